@@ -1,0 +1,55 @@
+// UiScope: owner of the root tasks a controller or service starts.
+//
+// Declare it as the last member of its owner so it is destroyed first: its
+// destructor destroys every still-suspended task frame (and with it every
+// awaiter inside, which cancels its timer or pending operation), so no
+// continuation ever runs against a destroyed owner.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "app/core/async/task.h"
+
+namespace app {
+
+class UiScope {
+ public:
+  using ErrorHandler = std::function<void(std::exception_ptr)>;
+
+  UiScope();
+  explicit UiScope(ErrorHandler on_error);
+  ~UiScope();
+  UiScope(const UiScope&) = delete;
+  UiScope& operator=(const UiScope&) = delete;
+
+  // Starts a root task at once. It runs synchronously up to its first
+  // suspension. An exception escaping it goes to the error handler.
+  void spawn(Task<void> task);
+
+  // Destroys every running root task now; the scope stays usable.
+  void cancel_all();
+
+  bool stop_requested() const noexcept { return *stopped_; }
+  std::size_t active() const noexcept { return roots_.size(); }
+
+  // Process-wide fallback for root tasks whose scope has no handler of its
+  // own. The application points this at the pop-up notifier at start-up.
+  static void set_default_error_handler(ErrorHandler handler);
+
+ private:
+  struct Root;
+  static Root drive(Task<void> task, ErrorHandler* handler);
+  void finished(std::uint64_t id) noexcept;
+
+  ErrorHandler on_error_;
+  std::uint64_t next_id_ = 1;
+  std::unordered_map<std::uint64_t, std::coroutine_handle<>> roots_;
+  std::shared_ptr<bool> stopped_;
+};
+
+}  // namespace app

@@ -1,0 +1,27 @@
+# quenlo_add_library(NAME SOURCES ... [LIBS ...])
+# A static, position-independent piece of the application library. Every piece
+# is linked into libapp.so and, on its own, into the tests that need it.
+function(quenlo_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# quenlo_add_test(NAME SOURCES ... [LIBS ...] [LABELS unit|integration|ui] [DISPLAY])
+# One GoogleTest executable registered with CTest. Each test process gets its
+# own HOME and XDG directories (see tests/support/test_main.cc).
+function(quenlo_add_test name)
+  cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE quenlo_test_support ${ARG_LIBS} GTest::gmock)
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QUENLO_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUENLO_BUNDLE_DIR=${QUENLO_BUNDLE_DIR}")
+endfunction()
