@@ -9,12 +9,19 @@ function(quenlo_add_library name)
 endfunction()
 
 # quenlo_add_test(NAME SOURCES ... [LIBS ...] [LABELS unit|integration|ui] [DISPLAY])
-# One GoogleTest executable registered with CTest. Each test process gets its
+# One GoogleTest executable registered with CTest. DISPLAY initialises GTK
+# before the tests run (they need an X display: the test command gives Xvfb). Each test process gets its
 # own HOME and XDG directories (see tests/support/test_main.cc).
 function(quenlo_add_test name)
   cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quenlo_test_support ${ARG_LIBS} GTest::gmock)
+  if(ARG_DISPLAY)
+    target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quenlo_ui_test_support>")
+    if(NOT ARG_LABELS)
+      set(ARG_LABELS ui)
+    endif()
+  endif()
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
