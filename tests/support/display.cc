@@ -1,7 +1,7 @@
 // Linked (whole) into the tests that need a display: initialises GTK before
 // the first test. The test command runs everything under Xvfb.
-#include <gtkmm/main.h>
 #include <gtk/gtk.h>
+#include <gtkmm/main.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,5 @@ extern "C" void quenlo_test_display_init(int* argc, char*** argv) {
     std::fprintf(stderr, "no display: run the tests under xvfb-run\n");
     std::exit(1);
   }
-  // Gtk::Main keeps gtkmm's wrappers initialised for the whole test process.
-  static Gtk::Main kit(*argc, *argv, false);
+  Gtk::Main::init_gtkmm_internals();
 }

@@ -1,0 +1,3 @@
+#pragma once
+
+#define QUENLO_EMBEDDING_EXPORT __attribute__((visibility("default")))
