@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs inside the test command's D-Bus session: starts the keyring, then CTest
+# under Xvfb for every build directory, and prints one summary line.
+set -uo pipefail
+JOBS="${1:-2}"
+
+# An unlocked secret service for the tests that use the real keyring.
+if command -v gnome-keyring-daemon >/dev/null; then
+  eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+  eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)" || true
+  export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
+fi
+
+passed=0
+failed=0
+status=0
+for dir in build build-asan build-fuzz; do
+  [ -d "$dir" ] || continue
+  echo "== tests of $dir"
+  log=$(mktemp)
+  xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 600 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  [ "$rc" -eq 0 ] || status=1
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
+  if [ -n "$line" ]; then
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  elif ! grep -q "No tests were found" "$log"; then
+    status=1
+  fi
+  rm -f "$log"
+done
+echo
+echo "all tests: $passed passed, $failed failed"
+exit $status
