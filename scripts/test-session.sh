@@ -34,5 +34,5 @@ for dir in build build-asan build-fuzz; do
   rm -f "$log"
 done
 echo
-echo "all tests: $passed passed, $failed failed"
+echo "tests: $passed passed, $failed failed"
 exit $status
