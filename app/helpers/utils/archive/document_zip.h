@@ -1,0 +1,33 @@
+// Packing named files into one ZIP file: the download bundles of documents
+// and the support log archive.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "app/helpers/utils/archive/archive_types.h"
+
+namespace app {
+
+// One file to pack: its content and its name.
+struct NamedBytes {
+  Bytes bytes;
+  std::string name;
+};
+
+// A name not yet in `used`: the base name of `name` ("file" when empty), with
+// " (2)", " (3)", ... before its extension while it collides.
+std::string unique_archive_entry_name(std::string_view name, const std::unordered_set<std::string>& used);
+
+// A ZIP file of the entries in order: unique UTF-8 names, mode 0644, deflated,
+// modified now. Throws ZipWriteError only when memory runs out.
+Bytes zip_named_files(const std::vector<NamedBytes>& entries);
+
+// The same written to `path`, which appears only once complete. Throws
+// ZipWriteError.
+void write_zip_named_files(const std::vector<NamedBytes>& entries, const std::filesystem::path& path);
+
+}  // namespace app
