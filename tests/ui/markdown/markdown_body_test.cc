@@ -1,8 +1,11 @@
+#include "app/helpers/utils/markdown/markdown_body.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/offscreenwindow.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "app/helpers/widgets/markdown/broadcast_markdown_body.h"
 #include "tests/support/main_loop.h"
@@ -147,6 +150,25 @@ TEST(BroadcastMarkdownBodyTest, ReadOnlyBoxesAndEmptyText) {
   body.set_markdown("plain \xFF text");
   ASSERT_EQ(body.segments().size(), 1u);
   EXPECT_EQ(text_of(*body.segments()[0]), "plain \uFFFD text");
+}
+
+// The editor's way: ticking a box rewrites the text and rebuilds the body
+// from inside the box's own signal.
+TEST(BroadcastMarkdownBodyTest, RebuildFromTheToggleCallback) {
+  std::string text = "- [ ] a\n\n```\n- [ ] code\n```\n\n:::center\n- [ ] b\n:::";
+  std::unique_ptr<BroadcastMarkdownBody> body;
+  body = std::make_unique<BroadcastMarkdownBody>(text, MarkdownBodyCallbacks{[&](int n) {
+                                                   if (auto toggled = toggle_markdown_task_list(text, n)) {
+                                                     text = *toggled;
+                                                     body->set_markdown(text);
+                                                   }
+                                                 }});
+  body->segments()[1]->task_check_boxes()[0]->set_active(true);
+  EXPECT_EQ(text, "- [ ] a\n\n```\n- [ ] code\n```\n\n:::center\n- [x] b\n:::");
+  ASSERT_EQ(body->segments().size(), 2u);
+  EXPECT_TRUE(body->segments()[1]->task_check_boxes()[0]->get_active());
+  body->segments()[0]->task_check_boxes()[0]->set_active(true);
+  EXPECT_EQ(text, "- [x] a\n\n```\n- [ ] code\n```\n\n:::center\n- [x] b\n:::");
 }
 
 }  // namespace

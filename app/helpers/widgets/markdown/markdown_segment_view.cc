@@ -208,7 +208,10 @@ void MarkdownSegmentView::write_list(const MarkdownBlock& list, const Context& c
         box.set_valign(Gtk::ALIGN_CENTER);
         if (task_number >= 0) {
           box.signal_toggled().connect([this, task_number] {
-            if (on_toggle_task_) on_toggle_task_(task_number);
+            // The caller usually rebuilds the body from the new text, which
+            // destroys this view during the call: call a copy.
+            const MarkdownTaskToggle toggle = on_toggle_task_;
+            if (toggle) toggle(task_number);
           });
         }
         insert_widget(box);

@@ -44,7 +44,8 @@ std::optional<Gtk::TextIter> MarkdownTextView::iter_at(double x, double y) const
 bool MarkdownTextView::open_link_at(const Gtk::TextIter& iter) {
   const auto address = tags_->link_at(iter);
   if (!address || !is_safe_broadcast_markdown_link(*address) || !open_link_) return false;
-  open_link_(*address);
+  const MarkdownLinkOpener open = open_link_;  // the view may not outlive the call
+  open(*address);
   return true;
 }
 
