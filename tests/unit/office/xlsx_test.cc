@@ -222,6 +222,17 @@ TEST(XlsxPreview, UnclosedElementsEndTheScanQuickly) {
   const auto sheets = one_sheet(rows);
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_TRUE(sheets[0].rows.empty());
+
+  // One row of unclosed cells: each cell's search for its value ends at the
+  // same place instead of rescanning the rest of the row.
+  std::string cells;
+  for (int i = 0; i < 100000; ++i) cells += "<c><is><t>x";
+  const auto wide = one_sheet("<row r=\"1\"><c r=\"A1\"><v>first</v></c>" + cells + "</row>");
+  ASSERT_EQ(wide.size(), 1u);
+  std::vector<std::string> first_row(30);
+  first_row[0] = "first";
+  EXPECT_EQ(wide[0].rows, Rows{first_row});
+  EXPECT_TRUE(wide[0].truncated);
 }
 
 }  // namespace

@@ -80,14 +80,14 @@ class BiffCursor {
 
 std::string latin1_text(std::span<const std::uint8_t> bytes) {
   std::string out;
-  for (std::uint8_t b : bytes) text::append_utf8(out, b);
+  for (std::uint8_t b : bytes) office_text::append_utf8(out, b);
   return out;
 }
 
 std::string utf16le_text(std::span<const std::uint8_t> bytes, std::size_t units) {
   std::u16string s(units, u'\0');
   for (std::size_t k = 0; k < units; ++k) s[k] = static_cast<char16_t>(le_u16(bytes, 2 * k));
-  return text::utf16_to_utf8(s);
+  return office_text::utf16_to_utf8(s);
 }
 
 std::string bound_sheet_name(std::span<const std::uint8_t> data) {
@@ -178,7 +178,7 @@ std::vector<std::string> biff_string_table(std::span<const std::uint8_t> stream,
       units.push_back(wide ? static_cast<char16_t>(cur.u16()) : static_cast<char16_t>(cur.u8()));
     }
     cur.skip(std::uint64_t{4} * runs + extended);
-    table.push_back(text::utf16_to_utf8(units));
+    table.push_back(office_text::utf16_to_utf8(units));
   }
   resume = cur.end();
   return table;

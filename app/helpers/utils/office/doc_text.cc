@@ -32,7 +32,7 @@ class RunCollector {
 
   void add(std::optional<char32_t> c) {
     if (c && is_text_char(*c)) {
-      text::append_utf8(current_, *c);
+      office_text::append_utf8(current_, *c);
       ++chars_;
       if (is_letter(*c)) ++letters_;
     } else {
@@ -41,7 +41,7 @@ class RunCollector {
   }
 
   void end_run() {
-    if (chars_ >= kMinRunChars && letters_ >= kMinRunLetters) runs_.emplace_back(text::trim(current_));
+    if (chars_ >= kMinRunChars && letters_ >= kMinRunLetters) runs_.emplace_back(office_text::trim(current_));
     current_.clear();
     chars_ = letters_ = 0;
   }
@@ -87,7 +87,7 @@ std::string cp1251_runs(std::span<const std::uint8_t> bytes) {
 std::size_t char_count(std::string_view s) {
   std::size_t n = 0, pos = 0;
   while (pos < s.size()) {
-    text::next_code_point(s, pos);
+    office_text::next_code_point(s, pos);
     ++n;
   }
   return n;
@@ -97,8 +97,8 @@ std::size_t char_count(std::string_view s) {
 
 std::string doc_readable_text(std::span<const std::uint8_t> bytes) {
   std::string result = utf16_runs(bytes);
-  if (char_count(text::trim(result)) < kMinScanChars) result = cp1251_runs(bytes);
-  return std::string(text::trim(result));
+  if (char_count(office_text::trim(result)) < kMinScanChars) result = cp1251_runs(bytes);
+  return std::string(office_text::trim(result));
 }
 
 }  // namespace app::office

@@ -24,7 +24,7 @@ bool one_of(std::string_view s, std::initializer_list<std::string_view> set) {
 // The text from the last "." of the trimmed name on, or empty when there is
 // no "." or it is the last character.
 std::string_view filename_extension(std::string_view name) {
-  const std::string_view trimmed = text::trim(name);
+  const std::string_view trimmed = office_text::trim(name);
   const std::size_t dot = trimmed.rfind('.');
   if (dot == std::string_view::npos || dot + 1 == trimmed.size()) return {};
   return trimmed.substr(dot);
@@ -32,7 +32,7 @@ std::string_view filename_extension(std::string_view name) {
 
 // Lower-cased extension without its dot ("Report.PDF" -> "pdf").
 std::string preview_extension(std::string_view name) {
-  std::string ext = text::to_lower(filename_extension(name));
+  std::string ext = office_text::to_lower(filename_extension(name));
   if (!ext.empty()) ext.erase(0, 1);
   return ext;
 }
@@ -41,7 +41,7 @@ std::string preview_extension(std::string_view name) {
 // a 7z archive is never recognised, so every archive found here can be
 // opened by the archive preview.
 bool is_archive_by_name_or_type(std::string_view name, std::string_view content_type_lower) {
-  const std::string lower = text::to_lower(text::trim(name));
+  const std::string lower = office_text::to_lower(office_text::trim(name));
   std::string ext;
   for (std::string_view double_ext : {".tar.gz", ".tar.bz2", ".tar.xz"}) {
     if (std::string_view(lower).ends_with(double_ext)) ext = std::string(double_ext.substr(1));
@@ -81,7 +81,7 @@ bool is_sheet_type(std::string_view t) {
 std::optional<DocumentPreviewKind> document_preview_kind(std::string_view file_name,
                                                          std::string_view content_type) {
   const std::string ext = preview_extension(file_name);
-  const std::string type = text::to_lower(content_type);
+  const std::string type = office_text::to_lower(content_type);
   using K = DocumentPreviewKind;
   // Each kind's extension test comes right before its content-type test, so
   // the content type of an earlier kind wins over the extension of a later one.
@@ -102,7 +102,7 @@ bool is_document_previewable(std::string_view file_name, std::string_view conten
 }
 
 std::string decode_document_preview_text(std::span<const std::uint8_t> bytes) {
-  return text::decode_utf8_lossy(bytes);
+  return office_text::decode_utf8_lossy(bytes);
 }
 
 std::string_view to_string(DocumentPreviewKind kind) {

@@ -67,7 +67,7 @@ std::string number_cell_text(double value) {
 }
 
 std::optional<double> parse_double_text(std::string_view text) {
-  std::string_view s = text::trim(text);
+  std::string_view s = office_text::trim(text);
   bool negative = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
     negative = s[0] == '-';

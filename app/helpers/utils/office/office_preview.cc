@@ -45,7 +45,7 @@ std::vector<OfficeSheetPreview> extract_sheet_preview(std::span<const std::uint8
 std::string extract_word_preview(std::span<const std::uint8_t> bytes, const OfficeReadLimits& limits) {
   if (starts_with(bytes, kZipMagic)) {
     std::string text = office::docx_text(bytes, limits);
-    if (!text::is_blank(text)) return text;
+    if (!office_text::is_blank(text)) return text;
   }
   return office::doc_readable_text(bytes);
 }

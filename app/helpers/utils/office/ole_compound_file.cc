@@ -77,7 +77,7 @@ std::optional<std::vector<std::uint8_t>> ole_stream(std::span<const std::uint8_t
   Container container(file, std::size_t{1} << shift);
   if (!container.read_fat()) return std::nullopt;
 
-  const std::string wanted = text::to_lower(name);
+  const std::string wanted = office_text::to_lower(name);
   // Lower-casing keeps the length of any name that can equal an ASCII one,
   // so other lengths are skipped without decoding.
   const bool ascii = std::all_of(wanted.begin(), wanted.end(), [](char c) { return (c & 0x80) == 0; });
@@ -89,7 +89,7 @@ std::optional<std::vector<std::uint8_t>> ole_stream(std::span<const std::uint8_t
     if (entry + units * 2 > dir.size() || (ascii && units != wanted.size())) continue;
     std::u16string entry_name(units, u'\0');
     for (std::size_t k = 0; k < units; ++k) entry_name[k] = static_cast<char16_t>(le_u16(dir, entry + 2 * k));
-    if (text::to_lower(text::utf16_to_utf8(entry_name)) != wanted) continue;
+    if (office_text::to_lower(office_text::utf16_to_utf8(entry_name)) != wanted) continue;
     const std::uint32_t size = le_u32(dir, entry + 120);
     if (size == 0) return std::nullopt;
     return container.chain(le_u32(dir, entry + 116), size);

@@ -49,20 +49,29 @@ class SharedStrings {
   std::unordered_map<std::size_t, std::string> built_;
 };
 
-// First ">" at or after a position, for positions asked in rising order.
-class NextGreater {
+// First occurrence of a fixed text at or after a position, for positions
+// asked in rising order: each part of the text is searched once, so scans
+// over markup without the closers they look for stay linear.
+class ForwardFinder {
  public:
-  explicit NextGreater(std::string_view text) : text_(text) {}
-  std::size_t at(std::size_t pos) {
+  ForwardFinder(std::string_view text, std::string_view needle) : text_(text), needle_(needle) {}
+  // The position, or npos.
+  std::size_t find(std::size_t pos) {
     if (!known_ || (found_ != std::string_view::npos && found_ < pos)) {
-      found_ = text_.find('>', pos);
+      found_ = text_.find(needle_, pos);
       known_ = true;
     }
-    return found_ == std::string_view::npos ? text_.size() : found_;
+    return found_;
+  }
+  // The position, or the text's length.
+  std::size_t at(std::size_t pos) {
+    const std::size_t p = find(pos);
+    return p == std::string_view::npos ? text_.size() : p;
   }
 
  private:
   std::string_view text_;
+  std::string_view needle_;
   std::size_t found_ = 0;
   bool known_ = false;
 };
@@ -101,7 +110,7 @@ std::map<std::string, std::string, std::less<>> relationship_targets(std::string
   if (rels.size() > std::numeric_limits<std::uint32_t>::max()) return out;
   constexpr std::string_view kId = "Id=\"", kTarget = "Target=\"";
   const auto targets = quoted_value_starts(rels, kTarget);
-  NextGreater gt(rels);
+  ForwardFinder gt(rels, ">");
   std::size_t pos = 0;
   for (;;) {
     const std::size_t at = rels.find(kId, pos);
@@ -143,7 +152,7 @@ std::vector<std::pair<std::string_view, std::string_view>> sheet_tags(std::strin
     std::uint32_t rid;
   };
   std::vector<NameHit> names;
-  NextGreater gt_names(wb);
+  ForwardFinder gt_names(wb, ">");
   for (std::size_t n = wb.find(kName); n != std::string_view::npos; n = wb.find(kName, n + 1)) {
     const std::size_t q = wb.find('"', n + kName.size());
     if (q == std::string_view::npos) break;
@@ -152,7 +161,7 @@ std::vector<std::pair<std::string_view, std::string_view>> sheet_tags(std::strin
     if (r) names.push_back({static_cast<std::uint32_t>(n), *r});
   }
 
-  NextGreater gt_tags(wb);
+  ForwardFinder gt_tags(wb, ">");
   std::size_t pos = 0;
   for (;;) {
     const std::size_t at = wb.find(kSheet, pos);
@@ -181,11 +190,18 @@ struct CellMatch {
   std::optional<std::string_view> inline_text;  // <is><t>...</t>
 };
 
-// Cells of one row, `<c\b([^>]*)>(?:[\s\S]*?<v>([\s\S]*?)</v>|<is>\s*<t[^>]*>([\s\S]*?)</t>)?`,
-// with a cell's value looked for only inside that cell.
+// Cells of one row,
+// `<c\b([^>]*)>(?:[\s\S]*?<v>([\s\S]*?)</v>|<is>\s*<t[^>]*>([\s\S]*?)</t>)?`,
+// with a cell's value looked for only inside that cell (up to its "</c>").
 class CellScanner {
  public:
-  explicit CellScanner(std::string_view row) : row_(row) {}
+  explicit CellScanner(std::string_view row)
+      : row_(row),
+        gt_(row, ">"),
+        cell_end_(row, "</c>"),
+        value_(row, "<v>"),
+        value_end_(row, "</v>"),
+        text_end_(row, "</t>") {}
 
   std::optional<CellMatch> next() {
     for (;;) {
@@ -196,39 +212,37 @@ class CellScanner {
         pos_ = start + 1;
         continue;
       }
-      const std::size_t gt = row_.find('>', name_end);
+      const std::size_t gt = gt_.find(name_end);
       if (gt == std::string_view::npos) return std::nullopt;
       CellMatch m;
+      pos_ = gt + 1;
       if (gt > name_end && row_[gt - 1] == '/') {
         m.attrs = row_.substr(name_end, gt - 1 - name_end);
-        pos_ = gt + 1;
         return m;
       }
       m.attrs = row_.substr(name_end, gt - name_end);
-      pos_ = gt + 1;
-      const std::size_t close = row_.find("</c>", gt + 1);
-      const std::string_view body =
-          row_.substr(gt + 1, close == std::string_view::npos ? std::string_view::npos : close - gt - 1);
-      if (const std::size_t v = body.find("<v>"); v != std::string_view::npos) {
-        if (const std::size_t ve = body.find("</v>", v + 3); ve != std::string_view::npos) {
-          m.value = body.substr(v + 3, ve - v - 3);
-          pos_ = gt + 1 + ve + 4;
+      const std::size_t body = gt + 1;
+      const std::size_t end = cell_end_.at(body);
+      if (const std::size_t v = value_.at(body); v + 3 <= end) {
+        if (const std::size_t ve = value_end_.at(v + 3); ve + 4 <= end) {
+          m.value = row_.substr(v + 3, ve - v - 3);
+          pos_ = ve + 4;
           return m;
         }
       }
-      if (body.starts_with("<is>")) {
-        std::size_t p = 4;
-        while (p < body.size()) {
+      if (row_.substr(body, end - body).starts_with("<is>")) {
+        std::size_t p = body + 4;
+        while (p < end) {
           std::size_t q = p;
-          if (!text::is_pattern_space(text::next_code_point(body, q))) break;
+          if (!office_text::is_pattern_space(office_text::next_code_point(row_, q))) break;
           p = q;
         }
-        if (body.substr(p).starts_with("<t")) {
-          const std::size_t tgt = body.find('>', p + 2);
-          const std::size_t te = tgt == std::string_view::npos ? tgt : body.find("</t>", tgt + 1);
-          if (te != std::string_view::npos) {
-            m.inline_text = body.substr(tgt + 1, te - tgt - 1);
-            pos_ = gt + 1 + te + 4;
+        if (row_.substr(p, end - p).starts_with("<t")) {
+          const std::size_t tgt = gt_.at(p + 2);
+          const std::size_t te = tgt < end ? text_end_.at(tgt + 1) : end;
+          if (te + 4 <= end) {
+            m.inline_text = row_.substr(tgt + 1, te - tgt - 1);
+            pos_ = te + 4;
           }
         }
       }
@@ -239,6 +253,7 @@ class CellScanner {
  private:
   std::string_view row_;
   std::size_t pos_ = 0;
+  ForwardFinder gt_, cell_end_, value_, value_end_, text_end_;
 };
 
 std::string cell_text(const CellMatch& cell, SharedStrings& shared) {
@@ -442,7 +457,7 @@ std::string docx_text_from_xml(std::string_view xml) {
     out += text_runs(p->whole, "<w:t", "</w:t>");
     if (count == kMaxParagraphs) break;
   }
-  out.resize(text::trim_right(out).size());
+  out.resize(office_text::trim_right(out).size());
   return out;
 }
 

@@ -3,7 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-namespace app::text {
+namespace app::office_text {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -202,4 +202,4 @@ std::string to_lower(std::string_view s) {
   return out;
 }
 
-}  // namespace app::text
+}  // namespace app::office_text

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace app::text {
+namespace app::office_text {
 
 // Decodes bytes as UTF-8; every malformed or truncated sequence (its maximal
 // subpart) becomes U+FFFD and decoding goes on. Nothing else is changed.
@@ -37,4 +37,4 @@ bool is_blank(std::string_view s);
 // Full Unicode lower-casing, locale independent.
 std::string to_lower(std::string_view s);
 
-}  // namespace app::text
+}  // namespace app::office_text

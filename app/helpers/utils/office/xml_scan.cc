@@ -33,7 +33,7 @@ bool name_ends_at(std::string_view text, std::size_t pos, NameEnd rule) {
   if (rule == NameEnd::kWordBoundary) return !is_word_char(c);
   if (c == '>' || c == '/') return true;
   std::size_t p = pos;
-  return text::is_pattern_space(text::next_code_point(text, p));
+  return office_text::is_pattern_space(office_text::next_code_point(text, p));
 }
 
 std::optional<Element> ElementScanner::next() {

@@ -17,11 +17,14 @@ struct ArchiveFree {
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
 
+constexpr std::size_t kMaxReserve = std::size_t{64} << 20;
+
 std::string entry_name(archive_entry* entry) {
   if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
   if (const char* raw = archive_entry_pathname(entry)) {
     const std::string_view v(raw);
-    return text::decode_utf8_lossy(std::span(reinterpret_cast<const std::uint8_t*>(v.data()), v.size()));
+    return office_text::decode_utf8_lossy(
+        std::span(reinterpret_cast<const std::uint8_t*>(v.data()), v.size()));
   }
   return {};
 }
@@ -32,10 +35,18 @@ std::string inflate_entry(archive* a, archive_entry* entry, InflateBudget& budge
       static_cast<std::uint64_t>(archive_entry_size(entry)) > budget.left()) {
     return "document inflates past its size limit";
   }
+  // One allocation for the declared size saves regrowing large parts; a
+  // false declaration costs no more than untouched address space.
+  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
+    out.reserve(std::min<std::size_t>(
+        {static_cast<std::size_t>(archive_entry_size(entry)), budget.left(), kMaxReserve}));
   char buf[64 * 1024];
   for (;;) {
     const la_ssize_t n = archive_read_data(a, buf, sizeof buf);
-    if (n == 0) return {};
+    if (n == 0) {
+      if (out.capacity() > 2 * out.size() + 4096) out.shrink_to_fit();
+      return {};
+    }
     if (n < 0) {
       const char* why = archive_error_string(a);
       return why ? why : "member cannot be inflated";
@@ -50,7 +61,7 @@ std::string inflate_entry(archive* a, archive_entry* entry, InflateBudget& budge
 std::string normalize_member_name(std::string_view name) {
   std::string s(name);
   std::replace(s.begin(), s.end(), '\\', '/');
-  return text::to_lower(s);
+  return office_text::to_lower(s);
 }
 
 std::optional<ZipMembers> ZipMembers::read(std::span<const std::uint8_t> bytes,
@@ -86,7 +97,7 @@ const std::string* ZipMembers::text(std::string_view lookup_name) {
   Member& m = it->second;
   if (!m.error.empty()) throw OfficePreviewException(std::string(lookup_name) + ": " + m.error);
   if (!m.decoded) {
-    m.content = text::decode_utf8_lossy(std::move(m.content));
+    m.content = office_text::decode_utf8_lossy(std::move(m.content));
     m.decoded = true;
   }
   return &m.content;
