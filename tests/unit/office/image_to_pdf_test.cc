@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/async/ui_scope.h"
 #include "tests/support/main_loop.h"
 #include "tests/unit/office/office_fixtures.h"
 
@@ -83,6 +84,26 @@ TEST(ImageToPdf, WrongArgumentsAreRefused) {
   EXPECT_THROW(normalize(png, 1024, 0), std::invalid_argument);
   EXPECT_THROW(normalize(png, 1024, 101), std::invalid_argument);
   EXPECT_THROW(normalize(png, 0), std::invalid_argument);
+}
+
+app::Task<void> convert_into(Bytes bytes, std::optional<Bytes>* out) {
+  *out = co_await app::normalize_image_bytes_for_pdf(std::move(bytes), 64);
+}
+
+TEST(ImageToPdf, DroppedConversionEndsCleanlyWhileTheWorkerFinishes) {
+  std::optional<Bytes> dropped;
+  {
+    app::UiScope scope;
+    scope.spawn(convert_into(fixtures::make_image("png", 2000, 1500), &dropped));
+    EXPECT_EQ(scope.active(), 1u);
+  }  // the awaiting task dies with its scope; the worker thread still runs
+  std::optional<Bytes> next;
+  app::UiScope scope;
+  scope.spawn(convert_into(fixtures::make_image("png", 30, 20), &next));
+  ASSERT_TRUE(test::run_until([&] { return next.has_value(); }));
+  test::pump_for(std::chrono::milliseconds(300));  // let the dropped worker's late reply arrive
+  EXPECT_FALSE(dropped.has_value());
+  EXPECT_EQ(fixtures::image_info(*next).width, 30);
 }
 
 TEST(DocumentPreviewImage, CommonFormatsPassThroughOthersBecomeJpeg) {
