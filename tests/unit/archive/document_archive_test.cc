@@ -51,6 +51,10 @@ struct KindCase {
   std::optional<DocumentArchiveKind> kind;
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) {
+  *os << '"' << c.content_type << "\" \"" << c.name << '"';
+}
+
 class DocumentArchiveKindTest : public testing::TestWithParam<KindCase> {};
 
 TEST_P(DocumentArchiveKindTest, Detects) {

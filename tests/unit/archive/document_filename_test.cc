@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace app {
@@ -13,6 +14,10 @@ struct NameCase {
   std::string extension;
   std::string stem;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << '"' << c.name << '"';
+}
 
 class DocumentFilenameSplit : public testing::TestWithParam<NameCase> {};
 
@@ -32,6 +37,10 @@ struct PayloadCase {
   std::string typed;
   std::optional<std::string> payload;
 };
+
+void PrintTo(const PayloadCase& c, std::ostream* os) {
+  *os << '"' << c.typed << '"';
+}
 
 class DocumentFilenamePayload : public testing::TestWithParam<PayloadCase> {};
 

@@ -25,6 +25,10 @@ struct UniqueCase {
   std::vector<std::string> expected;
 };
 
+void PrintTo(const UniqueCase& c, std::ostream* os) {
+  for (const auto& n : c.names) *os << '"' << n << "\" ";
+}
+
 class UniqueArchiveEntryName : public testing::TestWithParam<UniqueCase> {};
 
 TEST_P(UniqueArchiveEntryName, NamesInTurn) {

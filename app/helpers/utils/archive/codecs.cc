@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/helpers/utils/archive/byte_buffer.h"
+
 namespace app {
 namespace {
 
@@ -22,50 +24,6 @@ struct ArchiveReadFree {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-// Output buffer that grows towards cap + 1 bytes, never beyond: one byte past
-// the cap is enough to tell that the data is longer than allowed.
-class CappedOutput {
- public:
-  CappedOutput(std::uint64_t cap, std::size_t size_hint) : limit_(cap + 1) {
-    grow_to(std::max<std::uint64_t>(kChunk, size_hint));
-  }
-
-  std::uint8_t* free_begin() { return bytes_.data() + used_; }
-  std::size_t free_size() const { return bytes_.size() - used_; }
-  void commit(std::size_t n) { used_ += n; }
-  bool over_cap() const { return used_ >= limit_; }
-
-  // Makes room for more output; false when the cap leaves none.
-  bool make_room() { return free_size() > 0 || grow(); }
-
-  bool grow() {
-    if (bytes_.size() >= limit_) return false;
-    grow_to(std::max<std::uint64_t>(kChunk, std::uint64_t{bytes_.size()} * 2));
-    return true;
-  }
-
-  DecodeResult finish() {
-    bytes_.resize(used_);
-    bytes_.shrink_to_fit();
-    return {DecodeStatus::ok, std::move(bytes_)};
-  }
-
- private:
-  void grow_to(std::uint64_t size) { bytes_.resize(static_cast<std::size_t>(std::min(size, limit_))); }
-
-  std::uint64_t limit_;
-  Bytes bytes_;
-  std::size_t used_ = 0;
-};
-
-// Expected output for the first allocation: the cap itself when the input
-// could plausibly expand to it, so honest sizes cost one allocation while a
-// lying size costs nothing up front.
-std::size_t size_hint(std::size_t input_size, std::uint64_t cap, std::uint64_t max_ratio) {
-  const std::uint64_t plausible = std::uint64_t{input_size} * max_ratio + kChunk;
-  return static_cast<std::size_t>(std::min(cap + 1, plausible));
-}
-
 int archive_filter_code_of(StreamFilter f) {
   switch (f) {
     case StreamFilter::gzip:
@@ -80,36 +38,91 @@ int archive_filter_code_of(StreamFilter f) {
 
 }  // namespace
 
-DecodeResult inflate_raw(ByteView input, std::uint64_t cap) {
-  std::unique_ptr<GZlibDecompressor, GObjectUnref> decompressor(
-      g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_RAW));
-  GConverter* converter = G_CONVERTER(decompressor.get());
-  // DEFLATE cannot expand more than about 1032 to 1.
-  CappedOutput out(cap, size_hint(input.size(), cap, 1032));
+CappedOutput::CappedOutput(std::uint64_t cap, std::size_t size_hint) : limit_(cap + 1) {
+  grow_to(std::max<std::uint64_t>(kChunk, size_hint));
+}
+
+bool CappedOutput::grow() {
+  if (bytes_.size() >= limit_) return false;
+  grow_to(std::max<std::uint64_t>(kChunk, std::uint64_t{bytes_.size()} * 2));
+  return true;
+}
+
+DecodeResult CappedOutput::finish() {
+  bytes_.resize(used_);
+  // Returning a grown buffer's slack costs a copy; only much slack is worth it.
+  if (bytes_.capacity() - used_ > std::max<std::size_t>(kChunk, used_ / 4)) bytes_.shrink_to_fit();
+  return {DecodeStatus::ok, std::move(bytes_)};
+}
+
+void CappedOutput::grow_to(std::uint64_t size) {
+  const auto n = static_cast<std::size_t>(std::min(size, limit_));
+  reserve_bytes(bytes_, n);
+  bytes_.resize(n);
+}
+
+std::size_t decoded_size_hint(std::size_t input_size, std::uint64_t cap, std::uint64_t max_ratio) {
+  const std::uint64_t plausible = std::uint64_t{input_size} * max_ratio + kChunk;
+  return static_cast<std::size_t>(std::min(cap + 1, plausible));
+}
+
+void RawInflater::Unref::operator()(GZlibDecompressor* d) const {
+  g_object_unref(d);
+}
+
+RawInflater::RawInflater(std::uint64_t cap, std::size_t size_hint)
+    : decompressor_(g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_RAW)), output_(cap, size_hint) {}
+
+RawInflater::~RawInflater() = default;
+
+DecodeStatus RawInflater::feed(ByteView input, bool last) {
+  GConverter* converter = G_CONVERTER(decompressor_.get());
   std::size_t consumed = 0;
-  for (;;) {
-    if (!out.make_room()) return {DecodeStatus::over_cap, {}};
+  while (!finished_) {
+    if (!output_.make_room()) return DecodeStatus::over_cap;
     gsize read = 0;
     gsize written = 0;
     GError* raw_error = nullptr;
     const GConverterResult r =
-        g_converter_convert(converter, input.data() + consumed, input.size() - consumed, out.free_begin(),
-                            out.free_size(), G_CONVERTER_INPUT_AT_END, &read, &written, &raw_error);
+        g_converter_convert(converter, input.data() + consumed, input.size() - consumed, output_.free_begin(),
+                            output_.free_size(), last ? G_CONVERTER_INPUT_AT_END : G_CONVERTER_NO_FLAGS,
+                            &read, &written, &raw_error);
     std::unique_ptr<GError, GErrorFree> error(raw_error);
     if (r == G_CONVERTER_ERROR) {
       // No room for even one step: grow, unless the cap forbids it.
       if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NO_SPACE)) {
-        if (!out.grow()) return {DecodeStatus::over_cap, {}};
+        if (!output_.grow()) return DecodeStatus::over_cap;
         continue;
       }
-      return {DecodeStatus::error, {}};
+      // Everything given is used and the stream wants more: the next piece.
+      if (!last && consumed == input.size() &&
+          g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT)) {
+        return DecodeStatus::ok;
+      }
+      return DecodeStatus::error;
     }
     consumed += read;
-    out.commit(written);
-    if (out.over_cap()) return {DecodeStatus::over_cap, {}};
-    if (r == G_CONVERTER_FINISHED) return out.finish();
-    if (read == 0 && written == 0 && out.free_size() > 0) return {DecodeStatus::error, {}};
+    output_.commit(written);
+    if (output_.over_cap()) return DecodeStatus::over_cap;
+    if (r == G_CONVERTER_FINISHED) {
+      finished_ = true;
+      break;
+    }
+    // All input used with room to spare: zlib holds nothing back.
+    if (consumed == input.size() && output_.free_size() > 0)
+      return last ? DecodeStatus::error : DecodeStatus::ok;
+    if (read == 0 && written == 0 && output_.free_size() > 0) return DecodeStatus::error;
   }
+  return DecodeStatus::ok;
+}
+
+DecodeResult inflate_raw(ByteView input, std::uint64_t cap) {
+  // DEFLATE cannot expand more than about 1032 to 1.
+  RawInflater inflater(cap, decoded_size_hint(input.size(), cap, 1032));
+  const DecodeStatus status = inflater.feed(input, true);
+  if (status != DecodeStatus::ok) return {status, {}};
+  if (!inflater.finished()) return {DecodeStatus::error, {}};
+  return inflater.take();
 }
 
 DecodeResult decompress_stream(ByteView input, StreamFilter filter, std::uint64_t cap) {
@@ -138,7 +151,7 @@ DecodeResult decompress_stream(ByteView input, StreamFilter filter, std::uint64_
     return {DecodeStatus::error, {}};
   }
   // XZ and BZip2 reach ratios in the thousands; guess modestly and grow.
-  CappedOutput out(cap, size_hint(input.size(), cap, 8));
+  CappedOutput out(cap, decoded_size_hint(input.size(), cap, 8));
   for (;;) {
     if (!out.make_room()) return {DecodeStatus::over_cap, {}};
     const la_ssize_t n = archive_read_data(a.get(), out.free_begin(), out.free_size());

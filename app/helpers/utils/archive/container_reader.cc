@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/helpers/utils/archive/archive_text.h"
+#include "app/helpers/utils/archive/byte_buffer.h"
 
 namespace app {
 namespace {
@@ -86,15 +87,16 @@ std::optional<ContainerHeader> ContainerReader::next() {
   return h;
 }
 
-DecodeResult ContainerReader::read_data(std::uint64_t cap) {
+DecodeResult ContainerReader::read_data(std::uint64_t cap, std::uint64_t expected_size) {
   Utf8LocaleScope locale;
   Bytes out;
+  reserve_bytes(out, static_cast<std::size_t>(std::min(cap, expected_size)));
   std::vector<std::uint8_t> chunk(kChunk);
   for (;;) {
     const la_ssize_t n = archive_read_data(archive_.get(), chunk.data(), chunk.size());
     if (n < 0) return {DecodeStatus::error, {}};
     if (n == 0) {
-      out.shrink_to_fit();
+      if (out.capacity() - out.size() > std::max<std::size_t>(kChunk, out.size() / 4)) out.shrink_to_fit();
       return {DecodeStatus::ok, std::move(out)};
     }
     if (static_cast<std::uint64_t>(n) > cap - out.size()) return {DecodeStatus::over_cap, {}};

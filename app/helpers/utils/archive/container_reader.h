@@ -40,8 +40,9 @@ class ContainerReader {
   // The next header, or none at the end. Throws ContainerReadError.
   std::optional<ContainerHeader> next();
 
-  // The current entry's content, at most `cap` bytes.
-  DecodeResult read_data(std::uint64_t cap);
+  // The current entry's content, at most `cap` bytes; `expected_size` (the
+  // declared size, when known) only sizes the buffer.
+  DecodeResult read_data(std::uint64_t cap, std::uint64_t expected_size = 0);
 
  private:
   struct Free {

@@ -22,6 +22,24 @@ using Content = DocumentArchiveEntry::Content;
   throw DocumentArchiveException(std::string(key));
 }
 
+// The archive's bytes, copied into shared ownership only when entries that
+// decode lazily need them after the call.
+class ArchiveInput {
+ public:
+  explicit ArchiveInput(std::shared_ptr<const Bytes> owned) : view_(*owned), owned_(std::move(owned)) {}
+  explicit ArchiveInput(ByteView view) : view_(view) {}
+
+  ByteView view() const { return view_; }
+  const std::shared_ptr<const Bytes>& shared() {
+    if (!owned_) owned_ = std::make_shared<const Bytes>(view_.begin(), view_.end());
+    return owned_;
+  }
+
+ private:
+  ByteView view_;
+  std::shared_ptr<const Bytes> owned_;
+};
+
 bool starts_with_bytes(ByteView b, std::initializer_list<std::uint8_t> magic) {
   return b.size() >= magic.size() && std::equal(magic.begin(), magic.end(), b.begin());
 }
@@ -142,7 +160,7 @@ std::vector<DocumentArchiveEntry> list_container(const std::shared_ptr<const Byt
   return sorted_or_empty(std::move(entries));
 }
 
-std::vector<DocumentArchiveEntry> from_compressed(const Bytes& bytes, StreamFilter filter,
+std::vector<DocumentArchiveEntry> from_compressed(ByteView bytes, StreamFilter filter,
                                                   std::string_view name) {
   DecodeResult r = decompress_stream(bytes, filter, kArchiveDecodeLimit);
   if (r.status != DecodeStatus::ok) fail(archive_keys::kFailed);
@@ -188,8 +206,7 @@ std::vector<std::string> zip_password_strings(const std::string& password) {
 }
 
 // Every file decoded at once with one password; none when any of them fails.
-std::optional<std::vector<DocumentArchiveEntry>> list_unlocked(const Bytes& bytes,
-                                                               const std::string& password) {
+std::optional<std::vector<DocumentArchiveEntry>> list_unlocked(ByteView bytes, const std::string& password) {
   try {
     ContainerReader reader(bytes, ContainerFormat::zip, &password);
     DecodeBudget budget;
@@ -199,7 +216,8 @@ std::optional<std::vector<DocumentArchiveEntry>> list_unlocked(const Bytes& byte
       auto path = sanitize_archive_entry_path(header->name);
       if (!path) continue;
       const bool declared_within_budget = header->size && *header->size <= budget.remaining();
-      DecodeResult r = reader.read_data(declared_within_budget ? *header->size : budget.remaining());
+      DecodeResult r = reader.read_data(declared_within_budget ? *header->size : budget.remaining(),
+                                        header->size.value_or(0));
       if (r.status == DecodeStatus::over_cap && !declared_within_budget) throw ArchiveLimitExceeded();
       if (r.status != DecodeStatus::ok) return std::nullopt;
       budget.take_output(r.bytes.size());
@@ -214,17 +232,48 @@ std::optional<std::vector<DocumentArchiveEntry>> list_unlocked(const Bytes& byte
   }
 }
 
-std::vector<DocumentArchiveEntry> decode_zip(const std::shared_ptr<const Bytes>& bytes,
+std::vector<DocumentArchiveEntry> decode_zip(ArchiveInput& input,
                                              const std::optional<std::string>& password) {
-  if (!zip_archive_requires_password(*bytes)) return list_container(bytes, ContainerFormat::zip);
+  const ByteView bytes = input.view();
+  if (!zip_archive_requires_password(bytes)) return list_container(input.shared(), ContainerFormat::zip);
   if (!password || password->empty()) fail(archive_keys::kPasswordRequired);
-  auto opened = zip_archive_uses_aes(*bytes) ? decode_win_zip_aes_archive(*bytes, *password)
-                                             : decode_zip_crypto_archive(*bytes, *password);
+  auto opened = zip_archive_uses_aes(bytes) ? decode_win_zip_aes_archive(bytes, *password)
+                                            : decode_zip_crypto_archive(bytes, *password);
   if (opened) return from_crypto_entries(std::move(*opened));
   for (const std::string& candidate : zip_password_strings(*password)) {
-    if (auto entries = list_unlocked(*bytes, candidate)) return std::move(*entries);
+    if (auto entries = list_unlocked(bytes, candidate)) return std::move(*entries);
   }
   fail(archive_keys::kPasswordWrong);
+}
+
+std::vector<DocumentArchiveEntry> decode_input(ArchiveInput& input, std::string_view content_type,
+                                               std::string_view file_name,
+                                               const std::optional<std::string>& password) {
+  const ByteView bytes = input.view();
+  if (bytes.empty()) fail(archive_keys::kEmpty);
+  const auto kind = document_archive_kind(content_type, file_name, bytes);
+  if (!kind) fail(archive_keys::kFailed);
+  try {
+    switch (*kind) {
+      case DocumentArchiveKind::zip:
+        return decode_zip(input, password);
+      case DocumentArchiveKind::tar:
+        return list_container(input.shared(), ContainerFormat::tar);
+      case DocumentArchiveKind::gzip:
+        return from_compressed(bytes, StreamFilter::gzip, file_name);
+      case DocumentArchiveKind::bzip2:
+        return from_compressed(bytes, StreamFilter::bzip2, file_name);
+      case DocumentArchiveKind::xz:
+        return from_compressed(bytes, StreamFilter::xz, file_name);
+      case DocumentArchiveKind::seven_z:
+        fail(archive_keys::kUnsupportedFormat);
+    }
+  } catch (const DocumentArchiveException&) {
+    throw;
+  } catch (...) {
+    // Codec and reader errors, malformed structures, the decode limits.
+  }
+  fail(archive_keys::kFailed);
 }
 
 // The end record of a ZIP archive whose comment reaches exactly to the end.
@@ -300,36 +349,15 @@ std::vector<DocumentArchiveEntry> decode_document_archive(std::shared_ptr<const 
                                                           std::string_view file_name,
                                                           const std::optional<std::string>& password) {
   if (!bytes || bytes->empty()) fail(archive_keys::kEmpty);
-  const auto kind = document_archive_kind(content_type, file_name, *bytes);
-  if (!kind) fail(archive_keys::kFailed);
-  try {
-    switch (*kind) {
-      case DocumentArchiveKind::zip:
-        return decode_zip(bytes, password);
-      case DocumentArchiveKind::tar:
-        return list_container(bytes, ContainerFormat::tar);
-      case DocumentArchiveKind::gzip:
-        return from_compressed(*bytes, StreamFilter::gzip, file_name);
-      case DocumentArchiveKind::bzip2:
-        return from_compressed(*bytes, StreamFilter::bzip2, file_name);
-      case DocumentArchiveKind::xz:
-        return from_compressed(*bytes, StreamFilter::xz, file_name);
-      case DocumentArchiveKind::seven_z:
-        fail(archive_keys::kUnsupportedFormat);
-    }
-  } catch (const DocumentArchiveException&) {
-    throw;
-  } catch (...) {
-    // Codec and reader errors, malformed structures, the decode limits.
-  }
-  fail(archive_keys::kFailed);
+  ArchiveInput input(std::move(bytes));
+  return decode_input(input, content_type, file_name, password);
 }
 
 std::vector<DocumentArchiveEntry> decode_document_archive(ByteView bytes, std::string_view content_type,
                                                           std::string_view file_name,
                                                           const std::optional<std::string>& password) {
-  return decode_document_archive(std::make_shared<const Bytes>(bytes.begin(), bytes.end()), content_type,
-                                 file_name, password);
+  ArchiveInput input(bytes);
+  return decode_input(input, content_type, file_name, password);
 }
 
 std::optional<DocumentArchiveKind> document_archive_kind(std::string_view content_type,

@@ -70,7 +70,8 @@ class DocumentArchiveEntry {
 std::vector<DocumentArchiveEntry> decode_document_archive(
     std::shared_ptr<const Bytes> bytes, std::string_view content_type, std::string_view file_name,
     const std::optional<std::string>& password = std::nullopt);
-// The same for bytes the caller keeps; they are copied when entries decode lazily.
+// The same for bytes the caller keeps; they are copied only when entries
+// decode lazily (plain ZIP and TAR archives).
 std::vector<DocumentArchiveEntry> decode_document_archive(
     ByteView bytes, std::string_view content_type, std::string_view file_name,
     const std::optional<std::string>& password = std::nullopt);

@@ -23,7 +23,8 @@ struct NamedBytes {
 std::string unique_archive_entry_name(std::string_view name, const std::unordered_set<std::string>& used);
 
 // A ZIP file of the entries in order: unique UTF-8 names, mode 0644, deflated,
-// modified now. Throws ZipWriteError only when memory runs out.
+// modified now. Throws ZipWriteError only for a name longer than ZIP allows
+// (65,535 bytes).
 Bytes zip_named_files(const std::vector<NamedBytes>& entries);
 
 // The same written to `path`, which appears only once complete. Throws

@@ -23,10 +23,6 @@ constexpr std::size_t kBatchBlocks = 4096;
 // directory of many AES entries stays bounded in time.
 constexpr std::uint64_t kDerivationWork = 64 * 1024;
 
-struct CipherCtxFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-
 const EVP_CIPHER* ecb_for(std::size_t key_size) {
   switch (key_size) {
     case 16:
@@ -50,31 +46,38 @@ Bytes derive_win_zip_aes_key(ByteView password, ByteView salt, std::size_t lengt
   return out;
 }
 
-void win_zip_aes_ctr(ByteView key, std::span<std::uint8_t> data) {
-  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
-  if (!ctx || EVP_EncryptInit_ex(ctx.get(), ecb_for(key.size()), nullptr, key.data(), nullptr) != 1) {
+void WinZipAesCtr::CtxFree::operator()(EVP_CIPHER_CTX* c) const {
+  EVP_CIPHER_CTX_free(c);
+}
+
+WinZipAesCtr::WinZipAesCtr(ByteView key)
+    : ctx_(EVP_CIPHER_CTX_new()), counters_(kBatchBlocks * kBlock, 0), stream_(kBatchBlocks * kBlock) {
+  if (!ctx_ || EVP_EncryptInit_ex(ctx_.get(), ecb_for(key.size()), nullptr, key.data(), nullptr) != 1) {
     throw std::runtime_error("AES setup failed");
   }
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+  EVP_CIPHER_CTX_set_padding(ctx_.get(), 0);
+}
+
+WinZipAesCtr::~WinZipAesCtr() = default;
+
+void WinZipAesCtr::apply(std::span<std::uint8_t> data) {
   // The counter blocks of a whole batch are encrypted in one call, which lets
   // the AES instructions work on several blocks at once.
-  std::vector<std::uint8_t> counters(kBatchBlocks * kBlock, 0);
-  std::vector<std::uint8_t> stream(kBatchBlocks * kBlock);
-  std::uint64_t block_number = 1;
   for (std::size_t done = 0; done < data.size();) {
-    const std::size_t chunk = std::min(data.size() - done, counters.size());
+    const std::size_t chunk = std::min(data.size() - done, counters_.size());
     const std::size_t blocks = (chunk + kBlock - 1) / kBlock;
-    for (std::size_t b = 0; b < blocks; ++b, ++block_number) {
-      for (std::size_t i = 0; i < 8; ++i)
-        counters[b * kBlock + i] = static_cast<std::uint8_t>(block_number >> (8 * i));
+    for (std::size_t b = 0; b < blocks; ++b, ++block_number_) {
+      for (std::size_t i = 0; i < 8; ++i) {
+        counters_[b * kBlock + i] = static_cast<std::uint8_t>(block_number_ >> (8 * i));
+      }
     }
     int produced = 0;
-    if (EVP_EncryptUpdate(ctx.get(), stream.data(), &produced, counters.data(),
+    if (EVP_EncryptUpdate(ctx_.get(), stream_.data(), &produced, counters_.data(),
                           static_cast<int>(blocks * kBlock)) != 1) {
       throw std::runtime_error("AES failed");
     }
     std::uint8_t* p = data.data() + done;
-    for (std::size_t i = 0; i < chunk; ++i) p[i] ^= stream[i];
+    for (std::size_t i = 0; i < chunk; ++i) p[i] ^= stream_[i];
     done += chunk;
   }
 }
@@ -115,9 +118,9 @@ std::optional<Bytes> unlock_aes_file(ByteView archive, const CdFile& file, ByteV
   if (CRYPTO_memcmp(mac.data(), payload.data() + payload.size() - kMacSize, kMacSize) != 0)
     return std::nullopt;
 
-  Bytes plain(content.begin(), content.end());
-  win_zip_aes_ctr(ByteView(derived.data(), key_size), plain);
-  auto result = inflate_or_store(plain, aes->method, file.uncompressed_size, budget);
+  WinZipAesCtr ctr(ByteView(derived.data(), key_size));
+  auto result = inflate_or_store(content, aes->method, file.uncompressed_size, budget,
+                                 [&ctr](std::span<std::uint8_t> piece) { ctr.apply(piece); });
   // AE-2 stores a CRC-32 of 0 and relies on the authentication code alone.
   if (result && file.crc32 != 0 && zip_crc32(*result) != file.crc32) return std::nullopt;
   return result;

@@ -120,9 +120,11 @@ std::optional<Bytes> unlock_file(ByteView data, const CdFile& file, std::uint64_
       std::uint8_t check = 0;
       for (std::size_t i = 0; i < kEncryptionHeaderSize; ++i) check = engine.decrypt(candidate[i]);
       if (!check_byte_matches(check, file)) continue;
-      Bytes plain(candidate.begin() + kEncryptionHeaderSize, candidate.end());
-      for (auto& b : plain) b = engine.decrypt(b);
-      result = zip::inflate_or_store(plain, file.method, file.uncompressed_size, budget);
+      result =
+          zip::inflate_or_store(candidate.subspan(kEncryptionHeaderSize), file.method, file.uncompressed_size,
+                                budget, [&engine](std::span<std::uint8_t> piece) {
+                                  for (auto& b : piece) b = engine.decrypt(b);
+                                });
     }
     if (!result) continue;
     if (file.crc32 != 0 && zip_crc32(*result) != file.crc32) continue;

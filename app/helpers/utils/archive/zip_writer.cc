@@ -89,7 +89,8 @@ Bytes timestamp_extra(std::optional<std::uint32_t> unix_time) {
 
 FileZipSink::FileZipSink(std::filesystem::path target) : target_(std::move(target)) {
   temp_path_ = target_.string() + ".XXXXXX";
-  fd_ = g_mkstemp_full(temp_path_.data(), O_WRONLY | O_CLOEXEC, 0644);
+  // Created like any new file: 0666 less the umask.
+  fd_ = g_mkstemp_full(temp_path_.data(), O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ < 0) throw ZipWriteError(fmt::format("cannot create {}: {}", temp_path_, g_strerror(errno)));
 }
 
@@ -111,12 +112,7 @@ void FileZipSink::write(ByteView bytes) {
 }
 
 void FileZipSink::commit() {
-  // The mode of a fresh file follows the umask like any other file's.
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd_, 0666 & ~mask) != 0 || fsync(fd_) != 0) {
-    throw ZipWriteError(fmt::format("cannot write {}: {}", temp_path_, g_strerror(errno)));
-  }
+  if (fsync(fd_) != 0) throw ZipWriteError(fmt::format("cannot write {}: {}", temp_path_, g_strerror(errno)));
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0) throw ZipWriteError(fmt::format("cannot write {}: {}", temp_path_, g_strerror(errno)));
