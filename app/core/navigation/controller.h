@@ -1,0 +1,49 @@
+// The base of the navigation kit's controllers: a life cycle (on_init when
+// registered, on_close before deletion) and update(ids), which tells the
+// controller's views to rebuild the named regions ("ws_journal_list_table")
+// or, without ids, everything. Views connect to signal_update().
+#pragma once
+
+#include <sigc++/sigc++.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+class ControllerRegistry;
+
+class Controller : public sigc::trackable {
+ public:
+  using UpdateSignal = sigc::signal<void(const std::vector<std::string>&)>;
+
+  Controller() = default;
+  virtual ~Controller() = default;
+  Controller(const Controller&) = delete;
+  Controller& operator=(const Controller&) = delete;
+
+  virtual void on_init() {}
+  virtual void on_close() {}
+
+  // Rebuilds the views of the given regions; no ids: all views.
+  void update(std::vector<std::string> ids = {}) { update_.emit(ids); }
+  UpdateSignal& signal_update() { return update_; }
+
+  // Whether an update with `ids` concerns `region`.
+  static bool targets(const std::vector<std::string>& ids, std::string_view region);
+
+  bool initialized() const noexcept { return initialized_; }
+  bool closed() const noexcept { return closed_; }
+
+ private:
+  friend class ControllerRegistry;
+  void init_once();
+  void close_once();
+
+  UpdateSignal update_;
+  bool initialized_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,92 @@
+// The registry of controller instances, found by type and tag. A controller
+// put while a route is current belongs to that route and is deleted when the
+// route is removed from the navigator's history, unless it was put as
+// permanent. Deletion calls on_close first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "app/core/navigation/controller.h"
+
+namespace app {
+
+using RouteInstanceId = std::uint64_t;
+
+class ControllerRegistry {
+ public:
+  ControllerRegistry() = default;
+  ~ControllerRegistry();
+  ControllerRegistry(const ControllerRegistry&) = delete;
+  ControllerRegistry& operator=(const ControllerRegistry&) = delete;
+
+  // Registers and initialises the controller. When one of this type and tag
+  // is registered already, that one is kept and returned and `controller` is
+  // dropped unused.
+  template <typename T>
+  T& put(std::unique_ptr<T> controller, std::string tag = {}, bool permanent = false) {
+    static_assert(std::is_base_of_v<Controller, T>);
+    if (T* existing = find<T>(tag)) return *existing;
+    T& ref = *controller;
+    add(typeid(T), std::move(tag), std::move(controller), permanent);
+    return ref;
+  }
+
+  // The registered one, or a new one from `make` (a callable returning
+  // std::unique_ptr<T>).
+  template <typename T, typename Make>
+  T& find_or_put(Make&& make, std::string tag = {}, bool permanent = false) {
+    if (T* existing = find<T>(tag)) return *existing;
+    return put<T>(std::forward<Make>(make)(), std::move(tag), permanent);
+  }
+
+  template <typename T>
+  T* find(const std::string& tag = {}) const {
+    return static_cast<T*>(find_entry(typeid(T), tag));
+  }
+
+  template <typename T>
+  bool is_registered(const std::string& tag = {}) const {
+    return find<T>(tag) != nullptr;
+  }
+
+  // Closes and deletes the controller of this type and tag; false when none.
+  template <typename T>
+  bool remove(const std::string& tag = {}) {
+    return remove_entry(typeid(T), tag);
+  }
+
+  // Closes and deletes, newest first, every non-permanent controller that
+  // belongs to the route instance.
+  void remove_route(RouteInstanceId route);
+
+  // The route instance that controllers put from now on belong to.
+  void set_active_route(std::optional<RouteInstanceId> route) { active_route_ = route; }
+  std::optional<RouteInstanceId> active_route() const noexcept { return active_route_; }
+
+  std::size_t size() const noexcept { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::type_index type;
+    std::string tag;
+    std::unique_ptr<Controller> controller;
+    std::optional<RouteInstanceId> owner;
+    bool permanent = false;
+  };
+
+  void add(std::type_index type, std::string tag, std::unique_ptr<Controller> controller, bool permanent);
+  Controller* find_entry(std::type_index type, const std::string& tag) const;
+  bool remove_entry(std::type_index type, const std::string& tag);
+  static void close_and_delete(Entry entry);
+
+  std::vector<Entry> entries_;  // in registration order
+  std::optional<RouteInstanceId> active_route_;
+};
+
+}  // namespace app

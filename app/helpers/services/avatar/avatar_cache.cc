@@ -1,0 +1,134 @@
+#include "app/helpers/services/avatar/avatar_cache.h"
+
+#include <glib.h>
+
+#include <algorithm>
+
+#include "app/core/async/sleep.h"
+#include "app/utils/text/ascii_text.h"
+
+namespace app {
+
+AvatarCache::AvatarCache(std::unique_ptr<AvatarDiskStore> disk) : disk_(std::move(disk)) {}
+
+AvatarCache::~AvatarCache() {
+  *alive_ = false;
+}
+
+std::string AvatarCache::normalize_id(std::string_view id) {
+  return ascii_lower(trim_ascii(id));
+}
+
+bool AvatarCache::valid_id(std::string_view id) {
+  return id.size() == 64 && std::all_of(id.begin(), id.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+std::string AvatarCache::content_id(const AvatarBytes& bytes) {
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, bytes.data(), static_cast<gssize>(bytes.size()));
+  std::string out = g_checksum_get_string(checksum);  // lower-case hex
+  g_checksum_free(checksum);
+  return out;
+}
+
+std::optional<AvatarBytes> AvatarCache::peek(std::string_view id) const {
+  const std::string key = normalize_id(id);
+  if (!valid_id(key)) return std::nullopt;
+  auto it = memory_.find(key);
+  if (it == memory_.end()) return std::nullopt;
+  return it->second;
+}
+
+Task<std::optional<AvatarBytes>> AvatarCache::get(std::string id) {
+  const std::string key = normalize_id(id);
+  if (!valid_id(key)) co_return std::nullopt;
+  if (auto it = memory_.find(key); it != memory_.end()) co_return it->second;
+  const std::uint64_t epoch = epoch_;
+  auto alive = alive_;
+  std::optional<AvatarBytes> bytes = co_await disk_->read(key);
+  if (!*alive || !bytes || bytes->empty()) co_return std::nullopt;
+  if (epoch == epoch_) memory_[key] = *bytes;
+  co_return bytes;
+}
+
+Task<void> AvatarCache::put(std::string id, AvatarBytes bytes) {
+  if (bytes.empty()) co_return;
+  std::string key = normalize_id(id);
+  if (!valid_id(key)) key = content_id(bytes);
+  memory_[key] = bytes;
+  co_await disk_->write(key, std::move(bytes));
+}
+
+Task<AvatarBytes> AvatarCache::get_or_fetch(std::string id, AvatarLoader loader) {
+  const std::string key = normalize_id(id);
+  sweep_retired();
+  if (key.empty()) {
+    // Not shared (see the class comment), but still owned by the cache so
+    // the download's frame never outlives it.
+    retired_.push_back(std::make_unique<InFlight<AvatarBytes>>());
+    InFlight<AvatarBytes>& own = *retired_.back();
+    const std::uint64_t epoch = epoch_;
+    auto start = [this, loader, epoch] { return fetch(std::string(), loader, epoch); };
+    co_return co_await own.run(start);
+  }
+  if (auto hit = peek(key)) co_return std::move(*hit);
+  auto it = pending_.find(key);
+  if (it == pending_.end()) {
+    it = pending_.emplace(key, Pending{next_serial_++, std::make_unique<InFlight<AvatarBytes>>()}).first;
+  }
+  const std::uint64_t serial = it->second.serial;
+  const std::uint64_t epoch = epoch_;
+  auto alive = alive_;
+  auto start = [this, key, loader, epoch] { return fetch(key, loader, epoch); };
+  AvatarBytes bytes = co_await it->second.flight->run(start);
+  // Resumed after the fetch's own frame ended: forget it unless a newer
+  // fetch has taken its place or it is running again.
+  if (*alive) {
+    auto now = pending_.find(key);
+    if (now != pending_.end() && now->second.serial == serial && !now->second.flight->running()) {
+      pending_.erase(now);
+    }
+  }
+  co_return bytes;
+}
+
+Task<AvatarBytes> AvatarCache::fetch(std::string id, AvatarLoader loader, std::uint64_t epoch) {
+  // InFlight needs the run to suspend at least once before it ends (a run
+  // that completes inside InFlight::run leaves its joiner without a run).
+  co_await yield_to_loop();
+  if (auto cached = co_await get(id)) co_return std::move(*cached);
+  co_return co_await load_and_store(std::move(id), std::move(loader), epoch);
+}
+
+Task<AvatarBytes> AvatarCache::load_and_store(std::string id, AvatarLoader loader, std::uint64_t epoch) {
+  auto alive = alive_;
+  AvatarBytes bytes = co_await loader();
+  if (*alive && !bytes.empty() && epoch == epoch_) {
+    // Computed apart: GCC 12 destroys a conditional's temporary inside a
+    // co_await expression twice.
+    std::string key = id.empty() ? content_id(bytes) : id;
+    co_await put(std::move(key), bytes);
+  }
+  co_return bytes;
+}
+
+void AvatarCache::sweep_retired() {
+  retired_.erase(
+      std::remove_if(retired_.begin(), retired_.end(), [](const auto& flight) { return !flight->running(); }),
+      retired_.end());
+}
+
+Task<void> AvatarCache::clear() {
+  ++epoch_;
+  memory_.clear();
+  // Running fetches keep running for the callers awaiting them.
+  for (auto& [key, pending] : pending_) {
+    if (pending.flight->running()) retired_.push_back(std::move(pending.flight));
+  }
+  pending_.clear();
+  co_await disk_->clear();
+}
+
+}  // namespace app

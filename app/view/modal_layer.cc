@@ -1,0 +1,87 @@
+#include "app/view/modal_layer.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
+
+#include "app/view/container_util.h"
+
+namespace app {
+
+ModalLayer::ModalLayer() {
+  get_style_context()->add_class("quenlo-scrim");
+  set_visible_window(true);
+  set_can_focus(true);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::KEY_PRESS_MASK);
+  stage_.set_halign(Gtk::ALIGN_CENTER);
+  stage_.set_valign(Gtk::ALIGN_CENTER);
+  add(stage_);
+  stage_.show();
+  signal_button_press_event().connect(sigc::mem_fun(*this, &ModalLayer::on_scrim_press), false);
+  signal_key_press_event().connect(sigc::mem_fun(*this, &ModalLayer::on_key), false);
+  set_no_show_all(true);
+  hide();
+}
+
+ModalLayer::~ModalLayer() {
+  for (auto& dialog : dialogs_) {
+    if (has_child(*dialog.card, dialog.content)) dialog.card->remove(*dialog.content);
+  }
+}
+
+ModalLayer::DialogId ModalLayer::open(Gtk::Widget& content) {
+  auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  card->get_style_context()->add_class("quenlo-dialog-card");
+  card->pack_start(content, Gtk::PACK_EXPAND_WIDGET);
+  content.show();
+  const DialogId id = next_id_++;
+  dialogs_.push_back(Dialog{id, &content, std::move(card)});
+  restack();
+  return id;
+}
+
+bool ModalLayer::close(DialogId id) {
+  auto it = std::find_if(dialogs_.begin(), dialogs_.end(), [id](const Dialog& d) { return d.id == id; });
+  if (it == dialogs_.end()) return false;
+  if (it->card->get_parent()) stage_.remove(*it->card);
+  if (has_child(*it->card, it->content)) it->card->remove(*it->content);
+  dialogs_.erase(it);
+  restack();
+  return true;
+}
+
+Gtk::Box* ModalLayer::card(DialogId id) const {
+  for (const auto& dialog : dialogs_) {
+    if (dialog.id == id) return dialog.card.get();
+  }
+  return nullptr;
+}
+
+void ModalLayer::restack() {
+  for (auto* child : stage_.get_children()) stage_.remove(*child);
+  if (dialogs_.empty()) {
+    hide();
+    return;
+  }
+  auto& top = *dialogs_.back().card;
+  stage_.pack_start(top, Gtk::PACK_SHRINK);
+  top.show();
+  show();
+  grab_focus();
+}
+
+bool ModalLayer::on_scrim_press(GdkEventButton* event) {
+  if (dialogs_.empty()) return false;
+  // Presses inside the card reach the card's own widgets first; what
+  // arrives here with the scrim's own window is outside every card.
+  if (event->window == get_window()->gobj()) dismiss_requested_.emit(top());
+  return true;
+}
+
+bool ModalLayer::on_key(GdkEventKey* event) {
+  if (dialogs_.empty() || event->keyval != GDK_KEY_Escape) return false;
+  dismiss_requested_.emit(top());
+  return true;
+}
+
+}  // namespace app

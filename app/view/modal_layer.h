@@ -1,0 +1,56 @@
+// The in-window modal layer: a scrim over the whole window and the dialog
+// card on it. Dialogs live inside the main window (no separate toplevel), so
+// moving, resizing and maximising stay inside it on X11, Wayland and Xvfb
+// alike. Dialogs stack: only the top card is shown and takes input; Escape
+// or a click on the scrim asks the top dialog to close (its owner decides).
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace app {
+
+class ModalLayer : public Gtk::EventBox {
+ public:
+  using DialogId = std::uint64_t;
+
+  ModalLayer();
+  ~ModalLayer() override;
+
+  // Shows `content` on a new card above the others. The caller keeps
+  // ownership of the widget and removes it with close().
+  DialogId open(Gtk::Widget& content);
+  // Takes the dialog's card down; false when it is not open.
+  bool close(DialogId id);
+
+  bool empty() const noexcept { return dialogs_.empty(); }
+  std::size_t size() const noexcept { return dialogs_.size(); }
+  DialogId top() const noexcept { return dialogs_.empty() ? 0 : dialogs_.back().id; }
+  // The card that holds a dialog's content (for tests and templates).
+  Gtk::Box* card(DialogId id) const;
+
+  // Escape or a click outside the top card.
+  sigc::signal<void(DialogId)>& signal_dismiss_requested() { return dismiss_requested_; }
+
+ private:
+  struct Dialog {
+    DialogId id;
+    Gtk::Widget* content;
+    std::unique_ptr<Gtk::Box> card;
+  };
+
+  void restack();
+  bool on_scrim_press(GdkEventButton* event);
+  bool on_key(GdkEventKey* event);
+
+  Gtk::Box stage_{Gtk::ORIENTATION_VERTICAL};
+  std::vector<Dialog> dialogs_;
+  DialogId next_id_ = 1;
+  sigc::signal<void(DialogId)> dismiss_requested_;
+};
+
+}  // namespace app

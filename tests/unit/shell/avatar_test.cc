@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "app/core/async/sleep.h"
+#include "app/core/async/ui_scope.h"
+#include "app/helpers/services/avatar/avatar_cache.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::AvatarBytes;
+using app::AvatarCache;
+
+AvatarBytes bytes_of(const std::string& text) {
+  return AvatarBytes(text.begin(), text.end());
+}
+
+std::uintmax_t slurp_size(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+// A loader that takes 100 ms of the fake clock and counts its calls.
+struct SlowLoader {
+  test::FakeClock& clock;
+  AvatarBytes bytes;
+  int calls = 0;
+  bool fail = false;
+
+  static app::Task<AvatarBytes> run(SlowLoader* self) {
+    ++self->calls;
+    co_await app::sleep_for(self->clock, std::chrono::milliseconds(100));
+    if (self->fail) throw std::runtime_error("download failed");
+    co_return self->bytes;
+  }
+  app::AvatarLoader loader() {
+    return [this] { return run(this); };
+  }
+};
+
+struct Outcome {
+  bool done = false;
+  AvatarBytes bytes;
+  std::string error;
+};
+
+app::Task<void> fetch_into(AvatarCache& cache, std::string id, app::AvatarLoader loader, Outcome* out) {
+  try {
+    out->bytes = co_await cache.get_or_fetch(std::move(id), std::move(loader));
+  } catch (const std::exception& e) {
+    out->error = e.what();
+  }
+  out->done = true;
+}
+
+class Avatars : public ::testing::Test {
+ protected:
+  fs::path dir() const { return temp.path() / "avatar_cache"; }
+
+  test::TempDir temp;
+  test::FakeClock clock;
+  AvatarCache cache{std::make_unique<app::FileAvatarDiskStore>(dir())};
+  const AvatarBytes image = bytes_of("png bytes");
+  const std::string id = AvatarCache::content_id(image);
+};
+
+TEST(AvatarIds, DigestsAndNormalisation) {
+  EXPECT_EQ(AvatarCache::content_id(bytes_of("abc")),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(AvatarCache::normalize_id("  AbC \n"), "abc");
+  EXPECT_TRUE(AvatarCache::valid_id(std::string(64, 'f')));
+  EXPECT_FALSE(AvatarCache::valid_id(std::string(64, 'F')));
+  EXPECT_FALSE(AvatarCache::valid_id(std::string(63, 'a')));
+  EXPECT_FALSE(AvatarCache::valid_id("../" + std::string(61, 'a')));
+}
+
+TEST_F(Avatars, HitFromMemoryAndFromDiskWithoutTheLoader) {
+  test::run_task(cache.put(id, image));
+  EXPECT_EQ(cache.peek("  " + id + " "), image);
+  EXPECT_EQ(slurp_size(dir() / id), image.size());
+
+  SlowLoader loader{clock, bytes_of("other")};
+  std::string upper = id;
+  for (char& c : upper) c = static_cast<char>(toupper(c));
+  EXPECT_EQ(test::run_task(cache.get_or_fetch(" " + upper + " ", loader.loader())), image);
+
+  AvatarCache fresh(std::make_unique<app::FileAvatarDiskStore>(dir()));
+  EXPECT_EQ(fresh.peek(id), std::nullopt) << "peek never reads the disk";
+  EXPECT_EQ(test::run_task(fresh.get_or_fetch(id, loader.loader())), image);
+  EXPECT_EQ(fresh.peek(id), image) << "a disk hit is kept in memory";
+  EXPECT_EQ(loader.calls, 0);
+}
+
+TEST_F(Avatars, ConcurrentFetchesOfOneIdShareOneDownload) {
+  SlowLoader loader{clock, image};
+  app::UiScope scope;
+  Outcome a, b;
+  scope.spawn(fetch_into(cache, id, loader.loader(), &a));
+  ASSERT_TRUE(test::run_until([&] { return loader.calls == 1; }));
+  std::string upper = id;
+  for (char& c : upper) c = static_cast<char>(toupper(c));
+  scope.spawn(fetch_into(cache, " " + upper, loader.loader(), &b));
+  test::pump_for(std::chrono::milliseconds(20));
+  clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::run_until([&] { return a.done && b.done; }));
+  EXPECT_EQ(loader.calls, 1);
+  EXPECT_EQ(a.bytes, image);
+  EXPECT_EQ(b.bytes, image);
+  EXPECT_EQ(cache.pending_fetches(), 0u);
+  EXPECT_EQ(cache.peek(id), image);
+}
+
+TEST_F(Avatars, ALoaderFailureReachesEveryWaiterAndStoresNothing) {
+  SlowLoader loader{clock, image};
+  loader.fail = true;
+  app::UiScope scope;
+  Outcome a, b;
+  scope.spawn(fetch_into(cache, id, loader.loader(), &a));
+  ASSERT_TRUE(test::run_until([&] { return loader.calls == 1; }));
+  scope.spawn(fetch_into(cache, id, loader.loader(), &b));
+  clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::run_until([&] { return a.done && b.done; }));
+  EXPECT_EQ(a.error, "download failed");
+  EXPECT_EQ(b.error, "download failed");
+  EXPECT_EQ(loader.calls, 1);
+  EXPECT_EQ(cache.peek(id), std::nullopt);
+  EXPECT_FALSE(fs::exists(dir() / id));
+}
+
+TEST_F(Avatars, FetchesWithoutAnIdAreNotShared) {
+  SlowLoader first{clock, bytes_of("first user")};
+  SlowLoader second{clock, bytes_of("second user")};
+  app::UiScope scope;
+  Outcome a, b;
+  scope.spawn(fetch_into(cache, "", first.loader(), &a));
+  scope.spawn(fetch_into(cache, "   ", second.loader(), &b));
+  ASSERT_TRUE(test::run_until([&] { return first.calls == 1 && second.calls == 1; }));
+  clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::run_until([&] { return a.done && b.done; }));
+  EXPECT_EQ(a.bytes, first.bytes);
+  EXPECT_EQ(b.bytes, second.bytes);
+  EXPECT_EQ(cache.peek(AvatarCache::content_id(first.bytes)), first.bytes);
+  EXPECT_EQ(cache.peek(AvatarCache::content_id(second.bytes)), second.bytes);
+}
+
+TEST_F(Avatars, InvalidIdsStoreUnderTheContentDigest) {
+  test::run_task(cache.put("abc", image));
+  EXPECT_EQ(cache.peek(id), image);
+  EXPECT_TRUE(fs::exists(dir() / id));
+  EXPECT_FALSE(fs::exists(dir() / "abc"));
+  test::run_task(cache.put(id, {}));  // empty bytes: nothing happens
+  EXPECT_EQ(cache.peek(id), image);
+}
+
+TEST_F(Avatars, AnEmptyDiskFileIsFetchedAgain) {
+  fs::create_directories(dir());
+  std::ofstream(dir() / id).close();
+  SlowLoader loader{clock, image};
+  app::UiScope scope;
+  Outcome a;
+  scope.spawn(fetch_into(cache, id, loader.loader(), &a));
+  ASSERT_TRUE(test::run_until([&] { return loader.calls == 1; }));
+  clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::run_until([&] { return a.done; }));
+  EXPECT_EQ(a.bytes, image);
+  EXPECT_EQ(slurp_size(dir() / id), image.size());
+}
+
+TEST_F(Avatars, ClearForgetsEverythingAndTheDirectoryComesBack) {
+  test::run_task(cache.put(id, image));
+  test::run_task(cache.clear());
+  EXPECT_EQ(cache.peek(id), std::nullopt);
+  EXPECT_FALSE(fs::exists(dir()));
+  EXPECT_EQ(test::run_task(cache.get(id)), std::nullopt);
+  EXPECT_TRUE(fs::is_directory(dir()));
+}
+
+TEST_F(Avatars, AFetchRunningDuringClearFinishesButStoresNothing) {
+  SlowLoader loader{clock, image};
+  app::UiScope scope;
+  Outcome a;
+  scope.spawn(fetch_into(cache, id, loader.loader(), &a));
+  ASSERT_TRUE(test::run_until([&] { return loader.calls == 1; }));
+  test::run_task(cache.clear());
+  clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::run_until([&] { return a.done; }));
+  EXPECT_EQ(a.bytes, image);
+  EXPECT_EQ(cache.peek(id), std::nullopt);
+}
+
+}  // namespace
