@@ -46,7 +46,7 @@ void ContainerReader::Free::operator()(archive* a) const {
 }
 
 ContainerReader::ContainerReader(ByteView bytes, ContainerFormat format, const std::string* passphrase)
-    : archive_(archive_read_new()) {
+    : archive_(archive_read_new()), input_size_(bytes.size()) {
   Utf8LocaleScope locale;
   archive* a = archive_.get();
   if (!a) throw ContainerReadError("out of memory");
@@ -90,7 +90,8 @@ std::optional<ContainerHeader> ContainerReader::next() {
 DecodeResult ContainerReader::read_data(std::uint64_t cap, std::uint64_t expected_size) {
   Utf8LocaleScope locale;
   Bytes out;
-  reserve_bytes(out, static_cast<std::size_t>(std::min(cap, expected_size)));
+  // A declared size sizes the buffer only as far as the input could expand.
+  reserve_bytes(out, decoded_size_hint(input_size_, std::min(cap, expected_size), 1032) - 1);
   std::vector<std::uint8_t> chunk(kChunk);
   for (;;) {
     const la_ssize_t n = archive_read_data(archive_.get(), chunk.data(), chunk.size());

@@ -49,6 +49,7 @@ class ContainerReader {
     void operator()(archive* a) const;
   };
   std::unique_ptr<archive, Free> archive_;
+  std::size_t input_size_ = 0;
 };
 
 }  // namespace app

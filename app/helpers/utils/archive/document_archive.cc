@@ -130,8 +130,8 @@ Content decode_container_entry(const std::shared_ptr<const Bytes>& bytes, Contai
     for (std::size_t i = 0; i <= index; ++i) {
       if (!reader.next()) fail(archive_keys::kFailed);
     }
-    DecodeResult r =
-        reader.read_data(declared ? std::min(*declared, kArchiveDecodeLimit) : kArchiveDecodeLimit);
+    DecodeResult r = reader.read_data(
+        declared ? std::min(*declared, kArchiveDecodeLimit) : kArchiveDecodeLimit, declared.value_or(0));
     if (r.status != DecodeStatus::ok) fail(archive_keys::kFailed);
     return std::make_shared<const Bytes>(std::move(r.bytes));
   } catch (const DocumentArchiveException&) {

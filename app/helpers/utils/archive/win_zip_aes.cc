@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "app/helpers/utils/archive/zip_crc32.h"
@@ -67,9 +68,8 @@ void WinZipAesCtr::apply(std::span<std::uint8_t> data) {
     const std::size_t chunk = std::min(data.size() - done, counters_.size());
     const std::size_t blocks = (chunk + kBlock - 1) / kBlock;
     for (std::size_t b = 0; b < blocks; ++b, ++block_number_) {
-      for (std::size_t i = 0; i < 8; ++i) {
-        counters_[b * kBlock + i] = static_cast<std::uint8_t>(block_number_ >> (8 * i));
-      }
+      const std::uint64_t le = block_number_;  // the host is little-endian (see zip_crc32.cc)
+      std::memcpy(counters_.data() + b * kBlock, &le, sizeof le);
     }
     int produced = 0;
     if (EVP_EncryptUpdate(ctx_.get(), stream_.data(), &produced, counters_.data(),
@@ -77,7 +77,16 @@ void WinZipAesCtr::apply(std::span<std::uint8_t> data) {
       throw std::runtime_error("AES failed");
     }
     std::uint8_t* p = data.data() + done;
-    for (std::size_t i = 0; i < chunk; ++i) p[i] ^= stream_[i];
+    std::size_t i = 0;
+    for (; i + 8 <= chunk; i += 8) {
+      std::uint64_t a;
+      std::uint64_t k;
+      std::memcpy(&a, p + i, 8);
+      std::memcpy(&k, stream_.data() + i, 8);
+      a ^= k;
+      std::memcpy(p + i, &a, 8);
+    }
+    for (; i < chunk; ++i) p[i] ^= stream_[i];
     done += chunk;
   }
 }
