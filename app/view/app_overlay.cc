@@ -44,6 +44,8 @@ AppOverlay::AppOverlay(SnackBarQueue& notices) : notices_(notices) {
 
   add_overlay(modal_);
   add_overlay(notices_);
+  // While a dialog is open nothing beneath takes input or focus.
+  modal_.signal_changed().connect([this] { page_area_.set_sensitive(modal_.empty()); });
   // The notice takes only its own space; the page keeps every other click.
   set_overlay_pass_through(notices_, false);
 

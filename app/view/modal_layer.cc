@@ -61,20 +61,28 @@ void ModalLayer::restack() {
   for (auto* child : stage_.get_children()) stage_.remove(*child);
   if (dialogs_.empty()) {
     hide();
+    changed_.emit();
     return;
   }
   auto& top = *dialogs_.back().card;
   stage_.pack_start(top, Gtk::PACK_SHRINK);
   top.show();
   show();
-  grab_focus();
+  // Into the dialog when it has something to focus, else onto the scrim,
+  // which still answers Escape.
+  if (!top.child_focus(Gtk::DIR_TAB_FORWARD)) grab_focus();
+  changed_.emit();
 }
 
 bool ModalLayer::on_scrim_press(GdkEventButton* event) {
   if (dialogs_.empty()) return false;
-  // Presses inside the card reach the card's own widgets first; what
-  // arrives here with the scrim's own window is outside every card.
-  if (event->window == get_window()->gobj()) dismiss_requested_.emit(top());
+  // The card has no window of its own: its allocation, in the scrim
+  // window's coordinates, tells inside from outside.
+  if (event->type != GDK_BUTTON_PRESS || event->window != get_window()->gobj()) return true;
+  const Gtk::Allocation card = dialogs_.back().card->get_allocation();
+  const bool inside = event->x >= card.get_x() && event->x < card.get_x() + card.get_width() &&
+                      event->y >= card.get_y() && event->y < card.get_y() + card.get_height();
+  if (!inside) dismiss_requested_.emit(top());
   return true;
 }
 

@@ -35,6 +35,8 @@ class ModalLayer : public Gtk::EventBox {
 
   // Escape or a click outside the top card.
   sigc::signal<void(DialogId)>& signal_dismiss_requested() { return dismiss_requested_; }
+  // After a dialog opened or closed.
+  sigc::signal<void()>& signal_changed() { return changed_; }
 
  private:
   struct Dialog {
@@ -51,6 +53,7 @@ class ModalLayer : public Gtk::EventBox {
   std::vector<Dialog> dialogs_;
   DialogId next_id_ = 1;
   sigc::signal<void(DialogId)> dismiss_requested_;
+  sigc::signal<void()> changed_;
 };
 
 }  // namespace app

@@ -22,6 +22,7 @@ SnackBarView::SnackBarView(SnackBarQueue& queue) : queue_(queue) {
   card_.pack_start(title_, Gtk::PACK_SHRINK);
   card_.pack_start(message_, Gtk::PACK_SHRINK);
   frame_.add(card_);
+  frame_.add_events(Gdk::BUTTON_PRESS_MASK);
   // A click sends the notice on its way out, as a swipe would.
   frame_.signal_button_press_event().connect([this](GdkEventButton*) {
     queue_.dismiss_current();

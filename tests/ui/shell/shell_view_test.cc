@@ -146,12 +146,29 @@ TEST_F(ShellView, ModalLayerShowsOnlyTheTopDialog) {
   EXPECT_EQ(dismissed, std::vector<app::ModalLayer::DialogId>{b}) << "the owner decides";
   EXPECT_EQ(modal.size(), 2u);
 
+  const Gtk::Allocation card = modal.card(b)->get_allocation();
+  auto press = [&](double x, double y) {
+    GdkEventButton event{};
+    event.type = GDK_BUTTON_PRESS;
+    event.window = modal.get_window()->gobj();
+    event.button = 1;
+    event.x = x;
+    event.y = y;
+    gtk_widget_event(GTK_WIDGET(modal.gobj()), reinterpret_cast<GdkEvent*>(&event));
+  };
+  press(card.get_x() + 2, card.get_y() + 2);
+  EXPECT_EQ(dismissed.size(), 1u) << "a press on the card itself";
+  press(card.get_x() - 5, card.get_y() - 5);
+  EXPECT_EQ(dismissed, (std::vector<app::ModalLayer::DialogId>{b, b})) << "a press on the scrim";
+  EXPECT_FALSE(overlay.get_child()->get_sensitive()) << "the page beneath takes no input";
+
   EXPECT_TRUE(modal.close(b));
   EXPECT_FALSE(modal.close(b));
   test::pump_for(50ms);
   EXPECT_TRUE(modal.card(a)->get_mapped());
   EXPECT_TRUE(modal.close(a));
   EXPECT_FALSE(modal.get_visible());
+  EXPECT_TRUE(overlay.get_child()->get_sensitive());
   EXPECT_EQ(first.get_parent(), nullptr) << "the caller keeps its widget";
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/helpers/services/localizations/language.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/localizations/missing_key_recorder.h"
 #include "app/helpers/services/localizations/translator.h"
 #include "app/helpers/services/storage/local_storage.h"

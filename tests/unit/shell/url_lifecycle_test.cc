@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/async/ui_scope.h"
+#include "app/core/navigation/navigator.h"
 #include "app/helpers/services/lifecycle/app_lifecycle.h"
 #include "app/helpers/services/url/url_service.h"
 #include "tests/support/fake_clock.h"
@@ -76,6 +77,22 @@ TEST(UrlService, OpensOnlyWebMailAndPhoneAddresses) {
   }
   launches.answer = false;
   EXPECT_FALSE(test::run_task(service.go_to_url("https://example.org"))) << "the desktop's refusal";
+}
+
+TEST(UrlService, TellsTheCurrentRoute) {
+  app::NavigatorKey key;
+  app::UrlService service("https://quenlo.app", {}, &key);
+  EXPECT_EQ(service.get_current_url(), "/");
+  app::ControllerRegistry registry;
+  {
+    app::Navigator navigator(registry, &key);
+    navigator.set_pages({{"/app/notifications", [] { return std::make_unique<app::RouteContent>(); }, {}}});
+    EXPECT_EQ(service.get_current_url(), "/");
+    ASSERT_TRUE(navigator.to("/app/notifications"));
+    EXPECT_EQ(service.get_current_url(), "/app/notifications");
+  }
+  EXPECT_EQ(key.current(), nullptr);
+  EXPECT_EQ(service.get_current_url(), "/");
 }
 
 class HandLifecycle : public app::AppLifecycle {

@@ -11,8 +11,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const Translator* g_current = nullptr;  // see CurrentTranslator
-
 // A member's value as text; null gives nothing.
 std::optional<std::string> value_text(const Json& value) {
   if (value.is_null()) return std::nullopt;
@@ -154,6 +152,10 @@ std::string Translator::translate(std::string_view key, const std::vector<TrPara
     text = key_words(key);
     if (on_missing_) on_missing_(std::string(key));
   }
+  return fill(std::move(text), params);
+}
+
+std::string Translator::fill(std::string text, const std::vector<TrParam>& params) {
   for (const auto& param : params) replace_all(text, "{" + param.name + "}", param.value);
   return text;
 }
@@ -167,25 +169,6 @@ std::string Translator::translate_variant(std::string_view key, std::string_view
     }
   }
   return translate(key);
-}
-
-CurrentTranslator::CurrentTranslator(const Translator& translator) : previous_(g_current) {
-  g_current = &translator;
-}
-
-CurrentTranslator::~CurrentTranslator() {
-  g_current = previous_;
-}
-
-const Translator* CurrentTranslator::get() noexcept {
-  return g_current;
-}
-
-std::string tr_lookup(std::string_view key, const std::vector<TrParam>& params) {
-  if (const Translator* translator = CurrentTranslator::get()) return translator->translate(key, params);
-  std::string text = Translator::looks_like_key(key) ? Translator::key_words(key) : std::string(key);
-  for (const auto& param : params) replace_all(text, "{" + param.name + "}", param.value);
-  return text;
 }
 
 }  // namespace app

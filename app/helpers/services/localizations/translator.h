@@ -3,7 +3,8 @@
 // code such as "en", "ru" or "csv" to a text), loaded from the translation
 // files in assets/lang/ ("*_tr.json"), a later file overriding an earlier one.
 //
-// Only keys are looked up. A text that cannot be a key (it holds blanks,
+// Screens reach it through tr() (localization_extension.h). Only keys are
+// looked up. A text that cannot be a key (it holds blanks,
 // "@", letters outside ASCII...) is data that slipped in and is returned
 // unchanged, never turned into words.
 #pragma once
@@ -81,6 +82,8 @@ class Translator {
   // Whether a text has the shape of a translation key: ASCII letters, digits,
   // "_", "." and "-" only.
   static bool looks_like_key(std::string_view text);
+  // Every {name} of the parameters replaced, in order.
+  static std::string fill(std::string text, const std::vector<TrParam>& params);
 
  private:
   std::filesystem::path lang_dir_;
@@ -90,43 +93,5 @@ class Translator {
   std::unordered_map<std::string, std::map<std::string, std::string>> variants_;
   MissingKeyListener on_missing_;
 };
-
-// The process's translator for tr(): installed by the start-up for as long as
-// this object lives. Without one, tr() gives the keys' words.
-class CurrentTranslator {
- public:
-  explicit CurrentTranslator(const Translator& translator);
-  ~CurrentTranslator();
-  CurrentTranslator(const CurrentTranslator&) = delete;
-  CurrentTranslator& operator=(const CurrentTranslator&) = delete;
-
-  static const Translator* get() noexcept;
-
- private:
-  const Translator* previous_;
-};
-
-// A translation key held in a variable. Literal keys need no wrapper; any
-// other text must be declared a key on purpose, so names, e-mails and cell
-// values never go through the lookup by accident.
-struct TrKey {
-  explicit TrKey(std::string_view k) : key(k) {}
-  std::string_view key;
-};
-
-std::string tr_lookup(std::string_view key, const std::vector<TrParam>& params);
-
-// The localization extension of texts: tr("msg_error"),
-// tr("issue_files_count", {{"count", 3}}).
-template <std::size_t N>
-std::string tr(const char (&key)[N], std::initializer_list<TrParam> params = {}) {
-  return tr_lookup(std::string_view(key, N - 1), std::vector<TrParam>(params));
-}
-inline std::string tr(TrKey key, std::initializer_list<TrParam> params = {}) {
-  return tr_lookup(key.key, std::vector<TrParam>(params));
-}
-inline std::string tr(TrKey key, const std::vector<TrParam>& params) {
-  return tr_lookup(key.key, params);
-}
 
 }  // namespace app

@@ -47,8 +47,8 @@ bool has_url_scheme(std::string_view text) {
   return false;
 }
 
-UrlService::UrlService(std::string web_base, UrlLauncher launcher)
-    : web_base_(std::move(web_base)), launcher_(std::move(launcher)) {
+UrlService::UrlService(std::string web_base, UrlLauncher launcher, const NavigatorKey* navigator)
+    : web_base_(std::move(web_base)), launcher_(std::move(launcher)), navigator_(navigator) {
   while (!web_base_.empty() && web_base_.back() == '/') web_base_.pop_back();
 }
 
@@ -71,6 +71,14 @@ std::string UrlService::resolve_url(std::string_view text) const {
   std::string out = text_form ? text_form : address;
   g_free(text_form);
   return out;
+}
+
+std::string UrlService::get_current_url() const {
+  // On the desktop the route name is the whole story: there is no web
+  // address bar whose path could stand in for it.
+  const Navigator* navigator = navigator_ ? navigator_->current() : nullptr;
+  if (!navigator) return "/";
+  return navigator->current_route().value_or("/");
 }
 
 Task<bool> UrlService::go_to_url(std::string text) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/core/async/task.h"
+#include "app/core/navigation/navigator.h"
 
 namespace app {
 
@@ -26,13 +27,16 @@ using UrlLauncher = std::function<Task<bool>(std::string url, UrlLaunchMode mode
 class UrlService {
  public:
   // `web_base` is the service's web address, such as "https://quenlo.app".
-  UrlService(std::string web_base, UrlLauncher launcher);
+  // `navigator` (optional) tells the current route.
+  UrlService(std::string web_base, UrlLauncher launcher, const NavigatorKey* navigator = nullptr);
 
   // The absolute address of a text: blank gives the web address, a text
   // without a scheme becomes a path on it. Throws std::invalid_argument when
   // the result does not parse as an address.
   std::string resolve_url(std::string_view text) const;
   Task<bool> go_to_url(std::string text);
+  // The current route name for the left menu; "/" when there is none.
+  std::string get_current_url() const;
 
   // The default web address from the build configuration.
   static std::string default_web_base();
@@ -41,6 +45,7 @@ class UrlService {
  private:
   std::string web_base_;
   UrlLauncher launcher_;
+  const NavigatorKey* navigator_;
 };
 
 // Whether a text begins with a scheme ("^[a-zA-Z][a-zA-Z0-9+.-]*:").
