@@ -64,11 +64,13 @@ class InFlight {
 
   // Joins the run in flight, or starts one with `factory`.
   Task<T> run(Factory factory) {
-    if (!current_) {
-      current_ = std::make_shared<Run>();
-      scope_.spawn(drive(current_, factory()));
+    std::shared_ptr<Run> joined = current_;
+    if (!joined) {
+      // Taken before spawning: a run that never suspends finishes (and
+      // clears current_) inside spawn().
+      joined = current_ = std::make_shared<Run>();
+      scope_.spawn(drive(joined, factory()));
     }
-    auto joined = current_;
     if constexpr (std::is_void_v<T>) {
       co_await Awaiter{joined};
     } else {

@@ -260,4 +260,20 @@ TEST(InFlight, AwaiterDestroyedBeforeTheEndIsSkipped) {
   EXPECT_EQ(started, 1);
 }
 
+TEST(InFlight, RunThatNeverSuspendsStillAnswersItsCaller) {
+  app::InFlight<int> shared;
+  struct Local {
+    static app::Task<int> instant() { co_return 5; }
+    static app::Task<void> caller(app::InFlight<int>& f, std::vector<int>* out) {
+      out->push_back(co_await f.run([] { return instant(); }));
+    }
+  };
+  std::vector<int> results;
+  app::UiScope scope;
+  scope.spawn(Local::caller(shared, &results));
+  ASSERT_TRUE(test::run_until([&] { return results.size() == 1; }));
+  EXPECT_EQ(results, std::vector<int>{5});
+  EXPECT_FALSE(shared.running());
+}
+
 }  // namespace
