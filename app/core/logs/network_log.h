@@ -1,0 +1,74 @@
+// The network log: every gRPC call, token refresh step and user-visible
+// message, rendered at once as one text entry with secrets masked and handed
+// to the support log writer. The store itself keeps nothing in memory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/core/async/clock.h"
+#include "app/core/logs/log_redaction.h"
+
+namespace app {
+
+enum class NetworkLogType { kRequest, kResponse, kError, kUi };
+
+// "REQ", "RES", "ERR", "MSG".
+std::string_view network_log_tag(NetworkLogType type);
+
+struct NetworkLogEntry {
+  Clock::TimePoint time;
+  NetworkLogType type = NetworkLogType::kRequest;
+  std::string transport;
+  std::string method;
+  std::string path;
+  std::string body;
+  std::optional<std::string> status;
+  // Recorded for the caller; the entry text does not show it.
+  bool failed = false;
+};
+
+// Local time as "dd.MM.yyyy HH:mm:ss.ffffff000".
+std::string format_network_log_timestamp(Clock::TimePoint time);
+
+// The entry text, without a trailing line break.
+std::string format_network_log_entry(const NetworkLogEntry& entry);
+
+// Where rendered entries go: the support log writer, or a test's recorder.
+class NetworkLogSink {
+ public:
+  virtual ~NetworkLogSink() = default;
+  // Queues the entry text; never blocks on the file and never fails.
+  virtual void append(std::string entry_text) = 0;
+};
+
+class NetworkDebugLogStore {
+ public:
+  explicit NetworkDebugLogStore(NetworkLogSink& sink, const Clock& clock = Clock::system());
+
+  void log_request(std::string_view method, std::string_view path, const LogValue& payload,
+                   std::string_view transport);
+  void log_response(std::string_view method, std::string_view path, const LogValue& payload,
+                    std::string_view transport, std::optional<std::string> status = std::nullopt,
+                    bool failed = false);
+  // An error given as a JSON-like payload (a map, a list or text).
+  void log_error(const LogValue& error, std::string_view method, std::string_view path,
+                 std::string_view transport, std::optional<std::string> stack_trace = std::nullopt,
+                 std::optional<int> status_code = std::nullopt);
+  // An error object (an exception): written as the JSON string of its text form.
+  void log_error_object(std::string_view error_text, std::string_view method, std::string_view path,
+                        std::string_view transport, std::optional<std::string> stack_trace = std::nullopt,
+                        std::optional<int> status_code = std::nullopt);
+  void log_ui_message(std::string_view kind, std::string_view text, std::string_view headline);
+
+ private:
+  void add(NetworkLogEntry entry);
+  void add_error(std::string body, std::string_view method, std::string_view path, std::string_view transport,
+                 std::optional<std::string> stack_trace, std::optional<int> status_code);
+
+  NetworkLogSink& sink_;
+  const Clock& clock_;
+};
+
+}  // namespace app

@@ -1,0 +1,41 @@
+// The body of GrpcApiClient::call_rpc. Included by the files that implement
+// operations.
+#pragma once
+
+#include <grpcpp/client_context.h>
+#include <grpcpp/support/status.h>
+
+#include "app/data/api/grpc_api_client.h"
+#include "app/data/api/unary_call.h"
+#include "app/data/errors/api_exception.h"
+
+namespace app {
+
+template <typename Iface, typename Request, typename Reply>
+Task<Reply> GrpcApiClient::call_rpc(std::string name, Request request, CallOptionsSpec options,
+                                    std::type_identity_t<Iface>* iface,
+                                    UnaryMethod<Iface, Request, Reply> method) {
+  using State = UnaryCallState<Request, Reply>;
+  log_rpc_request(name, request);
+  auto state = std::make_shared<State>();
+  std::exception_ptr failure;
+  try {
+    apply_call_options(state->context, options.resolve());
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    log_rpc_other_failure(name, failure);
+    std::rethrow_exception(failure);
+  }
+  state->request = std::move(request);
+  auto start = [iface, method](State& s, std::function<void(grpc::Status)> done) {
+    (iface->*method)(&s.context, &s.request, &s.reply, std::move(done));
+  };
+  co_await UnaryCallAwaiter<Request, Reply, decltype(start)>(state, start);
+  if (!state->status.ok()) throw rpc_failed(name, state->status, state->context);
+  log_rpc_reply(name, state->reply);
+  co_return std::move(state->reply);
+}
+
+}  // namespace app

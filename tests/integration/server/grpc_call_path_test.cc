@@ -1,0 +1,184 @@
+// The call path end to end against the stand-in server: metadata, deadlines,
+// the logged entries as they land in the hour's support file, secrets masked,
+// and cancellation when the awaiting frame goes away.
+#include <gtest/gtest.h>
+
+#include "app/core/async/ui_scope.h"
+#include "app/data/api/api_stubs.h"
+#include "app/data/api/grpc_call.h"
+#include "app/data/errors/api_exception.h"
+#include "tests/integration/server/log_text.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/server_test_client.h"
+#include "tests/support/stand_in_grpc_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using AuthAsync = quenlo::AuthService::StubInterface::async_interface;
+using RootAsync = quenlo::RootService::StubInterface::async_interface;
+
+class CallPath : public ::testing::Test {
+ protected:
+  test::StandInGrpcServer server;
+  test::ServerTestClient api{server.endpoint()};
+};
+
+void expect_deadline(const test::CapturedCall& call, std::chrono::seconds deadline) {
+  ASSERT_TRUE(call.deadline_left);
+  // "grpc-timeout" carries a few significant digits and rounds up.
+  EXPECT_LE(*call.deadline_left, deadline + 1s);
+  EXPECT_GT(*call.deadline_left, deadline - 5s);
+}
+
+TEST_F(CallPath, HealthCallIsSentAndLogged) {
+  quenlo::HealthResponse reply;
+  reply.set_status("ok");
+  reply.set_version("2.4.0");
+  server.reply("/quenlo.CheckService/Health", reply);
+
+  const auto health = test::run_task(api.client().health());
+  EXPECT_EQ(health.version(), "2.4.0");
+
+  const auto call = server.last_call();
+  EXPECT_EQ(call.path, "/quenlo.CheckService/Health");
+  EXPECT_FALSE(call.authorization());
+  expect_deadline(call, 20s);
+  EXPECT_EQ(test::without_times(api.log_text()),
+            "REQ <time>\ngRPC CheckService.Health CheckService.Health\n{}\n\n"
+            "RES <time>\ngRPC CheckService.Health CheckService.Health\n"
+            "{\n  \"status\": \"ok\",\n  \"version\": \"2.4.0\"\n}\n\n");
+}
+
+TEST_F(CallPath, TokenCallCarriesTheBearer) {
+  quenlo::ValidTokenResponse reply;
+  reply.set_ok(true);
+  server.reply("/quenlo.AuthService/ValidAccessToken", reply);
+  EXPECT_TRUE(test::run_task(api.client().valid_access_token("tok-123")));
+  const auto call = server.last_call();
+  EXPECT_EQ(call.authorization(), "Bearer tok-123");
+  expect_deadline(call, 20s);
+  EXPECT_EQ(api.log_text().find("tok-123"), std::string::npos);
+}
+
+TEST_F(CallPath, MailAndFileCallsHaveTheirDeadlines) {
+  quenlo::MessageResponse sent;
+  sent.set_message("sent");
+  server.reply("/quenlo.AuthService/RequestPasswordReset", sent);
+  EXPECT_EQ(test::run_task(api.client().request_password_reset("a@b.c", "EN-gb")), "sent");
+  auto call = server.last_call();
+  expect_deadline(call, 45s);
+  EXPECT_FALSE(call.authorization());
+  EXPECT_EQ(call.request<quenlo::RequestPasswordResetRequest>().language(), "en");
+
+  quenlo::IssueLogContentResponse log;
+  log.set_filename("quenlo-logs-20261213.zip");
+  log.set_data(std::string(25 << 20, 'z'));  // large files fit the receive limit
+  server.reply("/quenlo.IssuesService/DownloadIssueLog", log);
+  const auto got = test::run_task(api.client().download_issue_log("tok", "iss-1"), 30s);
+  EXPECT_EQ(got.data().size(), 25u << 20);
+  call = server.last_call();
+  expect_deadline(call, 180s);
+  EXPECT_EQ(call.authorization(), "Bearer tok");
+  EXPECT_EQ(call.request<quenlo::GetIssueRequest>().id(), "iss-1");
+  EXPECT_NE(api.log_text().find("  \"data\": \"<bytes: 26214400>\"\n}"), std::string::npos);
+}
+
+TEST_F(CallPath, EmptyTokenFailsWithoutTraffic) {
+  try {
+    test::run_task(api.client().valid_access_token(""));
+    FAIL() << "no failure";
+  } catch (const app::ApiException& e) {
+    EXPECT_EQ(e.http_status, 401);
+    EXPECT_EQ(e.client_key, "auth.unauthorized");
+  }
+  EXPECT_EQ(server.call_count(), 0u);
+  EXPECT_EQ(test::without_times(api.log_text()),
+            "REQ <time>\ngRPC AuthService.ValidAccessToken AuthService.ValidAccessToken\n{}\n\n"
+            "ERR <time>\ngRPC AuthService.ValidAccessToken AuthService.ValidAccessToken\n"
+            "\"ApiException(http: 401, clientKey: auth.unauthorized): Необходима авторизация\"\n\n");
+}
+
+TEST_F(CallPath, SecretsNeverReachTheLog) {
+  quenlo::TokenPairResponse pair;
+  pair.set_access_token("eyJhbGciOiJIUzI1NiJ9.eyJleHAiOjE3OTcxOTEzODl9.c2lnbmF0dXJlLXNpZ24");
+  pair.set_refresh_token("refresh-secret");
+  server.reply("/quenlo.AuthService/Login", pair);
+  quenlo::LoginRequest login;
+  login.set_email("a@b.c");
+  login.set_password("hunter2");
+  test::run_task(api.client().call_rpc<AuthAsync>("AuthService.Login", login, app::CallOptionsSpec::none(),
+                                                  api.client().stubs().auth->async(), &AuthAsync::Login));
+  EXPECT_EQ(server.last_call().request<quenlo::LoginRequest>().password(), "hunter2");
+
+  quenlo::SearchUserAuditRequest audit;
+  audit.set_email("who@b.c");
+  quenlo::UserAuditSearchResponse found;
+  server.reply("/quenlo.RootService/SearchUserAudit", found);
+  test::run_task(
+      api.client().call_rpc<RootAsync>("RootService.SearchUserAudit", audit, app::CallOptionsSpec::auth("t"),
+                                       api.client().stubs().root->async(), &RootAsync::SearchUserAudit));
+
+  const std::string text = test::without_times(api.log_text());
+  for (const char* secret : {"hunter2", "refresh-secret", "eyJhbGci", "who@b.c"}) {
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+  }
+  EXPECT_EQ(text,
+            "REQ <time>\ngRPC AuthService.Login AuthService.Login\n"
+            "{\n  \"email\": \"a@b.c\",\n  \"password\": \"********\"\n}\n\n"
+            "RES <time>\ngRPC AuthService.Login AuthService.Login\n"
+            "{\n  \"accessToken\": \"##########\",\n  \"refreshToken\": \"##########\"\n}\n\n"
+            "REQ <time>\ngRPC RootService.SearchUserAudit RootService.SearchUserAudit\n"
+            "{\n  \"redacted\": true\n}\n\n"
+            "RES <time>\ngRPC RootService.SearchUserAudit RootService.SearchUserAudit\n{}\n\n");
+}
+
+TEST_F(CallPath, FailureIsLoggedWithItsStatus) {
+  server.fail_with_error_info("/quenlo.AuthService/ValidAccessToken", grpc::StatusCode::UNAUTHENTICATED,
+                              "expired", test::StandInGrpcServer::error_info("20002", {{"http", "401"}}));
+  EXPECT_THROW(test::run_task(api.client().valid_access_token("t")), app::ApiException);
+  EXPECT_EQ(
+      test::without_times(api.log_text()),
+      "REQ <time>\ngRPC AuthService.ValidAccessToken AuthService.ValidAccessToken\n{}\n\n"
+      "RES <time>\ngRPC AuthService.ValidAccessToken AuthService.ValidAccessToken [16 UNAUTHENTICATED]\n"
+      "{\n  \"grpc_status\": 16,\n  \"grpc_code_name\": \"UNAUTHENTICATED\",\n  \"message\": \"expired\",\n"
+      "  \"error_info\": {\n    \"domain\": \"quenlo.app\",\n    \"reason\": \"20002\",\n"
+      "    \"metadata\": {\n      \"http\": \"401\"\n    }\n  }\n}\n\n");
+}
+
+TEST_F(CallPath, CallsRunConcurrentlyOnTheOneChannel) {
+  quenlo::HealthResponse reply;
+  reply.set_status("ok");
+  server.reply("/quenlo.CheckService/Health", reply);
+  struct Runner {
+    static app::Task<void> one(app::GrpcApiClient& client, int* done) {
+      const auto r = co_await client.health();
+      if (r.status() == "ok") ++*done;
+    }
+  };
+  int done = 0;
+  app::UiScope scope;
+  for (int i = 0; i < 20; ++i) scope.spawn(Runner::one(api.client(), &done));
+  EXPECT_TRUE(test::run_until([&] { return done == 20; }));
+}
+
+TEST_F(CallPath, DestroyingTheAwaitingFrameCancelsTheCall) {
+  server.hang("/quenlo.AuthService/ValidAccessToken");
+  struct Runner {
+    static app::Task<void> wait(app::GrpcApiClient& client, bool* resumed) {
+      co_await client.valid_access_token("t");
+      *resumed = true;
+    }
+  };
+  bool resumed = false;
+  {
+    app::UiScope scope;
+    scope.spawn(Runner::wait(api.client(), &resumed));
+    ASSERT_TRUE(test::run_until([&] { return server.call_count() == 1; }));
+  }
+  EXPECT_TRUE(test::run_until([&] { return server.cancelled_count() == 1; }));
+  test::pump_for(100ms);  // the late completion arrives and is dropped
+  EXPECT_FALSE(resumed);
+}
+
+}  // namespace

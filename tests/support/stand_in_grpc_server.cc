@@ -1,0 +1,226 @@
+#include "tests/support/stand_in_grpc_server.h"
+
+#include <grpcpp/generic/async_generic_service.h>
+#include <grpcpp/security/server_credentials.h>
+#include <grpcpp/server_builder.h>
+#include <grpcpp/support/byte_buffer.h>
+
+#include <stdexcept>
+
+#include "tests/support/test_certificate.h"
+
+namespace test {
+
+std::optional<std::string> CapturedCall::metadata_value(const std::string& key) const {
+  const auto it = metadata.find(key);
+  if (it == metadata.end()) return std::nullopt;
+  return it->second;
+}
+
+// One call. gRPC owns it from creation until OnDone, where it deletes itself.
+class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
+ public:
+  Reactor(StandInGrpcServer& server, grpc::GenericCallbackServerContext* context)
+      : server_(server), context_(context) {
+    StartRead(&request_);
+  }
+
+  void OnReadDone(bool ok) override {
+    if (!ok) {
+      finish(grpc::Status(grpc::StatusCode::INTERNAL, "no request message"));
+      return;
+    }
+    CapturedCall call;
+    call.path = context_->method();
+    for (const auto& [k, v] : context_->client_metadata()) {
+      call.metadata.emplace(std::string(k.data(), k.size()), std::string(v.data(), v.size()));
+    }
+    const auto deadline = context_->deadline();
+    if (deadline != std::chrono::system_clock::time_point::max()) {
+      call.deadline_left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::system_clock::now());
+    }
+    grpc::Slice slice;
+    if (request_.Valid() && request_.DumpToSingleSlice(&slice).ok()) {
+      call.request_bytes.assign(reinterpret_cast<const char*>(slice.begin()), slice.size());
+    }
+    const ScriptedReply script = server_.scripted(call.path);
+    server_.record(std::move(call));
+
+    if (script.hang) {
+      bool cancelled;
+      {
+        std::lock_guard lock(mutex_);
+        hanging_ = true;
+        cancelled = context_->IsCancelled();
+      }
+      // Otherwise OnCancel ends the call when the client gives up.
+      if (cancelled) finish(grpc::Status(grpc::StatusCode::CANCELLED, "cancelled"));
+      return;
+    }
+    if (script.code != grpc::StatusCode::OK) {
+      for (const auto& [k, v] : script.trailers) context_->AddTrailingMetadata(k, v);
+      finish(grpc::Status(script.code, script.message, script.status_details));
+      return;
+    }
+    grpc::Slice out(script.reply_bytes);
+    reply_ = grpc::ByteBuffer(&out, 1);
+    if (!claim_finish()) return;
+    StartWriteAndFinish(&reply_, grpc::WriteOptions(), grpc::Status::OK);
+  }
+
+  void OnCancel() override {
+    server_.count_cancelled();
+    bool hanging;
+    {
+      std::lock_guard lock(mutex_);
+      hanging = hanging_;
+    }
+    if (hanging) finish(grpc::Status(grpc::StatusCode::CANCELLED, "cancelled"));
+  }
+
+  void OnDone() override { std::unique_ptr<Reactor> self(this); }
+
+ private:
+  // True for the one caller that may end the call. The lock is not held
+  // while calling into gRPC, which may run OnDone (and delete this) at once.
+  bool claim_finish() {
+    std::lock_guard lock(mutex_);
+    return !std::exchange(finished_, true);
+  }
+
+  void finish(grpc::Status status) {
+    if (claim_finish()) Finish(std::move(status));
+  }
+
+  StandInGrpcServer& server_;
+  grpc::GenericCallbackServerContext* context_;
+  grpc::ByteBuffer request_;
+  grpc::ByteBuffer reply_;
+  std::mutex mutex_;
+  bool hanging_ = false;
+  bool finished_ = false;
+};
+
+class StandInGrpcServer::Service final : public grpc::CallbackGenericService {
+ public:
+  explicit Service(StandInGrpcServer& server) : server_(server) {}
+  grpc::ServerGenericBidiReactor* CreateReactor(grpc::GenericCallbackServerContext* context) override {
+    return std::make_unique<Reactor>(server_, context).release();
+  }
+
+ private:
+  StandInGrpcServer& server_;
+};
+
+StandInGrpcServer::StandInGrpcServer() : service_(std::make_unique<Service>(*this)) {
+  const auto& certificate = TestCertificate::shared();
+  grpc::SslServerCredentialsOptions tls;
+  tls.pem_key_cert_pairs.push_back({certificate.key_pem, certificate.cert_pem});
+  grpc::ServerBuilder builder;
+  builder.AddListeningPort("127.0.0.1:0", grpc::SslServerCredentials(tls), &port_);
+  builder.RegisterCallbackGenericService(service_.get());
+  server_ = builder.BuildAndStart();
+  if (!server_ || port_ == 0) throw std::runtime_error("stand-in gRPC server did not start");
+}
+
+StandInGrpcServer::~StandInGrpcServer() {
+  server_->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(200));
+  server_->Wait();
+}
+
+std::string StandInGrpcServer::endpoint() const {
+  return "127.0.0.1:" + std::to_string(port_);
+}
+
+void StandInGrpcServer::script(std::string path, ScriptedReply reply) {
+  std::lock_guard lock(mutex_);
+  scripts_[std::move(path)] = std::move(reply);
+}
+
+void StandInGrpcServer::reply(std::string path, const google::protobuf::Message& reply) {
+  ScriptedReply r;
+  r.reply_bytes = reply.SerializeAsString();
+  script(std::move(path), std::move(r));
+}
+
+void StandInGrpcServer::fail(std::string path, grpc::StatusCode code, std::string message) {
+  ScriptedReply r;
+  r.code = code;
+  r.message = std::move(message);
+  script(std::move(path), std::move(r));
+}
+
+void StandInGrpcServer::fail_with_error_info(std::string path, grpc::StatusCode code, std::string message,
+                                             const google::rpc::ErrorInfo& info) {
+  google::rpc::Status status;
+  status.set_code(static_cast<int>(code));
+  status.set_message(message);
+  auto* detail = status.add_details();
+  detail->set_type_url("type.googleapis.com/google.rpc.ErrorInfo");
+  detail->set_value(info.SerializeAsString());
+  ScriptedReply r;
+  r.code = code;
+  r.message = std::move(message);
+  r.status_details = status.SerializeAsString();
+  script(std::move(path), std::move(r));
+}
+
+void StandInGrpcServer::hang(std::string path) {
+  ScriptedReply r;
+  r.hang = true;
+  script(std::move(path), std::move(r));
+}
+
+ScriptedReply StandInGrpcServer::scripted(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  const auto it = scripts_.find(path);
+  if (it != scripts_.end()) return it->second;
+  ScriptedReply unknown;
+  unknown.code = grpc::StatusCode::UNIMPLEMENTED;
+  unknown.message = "no reply scripted for " + path;
+  return unknown;
+}
+
+void StandInGrpcServer::record(CapturedCall call) {
+  std::lock_guard lock(mutex_);
+  calls_.push_back(std::move(call));
+}
+
+void StandInGrpcServer::count_cancelled() {
+  std::lock_guard lock(mutex_);
+  ++cancelled_;
+}
+
+std::size_t StandInGrpcServer::cancelled_count() const {
+  std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+std::vector<CapturedCall> StandInGrpcServer::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::size_t StandInGrpcServer::call_count() const {
+  std::lock_guard lock(mutex_);
+  return calls_.size();
+}
+
+CapturedCall StandInGrpcServer::last_call() const {
+  std::lock_guard lock(mutex_);
+  if (calls_.empty()) throw std::runtime_error("the stand-in server received no call");
+  return calls_.back();
+}
+
+google::rpc::ErrorInfo StandInGrpcServer::error_info(std::string reason,
+                                                     std::map<std::string, std::string> metadata,
+                                                     std::string domain) {
+  google::rpc::ErrorInfo info;
+  info.set_reason(std::move(reason));
+  info.set_domain(std::move(domain));
+  for (auto& [k, v] : metadata) (*info.mutable_metadata())[k] = v;
+  return info;
+}
+
+}  // namespace test

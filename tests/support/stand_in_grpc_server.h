@@ -1,0 +1,100 @@
+// A stand-in for the service's gRPC server: a generic callback service on
+// 127.0.0.1 with an ephemeral port and TLS from TestCertificate, answering
+// each method path from a script and recording every call it receives.
+#pragma once
+
+#include <google/protobuf/message.h>
+#include <grpcpp/server.h>
+#include <grpcpp/support/status.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "google/rpc/error_details.pb.h"
+#include "google/rpc/status.pb.h"
+
+namespace test {
+
+// The answer to one method path.
+struct ScriptedReply {
+  grpc::StatusCode code = grpc::StatusCode::OK;
+  std::string message;
+  std::string reply_bytes;     // the serialized reply when OK
+  std::string status_details;  // a serialized google.rpc.Status, sent as "grpc-status-details-bin"
+  std::vector<std::pair<std::string, std::string>> trailers;
+  // Never answer; the call ends when the client gives up (deadline, cancel).
+  bool hang = false;
+};
+
+// What the server saw of one call.
+struct CapturedCall {
+  std::string path;  // "/quenlo.CheckService/Health"
+  std::multimap<std::string, std::string> metadata;
+  // Time left until the client's deadline when the call arrived.
+  std::optional<std::chrono::milliseconds> deadline_left;
+  std::string request_bytes;
+
+  std::optional<std::string> metadata_value(const std::string& key) const;
+  std::optional<std::string> authorization() const { return metadata_value("authorization"); }
+  template <typename M>
+  M request() const {
+    M message;
+    if (!message.ParseFromString(request_bytes))
+      throw std::runtime_error("request does not parse as " + M().GetTypeName());
+    return message;
+  }
+};
+
+class StandInGrpcServer {
+ public:
+  StandInGrpcServer();
+  ~StandInGrpcServer();
+  StandInGrpcServer(const StandInGrpcServer&) = delete;
+  StandInGrpcServer& operator=(const StandInGrpcServer&) = delete;
+
+  int port() const noexcept { return port_; }
+  // "127.0.0.1:<port>".
+  std::string endpoint() const;
+
+  void script(std::string path, ScriptedReply reply);
+  void reply(std::string path, const google::protobuf::Message& reply);
+  void fail(std::string path, grpc::StatusCode code, std::string message);
+  // A failure carrying a google.rpc.Status with `info` as its one detail.
+  void fail_with_error_info(std::string path, grpc::StatusCode code, std::string message,
+                            const google::rpc::ErrorInfo& info);
+  void hang(std::string path);
+
+  std::vector<CapturedCall> calls() const;
+  std::size_t call_count() const;
+  // Calls that ended because the client cancelled them or gave up.
+  std::size_t cancelled_count() const;
+  // The most recent call; throws when there was none.
+  CapturedCall last_call() const;
+
+  // A google.rpc.ErrorInfo of the service's domain.
+  static google::rpc::ErrorInfo error_info(std::string reason, std::map<std::string, std::string> metadata,
+                                           std::string domain = "quenlo.app");
+
+ private:
+  class Service;
+  class Reactor;
+  ScriptedReply scripted(const std::string& path) const;
+  void record(CapturedCall call);
+  void count_cancelled();
+
+  mutable std::mutex mutex_;
+  std::map<std::string, ScriptedReply> scripts_;
+  std::vector<CapturedCall> calls_;
+  std::size_t cancelled_ = 0;
+  std::unique_ptr<Service> service_;
+  std::unique_ptr<grpc::Server> server_;
+  int port_ = 0;
+};
+
+}  // namespace test

@@ -1,0 +1,113 @@
+#include "tests/support/stand_in_https_server.h"
+
+#include <glib.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "tests/support/test_certificate.h"
+
+namespace test {
+namespace {
+
+struct GFree {
+  void operator()(GError* e) const { g_error_free(e); }
+  void operator()(GObject* o) const { g_object_unref(o); }
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = g_ascii_tolower(c);
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::string> CapturedHttpRequest::header(const std::string& lower_name) const {
+  const auto it = headers.find(lower_name);
+  if (it == headers.end()) return std::nullopt;
+  return it->second;
+}
+
+StandInHttpsServer::StandInHttpsServer() {
+  const auto& certificate = TestCertificate::shared();
+  const std::string pem = certificate.cert_pem + certificate.key_pem;
+  GError* error = nullptr;
+  GTlsCertificate* tls = g_tls_certificate_new_from_pem(pem.c_str(), -1, &error);
+  if (!tls) {
+    std::unique_ptr<GError, GFree> owned(error);
+    throw std::runtime_error(std::string("stand-in HTTPS server: ") +
+                             (error ? error->message : "certificate"));
+  }
+  server_ = SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "tls-certificate", tls, nullptr));
+  g_object_unref(tls);
+  soup_server_add_handler(server_, nullptr, &StandInHttpsServer::on_request, this, nullptr);
+  const auto options =
+      static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_HTTPS | SOUP_SERVER_LISTEN_IPV4_ONLY);
+  if (!soup_server_listen_local(server_, 0, options, &error)) {
+    std::unique_ptr<GError, GFree> owned(error);
+    g_object_unref(server_);
+    throw std::runtime_error(std::string("stand-in HTTPS server: ") + (error ? error->message : "listen"));
+  }
+  GSList* uris = soup_server_get_uris(server_);
+  if (uris) port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  if (port_ <= 0) {
+    g_object_unref(server_);
+    throw std::runtime_error("stand-in HTTPS server: no port");
+  }
+}
+
+StandInHttpsServer::~StandInHttpsServer() {
+  soup_server_disconnect(server_);
+  g_object_unref(server_);
+}
+
+void StandInHttpsServer::reply(std::string method, std::string path, ScriptedHttpReply reply) {
+  scripts_[{std::move(method), std::move(path)}] = std::move(reply);
+}
+
+void StandInHttpsServer::reply_json(std::string method, std::string path, int status,
+                                    const nlohmann::json& body) {
+  reply(std::move(method), std::move(path), {status, body.dump(), "application/json"});
+}
+
+void StandInHttpsServer::on_request(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                                    gpointer self) {
+  static_cast<StandInHttpsServer*>(self)->handle(message, path);
+}
+
+void StandInHttpsServer::handle(SoupServerMessage* message, const char* path) {
+  CapturedHttpRequest request;
+  request.method = soup_server_message_get_method(message);
+  request.path = path ? path : "";
+  if (GUri* uri = soup_server_message_get_uri(message); uri && g_uri_get_query(uri)) {
+    request.query = g_uri_get_query(uri);
+  }
+  SoupMessageHeadersIter iter;
+  soup_message_headers_iter_init(&iter, soup_server_message_get_request_headers(message));
+  const char* name = nullptr;
+  const char* value = nullptr;
+  while (soup_message_headers_iter_next(&iter, &name, &value)) request.headers.emplace(lower(name), value);
+  if (GBytes* body = soup_message_body_flatten(soup_server_message_get_request_body(message))) {
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(body, &size));
+    request.body.assign(data ? data : "", size);
+    g_bytes_unref(body);
+  }
+
+  const auto it = scripts_.find({request.method, request.path});
+  requests_.push_back(std::move(request));
+  if (it == scripts_.end()) {
+    const std::string body =
+        R"({"code":40400,"http":404,"message":[{"lang":"en","text":"no reply scripted"}]})";
+    soup_server_message_set_status(message, 404, nullptr);
+    soup_server_message_set_response(message, "application/json", SOUP_MEMORY_COPY, body.data(), body.size());
+    return;
+  }
+  const ScriptedHttpReply& r = it->second;
+  soup_server_message_set_status(message, static_cast<guint>(r.status), nullptr);
+  soup_server_message_set_response(message, r.content_type.c_str(), SOUP_MEMORY_COPY, r.body.data(),
+                                   r.body.size());
+}
+
+}  // namespace test

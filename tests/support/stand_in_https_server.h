@@ -1,0 +1,64 @@
+// A stand-in for the service's plain HTTPS endpoints: a libsoup server on
+// 127.0.0.1 with an ephemeral port and TLS from TestCertificate, answering
+// (method, path) from a script with JSON and recording every request. It
+// runs on the thread-default main context: tests pump it with run_until.
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test {
+
+struct ScriptedHttpReply {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+};
+
+struct CapturedHttpRequest {
+  std::string method;
+  std::string path;
+  std::string query;
+  std::multimap<std::string, std::string> headers;  // names in lower case
+  std::string body;
+
+  std::optional<std::string> header(const std::string& lower_name) const;
+  std::optional<std::string> authorization() const { return header("authorization"); }
+};
+
+class StandInHttpsServer {
+ public:
+  StandInHttpsServer();
+  ~StandInHttpsServer();
+  StandInHttpsServer(const StandInHttpsServer&) = delete;
+  StandInHttpsServer& operator=(const StandInHttpsServer&) = delete;
+
+  int port() const noexcept { return port_; }
+  // "127.0.0.1:<port>", the form QUENLO_API_ENDPOINT takes.
+  std::string endpoint() const { return "127.0.0.1:" + std::to_string(port_); }
+  // "https://127.0.0.1:<port>".
+  std::string origin() const { return "https://" + endpoint(); }
+
+  void reply(std::string method, std::string path, ScriptedHttpReply reply);
+  void reply_json(std::string method, std::string path, int status, const nlohmann::json& body);
+
+  const std::vector<CapturedHttpRequest>& requests() const noexcept { return requests_; }
+
+ private:
+  static void on_request(SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
+                         gpointer self);
+  void handle(SoupServerMessage* message, const char* path);
+
+  SoupServer* server_ = nullptr;
+  int port_ = 0;
+  std::map<std::pair<std::string, std::string>, ScriptedHttpReply> scripts_;
+  std::vector<CapturedHttpRequest> requests_;
+};
+
+}  // namespace test
