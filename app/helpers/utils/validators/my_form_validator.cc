@@ -96,7 +96,9 @@ MyFormValidator::Validation MyFormValidator::get_validation(std::string_view nam
 }
 
 void MyFormValidator::add_errors(const std::vector<std::pair<std::string, FieldError>>& errors) {
-  for (const auto& [name, error] : errors) {
+  for (const auto& entry : errors) {
+    const std::string& name = entry.first;
+    const FieldError& error = entry.second;
     const auto it =
         std::find_if(errors_.begin(), errors_.end(), [&](const auto& e) { return e.first == name; });
     if (it != errors_.end()) {

@@ -10,8 +10,7 @@ namespace app {
 
 // Checks of organisation requisites in the administrators' dialogs. Their
 // messages are fixed Russian texts, shown as they are. Only the form of a
-// requisite is checked here: no check digit is computed (see
-// RequisiteChecksums for those).
+// requisite is checked here: no check digit is computed.
 //
 // A value passes an optional check when it is empty as typed; otherwise the
 // trimmed text is checked, so a text of spaces only fails the digit tests
