@@ -1,0 +1,81 @@
+// A button that opens a menu below itself. The menu and a tinted backdrop
+// are put on the window's top-most Gtk::Overlay (the application's root), so
+// the menu may extend past the button's own container; a click on the
+// backdrop closes it. Without an overlay above the button the menu opens in
+// a popover instead.
+#pragma once
+
+#include <gtkmm/eventbox.h>
+#include <gtkmm/gesturemultipress.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/popover.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/helpers/widgets/kit_geometry.h"
+#include "app/helpers/widgets/tracked.h"
+
+namespace app {
+
+enum class CustomPopupMenuPlacement { bottom };
+
+// Where the menu goes and how large it may be (window coordinates).
+struct PopupMenuPlacement {
+  double left = 0;
+  double top = 0;
+  double max_width = 0;
+  double max_height = 0;
+  friend bool operator==(const PopupMenuPlacement&, const PopupMenuPlacement&) = default;
+};
+
+// `button_left`/`button_bottom` in window coordinates.
+PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom, Size window,
+                                        double offset_x, double offset_y, double safe_top = 0,
+                                        double safe_bottom = 0);
+
+struct CustomPopupMenuOptions {
+  // Called with true when the menu opens and false when the button closes it.
+  std::function<void(bool open)> on_change;
+  // Builds the menu content (a managed widget) each time the menu opens.
+  std::function<Gtk::Widget*()> menu_builder;
+  CustomPopupMenuPlacement placement = CustomPopupMenuPlacement::bottom;
+  double offset_x = 0;
+  double offset_y = 0;
+  // Called once with a function that closes the menu, for menu items.
+  std::function<void(std::function<void()> close)> on_ready;
+};
+
+class CustomPopupMenu : public Gtk::EventBox {
+ public:
+  CustomPopupMenu(Gtk::Widget& child, CustomPopupMenuOptions options);
+  ~CustomPopupMenu() override;
+
+  // A click on the button: closes an open menu, else opens it.
+  void toggle();
+  // Opening does nothing when the menu is open or the button is not shown.
+  void open();
+  void close();
+  bool is_open() const noexcept { return open_; }
+
+  // The menu's frame while open (for tests).
+  Gtk::Widget* menu_frame() const;
+  const PopupMenuPlacement& placement() const { return placement_; }
+
+ private:
+  void close_without_notice();
+  Gtk::Overlay* top_overlay();
+
+  CustomPopupMenuOptions options_;
+  Glib::RefPtr<Gtk::GestureMultiPress> press_;
+  bool open_ = false;
+  PopupMenuPlacement placement_;
+  Tracked<Gtk::Overlay> overlay_;
+  std::unique_ptr<Gtk::EventBox> backdrop_;
+  std::unique_ptr<Gtk::ScrolledWindow> frame_;
+  std::unique_ptr<Gtk::Popover> popover_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace app

@@ -1,0 +1,105 @@
+#include "app/helpers/widgets/kit_css.h"
+
+#include <fmt/format.h>
+#include <glib.h>
+#include <glibmm/main.h>
+#include <gtkmm/container.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace app {
+namespace {
+
+constexpr const char* kProviderKey = "quenlo-kit-widget-css";
+// Above the screen-wide sheets (the kit's and the theme's, both at the
+// application priority), so a caller's value for one widget wins.
+constexpr guint kInstancePriority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 10;
+
+using ProviderHolder = Glib::RefPtr<Gtk::CssProvider>;
+
+void drop_holder(gpointer data) {
+  std::unique_ptr<ProviderHolder> owned(static_cast<ProviderHolder*>(data));
+}
+
+}  // namespace
+
+CssColor css_alpha(std::string_view color, int alpha255) {
+  const double a = std::clamp(alpha255, 0, 255) / 255.0;
+  return fmt::format("alpha({}, {:.3f})", color, a);
+}
+
+std::string css_px(double value) {
+  if (!std::isfinite(value)) value = 0;
+  std::string s = fmt::format("{:.3f}", value);
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s + "px";
+}
+
+void set_widget_style_sheet(Gtk::Widget& widget, const std::string& sheet) {
+  auto context = widget.get_style_context();
+  GObject* object = G_OBJECT(widget.gobj());
+  if (auto* old = static_cast<ProviderHolder*>(g_object_get_data(object, kProviderKey))) {
+    context->remove_provider(*old);
+  }
+  if (sheet.empty()) {
+    g_object_set_data(object, kProviderKey, nullptr);
+    return;
+  }
+  auto provider = Gtk::CssProvider::create();
+  try {
+    provider->load_from_data(sheet);
+  } catch (const Glib::Error& e) {
+    // A malformed value must not take the widget down; it keeps the kit look.
+    g_warning("kit style of a widget: %s", e.what().c_str());
+    g_object_set_data(object, kProviderKey, nullptr);
+    return;
+  }
+  context->add_provider(provider, kInstancePriority);
+  g_object_set_data_full(object, kProviderKey, new ProviderHolder(provider), drop_holder);
+}
+
+void set_widget_css(Gtk::Widget& widget, const std::string& declarations) {
+  set_widget_style_sheet(widget, declarations.empty() ? std::string() : "* {" + declarations + "}");
+}
+
+Gdk::RGBA lookup_color(Gtk::Widget& widget, const std::string& name, const Gdk::RGBA& fallback) {
+  Gdk::RGBA color;
+  if (widget.get_style_context()->lookup_color(name, color)) return color;
+  return fallback;
+}
+
+bool contains_child(Gtk::Container& container, const Gtk::Widget* widget) {
+  if (!widget) return false;
+  for (const Gtk::Widget* child : container.get_children()) {
+    if (child == widget) return true;
+  }
+  return false;
+}
+
+void delete_later(std::unique_ptr<Gtk::Widget> widget) {
+  if (!widget) return;
+  if (widget->get_parent()) widget->get_parent()->remove(*widget);
+  widget->hide();
+  auto holder = std::make_shared<std::unique_ptr<Gtk::Widget>>(std::move(widget));
+  Glib::signal_idle().connect_once([holder] { holder->reset(); });
+}
+
+void add_style_class(Gtk::Widget& widget, const std::string& name) {
+  widget.get_style_context()->add_class(name);
+}
+
+void set_style_class(Gtk::Widget& widget, const std::string& name, bool on) {
+  if (on) {
+    widget.get_style_context()->add_class(name);
+  } else {
+    widget.get_style_context()->remove_class(name);
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,137 @@
+// The kit's display-free arithmetic: width classes, shadows, text weights,
+// pop-up menu placement, calendar limits and times of day.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "app/helpers/widgets/app_time_picker.h"
+#include "app/helpers/widgets/custom_popup_menu.h"
+#include "app/helpers/widgets/date_picker_model.h"
+#include "app/helpers/widgets/my_container.h"
+#include "app/helpers/widgets/my_responsive.h"
+#include "app/helpers/widgets/my_text.h"
+
+namespace app {
+namespace {
+
+TEST(MyScreenMediaTest, WidthClasses) {
+  struct Case {
+    double width;
+    MyScreenMediaType type;
+  };
+  for (const Case& c :
+       std::vector<Case>{{575.9, MyScreenMediaType::xs},
+                         {576, MyScreenMediaType::sm},
+                         {768.9, MyScreenMediaType::sm},
+                         {769, MyScreenMediaType::md},
+                         {1199, MyScreenMediaType::md},
+                         {1200, MyScreenMediaType::lg},
+                         {1800, MyScreenMediaType::xxl},
+                         {5000, MyScreenMediaType::xxl},
+                         {std::numeric_limits<double>::quiet_NaN(), MyScreenMediaType::xxl}}) {
+    EXPECT_EQ(MyScreenMedia::type_from_width(c.width), c.type) << c.width;
+  }
+  EXPECT_TRUE(MyScreenMedia::is_narrow(MyScreenMedia::type_from_width(768)));
+  EXPECT_FALSE(MyScreenMedia::is_narrow(MyScreenMedia::type_from_width(769)));
+}
+
+TEST(MyTextStyleTest, WeightsAreDrawnOneStepLighterFrom400) {
+  const std::vector<std::pair<int, std::optional<int>>> cases{
+      {100, 100}, {300, 300}, {400, 300},          {500, 400},
+      {600, 500}, {900, 800}, {450, std::nullopt}, {0, std::nullopt}};
+  for (const auto& [number, drawn] : cases) EXPECT_EQ(MyTextStyle::drawn_weight(number), drawn) << number;
+  EXPECT_EQ(MyTextStyle::weight_class(600), "my-text-w500");
+  EXPECT_EQ(MyTextStyle::weight_class(450), "my-text-wdefault");
+  EXPECT_EQ(MyTextStyle::size(MyTextType::bodyMedium), 14);
+  EXPECT_EQ(MyTextStyle::default_weight(MyTextType::labelSmall), 600);
+  EXPECT_DOUBLE_EQ(MyTextStyle::letter_spacing(MyTextType::displayLarge), -0.25);
+  EXPECT_EQ(MyTextStyle::css_class(MyTextType::titleLarge), "my-text-title-large");
+}
+
+TEST(MyShadowTest, FollowsElevationAndPosition) {
+  const MyShadow s = MyShadow::make(0.5, MyShadowPosition::bottom);
+  EXPECT_EQ(s.offset, (Offset{0, 0.5}));
+  EXPECT_DOUBLE_EQ(s.blur_radius, 1);
+  EXPECT_DOUBLE_EQ(s.spread_radius, 0.0625);
+  EXPECT_EQ(
+      s.to_string(),
+      "MyShadow(alpha: 25, elevation: 0.5, spreadRadius: 0.0625, blurRadius: 1.0, offset: Offset(0.0, 0.5), "
+      "position: MyShadowPosition.bottom, color: null, darkShadow: false)");
+  EXPECT_EQ(s.css(), "0px 0.5px 1px 0.062px alpha(@kit_shadow, 0.098)");
+  const std::vector<std::pair<MyShadowPosition, Offset>> offsets{
+      {MyShadowPosition::topLeft, {-2, -2}},   {MyShadowPosition::top, {0, -2}},
+      {MyShadowPosition::topRight, {2, -2}},   {MyShadowPosition::centerLeft, {-2, 0.5}},
+      {MyShadowPosition::center, {0, 0}},      {MyShadowPosition::centerRight, {2, 0.5}},
+      {MyShadowPosition::bottomLeft, {-2, 2}}, {MyShadowPosition::bottom, {0, 2}},
+      {MyShadowPosition::bottomRight, {2, 2}}};
+  for (const auto& [position, offset] : offsets) EXPECT_EQ(MyShadow::offset_for(position, 2), offset);
+}
+
+TEST(PopupMenuPlacementTest, StaysInsideTheWindow) {
+  // Below its button, shifted by the offsets.
+  EXPECT_EQ(popup_menu_placement(100, 40, {800, 600}, 4, 6), (PopupMenuPlacement{104, 46, 688, 546}));
+  // A button at the right edge: the left edge stops 8 before the window's
+  // right edge and no width is left rather than a negative one.
+  EXPECT_EQ(popup_menu_placement(795, 40, {800, 600}, 0, 0), (PopupMenuPlacement{792, 40, 0, 552}));
+  // Never above the top inset + 8, never left of 8.
+  EXPECT_EQ(popup_menu_placement(-50, -30, {800, 600}, 0, 0, 20, 10), (PopupMenuPlacement{8, 28, 784, 554}));
+  // Below the window: no height left.
+  EXPECT_EQ(popup_menu_placement(10, 700, {800, 600}, 0, 0).max_height, 0);
+}
+
+TEST(CalendarTest, CivilDatesAndWeekdays) {
+  EXPECT_EQ((CalendarDate{1970, 1, 1}).to_days(), 0);
+  EXPECT_EQ((CalendarDate{2024, 2, 29}).weekday(), 3);  // a Thursday
+  EXPECT_EQ((CalendarDate{2024, 1, 1}).weekday(), 0);   // a Monday
+  EXPECT_EQ(CalendarDate::from_days((CalendarDate{1600, 3, 1}).to_days()), (CalendarDate{1600, 3, 1}));
+  EXPECT_EQ((CalendarDate{2024, 1, 31}).add_months(1), (CalendarDate{2024, 2, 29}));
+  EXPECT_EQ((CalendarDate{2024, 1, 15}).add_months(-13), (CalendarDate{2022, 12, 15}));
+  EXPECT_EQ(CalendarDate::parse_iso("2023-02-29"), std::nullopt);
+  EXPECT_EQ(CalendarDate::parse_iso("2024-02-29"), (CalendarDate{2024, 2, 29}));
+  EXPECT_EQ(CalendarDate::parse_iso("2024-2-29"), std::nullopt);
+}
+
+TEST(CalendarTest, LimitsAndMonthGrid) {
+  const CalendarLimits limits{CalendarDate{2024, 3, 10}, CalendarDate{2024, 4, 5}};
+  EXPECT_EQ(limits.clamp({2024, 1, 1}), (CalendarDate{2024, 3, 10}));
+  EXPECT_EQ(limits.clamp({2024, 5, 1}), (CalendarDate{2024, 4, 5}));
+  EXPECT_EQ(limits.clamp({2024, 3, 20}), (CalendarDate{2024, 3, 20}));
+  EXPECT_FALSE(limits.allows_month(2024, 2));
+  EXPECT_TRUE(limits.allows_month(2024, 3));
+  EXPECT_TRUE(limits.allows_month(2024, 4));
+  EXPECT_FALSE(limits.allows_month(2024, 5));
+
+  const auto grid = calendar_month_grid(2024, 3, limits);
+  // March 2024 begins on a Friday: the grid starts on Monday 26 February.
+  EXPECT_EQ(grid[0].date, (CalendarDate{2024, 2, 26}));
+  EXPECT_FALSE(grid[0].in_month);
+  EXPECT_TRUE(grid[4].in_month);
+  int selectable = 0;
+  for (const auto& cell : grid) {
+    if (cell.selectable) {
+      ++selectable;
+      EXPECT_TRUE(limits.allows(cell.date));
+    }
+  }
+  // 10..31 March and 1..7 April are shown; 1..5 April may be chosen.
+  EXPECT_EQ(selectable, 22 + 5);
+
+  const CalendarLimits crossed{CalendarDate{2024, 5, 1}, CalendarDate{2024, 4, 1}};
+  EXPECT_FALSE(crossed.allows({2024, 4, 15}));
+  EXPECT_FALSE(crossed.allows_month(2024, 4));
+  EXPECT_EQ(crossed.clamp({2024, 6, 1}), (CalendarDate{2024, 5, 1}));
+}
+
+TEST(TimeOfDayTest, WrapsAndReads24HourTimes) {
+  EXPECT_EQ(TimeOfDay::normalized(25, 70), (TimeOfDay{2, 10}));
+  EXPECT_EQ(TimeOfDay::normalized(0, -1), (TimeOfDay{23, 59}));
+  EXPECT_EQ((TimeOfDay{9, 5}).text(), "09:05");
+  EXPECT_EQ(TimeOfDay::parse("21:30"), (TimeOfDay{21, 30}));
+  EXPECT_EQ(TimeOfDay::parse("24:00"), std::nullopt);
+  EXPECT_EQ(TimeOfDay::parse("9:5"), (TimeOfDay{9, 5}));
+  EXPECT_EQ(TimeOfDay::parse("9pm"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace app
