@@ -102,8 +102,10 @@ bool LogRedaction::is_sensitive_key(std::string_view key) {
 
 bool LogRedaction::is_token_key(std::string_view key) {
   const std::string k = ascii_lower(key);
+  // Beyond the usual names, any key that names a token: token pairs, id,
+  // device and invitation tokens are all secrets, whatever they are called.
   if (contains_any(k, {"accesstoken", "refreshtoken", "access_token", "refresh_token", "bearer", "sessionid",
-                       "x-api-key"})) {
+                       "x-api-key", "token"})) {
     return true;
   }
   for (auto at = k.find("jwt"); at != std::string::npos; at = k.find("jwt", at + 1)) {

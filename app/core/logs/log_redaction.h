@@ -43,7 +43,8 @@ class LogRedaction {
   // A byte array or a list of integers becomes binary_summary of its length.
   static LogValue sanitize_top_level(const LogValue& value);
 
-  // The key tests, each ignoring case.
+  // The key tests, each ignoring case. Token keys include every key that
+  // contains "token".
   static bool is_sensitive_key(std::string_view key);
   static bool is_token_key(std::string_view key);
   static bool is_binary_key(std::string_view key);

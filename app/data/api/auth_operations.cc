@@ -1,4 +1,7 @@
 // AuthService operations of GrpcApiClient.
+//
+// Every argument of an awaited call is a named local: GCC 12 may destroy
+// temporaries of a co_await expression twice.
 #include "app/data/api/api_stubs.h"
 #include "app/data/api/grpc_call.h"
 #include "app/data/errors/error_locale.h"
@@ -8,9 +11,12 @@ namespace app {
 using AuthAsync = quenlo::AuthService::StubInterface::async_interface;
 
 Task<bool> GrpcApiClient::valid_access_token(std::string token) {
-  const quenlo::ValidTokenResponse reply = co_await call_rpc<AuthAsync>(
-      "AuthService.ValidAccessToken", quenlo::ValidAccessTokenRequest{},
-      CallOptionsSpec::auth(std::move(token)), stubs_->auth->async(), &AuthAsync::ValidAccessToken);
+  std::string name = "AuthService.ValidAccessToken";
+  quenlo::ValidAccessTokenRequest request;
+  CallOptionsSpec options = CallOptionsSpec::auth(std::move(token));
+  auto call = call_rpc<AuthAsync>(std::move(name), std::move(request), std::move(options),
+                                  stubs_->auth->async(), &AuthAsync::ValidAccessToken);
+  const quenlo::ValidTokenResponse reply = co_await std::move(call);
   co_return reply.ok();
 }
 
@@ -18,9 +24,11 @@ Task<std::string> GrpcApiClient::request_password_reset(std::string email, std::
   quenlo::RequestPasswordResetRequest request;
   request.set_email(std::move(email));
   request.set_language(normalize_app_error_locale(language));
-  quenlo::MessageResponse reply = co_await call_rpc<AuthAsync>(
-      "AuthService.RequestPasswordReset", std::move(request), CallOptionsSpec::mail(), stubs_->auth->async(),
-      &AuthAsync::RequestPasswordReset);
+  std::string name = "AuthService.RequestPasswordReset";
+  CallOptionsSpec options = CallOptionsSpec::mail();
+  auto call = call_rpc<AuthAsync>(std::move(name), std::move(request), std::move(options),
+                                  stubs_->auth->async(), &AuthAsync::RequestPasswordReset);
+  quenlo::MessageResponse reply = co_await std::move(call);
   co_return std::move(*reply.mutable_message());
 }
 

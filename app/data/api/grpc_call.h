@@ -32,7 +32,10 @@ Task<Reply> GrpcApiClient::call_rpc(std::string name, Request request, CallOptio
   auto start = [iface, method](State& s, std::function<void(grpc::Status)> done) {
     (iface->*method)(&s.context, &s.request, &s.reply, std::move(done));
   };
-  co_await UnaryCallAwaiter<Request, Reply, decltype(start)>(state, start);
+  // Named, not a temporary of the co_await expression: GCC 12 may destroy
+  // such temporaries twice.
+  UnaryCallAwaiter<Request, Reply, decltype(start)> call(state, start);
+  co_await call;
   if (!state->status.ok()) throw rpc_failed(name, state->status, state->context);
   log_rpc_reply(name, state->reply);
   co_return std::move(state->reply);

@@ -166,7 +166,9 @@ TEST_F(CallPath, DestroyingTheAwaitingFrameCancelsTheCall) {
   server.hang("/quenlo.AuthService/ValidAccessToken");
   struct Runner {
     static app::Task<void> wait(app::GrpcApiClient& client, bool* resumed) {
-      co_await client.valid_access_token("t");
+      std::string token = "t";
+      auto call = client.valid_access_token(std::move(token));
+      co_await std::move(call);
       *resumed = true;
     }
   };
