@@ -10,6 +10,9 @@
 
 namespace quenlo::embedding {
 
+// Where the application's assets lie inside a bundle.
+inline constexpr const char* kBundleAssetsDir = "data/assets";
+
 class QUENLO_EMBEDDING_EXPORT Project {
  public:
   explicit Project(std::filesystem::path bundle_dir);
@@ -19,7 +22,7 @@ class QUENLO_EMBEDDING_EXPORT Project {
 
   const std::filesystem::path& bundle_dir() const { return bundle_dir_; }
   std::filesystem::path app_library_path() const { return bundle_dir_ / "lib" / "libapp.so"; }
-  std::filesystem::path assets_path() const { return bundle_dir_ / "data" / "assets"; }
+  std::filesystem::path assets_path() const { return bundle_dir_ / kBundleAssetsDir; }
 
   void set_entry_point_arguments(std::vector<std::string> args) { args_ = std::move(args); }
   const std::vector<std::string>& entry_point_arguments() const { return args_; }

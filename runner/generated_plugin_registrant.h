@@ -8,13 +8,15 @@
 
 namespace quenlo::runner {
 
-inline constexpr std::array<std::string_view, 5> kPluginNames = {
-    "desktop_drop",     // file drag-and-drop onto the window
-    "webview_windows",  // secondary web-view windows
-    "file_selector",    // file open and save dialogs
-    "pdf_viewer",       // PDF pages from bytes in memory
-    "url_launcher",     // opening addresses in the default handler
+struct PluginEntry {
+  std::string_view name;
+  void (*register_plugin)(embedding::PluginRegistrar& registrar);
 };
+
+// 1. file drag-and-drop onto the window, 2. secondary web-view windows,
+// 3. file open and save dialogs, 4. PDF pages from bytes in memory,
+// 5. opening addresses in the default handler.
+extern const std::array<PluginEntry, 5> kPlugins;
 
 void register_plugins(embedding::PluginRegistry& registry);
 

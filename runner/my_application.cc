@@ -8,6 +8,7 @@
 #include <gtkmm/headerbar.h>
 
 #include "quenlo/config.h"
+#include "runner/desktop_integration.h"
 #include "runner/generated_plugin_registrant.h"
 
 namespace quenlo::runner {
@@ -56,7 +57,17 @@ void MyApplication::on_startup() {
   Gtk::Application::on_startup();
   add_action_with_parameter("open-notification", Glib::VARIANT_TYPE_STRING,
                             sigc::mem_fun(*this, &MyApplication::open_notification_activated));
-  // Desktop entry and icon installation hook in here.
+  DesktopPaths paths = DesktopPaths::for_process();
+  paths.icon_base_dir = bundle_path();
+  desktop_integration_ = install_desktop_integration(paths);
+}
+
+std::filesystem::path MyApplication::bundle_path() const {
+  return bundle_dir_ ? *bundle_dir_ : embedding::executable_dir();
+}
+
+std::optional<std::filesystem::path> MyApplication::app_icon_file() const {
+  return find_app_icon_file(bundle_path());
 }
 
 void MyApplication::on_activate() {
@@ -67,8 +78,23 @@ void MyApplication::on_activate() {
   main_window_ = std::make_unique<Gtk::ApplicationWindow>();
   add_window(*main_window_);
   main_window_->set_default_size(1280, 720);
+  const std::optional<std::filesystem::path> icon = app_icon_file();
   gtk_window_set_default_icon_name(config::kApplicationId);
   main_window_->set_icon_name(config::kApplicationId);
+  if (icon) {
+    // Each of these may fail on an unreadable file; the themed name stays
+    // then. Without an error to fill GTK would print the failure.
+    GError* ignored = nullptr;
+    gtk_window_set_default_icon_from_file(icon->c_str(), &ignored);
+    g_clear_error(&ignored);
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(icon->c_str(), nullptr)) {
+      gtk_window_set_default_icon(pixbuf);
+      gtk_window_set_icon(GTK_WINDOW(main_window_->gobj()), pixbuf);
+      g_object_unref(pixbuf);
+    }
+    gtk_window_set_icon_from_file(GTK_WINDOW(main_window_->gobj()), icon->c_str(), &ignored);
+    g_clear_error(&ignored);
+  }
 
   bool use_header_bar = true;
 #ifdef GDK_WINDOWING_X11
@@ -114,7 +140,7 @@ void MyApplication::on_activate() {
                                                                config::kWindowChannel);
   window_channel_->set_method_call_handler(
       [this](const embedding::MethodCall& call, std::unique_ptr<embedding::MethodResponder> responder) {
-        on_window_method_call(call, std::move(responder));
+        channel_handler_.on_window_method_call(call, std::move(responder));
       });
 
   register_plugins(*view_);
@@ -126,7 +152,9 @@ void MyApplication::on_shutdown() {
 }
 
 void MyApplication::release_fields() {
-  // The channel talks through the view's messenger: it goes first.
+  // A waiting sign-in is answered (no value) while the messenger still exists.
+  oauth_.dispose();
+  // The channel talks through the view's messenger: it goes before the view.
   window_channel_.reset();
   if (main_window_ && view_) main_window_->remove();
   view_.reset();
@@ -134,7 +162,7 @@ void MyApplication::release_fields() {
     remove_window(*main_window_);
     main_window_.reset();
   }
-  notification_ids_.clear();
+  channel_handler_.release();
 }
 
 void MyApplication::set_min_size(const MinSize& size) {
@@ -162,11 +190,12 @@ void MyApplication::first_frame_cb() {
   if (Gtk::Widget* top = view_->get_toplevel()) top->show();
 }
 
-void MyApplication::on_window_method_call(const embedding::MethodCall& call,
-                                          std::unique_ptr<embedding::MethodResponder> responder) {
-  responder->not_implemented();
+void MyApplication::open_notification_activated(const Glib::VariantBase& parameter) {
+  std::string payload;
+  if (parameter.gobj() && parameter.is_of_type(Glib::VARIANT_TYPE_STRING)) {
+    payload = Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(parameter).get();
+  }
+  channel_handler_.open_notification_activated(payload);
 }
-
-void MyApplication::open_notification_activated(const Glib::VariantBase& parameter) {}
 
 }  // namespace quenlo::runner

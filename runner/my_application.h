@@ -14,6 +14,9 @@
 #include "embedding/method_channel.h"
 #include "embedding/project.h"
 #include "embedding/view.h"
+#include "runner/desktop_integration.h"
+#include "runner/oauth_window.h"
+#include "runner/window_channel.h"
 
 namespace quenlo::runner {
 
@@ -36,6 +39,12 @@ class MyApplication : public Gtk::Application {
   Gtk::ApplicationWindow* main_window() { return main_window_.get(); }
   embedding::View* view() { return view_.get(); }
   embedding::MethodChannel* window_channel() { return window_channel_.get(); }
+  OAuthSignIn& oauth() { return oauth_; }
+  const WindowChannelHandler& channel_handler() const { return channel_handler_; }
+  // The application icon of the bundle, when there is one.
+  std::optional<std::filesystem::path> app_icon_file() const;
+  // What the desktop integration did at start-up.
+  const DesktopIntegrationReport& desktop_integration() const { return desktop_integration_; }
   const std::vector<std::string>& entry_point_arguments() const { return entry_point_arguments_; }
   // Set when the application library could not be started.
   bool failed() const { return failed_; }
@@ -53,9 +62,8 @@ class MyApplication : public Gtk::Application {
   void on_window_size_allocate(Gtk::Allocation& allocation);
   bool on_window_state(GdkEventWindowState* event);
   void first_frame_cb();
-  void on_window_method_call(const embedding::MethodCall& call,
-                             std::unique_ptr<embedding::MethodResponder> responder);
   void open_notification_activated(const Glib::VariantBase& parameter);
+  std::filesystem::path bundle_path() const;
   void on_shutdown();
   void release_fields();
 
@@ -64,7 +72,9 @@ class MyApplication : public Gtk::Application {
   std::unique_ptr<embedding::MethodChannel> window_channel_;
   std::unique_ptr<Gtk::ApplicationWindow> main_window_;
   std::unique_ptr<embedding::View> view_;
-  std::vector<std::string> notification_ids_;
+  WindowChannelHandler channel_handler_{*this};
+  OAuthSignIn oauth_;
+  DesktopIntegrationReport desktop_integration_;
   std::optional<MinSize> last_min_size_;
   bool failed_ = false;
 };

@@ -8,10 +8,16 @@
 #include <functional>
 
 #include "embedding/method_channel.h"
+#include "embedding/plugins/desktop_drop.h"
+#include "embedding/plugins/file_selector.h"
+#include "embedding/plugins/pdf_viewer.h"
+#include "embedding/plugins/url_launcher.h"
+#include "embedding/plugins/webview_windows.h"
 #include "runner/my_application.h"
 #include "runner/xdg_data_dirs.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/runner/app_runner.h"
 #include "tests/ui/runner/x_hints.h"
 
 namespace {
@@ -46,44 +52,8 @@ TEST(MinSize, PortraitAllowsANarrowerWindow) {
   EXPECT_EQ(quenlo::runner::min_size_for_allocation(500, 500), (MinSize{400, 500}));
 }
 
-// Runs the application with `args`; calls `on_activated` right after
-// activation and `on_shown` once the main window is visible, then quits.
-struct AppRun {
-  bool shown_seen = false;
-  bool visible_at_activation = true;
-};
-
-AppRun run_app(const Glib::RefPtr<MyApplication>& app, std::vector<std::string> args,
-               const std::function<void(MyApplication&)>& on_shown) {
-  AppRun run;
-  app->signal_activate().connect(
-      [&] { run.visible_at_activation = app->main_window() && app->main_window()->get_visible(); }, true);
-  auto poll = Glib::signal_timeout().connect(
-      [&]() -> bool {
-        if (app->main_window() && app->main_window()->get_mapped()) {
-          run.shown_seen = true;
-          on_shown(*app.get());
-          app->quit();
-          return false;
-        }
-        return true;
-      },
-      20);
-  auto guard = Glib::signal_timeout().connect_seconds(
-      [&]() -> bool {
-        app->quit();
-        return false;
-      },
-      20);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int argc = static_cast<int>(args.size());
-  app->run(argc, argv.data());
-  poll.disconnect();
-  guard.disconnect();
-  return run;
-}
+using test::AppRun;
+using test::run_app;
 
 std::pair<int, int> x_hints(Gtk::Window& window) {
   return x_min_size(GTK_WIDGET(window.gobj()));
@@ -173,6 +143,36 @@ TEST(MyApplication, IconifyingSendsOneEvent) {
     test::pump_for(std::chrono::milliseconds(100));
   });
   EXPECT_EQ(iconified, 1);
+}
+
+TEST(MyApplication, RegistersTheFivePluginsInOrder) {
+  namespace e = quenlo::embedding;
+  auto app = MyApplication::create(test::bundle_dir());
+  std::vector<std::string> names;
+  bool all_found = false;
+  run_app(app, {"quenlo"}, [&](MyApplication& a) {
+    names = a.view()->registrar_names();
+    const e::PluginRegistry& registry = *a.view();
+    all_found = registry.find<e::DesktopDrop>(e::DesktopDrop::kName) &&
+                registry.find<e::WebViewWindows>(e::WebViewWindows::kName) &&
+                registry.find<e::FileSelector>(e::FileSelector::kName) &&
+                registry.find<e::PdfViewer>(e::PdfViewer::kName) &&
+                registry.find<e::UrlLauncher>(e::UrlLauncher::kName);
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"desktop_drop", "webview_windows", "file_selector", "pdf_viewer",
+                                             "url_launcher"}));
+  EXPECT_TRUE(all_found);
+}
+
+TEST(MyApplication, UsesTheBundleIconForItsWindows) {
+  auto app = MyApplication::create(test::bundle_dir());
+  bool has_icon = false;
+  run_app(app, {"quenlo"}, [&](MyApplication& a) {
+    has_icon = gtk_window_get_icon(GTK_WINDOW(a.main_window()->gobj())) != nullptr;
+  });
+  ASSERT_TRUE(app->app_icon_file());
+  EXPECT_EQ(app->app_icon_file()->filename(), "app_icon_source.png");
+  EXPECT_TRUE(has_icon);
 }
 
 TEST(MyApplication, MissingApplicationLibraryFailsCleanly) {

@@ -1,0 +1,326 @@
+#include "embedding/plugins/file_selector.h"
+
+#include <gtkmm/widget.h>
+
+#include <exception>
+
+#include "embedding/plugins/gobject_ptr.h"
+#include "embedding/view.h"
+
+namespace quenlo::embedding {
+namespace {
+
+constexpr gsize kChunkSize = 64 * 1024;
+
+FileError file_error(const GError* error) {
+  std::string type = g_quark_to_string(error->domain);
+  if (error->domain == G_IO_ERROR) {
+    GEnumClass* codes = static_cast<GEnumClass*>(g_type_class_ref(G_TYPE_IO_ERROR_ENUM));
+    const GEnumValue* value = g_enum_get_value(codes, error->code);
+    type += std::string(":") + (value ? value->value_nick : std::to_string(error->code).c_str());
+    g_type_class_unref(codes);
+  } else {
+    type += ":" + std::to_string(error->code);
+  }
+  return FileError{std::move(type), error->message ? error->message : ""};
+}
+
+GObjectPtr<GFile> gfile_of(const PickedFile& file) {
+  if (!file.uri.empty()) return GObjectPtr<GFile>(g_file_new_for_uri(file.uri.c_str()));
+  if (!file.path.empty()) return GObjectPtr<GFile>(g_file_new_for_path(file.path.c_str()));
+  return nullptr;
+}
+
+FileError no_file_error() {
+  return FileError{"no-file", "the picked file has neither an address nor a path"};
+}
+
+// One shown native dialog. It keeps itself alive while shown and hands the
+// response over once; `close` (the operation's cancel) hides it without one.
+class ChooserSession {
+ public:
+  using Response = std::function<void(GtkFileChooser* chooser, gint response)>;
+
+  static std::weak_ptr<ChooserSession> show(GtkFileChooserNative* chooser, Response on_response) {
+    auto session = std::make_shared<ChooserSession>();
+    session->chooser_ = chooser;
+    session->on_response_ = std::move(on_response);
+    session->self_ = session;
+    session->handler_ = g_signal_connect(chooser, "response", G_CALLBACK(on_response_cb), session.get());
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    return session;
+  }
+
+  ~ChooserSession() { close(); }
+
+  void close() {
+    GtkFileChooserNative* chooser = std::exchange(chooser_, nullptr);
+    if (!chooser) return;
+    g_signal_handler_disconnect(chooser, handler_);
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser));
+    g_object_unref(chooser);
+    auto self = std::move(self_);  // may be the last reference: released on return
+  }
+
+ private:
+  static void on_response_cb(GtkNativeDialog* dialog, gint response, gpointer data) {
+    auto* session = static_cast<ChooserSession*>(data);
+    auto keep = session->self_;
+    try {
+      if (auto respond = std::exchange(session->on_response_, {}))
+        respond(GTK_FILE_CHOOSER(dialog), response);
+    } catch (const std::exception& e) {
+      g_warning("a file dialog callback failed: %s", e.what());
+    }
+    session->close();
+  }
+
+  GtkFileChooserNative* chooser_ = nullptr;
+  gulong handler_ = 0;
+  Response on_response_;
+  std::shared_ptr<ChooserSession> self_;
+};
+
+void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+  for (const FileFilter& f : filters) {
+    if (f.extensions.empty()) continue;
+    GtkFileFilter* filter = gtk_file_filter_new();
+    std::string label = f.name;
+    for (const std::string& ext : f.extensions) {
+      gtk_file_filter_add_pattern(filter, any_case_extension_glob(ext).c_str());
+      if (f.name.empty()) label += (label.empty() ? "*." : ", *.") + ext;
+    }
+    gtk_file_filter_set_name(filter, label.c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+}
+
+std::shared_ptr<GCancellable> new_cancellable() {
+  return share_gobject(g_cancellable_new());
+}
+
+template <typename Result>
+void cancel_with(const std::shared_ptr<PendingResult<Result>>& pending, std::shared_ptr<GCancellable> c) {
+  pending->set_abort([c = std::move(c)] { g_cancellable_cancel(c.get()); });
+}
+
+// Reads the stream chunk by chunk until its end, an error or cancellation.
+struct ChunkRead {
+  GObjectPtr<GInputStream> stream;
+  std::shared_ptr<GCancellable> cancellable;
+  std::shared_ptr<PendingResult<std::optional<FileError>>> pending;
+  std::function<void(const ByteBuffer&)> on_chunk;
+};
+
+void read_next_chunk(std::shared_ptr<ChunkRead> read) {
+  GInputStream* stream = read->stream.get();
+  GCancellable* cancellable = read->cancellable.get();
+  g_input_stream_read_bytes_async(
+      stream, kChunkSize, G_PRIORITY_DEFAULT, cancellable, gio_ready,
+      gio_finish_data([read = std::move(read)](GObject* source, GAsyncResult* result) {
+        GError* raw = nullptr;
+        GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw);
+        GErrorPtr error(raw);
+        if (error) {
+          read->pending->complete(file_error(error.get()));
+          return;
+        }
+        gsize size = 0;
+        const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
+        ByteBuffer chunk(data, data + size);
+        g_bytes_unref(bytes);
+        if (!read->pending->active()) return;
+        if (chunk.empty()) {
+          read->pending->complete(std::nullopt);
+          return;
+        }
+        read->on_chunk(chunk);
+        if (read->pending->active()) read_next_chunk(read);
+      }));
+}
+
+}  // namespace
+
+std::string any_case_extension_glob(const std::string& extension) {
+  std::string glob = "*.";
+  for (char c : extension) {
+    if (g_ascii_isalpha(c)) {
+      glob += '[';
+      glob += g_ascii_tolower(c);
+      glob += g_ascii_toupper(c);
+      glob += ']';
+    } else if (c == '[' || c == ']' || c == '*' || c == '?' || c == '\\') {
+      glob += '[';
+      glob += c;
+      glob += ']';
+    } else {
+      glob += c;
+    }
+  }
+  return glob;
+}
+
+PickedFile picked_file_from_gfile(GFile* file) {
+  PickedFile picked;
+  if (char* base = g_file_get_basename(file)) {
+    char* display = g_filename_display_name(base);
+    picked.name = display;
+    g_free(display);
+    g_free(base);
+  }
+  if (char* uri = g_file_get_uri(file)) {
+    picked.uri = uri;
+    g_free(uri);
+  }
+  if (char* path = g_file_get_path(file)) {
+    picked.path = path;
+    g_free(path);
+  }
+  return picked;
+}
+
+GtkFileSelector::GtkFileSelector(Gtk::Widget& anchor) : anchor_(anchor) {}
+
+GtkWindow* GtkFileSelector::parent_window() const {
+  GtkWidget* top = gtk_widget_get_toplevel(const_cast<GtkWidget*>(anchor_.gobj()));
+  return (top && GTK_IS_WINDOW(top) && gtk_widget_is_toplevel(top)) ? GTK_WINDOW(top) : nullptr;
+}
+
+Operation GtkFileSelector::open_files(const OpenFilesOptions& options,
+                                      std::function<void(std::vector<PickedFile>)> done) {
+  auto op = make_pending<std::vector<PickedFile>>(std::move(done));
+  auto pending = op.pending;
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(options.title.empty() ? nullptr : options.title.c_str(), parent_window(),
+                                  GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), options.multiple);
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), FALSE);
+  add_filters(GTK_FILE_CHOOSER(chooser), options.filters);
+  auto session = ChooserSession::show(chooser, [pending](GtkFileChooser* c, gint response) {
+    std::vector<PickedFile> files;
+    if (response == GTK_RESPONSE_ACCEPT) {
+      GSList* list = gtk_file_chooser_get_files(c);
+      for (GSList* it = list; it; it = it->next) files.push_back(picked_file_from_gfile(G_FILE(it->data)));
+      g_slist_free_full(list, g_object_unref);
+    }
+    pending->complete(std::move(files));
+  });
+  pending->set_abort([session] {
+    if (auto s = session.lock()) s->close();
+  });
+  return std::move(op.handle);
+}
+
+Operation GtkFileSelector::save_bytes(const SaveFileOptions& options, ByteBuffer bytes,
+                                      std::function<void(SaveResult)> done) {
+  auto op = make_pending<SaveResult>(std::move(done));
+  auto pending = op.pending;
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(options.title.empty() ? nullptr : options.title.c_str(), parent_window(),
+                                  GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+  if (!options.suggested_name.empty())
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), options.suggested_name.c_str());
+  add_filters(GTK_FILE_CHOOSER(chooser), options.filters);
+  auto cancellable = new_cancellable();
+  auto session = ChooserSession::show(
+      chooser, [pending, cancellable, bytes = std::move(bytes)](GtkFileChooser* c, gint response) mutable {
+        std::shared_ptr<GFile> file;
+        if (response == GTK_RESPONSE_ACCEPT) {
+          if (GFile* chosen = gtk_file_chooser_get_file(c)) file = share_gobject(chosen);
+        }
+        if (!file) {
+          pending->complete(SaveResult{});
+          return;
+        }
+        GBytes* content = g_bytes_new(bytes.data(), bytes.size());
+        GFile* target = file.get();
+        g_file_replace_contents_bytes_async(
+            target, content, nullptr, FALSE, G_FILE_CREATE_REPLACE_DESTINATION, cancellable.get(), gio_ready,
+            gio_finish_data([pending, file](GObject* source, GAsyncResult* result) {
+              GError* raw = nullptr;
+              g_file_replace_contents_finish(G_FILE(source), result, nullptr, &raw);
+              GErrorPtr error(raw);
+              if (error) {
+                pending->complete(SaveResult{std::nullopt, file_error(error.get())});
+                return;
+              }
+              pending->complete(SaveResult{picked_file_from_gfile(file.get()).path, std::nullopt});
+            }));
+        g_bytes_unref(content);
+      });
+  pending->set_abort([session, cancellable] {
+    g_cancellable_cancel(cancellable.get());
+    if (auto s = session.lock()) s->close();
+  });
+  return std::move(op.handle);
+}
+
+Operation GtkFileSelector::read_bytes(const PickedFile& file, std::function<void(ReadResult)> done) {
+  auto op = make_pending<ReadResult>(std::move(done));
+  auto pending = op.pending;
+  GObjectPtr<GFile> gfile = gfile_of(file);
+  if (!gfile) {
+    complete_later(pending, ReadResult{{}, no_file_error()});
+    return std::move(op.handle);
+  }
+  auto cancellable = new_cancellable();
+  cancel_with(pending, cancellable);
+  g_file_load_contents_async(gfile.get(), cancellable.get(), gio_ready,
+                             gio_finish_data([pending](GObject* source, GAsyncResult* result) {
+                               char* contents = nullptr;
+                               gsize length = 0;
+                               GError* raw = nullptr;
+                               g_file_load_contents_finish(G_FILE(source), result, &contents, &length,
+                                                           nullptr, &raw);
+                               GErrorPtr error(raw);
+                               ReadResult read;
+                               if (error) {
+                                 read.error = file_error(error.get());
+                               } else {
+                                 const auto* data = reinterpret_cast<const std::uint8_t*>(contents);
+                                 read.bytes.assign(data, data + length);
+                               }
+                               g_free(contents);
+                               pending->complete(std::move(read));
+                             }));
+  return std::move(op.handle);
+}
+
+Operation GtkFileSelector::read_chunks(const PickedFile& file,
+                                       std::function<void(const ByteBuffer&)> on_chunk,
+                                       std::function<void(std::optional<FileError>)> done) {
+  auto op = make_pending<std::optional<FileError>>(std::move(done));
+  auto pending = op.pending;
+  GObjectPtr<GFile> gfile = gfile_of(file);
+  if (!gfile) {
+    complete_later(pending, std::optional<FileError>(no_file_error()));
+    return std::move(op.handle);
+  }
+  auto cancellable = new_cancellable();
+  cancel_with(pending, cancellable);
+  g_file_read_async(
+      gfile.get(), G_PRIORITY_DEFAULT, cancellable.get(), gio_ready,
+      gio_finish_data([pending, cancellable, on_chunk = std::move(on_chunk)](GObject* source,
+                                                                             GAsyncResult* result) mutable {
+        GError* raw = nullptr;
+        GFileInputStream* stream = g_file_read_finish(G_FILE(source), result, &raw);
+        GErrorPtr error(raw);
+        if (error) {
+          pending->complete(file_error(error.get()));
+          return;
+        }
+        auto read = std::make_shared<ChunkRead>(ChunkRead{GObjectPtr<GInputStream>(G_INPUT_STREAM(stream)),
+                                                          cancellable, pending, std::move(on_chunk)});
+        read_next_chunk(std::move(read));
+      }));
+  return std::move(op.handle);
+}
+
+void register_file_selector(PluginRegistrar& registrar) {
+  registrar.add_plugin(std::make_shared<GtkFileSelector>(registrar.view()));
+}
+
+}  // namespace quenlo::embedding

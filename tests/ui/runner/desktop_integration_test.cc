@@ -1,0 +1,374 @@
+// Desktop entry and icon installation in a temporary home, with stand-in
+// database tools on PATH that record how they were started.
+#include "runner/desktop_integration.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/main_loop.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quenlo::runner::DesktopIntegrationReport;
+using quenlo::runner::DesktopPaths;
+using quenlo::runner::install_desktop_integration;
+
+constexpr const char* kId = "app.quenlo.Quenlo";
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+void set_mtime(const fs::path& p, time_t when) {
+  struct utimbuf times {
+    when, when
+  };
+  utime(p.c_str(), &times);
+}
+
+time_t mtime(const fs::path& p) {
+  struct stat st {};
+  stat(p.c_str(), &st);
+  return st.st_mtime;
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = g_getenv(name)) old_ = old;
+    g_setenv(name, value.c_str(), TRUE);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      g_setenv(name_, old_->c_str(), TRUE);
+    } else {
+      g_unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class DesktopIntegrationTest : public testing::Test {
+ protected:
+  DesktopIntegrationTest() : path_("PATH", (root / "bin").string() + ":" + g_getenv("PATH")) {
+    for (const char* tool : {"update-desktop-database", "kbuildsycoca6"}) {
+      const fs::path script = root / "bin" / tool;
+      write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" +
+                             (root / (std::string(tool) + ".args")).string() + ".tmp\"\nmv \"" +
+                             (root / (std::string(tool) + ".args")).string() + ".tmp\" \"" +
+                             (root / (std::string(tool) + ".args")).string() + "\"\n");
+      fs::permissions(script, fs::perms::owner_all);
+    }
+    write_file(bundle() / "quenlo", "#!/bin/sh\n");
+    fs::create_directories(root / "system-applications");
+    fs::create_directories(home());
+    install_icon(test::source_dir() / "assets" / "images" / "logo" / "app_icon_source.png");
+  }
+
+  fs::path bundle() const { return root / "bundle dir"; }
+  fs::path home() const { return root / "home"; }
+  fs::path source_icon() const { return bundle() / "data" / "icons" / "app_icon.png"; }
+  fs::path icon(int size) const {
+    return home() / ".local/share/icons/hicolor" / (std::to_string(size) + "x" + std::to_string(size)) /
+           "apps" / (std::string(kId) + ".png");
+  }
+  fs::path entry() const { return home() / ".local/share/applications" / (std::string(kId) + ".desktop"); }
+  fs::path tool_args(const char* tool) const { return root / (std::string(tool) + ".args"); }
+
+  void install_icon(const fs::path& from) {
+    fs::create_directories(source_icon().parent_path());
+    fs::copy_file(from, source_icon(), fs::copy_options::overwrite_existing);
+    set_mtime(source_icon(), time(nullptr) - 100);
+  }
+
+  DesktopPaths paths() const {
+    DesktopPaths p;
+    p.exe = bundle() / "quenlo";
+    p.icon_base_dir = bundle();
+    p.home = home().string();
+    p.system_applications_dir = root / "system-applications";
+    return p;
+  }
+
+  // Waits for both tools' records and takes them away.
+  std::pair<std::string, std::string> take_tool_runs() {
+    test::run_until([&] {
+      return fs::exists(tool_args("update-desktop-database")) && fs::exists(tool_args("kbuildsycoca6"));
+    });
+    std::pair<std::string, std::string> runs{read_file(tool_args("update-desktop-database")),
+                                             read_file(tool_args("kbuildsycoca6"))};
+    fs::remove(tool_args("update-desktop-database"));
+    fs::remove(tool_args("kbuildsycoca6"));
+    return runs;
+  }
+
+  test::TempDir root;
+  ScopedEnv path_;
+};
+
+TEST_F(DesktopIntegrationTest, FirstStartInstallsIconsAndEntryAndRefreshesTheDatabases) {
+  const DesktopIntegrationReport report = install_desktop_integration(paths());
+  EXPECT_EQ(report.icons_saved, 5);
+  EXPECT_TRUE(report.entry_written);
+  EXPECT_FALSE(report.entry_removed);
+  const std::string apps = (home() / ".local/share/applications").string();
+  EXPECT_EQ(report.tools_started,
+            (std::vector<std::vector<std::string>>{{"update-desktop-database", apps}, {"kbuildsycoca6"}}));
+  // Started with an argument vector: the directory arrives as one argument, whatever it holds.
+  EXPECT_EQ(take_tool_runs(), std::make_pair(apps + "\n", std::string("\n")));
+
+  for (int size : quenlo::runner::kIconSizes) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(icon(size).c_str(), nullptr);
+    ASSERT_NE(pixbuf, nullptr) << size;
+    EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), size);
+    EXPECT_EQ(gdk_pixbuf_get_height(pixbuf), size);
+    g_object_unref(pixbuf);
+  }
+  EXPECT_EQ(read_file(entry()),
+            "[Desktop Entry]\n"
+            "Version=1.0\n"
+            "Type=Application\n"
+            "Name=Квенло\n"
+            "Comment=Квенло\n"
+            "Exec=\"" +
+                (bundle() / "quenlo").string() +
+                "\"\n"
+                "Icon=app.quenlo.Quenlo\n"
+                "Terminal=false\n"
+                "Categories=Office;\n"
+                "StartupWMClass=app.quenlo.Quenlo\n"
+                "StartupNotify=true\n"
+                "X-GNOME-UsesNotifications=true\n");
+
+  // The icon theme searches the user's icons first, then the bundle's.
+  gchar** search = nullptr;
+  gint count = 0;
+  gtk_icon_theme_get_search_path(gtk_icon_theme_get_default(), &search, &count);
+  ASSERT_GE(count, 2);
+  EXPECT_EQ(fs::path(search[0]), home() / ".local/share/icons");
+  EXPECT_EQ(fs::path(search[1]), bundle() / "share/icons");
+  g_strfreev(search);
+  EXPECT_STREQ(gtk_window_get_default_icon_name(), kId);
+}
+
+TEST_F(DesktopIntegrationTest, SecondStartWritesNothingAndRunsNothing) {
+  install_desktop_integration(paths());
+  take_tool_runs();
+  const time_t entry_time = mtime(entry());
+  set_mtime(entry(), entry_time - 50);
+  const DesktopIntegrationReport second = install_desktop_integration(paths());
+  EXPECT_FALSE(second.changed());
+  EXPECT_TRUE(second.tools_started.empty());
+  EXPECT_EQ(mtime(entry()), entry_time - 50);
+  test::pump_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(tool_args("update-desktop-database")));
+  EXPECT_FALSE(fs::exists(tool_args("kbuildsycoca6")));
+}
+
+TEST_F(DesktopIntegrationTest, ANewerIconRewritesAllSizesAndAnEmptyTargetIsAlwaysRewritten) {
+  install_desktop_integration(paths());
+  take_tool_runs();
+  set_mtime(source_icon(), time(nullptr) + 60);
+  DesktopIntegrationReport newer = install_desktop_integration(paths());
+  EXPECT_EQ(newer.icons_saved, 5);
+  EXPECT_FALSE(newer.entry_written);
+  EXPECT_EQ(newer.tools_started.size(), 2u);
+  take_tool_runs();
+
+  // Now every target is at least as new as the source, except one emptied file.
+  set_mtime(source_icon(), time(nullptr) - 100);
+  std::ofstream(icon(64), std::ios::trunc).close();
+  set_mtime(icon(64), time(nullptr) + 60);
+  DesktopIntegrationReport empty = install_desktop_integration(paths());
+  EXPECT_EQ(empty.icons_saved, 1);
+  EXPECT_GT(fs::file_size(icon(64)), 0u);
+}
+
+TEST_F(DesktopIntegrationTest, AnIconOfExactlyOneSizeIsSavedUnscaledForThatSize) {
+  GdkPixbuf* source = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 256, 256);
+  // A fine checkerboard: any scaling would blend it.
+  guchar* pixels = gdk_pixbuf_get_pixels(source);
+  const int stride = gdk_pixbuf_get_rowstride(source);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      guchar* p = pixels + y * stride + x * 4;
+      const guchar v = ((x + y) % 2) ? 255 : 0;
+      p[0] = v;
+      p[1] = static_cast<guchar>(x);
+      p[2] = static_cast<guchar>(y);
+      p[3] = 255;
+    }
+  }
+  ASSERT_TRUE(gdk_pixbuf_save(source, source_icon().c_str(), "png", nullptr, nullptr));
+  set_mtime(source_icon(), time(nullptr) - 100);
+  EXPECT_EQ(install_desktop_integration(paths()).icons_saved, 5);
+
+  GdkPixbuf* saved = gdk_pixbuf_new_from_file(icon(256).c_str(), nullptr);
+  ASSERT_NE(saved, nullptr);
+  bool identical = gdk_pixbuf_get_rowstride(saved) == stride;
+  for (int y = 0; identical && y < 256; ++y) {
+    identical = std::equal(pixels + y * stride, pixels + y * stride + 256 * 4,
+                           gdk_pixbuf_get_pixels(saved) + y * stride);
+  }
+  EXPECT_TRUE(identical);
+  g_object_unref(saved);
+  g_object_unref(source);
+}
+
+TEST_F(DesktopIntegrationTest, ASystemEntryRemovesTheUserEntry) {
+  install_desktop_integration(paths());
+  take_tool_runs();
+  write_file(root / "system-applications" / (std::string(kId) + ".desktop"), "[Desktop Entry]\n");
+  const DesktopIntegrationReport removed = install_desktop_integration(paths());
+  EXPECT_TRUE(removed.entry_removed);
+  EXPECT_FALSE(fs::exists(entry()));
+  EXPECT_EQ(removed.tools_started.size(), 2u);
+  take_tool_runs();
+  // No user entry any more: nothing to do.
+  const DesktopIntegrationReport again = install_desktop_integration(paths());
+  EXPECT_FALSE(again.changed());
+  EXPECT_TRUE(again.tools_started.empty());
+}
+
+TEST_F(DesktopIntegrationTest, RunningFromTheSystemInstallationBehavesAsIfTheSystemEntryExisted) {
+  write_file(entry(), "stale");
+  DesktopPaths p = paths();
+  p.exe = "/opt/quenlo/quenlo";
+  const DesktopIntegrationReport report = install_desktop_integration(p);
+  EXPECT_TRUE(report.entry_removed);
+  EXPECT_FALSE(report.entry_written);
+  EXPECT_FALSE(fs::exists(entry()));
+}
+
+TEST_F(DesktopIntegrationTest, AnUnreadableIconWritesNoIconsButTheEntry) {
+  write_file(source_icon(), "not a picture");
+  const DesktopIntegrationReport report = install_desktop_integration(paths());
+  EXPECT_EQ(report.icons_saved, 0);
+  EXPECT_TRUE(report.entry_written);
+  EXPECT_FALSE(fs::exists(icon(48)));
+}
+
+TEST_F(DesktopIntegrationTest, WithoutHomeNothingIsWrittenOrRun) {
+  DesktopPaths p = paths();
+  p.home.clear();
+  const DesktopIntegrationReport report = install_desktop_integration(p);
+  EXPECT_FALSE(report.changed());
+  EXPECT_TRUE(report.tools_started.empty());
+}
+
+TEST(DesktopIcon, CandidatesInOrder) {
+  test::TempDir root;
+  const fs::path exe_dir = root / "build" / "tests";
+  const fs::path sibling = root / "build" / "bundle";
+  fs::create_directories(exe_dir);
+  EXPECT_EQ(quenlo::runner::find_app_icon_file(exe_dir), std::nullopt);
+  EXPECT_EQ(quenlo::runner::find_app_icon_file(fs::path()), std::nullopt);
+
+  // Candidates are tried in this order; each one added later loses to the earlier ones.
+  const std::vector<fs::path> ordered = {
+      exe_dir / "data/icons/app_icon.png",
+      exe_dir / "share/icons/hicolor/256x256/apps" / (std::string(kId) + ".png"),
+      exe_dir / "data/assets/images/logo/app_icon_source.png",
+      sibling / "data/icons/app_icon.png",
+      sibling / "share/icons/hicolor/256x256/apps" / (std::string(kId) + ".png"),
+      sibling / "data/assets/images/logo/app_icon_source.png",
+  };
+  // A directory in the first place is not an icon.
+  fs::create_directories(ordered[0]);
+  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+    if (*it == ordered[0]) break;
+    write_file(*it, "png");
+    auto found = quenlo::runner::find_app_icon_file(exe_dir);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(fs::weakly_canonical(*found), fs::weakly_canonical(*it));
+  }
+}
+
+TEST(DesktopExec, QuotedByTheDesktopEntryRules) {
+  EXPECT_EQ(quenlo::runner::desktop_exec_quote("/opt/app/quenlo"), "\"/opt/app/quenlo\"");
+  EXPECT_EQ(quenlo::runner::desktop_exec_quote("/home/me/My \"Apps\"/quenlo"),
+            "\"/home/me/My \\\\\"Apps\\\\\"/quenlo\"");
+  EXPECT_EQ(quenlo::runner::desktop_exec_quote("/tmp/100%/quenlo"), "\"/tmp/100%%/quenlo\"");
+
+  // What a desktop reads back is the path itself, whatever it holds.
+  const std::string paths[] = {
+      "/home/me/Мои программы/quenlo", "/tmp/it's \"quoted\"/quenlo", "/tmp/$HOME/`cmd`/back\\slash/quenlo",
+      "/tmp/50%done/%f/quenlo",        "/tmp/tab\there/quenlo",
+  };
+  for (const std::string& path : paths) {
+    const std::string text = quenlo::runner::desktop_entry_text(path);
+    GKeyFile* file = g_key_file_new();
+    ASSERT_TRUE(g_key_file_load_from_data(file, text.c_str(), text.size(), G_KEY_FILE_NONE, nullptr)) << path;
+    GError* error = nullptr;
+    gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", &error);
+    ASSERT_NE(exec, nullptr) << path << ": " << (error ? error->message : "");
+    gint argc = 0;
+    gchar** argv = nullptr;
+    ASSERT_TRUE(g_shell_parse_argv(exec, &argc, &argv, nullptr)) << exec;
+    ASSERT_EQ(argc, 1) << exec;
+    std::string arg = argv[0];
+    // Field codes: "%%" stands for "%", and no other field code is left.
+    std::string expanded;
+    for (std::size_t i = 0; i < arg.size(); ++i) {
+      if (arg[i] == '%') {
+        ASSERT_LT(i + 1, arg.size());
+        ASSERT_EQ(arg[i + 1], '%') << exec;
+        ++i;
+      }
+      expanded += arg[i];
+    }
+    EXPECT_EQ(expanded, path);
+    g_strfreev(argv);
+    g_free(exec);
+    g_key_file_free(file);
+  }
+}
+
+// The program itself installs all of this when it starts.
+TEST_F(DesktopIntegrationTest, TheProgramInstallsAtStartUp) {
+  const fs::path program = test::bundle_dir() / "quenlo";
+  ASSERT_TRUE(fs::exists(program));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("HOME", home().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home() / ".local/share").c_str(), 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const bool installed = test::run_until(
+      [&] {
+        return fs::exists(tool_args("update-desktop-database")) && fs::exists(tool_args("kbuildsycoca6"));
+      },
+      std::chrono::seconds(20));
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(installed);
+  for (int size : quenlo::runner::kIconSizes) EXPECT_TRUE(fs::exists(icon(size))) << size;
+  const std::string text = read_file(entry());
+  EXPECT_NE(text.find("Exec=\"" + fs::canonical(program).string() + "\"\n"), std::string::npos) << text;
+}
+
+}  // namespace
