@@ -173,11 +173,17 @@ SupportLogWriter::~SupportLogWriter() {
 }
 
 void SupportLogWriter::enqueue(Item item) {
+  bool wake;
   {
     std::lock_guard lock(mutex_);
+    const bool job = static_cast<bool>(item.job);
     queue_.push_back(std::move(item));
+    if (job) ++urgent_;
+    // An idle writer needs waking; one that is gathering a burst wakes by
+    // itself, unless someone now waits for the queue.
+    wake = queue_.size() == 1 || job;
   }
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
 }
 
 void SupportLogWriter::append(std::string entry_text) {
@@ -186,7 +192,10 @@ void SupportLogWriter::append(std::string entry_text) {
 
 void SupportLogWriter::flush() {
   std::unique_lock lock(mutex_);
+  ++urgent_;
+  wake_.notify_one();
   drained_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  --urgent_;
 }
 
 bool SupportLogWriter::directory_ready() {
@@ -227,10 +236,18 @@ void SupportLogWriter::run() {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
       }
+      // Let a burst of entries gather, so it costs one prune and one append
+      // instead of one per entry; a job, a flush or the end cuts the wait short.
+      wake_.wait_for(lock, kGatherTime,
+                     [this] { return stopping_ || urgent_ > 0 || queue_.size() >= kGatherMax; });
       busy_ = true;
       batch.swap(queue_);
     }
     for (auto& item : batch) {
+      if (item.job) {
+        std::lock_guard lock(mutex_);
+        --urgent_;
+      }
       try {
         if (!item.job) {
           entries.push_back(std::move(item.entry));

@@ -5,7 +5,8 @@
 //
 // All file work happens on one writer thread fed by one queue, so the UI
 // thread never waits for the disk and entries reach a file whole and in the
-// order they were queued, whichever thread queued them.
+// order they were queued, whichever thread queued them. The writer gathers a
+// burst for up to 20 ms and writes it with one prune and one append.
 #pragma once
 
 #include <condition_variable>
@@ -83,6 +84,8 @@ class SupportLogWriter final : public NetworkLogSink {
 
  private:
   using Job = std::function<void()>;
+  static constexpr std::chrono::milliseconds kGatherTime{20};
+  static constexpr std::size_t kGatherMax = 512;
   struct Item {
     std::string entry;  // written when job is empty
     Job job;
@@ -101,6 +104,7 @@ class SupportLogWriter final : public NetworkLogSink {
   std::condition_variable wake_;
   std::condition_variable drained_;
   std::deque<Item> queue_;
+  int urgent_ = 0;  // queued jobs and waiting flushes
   bool busy_ = false;
   bool stopping_ = false;
   std::thread thread_;  // last: starts once everything above exists
