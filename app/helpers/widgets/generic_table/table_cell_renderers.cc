@@ -1,0 +1,356 @@
+#include "app/helpers/widgets/generic_table/table_cell_renderers.h"
+
+#include <gdkmm/general.h>
+#include <gtkmm/icontheme.h>
+#include <pangomm/layout.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void set_source(const Cairo::RefPtr<Cairo::Context>& cr, const Gdk::RGBA& color, double alpha = 1.0) {
+  cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha() * alpha);
+}
+
+void rounded_rectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h,
+                       double r) {
+  r = std::min({r, w / 2, h / 2});
+  cr->begin_new_sub_path();
+  cr->arc(x + w - r, y + r, r, -kPi / 2, 0);
+  cr->arc(x + w - r, y + h - r, r, 0, kPi / 2);
+  cr->arc(x + r, y + h - r, r, kPi / 2, kPi);
+  cr->arc(x + r, y + r, r, kPi, 3 * kPi / 2);
+  cr->close_path();
+}
+
+// A one-line layout of the widget's font at `px` pixels and `weight`.
+Glib::RefPtr<Pango::Layout> line_layout(Gtk::Widget& widget, const std::string& text, double px, int weight) {
+  auto layout = widget.create_pango_layout("");
+  Pango::FontDescription font = widget.get_style_context()->get_font();
+  if (px > 0) font.set_absolute_size(px * PANGO_SCALE);
+  font.set_weight(static_cast<Pango::Weight>(weight));
+  layout->set_font_description(font);
+  layout->set_single_paragraph_mode(true);
+  layout->set_text(text);  // plain text: never markup
+  return layout;
+}
+
+int aligned_x(TableAlign align, const Gdk::Rectangle& area, int width) {
+  switch (align) {
+    case TableAlign::center:
+      return area.get_x() + std::max(0, (area.get_width() - width) / 2);
+    case TableAlign::end:
+      return area.get_x() + std::max(0, area.get_width() - width);
+    case TableAlign::start:
+      break;
+  }
+  return area.get_x();
+}
+
+void draw_icon(const Cairo::RefPtr<Cairo::Context>& cr, const Glib::RefPtr<Gdk::Pixbuf>& icon, double x,
+               double y) {
+  if (!icon) return;
+  Gdk::Cairo::set_source_pixbuf(cr, icon, x, y);
+  cr->paint();
+}
+
+}  // namespace
+
+int drawn_weight(int weight) {
+  return weight >= 400 ? weight - 100 : weight;
+}
+
+Gdk::RGBA to_rgba(const TableColor& color) {
+  Gdk::RGBA rgba;
+  rgba.set_rgba(color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
+  return rgba;
+}
+
+TablePalette TablePalette::of(Gtk::Widget& widget) {
+  auto style = widget.get_style_context();
+  TablePalette palette;
+  palette.text = style->get_color(Gtk::STATE_FLAG_NORMAL);
+  if (!style->lookup_color("kit_on_surface", palette.text))
+    palette.text = style->get_color(Gtk::STATE_FLAG_NORMAL);
+  if (!style->lookup_color("kit_primary", palette.accent)) palette.accent = to_rgba(kTableAccent);
+  if (!style->lookup_color("kit_divider", palette.divider)) {
+    palette.divider = palette.text;
+    palette.divider.set_alpha(0.12);
+  }
+  return palette;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> TableIconCache::get(Gtk::Widget& widget, const std::string& name, int size,
+                                              const Gdk::RGBA& color) {
+  auto key = std::make_tuple(name, size, color.to_string());
+  auto found = icons_.find(key);
+  if (found != icons_.end()) return found->second;
+  Glib::RefPtr<Gdk::Pixbuf> pixbuf;
+  try {
+    auto theme = Gtk::IconTheme::get_for_screen(widget.get_screen());
+    auto info = theme->lookup_icon(name, size, Gtk::ICON_LOOKUP_FORCE_SYMBOLIC | Gtk::ICON_LOOKUP_FORCE_SIZE);
+    if (info) {
+      bool symbolic = false;
+      pixbuf = info.load_symbolic(color, color, color, color, symbolic);
+    }
+  } catch (const Glib::Error& e) {
+    g_warning("table icon %s not loaded: %s", name.c_str(), e.what().c_str());
+  }
+  icons_.emplace(std::move(key), pixbuf);  // a missing icon is not looked up again
+  return pixbuf;
+}
+
+TableCellRendererBase::TableCellRendererBase() {
+  property_mode() = Gtk::CELL_RENDERER_MODE_INERT;
+}
+
+Gdk::Rectangle TableCellRendererBase::content_area(const Gdk::Rectangle& cell_area) const {
+  const int left = static_cast<int>(padding.left), right = static_cast<int>(padding.right);
+  const int top = static_cast<int>(padding.top), bottom = static_cast<int>(padding.bottom);
+  return Gdk::Rectangle(cell_area.get_x() + left, cell_area.get_y() + top,
+                        std::max(0, cell_area.get_width() - left - right),
+                        std::max(0, std::min(cell_area.get_height() - 1, content_height) - top - bottom));
+}
+
+void TableCellRendererBase::render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                                         const Gdk::Rectangle& background_area,
+                                         const Gdk::Rectangle& cell_area, Gtk::CellRendererState) {
+  cr->save();
+  const double x = background_area.get_x(), y = background_area.get_y();
+  const double w = background_area.get_width(), h = background_area.get_height();
+  if (background) {
+    set_source(cr, to_rgba(*background));
+    cr->rectangle(x, y, w, h);
+    cr->fill();
+  }
+  if (palette) {
+    set_source(cr, palette->divider);
+    cr->rectangle(x, y + h - 1, w, 1);
+    cr->rectangle(x + w - 1, y, 1, h - 1);
+    cr->fill();
+  }
+  cr->rectangle(cell_area.get_x(), cell_area.get_y(), cell_area.get_width(), cell_area.get_height());
+  cr->clip();
+  draw_content(cr, widget, content_area(cell_area));
+  cr->restore();
+}
+
+void TableCellRendererBase::get_preferred_width_vfunc(Gtk::Widget&, int& minimum, int& natural) const {
+  minimum = natural = 1;
+}
+
+void TableCellRendererBase::get_preferred_height_vfunc(Gtk::Widget&, int& minimum, int& natural) const {
+  minimum = natural = content_height + 1;
+}
+
+TextCellRenderer::TextCellRenderer() : Glib::ObjectBase("QuenloTableTextCell") {}
+
+void TextCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                                    const Gdk::Rectangle& area) {
+  if (content.text.empty() || area.get_width() <= 0) return;
+  auto layout = line_layout(widget, content.text, small ? 12 : 14, drawn_weight(content.weight));
+  layout->set_width(area.get_width() * PANGO_SCALE);
+  layout->set_ellipsize(Pango::ELLIPSIZE_END);
+  int width = 0, height = 0;
+  layout->get_pixel_size(width, height);
+  Gdk::RGBA color = content.color ? to_rgba(*content.color) : (palette ? palette->text : Gdk::RGBA("black"));
+  set_source(cr, color, content.muted ? 0.784 : 1.0);
+  cr->move_to(aligned_x(align, area, width), area.get_y() + (area.get_height() - height) / 2.0);
+  layout->show_in_cairo_context(cr);
+}
+
+ChipsCellRenderer::ChipsCellRenderer() : Glib::ObjectBase("QuenloTableChipsCell") {}
+
+void ChipsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                                     const Gdk::Rectangle& area) {
+  if (chips.empty()) return;
+  constexpr int kPadX = 8, kPadY = 3, kGap = 4;
+  struct Placed {
+    Glib::RefPtr<Pango::Layout> layout;
+    int w, h;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(chips.size());
+  for (const auto& chip : chips) {
+    auto layout = line_layout(widget, chip.label, 12, drawn_weight(600));
+    int w = 0, h = 0;
+    layout->get_pixel_size(w, h);
+    placed.push_back({layout, w + 2 * kPadX, h + 2 * kPadY});
+  }
+  // Lines of chips, wrapped 4 apart, centred as a block.
+  std::vector<std::pair<std::size_t, std::size_t>> lines;  // [first, last)
+  int x = 0, block_height = 0, line_height = 0;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (x > 0 && x + placed[i].w > area.get_width()) {
+      lines.emplace_back(first, i);
+      block_height += line_height + kGap;
+      first = i;
+      x = line_height = 0;
+    }
+    x += placed[i].w + kGap;
+    line_height = std::max(line_height, placed[i].h);
+  }
+  lines.emplace_back(first, placed.size());
+  block_height += line_height;
+  double y = area.get_y() + std::max(0, (area.get_height() - block_height) / 2);
+  for (const auto& [begin, end] : lines) {
+    double cx = area.get_x();
+    int height = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      const Gdk::RGBA color = to_rgba(chips[i].color);
+      set_source(cr, color, 28 / 255.0);
+      rounded_rectangle(cr, cx, y, placed[i].w, placed[i].h, 6);
+      cr->fill();
+      set_source(cr, color);
+      cr->move_to(cx + kPadX, y + kPadY);
+      placed[i].layout->show_in_cairo_context(cr);
+      cx += placed[i].w + kGap;
+      height = std::max(height, placed[i].h);
+    }
+    y += height + kGap;
+  }
+}
+
+BadgeCellRenderer::BadgeCellRenderer() : Glib::ObjectBase("QuenloTableBadgeCell") {}
+
+void BadgeCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                                     const Gdk::Rectangle& area) {
+  const Gdk::RGBA color = to_rgba(badge.color);
+  const Gdk::RGBA fill = badge.fill ? to_rgba(*badge.fill) : to_rgba(badge.color.with_alpha(30));
+  if (badge.round) {
+    const int d = badge.size;
+    const double x = aligned_x(align, area, d), y = area.get_y() + (area.get_height() - d) / 2.0;
+    set_source(cr, fill);
+    cr->arc(x + d / 2.0, y + d / 2.0, d / 2.0, 0, 2 * kPi);
+    cr->fill();
+    if (!badge.icon.empty() && icons) {
+      const int icon_size = std::max(8, d * 14 / 22);
+      draw_icon(cr, icons->get(widget, badge.icon, icon_size, color), x + (d - icon_size) / 2.0,
+                y + (d - icon_size) / 2.0);
+    }
+    return;
+  }
+  constexpr int kPadX = 6, kPadY = 2, kIcon = 12, kIconGap = 4;
+  auto layout = line_layout(widget, badge.label, 10, drawn_weight(600));
+  int w = 0, h = 0;
+  layout->get_pixel_size(w, h);
+  const bool with_icon = !badge.icon.empty() && icons;
+  const int width = w + 2 * kPadX + (with_icon ? kIcon + kIconGap : 0);
+  const int height = std::max(h, with_icon ? kIcon : 0) + 2 * kPadY;
+  const double x = aligned_x(align, area, width), y = area.get_y() + (area.get_height() - height) / 2.0;
+  set_source(cr, fill);
+  rounded_rectangle(cr, x + 0.5, y + 0.5, width - 1, height - 1, 4);
+  cr->fill_preserve();
+  set_source(cr, color);
+  cr->set_line_width(1);
+  cr->stroke();
+  double tx = x + kPadX;
+  if (with_icon) {
+    draw_icon(cr, icons->get(widget, badge.icon, kIcon, color), tx, y + (height - kIcon) / 2.0);
+    tx += kIcon + kIconGap;
+  }
+  set_source(cr, color);
+  cr->move_to(tx, y + (height - h) / 2.0);
+  layout->show_in_cairo_context(cr);
+}
+
+ButtonsCellRenderer::ButtonsCellRenderer() : Glib::ObjectBase("QuenloTableButtonsCell") {}
+
+std::vector<Gdk::Rectangle> ButtonsCellRenderer::layout(std::size_t count, const Gdk::Rectangle& area) {
+  std::vector<Gdk::Rectangle> out;
+  const int y = area.get_y() + (area.get_height() - kButtonSize) / 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    out.emplace_back(area.get_x() + static_cast<int>(i) * (kButtonSize + kGap), y, kButtonSize, kButtonSize);
+  }
+  return out;
+}
+
+void ButtonsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                                       const Gdk::Rectangle& area) {
+  const auto rects = layout(buttons.size(), area);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const auto& button = buttons[i];
+    const Gdk::RGBA color =
+        button.color ? to_rgba(*button.color) : (palette ? palette->accent : to_rgba(kTableAccent));
+    const double alpha = button.enabled ? 1.0 : 0.4;
+    const auto& r = rects[i];
+    set_source(cr, color, (24 / 255.0) * alpha);
+    rounded_rectangle(cr, r.get_x(), r.get_y(), r.get_width(), r.get_height(), 6);
+    cr->fill();
+    if (icons && !button.icon.empty()) {
+      Gdk::RGBA tint = color;
+      tint.set_alpha(color.get_alpha() * alpha);
+      draw_icon(cr, icons->get(widget, button.icon, kIconSize, tint),
+                r.get_x() + (kButtonSize - kIconSize) / 2.0, r.get_y() + (kButtonSize - kIconSize) / 2.0);
+    }
+  }
+}
+
+SpinnerCellRenderer::SpinnerCellRenderer() : Glib::ObjectBase("QuenloTableSpinnerCell") {}
+
+void SpinnerCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget&,
+                                       const Gdk::Rectangle& area) {
+  const double r = size / 2.0 - 1.1;
+  const double cx = area.get_x() + size / 2.0, cy = area.get_y() + area.get_height() / 2.0;
+  const double turn = static_cast<double>(g_get_monotonic_time() % 1000000) / 1000000.0 * 2 * kPi;
+  set_source(cr, palette ? palette->accent : to_rgba(kTableAccent), 170 / 255.0);
+  cr->set_line_width(2.2);
+  cr->set_line_cap(Cairo::LINE_CAP_ROUND);
+  cr->arc(cx, cy, r, turn, turn + 1.5 * kPi);
+  cr->stroke();
+  if (on_drawn) on_drawn();
+}
+
+CheckCellRenderer::CheckCellRenderer() : Glib::ObjectBase("QuenloTableCheckCell") {}
+
+void CheckCellRenderer::paint_box(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, bool checked,
+                                  const Gdk::RGBA& accent) {
+  set_source(cr, accent);
+  cr->set_line_width(1.5);
+  rounded_rectangle(cr, x + 0.75, y + 0.75, kBoxSize - 1.5, kBoxSize - 1.5, 2);
+  cr->stroke();
+  if (!checked) return;
+  cr->set_line_width(2);
+  cr->set_line_cap(Cairo::LINE_CAP_ROUND);
+  cr->set_line_join(Cairo::LINE_JOIN_ROUND);
+  cr->move_to(x + 4.5, y + 9.5);
+  cr->line_to(x + 7.5, y + 12.5);
+  cr->line_to(x + 13.5, y + 5.5);
+  cr->stroke();
+}
+
+void CheckCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget&,
+                                     const Gdk::Rectangle& area) {
+  const double x = area.get_x() + (area.get_width() - kBoxSize) / 2.0;
+  const double y = area.get_y() + (area.get_height() - kBoxSize) / 2.0;
+  paint_box(cr, std::floor(x), std::floor(y), checked, palette ? palette->accent : to_rgba(kTableAccent));
+}
+
+DocumentsCellRenderer::DocumentsCellRenderer() : Glib::ObjectBase("QuenloTableDocumentsCell") {}
+
+void DocumentsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                                         const Gdk::Rectangle& area) {
+  constexpr int kIconSize = 16;
+  Gdk::RGBA color = palette ? palette->text : Gdk::RGBA("black");
+  if (documents.count <= 0) color.set_alpha(color.get_alpha() * 0.45);
+  double x = area.get_x();
+  if (icons) {
+    draw_icon(cr, icons->get(widget, kIcon, kIconSize, color), x,
+              area.get_y() + (area.get_height() - kIconSize) / 2.0);
+  }
+  if (documents.count <= 0) return;
+  auto layout = line_layout(widget, std::to_string(documents.count), 12, drawn_weight(600));
+  int w = 0, h = 0;
+  layout->get_pixel_size(w, h);
+  set_source(cr, color);
+  cr->move_to(x + kIconSize + 4, area.get_y() + (area.get_height() - h) / 2.0);
+  layout->show_in_cairo_context(cr);
+}
+
+}  // namespace app

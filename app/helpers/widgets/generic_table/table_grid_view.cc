@@ -1,0 +1,567 @@
+#include "app/helpers/widgets/generic_table/table_grid_view.h"
+
+#include <gdkmm/cursor.h>
+#include <glibmm/main.h>
+#include <gtkmm/label.h>
+#include <gtkmm/tooltip.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace app {
+
+namespace {
+
+constexpr double kClickSlop = 8;
+
+TableInsets padding_or(const std::optional<TableInsets>& padding) {
+  return padding.value_or(TableInsets{4, 0, 4, 0});
+}
+
+bool contains(const Gdk::Rectangle& r, double x, double y) {
+  return x >= r.get_x() && x < r.get_x() + r.get_width() && y >= r.get_y() && y < r.get_y() + r.get_height();
+}
+
+// A renderer's builder may throw; a C callback must not let it through.
+template <typename Build>
+auto build_safely(const Build& build, const TableCellContext& context) -> decltype(build(context)) {
+  try {
+    return build(context);
+  } catch (const std::exception& e) {
+    g_warning("table cell of column %s not built: %s", context.column.field.c_str(), e.what());
+  } catch (...) {
+    g_warning("table cell of column %s not built", context.column.field.c_str());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TableGridView::TableGridView(GenericTableModel& model)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), model_(model) {
+  get_style_context()->add_class("generic-table-grid");
+  setup_view(frozen_);
+  setup_view(main_);
+  frozen_scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_EXTERNAL);
+  frozen_scroll_.set_propagate_natural_width(true);
+  frozen_scroll_.set_vadjustment(main_scroll_.get_vadjustment());
+  frozen_scroll_.get_style_context()->add_class("generic-table-frozen");
+  frozen_scroll_.add(frozen_);
+  frozen_scroll_.set_no_show_all(true);
+  main_scroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  main_scroll_.set_hexpand(true);
+  main_scroll_.set_vexpand(true);
+  main_scroll_.add(main_);
+  pack_start(frozen_scroll_, Gtk::PACK_SHRINK);
+  pack_start(main_scroll_, Gtk::PACK_EXPAND_WIDGET);
+  main_scroll_.show_all();
+
+  auto vadj = main_scroll_.get_vadjustment();
+  connections_.push_back(vadj->signal_value_changed().connect([this] { signal_changed().emit(); }));
+  connections_.push_back(vadj->signal_changed().connect([this] {
+    apply_pending_offset();
+    signal_changed().emit();
+  }));
+  connections_.push_back(main_scroll_.signal_size_allocate().connect([this](Gtk::Allocation& a) {
+    if (a.get_width() == last_width_ && a.get_height() == last_height_) return;
+    last_width_ = a.get_width();
+    last_height_ = a.get_height();
+    model_.metrics_changed();
+  }));
+  connections_.push_back(main_.signal_style_updated().connect([this] { on_style_changed(); }));
+  connections_.push_back(model_.grid().signal_rows_changed().connect(
+      [this](const TableRowsChange& change) { on_rows_changed(change); }));
+  connections_.push_back(model_.signal_columns_changed().connect([this](bool replaced) {
+    if (replaced) {
+      rebuild_columns();
+    } else {
+      refresh_columns();
+    }
+  }));
+  palette_ = TablePalette::of(main_);
+  model_.grid().set_vertical_scroll(this);
+  rows_.reset_to(model_.grid().row_count());
+  gtk_tree_view_set_model(frozen_.gobj(), rows_.gobj());
+  gtk_tree_view_set_model(main_.gobj(), rows_.gobj());
+  rebuild_columns();
+}
+
+TableGridView::~TableGridView() {
+  spinner_timer_.disconnect();
+  for (auto& connection : connections_) connection.disconnect();
+  if (model_.grid().vertical_scroll() == this) model_.grid().set_vertical_scroll(nullptr);
+  gtk_tree_view_set_model(frozen_.gobj(), nullptr);
+  gtk_tree_view_set_model(main_.gobj(), nullptr);
+  frozen_.remove_all_columns();
+  main_.remove_all_columns();
+}
+
+void TableGridView::setup_view(Gtk::TreeView& view) {
+  view.get_style_context()->add_class("generic-table-view");
+  view.set_headers_visible(true);
+  view.set_enable_search(false);
+  view.set_can_focus(false);
+  view.set_reorderable(false);
+  view.get_selection()->set_mode(Gtk::SELECTION_NONE);
+  view.set_fixed_height_mode(true);
+  view.set_has_tooltip(true);
+  view.set_vexpand(true);
+  view.signal_button_press_event().connect(
+      [this, &view](GdkEventButton* e) { return on_button_press(e, &view); }, false);
+  view.signal_button_release_event().connect(
+      [this, &view](GdkEventButton* e) { return on_button_release(e, &view); }, false);
+  view.signal_motion_notify_event().connect([this, &view](GdkEventMotion* e) { return on_motion(e, &view); },
+                                            false);
+  view.signal_query_tooltip().connect(
+      [this, &view](int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+        return on_query_tooltip(x, y, keyboard, tooltip, &view);
+      });
+  view.show();
+}
+
+TableGridView::Kind TableGridView::kind_of(const TableColumn& column) {
+  if (column.row_check) return Kind::check;
+  switch (column.renderer.index()) {
+    case 2:
+      return Kind::chips;
+    case 3:
+      return Kind::badge;
+    case 4:
+      return Kind::buttons;
+    case 5:
+      return Kind::documents;
+    default:
+      return Kind::text;
+  }
+}
+
+void TableGridView::set_row_height(int height) {
+  height = std::max(8, height);
+  if (height == row_height_) return;
+  row_height_ = height;
+  rebuild_columns();
+}
+
+std::optional<ScrollPosition> TableGridView::position() const {
+  if (!main_.get_realized()) return std::nullopt;
+  auto adj = main_scroll_.get_vadjustment();
+  const double page = adj->get_page_size();
+  if (page <= 0) return std::nullopt;
+  return ScrollPosition{adj->get_value() - adj->get_lower(), page,
+                        std::max(0.0, adj->get_upper() - adj->get_lower() - page)};
+}
+
+void TableGridView::jump_to(double offset) {
+  pending_offset_.reset();
+  auto adj = main_scroll_.get_vadjustment();
+  adj->set_value(adj->get_lower() + offset);
+}
+
+void TableGridView::apply_pending_offset() {
+  if (!pending_offset_) return;
+  auto adj = main_scroll_.get_vadjustment();
+  const double wanted = *pending_offset_;
+  if (adj->get_upper() - adj->get_page_size() >= wanted || model_.grid().row_count() == rows_.size()) {
+    pending_offset_.reset();
+    adj->set_value(std::min(wanted, std::max(adj->get_lower(), adj->get_upper() - adj->get_page_size())));
+  }
+}
+
+Gtk::TreeView* TableGridView::view_of(std::size_t column) noexcept {
+  for (auto& binding : bindings_) {
+    if (binding->index == column) return binding->frozen ? &frozen_ : &main_;
+  }
+  return nullptr;
+}
+
+Gtk::TreeViewColumn* TableGridView::tree_column(std::size_t column) noexcept {
+  for (auto& binding : bindings_) {
+    if (binding->index == column) return binding->column;
+  }
+  return nullptr;
+}
+
+TableGridView::Binding* TableGridView::binding_of(const Gtk::TreeViewColumn* column) {
+  for (auto& binding : bindings_) {
+    if (binding->column == column) return binding.get();
+  }
+  return nullptr;
+}
+
+void TableGridView::rebuild_columns() {
+  frozen_.remove_all_columns();
+  main_.remove_all_columns();
+  bindings_.clear();
+  const auto& columns = model_.columns();
+  bool any_frozen = false;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    build_column(i);
+    any_frozen = any_frozen || columns[i].frozen;
+  }
+  frozen_scroll_.set_visible(any_frozen);
+  if (any_frozen) frozen_.show();
+}
+
+void TableGridView::build_column(std::size_t index) {
+  const TableColumn& spec = model_.columns()[index];
+  auto binding = std::make_unique<Binding>();
+  binding->view = this;
+  binding->index = index;
+  binding->kind = kind_of(spec);
+  binding->frozen = spec.frozen;
+
+  auto* column = Gtk::make_managed<Gtk::TreeViewColumn>();
+  binding->column = column;
+  column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+  column->set_min_width(static_cast<int>(spec.min_width));
+  column->set_fixed_width(static_cast<int>(std::lround(std::max(spec.width, spec.min_width))));
+  column->set_resizable(spec.resizable && !spec.row_check);
+  column->set_reorderable(false);
+
+  const TableInsets title_padding = padding_or(spec.title_padding);
+  if (binding->kind == Kind::check) {
+    auto* box = Gtk::make_managed<Gtk::DrawingArea>();
+    box->set_size_request(CheckCellRenderer::kBoxSize, row_height_);
+    box->signal_draw().connect([this, box](const Cairo::RefPtr<Cairo::Context>& cr) {
+      const double y = (box->get_allocated_height() - CheckCellRenderer::kBoxSize) / 2.0;
+      const double x = (box->get_allocated_width() - CheckCellRenderer::kBoxSize) / 2.0;
+      CheckCellRenderer::paint_box(cr, std::floor(x), std::floor(y), model_.all_rows_checked(),
+                                   palette_.accent);
+      return true;
+    });
+    box->show();
+    column->set_widget(*box);
+    column->set_alignment(0.5);
+    column->set_clickable(true);
+    column->signal_clicked().connect([this] { model_.set_all_checked(!model_.all_rows_checked()); });
+    binding->check_all = box;
+  } else {
+    auto* title = Gtk::make_managed<Gtk::Label>();
+    title->get_style_context()->add_class("generic-table-title");
+    title->set_ellipsize(Pango::ELLIPSIZE_END);
+    title->set_xalign(spec.align == TableAlign::center ? 0.5f : spec.align == TableAlign::end ? 1.0f : 0.0f);
+    title->set_margin_start(static_cast<int>(title_padding.left));
+    title->set_margin_end(static_cast<int>(title_padding.right));
+    title->set_size_request(-1, row_height_);
+    title->show();
+    column->set_widget(*title);
+    binding->title = title;
+  }
+
+  auto add = [&](auto* renderer) {
+    renderer->palette = &palette_;
+    renderer->icons = &icons_;
+    renderer->content_height = row_height_;
+    renderer->padding = padding_or(spec.cell_padding);
+    column->pack_start(*renderer, true);
+    binding->renderers.push_back(renderer);
+    return renderer;
+  };
+  if (binding->kind == Kind::check) {
+    binding->check = add(Gtk::make_managed<CheckCellRenderer>());
+  } else {
+    binding->text = add(Gtk::make_managed<TextCellRenderer>());
+    binding->text->align = spec.align;
+    switch (binding->kind) {
+      case Kind::chips:
+        binding->chips = add(Gtk::make_managed<ChipsCellRenderer>());
+        break;
+      case Kind::badge:
+        binding->badge = add(Gtk::make_managed<BadgeCellRenderer>());
+        binding->badge->align = spec.align;
+        break;
+      case Kind::buttons:
+        binding->buttons = add(Gtk::make_managed<ButtonsCellRenderer>());
+        binding->spinner = add(Gtk::make_managed<SpinnerCellRenderer>());
+        binding->spinner->on_drawn = [this] { spinner_drawn(); };
+        break;
+      case Kind::documents:
+        binding->documents = add(Gtk::make_managed<DocumentsCellRenderer>());
+        break;
+      default:
+        break;
+    }
+  }
+  gtk_tree_view_column_set_cell_data_func(column->gobj(), binding->renderers.front()->gobj(),
+                                          &TableGridView::cell_data, binding.get(), nullptr);
+  update_title(*binding);
+
+  Gtk::TreeView& view = spec.frozen ? frozen_ : main_;
+  view.append_column(*column);
+  column->property_fixed_width().signal_changed().connect([this, column] {
+    if (auto* b = binding_of(column)) model_.resize_column(b->index, column->get_fixed_width());
+  });
+  bindings_.push_back(std::move(binding));
+}
+
+void TableGridView::update_title(Binding& binding) {
+  if (binding.title) binding.title->set_text(model_.columns()[binding.index].title);  // plain text
+}
+
+void TableGridView::refresh_columns() {
+  const auto& columns = model_.columns();
+  bool same_kinds = bindings_.size() == columns.size();
+  for (std::size_t i = 0; same_kinds && i < bindings_.size(); ++i) {
+    same_kinds = bindings_[i]->kind == kind_of(columns[bindings_[i]->index]);
+  }
+  if (!same_kinds) {
+    rebuild_columns();
+    return;
+  }
+  for (auto& binding : bindings_) {
+    update_title(*binding);
+    const TableColumn& spec = columns[binding->index];
+    for (auto* renderer : binding->renderers) renderer->padding = padding_or(spec.cell_padding);
+  }
+  redraw_rows();
+}
+
+void TableGridView::cell_data(GtkTreeViewColumn*, GtkCellRenderer*, GtkTreeModel*, GtkTreeIter* iter,
+                              gpointer data) {
+  auto* binding = static_cast<Binding*>(data);
+  try {
+    binding->view->fill_cell(*binding, RowIndexModel::index_of(iter));
+  } catch (const std::exception& e) {
+    g_warning("table cell not drawn: %s", e.what());
+  } catch (...) {
+    g_warning("table cell not drawn");
+  }
+}
+
+void TableGridView::fill_cell(Binding& binding, std::size_t row) {
+  const auto& grid = model_.grid();
+  const auto& columns = model_.columns();
+  auto show_only = [&](TableCellRendererBase* shown) {
+    for (auto* renderer : binding.renderers) renderer->set_visible(renderer == shown);
+  };
+  if (row >= grid.row_count() || binding.index >= columns.size()) {
+    for (auto* renderer : binding.renderers) renderer->background.reset();
+    if (binding.text) binding.text->content = TableCellText{};
+    show_only(binding.text ? static_cast<TableCellRendererBase*>(binding.text) : binding.check);
+    if (binding.check) binding.check->checked = false;
+    return;
+  }
+  const TableColumn& column = columns[binding.index];
+  const TableCellContext context{grid.row(row), grid.row_checked(row), row, column, binding.index};
+  const auto background = model_.cell_color(context);
+  for (auto* renderer : binding.renderers) renderer->background = background;
+
+  if (binding.check) {
+    binding.check->checked = context.checked;
+    show_only(binding.check);
+    return;
+  }
+  auto plain = [&] {
+    binding.text->content = TableCellText{std::string(context.row.text(column.field))};
+    binding.text->small = model_.cell_clickable(binding.index);
+    show_only(binding.text);
+  };
+  if (const auto* text = std::get_if<TextCell>(&column.renderer); text && text->build) {
+    if (auto content = build_safely(text->build, context)) {
+      binding.text->content = std::move(*content);
+      binding.text->small = model_.cell_clickable(binding.index);
+      show_only(binding.text);
+      return;
+    }
+  } else if (const auto* chips = std::get_if<ChipsCell>(&column.renderer);
+             chips && chips->build && binding.chips) {
+    if (auto content = build_safely(chips->build, context)) {
+      binding.chips->chips = std::move(*content);
+      show_only(binding.chips);
+      return;
+    }
+  } else if (const auto* badge = std::get_if<BadgeCell>(&column.renderer);
+             badge && badge->build && binding.badge) {
+    if (auto content = build_safely(badge->build, context)) {
+      binding.badge->badge = std::move(*content);
+      show_only(binding.badge);
+      return;
+    }
+  } else if (const auto* buttons = std::get_if<ButtonsCell>(&column.renderer);
+             buttons && buttons->build && binding.buttons) {
+    if (auto content = build_safely(buttons->build, context)) {
+      if (content->busy) {
+        show_only(binding.spinner);
+      } else {
+        binding.buttons->buttons = std::move(content->buttons);
+        show_only(binding.buttons);
+      }
+      return;
+    }
+  } else if (const auto* docs = std::get_if<DocumentsCell>(&column.renderer);
+             docs && docs->build && binding.documents) {
+    if (auto content = build_safely(docs->build, context)) {
+      binding.documents->documents = std::move(*content);
+      show_only(binding.documents);
+      return;
+    }
+  }
+  plain();
+}
+
+void TableGridView::on_rows_changed(const TableRowsChange& change) {
+  const std::size_t count = model_.grid().row_count();
+  if (change.reset || count < rows_.size()) {
+    // Detached, the views skip the per-row signals a full replacement
+    // would cost and rebuild their row index in one pass.
+    const double offset = main_scroll_.get_vadjustment()->get_value();
+    gtk_tree_view_set_model(frozen_.gobj(), nullptr);
+    gtk_tree_view_set_model(main_.gobj(), nullptr);
+    rows_.reset_to(count);
+    gtk_tree_view_set_model(frozen_.gobj(), rows_.gobj());
+    gtk_tree_view_set_model(main_.gobj(), rows_.gobj());
+    pending_offset_ = offset;
+    apply_pending_offset();
+  } else if (count > rows_.size()) {
+    rows_.append_to(count);
+  }
+  redraw_rows();
+}
+
+void TableGridView::redraw_rows() {
+  main_.queue_draw();
+  frozen_.queue_draw();
+}
+
+void TableGridView::on_style_changed() {
+  palette_ = TablePalette::of(main_);
+  icons_.clear();
+  redraw_rows();
+}
+
+void TableGridView::spinner_drawn() {
+  if (spinner_timer_.connected()) return;
+  spinner_timer_ = Glib::signal_timeout().connect(
+      [this] {
+        redraw_rows();
+        return false;
+      },
+      50);
+}
+
+std::optional<TableGridView::Hit> TableGridView::hit_test(Gtk::TreeView& view, double x, double y) {
+  Gtk::TreeModel::Path path;
+  Gtk::TreeViewColumn* column = nullptr;
+  int cell_x = 0, cell_y = 0;
+  if (!view.get_path_at_pos(static_cast<int>(x), static_cast<int>(y), path, column, cell_x, cell_y))
+    return std::nullopt;
+  if (!column || path.size() != 1) return std::nullopt;
+  Binding* binding = binding_of(column);
+  const auto& grid = model_.grid();
+  const std::size_t row = static_cast<std::size_t>(path[0]);
+  if (!binding || row >= grid.row_count() || binding->index >= model_.columns().size()) return std::nullopt;
+
+  Hit hit{row, binding->index, std::nullopt, std::nullopt};
+  const TableColumn& spec = model_.columns()[binding->index];
+  const TableCellContext context{grid.row(row), grid.row_checked(row), row, spec, binding->index};
+  Gdk::Rectangle cell;
+  view.get_cell_area(path, *column, cell);
+  if (binding->buttons) {
+    const auto* buttons = std::get_if<ButtonsCell>(&spec.renderer);
+    if (buttons && buttons->build) {
+      if (auto content = build_safely(buttons->build, context); content && !content->busy) {
+        const auto rects =
+            ButtonsCellRenderer::layout(content->buttons.size(), binding->buttons->content_area(cell));
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+          if (contains(rects[i], x, y)) hit.button = content->buttons[i];
+        }
+      }
+    }
+  } else if (binding->documents) {
+    const auto* docs = std::get_if<DocumentsCell>(&spec.renderer);
+    if (docs && docs->build && contains(binding->documents->content_area(cell), x, y)) {
+      hit.documents = build_safely(docs->build, context);
+    }
+  }
+  return hit;
+}
+
+bool TableGridView::click_at(Gtk::TreeView& view, double x, double y) {
+  auto hit = hit_test(view, x, y);
+  if (!hit) return false;
+  const TableColumn spec = model_.columns()[hit->column];
+  if (spec.row_check) {
+    model_.toggle_row_check(hit->row);
+    return true;
+  }
+  // The callbacks may rebuild the table: keep what they are given.
+  const TableRow row = model_.grid().row(hit->row);
+  const bool checked = model_.grid().row_checked(hit->row);
+  model_.activate_cell(hit->row, hit->column);
+  if (!spec.on_action) return true;
+  const TableCellContext context{row, checked, hit->row, spec, hit->column};
+  if (hit->button && hit->button->enabled) {
+    spec.on_action(context, hit->button->id);
+  } else if (hit->documents) {
+    spec.on_action(context, kTableDocumentsAction);
+  }
+  return true;
+}
+
+std::optional<std::string> TableGridView::tooltip_at(Gtk::TreeView& view, double x, double y) {
+  auto hit = hit_test(view, x, y);
+  if (!hit) return std::nullopt;
+  if (hit->button && !hit->button->tooltip.empty()) return hit->button->tooltip;
+  if (hit->documents && !hit->documents->tooltip.empty()) return hit->documents->tooltip;
+  return std::nullopt;
+}
+
+bool TableGridView::hand_cursor_at(Gtk::TreeView& view, double x, double y) {
+  auto hit = hit_test(view, x, y);
+  if (!hit) return false;
+  if (hit->button) return hit->button->enabled;
+  if (hit->documents) return true;
+  return model_.cell_clickable(hit->column);
+}
+
+bool TableGridView::on_button_press(GdkEventButton* event, Gtk::TreeView* view) {
+  press_.reset();
+  if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY &&
+      event->window == view->get_bin_window()->gobj()) {
+    press_ = Press{view, event->x, event->y};
+  }
+  return false;
+}
+
+bool TableGridView::on_button_release(GdkEventButton* event, Gtk::TreeView* view) {
+  if (!press_ || press_->view != view || event->button != GDK_BUTTON_PRIMARY) return false;
+  const Press press = *press_;
+  press_.reset();
+  if (std::hypot(event->x - press.x, event->y - press.y) > kClickSlop) return false;
+  try {
+    click_at(*view, press.x, press.y);
+  } catch (const std::exception& e) {
+    g_warning("table click not handled: %s", e.what());
+  } catch (...) {
+    g_warning("table click not handled");
+  }
+  return false;
+}
+
+bool TableGridView::on_motion(GdkEventMotion* event, Gtk::TreeView* view) {
+  auto bin = view->get_bin_window();
+  if (!bin || event->window != bin->gobj()) return false;
+  const bool hand = hand_cursor_at(*view, event->x, event->y);
+  if (hand != hand_) {
+    hand_ = hand;
+    bin->set_cursor(hand ? Gdk::Cursor::create(get_display(), "pointer") : Glib::RefPtr<Gdk::Cursor>());
+  }
+  return false;
+}
+
+bool TableGridView::on_query_tooltip(int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip,
+                                     Gtk::TreeView* view) {
+  if (keyboard) return false;
+  int bx = 0, by = 0;
+  view->convert_widget_to_bin_window_coords(x, y, bx, by);
+  auto text = tooltip_at(*view, bx, by);
+  if (!text) return false;
+  tooltip->set_text(*text);  // plain text
+  // A new query for every element, so moving between buttons updates it.
+  Gdk::Rectangle area(x, y, 1, 1);
+  tooltip->set_tip_area(area);
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,126 @@
+// The grid of the generic table: two tree views over one row-index model,
+// the frozen columns on the left and the rest scrolling sideways, both
+// sharing the vertical scroll. Cells are drawn by the table's renderers from
+// the model's grid rows; clicks, tooltips and the hand cursor are worked out
+// from the cell under the pointer.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treeview.h>
+#include <gtkmm/treeviewcolumn.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/helpers/widgets/generic_table/generic_table_model.h"
+#include "app/helpers/widgets/generic_table/row_index_model.h"
+#include "app/helpers/widgets/generic_table/table_cell_renderers.h"
+
+namespace app {
+
+class TableGridView : public Gtk::Box, public VerticalScroll {
+ public:
+  explicit TableGridView(GenericTableModel& model);
+  ~TableGridView() override;
+  TableGridView(const TableGridView&) = delete;
+  TableGridView& operator=(const TableGridView&) = delete;
+
+  // Height of every row and of the header row.
+  void set_row_height(int height);
+  int row_height() const noexcept { return row_height_; }
+
+  // VerticalScroll
+  std::optional<ScrollPosition> position() const override;
+  void jump_to(double offset) override;
+
+  // A primary click at a point of a tree view's row area (bin window
+  // coordinates): toggles a check box, presses a cell button, reports the
+  // cell. False when no cell is there.
+  bool click_at(Gtk::TreeView& view, double x, double y);
+  // The tooltip of the cell element at that point, if it has one.
+  std::optional<std::string> tooltip_at(Gtk::TreeView& view, double x, double y);
+  // Whether the pointer shows the hand there.
+  bool hand_cursor_at(Gtk::TreeView& view, double x, double y);
+
+  Gtk::TreeView& main_view() noexcept { return main_; }
+  Gtk::TreeView& frozen_view() noexcept { return frozen_; }
+  Gtk::ScrolledWindow& scroller() noexcept { return main_scroll_; }
+  // The tree view and column showing a table column, if any.
+  Gtk::TreeView* view_of(std::size_t column) noexcept;
+  Gtk::TreeViewColumn* tree_column(std::size_t column) noexcept;
+
+ private:
+  enum class Kind { text, check, chips, badge, buttons, documents };
+  struct Binding {
+    TableGridView* view = nullptr;
+    std::size_t index = 0;
+    Kind kind = Kind::text;
+    bool frozen = false;
+    Gtk::TreeViewColumn* column = nullptr;  // owned by its tree view
+    Gtk::Label* title = nullptr;
+    Gtk::DrawingArea* check_all = nullptr;
+    TextCellRenderer* text = nullptr;
+    CheckCellRenderer* check = nullptr;
+    ChipsCellRenderer* chips = nullptr;
+    BadgeCellRenderer* badge = nullptr;
+    ButtonsCellRenderer* buttons = nullptr;
+    SpinnerCellRenderer* spinner = nullptr;
+    DocumentsCellRenderer* documents = nullptr;
+    std::vector<TableCellRendererBase*> renderers;
+  };
+  struct Hit {
+    std::size_t row = 0;
+    std::size_t column = 0;
+    std::optional<TableIconButton> button;
+    std::optional<TableDocuments> documents;
+  };
+
+  static Kind kind_of(const TableColumn& column);
+  void setup_view(Gtk::TreeView& view);
+  void rebuild_columns();
+  void refresh_columns();
+  void build_column(std::size_t index);
+  void update_title(Binding& binding);
+  static void cell_data(GtkTreeViewColumn* column, GtkCellRenderer* cell, GtkTreeModel* model,
+                        GtkTreeIter* iter, gpointer data);
+  void fill_cell(Binding& binding, std::size_t row);
+  void on_rows_changed(const TableRowsChange& change);
+  void apply_pending_offset();
+  void on_style_changed();
+  void spinner_drawn();
+  void redraw_rows();
+  Binding* binding_of(const Gtk::TreeViewColumn* column);
+  std::optional<Hit> hit_test(Gtk::TreeView& view, double x, double y);
+  bool on_button_press(GdkEventButton* event, Gtk::TreeView* view);
+  bool on_button_release(GdkEventButton* event, Gtk::TreeView* view);
+  bool on_motion(GdkEventMotion* event, Gtk::TreeView* view);
+  bool on_query_tooltip(int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip,
+                        Gtk::TreeView* view);
+
+  GenericTableModel& model_;
+  RowIndexModel rows_;
+  Gtk::ScrolledWindow frozen_scroll_;
+  Gtk::ScrolledWindow main_scroll_;
+  Gtk::TreeView frozen_;
+  Gtk::TreeView main_;
+  std::vector<std::unique_ptr<Binding>> bindings_;
+  TablePalette palette_;
+  TableIconCache icons_;
+  int row_height_ = 48;
+  std::optional<double> pending_offset_;
+  struct Press {
+    Gtk::TreeView* view = nullptr;
+    double x = 0, y = 0;
+  };
+  std::optional<Press> press_;
+  bool hand_ = false;
+  int last_width_ = 0, last_height_ = 0;
+  sigc::connection spinner_timer_;
+  std::vector<sigc::connection> connections_;
+};
+
+}  // namespace app

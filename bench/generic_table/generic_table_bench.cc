@@ -1,0 +1,278 @@
+// GenericTable with 100,000 rows of 8 text columns, a check column and a
+// chip column: time to the first paint after the rows are handed over, the
+// frame times while scrolling from the top to the bottom, and the resident
+// memory the rows cost. Run by hand under a display:
+//
+//   xvfb-run -a -s "-screen 0 1400x900x24" build/bench/generic_table/generic_table_bench
+//     [--rows N] [--step PX] [--png FILE]
+//
+// --step is the scroll distance per frame (default 2400 px, about 49 rows);
+// --png saves a picture of the first screen of rows and exits.
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/helpers/widgets/generic_table/generic_table.h"
+
+namespace {
+
+using app::TableColumn;
+using app::TableRow;
+
+double now_ms() {
+  return static_cast<double>(g_get_monotonic_time()) / 1000.0;
+}
+
+double resident_mb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void iterate_until(const std::function<bool()>& done, double timeout_ms) {
+  const double deadline = now_ms() + timeout_ms;
+  while (!done() && now_ms() < deadline) g_main_context_iteration(nullptr, TRUE);
+}
+
+void pump(double ms) {
+  const double until = now_ms() + ms;
+  iterate_until([&] { return now_ms() >= until; }, ms + 1000);
+}
+
+const char* kStatuses[] = {"active", "adm_block", "fin_block", "deleted"};
+
+std::shared_ptr<const std::vector<TableRow>> make_rows(int count) {
+  auto fields = app::TableFields::make(
+      {"check", "name", "email", "city", "status", "created", "amount", "code", "comment", "owner"});
+  auto rows = std::make_shared<std::vector<TableRow>>();
+  rows->reserve(static_cast<std::size_t>(count));
+  char buffer[64];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(buffer, sizeof buffer, "%06d", i);
+    const std::string n(buffer);
+    std::snprintf(buffer, sizeof buffer, "2024-%02d-%02d %02d:%02d", i % 12 + 1, i % 28 + 1, i % 24, i % 60);
+    const std::string created(buffer);
+    std::snprintf(buffer, sizeof buffer, "%d.%02d", (i * 37) % 100000, i % 100);
+    const std::string amount(buffer);
+    std::string status = kStatuses[i % 4];
+    if (i % 7 == 0) status += ",fin_block";
+    TableRow row(fields, {"", "Workspace " + n, "user" + n + "@example.org", i % 2 ? "Novosibirsk" : "Moscow",
+                          status, created, amount, "WS-" + n, i % 3 ? "Regular client" : "", "owner" + n});
+    row.key = n;
+    rows->push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<TableColumn> make_columns() {
+  std::vector<TableColumn> columns;
+  columns.push_back(TableColumn::check_column());
+  auto text = [&](const char* field, const char* title, double width) {
+    TableColumn column;
+    column.field = field;
+    column.title = title;
+    column.width = width;
+    columns.push_back(std::move(column));
+  };
+  text("name", "Name", 200);
+  columns.back().frozen = true;
+  columns.front().frozen = true;
+  text("email", "E-mail", 220);
+  text("city", "City", 140);
+  TableColumn status;
+  status.field = "status";
+  status.title = "Status";
+  status.width = 200;
+  status.renderer =
+      app::ChipsCell{[](const app::TableCellContext& context) -> std::optional<std::vector<app::TableChip>> {
+        std::vector<app::TableChip> chips;
+        std::string_view text = context.row.text("status");
+        while (!text.empty()) {
+          auto comma = text.find(',');
+          std::string_view code = text.substr(0, comma);
+          app::TableColor color = code == "active"      ? app::TableColor::hex(0x43A047)
+                                  : code == "adm_block" ? app::TableColor::hex(0xE53935)
+                                  : code == "fin_block" ? app::TableColor::hex(0xF57C00)
+                                                        : app::TableColor::hex(0xC62828);
+          chips.push_back({std::string(code), color});
+          text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        }
+        return chips;
+      }};
+  columns.push_back(status);
+  text("created", "Created", 150);
+  text("amount", "Amount", 110);
+  text("code", "Code", 110);
+  text("comment", "Comment", 180);
+  text("owner", "Owner", 160);
+  return columns;
+}
+
+struct FrameLog {
+  std::vector<double> paint_ms;     // before-paint to after-paint of each frame
+  std::vector<gint64> frame_times;  // the frame clock's frame times
+  double before = 0;
+  std::vector<double>* tree = nullptr;  // time in the tree views' draw per frame
+  double* tree_frame = nullptr;
+};
+
+void on_before_paint(GdkFrameClock*, gpointer data) {
+  static_cast<FrameLog*>(data)->before = now_ms();
+}
+
+void on_after_paint(GdkFrameClock* clock, gpointer data) {
+  auto* log = static_cast<FrameLog*>(data);
+  log->paint_ms.push_back(now_ms() - log->before);
+  if (log->tree) {
+    log->tree->push_back(*log->tree_frame);
+    *log->tree_frame = 0;
+  }
+  if (GdkFrameTimings* timings = gdk_frame_clock_get_current_timings(clock)) {
+    log->frame_times.push_back(gdk_frame_timings_get_frame_time(timings));
+  }
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1,
+                         static_cast<std::size_t>(p * static_cast<double>(values.size())))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int row_count = 100000;
+  double step = 2400;
+  const char* png = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) row_count = std::max(1, std::atoi(argv[++i]));
+    if (!std::strcmp(argv[i], "--step") && i + 1 < argc) step = std::max(1.0, std::atof(argv[++i]));
+    if (!std::strcmp(argv[i], "--png") && i + 1 < argc) png = argv[++i];
+  }
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "no display: run under xvfb-run\n");
+    return 1;
+  }
+  Gtk::Main::init_gtkmm_internals();
+
+  Gtk::Window window;
+  window.set_default_size(1400, 900);
+  app::GenericTable table;
+  app::GenericTableParams params;
+  params.table_id = "bench_table";
+  params.columns = make_columns();
+  params.is_loading = true;
+  params.filter_hint = "Filter";
+  params.empty_text = "No data";
+  params.checked_rows_first = true;
+  params.on_row_checked = [](const app::TableRowCheckEvent&) {};
+  params.on_active_cell_changed = [](const app::TableActiveCellEvent&) {};
+  table.update(params);
+  window.add(table);
+  window.show_all();
+  pump(500);
+
+  const double rss_start = resident_mb();
+  const double build_start = now_ms();
+  auto rows = make_rows(row_count);
+  const double build_ms = now_ms() - build_start;
+  const double rss_rows = resident_mb();
+
+  // Handed over: the first paint that shows them.
+  double first_paint = 0;
+  auto& view = table.grid_view().main_view();
+  auto draw_connection = view.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        if (first_paint == 0 && table.model().grid().row_count() > 0) first_paint = now_ms();
+        return false;
+      },
+      true);
+  params.rows = rows;
+  params.is_loading = false;
+  const double handed = now_ms();
+  table.update(params);
+  iterate_until([&] { return first_paint > 0; }, 10000);
+  draw_connection.disconnect();
+  pump(500);
+  const double rss_shown = resident_mb();
+
+  if (png) {
+    auto gdk_window = window.get_window();
+    auto pixbuf = Gdk::Pixbuf::create(gdk_window, 0, 0, window.get_width(), window.get_height());
+    pixbuf->save(png, "png");
+    std::printf("picture: %s\n", png);
+    return 0;
+  }
+
+  FrameLog log;
+  std::vector<double> tree_ms;
+  double tree_start = 0, tree_frame = 0;
+  for (Gtk::TreeView* tree : {&view, &table.grid_view().frozen_view()}) {
+    tree->signal_draw().connect(
+        [&](const Cairo::RefPtr<Cairo::Context>&) {
+          tree_start = now_ms();
+          return false;
+        },
+        false);
+    tree->signal_draw().connect(
+        [&](const Cairo::RefPtr<Cairo::Context>&) {
+          tree_frame += now_ms() - tree_start;
+          return false;
+        },
+        true);
+  }
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view.gobj()));
+  log.tree = &tree_ms;
+  log.tree_frame = &tree_frame;
+  gulong before_id = g_signal_connect(clock, "before-paint", G_CALLBACK(on_before_paint), &log);
+  gulong after_id = g_signal_connect(clock, "after-paint", G_CALLBACK(on_after_paint), &log);
+  auto adj = table.grid_view().scroller().get_vadjustment();
+  bool done = false;
+  const double scroll_start = now_ms();
+  view.add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+    const double end = adj->get_upper() - adj->get_page_size();
+    adj->set_value(std::min(end, adj->get_value() + step));
+    done = adj->get_value() >= end;
+    return !done;
+  });
+  iterate_until([&] { return done; }, 600000);
+  pump(200);
+  const double scroll_ms = now_ms() - scroll_start;
+  g_signal_handler_disconnect(clock, before_id);
+  g_signal_handler_disconnect(clock, after_id);
+
+  std::vector<double> intervals;
+  for (std::size_t i = 1; i < log.frame_times.size(); ++i) {
+    intervals.push_back(static_cast<double>(log.frame_times[i] - log.frame_times[i - 1]) / 1000.0);
+  }
+  const double per_thousand_total = (rss_shown - rss_start) / (row_count / 1000.0);
+  const double per_thousand_table = (rss_shown - rss_rows) / (row_count / 1000.0);
+  std::printf("rows: %d (built in %.0f ms)\n", row_count, build_ms);
+  std::printf("first paint after hand-over: %.1f ms\n", first_paint - handed);
+  std::printf("scroll: %zu frames in %.1f s, %.0f px per frame\n", log.paint_ms.size(), scroll_ms / 1000.0,
+              step);
+  std::printf("frame work (before-paint..after-paint): worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
+              percentile(log.paint_ms, 1.0), percentile(log.paint_ms, 0.99), percentile(log.paint_ms, 0.5));
+  std::printf("tree views' drawing per frame: worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
+              percentile(tree_ms, 1.0), percentile(tree_ms, 0.99), percentile(tree_ms, 0.5));
+  std::printf("frame interval (frame clock timings): worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
+              percentile(intervals, 1.0), percentile(intervals, 0.99), percentile(intervals, 0.5));
+  std::printf("resident memory: %.1f MB before, +%.1f MB rows built, +%.1f MB shown\n", rss_start,
+              rss_rows - rss_start, rss_shown - rss_rows);
+  std::printf("per 1,000 rows: %.3f MB in all (rows %.3f MB, table %.3f MB)\n", per_thousand_total,
+              (rss_rows - rss_start) / (row_count / 1000.0), per_thousand_table);
+  return 0;
+}

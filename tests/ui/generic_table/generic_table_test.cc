@@ -1,0 +1,288 @@
+// GenericTable on a display: widths across a restart, paging on scroll,
+// checks and clicks driven by real pointer events.
+#include "app/helpers/widgets/generic_table/generic_table.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/helpers/services/storage/local_storage.h"
+#include "app/helpers/services/storage/secret_store.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/temp_dir.h"
+
+namespace app {
+namespace {
+
+using namespace std::chrono_literals;
+using Rows = std::shared_ptr<const std::vector<TableRow>>;
+
+Rows make_rows(int count, const std::string& prefix = "row") {
+  auto fields = TableFields::make({"check", "name", "qty", "action"});
+  auto rows = std::make_shared<std::vector<TableRow>>();
+  for (int i = 0; i < count; ++i) {
+    const std::string id = prefix + "-" + std::to_string(i);
+    TableRow row(fields, {"", "Name " + id, std::to_string(i), id});
+    row.key = id;
+    rows->push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<TableColumn> make_columns() {
+  std::vector<TableColumn> columns;
+  columns.push_back(TableColumn::check_column());
+  TableColumn name;
+  name.field = "name";
+  name.title = "Name";
+  name.width = 200;
+  name.min_width = 120;
+  columns.push_back(name);
+  TableColumn qty;
+  qty.field = "qty";
+  qty.title = "Qty";
+  qty.width = 100;
+  qty.min_width = 80;
+  columns.push_back(qty);
+  TableColumn action;
+  action.field = "action";
+  action.title = "Action";
+  action.width = 120;
+  action.renderer = ButtonsCell{[](const TableCellContext& context) -> std::optional<TableButtons> {
+    return TableButtons{
+        {TableIconButton{"edit", "document-edit-symbolic", "Edit " + std::string(context.row.text("action"))},
+         TableIconButton{"delete", "user-trash-symbolic", "Delete"}}};
+  }};
+  columns.push_back(action);
+  return columns;
+}
+
+// Sends a press and a release of the primary button at a point of a tree
+// view's row area, through the main event path.
+void click(Gtk::TreeView& view, double x, double y) {
+  GdkWindow* bin = view.get_bin_window()->gobj();
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(bin));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(bin));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.button = GDK_BUTTON_PRIMARY;
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+class GenericTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.set_default_size(900, 500);
+    window.show();
+  }
+
+  void show(GenericTable& table) {
+    if (auto* child = window.get_child()) window.remove();
+    window.add(table);
+    table.show();
+    settle();
+  }
+
+  // Lets the table lay out and run its deferred steps.
+  void settle() { test::pump_for(150ms); }
+
+  // The centre of a cell in its tree view's row area.
+  std::pair<double, double> cell_centre(GenericTable& table, std::size_t row, std::size_t column) {
+    auto& grid = table.grid_view();
+    Gdk::Rectangle area;
+    grid.view_of(column)->get_cell_area(Gtk::TreeModel::Path(std::to_string(row)), *grid.tree_column(column),
+                                        area);
+    return {area.get_x() + area.get_width() / 2.0, area.get_y() + area.get_height() / 2.0};
+  }
+
+  void click_cell(GenericTable& table, std::size_t row, std::size_t column) {
+    auto [x, y] = cell_centre(table, row, column);
+    click(*table.grid_view().view_of(column), x, y);
+    settle();
+  }
+
+  GenericTableParams params(Rows rows) {
+    GenericTableParams p;
+    p.table_id = "things_v1";
+    p.columns = make_columns();
+    p.rows = std::move(rows);
+    p.filter_hint = "Filter";
+    p.empty_text = "Nothing here";
+    return p;
+  }
+
+  Gtk::Window window;
+};
+
+TEST_F(GenericTableTest, ColumnWidthsSurviveARestart) {
+  test::TempDir dir;
+  InMemorySecretStore secrets;
+  const auto file = dir / "preferences.json";
+  {
+    LocalStorage storage(secrets, file);
+    test::run_task(storage.init());
+    GenericTable table(storage);
+    table.update(params(make_rows(3)));
+    show(table);
+    // A drag on the header border ends in the same call.
+    table.grid_view().tree_column(1)->set_fixed_width(264);
+    settle();
+    ASSERT_TRUE(test::run_until([&] {
+      std::ifstream in(file);
+      std::stringstream text;
+      text << in.rdbuf();
+      return text.str().find("table_column_widths_things_v1") != std::string::npos &&
+             text.str().find("264") != std::string::npos;
+    }));
+    window.remove();
+  }
+  LocalStorage storage(secrets, file);
+  test::run_task(storage.init());
+  EXPECT_EQ(storage.get_column_widths("things_v1"),
+            (std::map<std::string, double>{{"action", 120}, {"check", 80}, {"name", 264}, {"qty", 100}}));
+  GenericTable table(storage);
+  table.update(params(make_rows(3)));
+  show(table);
+  EXPECT_EQ(table.grid_view().tree_column(1)->get_fixed_width(), 264);
+  EXPECT_EQ(table.grid_view().tree_column(1)->get_width(), 264);
+  EXPECT_EQ(table.grid_view().tree_column(2)->get_fixed_width(), 100);
+  window.remove();
+}
+
+TEST_F(GenericTableTest, ScrollingNearTheEndAsksOnceForMore) {
+  GenericTable table;
+  int asked = 0;
+  GenericTableParams base = params(make_rows(200));
+  base.has_more = true;
+  // Like a list screen: asking for a page marks it loading and rebuilds.
+  std::function<void(bool)> build = [&](bool loading_more) {
+    GenericTableParams p = base;
+    p.is_loading_more = loading_more;
+    p.on_load_more = [&] {
+      ++asked;
+      build(true);
+    };
+    table.update(std::move(p));
+  };
+  build(false);
+  show(table);
+  EXPECT_EQ(asked, 0);
+
+  auto adj = table.grid_view().scroller().get_vadjustment();
+  ASSERT_GT(adj->get_upper() - adj->get_page_size(), 1000);
+  adj->set_value(500);
+  settle();
+  EXPECT_EQ(asked, 0);
+  for (double from_end : {300.0, 200.0, 100.0, 0.0}) {
+    adj->set_value(adj->get_upper() - adj->get_page_size() - from_end);
+    settle();
+  }
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(table.loading_more_card().get_visible());
+  window.remove();
+}
+
+TEST_F(GenericTableTest, CheckAllThenUncheckAllLeavesNothingRemembered) {
+  GenericTable table;
+  std::vector<bool> events;
+  GenericTableParams p = params(make_rows(5));
+  p.checked_rows_first = true;
+  p.on_row_checked = [&](const TableRowCheckEvent& event) {
+    EXPECT_EQ(event.kind, TableRowCheckEvent::Kind::all);
+    events.push_back(event.checked);
+  };
+  table.update(std::move(p));
+  show(table);
+  table.grid_view().tree_column(0)->clicked();
+  settle();
+  EXPECT_EQ(table.model().checked_rows().size(), 5u);
+  EXPECT_TRUE(table.model().all_rows_checked());
+  table.grid_view().tree_column(0)->clicked();
+  settle();
+  EXPECT_EQ(events, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(table.model().checked_rows().empty());
+  EXPECT_EQ(table.model().grid().checked_count(), 0u);
+  window.remove();
+}
+
+TEST_F(GenericTableTest, ACheckedRowStaysOnTopWhenTheFilterExcludesIt) {
+  GenericTable table;
+  const Rows all = make_rows(6);
+  std::function<void(const std::string&)> on_filter;
+  auto build = [&](Rows rows) {
+    GenericTableParams p = params(std::move(rows));
+    p.checked_rows_first = true;
+    p.on_filter_changed = on_filter;
+    table.update(std::move(p));
+  };
+  on_filter = [&](const std::string& text) {
+    auto shown = std::make_shared<std::vector<TableRow>>();
+    for (const auto& row : *all) {
+      if (row.text("name").find(text) != std::string_view::npos) shown->push_back(row);
+    }
+    build(shown);
+  };
+  build(all);
+  show(table);
+  click_cell(table, 3, 0);  // the check box of row-3
+  ASSERT_EQ(*table.model().grid().row(0).key, "row-3");
+  ASSERT_TRUE(table.model().grid().row_checked(0));
+
+  table.filter_entry().set_text("row-5");
+  settle();
+  const auto& grid = table.model().grid();
+  ASSERT_EQ(grid.row_count(), 2u);
+  EXPECT_EQ(*grid.row(0).key, "row-3");
+  EXPECT_TRUE(grid.row_checked(0));
+  EXPECT_EQ(*grid.row(1).key, "row-5");
+  EXPECT_EQ(table.grid_view().main_view().get_model()->children().size(), 2u);
+  window.remove();
+}
+
+TEST_F(GenericTableTest, ClickingTheSameCellTwiceReportsTwice) {
+  GenericTable table;
+  std::vector<std::string> clicks;
+  std::vector<std::string> actions;
+  GenericTableParams p = params(make_rows(4));
+  p.on_active_cell_changed = [&](const TableActiveCellEvent& event) {
+    clicks.push_back(std::to_string(event.row_index) + ":" + event.field);
+  };
+  p.columns[3].on_action = [&](const TableCellContext& context, std::string_view action) {
+    actions.push_back(std::string(action) + ":" + std::string(context.row.text("action")));
+  };
+  table.update(std::move(p));
+  show(table);
+  click_cell(table, 2, 1);
+  click_cell(table, 2, 1);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"2:name", "2:name"}));
+  EXPECT_FALSE(table.model().grid().current_cell().has_value());
+
+  // The first icon button of the action cell: pressed, with its tooltip.
+  auto& grid = table.grid_view();
+  Gdk::Rectangle area;
+  grid.main_view().get_cell_area(Gtk::TreeModel::Path("1"), *grid.tree_column(3), area);
+  const double x = area.get_x() + 12 + ButtonsCellRenderer::kButtonSize / 2.0;
+  const double y = area.get_y() + area.get_height() / 2.0;
+  EXPECT_EQ(grid.tooltip_at(grid.main_view(), x, y), "Edit row-1");
+  EXPECT_TRUE(grid.hand_cursor_at(grid.main_view(), x, y));
+  click(grid.main_view(), x, y);
+  settle();
+  EXPECT_EQ(actions, (std::vector<std::string>{"edit:row-1"}));
+  window.remove();
+}
+
+}  // namespace
+}  // namespace app
