@@ -88,7 +88,8 @@ class DesktopIntegrationTest : public testing::Test {
   }
 
   fs::path bundle() const { return root / "bundle dir"; }
-  fs::path home() const { return root / "home"; }
+  // Quotes and blanks: the refresh tool must still get the directory as one argument.
+  fs::path home() const { return root / "my \"home\" dir"; }
   fs::path source_icon() const { return bundle() / "data" / "icons" / "app_icon.png"; }
   fs::path icon(int size) const {
     return home() / ".local/share/icons/hicolor" / (std::to_string(size) + "x" + std::to_string(size)) /

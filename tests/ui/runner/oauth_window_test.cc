@@ -11,6 +11,7 @@
 #include "tests/support/main_loop.h"
 #include "tests/ui/runner/app_runner.h"
 #include "tests/ui/runner/loopback_http.h"
+#include "tests/ui/runner/webkit_sandbox.h"
 
 namespace {
 
@@ -25,12 +26,8 @@ using quenlo::runner::MyApplication;
 using quenlo::runner::OAuthSignIn;
 using Answer = std::shared_ptr<std::optional<MethodResult>>;
 
-class RelaxedWebKit : public testing::Environment {
- public:
-  // The container has no user namespaces for WebKit's sandbox; only tests relax it.
-  void SetUp() override { g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE); }
-};
-[[maybe_unused]] testing::Environment* const kWebKit = testing::AddGlobalTestEnvironment(new RelaxedWebKit);
+[[maybe_unused]] testing::Environment* const kWebKit =
+    testing::AddGlobalTestEnvironment(new test::WebKitSandboxEnvironment);
 
 TEST(OAuthAddresses, StripUrlQuery) {
   const std::pair<const char*, std::string> cases[] = {

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <gtest/gtest.h>
 #include <gtkmm/eventbox.h>
+#include <gtkmm/offscreenwindow.h>
 #include <gtkmm/window.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/runner/loopback_http.h"
 #include "tests/ui/runner/private_display.h"
+#include "tests/ui/runner/webkit_sandbox.h"
 #include "tests/ui/runner/x_input.h"
 
 namespace {
@@ -27,11 +29,8 @@ using namespace quenlo::embedding;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-class RelaxedWebKit : public testing::Environment {
- public:
-  void SetUp() override { g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE); }
-};
-[[maybe_unused]] testing::Environment* const kWebKit = testing::AddGlobalTestEnvironment(new RelaxedWebKit);
+[[maybe_unused]] testing::Environment* const kWebKit =
+    testing::AddGlobalTestEnvironment(new test::WebKitSandboxEnvironment);
 
 void write_file(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
@@ -243,6 +242,56 @@ TEST(PdfViewer, FitsTheWidthZoomsAndPages) {
   EXPECT_EQ(view->current_page(), 1);
   view->fit_width();
   EXPECT_TRUE(view->fits_width());
+  window.remove();
+}
+
+// Pages of 600 x 800 points, all green but page `red` filled red.
+ByteBuffer long_pdf(int pages, int red) {
+  ByteBuffer out;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* buffer = static_cast<ByteBuffer*>(closure);
+        buffer->insert(buffer->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &out, 600, 800);
+  cairo_t* cr = cairo_create(surface);
+  for (int i = 0; i < pages; ++i) {
+    cairo_set_source_rgb(cr, i == red ? 1 : 0, i == red ? 0 : 1, 0);
+    cairo_paint(cr);
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return out;
+}
+
+// A document far taller than any window system's window (120 pages of about
+// 800 px) scrolls to its far pages and draws them there.
+TEST(PdfViewer, DrawsPagesFarDownALongDocument) {
+  PopplerPdfViewer viewer;
+  auto view = viewer.create_view(long_pdf(120, 100));
+  ASSERT_EQ(view->page_count(), 120);
+  Gtk::OffscreenWindow window;
+  window.set_size_request(624, 400);
+  window.add(view->widget());
+  window.show_all();
+  ASSERT_TRUE(test::run_until([&] { return std::abs(view->zoom() - 1.0) < 0.01; }));
+  auto centre_of_page = [&](int page) {
+    view->go_to_page(page);
+    test::pump_for(milliseconds(200));
+    EXPECT_EQ(view->current_page(), page);
+    GdkPixbuf* shot = gtk_offscreen_window_get_pixbuf(window.gobj());
+    const guchar* p = gdk_pixbuf_get_pixels(shot) + 200 * gdk_pixbuf_get_rowstride(shot) +
+                      312 * gdk_pixbuf_get_n_channels(shot);
+    std::array<int, 3> rgb{p[0], p[1], p[2]};
+    g_object_unref(shot);
+    return rgb;
+  };
+  EXPECT_EQ(centre_of_page(100), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(centre_of_page(99), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(centre_of_page(100), (std::array<int, 3>{255, 0, 0}));
   window.remove();
 }
 
