@@ -61,7 +61,8 @@ void set_widget_style_sheet(Gtk::Widget& widget, const std::string& sheet) {
     return;
   }
   context->add_provider(provider, kInstancePriority);
-  g_object_set_data_full(object, kProviderKey, new ProviderHolder(provider), drop_holder);
+  g_object_set_data_full(object, kProviderKey, std::make_unique<ProviderHolder>(provider).release(),
+                         drop_holder);
 }
 
 void set_widget_css(Gtk::Widget& widget, const std::string& declarations) {

@@ -95,6 +95,14 @@ void send_key_event(Gtk::Window& window, GdkEventType type, unsigned keyval, uns
 
 }  // namespace
 
+void key_down(Gtk::Window& window, unsigned keyval, unsigned modifiers) {
+  send_key_event(window, GDK_KEY_PRESS, keyval, modifiers);
+}
+
+void key_up(Gtk::Window& window, unsigned keyval, unsigned modifiers) {
+  send_key_event(window, GDK_KEY_RELEASE, keyval, modifiers);
+}
+
 void press_key(Gtk::Window& window, unsigned keyval, unsigned modifiers) {
   send_key_event(window, GDK_KEY_PRESS, keyval, modifiers);
   send_key_event(window, GDK_KEY_RELEASE, keyval, modifiers);
@@ -106,32 +114,96 @@ void type_text(Gtk::Window& window, const std::string& utf8) {
   }
 }
 
-void click(Gtk::Widget& widget, double x, double y) {
-  GdkWindow* target = widget.get_window()->gobj();
-  // The event goes to the widget's own window when it has one, else to the
-  // parent window it draws on; coordinates follow that window.
-  int wx = 0;
-  int wy = 0;
-  Gtk::Allocation a = widget.get_allocation();
-  if (!widget.get_has_window()) {
-    wx = a.get_x();
-    wy = a.get_y();
-  }
+namespace {
+
+void send_button(GdkWindow* target, GdkEventType type, double x, double y) {
   GdkDisplay* display = gdk_window_get_display(target);
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(target));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = wx + x;
-    event->button.y = wy + y;
-    event->button.button = 1;
-    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-    gdk_event_set_device(event, pointer);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+  GdkEvent* event = gdk_event_new(type);
+  event->button.window = GDK_WINDOW(g_object_ref(target));
+  event->button.send_event = TRUE;
+  event->button.time = GDK_CURRENT_TIME;
+  event->button.x = x;
+  event->button.y = y;
+  int ox = 0;
+  int oy = 0;
+  gdk_window_get_origin(target, &ox, &oy);
+  event->button.x_root = ox + x;
+  event->button.y_root = oy + y;
+  event->button.button = 1;
+  event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  gdk_event_set_device(event, pointer);
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+}  // namespace
+
+void click_button(Gtk::Button& button) {
+  GdkWindow* target = button.get_event_window()->gobj();
+  const double x = button.get_allocated_width() / 2.0;
+  const double y = button.get_allocated_height() / 2.0;
+  // The pointer enters first: a button only clicks while it is under it.
+  GdkEvent* enter = gdk_event_new(GDK_ENTER_NOTIFY);
+  enter->crossing.window = GDK_WINDOW(g_object_ref(target));
+  enter->crossing.send_event = TRUE;
+  enter->crossing.x = x;
+  enter->crossing.y = y;
+  enter->crossing.mode = GDK_CROSSING_NORMAL;
+  enter->crossing.detail = GDK_NOTIFY_NONLINEAR;
+  gdk_event_set_device(enter,
+                       gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(target))));
+  gtk_main_do_event(enter);
+  gdk_event_free(enter);
+  send_button(target, GDK_BUTTON_PRESS, x, y);
+  send_button(target, GDK_BUTTON_RELEASE, x, y);
+}
+
+void double_click_center(Gtk::Widget& widget) {
+  GdkWindow* target = widget.get_window()->gobj();
+  const double x = widget.get_allocated_width() / 2.0;
+  const double y = widget.get_allocated_height() / 2.0;
+  send_button(target, GDK_BUTTON_PRESS, x, y);
+  send_button(target, GDK_BUTTON_RELEASE, x, y);
+  send_button(target, GDK_BUTTON_PRESS, x, y);
+  send_button(target, GDK_2BUTTON_PRESS, x, y);
+  send_button(target, GDK_BUTTON_RELEASE, x, y);
+}
+
+namespace {
+
+// The innermost visible window at (x, y) of `window`, with the point in its
+// coordinates; children are looked at topmost first.
+GdkWindow* window_at(GdkWindow* window, double& x, double& y) {
+  for (GList* l = gdk_window_peek_children(window); l; l = l->next) {
+    auto* child = GDK_WINDOW(l->data);
+    if (!gdk_window_is_visible(child)) continue;
+    int cx = 0;
+    int cy = 0;
+    int cw = 0;
+    int ch = 0;
+    gdk_window_get_geometry(child, &cx, &cy, &cw, &ch);
+    if (x >= cx && y >= cy && x < cx + cw && y < cy + ch) {
+      x -= cx;
+      y -= cy;
+      return window_at(child, x, y);
+    }
   }
+  return window;
+}
+
+}  // namespace
+
+void click(Gtk::Widget& widget, double x, double y) {
+  Gtk::Widget* top = widget.get_toplevel();
+  int tx = 0;
+  int ty = 0;
+  widget.translate_coordinates(*top, static_cast<int>(x), static_cast<int>(y), tx, ty);
+  double wx = tx;
+  double wy = ty;
+  GdkWindow* target = window_at(top->get_window()->gobj(), wx, wy);
+  send_button(target, GDK_BUTTON_PRESS, wx, wy);
+  send_button(target, GDK_BUTTON_RELEASE, wx, wy);
 }
 
 void click_center(Gtk::Widget& widget) {

@@ -4,6 +4,7 @@
 // keyboard), light and dark mode, and pictures of windows.
 #pragma once
 
+#include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/window.h>
 
@@ -34,11 +35,19 @@ void resize_window(Gtk::Window& window, int width, int height);
 void focus_window(Gtk::Window& window);
 // Presses and releases a key (GDK key value) with the modifiers.
 void press_key(Gtk::Window& window, unsigned keyval, unsigned modifiers = 0);
+// Only the press or only the release (a held key repeats its presses).
+void key_down(Gtk::Window& window, unsigned keyval, unsigned modifiers = 0);
+void key_up(Gtk::Window& window, unsigned keyval, unsigned modifiers = 0);
 // Types the text character by character.
 void type_text(Gtk::Window& window, const std::string& utf8);
-// A primary-button click at (x, y) of the widget (its own coordinates).
+// A primary-button click at (x, y) of the widget (its own coordinates),
+// delivered to the innermost window there, as the X server would.
 void click(Gtk::Widget& widget, double x, double y);
 void click_center(Gtk::Widget& widget);
+// A click on a button through its own input window, as the pointer gives it.
+void click_button(Gtk::Button& button);
+// A double click at the middle of a widget that has a window of its own.
+void double_click_center(Gtk::Widget& widget);
 
 // Saves a picture of the window's contents as a PNG file; answers its path.
 std::filesystem::path save_png(Gtk::Window& window, const std::string& name);
