@@ -4,13 +4,16 @@
 // memory the rows cost. Run by hand under a display:
 //
 //   xvfb-run -a -s "-screen 0 1400x900x24" build/bench/generic_table/generic_table_bench
-//     [--rows N] [--step PX] [--png FILE]
+//     [--rows N] [--step PX] [--frozen] [--png FILE]
 //
-// --step is the scroll distance per frame (default 2400 px, about 49 rows);
-// --png saves a picture of the first screen of rows and exits.
+// --step is the scroll distance per frame (default 2400 px, about 49 rows:
+// every frame shows rows not seen before, as when the scroll bar is dragged);
+// --frozen keeps the check and name columns at the left; --png saves a
+// picture of the first screen of rows and exits.
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +35,14 @@ using app::TableRow;
 
 double now_ms() {
   return static_cast<double>(g_get_monotonic_time()) / 1000.0;
+}
+
+// CPU time of this thread: frame work without the time the scheduler gave
+// to other processes (the display server included).
+double cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 double resident_mb() {
@@ -76,7 +87,7 @@ std::shared_ptr<const std::vector<TableRow>> make_rows(int count) {
   return rows;
 }
 
-std::vector<TableColumn> make_columns() {
+std::vector<TableColumn> make_columns(bool frozen) {
   std::vector<TableColumn> columns;
   columns.push_back(TableColumn::check_column());
   auto text = [&](const char* field, const char* title, double width) {
@@ -87,8 +98,8 @@ std::vector<TableColumn> make_columns() {
     columns.push_back(std::move(column));
   };
   text("name", "Name", 200);
-  columns.back().frozen = true;
-  columns.front().frozen = true;
+  columns.back().frozen = frozen;
+  columns.front().frozen = frozen;
   text("email", "E-mail", 220);
   text("city", "City", 140);
   TableColumn status;
@@ -122,19 +133,23 @@ std::vector<TableColumn> make_columns() {
 
 struct FrameLog {
   std::vector<double> paint_ms;     // before-paint to after-paint of each frame
+  std::vector<double> cpu_ms;       // the same in CPU time
   std::vector<gint64> frame_times;  // the frame clock's frame times
   double before = 0;
+  double cpu_before = 0;
   std::vector<double>* tree = nullptr;  // time in the tree views' draw per frame
   double* tree_frame = nullptr;
 };
 
 void on_before_paint(GdkFrameClock*, gpointer data) {
   static_cast<FrameLog*>(data)->before = now_ms();
+  static_cast<FrameLog*>(data)->cpu_before = cpu_ms();
 }
 
 void on_after_paint(GdkFrameClock* clock, gpointer data) {
   auto* log = static_cast<FrameLog*>(data);
   log->paint_ms.push_back(now_ms() - log->before);
+  log->cpu_ms.push_back(cpu_ms() - log->cpu_before);
   if (log->tree) {
     log->tree->push_back(*log->tree_frame);
     *log->tree_frame = 0;
@@ -157,10 +172,12 @@ int main(int argc, char** argv) {
   int row_count = 100000;
   double step = 2400;
   const char* png = nullptr;
+  bool frozen = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) row_count = std::max(1, std::atoi(argv[++i]));
     if (!std::strcmp(argv[i], "--step") && i + 1 < argc) step = std::max(1.0, std::atof(argv[++i]));
     if (!std::strcmp(argv[i], "--png") && i + 1 < argc) png = argv[++i];
+    if (!std::strcmp(argv[i], "--frozen")) frozen = true;
   }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: run under xvfb-run\n");
@@ -173,7 +190,7 @@ int main(int argc, char** argv) {
   app::GenericTable table;
   app::GenericTableParams params;
   params.table_id = "bench_table";
-  params.columns = make_columns();
+  params.columns = make_columns(frozen);
   params.is_loading = true;
   params.filter_hint = "Filter";
   params.empty_text = "No data";
@@ -192,8 +209,14 @@ int main(int argc, char** argv) {
   const double rss_rows = resident_mb();
 
   // Handed over: the first paint that shows them.
-  double first_paint = 0;
+  double first_paint = 0, first_draw_start = 0;
   auto& view = table.grid_view().main_view();
+  auto start_connection = view.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        if (first_draw_start == 0 && table.model().grid().row_count() > 0) first_draw_start = now_ms();
+        return false;
+      },
+      false);
   auto draw_connection = view.signal_draw().connect(
       [&](const Cairo::RefPtr<Cairo::Context>&) {
         if (first_paint == 0 && table.model().grid().row_count() > 0) first_paint = now_ms();
@@ -203,9 +226,21 @@ int main(int argc, char** argv) {
   params.rows = rows;
   params.is_loading = false;
   const double handed = now_ms();
+  const double handed_cpu = cpu_ms();
   table.update(params);
+  const double update_ms = now_ms() - handed;
+  const double update_cpu = cpu_ms() - handed_cpu;
   iterate_until([&] { return first_paint > 0; }, 10000);
+  const double first_paint_cpu = cpu_ms() - handed_cpu;
+  std::printf("update(): %.1f ms (CPU %.1f ms); first draw began at %.1f ms; painted at %.1f ms (CPU %.1f ms)\n",
+              update_ms, update_cpu, first_draw_start - handed, first_paint - handed, first_paint_cpu);
+  start_connection.disconnect();
   draw_connection.disconnect();
+  // The tree view indexes the rest of a long list in idle moments.
+  iterate_until([&] { return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(view.gobj()), nullptr) ==
+                             static_cast<gint>(row_count); },
+                10000);
+  const double indexed = now_ms() - handed;
   pump(500);
   const double rss_shown = resident_mb();
 
@@ -261,11 +296,13 @@ int main(int argc, char** argv) {
   const double per_thousand_total = (rss_shown - rss_start) / (row_count / 1000.0);
   const double per_thousand_table = (rss_shown - rss_rows) / (row_count / 1000.0);
   std::printf("rows: %d (built in %.0f ms)\n", row_count, build_ms);
-  std::printf("first paint after hand-over: %.1f ms\n", first_paint - handed);
+  std::printf("first paint after hand-over: %.1f ms (all rows indexed after %.0f ms)\n", first_paint - handed, indexed);
   std::printf("scroll: %zu frames in %.1f s, %.0f px per frame\n", log.paint_ms.size(), scroll_ms / 1000.0,
               step);
   std::printf("frame work (before-paint..after-paint): worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
               percentile(log.paint_ms, 1.0), percentile(log.paint_ms, 0.99), percentile(log.paint_ms, 0.5));
+  std::printf("frame work in CPU time: worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
+              percentile(log.cpu_ms, 1.0), percentile(log.cpu_ms, 0.99), percentile(log.cpu_ms, 0.5));
   std::printf("tree views' drawing per frame: worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
               percentile(tree_ms, 1.0), percentile(tree_ms, 0.99), percentile(tree_ms, 0.5));
   std::printf("frame interval (frame clock timings): worst %.2f ms, 99th %.2f ms, median %.2f ms\n",

@@ -28,7 +28,8 @@ Rows make_rows(int count, const std::string& prefix = "row") {
   auto rows = std::make_shared<std::vector<TableRow>>();
   for (int i = 0; i < count; ++i) {
     const std::string id = prefix + "-" + std::to_string(i);
-    TableRow row(fields, {"", "Name " + id, std::to_string(i), id});
+    // Names in Cyrillic, as most of the service's data is.
+    TableRow row(fields, {"", "Склад " + id, std::to_string(i), id});
     row.key = id;
     rows->push_back(std::move(row));
   }
@@ -90,7 +91,7 @@ class GenericTableTest : public ::testing::Test {
   }
 
   void show(GenericTable& table) {
-    if (auto* child = window.get_child()) window.remove();
+    if (window.get_child()) window.remove();
     window.add(table);
     table.show();
     settle();

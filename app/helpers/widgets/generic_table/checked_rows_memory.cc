@@ -28,26 +28,33 @@ void CheckedRowsMemory::clear() {
   entries_.clear();
 }
 
-void CheckedRowsMemory::take_incoming(std::span<const TableRowRef> rows) {
-  std::string key;
-  for (const auto& ref : rows) {
-    // Forgetting from an empty memory changes nothing, so unchecked rows
-    // need no key then: a large unchecked page costs no key building.
-    if (!ref.checked && entries_.empty()) continue;
-    write_row_key(*ref.row, key);
-    if (ref.checked) {
-      remember(key, *ref.row);
-    } else {
-      forget(key);
-    }
+void CheckedRowsMemory::take_one(const TableRow& row, bool checked, std::string& key) {
+  // Forgetting from an empty memory changes nothing, so unchecked rows need
+  // no key then: a large unchecked page costs no key building.
+  if (!checked && entries_.empty()) return;
+  write_row_key(row, key);
+  if (checked) {
+    remember(key, row);
+  } else {
+    forget(key);
   }
 }
 
-TableDisplayRows CheckedRowsMemory::rows_for_display(std::span<const TableRowRef> incoming,
+void CheckedRowsMemory::take_incoming(std::span<const TableRowRef> rows) {
+  std::string key;
+  for (const auto& ref : rows) take_one(*ref.row, ref.checked, key);
+}
+
+void CheckedRowsMemory::take_incoming(const std::vector<TableRow>& rows) {
+  std::string key;
+  for (const auto& row : rows) take_one(row, row.checked, key);
+}
+
+TableDisplayRows CheckedRowsMemory::rows_for_display(std::vector<TableRowRef> incoming,
                                                      bool checked_rows_first) const {
   TableDisplayRows out;
   if (!checked_rows_first || entries_.empty()) {
-    out.rows.assign(incoming.begin(), incoming.end());
+    out.rows = std::move(incoming);
     return out;
   }
   out.rows.reserve(entries_.size() + incoming.size());

@@ -47,13 +47,16 @@ class CheckedRowsMemory {
   // Rows that arrive checked are remembered, rows that arrive unchecked are
   // forgotten; rows that do not arrive keep their state.
   void take_incoming(std::span<const TableRowRef> rows);
+  void take_incoming(const std::vector<TableRow>& rows);
 
   // With `checked_rows_first` and anything remembered: every remembered row
   // (checked), then the incoming rows whose key is not remembered. Otherwise
   // the incoming rows unchanged.
-  TableDisplayRows rows_for_display(std::span<const TableRowRef> incoming, bool checked_rows_first) const;
+  TableDisplayRows rows_for_display(std::vector<TableRowRef> incoming, bool checked_rows_first) const;
 
  private:
+  void take_one(const TableRow& row, bool checked, std::string& key);
+
   std::list<Entry> entries_;
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
   std::uint64_t version_ = 0;

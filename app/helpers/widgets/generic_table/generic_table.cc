@@ -7,6 +7,7 @@
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/generic_table/local_storage_column_widths.h"
+#include "app/helpers/widgets/generic_table/table_guard.h"
 #include "app/helpers/widgets/generic_table/table_style.h"
 
 namespace app {
@@ -57,15 +58,7 @@ class GenericTable::Frames : public TableFrameScheduler {
     disarm();
     auto steps = std::move(queue_);
     queue_.clear();
-    for (auto& step : steps) {
-      try {
-        step();
-      } catch (const std::exception& e) {
-        g_warning("table step failed: %s", e.what());
-      } catch (...) {
-        g_warning("table step failed");
-      }
-    }
+    for (auto& step : steps) run_guarded("table step", step);
   }
 
   Gtk::Widget& widget_;
@@ -120,7 +113,8 @@ void GenericTable::build() {
   refresh_.set_tooltip_text(tr("refresh"));
   refresh_.set_no_show_all(true);
   refresh_.set_valign(Gtk::ALIGN_CENTER);
-  refresh_.signal_clicked().connect([this] { on_refresh_clicked(); });
+  refresh_.signal_clicked().connect(
+      [this] { run_guarded("table refresh", [this] { on_refresh_clicked(); }); });
   toolbar_.set_spacing(8);
   toolbar_.set_margin_bottom(12);
   toolbar_.pack_start(filter_box_, Gtk::PACK_EXPAND_WIDGET);
@@ -180,7 +174,7 @@ void GenericTable::build() {
   filter_entry_.signal_changed().connect([this] {
     if (setting_buffer_ || !on_filter_changed_) return;
     auto callback = on_filter_changed_;
-    callback(filter_entry_.get_text());
+    run_guarded("table filter", [&] { callback(filter_entry_.get_text()); });
   });
   signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
     auto style = get_style_context();

@@ -102,7 +102,7 @@ void GenericTableModel::update(TableParams params) {
   sync_columns(id_changed);
   if (params_.check_reset_token && params_.check_reset_token != old_token) memory_.clear();
   if (checks_supported()) {
-    memory_.take_incoming(incoming_refs());
+    if (params_.rows && !server_fed()) memory_.take_incoming(*params_.rows);
   } else {
     memory_.clear();
   }
@@ -164,7 +164,7 @@ TableDisplayRows GenericTableModel::display_rows() {
   auto refs = incoming_refs();
   const bool checks = checks_supported();
   if (checks) memory_.take_incoming(refs);
-  return memory_.rows_for_display(refs, checks && params_.checked_rows_first);
+  return memory_.rows_for_display(std::move(refs), checks && params_.checked_rows_first);
 }
 
 void GenericTableModel::update_body() {

@@ -2,7 +2,6 @@
 
 #include <gdkmm/general.h>
 #include <gtkmm/icontheme.h>
-#include <pangomm/layout.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,18 +25,6 @@ void rounded_rectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double
   cr->arc(x + r, y + h - r, r, kPi / 2, kPi);
   cr->arc(x + r, y + r, r, kPi, 3 * kPi / 2);
   cr->close_path();
-}
-
-// A one-line layout of the widget's font at `px` pixels and `weight`.
-Glib::RefPtr<Pango::Layout> line_layout(Gtk::Widget& widget, const std::string& text, double px, int weight) {
-  auto layout = widget.create_pango_layout("");
-  Pango::FontDescription font = widget.get_style_context()->get_font();
-  if (px > 0) font.set_absolute_size(px * PANGO_SCALE);
-  font.set_weight(static_cast<Pango::Weight>(weight));
-  layout->set_font_description(font);
-  layout->set_single_paragraph_mode(true);
-  layout->set_text(text);  // plain text: never markup
-  return layout;
 }
 
 int aligned_x(TableAlign align, const Gdk::Rectangle& area, int width) {
@@ -121,17 +108,10 @@ void TableCellRendererBase::render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr
                                          const Gdk::Rectangle& background_area,
                                          const Gdk::Rectangle& cell_area, Gtk::CellRendererState) {
   cr->save();
-  const double x = background_area.get_x(), y = background_area.get_y();
-  const double w = background_area.get_width(), h = background_area.get_height();
   if (background) {
     set_source(cr, to_rgba(*background));
-    cr->rectangle(x, y, w, h);
-    cr->fill();
-  }
-  if (palette) {
-    set_source(cr, palette->divider);
-    cr->rectangle(x, y + h - 1, w, 1);
-    cr->rectangle(x + w - 1, y, 1, h - 1);
+    cr->rectangle(background_area.get_x(), background_area.get_y(), background_area.get_width(),
+                  background_area.get_height());
     cr->fill();
   }
   cr->rectangle(cell_area.get_x(), cell_area.get_y(), cell_area.get_width(), cell_area.get_height());
@@ -150,37 +130,45 @@ void TableCellRendererBase::get_preferred_height_vfunc(Gtk::Widget&, int& minimu
 
 TextCellRenderer::TextCellRenderer() : Glib::ObjectBase("QuenloTableTextCell") {}
 
+void TextCellRenderer::set_plain(std::string_view text) {
+  content_.text.clear();
+  content_.color.reset();
+  content_.weight = 500;
+  content_.muted = false;
+  text_ = text;
+}
+
+void TextCellRenderer::set_content(TableCellText content) {
+  content_ = std::move(content);
+  text_ = content_.text;
+}
+
 void TextCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                                     const Gdk::Rectangle& area) {
-  if (content.text.empty() || area.get_width() <= 0) return;
-  auto layout = line_layout(widget, content.text, small ? 12 : 14, drawn_weight(content.weight));
-  layout->set_width(area.get_width() * PANGO_SCALE);
-  layout->set_ellipsize(Pango::ELLIPSIZE_END);
-  int width = 0, height = 0;
-  layout->get_pixel_size(width, height);
-  Gdk::RGBA color = content.color ? to_rgba(*content.color) : (palette ? palette->text : Gdk::RGBA("black"));
-  set_source(cr, color, content.muted ? 0.784 : 1.0);
-  cr->move_to(aligned_x(align, area, width), area.get_y() + (area.get_height() - height) / 2.0);
-  layout->show_in_cairo_context(cr);
+  if (text_.empty() || area.get_width() <= 0 || !texts) return;
+  auto line = texts->line(widget, text_, small ? 12 : 14, drawn_weight(content_.weight), area.get_width());
+  const int width = line->width(), height = line->height();
+  Gdk::RGBA color =
+      content_.color ? to_rgba(*content_.color) : (palette ? palette->text : Gdk::RGBA("black"));
+  set_source(cr, color, content_.muted ? 0.784 : 1.0);
+  line->draw(cr->cobj(), aligned_x(align, area, width), area.get_y() + (area.get_height() - height) / 2.0);
 }
 
 ChipsCellRenderer::ChipsCellRenderer() : Glib::ObjectBase("QuenloTableChipsCell") {}
 
 void ChipsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                                      const Gdk::Rectangle& area) {
-  if (chips.empty()) return;
+  if (chips.empty() || !texts) return;
   constexpr int kPadX = 8, kPadY = 3, kGap = 4;
   struct Placed {
-    Glib::RefPtr<Pango::Layout> layout;
+    std::shared_ptr<const TableTextLine> line;
     int w, h;
   };
   std::vector<Placed> placed;
   placed.reserve(chips.size());
   for (const auto& chip : chips) {
-    auto layout = line_layout(widget, chip.label, 12, drawn_weight(600));
-    int w = 0, h = 0;
-    layout->get_pixel_size(w, h);
-    placed.push_back({layout, w + 2 * kPadX, h + 2 * kPadY});
+    auto line = texts->line(widget, chip.label, 12, drawn_weight(600), 0);
+    placed.push_back({line, line->width() + 2 * kPadX, line->height() + 2 * kPadY});
   }
   // Lines of chips, wrapped 4 apart, centred as a block.
   std::vector<std::pair<std::size_t, std::size_t>> lines;  // [first, last)
@@ -208,8 +196,7 @@ void ChipsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gt
       rounded_rectangle(cr, cx, y, placed[i].w, placed[i].h, 6);
       cr->fill();
       set_source(cr, color);
-      cr->move_to(cx + kPadX, y + kPadY);
-      placed[i].layout->show_in_cairo_context(cr);
+      placed[i].line->draw(cr->cobj(), cx + kPadX, y + kPadY);
       cx += placed[i].w + kGap;
       height = std::max(height, placed[i].h);
     }
@@ -237,9 +224,9 @@ void BadgeCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gt
     return;
   }
   constexpr int kPadX = 6, kPadY = 2, kIcon = 12, kIconGap = 4;
-  auto layout = line_layout(widget, badge.label, 10, drawn_weight(600));
-  int w = 0, h = 0;
-  layout->get_pixel_size(w, h);
+  if (!texts) return;
+  auto line = texts->line(widget, badge.label, 10, drawn_weight(600), 0);
+  const int w = line->width(), h = line->height();
   const bool with_icon = !badge.icon.empty() && icons;
   const int width = w + 2 * kPadX + (with_icon ? kIcon + kIconGap : 0);
   const int height = std::max(h, with_icon ? kIcon : 0) + 2 * kPadY;
@@ -256,8 +243,7 @@ void BadgeCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gt
     tx += kIcon + kIconGap;
   }
   set_source(cr, color);
-  cr->move_to(tx, y + (height - h) / 2.0);
-  layout->show_in_cairo_context(cr);
+  line->draw(cr->cobj(), tx, y + (height - h) / 2.0);
 }
 
 ButtonsCellRenderer::ButtonsCellRenderer() : Glib::ObjectBase("QuenloTableButtonsCell") {}
@@ -344,13 +330,10 @@ void DocumentsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr
     draw_icon(cr, icons->get(widget, kIcon, kIconSize, color), x,
               area.get_y() + (area.get_height() - kIconSize) / 2.0);
   }
-  if (documents.count <= 0) return;
-  auto layout = line_layout(widget, std::to_string(documents.count), 12, drawn_weight(600));
-  int w = 0, h = 0;
-  layout->get_pixel_size(w, h);
+  if (documents.count <= 0 || !texts) return;
+  auto line = texts->line(widget, std::to_string(documents.count), 12, drawn_weight(600), 0);
   set_source(cr, color);
-  cr->move_to(x + kIconSize + 4, area.get_y() + (area.get_height() - h) / 2.0);
-  layout->show_in_cairo_context(cr);
+  line->draw(cr->cobj(), x + kIconSize + 4, area.get_y() + (area.get_height() - line->height()) / 2.0);
 }
 
 }  // namespace app

@@ -7,13 +7,18 @@
 #include <gtkmm/cellrenderer.h>
 #include <gtkmm/widget.h>
 
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/helpers/widgets/generic_table/table_column.h"
+#include "app/helpers/widgets/generic_table/table_text_cache.h"
 
 namespace app {
 
@@ -43,8 +48,8 @@ class TableIconCache {
 
 Gdk::RGBA to_rgba(const TableColor& color);
 
-// What every cell of the table shares: its background colour, the grid
-// lines, the padding and the content height.
+// What every cell of the table shares: its background colour, the padding
+// and the content height. (The view draws the grid lines once per frame.)
 class TableCellRendererBase : public Gtk::CellRenderer {
  public:
   // Set by the cell function before each use.
@@ -54,6 +59,7 @@ class TableCellRendererBase : public Gtk::CellRenderer {
   // Set once by the view.
   const TablePalette* palette = nullptr;
   TableIconCache* icons = nullptr;
+  TableTextCache* texts = nullptr;
   int content_height = 48;  // the row without its grid line
 
   // The part of `cell_area` the content is drawn in.
@@ -75,13 +81,19 @@ class TableCellRendererBase : public Gtk::CellRenderer {
 class TextCellRenderer : public TableCellRendererBase {
  public:
   TextCellRenderer();
-  TableCellText content;
+  // A cell value as it is: it stays in its row while the cell is drawn.
+  void set_plain(std::string_view text);
+  void set_content(TableCellText content);
   TableAlign align = TableAlign::start;
   bool small = false;  // the 12 px text of clickable cells
 
  protected:
   void draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                     const Gdk::Rectangle& area) override;
+
+ private:
+  TableCellText content_;
+  std::string_view text_;
 };
 
 class ChipsCellRenderer : public TableCellRendererBase {

@@ -53,7 +53,7 @@ struct TableCellContext {
 struct TableCellText {
   std::string text;
   std::optional<TableColor> color;
-  int weight = 400;
+  int weight = 500;  // a weight number of the kit's typed text (drawn one step lighter)
   bool muted = false;
 };
 

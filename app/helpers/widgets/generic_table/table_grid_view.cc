@@ -9,6 +9,8 @@
 #include <cmath>
 #include <exception>
 
+#include "app/helpers/widgets/generic_table/table_guard.h"
+
 namespace app {
 
 namespace {
@@ -58,18 +60,22 @@ TableGridView::TableGridView(GenericTableModel& model)
   main_scroll_.show_all();
 
   auto vadj = main_scroll_.get_vadjustment();
-  connections_.push_back(vadj->signal_value_changed().connect([this] { signal_changed().emit(); }));
+  connections_.push_back(vadj->signal_value_changed().connect(
+      [this] { run_guarded("table scroll", [this] { signal_changed().emit(); }); }));
   connections_.push_back(vadj->signal_changed().connect([this] {
-    apply_pending_offset();
-    signal_changed().emit();
+    run_guarded("table scroll range", [this] {
+      apply_pending_offset();
+      signal_changed().emit();
+    });
   }));
   connections_.push_back(main_scroll_.signal_size_allocate().connect([this](Gtk::Allocation& a) {
     if (a.get_width() == last_width_ && a.get_height() == last_height_) return;
     last_width_ = a.get_width();
     last_height_ = a.get_height();
-    model_.metrics_changed();
+    run_guarded("table resize", [this] { model_.metrics_changed(); });
   }));
   connections_.push_back(main_.signal_style_updated().connect([this] { on_style_changed(); }));
+  connections_.push_back(main_.signal_realize().connect([this] { texts_.warm_up(main_); }));
   connections_.push_back(model_.grid().signal_rows_changed().connect(
       [this](const TableRowsChange& change) { on_rows_changed(change); }));
   connections_.push_back(model_.signal_columns_changed().connect([this](bool replaced) {
@@ -82,17 +88,16 @@ TableGridView::TableGridView(GenericTableModel& model)
   palette_ = TablePalette::of(main_);
   model_.grid().set_vertical_scroll(this);
   rows_.reset_to(model_.grid().row_count());
-  gtk_tree_view_set_model(frozen_.gobj(), rows_.gobj());
-  gtk_tree_view_set_model(main_.gobj(), rows_.gobj());
   rebuild_columns();
+  attach_rows(true);
 }
 
 TableGridView::~TableGridView() {
   spinner_timer_.disconnect();
+  index_filler_.disconnect();
   for (auto& connection : connections_) connection.disconnect();
   if (model_.grid().vertical_scroll() == this) model_.grid().set_vertical_scroll(nullptr);
-  gtk_tree_view_set_model(frozen_.gobj(), nullptr);
-  gtk_tree_view_set_model(main_.gobj(), nullptr);
+  attach_rows(false);
   frozen_.remove_all_columns();
   main_.remove_all_columns();
 }
@@ -113,6 +118,8 @@ void TableGridView::setup_view(Gtk::TreeView& view) {
       [this, &view](GdkEventButton* e) { return on_button_release(e, &view); }, false);
   view.signal_motion_notify_event().connect([this, &view](GdkEventMotion* e) { return on_motion(e, &view); },
                                             false);
+  view.signal_draw().connect(
+      [this, &view](const Cairo::RefPtr<Cairo::Context>& cr) { return draw_grid_lines(cr, view); }, true);
   view.signal_query_tooltip().connect(
       [this, &view](int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
         return on_query_tooltip(x, y, keyboard, tooltip, &view);
@@ -148,8 +155,12 @@ std::optional<ScrollPosition> TableGridView::position() const {
   auto adj = main_scroll_.get_vadjustment();
   const double page = adj->get_page_size();
   if (page <= 0) return std::nullopt;
+  // Rows still being indexed count as there: paging must not see a false end.
+  const std::size_t count = model_.grid().row_count();
+  const double unindexed =
+      count > rows_.size() ? static_cast<double>(count - rows_.size()) * (row_height_ + 1) : 0;
   return ScrollPosition{adj->get_value() - adj->get_lower(), page,
-                        std::max(0.0, adj->get_upper() - adj->get_lower() - page)};
+                        std::max(0.0, adj->get_upper() - adj->get_lower() + unindexed - page)};
 }
 
 void TableGridView::jump_to(double offset) {
@@ -201,6 +212,17 @@ void TableGridView::rebuild_columns() {
   }
   frozen_scroll_.set_visible(any_frozen);
   if (any_frozen) frozen_.show();
+  if (any_frozen != any_frozen_) {
+    any_frozen_ = any_frozen;
+    if (gtk_tree_view_get_model(main_.gobj())) {
+      gtk_tree_view_set_model(frozen_.gobj(), any_frozen_ ? rows_.gobj() : nullptr);
+    }
+  }
+}
+
+void TableGridView::attach_rows(bool attach) {
+  gtk_tree_view_set_model(main_.gobj(), attach ? rows_.gobj() : nullptr);
+  gtk_tree_view_set_model(frozen_.gobj(), attach && any_frozen_ ? rows_.gobj() : nullptr);
 }
 
 void TableGridView::build_column(std::size_t index) {
@@ -234,7 +256,9 @@ void TableGridView::build_column(std::size_t index) {
     column->set_widget(*box);
     column->set_alignment(0.5);
     column->set_clickable(true);
-    column->signal_clicked().connect([this] { model_.set_all_checked(!model_.all_rows_checked()); });
+    column->signal_clicked().connect([this] {
+      run_guarded("table check-all", [this] { model_.set_all_checked(!model_.all_rows_checked()); });
+    });
     binding->check_all = box;
   } else {
     auto* title = Gtk::make_managed<Gtk::Label>();
@@ -252,6 +276,7 @@ void TableGridView::build_column(std::size_t index) {
   auto add = [&](auto* renderer) {
     renderer->palette = &palette_;
     renderer->icons = &icons_;
+    renderer->texts = &texts_;
     renderer->content_height = row_height_;
     renderer->padding = padding_or(spec.cell_padding);
     column->pack_start(*renderer, true);
@@ -290,7 +315,9 @@ void TableGridView::build_column(std::size_t index) {
   Gtk::TreeView& view = spec.frozen ? frozen_ : main_;
   view.append_column(*column);
   column->property_fixed_width().signal_changed().connect([this, column] {
-    if (auto* b = binding_of(column)) model_.resize_column(b->index, column->get_fixed_width());
+    run_guarded("table column resize", [this, column] {
+      if (auto* b = binding_of(column)) model_.resize_column(b->index, column->get_fixed_width());
+    });
   });
   bindings_.push_back(std::move(binding));
 }
@@ -320,13 +347,7 @@ void TableGridView::refresh_columns() {
 void TableGridView::cell_data(GtkTreeViewColumn*, GtkCellRenderer*, GtkTreeModel*, GtkTreeIter* iter,
                               gpointer data) {
   auto* binding = static_cast<Binding*>(data);
-  try {
-    binding->view->fill_cell(*binding, RowIndexModel::index_of(iter));
-  } catch (const std::exception& e) {
-    g_warning("table cell not drawn: %s", e.what());
-  } catch (...) {
-    g_warning("table cell not drawn");
-  }
+  run_guarded("table cell", [&] { binding->view->fill_cell(*binding, RowIndexModel::index_of(iter)); });
 }
 
 void TableGridView::fill_cell(Binding& binding, std::size_t row) {
@@ -337,7 +358,7 @@ void TableGridView::fill_cell(Binding& binding, std::size_t row) {
   };
   if (row >= grid.row_count() || binding.index >= columns.size()) {
     for (auto* renderer : binding.renderers) renderer->background.reset();
-    if (binding.text) binding.text->content = TableCellText{};
+    if (binding.text) binding.text->set_plain({});
     show_only(binding.text ? static_cast<TableCellRendererBase*>(binding.text) : binding.check);
     if (binding.check) binding.check->checked = false;
     return;
@@ -353,13 +374,13 @@ void TableGridView::fill_cell(Binding& binding, std::size_t row) {
     return;
   }
   auto plain = [&] {
-    binding.text->content = TableCellText{std::string(context.row.text(column.field))};
+    binding.text->set_plain(context.row.text(column.field));
     binding.text->small = model_.cell_clickable(binding.index);
     show_only(binding.text);
   };
   if (const auto* text = std::get_if<TextCell>(&column.renderer); text && text->build) {
     if (auto content = build_safely(text->build, context)) {
-      binding.text->content = std::move(*content);
+      binding.text->set_content(std::move(*content));
       binding.text->small = model_.cell_clickable(binding.index);
       show_only(binding.text);
       return;
@@ -404,19 +425,38 @@ void TableGridView::on_rows_changed(const TableRowsChange& change) {
   const std::size_t count = model_.grid().row_count();
   if (change.reset || count < rows_.size()) {
     // Detached, the views skip the per-row signals a full replacement
-    // would cost and rebuild their row index in one pass.
-    const double offset = main_scroll_.get_vadjustment()->get_value();
-    gtk_tree_view_set_model(frozen_.gobj(), nullptr);
-    gtk_tree_view_set_model(main_.gobj(), nullptr);
-    rows_.reset_to(count);
-    gtk_tree_view_set_model(frozen_.gobj(), rows_.gobj());
-    gtk_tree_view_set_model(main_.gobj(), rows_.gobj());
+    // would cost and rebuild their row index in one pass. A long list is
+    // indexed as far as the screen needs at once and completed in the
+    // following idle moments, so the rows show without waiting for it.
+    auto adj = main_scroll_.get_vadjustment();
+    const double offset = adj->get_value();
+    const double pitch = row_height_ + 1;
+    const auto needed =
+        static_cast<std::size_t>((offset + 2 * std::max(adj->get_page_size(), 1000.0)) / pitch) + 64;
+    attach_rows(false);
+    rows_.reset_to(std::min(count, std::max(needed, kIndexChunk)));
+    attach_rows(true);
     pending_offset_ = offset;
     apply_pending_offset();
+  } else if (count > rows_.size() + kIndexChunk) {
+    rows_.append_to(rows_.size() + kIndexChunk);
   } else if (count > rows_.size()) {
     rows_.append_to(count);
   }
+  if (rows_.size() < count && !index_filler_.connected()) {
+    index_filler_ = Glib::signal_idle().connect([this] { return fill_index(); }, GDK_PRIORITY_REDRAW + 10);
+  }
   redraw_rows();
+}
+
+bool TableGridView::fill_index() {
+  // A few milliseconds per turn: frames keep their pace meanwhile.
+  const gint64 until = g_get_monotonic_time() + 4000;
+  const std::size_t count = model_.grid().row_count();
+  while (rows_.size() < count && g_get_monotonic_time() < until) {
+    rows_.append_to(std::min(count, rows_.size() + 256));
+  }
+  return rows_.size() < count;
 }
 
 void TableGridView::redraw_rows() {
@@ -424,9 +464,48 @@ void TableGridView::redraw_rows() {
   frozen_.queue_draw();
 }
 
+bool TableGridView::draw_grid_lines(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::TreeView& view) {
+  // One line per row and per column for the whole frame, not two per cell.
+  auto bin = view.get_bin_window();
+  const std::size_t count = rows_.size();
+  if (!bin || count == 0 || !gtk_cairo_should_draw_window(cr->cobj(), bin->gobj())) return false;
+  Gdk::Rectangle visible;
+  view.get_visible_rect(visible);
+  const int pitch = row_height_ + 1;
+  const std::size_t first = static_cast<std::size_t>(std::max(0, visible.get_y() / pitch));
+  const std::size_t last =
+      std::min(count, static_cast<std::size_t>((visible.get_y() + visible.get_height()) / pitch + 1));
+  if (first >= last) return false;
+  cr->save();
+  gtk_cairo_transform_to_window(cr->cobj(), GTK_WIDGET(view.gobj()), bin->gobj());
+  int bx = 0, top = 0, bottom = 0;
+  view.convert_tree_to_bin_window_coords(0, static_cast<int>(first) * pitch, bx, top);
+  view.convert_tree_to_bin_window_coords(0, static_cast<int>(last) * pitch, bx, bottom);
+  cr->set_source_rgba(palette_.divider.get_red(), palette_.divider.get_green(), palette_.divider.get_blue(),
+                      palette_.divider.get_alpha());
+  int width = 0;
+  for (auto* column : view.get_columns()) {
+    if (!column->get_visible()) continue;
+    int x = 0, unused = 0;
+    view.convert_tree_to_bin_window_coords(column->get_x_offset() + column->get_width() - 1, 0, x, unused);
+    cr->rectangle(x, top, 1, bottom - top);
+    width = std::max(width, column->get_x_offset() + column->get_width());
+  }
+  int left = 0, unused = 0;
+  view.convert_tree_to_bin_window_coords(0, 0, left, unused);
+  for (std::size_t row = first; row < last; ++row) {
+    cr->rectangle(left, top + static_cast<int>(row - first) * pitch + pitch - 1, width, 1);
+  }
+  cr->fill();
+  cr->restore();
+  return false;
+}
+
 void TableGridView::on_style_changed() {
   palette_ = TablePalette::of(main_);
   icons_.clear();
+  texts_.clear();
+  if (main_.get_realized()) texts_.warm_up(main_);
   redraw_rows();
 }
 
@@ -529,13 +608,7 @@ bool TableGridView::on_button_release(GdkEventButton* event, Gtk::TreeView* view
   const Press press = *press_;
   press_.reset();
   if (std::hypot(event->x - press.x, event->y - press.y) > kClickSlop) return false;
-  try {
-    click_at(*view, press.x, press.y);
-  } catch (const std::exception& e) {
-    g_warning("table click not handled: %s", e.what());
-  } catch (...) {
-    g_warning("table click not handled");
-  }
+  run_guarded("table click", [&] { click_at(*view, press.x, press.y); });
   return false;
 }
 

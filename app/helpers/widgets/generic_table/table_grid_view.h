@@ -89,10 +89,16 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
                         GtkTreeIter* iter, gpointer data);
   void fill_cell(Binding& binding, std::size_t row);
   void on_rows_changed(const TableRowsChange& change);
+  // The frozen view holds rows only while it has columns: each tree view
+  // keeps an index node per row.
+  void attach_rows(bool attach);
+  bool fill_index();
+  static constexpr std::size_t kIndexChunk = 4096;
   void apply_pending_offset();
   void on_style_changed();
   void spinner_drawn();
   void redraw_rows();
+  bool draw_grid_lines(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::TreeView& view);
   Binding* binding_of(const Gtk::TreeViewColumn* column);
   std::optional<Hit> hit_test(Gtk::TreeView& view, double x, double y);
   bool on_button_press(GdkEventButton* event, Gtk::TreeView* view);
@@ -110,7 +116,9 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   std::vector<std::unique_ptr<Binding>> bindings_;
   TablePalette palette_;
   TableIconCache icons_;
+  TableTextCache texts_;
   int row_height_ = 48;
+  bool any_frozen_ = false;
   std::optional<double> pending_offset_;
   struct Press {
     Gtk::TreeView* view = nullptr;
@@ -120,6 +128,7 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   bool hand_ = false;
   int last_width_ = 0, last_height_ = 0;
   sigc::connection spinner_timer_;
+  sigc::connection index_filler_;
   std::vector<sigc::connection> connections_;
 };
 

@@ -46,11 +46,14 @@ button.generic-table-refresh { min-width: 36px; min-height: 36px; padding: 0; }
 
 spinner.generic-table-spinner { color: alpha(@kit_primary, 0.667); }
 
-treeview.generic-table-view {
+/* The card shows through the rows: no background fill per cell. */
+treeview.generic-table-view,
+treeview.generic-table-view:selected,
+treeview.generic-table-view:hover {
   font-family: "Inter", sans-serif;
   font-size: 14px;
   color: @kit_on_surface;
-  background-color: @kit_card;
+  background-color: transparent;
   -GtkTreeView-vertical-separator: 0;
   -GtkTreeView-horizontal-separator: 0;
 }
