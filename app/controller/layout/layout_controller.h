@@ -1,0 +1,57 @@
+// LayoutController: the frame's controller, one in the registry while a
+// frame is shown (later frames reuse it). Every settings notification
+// (theme, language, left bar) rebuilds the frame and closes the settings
+// drawer, so the drawer never shows a stale state.
+//
+// Also the frame's size rules: the narrow form below 769 logical pixels of
+// available width, and the place of the account panel.
+#pragma once
+
+#include "app/controller/appearance.h"
+#include "app/core/navigation/controller.h"
+
+namespace app {
+
+enum class LayoutForm { wide, narrow };
+
+// Widths of the size classes xs and sm (below 769) give the narrow form.
+inline constexpr int kNarrowFormBelow = 769;
+inline LayoutForm layout_form_for_width(int width) {
+  return width < kNarrowFormBelow ? LayoutForm::narrow : LayoutForm::wide;
+}
+
+// The top-left corner of the account panel: right-aligned under the
+// account button, kept 8 from both window edges, 6 below the button.
+struct PanelOrigin {
+  int left = 0;
+  int top = 0;
+  friend bool operator==(const PanelOrigin&, const PanelOrigin&) = default;
+};
+inline constexpr int kAccountPanelWidth = 280;
+inline constexpr int kAccountPanelHeight = 293;
+PanelOrigin account_panel_origin(int button_right, int button_bottom, int overlay_width,
+                                 int panel_width = kAccountPanelWidth);
+
+class LayoutController : public Controller {
+ public:
+  static constexpr const char* kFrameRegion = "layout_frame";
+  static constexpr const char* kRightBarRegion = "layout_right_bar";
+
+  explicit LayoutController(AppearanceNotifier& appearance) : appearance_(appearance) {}
+  ~LayoutController() override;
+
+  void on_init() override;
+  void on_close() override;
+
+  bool right_bar_open() const noexcept { return right_bar_open_; }
+  void set_right_bar_open(bool open);
+
+ private:
+  void appearance_changed(const AppearanceState& before, const AppearanceState& now);
+
+  AppearanceNotifier& appearance_;
+  bool right_bar_open_ = false;
+  sigc::connection listener_;
+};
+
+}  // namespace app

@@ -1,0 +1,81 @@
+#include "app/helpers/theme/frame_assets.h"
+
+#include <gdkmm/pixbufloader.h>
+
+#include <cmath>
+
+#include "app/helpers/services/io/atomic_file.h"
+#include "app/helpers/services/io/background_io.h"
+#include "app/helpers/services/io/diagnostics.h"
+#include "app/helpers/services/localizations/language.h"
+
+namespace app {
+
+std::string FrameAssets::flag_path(const std::string& language_code) {
+  return "assets/lang/" + language_code + ".svg";
+}
+
+std::vector<std::string> FrameAssets::known_paths() {
+  std::vector<std::string> paths = {kLogo, kLogoFallback, kNotFoundBackground};
+  for (const auto& language : Language::languages()) paths.push_back(flag_path(language.code));
+  return paths;
+}
+
+Task<std::shared_ptr<FrameAssets>> FrameAssets::load(std::filesystem::path data_dir) {
+  using Found = std::vector<std::pair<std::string, std::string>>;
+  auto job = [data_dir] {
+    Found found;
+    for (const auto& path : known_paths()) {
+      try {
+        if (auto bytes = read_file(data_dir / path)) found.emplace_back(path, std::move(*bytes));
+      } catch (const std::exception&) {
+        // Unreadable counts as missing: the view draws its fallback.
+      }
+    }
+    return found;
+  };
+  Found found = co_await run_blocking<Found>(job);
+  auto assets = std::make_shared<FrameAssets>();
+  for (auto& [path, bytes] : found) assets->set(path, std::move(bytes));
+  co_return assets;
+}
+
+void FrameAssets::set(const std::string& path, std::string bytes) {
+  bytes_[path] = std::move(bytes);
+  for (auto it = decoded_.begin(); it != decoded_.end();) {
+    it = std::get<0>(it->first) == path ? decoded_.erase(it) : std::next(it);
+  }
+}
+
+Glib::RefPtr<Gdk::Pixbuf> FrameAssets::image(const std::string& path, int width, int height) {
+  auto key = std::make_tuple(path, width, height);
+  if (auto it = decoded_.find(key); it != decoded_.end()) return it->second;
+  auto bytes = bytes_.find(path);
+  if (bytes == bytes_.end()) return {};
+  auto pixbuf = decode_image(bytes->second, width, height);
+  if (!pixbuf) log_problem("FrameAssets", path + " cannot be decoded");
+  decoded_[key] = pixbuf;
+  return pixbuf;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> decode_image(const std::string& bytes, int width, int height) {
+  if (bytes.empty()) return {};
+  try {
+    auto loader = Gdk::PixbufLoader::create();
+    loader->signal_size_prepared().connect([&loader, width, height](int w, int h) {
+      if (w <= 0 || h <= 0 || (width <= 0 && height <= 0)) return;
+      int tw = width;
+      int th = height;
+      if (tw <= 0) tw = std::max(1, static_cast<int>(std::lround(static_cast<double>(w) * th / h)));
+      if (th <= 0) th = std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * tw / w)));
+      loader->set_size(tw, th);
+    });
+    loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
+    loader->close();
+    return loader->get_pixbuf();
+  } catch (const Glib::Error&) {
+    return {};
+  }
+}
+
+}  // namespace app

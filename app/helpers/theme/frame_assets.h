@@ -1,0 +1,49 @@
+// The images the frame shows (language flags, the logo, the not-found
+// background), read once off the UI thread and decoded at the size asked
+// for, then kept. A missing or broken image gives nothing and the view
+// draws its fallback; it never stops a screen.
+#pragma once
+
+#include <gdkmm/pixbuf.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/core/async/task.h"
+
+namespace app {
+
+class FrameAssets {
+ public:
+  // Asset paths, relative to the bundle's data directory.
+  static constexpr const char* kLogo = "assets/images/logo/Quenlo_logo.svg";
+  static constexpr const char* kLogoFallback = "assets/images/logo/app_icon_source.png";
+  static constexpr const char* kNotFoundBackground = "assets/images/dummy/auth.jpg";
+  // "assets/lang/" + code + ".svg".
+  static std::string flag_path(const std::string& language_code);
+  // Every path the frame may show.
+  static std::vector<std::string> known_paths();
+
+  // `data_dir` holds "assets/"; missing files are skipped.
+  static Task<std::shared_ptr<FrameAssets>> load(std::filesystem::path data_dir);
+
+  void set(const std::string& path, std::string bytes);
+  bool has(const std::string& path) const { return bytes_.count(path) > 0; }
+
+  // The image scaled to width x height; a size of 0 or less follows the
+  // image's aspect from the other one. Nothing when missing or undecodable.
+  Glib::RefPtr<Gdk::Pixbuf> image(const std::string& path, int width, int height);
+
+ private:
+  std::map<std::string, std::string> bytes_;
+  std::map<std::tuple<std::string, int, int>, Glib::RefPtr<Gdk::Pixbuf>> decoded_;
+};
+
+// Decodes image bytes at a size (see FrameAssets::image); nothing on failure.
+Glib::RefPtr<Gdk::Pixbuf> decode_image(const std::string& bytes, int width, int height);
+
+}  // namespace app

@@ -1,0 +1,462 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <gtkmm/settings.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/controller/layout/left_menu.h"
+#include "app/view/error_pages/error_404_screen.h"
+#include "app/view/layouts/about_box.h"
+#include "app/view/layouts/avatar_circle.h"
+#include "app/view/layouts/home_screen.h"
+#include "app/view/modal_layer.h"
+#include "app/view/widget_route_content.h"
+#include "tests/support/main_loop.h"
+#include "tests/ui/frame/frame_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::ThemeMode;
+using test::kAdminBit;
+using test::kRootBit;
+using test::kUserBit;
+
+class FrameView : public test::FrameFixture {};
+
+std::vector<std::string> entry_labels(app::LeftBar& bar) {
+  std::vector<std::string> out;
+  for (auto* button : bar.entry_buttons()) out.push_back(test::label_text_of(*button));
+  return out;
+}
+
+std::string icon_of(Gtk::Image& image) {
+  const gchar* name = nullptr;
+  gtk_image_get_icon_name(image.gobj(), &name, nullptr);
+  return name ? name : "";
+}
+
+TEST_F(FrameView, LeftBarShowsTheEntriesTheRolesAllow) {
+  struct Row {
+    const char* who;
+    std::optional<std::int64_t> acl;
+    bool workspace;
+    std::vector<std::string> first_entries;
+    std::size_t count;  // the exit entry included
+  };
+  const Row rows[] = {
+      {"user", kUserBit, false, {"My workspaces", "JSON to Excel"}, 2},
+      {"admin", kAdminBit, false, {"JSON to Excel", "Users", "Organisations"}, 10},
+      {"root", kRootBit, false, {"JSON to Excel", "Users"}, 14},
+      {"root and user", kRootBit | kUserBit, false, {"My workspaces", "JSON to Excel", "Users"}, 15},
+      {"no role", 0, false, {}, 0},
+      {"user in a workspace", kUserBit, true, {"Warehouses", "Supply plans", "Reports", "Stock journal"}, 9},
+      {"root in a workspace", kRootBit | kAdminBit, true, {"Warehouses"}, 9},
+  };
+  for (const auto& row : rows) {
+    session.set_roles(row.acl);
+    session.workspace_ = row.workspace;
+    open(row.workspace ? "/app/ws/journal" : "/app/workspace/list");
+    app::Layout* layout = current_layout();
+    ASSERT_NE(layout, nullptr) << row.who;
+    auto labels = entry_labels(layout->left_bar());
+    EXPECT_EQ(labels.size(), row.count) << row.who;
+    labels.resize(std::min(labels.size(), row.first_entries.size()));
+    EXPECT_EQ(labels, row.first_entries) << row.who;
+    EXPECT_EQ(layout->left_bar().exit_button() != nullptr, row.workspace) << row.who;
+    if (row.workspace) {
+      EXPECT_EQ(test::label_text_of(*layout->left_bar().exit_button()), "Leave workspace");
+    }
+  }
+
+  // Inside a workspace on the journal: only the journal's entry is current.
+  app::LeftBar& bar = current_layout()->left_bar();
+  std::vector<std::string> current;
+  for (auto* button : bar.entry_buttons()) {
+    if (button->get_style_context()->has_class("current")) current.push_back(test::label_text_of(*button));
+  }
+  EXPECT_EQ(current, std::vector<std::string>{"Stock journal"});
+}
+
+TEST_F(FrameView, EnteringAWorkspaceSwapsTheMenuAndTheNameWithoutANewFrame) {
+  session.set_roles(kUserBit);
+  open("/app/workspace/list");
+  app::Layout* layout = current_layout();
+  EXPECT_EQ(layout->top_bar().workspace_text(), "");
+  session.set_workspace(true, "North quarter <b>");
+  settle();
+  EXPECT_EQ(current_layout(), layout);
+  EXPECT_TRUE(layout->left_bar().menu().workspace);
+  EXPECT_EQ(layout->top_bar().workspace_text(), "North quarter <b>") << "server text, plain";
+  layout->left_bar().exit_button()->clicked();
+  settle();
+  EXPECT_EQ(session.leaves, 1);
+  EXPECT_FALSE(layout->left_bar().menu().workspace);
+  EXPECT_EQ(layout->top_bar().workspace_text(), "");
+}
+
+TEST_F(FrameView, CondensedBarIsAnIconStripAndNewScreensKeepIt) {
+  session.set_roles(kUserBit | kAdminBit);
+  open("/app/workspace/list");
+  app::Layout* layout = current_layout();
+  EXPECT_EQ(icon_of(layout->top_bar().condense_glyph()), "open-menu-symbolic");
+  layout->top_bar().condense_toggle().clicked();
+  settle(600);
+  EXPECT_TRUE(customizer.left_bar_condensed());
+  EXPECT_EQ(layout->left_bar().get_allocated_width(), app::LeftBar::kCondensedWidth);
+  EXPECT_TRUE(test::texts_in(layout->left_bar()).empty()) << "no headings, no labels";
+  EXPECT_EQ(icon_of(layout->top_bar().condense_glyph()), "go-next-symbolic");
+
+  push("/app/ws/journal");
+  app::Layout* next = current_layout();
+  EXPECT_TRUE(next->left_bar().condensed());
+  EXPECT_EQ(icon_of(next->top_bar().condense_glyph()), "go-next-symbolic");
+  next->top_bar().condense_toggle().clicked();
+  settle(600);
+  EXPECT_EQ(next->left_bar().get_allocated_width(), app::LeftBar::kFullWidth);
+}
+
+TEST_F(FrameView, WideAndNarrowFormsSwitchAtTheBreakpoint) {
+  open("/app/ws/journal");
+  app::Layout* layout = current_layout();
+  resize(769, 700);
+  EXPECT_EQ(layout->form(), app::LayoutForm::wide);
+  EXPECT_TRUE(layout->left_bar().get_visible());
+  EXPECT_TRUE(layout->top_bar().get_visible());
+  EXPECT_FALSE(layout->app_bar().get_visible());
+
+  resize(768, 700);
+  EXPECT_EQ(layout->form(), app::LayoutForm::narrow);
+  EXPECT_FALSE(layout->left_bar().get_visible());
+  EXPECT_FALSE(layout->top_bar().get_visible());
+  EXPECT_TRUE(layout->app_bar().get_visible());
+
+  customizer.toggle_left_bar_condensed();
+  layout->app_bar().drawer_button().clicked();
+  settle(400);
+  ASSERT_TRUE(layout->drawer_open());
+  ASSERT_NE(layout->drawer_bar(), nullptr);
+  EXPECT_FALSE(layout->drawer_bar()->condensed()) << "the drawer always shows the full bar";
+  EXPECT_FALSE(layout->drawer_bar()->entry_buttons().empty());
+
+  resize(1100, 700);
+  EXPECT_EQ(layout->form(), app::LayoutForm::wide);
+  EXPECT_FALSE(layout->drawer_open());
+  EXPECT_TRUE(layout->left_bar().condensed()) << "the condensed flag comes from the settings";
+
+  // A resize closes the open menus.
+  layout->top_bar().language_popup()->clicked();
+  settle();
+  ASSERT_TRUE(layout->top_bar().language_popup()->is_open());
+  resize(1200, 700);
+  EXPECT_FALSE(layout->top_bar().language_popup()->is_open());
+}
+
+TEST_F(FrameView, ThemeSwitchReachesEveryOpenViewAndSurvivesARestart) {
+  open("/app/workspace/list");
+  push("/app/ws/journal");
+  ASSERT_EQ(layouts().size(), 2u);
+  app::Layout* below = layouts()[0];
+  app::Layout* top = layouts()[1];
+  EXPECT_EQ(test::background_of(top->left_bar()), "#FFFFFF");
+  EXPECT_EQ(icon_of(top->top_bar().theme_glyph()), "weather-clear-night-symbolic");
+
+  top->top_bar().theme_switch().clicked();
+  settle();
+  EXPECT_EQ(customizer.theme(), ThemeMode::dark);
+  for (app::Layout* layout : {below, top}) {
+    EXPECT_EQ(test::background_of(layout->left_bar()), "#282C32");
+    EXPECT_EQ(test::background_of(*layout), "#343A40");
+  }
+  EXPECT_TRUE(Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().get_value());
+  EXPECT_EQ(icon_of(top->top_bar().theme_glyph()), "weather-clear-symbolic");
+
+  // The screen below was off screen: it catches up when shown again.
+  ASSERT_TRUE(navigator->back());
+  settle();
+  EXPECT_EQ(icon_of(below->top_bar().theme_glyph()), "weather-clear-symbolic");
+
+  // Stored without waiting; a new process reads it back.
+  ASSERT_TRUE(test::run_until([&] {
+    app::LocalStorage restarted(secrets, prefs_file);
+    test::run_task(restarted.init());
+    return restarted.init_data().theme == ThemeMode::dark;
+  }));
+  app::LocalStorage restarted(secrets, prefs_file);
+  test::run_task(restarted.init());
+  app::ThemeCustomizer next_start(translator, catalog);
+  next_start.from_json(restarted.preferences().get_string(app::prefs_keys::kThemeCustomizer));
+  EXPECT_EQ(next_start.theme(), ThemeMode::dark);
+  EXPECT_EQ(restarted.preferences().get_string(app::prefs_keys::kThemeCustomizer), R"({"theme":"dark"})");
+}
+
+TEST_F(FrameView, LanguageSwitchRetranslatesAndKeepsRouteScrollAndWidths) {
+  session.set_roles(kUserBit);
+  open("/app/workspace/list");
+  app::Layout* list = current_layout();
+  push("/app/ws/journal");
+  app::Layout* layout = current_layout();
+  Gtk::TreeView* table = journal.table;
+  table->get_column(2)->set_fixed_width(333);
+  auto rows = journal.scroller->get_vadjustment();
+  rows->set_value(1500);
+  settle();
+  const double rows_at = rows->get_value();
+  ASSERT_GT(rows_at, 0);
+  const auto history = navigator->history();
+  EXPECT_EQ(entry_labels(layout->left_bar())[0], "My workspaces");
+
+  ASSERT_EQ(layout->top_bar().language_popup()->entries().size(), 2u);
+  layout->top_bar().language_popup()->entries()[1]->clicked();
+  ASSERT_TRUE(test::run_until([&] { return !actions->language_switch_running(); }));
+  settle();
+
+  EXPECT_EQ(translator.language().code, "ru");
+  EXPECT_EQ(storage->get_language(), "ru");
+  EXPECT_EQ(navigator->history(), history);
+  EXPECT_EQ(current_layout(), layout) << "the screen was not built again";
+  EXPECT_EQ(journal.table, table);
+  EXPECT_EQ(table->get_column(2)->get_width(), 333);
+  EXPECT_DOUBLE_EQ(rows->get_value(), rows_at);
+  EXPECT_EQ(entry_labels(layout->left_bar()), (std::vector<std::string>{"Мои пространства", "JSON в Excel"}));
+  EXPECT_EQ(layout->top_bar().language_popup()->get_tooltip_text(), "Russian")
+      << "names are never translated";
+
+  ASSERT_TRUE(navigator->back());
+  settle();
+  EXPECT_EQ(entry_labels(list->left_bar())[0], "Мои пространства");
+}
+
+TEST_F(FrameView, ScrollableFrameKeepsItsPlaceAcrossSwitches) {
+  open("/app/workspace/list");
+  app::Layout* layout = current_layout();
+  ASSERT_NE(layout->scroller(), nullptr);
+  auto position = layout->scroller()->get_vadjustment();
+  position->set_value(400);
+  settle();
+  ASSERT_DOUBLE_EQ(position->get_value(), 400);
+  customizer.set_theme(ThemeMode::dark);
+  switch_language("ru");
+  customizer.toggle_left_bar_condensed();
+  settle(500);
+  EXPECT_DOUBLE_EQ(layout->scroller()->get_vadjustment()->get_value(), 400);
+}
+
+TEST_F(FrameView, AccountPanelSitsUnderItsButtonAndRunsItsEntries) {
+  open("/app/workspace/list");
+  app::Layout* layout = current_layout();
+  EXPECT_EQ(layout->top_bar().account_name_text(), "Anna Petrova");
+  layout->top_bar().account_button().clicked();
+  settle();
+  ASSERT_NE(layout->account_panel(), nullptr);
+  int x = 0;
+  int y = 0;
+  Gtk::Button& button = layout->top_bar().account_button();
+  ASSERT_TRUE(button.translate_coordinates(*layout, 0, 0, x, y));
+  const auto expected = app::account_panel_origin(
+      x + button.get_allocated_width(), y + button.get_allocated_height(), layout->get_allocated_width());
+  EXPECT_EQ(layout->account_panel_origin_now(), expected);
+  int panel_x = 0;
+  int panel_y = 0;
+  ASSERT_TRUE(layout->account_panel()->translate_coordinates(*layout, 0, 0, panel_x, panel_y));
+  EXPECT_EQ(panel_x, expected.left);
+  EXPECT_EQ(panel_y, expected.top);
+  EXPECT_EQ(layout->account_panel()->get_allocated_width(), app::kAccountPanelWidth);
+
+  std::vector<bool> sensitive;
+  for (auto* entry : layout->account_panel_entries()) sensitive.push_back(entry->get_sensitive());
+  EXPECT_EQ(sensitive, (std::vector<bool>{false, false, false, true, true, true}))
+      << "empty slots cannot be chosen";
+  screenshot("account_panel_light_en");
+
+  // A filled slot runs after the panel has gone.
+  int profiles = 0;
+  frame->slots.show_profile = [&] { ++profiles; };
+  layout->top_bar().account_button().clicked();
+  settle();
+  layout->account_panel_entries()[0]->clicked();
+  settle();
+  EXPECT_EQ(profiles, 1);
+  EXPECT_EQ(layout->account_panel(), nullptr);
+
+  layout->top_bar().account_button().clicked();
+  settle();
+  layout->account_panel_entries()[5]->clicked();
+  ASSERT_TRUE(test::run_until([&] { return route() == "/auth/login"; }));
+  EXPECT_EQ(session.logouts, 1);
+}
+
+TEST_F(FrameView, AboutBoxShowsBothVersionsOrUnavailable) {
+  open("/app/workspace/list");
+  auto& modal = overlay->modal_layer();
+  auto about_box = [&]() -> app::AboutBox* {
+    if (modal.empty()) return nullptr;
+    auto children = modal.card(modal.top())->get_children();
+    return children.empty() ? nullptr : dynamic_cast<app::AboutBox*>(children.front());
+  };
+  for (bool fails : {false, true}) {
+    health_fails = fails;
+    app::Layout* layout = current_layout();
+    layout->top_bar().account_button().clicked();
+    settle();
+    layout->account_panel_entries()[4]->clicked();
+    ASSERT_TRUE(test::run_until([&] { return about_box() && !about_box()->loading(); }));
+    EXPECT_EQ(about_box()->server_version_text(), fails ? "unavailable" : "2.4.1");
+    if (!fails) screenshot("about_box_light_en");
+    about_box()->close_button().clicked();
+    ASSERT_TRUE(test::run_until([&] { return modal.empty(); }));
+  }
+  // Escape (or a click beside the card) closes it too.
+  current_layout()->show_about();
+  ASSERT_TRUE(test::run_until([&] { return about_box() != nullptr; }));
+  modal.signal_dismiss_requested().emit(modal.top());
+  EXPECT_TRUE(test::run_until([&] { return modal.empty(); }));
+}
+
+TEST_F(FrameView, SettingsDrawerSetsTheModeAndClosesOnTheChange) {
+  open("/app/workspace/list");
+  app::Layout* layout = current_layout();
+  layout->open_right_bar();
+  settle(400);
+  ASSERT_NE(layout->right_bar(), nullptr);
+  EXPECT_TRUE(layout->right_bar()->light_switch().get_active());
+  EXPECT_FALSE(layout->right_bar()->dark_switch().get_active());
+  screenshot("settings_drawer_light_en");
+  layout->right_bar()->dark_switch().set_active(true);
+  settle();
+  EXPECT_EQ(customizer.theme(), ThemeMode::dark);
+  EXPECT_FALSE(layout->right_bar_open());
+  EXPECT_EQ(layout->right_bar(), nullptr) << "released when closed";
+}
+
+TEST_F(FrameView, NotFoundLeadsHomeAndHomeLandsOnce) {
+  open("/error/404");
+  auto* page = dynamic_cast<app::Error404Screen*>(
+      &dynamic_cast<app::WidgetRouteContent*>(navigator->current_content())->widget());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->bubbles().bubble_count(), 100u);
+  EXPECT_TRUE(page->bubbles().animating());
+  EXPECT_EQ(page->title_text(), "Page not found");
+  screenshot("not_found_en");
+
+  page->back_button().clicked();
+  ASSERT_TRUE(test::run_until([&] { return route() == "/" && session.landings == 1; }));
+  auto* home = dynamic_cast<app::HomeScreen*>(
+      &dynamic_cast<app::WidgetRouteContent*>(navigator->current_content())->widget());
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(test::run_until([&] { return home->shows_welcome(); }));
+  EXPECT_EQ(home->welcome_text(), "Welcome to Quenlo");
+  customizer.set_theme(ThemeMode::dark);
+  settle();
+  EXPECT_EQ(session.landings, 1) << "a theme change does not land again";
+  EXPECT_TRUE(home->shows_welcome());
+}
+
+TEST_F(FrameView, HomeThatLandsElsewhereGoesQuietly) {
+  session.on_landing = [&] { navigator->off_all("/app/workspace/list"); };
+  open("/");
+  ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }));
+  EXPECT_EQ(session.landings, 1);
+}
+
+TEST_F(FrameView, SlotsOfOtherSubsystemsTakeTheirPlaces) {
+  int opened = 0;
+  frame->slots.notifications_bell = [](int) { return std::make_unique<Gtk::Label>("bell"); };
+  frame->slots.notifications_panel = [](std::function<void()>) {
+    return std::make_unique<Gtk::Label>("inbox");
+  };
+  frame->slots.notifications_opened = [&] { ++opened; };
+  frame->slots.issue_badge = [] { return std::make_unique<Gtk::Label>("7"); };
+  frame->slots.cookie_banner = [] { return std::make_unique<Gtk::Label>("cookies"); };
+  frame->slots.legal_footer = [] { return std::make_unique<Gtk::Label>("footer"); };
+  session.set_roles(kAdminBit);
+  open("/app/workspace/list");
+  app::Layout* layout = current_layout();
+  EXPECT_EQ(test::texts_in(layout->bottom_area()), (std::vector<std::string>{"cookies", "footer"}));
+  ASSERT_NE(layout->top_bar().notifications_popup(), nullptr);
+  layout->top_bar().notifications_popup()->clicked();
+  settle();
+  EXPECT_EQ(opened, 1);
+  bool badge = false;
+  for (auto* button : layout->left_bar().entry_buttons()) {
+    const auto texts = test::texts_in(*button);
+    if (!texts.empty() && texts.front() == "Support requests") badge = texts.back() == "7";
+  }
+  EXPECT_TRUE(badge);
+}
+
+TEST_F(FrameView, AvatarFollowsTheUserAndFallsBackToTheGlyph) {
+  open("/app/workspace/list");
+  app::AvatarCircle* avatar = nullptr;
+  for (auto* child : test::descendants(current_layout()->top_bar().account_button())) {
+    if (auto* circle = dynamic_cast<app::AvatarCircle*>(child)) avatar = circle;
+  }
+  ASSERT_NE(avatar, nullptr);
+  EXPECT_FALSE(avatar->shows_picture());
+  auto pixbuf = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 16, 16);
+  pixbuf->fill(0x1E88E5FF);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  pixbuf->save_to_buffer(buffer, size, "png");
+  std::vector<std::uint8_t> png(buffer, buffer + size);
+  g_free(buffer);
+  session.set_user("Boris", png);
+  settle();
+  EXPECT_TRUE(avatar->shows_picture());
+  EXPECT_EQ(current_layout()->top_bar().account_name_text(), "Boris");
+  session.set_user("", {0x42, 0x42, 0x42});
+  settle();
+  EXPECT_FALSE(avatar->shows_picture()) << "undecodable bytes show the user glyph";
+  EXPECT_EQ(current_layout()->top_bar().account_name_text(), "User");
+}
+
+TEST_F(FrameView, BrokenStyleSheetsNeverStopTheFrame) {
+  app::ThemeSheets sheets{std::nullopt, std::string("garbage { color: ;"), std::nullopt};
+  app::ThemeStyle broken(sheets);
+  EXPECT_FALSE(broken.light_loaded());
+  EXPECT_FALSE(broken.dark_loaded());
+  EXPECT_NO_THROW(broken.apply(ThemeMode::dark));
+  EXPECT_NO_THROW(broken.apply(ThemeMode::light));
+  open("/app/workspace/list");
+  EXPECT_NE(current_layout(), nullptr);
+  EXPECT_TRUE(style->light_loaded());
+  EXPECT_TRUE(style->dark_loaded());
+}
+
+TEST_F(FrameView, ScreenshotsOfTheFrame) {
+  session.set_roles(kUserBit);
+  session.set_workspace(true, "Северный квартал");
+  struct Form {
+    const char* name;
+    int width;
+    int height;
+  };
+  for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    if (customizer.theme() != mode) customizer.set_theme(mode);
+    for (const char* code : {"en", "ru"}) {
+      switch_language(code);
+      for (const Form& form : {Form{"wide", 1280, 760}, Form{"narrow", 700, 900}}) {
+        resize(form.width, form.height);
+        open("/app/ws/journal");
+        const std::string name = fmt::format("frame_{}_{}_{}", app::theme_mode_name(mode), code, form.name);
+        auto picture = screenshot(name);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(FRAME_SCREENSHOT_DIR) / (name + ".png")));
+        if (std::string(form.name) == "wide") {
+          EXPECT_EQ(test::pixel_of(picture, 3, 500), mode == ThemeMode::dark ? "#282C32" : "#FFFFFF") << name;
+        }
+      }
+    }
+  }
+  // The administrators' menu outside a workspace.
+  session.set_roles(kRootBit | kAdminBit | kUserBit);
+  session.set_workspace(false, "");
+  customizer.set_theme(ThemeMode::light);
+  switch_language("en");
+  resize(1280, 900);
+  open("/app/workspace/list");
+  screenshot("frame_admin_menu_light_en");
+}
+
+}  // namespace
