@@ -232,14 +232,18 @@ int main(int argc, char** argv) {
   const double update_cpu = cpu_ms() - handed_cpu;
   iterate_until([&] { return first_paint > 0; }, 10000);
   const double first_paint_cpu = cpu_ms() - handed_cpu;
-  std::printf("update(): %.1f ms (CPU %.1f ms); first draw began at %.1f ms; painted at %.1f ms (CPU %.1f ms)\n",
-              update_ms, update_cpu, first_draw_start - handed, first_paint - handed, first_paint_cpu);
+  std::printf(
+      "update(): %.1f ms (CPU %.1f ms); first draw began at %.1f ms; painted at %.1f ms (CPU %.1f ms)\n",
+      update_ms, update_cpu, first_draw_start - handed, first_paint - handed, first_paint_cpu);
   start_connection.disconnect();
   draw_connection.disconnect();
   // The tree view indexes the rest of a long list in idle moments.
-  iterate_until([&] { return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(view.gobj()), nullptr) ==
-                             static_cast<gint>(row_count); },
-                10000);
+  iterate_until(
+      [&] {
+        return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(view.gobj()), nullptr) ==
+               static_cast<gint>(row_count);
+      },
+      10000);
   const double indexed = now_ms() - handed;
   pump(500);
   const double rss_shown = resident_mb();
@@ -296,7 +300,8 @@ int main(int argc, char** argv) {
   const double per_thousand_total = (rss_shown - rss_start) / (row_count / 1000.0);
   const double per_thousand_table = (rss_shown - rss_rows) / (row_count / 1000.0);
   std::printf("rows: %d (built in %.0f ms)\n", row_count, build_ms);
-  std::printf("first paint after hand-over: %.1f ms (all rows indexed after %.0f ms)\n", first_paint - handed, indexed);
+  std::printf("first paint after hand-over: %.1f ms (all rows indexed after %.0f ms)\n", first_paint - handed,
+              indexed);
   std::printf("scroll: %zu frames in %.1f s, %.0f px per frame\n", log.paint_ms.size(), scroll_ms / 1000.0,
               step);
   std::printf("frame work (before-paint..after-paint): worst %.2f ms, 99th %.2f ms, median %.2f ms\n",

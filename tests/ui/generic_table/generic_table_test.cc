@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/sleep.h"
 #include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/services/storage/secret_store.h"
 #include "tests/support/main_loop.h"
@@ -183,6 +184,8 @@ TEST_F(GenericTableTest, ScrollingNearTheEndAsksOnceForMore) {
   EXPECT_EQ(asked, 0);
 
   auto adj = table.grid_view().scroller().get_vadjustment();
+  // Every row is the row height and a grid line high.
+  EXPECT_EQ(adj->get_upper(), 200 * 49);
   ASSERT_GT(adj->get_upper() - adj->get_page_size(), 1000);
   adj->set_value(500);
   settle();
@@ -282,6 +285,48 @@ TEST_F(GenericTableTest, ClickingTheSameCellTwiceReportsTwice) {
   click(grid.main_view(), x, y);
   settle();
   EXPECT_EQ(actions, (std::vector<std::string>{"edit:row-1"}));
+  window.remove();
+}
+
+// A server answering pages of 40 rows after 20 ms; five pages in all.
+struct PagedSource {
+  std::vector<std::string> requests;
+
+  static Task<TableFetchPage> fetch(PagedSource* self, TableFetchRequest request) {
+    const int from = request.last_row ? std::stoi(std::string(request.last_row->text("qty"))) + 1 : 0;
+    self->requests.push_back(std::to_string(from));
+    co_await sleep_for(std::chrono::milliseconds(20));
+    TableFetchPage page;
+    auto rows = make_rows(from + 40);
+    page.rows.assign(rows->begin() + from, rows->end());
+    page.is_last = from + 40 >= 200;
+    co_return page;
+  }
+};
+
+TEST_F(GenericTableTest, AServerFedGridFetchesAsItIsScrolled) {
+  GenericTable table;
+  PagedSource source;
+  GenericTableParams p = params(nullptr);
+  p.infinite_scroll =
+      InfiniteScrollSource{[&source](TableFetchRequest r) { return PagedSource::fetch(&source, r); }};
+  table.update(std::move(p));
+  show(table);
+  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 40; }));
+  settle();
+  EXPECT_EQ(source.requests, (std::vector<std::string>{"0"}));  // the body is filled: no more yet
+
+  auto adj = table.grid_view().scroller().get_vadjustment();
+  adj->set_value(adj->get_upper() - adj->get_page_size());
+  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 80; }));
+  EXPECT_EQ(source.requests, (std::vector<std::string>{"0", "40"}));
+  EXPECT_EQ(table.grid_view().main_view().get_model()->children().size(), 80u);
+
+  // The filter event starts over from the first page.
+  table.model().grid().post_filter_event();
+  ASSERT_TRUE(test::run_until([&] { return source.requests.size() == 3; }));
+  EXPECT_EQ(source.requests.back(), "0");
+  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 40; }));
   window.remove();
 }
 

@@ -365,8 +365,7 @@ class PagedServer {
     const std::string query = self->query;
     self->requests.push_back(request.last_row ? *request.last_row->key : "(top)");
     co_await sleep_for(self->clock_, 100ms);
-    const int page =
-        request.last_row ? std::stoi(request.last_row->key->substr(query.size() + 1)) / 2 : 0;
+    const int page = request.last_row ? std::stoi(request.last_row->key->substr(query.size() + 1)) / 2 : 0;
     TableFetchPage answer;
     for (int i = 0; i < 2; ++i) {
       TableRow row({{"name", query}});

@@ -16,8 +16,18 @@ namespace app {
 // been painted; without a frame clock (not shown yet) at the next idle turn.
 class GenericTable::Frames : public TableFrameScheduler {
  public:
-  explicit Frames(Gtk::Widget& widget) : widget_(widget) {}
-  ~Frames() override { disarm(); }
+  explicit Frames(Gtk::Widget& widget) : widget_(widget) {
+    // A hidden widget gets no frames: waiting steps move to the idle path.
+    unmap_ = widget_.signal_unmap().connect([this] {
+      if (!clock_) return;
+      disarm();
+      if (!queue_.empty()) arm();
+    });
+  }
+  ~Frames() override {
+    unmap_.disconnect();
+    disarm();
+  }
   Frames(const Frames&) = delete;
   Frames& operator=(const Frames&) = delete;
 
@@ -66,6 +76,7 @@ class GenericTable::Frames : public TableFrameScheduler {
   GdkFrameClock* clock_ = nullptr;
   gulong handler_ = 0;
   sigc::connection idle_;
+  sigc::connection unmap_;
 };
 
 GenericTable::GenericTable(LocalStorage& storage, Clock& clock)
@@ -205,7 +216,11 @@ void GenericTable::get_preferred_height_vfunc(int& minimum, int& natural) const 
 
 void GenericTable::set_slot(Gtk::Box& slot, Gtk::Widget*& current, Gtk::Widget* wanted) {
   if (current == wanted) return;
-  if (current && current->get_parent() == &slot) slot.remove(*current);
+  // The caller's widget may be gone already: it is only compared, never
+  // touched, unless the slot still holds it.
+  for (Gtk::Widget* child : slot.get_children()) {
+    if (child == current) slot.remove(*child);
+  }
   current = wanted;
   if (wanted) {
     slot.pack_start(*wanted, Gtk::PACK_EXPAND_WIDGET);
@@ -274,7 +289,7 @@ void GenericTable::apply_state() {
   set_spinning(loading_more_spinner_, model.shows_loading_more());
   footer_.set_visible(model.server_fed() && model.fetching());
   set_spinning(footer_spinner_, model.server_fed() && model.fetching());
-  grid_empty_.set_visible(model.server_fed() && !model.fetching() && model.grid().row_count() == 0);
+  grid_empty_.set_visible(model.shows_server_empty());
   set_spinning(filter_spinner_, model.shows_progress());
   refresh_.set_sensitive(!model.shows_progress() && !refreshing_ && on_refresh_);
 }
@@ -283,7 +298,8 @@ void GenericTable::on_refresh_clicked() {
   if (!on_refresh_ || refreshing_) return;
   Task<void> refresh;
   try {
-    refresh = on_refresh_();
+    auto on_refresh = on_refresh_;
+    refresh = on_refresh();
   } catch (const std::exception& e) {
     g_warning("table refresh failed: %s", e.what());
     return;

@@ -12,6 +12,9 @@
 //   p.rows = rows;  // std::shared_ptr<const std::vector<TableRow>>
 //   p.on_active_cell_changed = [this](const TableActiveCellEvent& e) { open(e.row_index); };
 //   table.update(std::move(p));
+//
+// Callbacks may rebuild the table (call update()) but must not destroy it;
+// a screen that closes on a click lets the table go on a later main-loop turn.
 #pragma once
 
 #include <gtkmm/box.h>

@@ -191,7 +191,8 @@ void GenericTableModel::load_grid() {
   grid_.notify_listeners();
   post([this, generation] {
     if (generation != generation_) return;
-    if (params_.on_loaded) params_.on_loaded(grid_);
+    // Copied: the callback may rebuild the table and replace its callbacks.
+    if (auto on_loaded = params_.on_loaded) on_loaded(grid_);
     post([this, generation] { finish_mount(generation); });
   });
 }
@@ -334,7 +335,7 @@ void GenericTableModel::handle_row_checked(const TableRowCheckEvent& event) {
     }
     reorder_checked_rows();
   }
-  if (params_.on_row_checked) params_.on_row_checked(event);
+  if (auto on_row_checked = params_.on_row_checked) on_row_checked(event);
 }
 
 void GenericTableModel::toggle_row_check(std::size_t row) {

@@ -78,6 +78,10 @@ class GenericTableModel {
   bool shows_loading_more() const noexcept;
   // Server-fed: a page is being fetched.
   bool fetching() const noexcept { return loader_.fetching(); }
+  // Server-fed and answered with no rows: the grid shows the empty text.
+  bool shows_server_empty() const noexcept {
+    return server_fed() && loader_.answered() && !loader_.fetching() && grid_.row_count() == 0;
+  }
   bool grid_loaded() const noexcept { return loaded_; }
   bool grid_mounted() const noexcept { return mounted_; }
 

@@ -19,6 +19,7 @@ InfiniteScrollLoader::~InfiniteScrollLoader() {
 void InfiniteScrollLoader::start() {
   if (!source_ || started_) return;
   started_ = true;
+  answered_ = false;
   filter_connection_ = grid_.signal_filter_event().connect([this] {
     if (source_ && source_->fetch_on_filter) reset();
   });
@@ -56,7 +57,8 @@ void InfiniteScrollLoader::begin(TableFetchRequest request) {
   set_fetching(true);
   Task<TableFetchPage> fetch;
   try {
-    fetch = source_->fetch(request);
+    auto fetch_page = source_->fetch;  // copied: a rebuild may replace the source
+    fetch = fetch_page(request);
   } catch (const std::exception& e) {
     g_warning("table page fetch failed: %s", e.what());
   }
@@ -94,6 +96,7 @@ Task<void> InfiniteScrollLoader::run(InfiniteScrollLoader* self, std::uint64_t g
 void InfiniteScrollLoader::finish(std::uint64_t generation, bool from_top, TableFetchPage page) {
   if (generation != generation_ || !started_) return;
   reached_end_ = page.is_last;
+  answered_ = true;
   if (from_top) grid_.remove_all_rows(false);
   grid_.append_rows(std::move(page.rows), true);
   set_fetching(false);

@@ -59,6 +59,8 @@ class InfiniteScrollLoader {
 
   bool fetching() const noexcept { return fetching_; }
   bool reached_end() const noexcept { return reached_end_; }
+  // A page has come since the grid was shown.
+  bool answered() const noexcept { return answered_; }
   sigc::signal<void()>& signal_fetching_changed() { return fetching_changed_; }
 
  private:
@@ -79,6 +81,7 @@ class InfiniteScrollLoader {
   bool started_ = false;
   bool fetching_ = false;
   bool reached_end_ = false;
+  bool answered_ = false;
   sigc::signal<void()> fetching_changed_;
   sigc::connection filter_connection_;
   sigc::connection scroll_connection_;

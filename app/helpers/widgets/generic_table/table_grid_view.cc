@@ -155,12 +155,11 @@ std::optional<ScrollPosition> TableGridView::position() const {
   auto adj = main_scroll_.get_vadjustment();
   const double page = adj->get_page_size();
   if (page <= 0) return std::nullopt;
-  // Rows still being indexed count as there: paging must not see a false end.
-  const std::size_t count = model_.grid().row_count();
-  const double unindexed =
-      count > rows_.size() ? static_cast<double>(count - rows_.size()) * (row_height_ + 1) : 0;
-  return ScrollPosition{adj->get_value() - adj->get_lower(), page,
-                        std::max(0.0, adj->get_upper() - adj->get_lower() + unindexed - page)};
+  // The range follows from the rows and their fixed pitch: the adjustment's
+  // own upper bound lags behind new rows until the next layout, and rows
+  // still being indexed count as there.
+  const double content = static_cast<double>(model_.grid().row_count()) * (row_height_ + 1);
+  return ScrollPosition{adj->get_value() - adj->get_lower(), page, std::max(0.0, content - page)};
 }
 
 void TableGridView::jump_to(double offset) {
