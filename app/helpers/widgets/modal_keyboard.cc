@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/textview.h>
+#include <gtkmm/viewport.h>
 #include <gtkmm/window.h>
 
 #include <cmath>
@@ -63,6 +64,11 @@ void ensure_focused_ime_field_visible(Gtk::Widget& any) {
   }
   if (!scroller || !scroller->get_child()) return;
   Gtk::Widget* content = scroller->get_child();
+  // Positions within the scrolled content, whatever is scrolled now: below
+  // the viewport GTK adds around widgets that do not scroll themselves.
+  if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content); viewport && viewport->get_child()) {
+    content = viewport->get_child();
+  }
   int x = 0;
   int y = 0;
   if (!focus->translate_coordinates(*content, 0, 0, x, y)) return;

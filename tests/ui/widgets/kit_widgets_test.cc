@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <chrono>
@@ -18,6 +20,7 @@
 #include "app/helpers/widgets/app_time_picker.h"
 #include "app/helpers/widgets/custom_popup_menu.h"
 #include "app/helpers/widgets/custom_switch.h"
+#include "app/helpers/widgets/modal_keyboard.h"
 #include "app/helpers/widgets/my_button.h"
 #include "app/helpers/widgets/my_container.h"
 #include "app/helpers/widgets/my_responsive.h"
@@ -329,6 +332,52 @@ TEST_F(KitWidgetsTest, PopupMenuOpensOnTheRootOverlayAndCloses) {
   menu.toggle();
   menu.toggle();  // the button closes it: notice
   EXPECT_EQ(changes, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(KitWidgetsTest, ScrollKeepsItsBottomWhenTheViewportShrinks) {
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+  column.set_size_request(-1, 2000);
+  PortraitImeFillScroll scroll(column);
+  window_.add(scroll);
+  test::show_window(window_, 300, 400);
+  auto adjustment = scroll.get_vadjustment();
+  ASSERT_TRUE(test::run_until([&] { return adjustment->get_upper() >= 2000; }));
+  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+  const double bottom_before = adjustment->get_value() + adjustment->get_page_size();
+  test::resize_window(window_, 300, 250);  // as when a keyboard takes 150 px
+  ASSERT_TRUE(test::run_until([&] { return adjustment->get_page_size() == 250; }));
+  test::pump_for(50ms);
+  EXPECT_DOUBLE_EQ(adjustment->get_value() + adjustment->get_page_size(), bottom_before);
+}
+
+TEST_F(KitWidgetsTest, FocusedFieldIsScrolledIntoView) {
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL, 8);
+  std::vector<std::unique_ptr<Gtk::Entry>> entries;
+  for (int i = 0; i < 30; ++i) {
+    entries.push_back(std::make_unique<Gtk::Entry>());
+    column.pack_start(*entries.back(), Gtk::PACK_SHRINK);
+  }
+  Gtk::ScrolledWindow scroll;
+  scroll.add(column);
+  window_.add(scroll);
+  test::show_window(window_, 300, 300);
+  auto adjustment = scroll.get_vadjustment();
+  ensure_focused_ime_field_visible(scroll);  // no focus: nothing
+  EXPECT_EQ(adjustment->get_value(), 0);
+  Gtk::Entry& last = *entries.back();
+  last.grab_focus();
+  test::focus_window(window_);
+  adjustment->set_value(0);
+  ensure_focused_ime_field_visible(scroll);
+  int x = 0;
+  int y = 0;
+  last.translate_coordinates(column, 0, 0, x, y);
+  EXPECT_DOUBLE_EQ(adjustment->get_value(),
+                   std::min<double>(y, adjustment->get_upper() - adjustment->get_page_size()));
+  // In view already: left where it is.
+  const double now = adjustment->get_value();
+  ensure_focused_ime_field_visible(scroll);
+  EXPECT_EQ(adjustment->get_value(), now);
 }
 
 TEST_F(KitWidgetsTest, KitLooksInLightAndDark) {
