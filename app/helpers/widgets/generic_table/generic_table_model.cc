@@ -102,7 +102,7 @@ void GenericTableModel::update(TableParams params) {
   sync_columns(id_changed);
   if (params_.check_reset_token && params_.check_reset_token != old_token) memory_.clear();
   if (checks_supported()) {
-    if (params_.rows && !server_fed()) memory_.take_incoming(*params_.rows);
+    take_incoming_rows();
   } else {
     memory_.clear();
   }
@@ -160,11 +160,20 @@ std::vector<TableRowRef> GenericTableModel::incoming_refs() const {
   return refs;
 }
 
+void GenericTableModel::take_incoming_rows() {
+  if (!params_.rows || server_fed()) return;
+  // Taking the same rows again changes nothing unless the memory changed
+  // since: a long list is not scanned twice for one build.
+  if (taken_rows_.lock() == params_.rows && taken_version_ == memory_.version()) return;
+  memory_.take_incoming(*params_.rows);
+  taken_rows_ = params_.rows;
+  taken_version_ = memory_.version();
+}
+
 TableDisplayRows GenericTableModel::display_rows() {
-  auto refs = incoming_refs();
   const bool checks = checks_supported();
-  if (checks) memory_.take_incoming(refs);
-  return memory_.rows_for_display(std::move(refs), checks && params_.checked_rows_first);
+  if (checks) take_incoming_rows();
+  return memory_.rows_for_display(incoming_refs(), checks && params_.checked_rows_first);
 }
 
 void GenericTableModel::update_body() {

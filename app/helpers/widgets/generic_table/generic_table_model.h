@@ -115,6 +115,7 @@ class GenericTableModel {
 
   void sync_columns(bool table_id_changed);
   std::vector<TableRowRef> incoming_refs() const;
+  void take_incoming_rows();
   TableDisplayRows display_rows();
   void update_body();
   void load_grid();
@@ -149,6 +150,9 @@ class GenericTableModel {
   bool pending_rows_ = false;
   bool pending_reorder_ = false;
   bool reorder_in_progress_ = false;
+  std::weak_ptr<const std::vector<TableRow>>
+      taken_rows_;  // the rows the memory last took, at its version then
+  std::uint64_t taken_version_ = 0;
   std::optional<std::map<std::string, double>> last_saved_;
   sigc::connection grid_changed_;
   sigc::connection scroll_changed_;
