@@ -14,6 +14,15 @@
 // fills the work area and scrolls itself (tables). Switching the form,
 // the theme or the language keeps the content and its scroll position: the
 // frame rebuilds its bars, never the screen.
+//
+// A route's screen factory wraps its page in the frame:
+//
+//   {"/app/ws/journal",
+//    [&frame] {
+//      auto page = std::make_unique<WsJournalListScreen>(frame);
+//      return std::make_unique<WidgetRouteContent>(std::make_unique<Layout>(frame, std::move(page)));
+//    },
+//    {workspace_guard}}
 #pragma once
 
 #include <gtkmm/box.h>
