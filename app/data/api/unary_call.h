@@ -54,10 +54,13 @@ class UnaryCallAwaiter {
     state_->ui = MainContextRef::current();
     state_->waiter = h;
     std::shared_ptr<State> state = state_;
-    start_(*state_, [state](grpc::Status status) {
+    // The completion hands its reference over to the UI thread: the state
+    // (and its ClientContext) must never be destroyed on gRPC's thread while
+    // the call is still being torn down there.
+    start_(*state_, [state](grpc::Status status) mutable {
       state->status = std::move(status);
       GMainContext* ui = state->ui.get();
-      post_to_main_context(ui, [state] {
+      post_to_main_context(ui, [state = std::move(state)] {
         state->finished = true;
         if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
       });
