@@ -96,6 +96,7 @@ void GenericTableModel::update(TableParams params) {
   const bool id_changed = params.table_id != params_.table_id;
   const auto old_token = params_.check_reset_token;
   const auto memory_before = memory_.version();
+  const bool order_changed = params.checked_rows_first != params_.checked_rows_first;
   params_ = std::move(params);
   loader_.set_source(params_.infinite_scroll);
 
@@ -110,7 +111,7 @@ void GenericTableModel::update(TableParams params) {
   const bool was_loaded = loaded_;
   update_body();
   // The same rows may show differently when the memory changed with them.
-  const bool display_changed = rows_replaced || memory_.version() != memory_before;
+  const bool display_changed = rows_replaced || order_changed || memory_.version() != memory_before;
   if (was_loaded && loaded_) schedule_sync(!server_fed() && display_changed, false);
 
   const std::size_t new_count = params_.rows ? params_.rows->size() : 0;
