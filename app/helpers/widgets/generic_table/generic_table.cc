@@ -206,6 +206,10 @@ void GenericTable::build() {
   grid_view_->show();
   connections_.push_back(model_->signal_state_changed().connect([this] { apply_state(); }));
   connections_.push_back(model_->grid().signal_changed().connect([this] { apply_state(); }));
+  // The grid's windows are made with the table's, even while the loading
+  // view shows: the first rows then only need their paint.
+  connections_.push_back(
+      signal_realize().connect([this] { gtk_widget_realize(GTK_WIDGET(grid_view_->main_view().gobj())); }));
   apply_state();
 }
 

@@ -212,9 +212,32 @@ std::shared_ptr<const TableTextLine> TableTextCache::line(Gtk::Widget& widget, s
 }
 
 void TableTextCache::warm_up(Gtk::Widget& widget) {
-  // Sizes and weights of cell texts, chips, badges and counts.
+  // Sizes and weights of cell texts, chips, badges and counts, with the
+  // letters and figures of the data: their glyphs are rendered once into a
+  // surface like the window's, so the display already holds them when the
+  // first rows are drawn.
   const std::pair<int, int> styles[] = {{14, 400}, {12, 400}, {12, 500}, {10, 500}};
-  for (auto [px, weight] : styles) line(widget, "Ag0 \u0416\u2026", px, weight, 0);
+  const char* samples[] = {
+      "0123456789 .,:;-_/()@#%&+=*\"'!?<>[]|~$",
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz",
+      "\u0410\u0411\u0412\u0413\u0414\u0415\u0416\u0417\u0418\u0419\u041a\u041b\u041c\u041d\u041e\u041f"
+      "\u0420\u0421\u0422\u0423\u0424\u0425\u0426\u0427\u0428\u0429\u042a\u042b\u042c\u042d\u042e\u042f",
+      "\u0430\u0431\u0432\u0433\u0434\u0435\u0436\u0437\u0438\u0439\u043a\u043b\u043c\u043d\u043e\u043f"
+      "\u0440\u0441\u0442\u0443\u0444\u0445\u0446\u0447\u0448\u0449\u044a\u044b\u044c\u044d\u044e\u044f"
+      "\u0451\u0401 \u2026\u2014\u00ab\u00bb\u2116\u20bd\u2192",
+  };
+  GdkWindow* window = gtk_widget_get_window(widget.gobj());
+  cairo_surface_t* surface =
+      window ? gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR_ALPHA, 1200, 24) : nullptr;
+  cairo_t* cr = surface ? cairo_create(surface) : nullptr;
+  for (auto [px, weight] : styles) {
+    for (const char* sample : samples) {
+      auto made = line(widget, sample, px, weight, 0);
+      if (cr) made->draw(cr, 0, 0);
+    }
+  }
+  if (cr) cairo_destroy(cr);
+  if (surface) cairo_surface_destroy(surface);
 }
 
 void TableTextCache::clear() {
