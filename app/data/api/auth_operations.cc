@@ -1,35 +1,137 @@
 // AuthService operations of GrpcApiClient.
-//
-// Every argument of an awaited call is a named local: GCC 12 may destroy
-// temporaries of a co_await expression twice.
 #include "app/data/api/api_stubs.h"
 #include "app/data/api/grpc_call.h"
+#include "app/data/api/legal_acceptance_proto.h"
+#include "app/data/api/reply_mapping.h"
 #include "app/data/errors/error_locale.h"
+#include "quenlo/config.h"
 
 namespace app {
 
 using AuthAsync = quenlo::AuthService::StubInterface::async_interface;
 
-Task<bool> GrpcApiClient::valid_access_token(std::string token) {
-  std::string name = "AuthService.ValidAccessToken";
-  quenlo::ValidAccessTokenRequest request;
-  CallOptionsSpec options = CallOptionsSpec::auth(std::move(token));
-  auto call = call_rpc<AuthAsync>(std::move(name), std::move(request), std::move(options),
-                                  stubs_->auth->async(), &AuthAsync::ValidAccessToken);
-  const quenlo::ValidTokenResponse reply = co_await std::move(call);
-  co_return reply.ok();
+std::string_view legal_client_identifier() {
+  return "Quenlo desktop (linux)";
 }
 
-Task<std::string> GrpcApiClient::request_password_reset(std::string email, std::string language) {
+quenlo::LegalAcceptance legal_acceptance_proto(const LegalAcceptance& acceptance) {
+  quenlo::LegalAcceptance proto;
+  for (const auto& item : acceptance.items) {
+    auto* out = proto.add_items();
+    out->set_id(item.id);
+    out->set_kind(item.kind);
+    out->set_version(item.version);
+  }
+  proto.set_page_url(acceptance.page_url);
+  proto.set_user_agent(std::string(legal_client_identifier()));
+  return proto;
+}
+
+Task<TokenPairModel> GrpcApiClient::login(std::string email, std::string password,
+                                          std::optional<LegalAcceptance> legal) {
+  quenlo::LoginRequest request;
+  request.set_email(std::move(email));
+  request.set_password(std::move(password));
+  if (legal) *request.mutable_legal() = legal_acceptance_proto(*legal);
+  return map_reply(call_rpc<AuthAsync>("AuthService.Login", std::move(request), CallOptionsSpec::none(),
+                                       stubs_->auth->async(), &AuthAsync::Login),
+                   &TokenPairModel::from_proto);
+}
+
+Task<std::string> GrpcApiClient::register_user(Registration registration) {
+  quenlo::RegisterRequest request;
+  request.set_email(std::move(registration.email));
+  request.set_name(std::move(registration.name));
+  request.set_password(std::move(registration.password));
+  request.set_language(normalize_app_error_locale(registration.language));
+  if (registration.legal) *request.mutable_legal() = legal_acceptance_proto(*registration.legal);
+  return map_reply(call_rpc<AuthAsync>("AuthService.Register", std::move(request), CallOptionsSpec::none(),
+                                       stubs_->auth->async(), &AuthAsync::Register),
+                   [](quenlo::UserIdResponse reply) { return std::move(*reply.mutable_id()); });
+}
+
+Task<OAuthStartModel> GrpcApiClient::oauth_start(std::string provider, std::string redirect_uri) {
+  quenlo::OAuthStartRequest request;
+  request.set_provider(std::move(provider));
+  request.set_redirect_uri(std::move(redirect_uri));
+  return map_reply(call_rpc<AuthAsync>("AuthService.OAuthStart", std::move(request), CallOptionsSpec::none(),
+                                       stubs_->auth->async(), &AuthAsync::OAuthStart),
+                   [](quenlo::OAuthStartResponse r) {
+                     return OAuthStartModel{r.authorize_url(), r.state()};
+                   });
+}
+
+Task<OAuthCompleteModel> GrpcApiClient::oauth_complete(OAuthCompletion c) {
+  quenlo::OAuthCompleteRequest request;
+  request.set_provider(std::move(c.provider));
+  if (c.code) request.set_code(std::move(*c.code));
+  if (c.state) request.set_state(std::move(*c.state));
+  if (c.device_id) request.set_device_id(std::move(*c.device_id));
+  if (c.redirect_uri) request.set_redirect_uri(std::move(*c.redirect_uri));
+  if (c.pending_id) request.set_pending_id(std::move(*c.pending_id));
+  if (c.legal) *request.mutable_legal() = legal_acceptance_proto(*c.legal);
+  return map_reply(
+      call_rpc<AuthAsync>("AuthService.OAuthComplete", std::move(request), CallOptionsSpec::none(),
+                          stubs_->auth->async(), &AuthAsync::OAuthComplete),
+      [](quenlo::OAuthCompleteResponse r) {
+        return OAuthCompleteModel{r.needs_legal(), r.pending_id(), r.access_token(), r.refresh_token()};
+      });
+}
+
+Task<TokenPairModel> GrpcApiClient::refresh_token(std::string access_token, std::string refresh_token) {
+  quenlo::RefreshTokenRequest request;
+  request.set_refresh_token(std::move(refresh_token));
+  request.set_access_token(std::move(access_token));
+  return map_reply(
+      call_rpc<AuthAsync>("AuthService.RefreshToken", std::move(request), CallOptionsSpec::none(),
+                          stubs_->auth->async(), &AuthAsync::RefreshToken),
+      &TokenPairModel::from_proto);
+}
+
+Task<void> GrpcApiClient::verify_email(std::string email, std::string code) {
+  quenlo::VerifyEmailRequest request;
+  request.set_email(std::move(email));
+  request.set_code(std::move(code));
+  return discard_reply(call_rpc<AuthAsync>("AuthService.VerifyEmail", std::move(request),
+                                           CallOptionsSpec::none(), stubs_->auth->async(),
+                                           &AuthAsync::VerifyEmail));
+}
+
+Task<void> GrpcApiClient::resend_verification_email(std::string email, std::string language) {
+  quenlo::ResendVerificationEmailRequest request;
+  request.set_email(std::move(email));
+  request.set_language(normalize_app_error_locale(language));
+  return discard_reply(call_rpc<AuthAsync>("AuthService.ResendVerificationEmail", std::move(request),
+                                           CallOptionsSpec::mail(), stubs_->auth->async(),
+                                           &AuthAsync::ResendVerificationEmail));
+}
+
+Task<void> GrpcApiClient::request_password_reset(std::string email, std::string language) {
   quenlo::RequestPasswordResetRequest request;
   request.set_email(std::move(email));
   request.set_language(normalize_app_error_locale(language));
-  std::string name = "AuthService.RequestPasswordReset";
-  CallOptionsSpec options = CallOptionsSpec::mail();
-  auto call = call_rpc<AuthAsync>(std::move(name), std::move(request), std::move(options),
-                                  stubs_->auth->async(), &AuthAsync::RequestPasswordReset);
-  quenlo::MessageResponse reply = co_await std::move(call);
-  co_return std::move(*reply.mutable_message());
+  return discard_reply(call_rpc<AuthAsync>("AuthService.RequestPasswordReset", std::move(request),
+                                           CallOptionsSpec::mail(), stubs_->auth->async(),
+                                           &AuthAsync::RequestPasswordReset));
+}
+
+Task<void> GrpcApiClient::logout_ws(std::string token) {
+  return discard_reply(call_rpc<AuthAsync>("AuthService.LogoutWs", quenlo::LogoutWsRequest{},
+                                           CallOptionsSpec::auth(std::move(token)), stubs_->auth->async(),
+                                           &AuthAsync::LogoutWs));
+}
+
+Task<bool> GrpcApiClient::valid_access_token(std::string token) {
+  return map_reply(call_rpc<AuthAsync>("AuthService.ValidAccessToken", quenlo::ValidAccessTokenRequest{},
+                                       CallOptionsSpec::auth(std::move(token)), stubs_->auth->async(),
+                                       &AuthAsync::ValidAccessToken),
+                   [](quenlo::ValidTokenResponse r) { return r.ok(); });
+}
+
+Task<void> GrpcApiClient::logout(std::string token) {
+  return discard_reply(call_rpc<AuthAsync>("AuthService.Logout", quenlo::LogoutRequest{},
+                                           CallOptionsSpec::auth(std::move(token)), stubs_->auth->async(),
+                                           &AuthAsync::Logout));
 }
 
 }  // namespace app

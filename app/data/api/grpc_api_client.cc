@@ -58,7 +58,8 @@ GrpcApiClient::GrpcApiClient(const ServerConfig& config, NetworkDebugLogStore& l
       channel_(create_api_channel(config)),
       stubs_(std::make_unique<Stubs>(channel_)),
       log_(log),
-      locale_(std::move(locale)) {}
+      locale_(std::move(locale)),
+      https_(config, locale_) {}
 
 GrpcApiClient::~GrpcApiClient() = default;
 

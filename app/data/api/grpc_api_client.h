@@ -1,10 +1,13 @@
-// GrpcApiClient: the facade that turns each ApiClient operation into one
-// unary gRPC call on the one channel. Every call goes through call_rpc,
-// which logs the request, awaits the reply on the UI thread, logs the reply
-// or the failure and turns every gRPC failure into an ApiException.
+// GrpcApiClient ("baseClient"): the facade that turns each ApiClient
+// operation into one unary gRPC call on the one channel (or one request of
+// the HTTPS side channel). Every call goes through call_rpc, which logs the
+// request, awaits the reply on the UI thread, logs the reply or the failure
+// and turns every gRPC failure into an ApiException. Operations live in one
+// file per service (auth_operations.cc, user_operations.cc, ...).
 //
-// Operations that need a session take the bearer token first; an empty one
-// fails with ApiException (401, "auth.unauthorized") without any traffic.
+// Operations that need a session take the bearer token first and send it as
+// given; an empty one fails with ApiException (401, "auth.unauthorized")
+// without any traffic.
 #pragma once
 
 #include <functional>
@@ -16,9 +19,10 @@
 #include "app/core/async/task.h"
 #include "app/core/config/server_config.h"
 #include "app/core/logs/network_log.h"
+#include "app/data/api/api_client.h"
 #include "app/data/api/call_options.h"
 #include "app/data/errors/error_locale.h"
-#include "quenlo/check.pb.h"
+#include "app/data/https/https_side_channel.h"
 #include "quenlo/issues.pb.h"
 
 namespace google::protobuf {
@@ -39,27 +43,60 @@ template <typename Iface, typename Request, typename Reply>
 using UnaryMethod = void (Iface::*)(grpc::ClientContext*, const Request*, Reply*,
                                     std::function<void(grpc::Status)>);
 
-class GrpcApiClient {
+class GrpcApiClient final : public ApiClient {
  public:
-  // Builds the channel and the stubs; opens no connection.
+  // Builds the channel, the stubs and the HTTPS side channel; opens no
+  // connection.
   GrpcApiClient(const ServerConfig& config, NetworkDebugLogStore& log, AppErrorLocaleReader locale = {});
-  ~GrpcApiClient();
+  ~GrpcApiClient() override;
   GrpcApiClient(const GrpcApiClient&) = delete;
   GrpcApiClient& operator=(const GrpcApiClient&) = delete;
 
   // For the plain HTTPS calls: "https://host/api/".
   const std::string& rest_base_url() const noexcept { return rest_base_url_; }
+  // The side channel the HTTPS operations run on.
+  HttpsSideChannel& https() noexcept { return https_; }
 
   // The one stub per service, built once on the channel (api_stubs.h).
   struct Stubs;
   const Stubs& stubs() const noexcept { return *stubs_; }
 
-  // CheckService.Health: no session.
-  Task<quenlo::HealthResponse> health();
-  // AuthService.ValidAccessToken: the server's verdict on the token.
-  Task<bool> valid_access_token(std::string token);
-  // AuthService.RequestPasswordReset: 45 s; the language sent as "en" or "ru".
-  Task<std::string> request_password_reset(std::string email, std::string language);
+  // AuthApiClient (auth_operations.cc).
+  Task<TokenPairModel> login(std::string email, std::string password,
+                             std::optional<LegalAcceptance> legal) override;
+  Task<std::string> register_user(Registration registration) override;
+  Task<OAuthStartModel> oauth_start(std::string provider, std::string redirect_uri) override;
+  Task<OAuthCompleteModel> oauth_complete(OAuthCompletion completion) override;
+  Task<TokenPairModel> refresh_token(std::string access_token, std::string refresh_token) override;
+  Task<void> verify_email(std::string email, std::string code) override;
+  // 45 s; the language sent as "en" or "ru".
+  Task<void> resend_verification_email(std::string email, std::string language) override;
+  Task<void> request_password_reset(std::string email, std::string language) override;
+  Task<void> logout_ws(std::string token) override;
+  Task<bool> valid_access_token(std::string token) override;
+  Task<void> logout(std::string token) override;
+
+  // UserApiClient (user_operations.cc).
+  Task<UserModel> get_current_user(std::string token) override;
+  Task<void> update_name(std::string token, std::string name) override;
+  Task<SelfDeletionChallenge> request_self_deletion(std::string token, std::string language) override;
+  Task<void> confirm_self_deletion(std::string token, std::string code,
+                                   std::optional<std::string> password) override;
+  Task<void> cancel_self_deletion(std::string token) override;
+  Task<void> change_password(std::string token, std::string old_password, std::string new_password,
+                             std::string confirm_password) override;
+  // File transfers (180 s).
+  Task<AvatarModel> upload_avatar(std::string token, std::vector<std::uint8_t> data,
+                                  std::string filename) override;
+  Task<void> delete_avatar(std::string token) override;
+  Task<AvatarContentDto> download_avatar(std::string token, std::optional<std::string> user_id) override;
+
+  // InfoApiClient, CheckApiClient (info_operations.cc, check_operations.cc):
+  // no session.
+  Task<std::vector<AclRoleModel>> get_acl_info() override;
+  Task<std::vector<AclRoleModel>> get_acl_ws_info() override;
+  Task<HealthResponseModel> health() override;
+
   // IssuesService.DownloadIssueLog: a file transfer (180 s).
   Task<quenlo::IssueLogContentResponse> download_issue_log(std::string token, std::string issue_id);
 
@@ -83,6 +120,7 @@ class GrpcApiClient {
   std::unique_ptr<Stubs> stubs_;
   NetworkDebugLogStore& log_;
   AppErrorLocaleReader locale_;
+  HttpsSideChannel https_;
 };
 
 }  // namespace app

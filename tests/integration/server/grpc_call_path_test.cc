@@ -38,7 +38,7 @@ TEST_F(CallPath, HealthCallIsSentAndLogged) {
   server.reply("/quenlo.CheckService/Health", reply);
 
   const auto health = test::run_task(api.client().health());
-  EXPECT_EQ(health.version(), "2.4.0");
+  EXPECT_EQ(health.version, "2.4.0");
 
   const auto call = server.last_call();
   EXPECT_EQ(call.path, "/quenlo.CheckService/Health");
@@ -65,7 +65,7 @@ TEST_F(CallPath, MailAndFileCallsHaveTheirDeadlines) {
   quenlo::MessageResponse sent;
   sent.set_message("sent");
   server.reply("/quenlo.AuthService/RequestPasswordReset", sent);
-  EXPECT_EQ(test::run_task(api.client().request_password_reset("a@b.c", "EN-gb")), "sent");
+  test::run_task(api.client().request_password_reset("a@b.c", "EN-gb"));
   auto call = server.last_call();
   expect_deadline(call, 45s);
   EXPECT_FALSE(call.authorization());
@@ -153,7 +153,7 @@ TEST_F(CallPath, CallsRunConcurrentlyOnTheOneChannel) {
   struct Runner {
     static app::Task<void> one(app::GrpcApiClient& client, int* done) {
       const auto r = co_await client.health();
-      if (r.status() == "ok") ++*done;
+      if (r.status == "ok") ++*done;
     }
   };
   int done = 0;

@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 using CheckAsync = quenlo::CheckService::StubInterface::async_interface;
 constexpr const char* kHealth = "/quenlo.CheckService/Health";
 
-app::ApiException failure_of(app::Task<quenlo::HealthResponse> call) {
+template <typename T>
+app::ApiException failure_of(app::Task<T> call) {
   try {
     test::run_task(std::move(call), 30s);
   } catch (const app::ApiException& e) {

@@ -1,0 +1,34 @@
+// InfoService operations of GrpcApiClient.
+#include "app/data/api/api_stubs.h"
+#include "app/data/api/grpc_call.h"
+#include "app/data/api/reply_mapping.h"
+
+namespace app {
+namespace {
+
+using InfoAsync = quenlo::InfoService::StubInterface::async_interface;
+
+std::vector<AclRoleModel> roles_of(quenlo::AclInfoResponse reply) {
+  std::vector<AclRoleModel> roles;
+  roles.reserve(static_cast<std::size_t>(reply.roles_size()));
+  for (const auto& role : reply.roles()) roles.push_back(AclRoleModel::from_proto(role));
+  return roles;
+}
+
+}  // namespace
+
+Task<std::vector<AclRoleModel>> GrpcApiClient::get_acl_info() {
+  return map_reply(
+      call_rpc<InfoAsync>("InfoService.GetAclInfo", quenlo::GetAclInfoRequest{}, CallOptionsSpec::none(),
+                          stubs_->info->async(), &InfoAsync::GetAclInfo),
+      &roles_of);
+}
+
+Task<std::vector<AclRoleModel>> GrpcApiClient::get_acl_ws_info() {
+  return map_reply(
+      call_rpc<InfoAsync>("InfoService.GetAclWsInfo", quenlo::GetAclWsInfoRequest{}, CallOptionsSpec::none(),
+                          stubs_->info->async(), &InfoAsync::GetAclWsInfo),
+      &roles_of);
+}
+
+}  // namespace app

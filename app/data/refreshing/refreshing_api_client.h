@@ -1,0 +1,270 @@
+// RefreshingApiClient ("authorizedClient"): the session-aware ApiClient the
+// repositories of a signed-in user talk to. It passes every operation to an
+// inner ApiClient (the gRPC facade) and decides which token the call
+// carries; the token argument a caller passes is ignored.
+//
+// Three wrappers:
+// - with_auth_retry: the account token. An expired one (expiry not after
+//   now + 5 s) is refreshed first; a refreshable authentication failure
+//   refreshes once and retries once. Codes 70000/70001 open the legal gate
+//   (unless notify_legal is false) and the failure stands.
+// - with_ws_retry: the workspace token. Expired, or failing with 21024/21028
+//   or an authentication failure: reconnect to the workspace once and retry
+//   once. Never refreshes the account token itself, never opens the gate.
+// - with_retry: the active token (the workspace token while one is held,
+//   else the account token); renews through a reconnect inside a workspace,
+//   through a refresh outside one; opens the legal gate.
+// Concurrent callers share one refresh and one reconnect. The session ends
+// (tokens cleared first, then the expiry handler, then
+// SessionExpiredException to every waiting caller) only when the refresh
+// token is empty or the refresh is refused; any other refresh failure goes
+// back to the caller and the session stays.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/core/async/clock.h"
+#include "app/core/async/in_flight.h"
+#include "app/core/logs/network_log.h"
+#include "app/data/api/api_client.h"
+#include "app/data/errors/api_exception.h"
+#include "app/data/refreshing/failure_check.h"
+#include "app/data/tokens/jwt_access.h"
+#include "app/data/tokens/session_state_error.h"
+
+namespace app {
+
+class RefreshingApiClient final : public ApiClient {
+ public:
+  // The inner operation with every argument fixed except the token.
+  template <typename R>
+  using TokenCall = std::function<Task<R>(std::string token)>;
+
+  // The optional ones may be left empty.
+  struct Callbacks {
+    std::function<std::optional<TokenPairModel>()> read_tokens;
+    std::function<Task<void>(TokenPairModel)> save_tokens;
+    std::function<Task<void>()> clear_tokens;
+    std::function<Task<void>()> on_session_expired;
+    std::function<Task<void>(int code)> on_legal_required;
+    std::function<std::optional<TokenPairModel>()> read_ws_tokens;
+    std::function<Task<void>(TokenPairModel)> save_ws_tokens;
+    std::function<Task<TokenPairModel>()> reconnect_ws;
+  };
+
+  RefreshingApiClient(ApiClient& inner, NetworkDebugLogStore& log, Callbacks callbacks,
+                      const Clock& clock = Clock::system());
+  RefreshingApiClient(const RefreshingApiClient&) = delete;
+  RefreshingApiClient& operator=(const RefreshingApiClient&) = delete;
+
+  template <typename R>
+  Task<R> with_auth_retry(TokenCall<R> call, bool notify_legal = true);
+  template <typename R>
+  Task<R> with_retry(TokenCall<R> call);
+  template <typename R>
+  Task<R> with_ws_retry(TokenCall<R> call);
+
+  // AuthApiClient. Sign-in, registration, OAuth, refresh, verification and
+  // reset go to the inner client directly.
+  Task<TokenPairModel> login(std::string email, std::string password,
+                             std::optional<LegalAcceptance> legal) override;
+  Task<std::string> register_user(Registration registration) override;
+  Task<OAuthStartModel> oauth_start(std::string provider, std::string redirect_uri) override;
+  Task<OAuthCompleteModel> oauth_complete(OAuthCompletion completion) override;
+  Task<TokenPairModel> refresh_token(std::string access_token, std::string refresh_token) override;
+  Task<void> verify_email(std::string email, std::string code) override;
+  Task<void> resend_verification_email(std::string email, std::string language) override;
+  Task<void> request_password_reset(std::string email, std::string language) override;
+  Task<void> logout_ws(std::string token) override;
+  Task<bool> valid_access_token(std::string token) override;
+  Task<void> logout(std::string token) override;
+
+  // UserApiClient: all under with_auth_retry.
+  Task<UserModel> get_current_user(std::string token) override;
+  Task<void> update_name(std::string token, std::string name) override;
+  Task<SelfDeletionChallenge> request_self_deletion(std::string token, std::string language) override;
+  Task<void> confirm_self_deletion(std::string token, std::string code,
+                                   std::optional<std::string> password) override;
+  Task<void> cancel_self_deletion(std::string token) override;
+  Task<void> change_password(std::string token, std::string old_password, std::string new_password,
+                             std::string confirm_password) override;
+  Task<AvatarModel> upload_avatar(std::string token, std::vector<std::uint8_t> data,
+                                  std::string filename) override;
+  Task<void> delete_avatar(std::string token) override;
+  Task<AvatarContentDto> download_avatar(std::string token, std::optional<std::string> user_id) override;
+
+  // InfoApiClient, CheckApiClient: direct.
+  Task<std::vector<AclRoleModel>> get_acl_info() override;
+  Task<std::vector<AclRoleModel>> get_acl_ws_info() override;
+  Task<HealthResponseModel> health() override;
+
+ private:
+  // `op` of the inner client with `args` after the token. The arguments are
+  // copied into the call each time, so a retry sends them again.
+  template <typename Iface, typename R, typename... P, typename... A>
+  TokenCall<R> bind_inner(Task<R> (Iface::*op)(std::string, P...), A... args) {
+    Iface& inner = inner_;
+    return [&inner, op, args...](std::string token) { return (inner.*op)(std::move(token), args...); };
+  }
+  // One line per operation: the wrapper around the bound inner operation.
+  template <typename Iface, typename R, typename... P, typename... A>
+  Task<R> auth_call(Task<R> (Iface::*op)(std::string, P...), A... args) {
+    return with_auth_retry<R>(bind_inner(op, std::move(args)...));
+  }
+  // The account token without the legal gate (the gate's own calls).
+  template <typename Iface, typename R, typename... P, typename... A>
+  Task<R> auth_call_without_gate(Task<R> (Iface::*op)(std::string, P...), A... args) {
+    return with_auth_retry<R>(bind_inner(op, std::move(args)...), false);
+  }
+  template <typename Iface, typename R, typename... P, typename... A>
+  Task<R> active_call(Task<R> (Iface::*op)(std::string, P...), A... args) {
+    return with_retry<R>(bind_inner(op, std::move(args)...));
+  }
+  template <typename Iface, typename R, typename... P, typename... A>
+  Task<R> ws_call(Task<R> (Iface::*op)(std::string, P...), A... args) {
+    return with_ws_retry<R>(bind_inner(op, std::move(args)...));
+  }
+
+  // The account pair, or SessionStateError "Необходима авторизация".
+  TokenPairModel account_pair() const;
+  std::optional<TokenPairModel> ws_pair() const;
+  std::string read_active_token() const;
+  // `used`: the token the failed call carried ("" when none was sent).
+  template <typename R>
+  Task<R> retry_with_refreshed_token(TokenCall<R> call, std::string used);
+  template <typename R>
+  Task<R> call_with(TokenCall<R> call, std::string token);
+
+  Task<TokenPairModel> refresh_deduplicated(TokenPairModel pair);
+  Task<TokenPairModel> refresh(TokenPairModel pair);
+  Task<void> expire_session(std::string reason);
+  // `used` is the workspace token the failed call carried: when the held
+  // pair already has another one, a reconnect has happened since and that
+  // pair is taken instead of reconnecting again.
+  Task<TokenPairModel> reconnect_ws_deduplicated(std::string used);
+  Task<TokenPairModel> reconnect();
+  // Opens the legal gate and waits for it; its own failure is only logged.
+  Task<void> signal_legal(int code);
+
+  ApiClient& inner_;
+  NetworkDebugLogStore& log_;
+  Callbacks callbacks_;
+  const Clock& clock_;
+  InFlight<TokenPairModel> refresh_flight_;
+  InFlight<TokenPairModel> reconnect_flight_;
+};
+
+// ---------------------------------------------------------------------------
+// The wrappers. A handler may not co_await, so each failure is taken out of
+// its catch block first and judged after it.
+
+template <typename R>
+Task<R> RefreshingApiClient::call_with(TokenCall<R> call, std::string token) {
+  auto task = call(std::move(token));
+  co_return co_await std::move(task);
+}
+
+template <typename R>
+Task<R> RefreshingApiClient::with_auth_retry(TokenCall<R> call, bool notify_legal) {
+  const TokenPairModel pair = account_pair();
+  if (JwtAccess::is_expired(pair.access_token, clock_)) {
+    auto renew = refresh_deduplicated(pair);
+    const TokenPairModel fresh = co_await std::move(renew);
+    auto renewed = call_with(std::move(call), fresh.access_token);
+    co_return co_await std::move(renewed);
+  }
+  std::exception_ptr failure;
+  try {
+    auto first = call_with(call, pair.access_token);
+    co_return co_await std::move(first);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const FailureCheck check = inspect_failure(failure);
+  if (notify_legal && check.legal_code) {
+    auto gate = signal_legal(*check.legal_code);
+    co_await std::move(gate);
+  }
+  if (!check.refreshable) std::rethrow_exception(failure);
+  auto renew = refresh_deduplicated(pair);
+  const TokenPairModel fresh = co_await std::move(renew);
+  auto retry = call_with(std::move(call), fresh.access_token);
+  co_return co_await std::move(retry);
+}
+
+template <typename R>
+Task<R> RefreshingApiClient::with_retry(TokenCall<R> call) {
+  const std::string token = read_active_token();
+  if (token.empty()) throw SessionStateError(std::string(kUnauthorizedMessage));
+  if (JwtAccess::is_expired(token, clock_)) {
+    auto renewed = retry_with_refreshed_token(std::move(call), token);
+    co_return co_await std::move(renewed);
+  }
+  std::exception_ptr failure;
+  try {
+    auto first = call_with(call, token);
+    co_return co_await std::move(first);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const FailureCheck check = inspect_failure(failure);
+  if (check.legal_code) {
+    auto gate = signal_legal(*check.legal_code);
+    co_await std::move(gate);
+  }
+  if (!check.known || !(check.workspace_context || check.refreshable)) std::rethrow_exception(failure);
+  auto retry = retry_with_refreshed_token(std::move(call), token);
+  co_return co_await std::move(retry);
+}
+
+template <typename R>
+Task<R> RefreshingApiClient::retry_with_refreshed_token(TokenCall<R> call, std::string used) {
+  const auto ws = ws_pair();
+  if (ws && !ws->access_token.empty() && callbacks_.reconnect_ws) {
+    auto reconnecting = reconnect_ws_deduplicated(std::move(used));
+    const TokenPairModel fresh = co_await std::move(reconnecting);
+    auto retry = call_with(std::move(call), fresh.access_token);
+    co_return co_await std::move(retry);
+  }
+  const TokenPairModel pair = account_pair();
+  if (!used.empty() && pair.access_token != used) {
+    // Refreshed (or the workspace left) since the call was made.
+    auto retry = call_with(std::move(call), pair.access_token);
+    co_return co_await std::move(retry);
+  }
+  auto renew = refresh_deduplicated(pair);
+  const TokenPairModel fresh = co_await std::move(renew);
+  auto retry = call_with(std::move(call), fresh.access_token);
+  co_return co_await std::move(retry);
+}
+
+template <typename R>
+Task<R> RefreshingApiClient::with_ws_retry(TokenCall<R> call) {
+  const auto ws = ws_pair();
+  if (!ws || ws->access_token.empty()) throw SessionStateError(std::string(kWorkspaceRequiredMessage));
+  if (JwtAccess::is_expired(ws->access_token, clock_)) {
+    auto reconnecting = reconnect_ws_deduplicated(ws->access_token);
+    const TokenPairModel fresh = co_await std::move(reconnecting);
+    auto renewed = call_with(std::move(call), fresh.access_token);
+    co_return co_await std::move(renewed);
+  }
+  std::exception_ptr failure;
+  try {
+    auto first = call_with(call, ws->access_token);
+    co_return co_await std::move(first);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const FailureCheck check = inspect_failure(failure);
+  if (!check.known || !(check.workspace_context || check.refreshable)) std::rethrow_exception(failure);
+  auto reconnecting = reconnect_ws_deduplicated(ws->access_token);
+  const TokenPairModel fresh = co_await std::move(reconnecting);
+  auto retry = call_with(std::move(call), fresh.access_token);
+  co_return co_await std::move(retry);
+}
+
+}  // namespace app

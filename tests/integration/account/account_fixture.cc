@@ -1,0 +1,67 @@
+#include "tests/integration/account/account_fixture.h"
+
+#include <glib.h>
+
+#include <chrono>
+
+namespace test {
+
+std::string base64url(const std::string& bytes) {
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string text(encoded);
+  g_free(encoded);
+  for (char& c : text) {
+    if (c == '+') c = '-';
+    if (c == '/') c = '_';
+  }
+  while (!text.empty() && text.back() == '=') text.pop_back();
+  return text;
+}
+
+std::string jwt_with_exp(long long exp, const std::string& nonce) {
+  return base64url(R"({"alg":"HS256","typ":"JWT"})") + "." +
+         base64url(R"({"exp":)" + std::to_string(exp) + R"(,"n":")" + nonce + R"("})") + "." +
+         base64url("signature");
+}
+
+AccountFixture::AccountFixture() = default;
+
+long long AccountFixture::now_seconds() const {
+  return std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count();
+}
+
+std::string AccountFixture::token_expiring_in(long long seconds, const std::string& nonce) const {
+  return jwt_with_exp(now_seconds() + seconds, nonce);
+}
+
+void AccountFixture::reply_user(const std::string& id) {
+  quenlo::UserResponse reply;
+  reply.mutable_user()->set_id(id);
+  reply.mutable_user()->set_email(id + "@example.org");
+  server.reply(kGetCurrentUser, reply);
+}
+
+void AccountFixture::reply_refresh(const app::TokenPairModel& pair) {
+  quenlo::TokenPairResponse reply;
+  reply.set_access_token(pair.access_token);
+  reply.set_refresh_token(pair.refresh_token);
+  server.reply(kRefreshToken, reply);
+}
+
+std::vector<std::string> AccountFixture::bearers_of(const std::string& path) const {
+  std::vector<std::string> out;
+  for (const auto& call : server.calls()) {
+    if (call.path == path) out.push_back(call.authorization().value_or(""));
+  }
+  return out;
+}
+
+std::size_t AccountFixture::calls_to(const std::string& path) const {
+  return bearers_of(path).size();
+}
+
+void AccountFixture::sign_in(const app::TokenPair& pair) {
+  run_task(tokens.save(pair));
+}
+
+}  // namespace test
