@@ -57,7 +57,14 @@ struct TableTextCache::Font {
 };
 
 void TableTextLine::draw(cairo_t* cr, double x, double top) const {
-  if (glyphs_ && font_) {
+  if (scaled_ && !cairo_glyphs_.empty()) {
+    // Straight to cairo: the glyph positions were worked out once.
+    const double baseline = top + static_cast<double>(ascent_) / PANGO_SCALE;
+    cairo_set_scaled_font(cr, scaled_.get());
+    cairo_translate(cr, x, baseline);
+    cairo_show_glyphs(cr, cairo_glyphs_.data(), static_cast<int>(cairo_glyphs_.size()));
+    cairo_translate(cr, -x, -baseline);
+  } else if (glyphs_ && font_) {
     cairo_move_to(cr, x, top + static_cast<double>(ascent_) / PANGO_SCALE);
     pango_cairo_show_glyph_string(cr, font_.get(), glyphs_.get());
   } else if (layout_) {
@@ -173,6 +180,22 @@ std::shared_ptr<TableTextLine> TableTextCache::shape(Gtk::Widget& widget, const 
   }
 
   auto line = std::make_shared<TableTextLine>();
+  if (PANGO_IS_CAIRO_FONT(font.font.get())) {
+    if (cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font.font.get()))) {
+      line->scaled_.reset(cairo_scaled_font_reference(scaled));
+      line->cairo_glyphs_.reserve(static_cast<std::size_t>(glyphs->num_glyphs));
+      double pen = 0;
+      for (int i = 0; i < glyphs->num_glyphs; ++i) {
+        const PangoGlyphInfo& info = glyphs->glyphs[i];
+        if (info.glyph != PANGO_GLYPH_EMPTY) {
+          line->cairo_glyphs_.push_back(
+              cairo_glyph_t{info.glyph, pen + static_cast<double>(info.geometry.x_offset) / PANGO_SCALE,
+                            static_cast<double>(info.geometry.y_offset) / PANGO_SCALE});
+        }
+        pen += static_cast<double>(info.geometry.width) / PANGO_SCALE;
+      }
+    }
+  }
   line->glyphs_ = std::move(glyphs);
   line->font_.reset(PANGO_FONT(g_object_ref(font.font.get())));
   line->ascent_ = font.ascent;

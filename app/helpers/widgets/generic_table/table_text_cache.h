@@ -19,6 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Gtk {
 class Widget;
@@ -43,10 +44,16 @@ class TableTextLine {
   struct Unref {
     void operator()(gpointer object) const noexcept { g_object_unref(object); }
   };
+  struct ScaledFontFree {
+    void operator()(cairo_scaled_font_t* font) const noexcept { cairo_scaled_font_destroy(font); }
+  };
 
   std::unique_ptr<PangoLayout, Unref> layout_;  // the full path
   std::unique_ptr<PangoGlyphString, GlyphsFree> glyphs_;
   std::unique_ptr<PangoFont, Unref> font_;
+  // The glyphs as cairo draws them, relative to the start of the baseline.
+  std::vector<cairo_glyph_t> cairo_glyphs_;
+  std::unique_ptr<cairo_scaled_font_t, ScaledFontFree> scaled_;
   int ascent_ = 0;  // Pango units
   int width_ = 0, height_ = 0;
 };
