@@ -288,6 +288,39 @@ TEST_F(GenericTableTest, ClickingTheSameCellTwiceReportsTwice) {
   window.remove();
 }
 
+TEST_F(GenericTableTest, FrozenColumnsStayWhileTheRestScrollsSideways) {
+  window.resize(420, 500);
+  GenericTable table;
+  std::vector<std::string> clicks;
+  GenericTableParams p = params(make_rows(100));
+  p.columns[0].frozen = true;
+  p.columns[1].frozen = true;
+  p.on_active_cell_changed = [&](const TableActiveCellEvent& event) {
+    clicks.push_back(std::to_string(event.row_index) + ":" + event.field);
+  };
+  table.update(std::move(p));
+  show(table);
+  auto& grid = table.grid_view();
+  ASSERT_EQ(grid.view_of(1), &grid.frozen_view());
+  ASSERT_EQ(grid.view_of(2), &grid.main_view());
+  EXPECT_EQ(grid.frozen_view().get_model()->children().size(), 100u);
+
+  auto hadj = grid.scroller().get_hadjustment();
+  ASSERT_GT(hadj->get_upper(), hadj->get_page_size());  // the window is narrower than the columns
+  hadj->set_value(hadj->get_upper() - hadj->get_page_size());
+  grid.scroller().get_vadjustment()->set_value(49 * 20);  // both views move down together
+  settle();
+  Gtk::TreeModel::Path path;
+  Gtk::TreeViewColumn* column = nullptr;
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(grid.frozen_view().get_path_at_pos(120, 10, path, column, cx, cy));
+  EXPECT_EQ(path[0], 20);
+  click(grid.frozen_view(), 120, 10);
+  settle();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"20:name"}));
+  window.remove();
+}
+
 // A server answering pages of 40 rows after 20 ms; five pages in all.
 struct PagedSource {
   std::vector<std::string> requests;
