@@ -19,7 +19,7 @@ PACKAGES=(
   libgumbo-dev libpugixml-dev libicu-dev libfmt-dev libboost-dev
   # tests
   googletest libgtest-dev libgmock-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring libxtst-dev
+  xvfb xauth dbus dbus-x11 gnome-keyring libxtst-dev libglib2.0-bin
   zip unzip p7zip-full tar gzip bzip2 xz-utils
 )
 
