@@ -306,6 +306,17 @@ int main(int argc, char** argv) {
               step);
   std::printf("frame work (before-paint..after-paint): worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
               percentile(log.paint_ms, 1.0), percentile(log.paint_ms, 0.99), percentile(log.paint_ms, 0.5));
+  const auto over = [](const std::vector<double>& values, double limit) {
+    return std::count_if(values.begin(), values.end(), [limit](double v) { return v > limit; });
+  };
+  std::printf("frames with more than 16 ms of work: %ld (%ld in CPU time); frames late by a refresh: %ld\n",
+              static_cast<long>(over(log.paint_ms, 16)), static_cast<long>(over(log.cpu_ms, 16)),
+              static_cast<long>(over(intervals, 25)));
+  std::printf("which:");
+  for (std::size_t i = 0; i < log.paint_ms.size(); ++i) {
+    if (log.paint_ms[i] > 16) std::printf(" #%zu (%.1f ms, CPU %.1f ms)", i, log.paint_ms[i], log.cpu_ms[i]);
+  }
+  std::printf("\n");
   std::printf("frame work in CPU time: worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
               percentile(log.cpu_ms, 1.0), percentile(log.cpu_ms, 0.99), percentile(log.cpu_ms, 0.5));
   std::printf("tree views' drawing per frame: worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
