@@ -225,22 +225,22 @@ void TableGridView::attach_rows(bool attach) {
 }
 
 void TableGridView::build_column(std::size_t index) {
-  const TableColumn& spec = model_.columns()[index];
+  const TableColumn& desc = model_.columns()[index];
   auto binding = std::make_unique<Binding>();
   binding->view = this;
   binding->index = index;
-  binding->kind = kind_of(spec);
-  binding->frozen = spec.frozen;
+  binding->kind = kind_of(desc);
+  binding->frozen = desc.frozen;
 
   auto* column = Gtk::make_managed<Gtk::TreeViewColumn>();
   binding->column = column;
   column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-  column->set_min_width(static_cast<int>(spec.min_width));
-  column->set_fixed_width(static_cast<int>(std::lround(std::max(spec.width, spec.min_width))));
-  column->set_resizable(spec.resizable && !spec.row_check);
+  column->set_min_width(static_cast<int>(desc.min_width));
+  column->set_fixed_width(static_cast<int>(std::lround(std::max(desc.width, desc.min_width))));
+  column->set_resizable(desc.resizable && !desc.row_check);
   column->set_reorderable(false);
 
-  const TableInsets title_padding = padding_or(spec.title_padding);
+  const TableInsets title_padding = padding_or(desc.title_padding);
   if (binding->kind == Kind::check) {
     auto* box = Gtk::make_managed<Gtk::DrawingArea>();
     box->set_size_request(CheckCellRenderer::kBoxSize, row_height_);
@@ -263,7 +263,7 @@ void TableGridView::build_column(std::size_t index) {
     auto* title = Gtk::make_managed<Gtk::Label>();
     title->get_style_context()->add_class("generic-table-title");
     title->set_ellipsize(Pango::ELLIPSIZE_END);
-    title->set_xalign(spec.align == TableAlign::center ? 0.5f : spec.align == TableAlign::end ? 1.0f : 0.0f);
+    title->set_xalign(desc.align == TableAlign::center ? 0.5f : desc.align == TableAlign::end ? 1.0f : 0.0f);
     title->set_margin_start(static_cast<int>(title_padding.left));
     title->set_margin_end(static_cast<int>(title_padding.right));
     title->set_size_request(-1, row_height_);
@@ -277,7 +277,7 @@ void TableGridView::build_column(std::size_t index) {
     renderer->icons = &icons_;
     renderer->texts = &texts_;
     renderer->content_height = row_height_;
-    renderer->padding = padding_or(spec.cell_padding);
+    renderer->padding = padding_or(desc.cell_padding);
     column->pack_start(*renderer, true);
     binding->renderers.push_back(renderer);
     return renderer;
@@ -286,14 +286,14 @@ void TableGridView::build_column(std::size_t index) {
     binding->check = add(Gtk::make_managed<CheckCellRenderer>());
   } else {
     binding->text = add(Gtk::make_managed<TextCellRenderer>());
-    binding->text->align = spec.align;
+    binding->text->align = desc.align;
     switch (binding->kind) {
       case Kind::chips:
         binding->chips = add(Gtk::make_managed<ChipsCellRenderer>());
         break;
       case Kind::badge:
         binding->badge = add(Gtk::make_managed<BadgeCellRenderer>());
-        binding->badge->align = spec.align;
+        binding->badge->align = desc.align;
         break;
       case Kind::buttons:
         binding->buttons = add(Gtk::make_managed<ButtonsCellRenderer>());
@@ -311,7 +311,7 @@ void TableGridView::build_column(std::size_t index) {
                                           &TableGridView::cell_data, binding.get(), nullptr);
   update_title(*binding);
 
-  Gtk::TreeView& view = spec.frozen ? frozen_ : main_;
+  Gtk::TreeView& view = desc.frozen ? frozen_ : main_;
   view.append_column(*column);
   column->property_fixed_width().signal_changed().connect([this, column] {
     run_guarded("table column resize", [this, column] {
@@ -337,8 +337,8 @@ void TableGridView::refresh_columns() {
   }
   for (auto& binding : bindings_) {
     update_title(*binding);
-    const TableColumn& spec = columns[binding->index];
-    for (auto* renderer : binding->renderers) renderer->padding = padding_or(spec.cell_padding);
+    const TableColumn& desc = columns[binding->index];
+    for (auto* renderer : binding->renderers) renderer->padding = padding_or(desc.cell_padding);
   }
   redraw_rows();
 }
@@ -531,12 +531,12 @@ std::optional<TableGridView::Hit> TableGridView::hit_test(Gtk::TreeView& view, d
   if (!binding || row >= grid.row_count() || binding->index >= model_.columns().size()) return std::nullopt;
 
   Hit hit{row, binding->index, std::nullopt, std::nullopt};
-  const TableColumn& spec = model_.columns()[binding->index];
-  const TableCellContext context{grid.row(row), grid.row_checked(row), row, spec, binding->index};
+  const TableColumn& desc = model_.columns()[binding->index];
+  const TableCellContext context{grid.row(row), grid.row_checked(row), row, desc, binding->index};
   Gdk::Rectangle cell;
   view.get_cell_area(path, *column, cell);
   if (binding->buttons) {
-    const auto* buttons = std::get_if<ButtonsCell>(&spec.renderer);
+    const auto* buttons = std::get_if<ButtonsCell>(&desc.renderer);
     if (buttons && buttons->build) {
       if (auto content = build_safely(buttons->build, context); content && !content->busy) {
         const auto rects =
@@ -547,7 +547,7 @@ std::optional<TableGridView::Hit> TableGridView::hit_test(Gtk::TreeView& view, d
       }
     }
   } else if (binding->documents) {
-    const auto* docs = std::get_if<DocumentsCell>(&spec.renderer);
+    const auto* docs = std::get_if<DocumentsCell>(&desc.renderer);
     if (docs && docs->build && contains(binding->documents->content_area(cell), x, y)) {
       hit.documents = build_safely(docs->build, context);
     }
@@ -558,8 +558,8 @@ std::optional<TableGridView::Hit> TableGridView::hit_test(Gtk::TreeView& view, d
 bool TableGridView::click_at(Gtk::TreeView& view, double x, double y) {
   auto hit = hit_test(view, x, y);
   if (!hit) return false;
-  const TableColumn spec = model_.columns()[hit->column];
-  if (spec.row_check) {
+  const TableColumn desc = model_.columns()[hit->column];
+  if (desc.row_check) {
     model_.toggle_row_check(hit->row);
     return true;
   }
@@ -567,12 +567,12 @@ bool TableGridView::click_at(Gtk::TreeView& view, double x, double y) {
   const TableRow row = model_.grid().row(hit->row);
   const bool checked = model_.grid().row_checked(hit->row);
   model_.activate_cell(hit->row, hit->column);
-  if (!spec.on_action) return true;
-  const TableCellContext context{row, checked, hit->row, spec, hit->column};
+  if (!desc.on_action) return true;
+  const TableCellContext context{row, checked, hit->row, desc, hit->column};
   if (hit->button && hit->button->enabled) {
-    spec.on_action(context, hit->button->id);
+    desc.on_action(context, hit->button->id);
   } else if (hit->documents) {
-    spec.on_action(context, kTableDocumentsAction);
+    desc.on_action(context, kTableDocumentsAction);
   }
   return true;
 }
