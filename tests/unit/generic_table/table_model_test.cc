@@ -66,14 +66,14 @@ class MemoryWidths : public ColumnWidthStore {
 using Rows = std::shared_ptr<const std::vector<TableRow>>;
 
 // Rows keyed by their id, "+" marking the checked ones: rows({"a", "b+"}).
-Rows rows(std::vector<std::string> specs) {
+Rows rows(std::vector<std::string> entries) {
   auto fields = TableFields::make({"check", "name"});
   auto out = std::make_shared<std::vector<TableRow>>();
-  for (auto spec : specs) {
-    const bool checked = !spec.empty() && spec.back() == '+';
-    if (checked) spec.pop_back();
-    TableRow row(fields, {"", "name " + spec});
-    row.key = spec;
+  for (auto entry : entries) {
+    const bool checked = !entry.empty() && entry.back() == '+';
+    if (checked) entry.pop_back();
+    TableRow row(fields, {"", "name " + entry});
+    row.key = entry;
     row.checked = checked;
     out->push_back(std::move(row));
   }
