@@ -102,6 +102,12 @@ class RefreshingApiClient final : public ApiClient {
   Task<std::vector<AclRoleModel>> get_acl_ws_info() override;
   Task<HealthResponseModel> health() override;
 
+  // LegalApiClient: the current documents go direct (no session).
+  Task<LegalCurrentSet> get_current_legal_documents() override;
+
+  // WorkspaceApiClient: entering a workspace under with_auth_retry.
+  Task<TokenPairModel> connect(std::string token, std::string workspace_id) override;
+
  private:
   // `op` of the inner client with `args` after the token. The arguments are
   // copied into the call each time, so a retry sends them again.
