@@ -119,6 +119,17 @@ TEST_F(AuthServiceTest, RefusedSignInsMapToFieldErrorsOrMarkers) {
     if (code != 12345) EXPECT_EQ(errors->at("password"), errors->at("email"));
   }
   EXPECT_FALSE(auth().is_logged_in());
+
+  // The message is the resolver's: the data layer's error by its client key,
+  // anything else by the sign-in's fallback key.
+  auth_repo->sign_in = []() -> app::AuthSession { throw test::unreachable(); };
+  auto offline = run_task(auth().login_user({{"email", "a@b.c"}, {"password", "x"}}));
+  ASSERT_TRUE(offline);
+  EXPECT_EQ(offline->at("email"), "No connection to the server. Check your network and try again.");
+  auth_repo->sign_in = []() -> app::AuthSession { throw std::runtime_error("broken"); };
+  auto broken = run_task(auth().login_user({{"email", "a@b.c"}, {"password", "x"}}));
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->at("email"), "Sign-in failed. Check your e-mail and password and try again.");
 }
 
 TEST_F(AuthServiceTest, SignInAppliesTheSessionAndStoresTheFlag) {
