@@ -5,6 +5,7 @@
 // screen the navigation removes.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,7 @@ class NavigationService {
 
  private:
   NavigatorKey key_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace app

@@ -79,7 +79,10 @@ Gtk::Button* button_with(Gtk::Widget& widget, const std::string& text) {
 class Startup : public ::testing::Test {
  protected:
   Startup() {
-    window.set_default_size(1280, 720);
+    // Beside the frame tests' windows at the top left, whose pixels they
+    // read from the shared display.
+    window.set_default_size(600, 560);
+    window.move(1310, 10);
     prefs = dir / "preferences.json";
   }
   ~Startup() override {
