@@ -20,6 +20,7 @@
 #include "app/view/error_pages/error_404_screen.h"
 #include "app/view/layouts/home_screen.h"
 #include "app/view/widget_route_content.h"
+#include "quenlo/check.pb.h"
 #include "quenlo/info.pb.h"
 #include "quenlo/legal.pb.h"
 #include "quenlo/user.pb.h"
@@ -204,6 +205,12 @@ TEST_F(Startup, SignedInTheHomeScreenStaysAndChangesKeepTheRoute) {
   }));
   EXPECT_EQ(route(), "/");
   EXPECT_TRUE(shows(screen(), "Welcome to Quenlo"));
+
+  // The about box asks the server's health for its version.
+  quenlo::HealthResponse health;
+  health.set_version("7.1.0");
+  server.reply("/quenlo.CheckService/Health", health);
+  EXPECT_EQ(test::run_task(root().frame().health()), "7.1.0");
 
   // Theme and language: the configuration is built again, the screen stays.
   Gtk::Widget* home = &screen();
