@@ -65,8 +65,8 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
 
 }  // namespace
 
-const std::vector<RouteSpec>& route_specs() {
-  static const std::vector<RouteSpec> specs{
+const std::vector<RouteRule>& route_rules() {
+  static const std::vector<RouteRule> rules{
       {"/auth/login"},
       {"/auth/oauth/yandex"},
       {"/auth/oauth/vk"},
@@ -108,18 +108,18 @@ const std::vector<RouteSpec>& route_specs() {
       {"/app/ws/admin/invitations", false, Roles::none, true},
       {"/app/ws/admin/config", false, Roles::none, true},
   };
-  return specs;
+  return rules;
 }
 
-std::vector<std::shared_ptr<const RouteGuard>> route_guards(const RouteSpec& spec) {
+std::vector<std::shared_ptr<const RouteGuard>> route_guards(const RouteRule& rule) {
   std::vector<std::shared_ptr<const RouteGuard>> guards;
-  if (spec.signed_in) guards.push_back(std::make_shared<AuthGuard>(signed_in));
-  if (spec.roles == Roles::root) {
+  if (rule.signed_in) guards.push_back(std::make_shared<AuthGuard>(signed_in));
+  if (rule.roles == Roles::root) {
     guards.push_back(std::make_shared<AclGuard>(signed_in, account_acl, root_bit, no_bits));
-  } else if (spec.roles == Roles::privileged) {
+  } else if (rule.roles == Roles::privileged) {
     guards.push_back(std::make_shared<AclGuard>(signed_in, account_acl, no_bits, privileged_bits));
   }
-  if (spec.workspace)
+  if (rule.workspace)
     guards.push_back(std::make_shared<WorkspaceSessionGuard>(signed_in, workspace_connected));
   return guards;
 }
@@ -127,10 +127,10 @@ std::vector<std::shared_ptr<const RouteGuard>> route_guards(const RouteSpec& spe
 std::vector<RoutePage> get_page_route(FrameContext& frame) {
   auto screens = screen_factories(frame);
   std::vector<RoutePage> pages;
-  for (const auto& spec : route_specs()) {
-    auto screen = screens.find(spec.path);
+  for (const auto& rule : route_rules()) {
+    auto screen = screens.find(rule.path);
     if (screen == screens.end()) continue;
-    pages.push_back(RoutePage{spec.path, screen->second, route_guards(spec)});
+    pages.push_back(RoutePage{rule.path, screen->second, route_guards(rule)});
   }
   return pages;
 }

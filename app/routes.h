@@ -27,7 +27,7 @@ enum class RouteRoles {
   privileged,  // any of the "root" and "admin" bits
 };
 
-struct RouteSpec {
+struct RouteRule {
   std::string path;
   bool signed_in = false;  // the sign-in guard
   RouteRoles roles = RouteRoles::none;
@@ -35,12 +35,12 @@ struct RouteSpec {
 };
 
 // All routes of the application, in table order.
-const std::vector<RouteSpec>& route_specs();
+const std::vector<RouteRule>& route_rules();
 
 // New guards of a route, in the order they are asked: sign-in, roles,
 // workspace. They read AuthService, the role table and the workspace
 // session from the service locator when asked.
-std::vector<std::shared_ptr<const RouteGuard>> route_guards(const RouteSpec& spec);
+std::vector<std::shared_ptr<const RouteGuard>> route_guards(const RouteRule& rule);
 
 // The pages of the routes whose screens exist, in table order, each
 // building its screen inside `frame` when opened.

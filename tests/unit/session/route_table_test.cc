@@ -83,9 +83,9 @@ class RouteTable : public test::SessionTest {
  protected:
   RouteTable() {
     std::vector<app::RoutePage> pages;
-    for (const auto& spec : app::route_specs()) {
+    for (const auto& rule : app::route_rules()) {
       pages.push_back(
-          {spec.path, [] { return std::make_unique<app::RouteContent>(); }, app::route_guards(spec)});
+          {rule.path, [] { return std::make_unique<app::RouteContent>(); }, app::route_guards(rule)});
     }
     navigator->set_pages(std::move(pages));
   }
@@ -119,9 +119,9 @@ class RouteTable : public test::SessionTest {
 };
 
 TEST_F(RouteTable, GuardsOfEveryRouteForEachSession) {
-  ASSERT_EQ(app::route_specs().size(), std::size(kExpected));
+  ASSERT_EQ(app::route_rules().size(), std::size(kExpected));
   for (std::size_t i = 0; i < std::size(kExpected); ++i) {
-    EXPECT_EQ(app::route_specs()[i].path, kExpected[i].first) << "table order";
+    EXPECT_EQ(app::route_rules()[i].path, kExpected[i].first) << "table order";
   }
   std::vector<std::string> got(std::size(kExpected));
   for (const Who& who : kColumns) {
