@@ -115,7 +115,10 @@ Application::Application(StartupHost host, Trace trace) : host_(std::move(host))
     view_handler_ =
         g_signal_connect(host_.view->gobj(), "destroy", G_CALLBACK(&Application::on_view_destroy), this);
   }
-  if (!host_.environment.url_launcher) host_.environment.url_launcher = plugin_url_launcher(host_.plugins);
+  if (!host_.environment.url_launcher) {
+    host_.environment.url_launcher =
+        plugin_url_launcher([this] { return host_.view ? host_.plugins : nullptr; });
+  }
 }
 
 Application::~Application() {
@@ -139,6 +142,7 @@ void Application::view_destroyed() {
   view_handler_ = 0;
   remove_root();
   host_.view = nullptr;
+  host_.plugins = nullptr;  // the view was the registry
 }
 
 void Application::remove_root() {

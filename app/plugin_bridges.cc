@@ -34,7 +34,8 @@ class LaunchAwaiter {
   e::Operation operation_;
 };
 
-Task<bool> launch_with(const e::PluginRegistry* plugins, std::string url, UrlLaunchMode) {
+Task<bool> launch_with(PluginSource source, std::string url, UrlLaunchMode) {
+  const e::PluginRegistry* plugins = source ? source() : nullptr;
   auto launcher = plugins ? plugins->find<e::UrlLauncher>(e::UrlLauncher::kName) : nullptr;
   if (!launcher) co_return false;
   LaunchAwaiter launch(std::move(launcher), std::move(url));
@@ -51,7 +52,7 @@ bool consume_desktop_webview_title_bar(const std::vector<std::string>& arguments
   return windows && windows->consume_title_bar(arguments);
 }
 
-UrlLauncher plugin_url_launcher(const e::PluginRegistry* plugins) {
+UrlLauncher plugin_url_launcher(PluginSource plugins) {
   return
       [plugins](std::string url, UrlLaunchMode mode) { return launch_with(plugins, std::move(url), mode); };
 }

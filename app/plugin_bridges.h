@@ -2,6 +2,7 @@
 // web-view window check of the entry and the URL launcher behind UrlService.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,11 @@ namespace app {
 bool consume_desktop_webview_title_bar(const std::vector<std::string>& arguments,
                                        const quenlo::embedding::PluginRegistry* plugins);
 
+// The runner's plug-ins while its view lives; null afterwards.
+using PluginSource = std::function<const quenlo::embedding::PluginRegistry*()>;
+
 // Opens addresses through the URL launcher plug-in (found when asked);
 // false when there is none or it refused.
-UrlLauncher plugin_url_launcher(const quenlo::embedding::PluginRegistry* plugins);
+UrlLauncher plugin_url_launcher(PluginSource plugins);
 
 }  // namespace app
