@@ -102,6 +102,9 @@ class RefreshingApiClient final : public ApiClient {
   Task<std::vector<AclRoleModel>> get_acl_ws_info() override;
   Task<HealthResponseModel> health() override;
 
+  // WorkspaceApiClient (refreshing_workspace_operations.cc).
+  Task<TokenPairModel> connect(std::string token, std::string workspace_id) override;
+
  private:
   // `op` of the inner client with `args` after the token. The arguments are
   // copied into the call each time, so a retry sends them again.

@@ -195,6 +195,23 @@ TEST_F(AccountUseCases, CurrentUserAndNameChange) {
   EXPECT_EQ(calls_to(test::kGetCurrentUser), 2u);
 }
 
+TEST_F(AccountUseCases, PasswordChangeAndAvatarRemoval) {
+  const std::string access = token_expiring_in(3600);
+  sign_in({access, "refresh-1"});
+  reply_message("/quenlo.UserService/ChangePassword");
+  reply_message("/quenlo.UserService/DeleteAvatar");
+  test::run_task(user.change_password("old", "new", "new2"));
+  const auto change = last_call_to("/quenlo.UserService/ChangePassword");
+  const auto sent = change.request<quenlo::ChangePasswordRequest>();
+  EXPECT_EQ(sent.old_password(), "old");
+  EXPECT_EQ(sent.new_password(), "new");
+  EXPECT_EQ(sent.confirm_password(), "new2");
+  EXPECT_EQ(change.authorization(), "Bearer " + access);
+  EXPECT_LE(*change.deadline_left, 20s);
+  test::run_task(user.delete_avatar());
+  EXPECT_EQ(last_call_to("/quenlo.UserService/DeleteAvatar").authorization(), "Bearer " + access);
+}
+
 TEST_F(AccountUseCases, AvatarsGoThroughTheCache) {
   sign_in({token_expiring_in(3600), "refresh-1"});
   const std::string id(64, 'a');
