@@ -44,7 +44,9 @@ class RefreshingApiClient final : public ApiClient {
   template <typename R>
   using TokenCall = std::function<Task<R>(std::string token)>;
 
-  // The optional ones may be left empty.
+  // The first four are needed by every client; the legal gate and the
+  // workspace ones may be left empty (then no gate is opened, and workspace
+  // calls fail for want of a workspace pair or of a way to reconnect).
   struct Callbacks {
     std::function<std::optional<TokenPairModel>()> read_tokens;
     std::function<Task<void>(TokenPairModel)> save_tokens;
