@@ -175,6 +175,14 @@ TEST_F(Refreshing, FiftyCallersWithAnExpiredTokenShareOneRefresh) {
   EXPECT_EQ(sink.count("REFRESH_TOKEN_START"), 1u);
   EXPECT_EQ(sink.count("REFRESH_TOKEN_WAIT"), 49u);
   EXPECT_EQ(sink.count("REFRESH_TOKEN_SUCCESS"), 1u);
+  // Both logs tell the refresh's story, the call and its reply included,
+  // without a single token in them.
+  const std::string calls_log = api.log_text();
+  EXPECT_NE(calls_log.find("AuthService.RefreshToken"), std::string::npos);
+  for (const std::string& token : {stale, fresh, std::string("refresh-1"), std::string("refresh-2")}) {
+    EXPECT_EQ(sink.count(token), 0u) << token;
+    EXPECT_EQ(calls_log.find(token), std::string::npos) << token;
+  }
 }
 
 TEST_F(Refreshing, CallsFailingTogetherRefreshOnceAndRetry) {
