@@ -14,6 +14,7 @@
 #include "app/domain/usecases/info_use_cases.h"
 #include "app/domain/usecases/user_use_cases.h"
 #include "tests/integration/account/account_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ class AccountUseCases : public test::AccountFixture {
   std::optional<std::string> stored(const char* key) { return test::run_task(secrets.get(key)); }
 
   int expired = 0;
-  app::AvatarCache avatars;
+  test::TempDir avatar_dir{"quenlo-avatars"};  // each test starts with no avatar on disk
+  app::AvatarCache avatars{std::make_unique<app::FileAvatarDiskStore>(avatar_dir.path())};
   app::RefreshingApiClient authorized{api.client(), log, authorized_callbacks(), clock};
   app::AuthRepositoryImpl auth_repo{api.client(), tokens, log, [this] { return count_expiry(&expired); },
                                     clock};
