@@ -5,11 +5,11 @@
 #include "app/core/logs/network_log.h"
 #include "app/core/tokens/token_storage.h"
 #include "app/data/api/grpc_api_client.h"
+#include "app/data/refreshing/token_callbacks.h"
 #include "app/data/repositories/auth_repository_impl.h"
 #include "app/data/repositories/check_repository_impl.h"
 #include "app/data/repositories/info_repository_impl.h"
 #include "app/data/repositories/user_repository_impl.h"
-#include "app/data/tokens/session_state_error.h"
 #include "app/di/family_registrar.h"
 #include "app/domain/usecases/auth_use_cases.h"
 #include "app/domain/usecases/check_use_cases.h"
@@ -59,11 +59,9 @@ Task<void> save_workspace_tokens(TokenPairModel model) {
   co_return;
 }
 
-Task<TokenPairModel> reconnect_workspace() {
-  auto& locator = ServiceLocator::instance();
-  const std::string workspace_id = WorkspaceSessionService::instance().workspace_id();
-  if (workspace_id.empty()) throw SessionStateError(std::string(kNoActiveWorkspaceMessage));
-  auto connect = locator.get<ApiClient>(kAuthorizedClient).connect(std::string(), workspace_id);
+Task<TokenPairModel> reconnect_current_workspace() {
+  auto& client = ServiceLocator::instance().get<ApiClient>(kAuthorizedClient);
+  auto connect = reconnect_workspace(client, WorkspaceSessionService::instance().workspace_id());
   co_return co_await std::move(connect);
 }
 
@@ -83,7 +81,7 @@ RefreshingApiClient::Callbacks authorized_client_callbacks(ServiceLocator& locat
   c.on_legal_required = [](int code) { return legal_required(code); };
   c.read_ws_tokens = [&locator] { return locator.get<WsTokenManager>().cached_model(); };
   c.save_ws_tokens = [](TokenPairModel model) { return save_workspace_tokens(std::move(model)); };
-  c.reconnect_ws = [] { return reconnect_workspace(); };
+  c.reconnect_ws = [] { return reconnect_current_workspace(); };
   return c;
 }
 

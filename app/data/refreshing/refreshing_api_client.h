@@ -44,7 +44,9 @@ class RefreshingApiClient final : public ApiClient {
   template <typename R>
   using TokenCall = std::function<Task<R>(std::string token)>;
 
-  // The optional ones may be left empty.
+  // The first four are needed by every client; the legal gate and the
+  // workspace ones may be left empty (then no gate is opened, and workspace
+  // calls fail for want of a workspace pair or of a way to reconnect).
   struct Callbacks {
     std::function<std::optional<TokenPairModel>()> read_tokens;
     std::function<Task<void>(TokenPairModel)> save_tokens;
@@ -105,7 +107,7 @@ class RefreshingApiClient final : public ApiClient {
   // LegalApiClient: the current documents go direct (no session).
   Task<LegalCurrentSet> get_current_legal_documents() override;
 
-  // WorkspaceApiClient: entering a workspace under with_auth_retry.
+  // WorkspaceApiClient (refreshing_workspace_operations.cc).
   Task<TokenPairModel> connect(std::string token, std::string workspace_id) override;
 
  private:

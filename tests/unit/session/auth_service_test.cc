@@ -116,7 +116,9 @@ TEST_F(AuthServiceTest, RefusedSignInsMapToFieldErrorsOrMarkers) {
     ASSERT_TRUE(errors->count("email"));
     EXPECT_FALSE(errors->at("email").empty());
     EXPECT_EQ(errors->count("password"), code == 12345 ? 0u : 1u) << code;
-    if (code != 12345) EXPECT_EQ(errors->at("password"), errors->at("email"));
+    if (code != 12345) {
+      EXPECT_EQ(errors->at("password"), errors->at("email"));
+    }
   }
   EXPECT_FALSE(auth().is_logged_in());
 

@@ -1,6 +1,7 @@
 // WorkspaceService: workspaces, members, invitations and entering a workspace.
-// Operations are added with the family (docs/data-layer.md); entering a
-// workspace is needed by the refreshing client's reconnect already.
+// Entering comes first because the workspace reconnect of the refreshing
+// client needs it; the other operations are added with the family
+// (docs/data-layer.md).
 #pragma once
 
 #include <string>
@@ -14,7 +15,7 @@ class WorkspaceApiClient {
  public:
   virtual ~WorkspaceApiClient() = default;
 
-  // WorkspaceService.Connect with the account token: the workspace's pair.
+  // Enters the workspace: its token pair, which the caller stores.
   virtual Task<TokenPairModel> connect(std::string token, std::string workspace_id) = 0;
 };
 
