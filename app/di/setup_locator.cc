@@ -8,12 +8,16 @@
 #include "app/data/refreshing/token_callbacks.h"
 #include "app/data/repositories/auth_repository_impl.h"
 #include "app/data/repositories/check_repository_impl.h"
+#include "app/data/repositories/documents_repository_impl.h"
 #include "app/data/repositories/info_repository_impl.h"
+#include "app/data/repositories/ombrel_repository_impl.h"
 #include "app/data/repositories/user_repository_impl.h"
 #include "app/di/family_registrar.h"
 #include "app/domain/usecases/auth_use_cases.h"
 #include "app/domain/usecases/check_use_cases.h"
+#include "app/domain/usecases/documents_use_cases.h"
 #include "app/domain/usecases/info_use_cases.h"
+#include "app/domain/usecases/ombrel_use_cases.h"
 #include "app/domain/usecases/user_use_cases.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/session_hooks.h"
@@ -139,7 +143,10 @@ void setup_locator(ServiceLocator& l) {
   //   managers); it also registers the WorkspaceSessionGateway.
   // WsOrgsRepository, WsStocksRepository, WsSupplyPlansRepository: over_account.
   // WsUnitsRepository: over_workspace.
-  // WsReportsRepository, OmbrelRepository, DocumentsRepository,
+  // WsReportsRepository: over_account.
+  // Conversion tool and documents.
+  families.over_account<OmbrelRepository, OmbrelRepositoryImpl, OmbrelUseCases>();
+  families.over_account<DocumentsRepository, DocumentsRepositoryImpl, DocumentsUseCases>();
   // NotificationsRepository, IssuesRepository, LegalRepository: over_account.
   families.finish();
 }

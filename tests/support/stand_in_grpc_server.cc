@@ -120,6 +120,9 @@ StandInGrpcServer::StandInGrpcServer() : service_(std::make_unique<Service>(*thi
   grpc::ServerBuilder builder;
   builder.AddListeningPort("127.0.0.1:0", grpc::SslServerCredentials(tls), &port_);
   builder.RegisterCallbackGenericService(service_.get());
+  // Like the service, accept the largest uploads the client sends (25 MiB
+  // documents), not gRPC's default 4 MiB.
+  builder.SetMaxReceiveMessageSize(32 << 20);
   server_ = builder.BuildAndStart();
   if (!server_ || port_ == 0) throw std::runtime_error("stand-in gRPC server did not start");
 }

@@ -100,6 +100,28 @@ class GrpcApiClient final : public ApiClient {
   // LegalApiClient (legal_operations.cc).
   Task<LegalCurrentSet> get_current_legal_documents() override;
 
+  // DocumentsApiClient (documents_operations.cc).
+  Task<DocumentModel> upload_document(std::string token, DocumentUpload upload) override;
+  Task<DocumentModel> get_document(std::string token, std::string id) override;
+  Task<std::vector<DocumentModel>> list_documents_by_entity(std::string token, std::string entity_id,
+                                                            std::string entity_type) override;
+  Task<DocumentContentDto> download_document(std::string token, std::string id) override;
+  Task<void> unlink_document(std::string token, std::string entity_id, std::string entity_type,
+                             std::string id) override;
+  Task<std::string> delete_document(std::string token, std::string id) override;
+  Task<DocumentModel> update_document_filename(std::string token, std::string filename,
+                                               std::string id) override;
+
+  // OmbrelApiClient (ombrel_operations.cc).
+  Task<OmbrelConvertResultModel> convert(std::string token, std::vector<std::uint8_t> data,
+                                         std::string filename) override;
+  Task<OmbrelConversionsListDto> list_conversions(std::string token, OmbrelConversionQuery query) override;
+  Task<OmbrelFileDataModel> download_source(std::string token, std::string id) override;
+  Task<OmbrelFileDataModel> download_result(std::string token, std::string id) override;
+  Task<std::string> delete_conversion(std::string token, std::string id) override;
+  Task<OmbrelConversionModel> update_conversion_name(std::string token, std::string id,
+                                                     std::string name) override;
+
   // WorkspaceApiClient (workspace_operations.cc).
   Task<TokenPairModel> connect(std::string token, std::string workspace_id) override;
 

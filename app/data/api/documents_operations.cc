@@ -1,0 +1,98 @@
+// DocumentsService operations of GrpcApiClient.
+#include "app/data/api/api_stubs.h"
+#include "app/data/api/grpc_call.h"
+#include "app/data/api/reply_mapping.h"
+
+namespace app {
+namespace {
+
+using DocumentsAsync = quenlo::DocumentsService::StubInterface::async_interface;
+
+std::vector<DocumentModel> documents_of(quenlo::ListDocumentsResponse reply) {
+  std::vector<DocumentModel> out;
+  out.reserve(static_cast<std::size_t>(reply.documents_size()));
+  for (const auto& document : reply.documents()) out.push_back(DocumentModel::from_proto(document));
+  return out;
+}
+
+std::string message_of(quenlo::MessageResponse reply) {
+  return std::move(*reply.mutable_message());
+}
+
+}  // namespace
+
+Task<DocumentModel> GrpcApiClient::upload_document(std::string token, DocumentUpload upload) {
+  quenlo::UploadDocumentRequest request;
+  request.set_filename(std::move(upload.filename));
+  request.set_data(std::string(upload.data.begin(), upload.data.end()));
+  request.set_entity_type(upload.entity_type.value_or(""));
+  request.set_entity_id(upload.entity_id.value_or(""));
+  if (upload.note) request.set_note(std::move(*upload.note));
+  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Upload", std::move(request),
+                                            CallOptionsSpec::auth_file(std::move(token)),
+                                            stubs_->documents->async(), &DocumentsAsync::Upload),
+                   &DocumentModel::from_proto_response);
+}
+
+Task<DocumentModel> GrpcApiClient::get_document(std::string token, std::string id) {
+  quenlo::GetDocumentRequest request;
+  request.set_id(std::move(id));
+  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Get", std::move(request),
+                                            CallOptionsSpec::auth(std::move(token)),
+                                            stubs_->documents->async(), &DocumentsAsync::Get),
+                   &DocumentModel::from_proto_response);
+}
+
+Task<std::vector<DocumentModel>> GrpcApiClient::list_documents_by_entity(std::string token,
+                                                                         std::string entity_id,
+                                                                         std::string entity_type) {
+  quenlo::ListDocumentsByEntityRequest request;
+  request.set_entity_type(std::move(entity_type));
+  request.set_entity_id(std::move(entity_id));
+  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.ListByEntity", std::move(request),
+                                            CallOptionsSpec::auth(std::move(token)),
+                                            stubs_->documents->async(), &DocumentsAsync::ListByEntity),
+                   &documents_of);
+}
+
+Task<DocumentContentDto> GrpcApiClient::download_document(std::string token, std::string id) {
+  quenlo::GetDocumentRequest request;
+  request.set_id(std::move(id));
+  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Download", std::move(request),
+                                            CallOptionsSpec::auth_file(std::move(token)),
+                                            stubs_->documents->async(), &DocumentsAsync::Download),
+                   &DocumentContentDto::from_proto);
+}
+
+Task<void> GrpcApiClient::unlink_document(std::string token, std::string entity_id, std::string entity_type,
+                                          std::string id) {
+  quenlo::DocumentLinkRequest request;
+  request.set_id(std::move(id));
+  request.set_entity_type(std::move(entity_type));
+  request.set_entity_id(std::move(entity_id));
+  return discard_reply(call_rpc<DocumentsAsync>("DocumentsService.Unlink", std::move(request),
+                                                CallOptionsSpec::auth(std::move(token)),
+                                                stubs_->documents->async(), &DocumentsAsync::Unlink));
+}
+
+Task<std::string> GrpcApiClient::delete_document(std::string token, std::string id) {
+  quenlo::DeleteDocumentRequest request;
+  request.set_id(std::move(id));
+  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Delete", std::move(request),
+                                            CallOptionsSpec::auth(std::move(token)),
+                                            stubs_->documents->async(), &DocumentsAsync::Delete),
+                   &message_of);
+}
+
+Task<DocumentModel> GrpcApiClient::update_document_filename(std::string token, std::string filename,
+                                                            std::string id) {
+  quenlo::UpdateDocumentFilenameRequest request;
+  request.set_id(std::move(id));
+  request.set_filename(std::move(filename));
+  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.UpdateFilename", std::move(request),
+                                            CallOptionsSpec::auth(std::move(token)),
+                                            stubs_->documents->async(), &DocumentsAsync::UpdateFilename),
+                   &DocumentModel::from_proto_response);
+}
+
+}  // namespace app

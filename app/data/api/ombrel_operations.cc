@@ -1,0 +1,87 @@
+// OmbrelService operations of GrpcApiClient: every call with the default
+// 20 s, the conversion and the downloads included.
+#include "app/data/api/api_stubs.h"
+#include "app/data/api/grpc_call.h"
+#include "app/data/api/reply_mapping.h"
+
+namespace app {
+namespace {
+
+using OmbrelAsync = quenlo::OmbrelService::StubInterface::async_interface;
+
+OmbrelConversionModel conversion_of(quenlo::OmbrelConversionResponse reply) {
+  return OmbrelConversionModel::from_proto(reply.conversion());
+}
+
+std::string message_of(quenlo::MessageResponse reply) {
+  return std::move(*reply.mutable_message());
+}
+
+quenlo::DownloadOmbrelFileRequest file_request(std::string id) {
+  quenlo::DownloadOmbrelFileRequest request;
+  request.set_id(std::move(id));
+  return request;
+}
+
+}  // namespace
+
+Task<OmbrelConvertResultModel> GrpcApiClient::convert(std::string token, std::vector<std::uint8_t> data,
+                                                      std::string filename) {
+  quenlo::OmbrelConvertRequest request;
+  request.set_data(std::string(data.begin(), data.end()));
+  request.set_filename(std::move(filename));
+  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.Convert", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         &OmbrelAsync::Convert),
+                   &OmbrelConvertResultModel::from_proto);
+}
+
+Task<OmbrelConversionsListDto> GrpcApiClient::list_conversions(std::string token,
+                                                               OmbrelConversionQuery query) {
+  quenlo::ListOmbrelConversionsRequest request;
+  request.set_page(query.page);
+  request.set_limit(query.limit);
+  request.set_sort_by(std::move(query.sort_by));
+  request.set_sort_order(std::move(query.sort_order));
+  request.set_user_id(std::move(query.user_id));
+  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.ListConversions", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         &OmbrelAsync::ListConversions),
+                   &OmbrelConversionsListDto::from_proto);
+}
+
+Task<OmbrelFileDataModel> GrpcApiClient::download_source(std::string token, std::string id) {
+  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.DownloadSource", file_request(std::move(id)),
+                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         &OmbrelAsync::DownloadSource),
+                   &OmbrelFileDataModel::from_proto);
+}
+
+Task<OmbrelFileDataModel> GrpcApiClient::download_result(std::string token, std::string id) {
+  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.DownloadResult", file_request(std::move(id)),
+                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         &OmbrelAsync::DownloadResult),
+                   &OmbrelFileDataModel::from_proto);
+}
+
+Task<std::string> GrpcApiClient::delete_conversion(std::string token, std::string id) {
+  quenlo::DeleteOmbrelConversionRequest request;
+  request.set_id(std::move(id));
+  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.DeleteConversion", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         &OmbrelAsync::DeleteConversion),
+                   &message_of);
+}
+
+Task<OmbrelConversionModel> GrpcApiClient::update_conversion_name(std::string token, std::string id,
+                                                                  std::string name) {
+  quenlo::UpdateOmbrelConversionNameRequest request;
+  request.set_id(std::move(id));
+  request.set_name(std::move(name));
+  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.UpdateName", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         &OmbrelAsync::UpdateName),
+                   &conversion_of);
+}
+
+}  // namespace app
