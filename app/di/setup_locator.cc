@@ -10,6 +10,7 @@
 #include "app/data/repositories/check_repository_impl.h"
 #include "app/data/repositories/documents_repository_impl.h"
 #include "app/data/repositories/info_repository_impl.h"
+#include "app/data/repositories/legal_repository_impl.h"
 #include "app/data/repositories/ombrel_repository_impl.h"
 #include "app/data/repositories/user_repository_impl.h"
 #include "app/di/family_registrar.h"
@@ -17,6 +18,7 @@
 #include "app/domain/usecases/check_use_cases.h"
 #include "app/domain/usecases/documents_use_cases.h"
 #include "app/domain/usecases/info_use_cases.h"
+#include "app/domain/usecases/legal_use_cases.h"
 #include "app/domain/usecases/ombrel_use_cases.h"
 #include "app/domain/usecases/user_use_cases.h"
 #include "app/helpers/services/session/auth_service.h"
@@ -147,7 +149,9 @@ void setup_locator(ServiceLocator& l) {
   // Conversion tool and documents.
   families.over_account<OmbrelRepository, OmbrelRepositoryImpl, OmbrelUseCases>();
   families.over_account<DocumentsRepository, DocumentsRepositoryImpl, DocumentsUseCases>();
-  // NotificationsRepository, IssuesRepository, LegalRepository: over_account.
+  // NotificationsRepository, IssuesRepository: over_account.
+  // Legal, last of all families.
+  families.over_account<LegalRepository, LegalRepositoryImpl, LegalUseCases>();
   families.finish();
 }
 

@@ -97,8 +97,29 @@ class GrpcApiClient final : public ApiClient {
   Task<std::vector<AclRoleModel>> get_acl_ws_info() override;
   Task<HealthResponseModel> health() override;
 
-  // LegalApiClient (legal_operations.cc).
+  // LegalApiClient (legal_operations.cc; the upcoming documents and the
+  // anonymous cookie consents over the HTTPS side channel).
   Task<LegalCurrentSet> get_current_legal_documents() override;
+  Task<std::vector<LegalDocument>> list_upcoming_legal_documents() override;
+  Task<LegalUserStatus> get_legal_status(std::string token) override;
+  Task<LegalUserStatus> accept_legal(std::string token, LegalAcceptance acceptance) override;
+  Task<LegalFile> download_legal_document(std::string token, std::string id) override;
+  Task<LegalFile> download_legal_signature(std::string token, std::string id) override;
+  Task<std::vector<LegalDocument>> list_legal_documents(std::string token) override;
+  Task<LegalDocument> save_legal_source(std::string token, std::string kind, std::string source) override;
+  Task<LegalDocument> fork_legal_document(std::string token, std::string document_id,
+                                          std::string kind) override;
+  Task<LegalFile> download_legal_archive(std::string token, std::string id) override;
+  Task<LegalFile> download_legal_source(std::string token, std::string id) override;
+  Task<void> delete_legal_document(std::string token, std::string id) override;
+  Task<std::vector<UserLegalConsent>> list_my_legal_consents(std::string token) override;
+  Task<void> record_cookie_consent(std::string token, std::string consent_id, bool granted,
+                                   std::string page_url, std::string policy_version) override;
+  Task<std::vector<AnonymousCookieConsent>> list_anonymous_cookie_consents(std::string token) override;
+  Task<std::vector<AnonymousCookieConsent>> anonymous_cookie_consent_history(std::string token,
+                                                                             std::string consent_id) override;
+  Task<void> withdraw_anonymous_cookie_consent(std::string token, std::string consent_id) override;
+  Task<void> delete_withdrawn_anonymous_cookie_consent(std::string token, std::string consent_id) override;
 
   // DocumentsApiClient (documents_operations.cc).
   Task<DocumentModel> upload_document(std::string token, DocumentUpload upload) override;
