@@ -9,11 +9,17 @@
 #include "app/data/repositories/auth_repository_impl.h"
 #include "app/data/repositories/check_repository_impl.h"
 #include "app/data/repositories/info_repository_impl.h"
+#include "app/data/repositories/issues_repository_impl.h"
+#include "app/data/repositories/notifications_repository_impl.h"
+#include "app/data/repositories/root_repository_impl.h"
 #include "app/data/repositories/user_repository_impl.h"
 #include "app/di/family_registrar.h"
 #include "app/domain/usecases/auth_use_cases.h"
 #include "app/domain/usecases/check_use_cases.h"
 #include "app/domain/usecases/info_use_cases.h"
+#include "app/domain/usecases/issues_use_cases.h"
+#include "app/domain/usecases/notifications_use_cases.h"
+#include "app/domain/usecases/root_use_cases.h"
 #include "app/domain/usecases/user_use_cases.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/session_hooks.h"
@@ -129,7 +135,7 @@ void setup_locator(ServiceLocator& l) {
   });
   l.register_lazy<AvatarCache>([] { return std::make_shared<AvatarCache>(); });
   families.over_account_with_avatars<UserRepository, UserRepositoryImpl, UserUseCases>();
-  // RootRepository: over_account_with_avatars.
+  families.over_account_with_avatars<RootRepository, RootRepositoryImpl, RootUseCases>();
   families.over_base<InfoRepository, InfoRepositoryImpl, InfoUseCases>();
   families.over_base<CheckRepository, CheckRepositoryImpl, CheckUseCases>();
   // OrgsRepository, UnitsRepository: over_account.
@@ -140,7 +146,16 @@ void setup_locator(ServiceLocator& l) {
   // WsOrgsRepository, WsStocksRepository, WsSupplyPlansRepository: over_account.
   // WsUnitsRepository: over_workspace.
   // WsReportsRepository, OmbrelRepository, DocumentsRepository,
-  // NotificationsRepository, IssuesRepository, LegalRepository: over_account.
+  // LegalRepository: over_account.
+  // Notifications (custom: the inbox calls carry the interface language)
+  // and issues.
+  families.custom<NotificationsRepository, NotificationsUseCases>([&l] {
+    ApiClient& client = l.get<ApiClient>(kAuthorizedClient);
+    return std::make_shared<NotificationsRepositoryImpl>(
+        client, l.get<AuthTokenManager>(),
+        NotificationClientContext::configured([&l] { return error_locale(l); }));
+  });
+  families.over_account<IssuesRepository, IssuesRepositoryImpl, IssuesUseCases>();
   families.finish();
 }
 

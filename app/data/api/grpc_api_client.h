@@ -23,7 +23,6 @@
 #include "app/data/api/call_options.h"
 #include "app/data/errors/error_locale.h"
 #include "app/data/https/https_side_channel.h"
-#include "quenlo/issues.pb.h"
 
 namespace google::protobuf {
 class Message;
@@ -103,8 +102,117 @@ class GrpcApiClient final : public ApiClient {
   // WorkspaceApiClient (workspace_operations.cc).
   Task<TokenPairModel> connect(std::string token, std::string workspace_id) override;
 
-  // IssuesService.DownloadIssueLog: a file transfer (180 s).
-  Task<quenlo::IssueLogContentResponse> download_issue_log(std::string token, std::string issue_id);
+  // RootApiClient (root_operations.cc).
+  Task<void> block_user(std::string token, std::string id) override;
+  Task<void> unblock_user(std::string token, std::string id) override;
+  Task<UsersListPaginatedDto> list_users(std::string token, std::int32_t page, std::int32_t limit,
+                                         std::optional<std::string> search) override;
+  Task<UserModel> get_user(std::string token, std::string id) override;
+  Task<std::string> create_user(std::string token, std::string email, std::string name, std::int64_t acl,
+                                std::string language) override;
+  Task<std::string> update_user(std::string token, std::string id, std::string email, std::string name,
+                                std::int64_t acl) override;
+  Task<void> change_password_admin(std::string token, std::string id, std::string new_password) override;
+  Task<AvatarModel> upload_user_avatar(std::string token, std::string id, std::vector<std::uint8_t> data,
+                                       std::string filename) override;
+  Task<void> delete_user_avatar(std::string token, std::string id) override;
+  Task<void> delete_user(std::string token, std::string id, std::string reason) override;
+  Task<void> block_users_array(std::string token, std::vector<std::string> ids) override;
+  Task<void> unblock_users_array(std::string token, std::vector<std::string> ids) override;
+  Task<std::vector<std::string>> list_user_ids(std::string token, std::optional<std::string> search) override;
+  Task<void> erase_user(std::string token, std::string id, std::string reason) override;
+  Task<void> erase_users_array(std::string token, std::vector<std::string> ids, std::string reason) override;
+  Task<DeletionJournalPage> search_deletion_journal(std::string token, std::string target_user_id,
+                                                    std::int32_t page, std::int32_t limit) override;
+  Task<DeletedUsersPage> list_deleted_users(std::string token, std::int32_t page,
+                                            std::int32_t limit) override;
+  Task<std::vector<UserAuditMatch>> search_user_audit(std::string token, std::string email) override;
+  Task<std::vector<UserConsentAuditItem>> get_user_consents_root(std::string token, std::string id) override;
+  Task<UserBillingAudit> get_user_billing_root(std::string token, std::string id,
+                                               std::optional<std::int32_t> page,
+                                               std::optional<std::int32_t> limit) override;
+
+  // NotificationsApiClient (notification_operations.cc).
+  Task<NotificationsListDto> list_notifications(std::string token, std::int32_t page, std::int32_t limit,
+                                                bool only_unread, std::string language,
+                                                std::optional<std::string> platform,
+                                                std::optional<std::string> version) override;
+  Task<std::int64_t> get_notifications_unread_count(std::string token, std::string language,
+                                                    std::optional<std::string> platform,
+                                                    std::optional<std::string> version) override;
+  Task<void> mark_notification_read(std::string token, std::string id) override;
+  Task<MarkNotificationsReadBatchResult> mark_notifications_read_batch(std::string token,
+                                                                       std::vector<std::string> ids) override;
+  Task<void> mark_all_notifications_read(std::string token) override;
+  Task<void> register_push_device(std::string token, std::string platform, std::string endpoint,
+                                  std::string language, std::string version, std::string p256dh,
+                                  std::string auth, std::string user_agent) override;
+  Task<void> unregister_push_device(std::string token, std::string endpoint) override;
+  Task<BroadcastTemplateModel> create_broadcast_template(std::string token,
+                                                         BroadcastTemplateInput input) override;
+  Task<BroadcastTemplatesListDto> list_broadcast_templates(std::string token, std::int32_t page,
+                                                           std::int32_t limit) override;
+  Task<BroadcastTemplateModel> get_broadcast_template(std::string token, std::string id) override;
+  Task<BroadcastTemplateModel> update_broadcast_template(std::string token, std::string id,
+                                                         BroadcastTemplateInput input) override;
+  Task<BroadcastBatchDeletedResult> delete_broadcast_templates_batch(std::string token,
+                                                                     std::vector<std::string> ids) override;
+  Task<BroadcastModel> create_broadcast(std::string token, CreateBroadcastInput input) override;
+  Task<BroadcastsListDto> list_broadcasts(std::string token, std::int32_t page,
+                                          std::optional<std::string> status, std::int32_t limit) override;
+  Task<BroadcastReportPageDto> get_broadcast_report(std::string token, std::string id, std::int32_t page,
+                                                    std::int32_t limit) override;
+  Task<BroadcastRecipientsListDto> list_broadcast_recipients(std::string token, std::string id,
+                                                             std::int32_t page, std::int32_t limit,
+                                                             std::optional<std::string> search) override;
+  Task<BroadcastModel> cancel_broadcast(std::string token, std::string id) override;
+  Task<BroadcastBatchCanceledResult> cancel_broadcasts_batch(std::string token,
+                                                             std::vector<std::string> ids) override;
+  Task<BroadcastBatchDeletedResult> delete_broadcasts_batch(std::string token,
+                                                            std::vector<std::string> ids) override;
+  Task<BroadcastBatchDeletedResult> purge_broadcast_recipients_batch(
+      std::string token, std::string broadcast_id, std::vector<std::string> user_ids) override;
+  Task<BroadcastBatchDeletedResult> purge_issue_inbox_batch(std::string token,
+                                                            std::vector<std::string> issue_ids,
+                                                            std::vector<std::string> user_ids) override;
+  Task<NotificationsListDto> admin_list_notifications(std::string token, std::optional<std::string> user_id,
+                                                      bool only_unread, std::int32_t page,
+                                                      std::string language, std::int32_t limit) override;
+  Task<BroadcastBatchDeletedResult> admin_purge_recipients_batch(
+      std::string token, std::vector<InboxRecipientPair> pairs) override;
+
+  // IssuesApiClient (issue_operations.cc). Calls that carry files get the
+  // file-transfer deadline.
+  Task<IssueModel> create_issue(std::string token, std::optional<std::string> workspace_id,
+                                std::string summary, std::string description, std::string filename,
+                                std::vector<std::uint8_t> data, std::vector<IssueAttachment> files) override;
+  Task<IssuesListDto> list_my_issues(std::string token, std::int32_t page, std::int32_t limit,
+                                     std::optional<std::string> status) override;
+  Task<IssuesListDto> list_issues(std::string token, std::int32_t page, std::int32_t limit,
+                                  std::optional<std::string> status) override;
+  Task<IssueModel> get_issue(std::string token, std::string id) override;
+  Task<IssueLogFileDto> download_issue_log(std::string token, std::string id) override;
+  Task<IssueLogFileDto> download_issue_file(std::string token, std::string issue_id,
+                                            std::string file_id) override;
+  Task<IssueModel> create_issue_comment(std::string token, std::string id, std::string body,
+                                        std::vector<IssueAttachment> files) override;
+  Task<IssueCommentPollDto> poll_issue_comments(std::string token, std::string id,
+                                                std::string after) override;
+  Task<void> resolve_issue(std::string token, std::string id, std::optional<std::string> note,
+                           std::vector<IssueAttachment> files) override;
+  Task<ResolveIssuesBatchResult> resolve_issues_batch(std::string token, std::vector<std::string> ids,
+                                                      std::optional<std::string> note,
+                                                      std::vector<IssueAttachment> files) override;
+  Task<CreateIssueCommentsBatchResult> create_issue_comments_batch(
+      std::string token, std::vector<std::string> ids, std::string body,
+      std::vector<IssueAttachment> files) override;
+  Task<void> withdraw_issue(std::string token, std::string id, std::optional<std::string> reason) override;
+  Task<void> delete_issue(std::string token, std::string id) override;
+  Task<DeleteIssuesBatchResult> delete_issues_batch(std::string token, std::vector<std::string> ids) override;
+  Task<void> delete_issue_resolution(std::string token, std::string id) override;
+  Task<DeleteIssuesBatchResult> delete_issue_resolutions_batch(std::string token,
+                                                               std::vector<std::string> ids) override;
+  Task<void> delete_issue_comment(std::string token, std::string id, std::string comment_id) override;
 
   // The call path of every operation. `name` is "Service.Method"; `method`
   // is the stub's callback method, `iface` the stub's async() interface.
