@@ -9,12 +9,22 @@
 #include "app/data/repositories/auth_repository_impl.h"
 #include "app/data/repositories/check_repository_impl.h"
 #include "app/data/repositories/info_repository_impl.h"
+#include "app/data/repositories/orgs_repository_impl.h"
+#include "app/data/repositories/products_repository_impl.h"
+#include "app/data/repositories/units_repository_impl.h"
 #include "app/data/repositories/user_repository_impl.h"
+#include "app/data/repositories/ws_orgs_repository_impl.h"
+#include "app/data/repositories/ws_units_repository_impl.h"
 #include "app/di/family_registrar.h"
 #include "app/domain/usecases/auth_use_cases.h"
 #include "app/domain/usecases/check_use_cases.h"
 #include "app/domain/usecases/info_use_cases.h"
+#include "app/domain/usecases/orgs_use_cases.h"
+#include "app/domain/usecases/products_use_cases.h"
+#include "app/domain/usecases/units_use_cases.h"
 #include "app/domain/usecases/user_use_cases.h"
+#include "app/domain/usecases/ws_orgs_use_cases.h"
+#include "app/domain/usecases/ws_units_use_cases.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/session_hooks.h"
 #include "app/helpers/services/session/workspace_session_service.h"
@@ -132,13 +142,15 @@ void setup_locator(ServiceLocator& l) {
   // RootRepository: over_account_with_avatars.
   families.over_base<InfoRepository, InfoRepositoryImpl, InfoUseCases>();
   families.over_base<CheckRepository, CheckRepositoryImpl, CheckUseCases>();
-  // OrgsRepository, UnitsRepository: over_account.
-  // ProductsRepository: over_workspace.
+  families.over_account<OrgsRepository, OrgsRepositoryImpl, OrgsUseCases>();
+  families.over_account<UnitsRepository, UnitsRepositoryImpl, UnitsUseCases>();
+  families.over_workspace<ProductsRepository, ProductsRepositoryImpl, ProductsUseCases>();
   // BillingRepository: over_account.
   // WorkspaceRepository: custom (the authorized client twice, both token
   //   managers); it also registers the WorkspaceSessionGateway.
-  // WsOrgsRepository, WsStocksRepository, WsSupplyPlansRepository: over_account.
-  // WsUnitsRepository: over_workspace.
+  families.over_account<WsOrgsRepository, WsOrgsRepositoryImpl, WsOrgsUseCases>();
+  // WsStocksRepository, WsSupplyPlansRepository: over_account.
+  families.over_workspace<WsUnitsRepository, WsUnitsRepositoryImpl, WsUnitsUseCases>();
   // WsReportsRepository, OmbrelRepository, DocumentsRepository,
   // NotificationsRepository, IssuesRepository, LegalRepository: over_account.
   families.finish();

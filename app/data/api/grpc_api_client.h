@@ -97,11 +97,138 @@ class GrpcApiClient final : public ApiClient {
   Task<std::vector<AclRoleModel>> get_acl_ws_info() override;
   Task<HealthResponseModel> health() override;
 
+  // OrgsApiClient (orgs_operations.cc).
+  Task<OrgModel> get_org(std::string token, std::string inn) override;
+  Task<std::vector<std::string>> list_inns(std::string token) override;
+  Task<OrgsListPaginatedDto> list_orgs(std::string token, int page, int limit,
+                                       std::optional<std::string> search) override;
+  Task<SearchOrgsResultDto> search_orgs(std::string token, std::string query,
+                                        std::vector<std::string> status) override;
+  Task<std::string> create_org(std::string token, OrgModel org) override;
+  Task<std::string> update_org(std::string token, OrgModel org) override;
+  Task<std::string> delete_org(std::string token, std::string inn) override;
+  Task<DeleteOrgBatchResultDto> delete_org_batch(std::string token, std::vector<std::string> inns) override;
+  Task<BranchesListPaginatedDto> list_branches(std::string token, std::string inn, std::optional<int> page,
+                                               std::optional<int> limit,
+                                               std::optional<std::string> search) override;
+  Task<std::string> create_branch(std::string token, std::string inn, OrgBranchModel branch) override;
+  Task<std::string> update_branch(std::string token, std::string inn, OrgBranchModel branch) override;
+  Task<std::string> delete_branch(std::string token, std::string inn, std::string kpp) override;
+  Task<BankAccountsListPaginatedDto> list_bank_accounts(std::string token, std::string inn,
+                                                        std::optional<int> page, std::optional<int> limit,
+                                                        std::optional<std::string> search) override;
+  Task<std::string> create_bank_account(std::string token, std::string inn,
+                                        OrgBankAccountModel account) override;
+  Task<std::string> update_bank_account(std::string token, std::string inn,
+                                        OrgBankAccountModel account) override;
+  Task<std::string> delete_bank_account(std::string token, std::string inn,
+                                        std::string settlement_account) override;
+  Task<std::vector<std::string>> get_phones(std::string token, std::string inn) override;
+  Task<std::string> create_phone(std::string token, std::string inn, std::string phone) override;
+  Task<std::string> update_phone(std::string token, std::string inn, std::string old_phone,
+                                 std::string new_phone) override;
+  Task<std::string> delete_phone(std::string token, std::string inn, std::string phone) override;
+  Task<std::vector<std::string>> get_emails(std::string token, std::string inn) override;
+  Task<std::string> create_email(std::string token, std::string inn, std::string email) override;
+  Task<std::string> update_email(std::string token, std::string inn, std::string old_email,
+                                 std::string new_email) override;
+  Task<std::string> delete_email(std::string token, std::string inn, std::string email) override;
+  Task<std::string> fetch_create(std::string token, std::string inn) override;
+  Task<std::string> fetch_update(std::string token, std::string inn) override;
+  Task<FetchUpdateBatchResultDto> fetch_update_batch(std::string token,
+                                                     std::vector<std::string> inns) override;
+
+  // UnitsApiClient (units_operations.cc).
+  Task<std::vector<std::int32_t>> list_unit_ids(std::string token) override;
+  Task<UnitsListPaginatedDto> list_units(std::string token, int limit, int page,
+                                         std::optional<std::string> search) override;
+  Task<std::vector<UnitModel>> get_unit_batch(std::string token, std::vector<std::int32_t> ids) override;
+  Task<UnitModel> create_unit(std::string token, std::string name, UnitDataModel units) override;
+  Task<std::string> create_units_json(std::string token, std::vector<std::uint8_t> data) override;
+  Task<std::string> update_unit(std::string token, std::int32_t id, std::string name,
+                                UnitDataModel units) override;
+  Task<std::string> delete_unit(std::string token, std::int32_t id) override;
+  Task<DeleteUnitBatchResultDto> delete_unit_batch(std::string token, std::vector<std::int32_t> ids) override;
+
+  // ProductsApiClient (products_operations.cc).
+  Task<std::vector<std::string>> list_product_ids(std::string token) override;
+  Task<ProductsListPaginatedDto> list_products(std::string token, int limit, int page,
+                                               std::optional<std::string> search,
+                                               std::optional<bool> only_active) override;
+  Task<ProductModel> get_product(std::string token, std::string id) override;
+  Task<std::vector<ProductModel>> get_product_batch(std::string token, std::vector<std::string> ids) override;
+  Task<std::string> create_product(std::string token, ProductTexts texts, UnitDataModel units,
+                                   std::optional<std::string> inn_manufacturer) override;
+  Task<CreateProductCSVResultDto> create_product_csv(std::string token,
+                                                     std::vector<std::uint8_t> data) override;
+  Task<std::string> update_product(std::string token, std::string id, ProductTexts texts) override;
+  Task<std::string> update_product_units(std::string token, std::string id, UnitDataModel units) override;
+  Task<std::string> activate_product(std::string token, std::string id) override;
+  Task<std::string> deactivate_product(std::string token, std::string id) override;
+  Task<ActivateProductBatchResultDto> activate_product_batch(std::string token,
+                                                             std::vector<std::string> ids) override;
+  Task<DeactivateProductBatchResultDto> deactivate_product_batch(std::string token,
+                                                                 std::vector<std::string> ids) override;
+  Task<std::string> delete_product(std::string token, std::string id) override;
+  Task<DeleteProductBatchResultDto> delete_product_batch(std::string token,
+                                                         std::vector<std::string> ids) override;
+  Task<ProductAnalogModel> create_analog(std::string token, NewProductAnalog analog) override;
+  Task<std::vector<ProductAnalogModel>> list_analogs(std::string token, std::string product_id) override;
+  Task<std::string> delete_analog(std::string token, std::string id) override;
+
   // LegalApiClient (legal_operations.cc).
   Task<LegalCurrentSet> get_current_legal_documents() override;
 
   // WorkspaceApiClient (workspace_operations.cc).
   Task<TokenPairModel> connect(std::string token, std::string workspace_id) override;
+
+  // WsOrgsApiClient (ws_orgs_operations.cc).
+  Task<ListWsOrgsResponseDto> list_ws_orgs(std::string token, int page, int limit,
+                                           std::optional<std::string> search) override;
+  Task<WsOrgModel> get_ws_org(std::string token, std::string inn) override;
+  Task<WsOrgModel> copy_global_org(std::string token, std::string inn) override;
+  Task<std::string> update_ws_org(std::string token, WsOrgUpdate update) override;
+  Task<std::string> delete_ws_org(std::string token, std::string inn) override;
+  Task<DeleteWsOrgBatchResultDto> delete_ws_org_batch(std::string token,
+                                                      std::vector<std::string> inns) override;
+  Task<ListWsBranchesResponseDto> list_ws_branches(std::string token, std::string inn,
+                                                   std::optional<int> page, std::optional<int> limit,
+                                                   std::optional<std::string> search) override;
+  Task<std::string> create_ws_branch(std::string token, std::string inn, std::string kpp,
+                                     std::string address_full) override;
+  Task<std::string> update_ws_branch(std::string token, std::string inn, std::string kpp,
+                                     std::string address_full) override;
+  Task<std::string> delete_ws_branch(std::string token, std::string inn, std::string kpp) override;
+  Task<ListWsBankAccountsResponseDto> list_ws_bank_accounts(std::string token, std::string inn,
+                                                            std::optional<int> page, std::optional<int> limit,
+                                                            std::optional<std::string> search) override;
+  Task<std::string> create_ws_bank_account(std::string token, WsBankAccountInput account) override;
+  Task<std::string> update_ws_bank_account(std::string token, WsBankAccountInput account) override;
+  Task<std::string> delete_ws_bank_account(std::string token, std::string inn,
+                                           std::string settlement_account) override;
+  Task<std::vector<std::string>> get_ws_phones(std::string token, std::string inn) override;
+  Task<std::string> create_ws_phone(std::string token, std::string inn, std::string phone) override;
+  Task<std::string> update_ws_phone(std::string token, std::string inn, std::string old_phone,
+                                    std::string new_phone) override;
+  Task<std::string> delete_ws_phone(std::string token, std::string inn, std::string phone) override;
+  Task<std::vector<std::string>> get_ws_emails(std::string token, std::string inn) override;
+  Task<std::string> create_ws_email(std::string token, std::string inn, std::string email) override;
+  Task<std::string> update_ws_email(std::string token, std::string inn, std::string old_email,
+                                    std::string new_email) override;
+  Task<std::string> delete_ws_email(std::string token, std::string inn, std::string email) override;
+
+  // WsUnitsApiClient (ws_units_operations.cc).
+  Task<ListWsUnitsResponseDto> list_ws_units(std::string token, int limit, int page,
+                                             std::optional<std::string> search) override;
+  Task<std::vector<std::int32_t>> list_ws_unit_ids(std::string token) override;
+  Task<std::vector<WsUnitModel>> get_ws_unit_batch(std::string token, std::vector<std::int32_t> ids) override;
+  Task<std::string> create_ws_unit(std::string token, std::string name, UnitDataModel units) override;
+  Task<std::string> create_ws_unit_json(std::string token, std::vector<std::uint8_t> data) override;
+  Task<std::string> update_ws_unit(std::string token, std::int32_t id, std::string name,
+                                   UnitDataModel units) override;
+  Task<std::string> delete_ws_unit(std::string token, std::int32_t id) override;
+  Task<DeleteWsUnitBatchResultDto> delete_ws_unit_batch(std::string token,
+                                                        std::vector<std::int32_t> ids) override;
 
   // IssuesService.DownloadIssueLog: a file transfer (180 s).
   Task<quenlo::IssueLogContentResponse> download_issue_log(std::string token, std::string issue_id);
