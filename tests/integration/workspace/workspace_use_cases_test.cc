@@ -309,8 +309,19 @@ TEST_F(WorkspaceUseCasesTest, EnteringHoldsTheNewPairThenEndsThePreviousSession)
     // "authorizedClient" carries the account token on it; its failure
     // changes nothing.
     hold_workspace_pair();
-    server.fail(kLogoutWs, grpc::StatusCode::INTERNAL, "gone");
+    std::optional<TokenPair> held_at_sign_out;
+    server.respond(kLogoutWs, [&](const test::CapturedCall&) {
+      // The call was started after the new pair was saved, and the test
+      // waits for its answer: nothing writes the pair meanwhile.
+      held_at_sign_out = ws_tokens.cached();
+      test::ScriptedReply failure;
+      failure.code = grpc::StatusCode::INTERNAL;
+      failure.message = "gone";
+      return failure;
+    });
     EXPECT_EQ(run_task(entry.run()), fresh);
+    EXPECT_EQ(held_at_sign_out, fresh) << "the new pair is held before the old session ends";
+    server.fail(kLogoutWs, grpc::StatusCode::INTERNAL, "gone");  // the responder's state ends here
     EXPECT_EQ(ws_tokens.cached(), fresh);
     EXPECT_EQ(calls_to(kLogoutWs), ended + 1);
     EXPECT_EQ(last_call_to(kLogoutWs).authorization(), bearer(Sent::account));
