@@ -97,6 +97,9 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
   // Rebuilds the bars now (the frame does it after the frame in which the
   // settings changed).
   void rebuild_frame();
+  // Whether a settings change still waits to be shown: for the end of the
+  // frame, or for this frame to be on screen again.
+  using ThemeRebuildMixin::rebuild_pending;
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;

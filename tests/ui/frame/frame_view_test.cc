@@ -97,27 +97,37 @@ TEST_F(FrameView, EnteringAWorkspaceSwapsTheMenuAndTheNameWithoutANewFrame) {
   EXPECT_EQ(layout->top_bar().workspace_text(), "");
 }
 
-// Disabled until fixed: fails on a loaded machine (allocation and theme-glyph
-// timing); the frame's theme and language rebuild needs another look.
-TEST_F(FrameView, DISABLED_CondensedBarIsAnIconStripAndNewScreensKeepIt) {
+TEST_F(FrameView, CondensedBarIsAnIconStripAndNewScreensKeepIt) {
   session.set_roles(kUserBit | kAdminBit);
   open("/app/workspace/list");
   app::Layout* layout = current_layout();
   EXPECT_EQ(icon_of(layout->top_bar().condense_glyph()), "open-menu-symbolic");
   layout->top_bar().condense_toggle().clicked();
-  settle(600);
   EXPECT_TRUE(customizer.left_bar_condensed());
-  EXPECT_EQ(layout->left_bar().get_allocated_width(), app::LeftBar::kCondensedWidth);
+  // The bars are rebuilt once the frame has been drawn, and the width then
+  // animates on the frame clock.
+  ASSERT_TRUE(rebuilt(*layout));
+  EXPECT_EQ(layout->left_bar().target_width(), app::LeftBar::kCondensedWidth);
   EXPECT_TRUE(test::texts_in(layout->left_bar()).empty()) << "no headings, no labels";
   EXPECT_EQ(icon_of(layout->top_bar().condense_glyph()), "go-next-symbolic");
+  EXPECT_TRUE(test::run_until([&] {
+    return layout->left_bar().get_allocated_width() == app::LeftBar::kCondensedWidth;
+  })) << "ends at "
+      << layout->left_bar().get_allocated_width();
 
   push("/app/ws/journal");
   app::Layout* next = current_layout();
   EXPECT_TRUE(next->left_bar().condensed());
+  EXPECT_EQ(next->left_bar().get_allocated_width(), app::LeftBar::kCondensedWidth)
+      << "no animation on a new screen";
   EXPECT_EQ(icon_of(next->top_bar().condense_glyph()), "go-next-symbolic");
   next->top_bar().condense_toggle().clicked();
-  settle(600);
-  EXPECT_EQ(next->left_bar().get_allocated_width(), app::LeftBar::kFullWidth);
+  ASSERT_TRUE(rebuilt(*next));
+  EXPECT_FALSE(next->left_bar().condensed());
+  EXPECT_TRUE(test::run_until([&] {
+    return next->left_bar().get_allocated_width() == app::LeftBar::kFullWidth;
+  })) << "ends at "
+      << next->left_bar().get_allocated_width();
 }
 
 TEST_F(FrameView, WideAndNarrowFormsSwitchAtTheBreakpoint) {
@@ -149,16 +159,15 @@ TEST_F(FrameView, WideAndNarrowFormsSwitchAtTheBreakpoint) {
   EXPECT_TRUE(layout->left_bar().condensed()) << "the condensed flag comes from the settings";
 
   // A resize closes the open menus.
-  layout->top_bar().language_popup()->clicked();
-  settle();
-  ASSERT_TRUE(layout->top_bar().language_popup()->is_open());
+  app::LanguagePopup* menu = layout->top_bar().language_popup();
+  menu->clicked();
+  ASSERT_TRUE(menu->is_open());
   resize(1200, 700);
-  EXPECT_FALSE(layout->top_bar().language_popup()->is_open());
+  EXPECT_FALSE(menu->get_active()) << "closed by the resize";
+  EXPECT_TRUE(test::run_until([&] { return !menu->is_open(); })) << "the pop-up fades out";
 }
 
-// Disabled until fixed: fails on a loaded machine (allocation and theme-glyph
-// timing); the frame's theme and language rebuild needs another look.
-TEST_F(FrameView, DISABLED_ThemeSwitchReachesEveryOpenViewAndSurvivesARestart) {
+TEST_F(FrameView, ThemeSwitchReachesEveryOpenViewAndSurvivesARestart) {
   open("/app/workspace/list");
   push("/app/ws/journal");
   ASSERT_EQ(layouts().size(), 2u);
@@ -168,18 +177,21 @@ TEST_F(FrameView, DISABLED_ThemeSwitchReachesEveryOpenViewAndSurvivesARestart) {
   EXPECT_EQ(icon_of(top->top_bar().theme_glyph()), "weather-clear-night-symbolic");
 
   top->top_bar().theme_switch().clicked();
-  settle();
   EXPECT_EQ(customizer.theme(), ThemeMode::dark);
+  // Colours follow the style sheets at once, on and off screen.
   for (app::Layout* layout : {below, top}) {
     EXPECT_EQ(test::background_of(layout->left_bar()), "#282C32");
     EXPECT_EQ(test::background_of(*layout), "#343A40");
   }
   EXPECT_TRUE(Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().get_value());
+  // The glyphs once the frame has been drawn.
+  ASSERT_TRUE(rebuilt(*top));
   EXPECT_EQ(icon_of(top->top_bar().theme_glyph()), "weather-clear-symbolic");
+  EXPECT_TRUE(below->rebuild_pending()) << "off screen: waits until shown";
 
-  // The screen below was off screen: it catches up when shown again.
+  // The screen below catches up when shown again.
   ASSERT_TRUE(navigator->back());
-  settle();
+  ASSERT_TRUE(rebuilt(*below));
   EXPECT_EQ(icon_of(below->top_bar().theme_glyph()), "weather-clear-symbolic");
 
   // Stored without waiting; a new process reads it back.
@@ -196,9 +208,7 @@ TEST_F(FrameView, DISABLED_ThemeSwitchReachesEveryOpenViewAndSurvivesARestart) {
   EXPECT_EQ(restarted.preferences().get_string(app::prefs_keys::kThemeCustomizer), R"({"theme":"dark"})");
 }
 
-// Disabled until fixed: fails on a loaded machine (allocation and theme-glyph
-// timing); the frame's theme and language rebuild needs another look.
-TEST_F(FrameView, DISABLED_LanguageSwitchRetranslatesAndKeepsRouteScrollAndWidths) {
+TEST_F(FrameView, LanguageSwitchRetranslatesAndKeepsRouteScrollAndWidths) {
   session.set_roles(kUserBit);
   open("/app/workspace/list");
   app::Layout* list = current_layout();
@@ -207,17 +217,19 @@ TEST_F(FrameView, DISABLED_LanguageSwitchRetranslatesAndKeepsRouteScrollAndWidth
   Gtk::TreeView* table = journal.table;
   table->get_column(2)->set_fixed_width(333);
   auto rows = journal.scroller->get_vadjustment();
+  // A width and a scroll range exist once the table has been laid out.
+  ASSERT_TRUE(test::run_until([&] {
+    return table->get_column(2)->get_width() == 333 && rows->get_upper() - rows->get_page_size() > 1500;
+  }));
   rows->set_value(1500);
-  settle();
-  const double rows_at = rows->get_value();
-  ASSERT_GT(rows_at, 0);
+  ASSERT_DOUBLE_EQ(rows->get_value(), 1500);
   const auto history = navigator->history();
   EXPECT_EQ(entry_labels(layout->left_bar())[0], "My workspaces");
 
   ASSERT_EQ(layout->top_bar().language_popup()->entries().size(), 2u);
   layout->top_bar().language_popup()->entries()[1]->clicked();
   ASSERT_TRUE(test::run_until([&] { return !actions->language_switch_running(); }));
-  settle();
+  ASSERT_TRUE(rebuilt(*layout));
 
   EXPECT_EQ(translator.language().code, "ru");
   EXPECT_EQ(storage->get_language(), "ru");
@@ -225,13 +237,13 @@ TEST_F(FrameView, DISABLED_LanguageSwitchRetranslatesAndKeepsRouteScrollAndWidth
   EXPECT_EQ(current_layout(), layout) << "the screen was not built again";
   EXPECT_EQ(journal.table, table);
   EXPECT_EQ(table->get_column(2)->get_width(), 333);
-  EXPECT_DOUBLE_EQ(rows->get_value(), rows_at);
+  EXPECT_DOUBLE_EQ(rows->get_value(), 1500);
   EXPECT_EQ(entry_labels(layout->left_bar()), (std::vector<std::string>{"Мои пространства", "JSON в Excel"}));
   EXPECT_EQ(layout->top_bar().language_popup()->get_tooltip_text(), "Russian")
       << "names are never translated";
 
   ASSERT_TRUE(navigator->back());
-  settle();
+  ASSERT_TRUE(rebuilt(*list));
   EXPECT_EQ(entry_labels(list->left_bar())[0], "Мои пространства");
 }
 
