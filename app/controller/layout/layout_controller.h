@@ -46,12 +46,18 @@ class LayoutController : public Controller {
   bool right_bar_open() const noexcept { return right_bar_open_; }
   void set_right_bar_open(bool open);
 
+  // Emitted when the controller leaves the registry with the route that
+  // registered it. Frames of later routes that shared it are still shown
+  // then, and register a new one so that the drawer keeps closing.
+  sigc::signal<void()>& signal_closed() { return closed_; }
+
  private:
   void appearance_changed(const AppearanceState& before, const AppearanceState& now);
 
   AppearanceNotifier& appearance_;
   bool right_bar_open_ = false;
   sigc::connection listener_;
+  sigc::signal<void()> closed_;
 };
 
 }  // namespace app

@@ -46,6 +46,7 @@ Layout::Layout(FrameContext& frame, std::unique_ptr<Gtk::Widget> child, LayoutOp
 
 Layout::~Layout() {
   controller_updates_.disconnect();
+  controller_closed_.disconnect();
   panel_.reset();
   if (has_child(inset_, child_)) inset_.remove(*child_);
   if (has_child(floating_area_, options_.floating)) floating_area_.remove(*options_.floating);
@@ -61,10 +62,7 @@ void Layout::build() {
   set_vexpand(true);
   set_can_focus(false);
 
-  controller_ = &frame_.registry.find_or_put<LayoutController>(
-      [this] { return std::make_unique<LayoutController>(frame_.customizer.notifier()); });
-  controller_updates_ =
-      controller_->signal_update().connect(sigc::mem_fun(*this, &Layout::controller_update));
+  attach_controller();
 
   // The content.
   child_->set_hexpand(true);
@@ -179,10 +177,22 @@ void Layout::build() {
   if (auto* actions = frame_.registry.find<TopBarActionsController>()) actions->set_filter_visible(false);
 }
 
-LayoutController* Layout::controller() {
-  // The controller may have left the registry with its route while this
-  // frame lives on; its update signal went with it.
-  return controller_updates_.connected() ? controller_ : nullptr;
+void Layout::attach_controller() {
+  controller_ = &frame_.registry.find_or_put<LayoutController>(
+      [this] { return std::make_unique<LayoutController>(frame_.customizer.notifier()); });
+  controller_updates_ =
+      controller_->signal_update().connect(sigc::mem_fun(*this, &Layout::controller_update));
+  // A menu entry replaces the whole history: the new screen's frame finds
+  // the controller of the old route, which then leaves with that route.
+  // Registered anew on the next turn, when the registry has settled and
+  // belongs to the route now shown.
+  controller_closed_ = controller_->signal_closed().connect([this] {
+    controller_updates_.disconnect();
+    controller_closed_.disconnect();
+    controller_ = nullptr;
+    controller_later_.post([this] { attach_controller(); });
+  });
+  if (right_open_) controller_->set_right_bar_open(true);
 }
 
 void Layout::controller_update(const std::vector<std::string>& ids) {

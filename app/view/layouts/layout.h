@@ -109,8 +109,11 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
   void build();
   void rebuild_for_theme() override;
   void set_form(LayoutForm form);
+  // Finds or registers the frame's controller and follows it; registers a
+  // new one when it leaves the registry while this frame is still shown.
+  void attach_controller();
   void controller_update(const std::vector<std::string>& ids);
-  LayoutController* controller();
+  LayoutController* controller() noexcept { return controller_; }
   static gboolean position_overlay_child(GtkOverlay* overlay, GtkWidget* widget, GdkRectangle* rect,
                                          gpointer data);
   void close_popups();
@@ -154,6 +157,8 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
 
   LayoutController* controller_ = nullptr;
   sigc::connection controller_updates_;
+  sigc::connection controller_closed_;
+  IdleOnce controller_later_;
   IdleOnce form_later_;
   IdleOnce after_close_;
   IdleOnce right_release_;

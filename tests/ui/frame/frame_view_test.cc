@@ -347,6 +347,21 @@ TEST_F(FrameView, SettingsDrawerSetsTheModeAndClosesOnTheChange) {
   EXPECT_EQ(customizer.theme(), ThemeMode::dark);
   EXPECT_FALSE(layout->right_bar_open());
   EXPECT_EQ(layout->right_bar(), nullptr) << "released when closed";
+
+  // A screen opened from the menu replaces the whole history, and with it
+  // the route whose frame first registered the frame's controller: the
+  // drawer still closes, on a language change too.
+  layout->left_bar().entry_buttons()[1]->clicked();
+  ASSERT_TRUE(test::run_until([&] { return route() == "/app/tools/ombrel-converter"; }));
+  wait_shown();
+  app::Layout* next = current_layout();
+  next->open_right_bar();
+  ASSERT_TRUE(next->right_bar_open());
+  switch_language("ru");
+  EXPECT_FALSE(next->right_bar_open());
+  next->open_right_bar();
+  customizer.set_theme(ThemeMode::light);
+  EXPECT_FALSE(next->right_bar_open());
 }
 
 TEST_F(FrameView, NotFoundLeadsHomeAndHomeLandsOnce) {
