@@ -3,22 +3,13 @@
 // (theme, language, left bar) rebuilds the frame and closes the settings
 // drawer, so the drawer never shows a stale state.
 //
-// Also the frame's size rules: the narrow form below 769 logical pixels of
-// available width, and the place of the account panel.
+// Also the place of the account panel.
 #pragma once
 
 #include "app/controller/appearance.h"
 #include "app/core/navigation/controller.h"
 
 namespace app {
-
-enum class LayoutForm { wide, narrow };
-
-// Widths of the size classes xs and sm (below 769) give the narrow form.
-inline constexpr int kNarrowFormBelow = 769;
-inline LayoutForm layout_form_for_width(int width) {
-  return width < kNarrowFormBelow ? LayoutForm::narrow : LayoutForm::wide;
-}
 
 // The top-left corner of the account panel: right-aligned under the
 // account button, kept 8 from both window edges, 6 below the button.

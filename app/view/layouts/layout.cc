@@ -4,6 +4,7 @@
 
 #include "app/controller/layout/top_bar_actions_controller.h"
 #include "app/helpers/theme/admin_theme.h"
+#include "app/helpers/widgets/my_responsive.h"
 #include "app/view/container_util.h"
 #include "app/view/layouts/about_box.h"
 #include "app/view/layouts/frame_popups.h"
@@ -20,6 +21,11 @@ constexpr guint kDrawerMs = 250;
 constexpr double kEdgeDragDistance = 24;
 
 }  // namespace
+
+LayoutForm layout_form_for_width(int width) {
+  return MyScreenMedia::is_narrow(MyScreenMedia::type_from_width(width)) ? LayoutForm::narrow
+                                                                         : LayoutForm::wide;
+}
 
 Layout::Layout(FrameContext& frame, Gtk::Widget& child, LayoutOptions options)
     : ThemeRebuildMixin(*this, frame.customizer),

@@ -46,6 +46,12 @@
 
 namespace app {
 
+enum class LayoutForm { wide, narrow };
+
+// The narrow form for the width classes xs and sm of the available width
+// (below 769), the wide form otherwise.
+LayoutForm layout_form_for_width(int width);
+
 struct LayoutOptions {
   bool scrollable = false;
   // The screen's floating button(s); owned by the screen.

@@ -297,7 +297,10 @@ Glib::RefPtr<Gdk::Pixbuf> FrameFixture::screenshot(const std::string& name) {
   std::filesystem::create_directories(out.parent_path());
   const int w = window.get_allocated_width();
   const int h = window.get_allocated_height();
-  // What the display shows (child windows such as table headers included).
+  // What the display shows (child windows such as table headers included;
+  // drawing the widgets into a picture of our own leaves those out). The
+  // test runs alone on the display (see CMakeLists.txt), so no other
+  // window lies on top.
   auto picture = Gdk::Pixbuf::create(window.get_window(), 0, 0, w, h);
   if (picture) picture->save(out.string(), "png");
   return picture;

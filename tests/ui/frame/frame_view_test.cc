@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/controller/layout/left_menu.h"
+#include "app/helpers/widgets/form_modal_template.h"
 #include "app/view/error_pages/error_404_screen.h"
 #include "app/view/layouts/about_box.h"
 #include "app/view/layouts/avatar_circle.h"
@@ -32,10 +33,26 @@ std::vector<std::string> entry_labels(app::LeftBar& bar) {
   return out;
 }
 
+template <typename T>
+T* find_in(Gtk::Widget& root) {
+  for (Gtk::Widget* widget : test::descendants(root)) {
+    if (auto* found = dynamic_cast<T*>(widget)) return found;
+  }
+  return nullptr;
+}
+
 std::string icon_of(Gtk::Image& image) {
   const gchar* name = nullptr;
   gtk_image_get_icon_name(image.gobj(), &name, nullptr);
   return name ? name : "";
+}
+
+TEST(LayoutForm, NarrowBelow769) {
+  const std::pair<int, app::LayoutForm> rows[] = {
+      {300, app::LayoutForm::narrow}, {575, app::LayoutForm::narrow}, {768, app::LayoutForm::narrow},
+      {769, app::LayoutForm::wide},   {1200, app::LayoutForm::wide},  {1920, app::LayoutForm::wide},
+  };
+  for (const auto& [width, form] : rows) EXPECT_EQ(app::layout_form_for_width(width), form) << width;
 }
 
 TEST_F(FrameView, LeftBarShowsTheEntriesTheRolesAllow) {
@@ -309,10 +326,10 @@ TEST_F(FrameView, AccountPanelSitsUnderItsButtonAndRunsItsEntries) {
 TEST_F(FrameView, AboutBoxShowsBothVersionsOrUnavailable) {
   open("/app/workspace/list");
   auto& modal = overlay->modal_layer();
-  auto about_box = [&]() -> app::AboutBox* {
-    if (modal.empty()) return nullptr;
-    auto children = modal.card(modal.top())->get_children();
-    return children.empty() ? nullptr : dynamic_cast<app::AboutBox*>(children.front());
+  // The box and the form dialog around it, on the top card of the layer.
+  auto about_box = [&] { return modal.empty() ? nullptr : find_in<app::AboutBox>(*modal.card(modal.top())); };
+  auto dialog = [&] {
+    return modal.empty() ? nullptr : find_in<app::FormModalTemplate>(*modal.card(modal.top()));
   };
   for (bool fails : {false, true}) {
     health_fails = fails;
@@ -322,8 +339,12 @@ TEST_F(FrameView, AboutBoxShowsBothVersionsOrUnavailable) {
     layout->account_panel_entries()[4]->clicked();
     ASSERT_TRUE(test::run_until([&] { return about_box() && !about_box()->loading(); }));
     EXPECT_EQ(about_box()->server_version_text(), fails ? "unavailable" : "2.4.1");
+    ASSERT_NE(dialog(), nullptr);
+    // 460 wide within its limits of 520, at least 480 high.
+    EXPECT_EQ(dialog()->layout().width, 460);
+    EXPECT_EQ(dialog()->layout().min_height, 480);
     if (!fails) screenshot("about_box_light_en");
-    about_box()->close_button().clicked();
+    dialog()->close_button().clicked();
     ASSERT_TRUE(test::run_until([&] { return modal.empty(); }));
   }
   // Escape (or a click beside the card) closes it too.
@@ -336,17 +357,26 @@ TEST_F(FrameView, AboutBoxShowsBothVersionsOrUnavailable) {
 TEST_F(FrameView, SettingsDrawerSetsTheModeAndClosesOnTheChange) {
   open("/app/workspace/list");
   app::Layout* layout = current_layout();
+  int notices = 0;
+  auto counting = customizer.add_listener([&](const auto&, const auto&) { ++notices; });
+  // Tapping the switch that is on sets its mode again.
   layout->open_right_bar();
-  settle(400);
   ASSERT_NE(layout->right_bar(), nullptr);
-  EXPECT_TRUE(layout->right_bar()->light_switch().get_active());
-  EXPECT_FALSE(layout->right_bar()->dark_switch().get_active());
+  EXPECT_TRUE(layout->right_bar()->light_switch().value());
+  EXPECT_FALSE(layout->right_bar()->dark_switch().value());
   screenshot("settings_drawer_light_en");
-  layout->right_bar()->dark_switch().set_active(true);
-  settle();
+  layout->right_bar()->light_switch().toggle();
+  EXPECT_EQ(customizer.theme(), ThemeMode::light);
+  EXPECT_EQ(notices, 1);
+  EXPECT_FALSE(layout->right_bar_open()) << "every change closes the drawer";
+
+  layout->open_right_bar();
+  layout->right_bar()->dark_switch().toggle();
   EXPECT_EQ(customizer.theme(), ThemeMode::dark);
+  EXPECT_EQ(notices, 2);
   EXPECT_FALSE(layout->right_bar_open());
-  EXPECT_EQ(layout->right_bar(), nullptr) << "released when closed";
+  EXPECT_TRUE(test::run_until([&] { return layout->right_bar() == nullptr; })) << "released when closed";
+  counting.disconnect();
 
   // A screen opened from the menu replaces the whole history, and with it
   // the route whose frame first registered the frame's controller: the

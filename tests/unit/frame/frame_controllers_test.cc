@@ -28,14 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 using app::ThemeMode;
 
-TEST(LayoutForm, NarrowBelow769) {
-  const std::pair<int, app::LayoutForm> rows[] = {
-      {300, app::LayoutForm::narrow}, {575, app::LayoutForm::narrow}, {768, app::LayoutForm::narrow},
-      {769, app::LayoutForm::wide},   {1200, app::LayoutForm::wide},  {1920, app::LayoutForm::wide},
-  };
-  for (const auto& [width, form] : rows) EXPECT_EQ(app::layout_form_for_width(width), form) << width;
-}
-
 TEST(AccountPanel, RightAlignedUnderTheButtonAndInsideTheWindow) {
   struct Row {
     int right, bottom, width;
