@@ -266,6 +266,9 @@ void FrameFixture::resize(int width, int height) {
     return !layout || layout->form() == app::layout_form_for_width(layout->get_allocated_width());
   });
   EXPECT_TRUE(taken) << "the window did not take " << width << " x " << height;
+  // The bars of the new form were hidden and keep their old sizes until the
+  // next frame lays them out.
+  wait_painted();
 }
 
 void FrameFixture::settle(int ms) {

@@ -25,7 +25,17 @@ using test::kAdminBit;
 using test::kRootBit;
 using test::kUserBit;
 
-class FrameView : public test::FrameFixture {};
+class FrameView : public test::FrameFixture {
+ protected:
+  // The left and bottom edges of a pop-up's button in the window's root
+  // overlay, where the kit's pop-ups are placed.
+  std::pair<double, double> window_place(Gtk::Widget& button) {
+    int x = 0;
+    int y = 0;
+    EXPECT_TRUE(button.translate_coordinates(*overlay, 0, 0, x, y));
+    return {x, y + button.get_allocated_height()};
+  }
+};
 
 std::vector<std::string> entry_labels(app::LeftBar& bar) {
   std::vector<std::string> out;
@@ -162,6 +172,31 @@ TEST_F(FrameView, WideAndNarrowFormsSwitchAtTheBreakpoint) {
   EXPECT_FALSE(layout->top_bar().get_visible());
   EXPECT_TRUE(layout->app_bar().get_visible());
 
+  // The account pop-up opens under the avatar, 90 to its left and 4 lower;
+  // a resize closes it; an entry runs once it has closed.
+  app::CustomPopupMenu& account = layout->app_bar().account_popup();
+  account.open();
+  ASSERT_TRUE(account.is_open());
+  const auto [avatar_x, avatar_bottom] = window_place(account);
+  EXPECT_EQ(account.placement().left, avatar_x - 90);
+  EXPECT_EQ(account.placement().top, avatar_bottom + 4);
+  EXPECT_EQ(layout->app_bar().account_entries().size(), 6u);
+  // Narrower than its 250 near the window's edge, never past it.
+  wait_painted();
+  int menu_x = 0;
+  int menu_y = 0;
+  ASSERT_TRUE(account.menu_frame()->translate_coordinates(*overlay, 0, 0, menu_x, menu_y));
+  EXPECT_LE(menu_x + account.menu_frame()->get_allocated_width(), overlay->get_allocated_width());
+  resize(760, 700);
+  EXPECT_FALSE(account.is_open()) << "closed by the resize";
+  account.open();
+  ASSERT_EQ(layout->app_bar().account_entries().size(), 6u);
+  layout->app_bar().account_entries()[3]->clicked();
+  EXPECT_FALSE(account.is_open());
+  ASSERT_TRUE(test::run_until([&] { return route() == "/app/issues/mine"; }));
+  ASSERT_TRUE(navigator->back());
+  wait_shown();
+
   customizer.toggle_left_bar_condensed();
   layout->app_bar().drawer_button().clicked();
   settle(400);
@@ -175,13 +210,18 @@ TEST_F(FrameView, WideAndNarrowFormsSwitchAtTheBreakpoint) {
   EXPECT_FALSE(layout->drawer_open());
   EXPECT_TRUE(layout->left_bar().condensed()) << "the condensed flag comes from the settings";
 
-  // A resize closes the open menus.
+  // The language list opens 20 below the flag and 36 to its left; a resize
+  // closes it.
   app::LanguagePopup* menu = layout->top_bar().language_popup();
-  menu->clicked();
+  menu->open();
   ASSERT_TRUE(menu->is_open());
+  EXPECT_EQ(menu->entries().size(), 2u);
+  const auto [flag_x, flag_bottom] = window_place(*menu);
+  EXPECT_EQ(menu->placement().left, flag_x - 36);
+  EXPECT_EQ(menu->placement().top, flag_bottom + 20);
   resize(1200, 700);
-  EXPECT_FALSE(menu->get_active()) << "closed by the resize";
-  EXPECT_TRUE(test::run_until([&] { return !menu->is_open(); })) << "the pop-up fades out";
+  EXPECT_FALSE(menu->is_open()) << "closed by the resize";
+  EXPECT_TRUE(menu->entries().empty());
 }
 
 TEST_F(FrameView, ThemeSwitchReachesEveryOpenViewAndSurvivesARestart) {
@@ -243,8 +283,10 @@ TEST_F(FrameView, LanguageSwitchRetranslatesAndKeepsRouteScrollAndWidths) {
   const auto history = navigator->history();
   EXPECT_EQ(entry_labels(layout->left_bar())[0], "My workspaces");
 
+  layout->top_bar().language_popup()->open();
   ASSERT_EQ(layout->top_bar().language_popup()->entries().size(), 2u);
   layout->top_bar().language_popup()->entries()[1]->clicked();
+  EXPECT_FALSE(layout->top_bar().language_popup()->is_open());
   ASSERT_TRUE(test::run_until([&] { return !actions->language_switch_running(); }));
   ASSERT_TRUE(rebuilt(*layout));
 
@@ -426,8 +468,10 @@ TEST_F(FrameView, HomeThatLandsElsewhereGoesQuietly) {
 
 TEST_F(FrameView, SlotsOfOtherSubsystemsTakeTheirPlaces) {
   int opened = 0;
+  std::function<void()> close_panel;
   frame->slots.notifications_bell = [](int) { return std::make_unique<Gtk::Label>("bell"); };
-  frame->slots.notifications_panel = [](std::function<void()>) {
+  frame->slots.notifications_panel = [&](std::function<void()> close) {
+    close_panel = std::move(close);
     return std::make_unique<Gtk::Label>("inbox");
   };
   frame->slots.notifications_opened = [&] { ++opened; };
@@ -438,10 +482,24 @@ TEST_F(FrameView, SlotsOfOtherSubsystemsTakeTheirPlaces) {
   open("/app/workspace/list");
   app::Layout* layout = current_layout();
   EXPECT_EQ(test::texts_in(layout->bottom_area()), (std::vector<std::string>{"cookies", "footer"}));
-  ASSERT_NE(layout->top_bar().notifications_popup(), nullptr);
-  layout->top_bar().notifications_popup()->clicked();
-  settle();
-  EXPECT_EQ(opened, 1);
+  app::NotificationsPopup* bell = layout->top_bar().notifications_popup();
+  ASSERT_NE(bell, nullptr);
+  EXPECT_EQ(test::texts_in(*bell), std::vector<std::string>{"bell"});
+  // Each opening asks for the permission; the panel's own close closes the
+  // pop-up, also once the pop-up has gone.
+  bell->open();
+  ASSERT_TRUE(bell->is_open());
+  EXPECT_EQ(test::texts_in(*bell->menu_frame()), std::vector<std::string>{"inbox"});
+  const auto [bell_x, bell_bottom] = window_place(*bell);
+  EXPECT_EQ(bell->placement().left, bell_x - 160);
+  EXPECT_EQ(bell->placement().top, bell_bottom + 21);
+  close_panel();
+  EXPECT_FALSE(bell->is_open());
+  bell->open();
+  EXPECT_EQ(opened, 2);
+  customizer.set_theme(ThemeMode::dark);
+  ASSERT_TRUE(rebuilt(*layout));
+  EXPECT_NO_THROW(close_panel());
   bool badge = false;
   for (auto* button : layout->left_bar().entry_buttons()) {
     const auto texts = test::texts_in(*button);
@@ -512,6 +570,29 @@ TEST_F(FrameView, ScreenshotsOfTheFrame) {
       }
     }
   }
+  // The dark frame's pop-ups and drawers, in Russian (the longer texts).
+  resize(1280, 760);
+  open("/app/ws/journal");
+  current_layout()->top_bar().language_popup()->open();
+  screenshot("language_menu_dark_ru");
+  current_layout()->top_bar().language_popup()->close();
+  current_layout()->top_bar().account_button().clicked();
+  screenshot("account_panel_dark_ru");
+  current_layout()->close_account_panel();
+  current_layout()->open_right_bar();
+  screenshot("settings_drawer_dark_ru");
+  current_layout()->close_right_bar();
+  customizer.toggle_left_bar_condensed();
+  screenshot("frame_dark_ru_wide_condensed");
+  customizer.toggle_left_bar_condensed();
+  resize(700, 900);
+  current_layout()->app_bar().account_popup().open();
+  screenshot("account_menu_dark_ru_narrow");
+  current_layout()->app_bar().account_popup().close();
+  current_layout()->app_bar().drawer_button().clicked();
+  screenshot("frame_dark_ru_narrow_drawer");
+  current_layout()->close_drawer();
+
   // The administrators' menu outside a workspace.
   session.set_roles(kRootBit | kAdminBit | kUserBit);
   session.set_workspace(false, "");
