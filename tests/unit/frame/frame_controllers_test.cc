@@ -105,7 +105,11 @@ TEST(AboutInfo, ServerVersionOrUnavailable) {
   };
   const auto ok = test::run_task(app::load_about_info([] { return Answer::run("2.4.1"); }));
   EXPECT_EQ(ok, (app::AboutInfo{"1.12.0", "2.4.1"}));
-  EXPECT_EQ(test::run_task(app::load_about_info([] { return Answer::run(" \t"); })).server_version, "n/a");
+  for (const char* blank : {" \t", "\u00A0\u2003", "\uFEFF\n"}) {
+    EXPECT_EQ(test::run_task(app::load_about_info([blank] { return Answer::run(blank); })).server_version,
+              "n/a")
+        << blank;
+  }
   EXPECT_EQ(test::run_task(app::load_about_info(&Fail::run)).server_version, "n/a");
   EXPECT_EQ(test::run_task(app::load_about_info({})).server_version, "n/a");
 
