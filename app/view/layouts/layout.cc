@@ -96,8 +96,11 @@ void Layout::build() {
   work_.set_hexpand(true);
   work_.set_vexpand(true);
 
+  work_scope_.add(work_);
+  work_scope_.set_hexpand(true);
+  work_scope_.set_vexpand(true);
   body_.pack_start(left_bar_, Gtk::PACK_SHRINK);
-  body_.pack_start(work_, Gtk::PACK_EXPAND_WIDGET);
+  body_.pack_start(work_scope_, Gtk::PACK_EXPAND_WIDGET);
 
   if (frame_.slots.cookie_banner) cookie_banner_ = frame_.slots.cookie_banner();
   if (frame_.slots.legal_footer) legal_footer_ = frame_.slots.legal_footer();

@@ -37,6 +37,7 @@
 #include "app/controller/layout/layout_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/theme/theme_rebuild_mixin.h"
+#include "app/helpers/widgets/modal_keyboard.h"
 #include "app/view/layouts/app_bar.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/idle_once.h"
@@ -138,6 +139,8 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
   Gtk::Box body_{Gtk::ORIENTATION_HORIZONTAL};
   LeftBar left_bar_;
   Gtk::Overlay work_;
+  // A click on empty space of the work area ends text editing.
+  PortraitImeScope work_scope_;
   Gtk::ScrolledWindow scroller_;
   Gtk::Box inset_{Gtk::ORIENTATION_VERTICAL};
   TopBar top_bar_;

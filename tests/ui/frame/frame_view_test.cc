@@ -16,6 +16,7 @@
 #include "app/view/widget_route_content.h"
 #include "tests/support/main_loop.h"
 #include "tests/ui/frame/frame_fixture.h"
+#include "tests/ui/widgets/widget_test_support.h"
 
 namespace {
 
@@ -319,6 +320,25 @@ TEST_F(FrameView, ScrollableFrameKeepsItsPlaceAcrossSwitches) {
   customizer.toggle_left_bar_condensed();
   settle(500);
   EXPECT_DOUBLE_EQ(layout->scroller()->get_vadjustment()->get_value(), 400);
+}
+
+TEST_F(FrameView, AClickOnEmptySpaceEndsEditing) {
+  open("/app/workspace/list");
+  app::Layout* layout = current_layout();
+  auto* column = dynamic_cast<Gtk::Box*>(&layout->content());
+  ASSERT_NE(column, nullptr);
+  auto* field = Gtk::make_managed<Gtk::Entry>();
+  column->pack_start(*field, Gtk::PACK_SHRINK);
+  column->reorder_child(*field, 0);
+  field->show();
+  wait_painted();
+  test::focus_window(window);
+  field->grab_focus();
+  // A click into the field keeps it; one on the page beside it ends it.
+  test::click_center(*field);
+  EXPECT_TRUE(field->has_focus());
+  test::click(*column, column->get_allocated_width() - 4, 2);
+  EXPECT_TRUE(test::run_until([&] { return !field->has_focus(); }));
 }
 
 TEST_F(FrameView, AccountPanelSitsUnderItsButtonAndRunsItsEntries) {
