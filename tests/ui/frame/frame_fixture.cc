@@ -311,8 +311,8 @@ Glib::RefPtr<Gdk::Pixbuf> FrameFixture::screenshot(const std::string& name) {
 
 void FrameFixture::switch_language(const std::string& code) {
   actions->change_language(app::Language::from_code(code));
-  run_until([&] { return !actions->language_switch_running(); }, 5s);
-  settle();
+  EXPECT_TRUE(run_until([&] { return !actions->language_switch_running(); })) << "switching to " << code;
+  if (app::Layout* layout = current_layout()) EXPECT_TRUE(rebuilt(*layout));
 }
 
 std::string pixel_of(const Glib::RefPtr<Gdk::Pixbuf>& picture, int x, int y) {
