@@ -187,8 +187,7 @@ Task<void> show_about_program_modal(FrameContext& frame) {
     return std::unique_ptr<Gtk::Widget>(std::make_unique<FormModalTemplate>(*body, std::move(options)));
   });
   // Closed with the cross, Escape or a click beside it: no result to read.
-  std::optional<bool> closed = co_await std::move(dialog);
-  (void)closed;
+  [[maybe_unused]] std::optional<bool> closed = co_await std::move(dialog);
 }
 
 }  // namespace app
