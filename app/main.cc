@@ -1,13 +1,20 @@
-// The application library's entry. For now it only puts its root widget into
-// the view so the first frame is drawn; the start-up sequence builds on it.
-#include <gtkmm/label.h>
-
+// The application library's entry, called by the runner's embedding once
+// its view is realized: the web-view window check, then the start-up
+// sequence (app_startup.h) on the main loop.
+#include "app/app_startup.h"
 #include "embedding/app_host.h"
 #include "embedding/view.h"
 
 extern "C" __attribute__((visibility("default"))) int quenlo_app_entry(quenlo::embedding::AppHost* host) {
-  if (!host || !host->view) return 1;
-  auto* root = Gtk::make_managed<Gtk::Label>("Квенло");
-  host->view->set_content(*root);
+  if (!host || !host->view || !host->project) return 1;
+  app::StartupHost start;
+  start.arguments = host->project->entry_point_arguments();
+  start.view = host->view;
+  start.plugins = host->plugins;
+  quenlo::embedding::View* view = host->view;
+  start.set_content = [view](Gtk::Widget& content) { view->set_content(content); };
+  // The bundle's data directory holds assets/.
+  start.environment.data_dir = host->project->assets_path().parent_path();
+  app::Application::start(std::move(start));
   return 0;
 }

@@ -2,15 +2,20 @@
 // type, and by type and name where one type has several instances (the two
 // ApiClient instances "baseClient" and "authorizedClient"). Nothing is built
 // before its first lookup, and each entry is built at most once.
+//
+// Singletons are destroyed newest first (when the locator goes or is reset),
+// so nothing outlives what it was built from.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 namespace app {
 
@@ -28,6 +33,7 @@ class ServiceLocator {
   static ServiceLocator& instance();
 
   ServiceLocator() = default;
+  ~ServiceLocator();
   ServiceLocator(const ServiceLocator&) = delete;
   ServiceLocator& operator=(const ServiceLocator&) = delete;
 
@@ -64,6 +70,7 @@ class ServiceLocator {
       }
       entry.building = false;
       if (!entry.instance) throw LocatorError("factory gave nothing: " + describe<T>(name));
+      created_.push_back(it->first);
     }
     return *static_cast<T*>(entry.instance.get());
   }
@@ -74,6 +81,29 @@ class ServiceLocator {
     auto& entry = entries_.at(Key{std::type_index(typeid(T)), name});
     return std::shared_ptr<T>(entry.instance, &object);
   }
+
+  // A singleton built elsewhere (the start-up's own objects, a test's
+  // stand-in), handed over as it is.
+  template <typename T>
+  void register_instance(std::shared_ptr<T> instance, const std::string& name = {}) {
+    if (!instance) throw LocatorError("no instance given: " + describe<T>(name));
+    register_lazy<T>([instance] { return instance; }, name);
+  }
+
+  // The position of the singleton among those built so far (0 for the
+  // first); nothing when it has not been built.
+  template <typename T>
+  std::optional<std::size_t> creation_rank(const std::string& name = {}) const {
+    const Key key{std::type_index(typeid(T)), name};
+    for (std::size_t i = 0; i < created_.size(); ++i) {
+      if (!(created_[i] < key) && !(key < created_[i])) return i;
+    }
+    return std::nullopt;
+  }
+
+  // Destroys every singleton, newest first, and forgets every registration.
+  // For the end of the process and for tests.
+  void reset();
 
   // Whether the singleton has been built already.
   template <typename T>
@@ -100,6 +130,7 @@ class ServiceLocator {
   }
 
   std::map<Key, Entry> entries_;
+  std::vector<Key> created_;  // in creation order
 };
 
 }  // namespace app

@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
   setenv("XDG_CACHE_HOME", (h + "/.cache").c_str(), 1);
   setenv("XDG_STATE_HOME", (h + "/.local/state").c_str(), 1);
   if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", (h + "/runtime").c_str(), 1);
+  // Nothing a test starts reaches the real service: unless a test points the
+  // client at a stand-in server, calls go to a local port nobody serves.
+  setenv("QUENLO_API_ENDPOINT", "127.0.0.1:9", 0);
 
   testing::InitGoogleMock(&argc, argv);
   if (quenlo_test_display_init) quenlo_test_display_init(&argc, &argv);

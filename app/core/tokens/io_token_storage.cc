@@ -16,6 +16,18 @@ Task<void> remove(SecretStore& secrets, std::string key) {
   if (!removed) throw SecretStoreError("the secret store did not remove " + key);
 }
 
+// IoTokenStorage together with the store it writes to.
+class OwningTokenStorage final : public TokenStorage {
+ public:
+  Task<std::optional<TokenPairModel>> read() override { return storage_.read(); }
+  Task<void> save(TokenPairModel pair) override { return storage_.save(std::move(pair)); }
+  Task<void> clear() override { return storage_.clear(); }
+
+ private:
+  LibsecretSecretStore secrets_;
+  IoTokenStorage storage_{secrets_};
+};
+
 }  // namespace
 
 Task<std::optional<TokenPairModel>> IoTokenStorage::read() {
@@ -44,6 +56,10 @@ Task<void> IoTokenStorage::clear() {
 
 std::unique_ptr<TokenStorage> create_token_storage(SecretStore& secrets) {
   return std::make_unique<IoTokenStorage>(secrets);
+}
+
+std::unique_ptr<TokenStorage> create_token_storage() {
+  return std::make_unique<OwningTokenStorage>();
 }
 
 }  // namespace app

@@ -42,5 +42,8 @@ class IoTokenStorage final : public TokenStorage {
 // The desktop's storage: IoTokenStorage over `secrets` (the libsecret store
 // in the program).
 std::unique_ptr<TokenStorage> create_token_storage(SecretStore& secrets);
+// The same over a libsecret store of its own (the application's schema), for
+// a program that shares no secret store between its services.
+std::unique_ptr<TokenStorage> create_token_storage();
 
 }  // namespace app

@@ -4,7 +4,6 @@
 #include "app/data/api/legal_acceptance_proto.h"
 #include "app/data/api/reply_mapping.h"
 #include "app/data/errors/error_locale.h"
-#include "quenlo/config.h"
 
 namespace app {
 

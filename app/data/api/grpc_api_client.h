@@ -97,6 +97,12 @@ class GrpcApiClient final : public ApiClient {
   Task<std::vector<AclRoleModel>> get_acl_ws_info() override;
   Task<HealthResponseModel> health() override;
 
+  // LegalApiClient (legal_operations.cc).
+  Task<LegalCurrentSet> get_current_legal_documents() override;
+
+  // WorkspaceApiClient (workspace_operations.cc).
+  Task<TokenPairModel> connect(std::string token, std::string workspace_id) override;
+
   // IssuesService.DownloadIssueLog: a file transfer (180 s).
   Task<quenlo::IssueLogContentResponse> download_issue_log(std::string token, std::string issue_id);
 

@@ -51,10 +51,6 @@ AclRole to_domain(const AclRoleModel& m) {
   return {m.name, m.bit};
 }
 
-BatchResult to_domain(const BatchResultDto& dto) {
-  return {dto.count, dto.errors};
-}
-
 OAuthStartResult to_domain(const OAuthStartModel& m) {
   return {m.authorize_url, m.state};
 }

@@ -2,15 +2,12 @@
 // field; the rules that differ are stated at the function.
 #pragma once
 
-#include <vector>
-
+#include "app/data/mappers/common_mappers.h"
 #include "app/data/models/avatar_model.h"
-#include "app/data/models/batch_result_dto.h"
 #include "app/data/models/info_models.h"
 #include "app/data/models/token_pair_model.h"
 #include "app/data/models/user_model.h"
 #include "app/domain/entities/auth_session.h"
-#include "app/domain/entities/page.h"
 #include "app/domain/entities/system_info.h"
 #include "app/domain/entities/user.h"
 
@@ -25,17 +22,7 @@ UserAvatar to_domain(const AvatarModel& model);
 // Keeps the version only.
 HealthStatus to_domain(const HealthResponseModel& model);
 AclRole to_domain(const AclRoleModel& model);
-BatchResult to_domain(const BatchResultDto& dto);
 OAuthStartResult to_domain(const OAuthStartModel& model);
 OAuthCompleteResult to_domain(const OAuthCompleteModel& model);
-
-// Every element mapped, in order.
-template <typename Model>
-auto to_domain_list(const std::vector<Model>& models) {
-  std::vector<decltype(to_domain(models.front()))> out;
-  out.reserve(models.size());
-  for (const auto& m : models) out.push_back(to_domain(m));
-  return out;
-}
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/data/mappers/proto_date.h"
 #include "quenlo/common.pb.h"
+#include "quenlo/root.pb.h"
 
 namespace app {
 namespace {
@@ -52,6 +53,27 @@ WireJson UserModel::to_json() const {
   put_optional(j, "deletion_kind", deletion_kind);
   put_optional(j, "deleted_by", deleted_by);
   return j;
+}
+
+UsersListPaginatedDto UsersListPaginatedDto::from_proto(const quenlo::UsersListResponse& reply) {
+  UsersListPaginatedDto dto;
+  dto.users.reserve(static_cast<std::size_t>(reply.users_size()));
+  for (const auto& user : reply.users()) dto.users.push_back(UserModel::from_proto_user(user));
+  dto.page = reply.page();
+  dto.limit = reply.limit();
+  dto.total = reply.total();
+  dto.total_pages = reply.total_pages();
+  return dto;
+}
+
+WireJson UsersListPaginatedDto::to_json() const {
+  WireJson users_json = WireJson::array();
+  for (const auto& user : users) users_json.push_back(user.to_json());
+  return {{"users", std::move(users_json)},
+          {"page", page},
+          {"limit", limit},
+          {"total", total},
+          {"total_pages", total_pages}};
 }
 
 }  // namespace app

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/data/models/wire_json.h"
 
 namespace quenlo {
 class User;
 class UserResponse;
+class UsersListResponse;
 }  // namespace quenlo
 
 namespace app {
@@ -37,6 +39,20 @@ struct UserModel {
   static UserModel from_proto_user(const quenlo::User& user);
   WireJson to_json() const;
   bool operator==(const UserModel&) const = default;
+};
+
+// A page of the administrators' user list, with every counter of the reply.
+struct UsersListPaginatedDto {
+  std::vector<UserModel> users;
+  std::int64_t page = 0;
+  std::int64_t limit = 0;
+  std::int64_t total = 0;
+  std::int64_t total_pages = 0;
+
+  static UsersListPaginatedDto from_proto(const quenlo::UsersListResponse& reply);
+  // {"users", "page", "limit", "total", "total_pages"}, all always written.
+  WireJson to_json() const;
+  bool operator==(const UsersListPaginatedDto&) const = default;
 };
 
 }  // namespace app

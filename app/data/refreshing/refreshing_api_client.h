@@ -44,7 +44,9 @@ class RefreshingApiClient final : public ApiClient {
   template <typename R>
   using TokenCall = std::function<Task<R>(std::string token)>;
 
-  // The optional ones may be left empty.
+  // The first four are needed by every client; the legal gate and the
+  // workspace ones may be left empty (then no gate is opened, and workspace
+  // calls fail for want of a workspace pair or of a way to reconnect).
   struct Callbacks {
     std::function<std::optional<TokenPairModel>()> read_tokens;
     std::function<Task<void>(TokenPairModel)> save_tokens;
@@ -101,6 +103,12 @@ class RefreshingApiClient final : public ApiClient {
   Task<std::vector<AclRoleModel>> get_acl_info() override;
   Task<std::vector<AclRoleModel>> get_acl_ws_info() override;
   Task<HealthResponseModel> health() override;
+
+  // LegalApiClient: the current documents go direct (no session).
+  Task<LegalCurrentSet> get_current_legal_documents() override;
+
+  // WorkspaceApiClient (refreshing_workspace_operations.cc).
+  Task<TokenPairModel> connect(std::string token, std::string workspace_id) override;
 
  private:
   // `op` of the inner client with `args` after the token. The arguments are

@@ -1,6 +1,7 @@
 #include "app/data/refreshing/token_callbacks.h"
 
 #include "app/data/mappers/account_mappers.h"
+#include "app/data/tokens/session_state_error.h"
 
 namespace app {
 namespace {
@@ -28,6 +29,12 @@ RefreshingApiClient::Callbacks token_callbacks(AuthTokenManager& tokens, WsToken
     c.save_ws_tokens = [workspace](TokenPairModel pair) { return save_workspace_pair(*workspace, pair); };
   }
   return c;
+}
+
+Task<TokenPairModel> reconnect_workspace(ApiClient& client, std::string workspace_id) {
+  if (workspace_id.empty()) throw SessionStateError(std::string(kNoActiveWorkspaceMessage));
+  auto call = client.connect(std::string(), std::move(workspace_id));
+  co_return co_await std::move(call);
 }
 
 }  // namespace app

@@ -1,9 +1,11 @@
-// Sign-in results: the token pair, the signed-in session and the two steps
-// of an OAuth sign-in.
+// Sign-in: the token pair, the signed-in session, what a registration and
+// the second OAuth step send, and the results of the two OAuth steps.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "app/domain/entities/legal_acceptance.h"
 #include "app/domain/entities/user.h"
 
 namespace app {
@@ -36,6 +38,27 @@ struct OAuthCompleteResult {
 
   bool has_tokens() const { return !access_token.empty() && !refresh_token.empty(); }
   bool operator==(const OAuthCompleteResult&) const = default;
+};
+
+// The second step of an OAuth sign-in; everything but the provider is sent
+// only when given.
+struct OAuthCompletion {
+  std::string provider;
+  std::optional<std::string> code;
+  std::optional<std::string> state;
+  std::optional<std::string> device_id;
+  std::optional<std::string> redirect_uri;
+  std::optional<std::string> pending_id;
+  std::optional<LegalAcceptance> legal;
+};
+
+struct Registration {
+  std::string email;
+  std::string name;
+  std::string password;
+  // Any language tag; the server is sent "en" or "ru".
+  std::string language;
+  std::optional<LegalAcceptance> legal;
 };
 
 }  // namespace app

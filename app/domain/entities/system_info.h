@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/utils/acl/acl_role_bits.h"
+
 namespace app {
 
-// One role of a role table: its name and bit number.
-struct AclRole {
-  std::string name;
-  std::int64_t bit = 0;
-  bool operator==(const AclRole&) const = default;
-};
+// One role of a role table (AclRole: name and bit number) is the shell's
+// type, so role tables pass from the use cases to the role holders as they
+// are.
 
 // The service-wide role table.
 struct SystemInfo {

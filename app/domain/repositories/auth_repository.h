@@ -6,30 +6,8 @@
 
 #include "app/core/async/task.h"
 #include "app/domain/entities/auth_session.h"
-#include "app/domain/entities/legal_acceptance.h"
 
 namespace app {
-
-// The second step of an OAuth sign-in; everything but the provider is sent
-// only when given.
-struct OAuthCompletion {
-  std::string provider;
-  std::optional<std::string> code;
-  std::optional<std::string> state;
-  std::optional<std::string> device_id;
-  std::optional<std::string> redirect_uri;
-  std::optional<std::string> pending_id;
-  std::optional<LegalAcceptance> legal;
-};
-
-struct Registration {
-  std::string email;
-  std::string name;
-  std::string password;
-  // Any language tag; the server is sent "en" or "ru".
-  std::string language;
-  std::optional<LegalAcceptance> legal;
-};
 
 class AuthRepository {
  public:

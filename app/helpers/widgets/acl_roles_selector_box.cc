@@ -20,7 +20,8 @@ std::string trimmed(std::string_view s) {
 PermText AclRolesSelectorBox::role_texts(const AclRole& role, const AclPermissionLocalizer* localizer) {
   if (localizer) {
     try {
-      return PermText{localizer->resolve_bit_name(role.bit), localizer->resolve_bit_description(role.bit)};
+      return PermText{localizer->resolve_bit_name(role_bit_number(role.bit)),
+                      localizer->resolve_bit_description(role_bit_number(role.bit))};
     } catch (const std::exception&) {
       // Falls through to the role's own name.
     }
@@ -87,8 +88,8 @@ AclRolesSelectorBox::AclRolesSelectorBox(AclRolesSelectorOptions options)
     check->set_margin_end(12);
     check->set_margin_top(2);
     check->set_margin_bottom(2);
-    check->set_active(options_.selected_bits.count(role.bit) > 0);
-    const int bit = role.bit;
+    const int bit = role_bit_number(role.bit);
+    check->set_active(options_.selected_bits.count(bit) > 0);
     check->signal_toggled().connect([this, bit, check] { toggled(bit, check->get_active()); });
     checks_.emplace(bit, check);
     list->pack_start(*check, Gtk::PACK_SHRINK);

@@ -19,10 +19,14 @@ std::string normalised(std::string_view text) {
 
 }  // namespace
 
+int role_bit_number(std::int64_t bit) {
+  return bit >= 0 && bit <= 63 ? static_cast<int>(bit) : -1;
+}
+
 std::optional<int> resolve_bit_by_name(const AclRoleTable& table, std::string_view name) {
   const std::string wanted = normalised(name);
   for (const auto& role : table) {
-    if (normalised(role.name) == wanted) return role.bit;
+    if (normalised(role.name) == wanted) return role_bit_number(role.bit);
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 // menus) should ask at the time of use, not cache it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,13 +13,18 @@
 
 namespace app {
 
-// One role of a server role table.
+// One role of a server role table: its name and its bit number as the
+// server sends it. The domain's role tables use this same type.
 struct AclRole {
   std::string name;
-  int bit = 0;
+  std::int64_t bit = 0;
 
   friend bool operator==(const AclRole&, const AclRole&) = default;
 };
+
+// A role's bit as a bit number: values outside 0..63 become -1, which no
+// role set holds (a plain narrowing could turn 2^32 + 1 into bit 1).
+int role_bit_number(std::int64_t bit);
 
 using AclRoleTable = std::vector<AclRole>;
 

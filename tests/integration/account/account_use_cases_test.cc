@@ -14,6 +14,7 @@
 #include "app/domain/usecases/info_use_cases.h"
 #include "app/domain/usecases/user_use_cases.h"
 #include "tests/integration/account/account_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ class AccountUseCases : public test::AccountFixture {
   std::optional<std::string> stored(const char* key) { return test::run_task(secrets.get(key)); }
 
   int expired = 0;
-  app::AvatarCache avatars;
+  test::TempDir avatar_dir{"quenlo-avatars"};  // each test starts with no avatar on disk
+  app::AvatarCache avatars{std::make_unique<app::FileAvatarDiskStore>(avatar_dir.path())};
   app::RefreshingApiClient authorized{api.client(), log, authorized_callbacks(), clock};
   app::AuthRepositoryImpl auth_repo{api.client(), tokens, log, [this] { return count_expiry(&expired); },
                                     clock};
@@ -193,6 +195,23 @@ TEST_F(AccountUseCases, CurrentUserAndNameChange) {
   EXPECT_EQ(last_call_to("/quenlo.UserService/UpdateName").request<quenlo::UpdateNameRequest>().name(),
             "Bea");
   EXPECT_EQ(calls_to(test::kGetCurrentUser), 2u);
+}
+
+TEST_F(AccountUseCases, PasswordChangeAndAvatarRemoval) {
+  const std::string access = token_expiring_in(3600);
+  sign_in({access, "refresh-1"});
+  reply_message("/quenlo.UserService/ChangePassword");
+  reply_message("/quenlo.UserService/DeleteAvatar");
+  test::run_task(user.change_password("old", "new", "new2"));
+  const auto change = last_call_to("/quenlo.UserService/ChangePassword");
+  const auto sent = change.request<quenlo::ChangePasswordRequest>();
+  EXPECT_EQ(sent.old_password(), "old");
+  EXPECT_EQ(sent.new_password(), "new");
+  EXPECT_EQ(sent.confirm_password(), "new2");
+  EXPECT_EQ(change.authorization(), "Bearer " + access);
+  EXPECT_LE(*change.deadline_left, 20s);
+  test::run_task(user.delete_avatar());
+  EXPECT_EQ(last_call_to("/quenlo.UserService/DeleteAvatar").authorization(), "Bearer " + access);
 }
 
 TEST_F(AccountUseCases, AvatarsGoThroughTheCache) {

@@ -341,6 +341,24 @@ class SilentServer {
   std::vector<GSocketConnection*> connections_;
 };
 
+TEST_F(SideChannel, UnreachableServerIsANetworkError) {
+  int port = 0;
+  {
+    SilentServer closed;  // a port that nobody listens on once it is gone
+    port = closed.port();
+  }
+  app::ServerConfig nowhere = config;
+  nowhere.rest_base_url = "https://127.0.0.1:" + std::to_string(port) + "/api/";
+  app::HttpsSideChannel http_nowhere(nowhere, {}, clock);
+  try {
+    test::run_task(app::LegalHttp::list_upcoming(http_nowhere));
+    FAIL() << "no failure";
+  } catch (const app::ApiException& e) {
+    EXPECT_EQ(e.client_key, "common.network_error");
+    EXPECT_EQ(e.http_status, 0);
+  }
+}
+
 struct Outcome {
   bool done = false;
   std::optional<std::string> client_key;

@@ -20,7 +20,6 @@ namespace {
 using app::TokenPair;
 using app::TokenPairModel;
 using WsReportsAsync = quenlo::WsReportsService::StubInterface::async_interface;
-using WorkspaceAsync = quenlo::WorkspaceService::StubInterface::async_interface;
 constexpr const char* kSettlement = "/quenlo.WsReportsService/GetSettlementSummary";
 constexpr const char* kConnect = "/quenlo.WorkspaceService/Connect";
 
@@ -83,6 +82,7 @@ class Refreshing : public test::AccountFixture {
     };
     c.on_session_expired = [this] {
       ++expired;
+      stored_at_expiry = secrets.size();
       return done();
     };
     c.on_legal_required = [this](int code) {
@@ -96,18 +96,7 @@ class Refreshing : public test::AccountFixture {
 
   // The reconnect the program makes: WorkspaceService.Connect on the
   // refreshing client itself, with the account token.
-  app::Task<TokenPairModel> connect_workspace() {
-    app::RefreshingApiClient::TokenCall<quenlo::TokenPairResponse> connect = [this](std::string token) {
-      quenlo::ConnectWorkspaceRequest request;
-      request.set_workspace_id("ws-1");
-      return api.client().call_rpc<WorkspaceAsync>(
-          "WorkspaceService.Connect", std::move(request), app::CallOptionsSpec::auth(std::move(token)),
-          api.client().stubs().workspace->async(), &WorkspaceAsync::Connect);
-    };
-    auto call = client->with_auth_retry<quenlo::TokenPairResponse>(std::move(connect));
-    const quenlo::TokenPairResponse reply = co_await std::move(call);
-    co_return TokenPairModel::from_proto(reply);
-  }
+  app::Task<TokenPairModel> connect_workspace() { return app::reconnect_workspace(*client, workspace_id); }
 
   // A workspace-scoped call with the token the wrapper supplies.
   app::RefreshingApiClient::TokenCall<quenlo::SettlementResponse> settlement() {
@@ -135,6 +124,7 @@ class Refreshing : public test::AccountFixture {
     server.fail_with_error_info(path, status, "refused " + std::to_string(code),
                                 test::StandInGrpcServer::error_info(std::to_string(code), {{"http", "401"}}));
   }
+  void reply_message(const std::string& path) { server.reply(path, quenlo::MessageResponse{}); }
   void reply_settlement() { server.reply(kSettlement, quenlo::SettlementResponse{}); }
   void reply_connect(const TokenPairModel& pair) {
     quenlo::TokenPairResponse reply;
@@ -142,11 +132,20 @@ class Refreshing : public test::AccountFixture {
     reply.set_refresh_token(pair.refresh_token);
     server.reply(kConnect, reply);
   }
+  quenlo::ConnectWorkspaceRequest last_connect() const {
+    quenlo::ConnectWorkspaceRequest last;
+    for (const auto& call : server.calls()) {
+      if (call.path == kConnect) last = call.request<quenlo::ConnectWorkspaceRequest>();
+    }
+    return last;
+  }
   std::string secret(const char* key) { return test::run_task(secrets.get(key)).value_or(""); }
 
   std::function<void()> on_save;
   std::function<void()> on_save_ws;
   int expired = 0;
+  std::size_t stored_at_expiry = 0;  // secrets left when the handler ran
+  std::string workspace_id = "ws-1";
   std::vector<int> legal;
   app::RefreshingApiClient::Callbacks callbacks;
   std::unique_ptr<app::RefreshingApiClient> client;
@@ -176,6 +175,14 @@ TEST_F(Refreshing, FiftyCallersWithAnExpiredTokenShareOneRefresh) {
   EXPECT_EQ(sink.count("REFRESH_TOKEN_START"), 1u);
   EXPECT_EQ(sink.count("REFRESH_TOKEN_WAIT"), 49u);
   EXPECT_EQ(sink.count("REFRESH_TOKEN_SUCCESS"), 1u);
+  // Both logs tell the refresh's story, the call and its reply included,
+  // without a single token in them.
+  const std::string calls_log = api.log_text();
+  EXPECT_NE(calls_log.find("AuthService.RefreshToken"), std::string::npos);
+  for (const std::string& token : {stale, fresh, std::string("refresh-1"), std::string("refresh-2")}) {
+    EXPECT_EQ(sink.count(token), 0u) << token;
+    EXPECT_EQ(calls_log.find(token), std::string::npos) << token;
+  }
 }
 
 TEST_F(Refreshing, CallsFailingTogetherRefreshOnceAndRetry) {
@@ -208,6 +215,7 @@ TEST_F(Refreshing, RefusedRefreshEndsTheSessionOnce) {
   ASSERT_EQ(out.errors.size(), 20u);
   for (const auto& e : out.errors) EXPECT_TRUE(is<app::SessionExpiredException>(e));
   EXPECT_EQ(expired, 1);
+  EXPECT_EQ(stored_at_expiry, 0u);  // the tokens went before the handler ran
   EXPECT_EQ(calls_to(test::kRefreshToken), 1u);
   EXPECT_EQ(calls_to(test::kGetCurrentUser), 0u);
   EXPECT_FALSE(tokens.pair());
@@ -268,6 +276,22 @@ TEST_F(RefreshingWithMovingPair, CallerFindingTheRefreshTokenChangedUsesTheStore
   EXPECT_EQ(bearers_of(test::kGetCurrentUser),
             (std::vector<std::string>{"Bearer old-access", "Bearer new-access"}));
   EXPECT_EQ(sink.count("REFRESH_TOKEN_SKIP"), 1u);
+}
+
+TEST_F(Refreshing, PairClearedWhileACallRanIsNotRefreshedBack) {
+  // The call fails after a sign-out elsewhere has dropped the pair:
+  // refreshing the old pair would sign the user back in.
+  int reads = 0;
+  callbacks.read_tokens = [&reads]() -> std::optional<TokenPairModel> {
+    if (reads++ == 0) return TokenPairModel{"old-access", "refresh-1"};
+    return std::nullopt;
+  };
+  client = std::make_unique<app::RefreshingApiClient>(api.client(), log, callbacks, clock);
+  fail(test::kGetCurrentUser, 20003);
+  EXPECT_THROW(test::run_task(client->get_current_user("")), app::SessionExpiredException);
+  EXPECT_EQ(calls_to(test::kRefreshToken), 0u);
+  EXPECT_EQ(calls_to(test::kGetCurrentUser), 1u);
+  EXPECT_EQ(expired, 0);  // whoever dropped the pair ended the session
 }
 
 TEST_F(Refreshing, TokenExpiringWithinFiveSecondsIsRefreshedFirstAndNotRetried) {
@@ -370,6 +394,7 @@ TEST_F(Refreshing, WorkspaceContextErrorsReconnectOnceAndRetry) {
     EXPECT_EQ(out.values.size(), 10u) << code;
     EXPECT_EQ(calls_to(kConnect), connects + 1) << code;
     EXPECT_EQ(bearers_of(kConnect).back(), "Bearer " + account);
+    EXPECT_EQ(last_connect().workspace_id(), "ws-1");
     const auto bearers = bearers_of(kSettlement);
     const auto retried = std::count(bearers.begin(), bearers.end(), "Bearer " + ws2);
     EXPECT_GE(retried, 1) << code;
@@ -448,6 +473,55 @@ TEST_F(Refreshing, LegalCodesOpenTheGateWhereAskedAndTheErrorStands) {
   }
   EXPECT_EQ(calls_to(test::kRefreshToken), 0u);
   EXPECT_EQ(calls_to(kConnect), 0u);
+}
+
+TEST_F(Refreshing, AccountTokenOperationsSendTheHeldTokenWhateverTheyAreGiven) {
+  const std::string account = token_expiring_in(3600, "account");
+  sign_in({account, "refresh-1"});
+  ws_tokens.save({"ws-access", "ws-refresh"});
+  reply_message("/quenlo.AuthService/LogoutWs");
+  reply_message("/quenlo.AuthService/Logout");
+  quenlo::ValidTokenResponse valid;
+  valid.set_ok(true);
+  server.reply("/quenlo.AuthService/ValidAccessToken", valid);
+  reply_connect({"ws-2", "ws-refresh-2"});
+
+  test::run_task(client->logout_ws("ws-access"));
+  EXPECT_TRUE(test::run_task(client->valid_access_token("other")));
+  test::run_task(client->logout("other"));
+  EXPECT_EQ(test::run_task(client->connect("", "ws-9")), (TokenPairModel{"ws-2", "ws-refresh-2"}));
+  for (const auto& call : server.calls()) EXPECT_EQ(call.authorization(), "Bearer " + account) << call.path;
+  EXPECT_EQ(last_connect().workspace_id(), "ws-9");
+
+  // The plain client sends what it is given: ending a previous workspace
+  // session passes that session's token.
+  test::run_task(api.client().logout_ws("ws-access"));
+  EXPECT_EQ(server.calls().back().authorization(), "Bearer ws-access");
+}
+
+TEST_F(Refreshing, ReconnectNeedsACurrentWorkspaceAndACallback) {
+  sign_in({token_expiring_in(3600, "account"), "refresh-1"});
+  ws_tokens.save({token_expiring_in(3600, "ws1"), "ws-refresh-1"});
+  fail(kSettlement, 21024, grpc::StatusCode::FAILED_PRECONDITION);
+
+  workspace_id.clear();  // the workspace session holds no workspace
+  try {
+    test::run_task(client->with_ws_retry<quenlo::SettlementResponse>(settlement()));
+    FAIL() << "no failure";
+  } catch (const app::SessionStateError& e) {
+    EXPECT_EQ(std::string(e.what()), app::kNoActiveWorkspaceMessage);
+  }
+
+  callbacks.reconnect_ws = nullptr;
+  client = std::make_unique<app::RefreshingApiClient>(api.client(), log, callbacks, clock);
+  try {
+    test::run_task(client->with_ws_retry<quenlo::SettlementResponse>(settlement()));
+    FAIL() << "no failure";
+  } catch (const app::SessionStateError& e) {
+    EXPECT_EQ(std::string(e.what()), app::kReconnectMissingMessage);
+  }
+  EXPECT_EQ(calls_to(kConnect), 0u);
+  EXPECT_EQ(ws_tokens.cached()->refresh_token, "ws-refresh-1");
 }
 
 TEST_F(Refreshing, NoSessionFailsBeforeAnyCall) {

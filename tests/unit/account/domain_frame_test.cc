@@ -10,6 +10,7 @@
 #include "app/data/mappers/proto_date.h"
 #include "app/data/models/batch_result_dto.h"
 #include "quenlo/common.pb.h"
+#include "quenlo/root.pb.h"
 
 namespace {
 
@@ -117,6 +118,19 @@ TEST_F(DomainFrame, OtherJsonForms) {
   app::HealthResponseModel health{"ok", "2.4.0", {{"db", "up"}}};
   EXPECT_EQ(health.to_json().dump(), R"({"status":"ok","version":"2.4.0","checks":{"db":"up"}})");
   EXPECT_EQ((app::BatchResultDto{2, {}}).to_json().dump(), R"({"count":2,"errors":[]})");
+
+  quenlo::UsersListResponse users;
+  users.add_users()->set_id("u1");
+  users.set_total(41);
+  users.set_page(3);
+  users.set_limit(20);
+  users.set_total_pages(3);
+  const auto page = app::UsersListPaginatedDto::from_proto(users);
+  ASSERT_EQ(page.users.size(), 1u);
+  EXPECT_EQ(page.users[0].id, "u1");
+  EXPECT_EQ(page.to_json().dump(),
+            R"({"users":[{"id":"u1","email":"","name":"","acl":0,"blocked":false,"vemail":false,)"
+            R"("has_password":false}],"page":3,"limit":20,"total":41,"total_pages":3})");
 }
 
 TEST_F(DomainFrame, BatchResultFromJson) {

@@ -1,5 +1,6 @@
 // The account pair in the secret store (through the in-memory store here;
-// the real keyring has its own test) and the two token managers.
+// the real keyring has its own test), the two token managers, and the
+// repositories' checks of the tokens they hold.
 #include "app/core/tokens/token_storage.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include "app/core/async/sleep.h"
 #include "app/core/async/ui_scope.h"
 #include "app/core/tokens/libsecret_secret_store.h"
+#include "app/data/repositories/token_checks.h"
 #include "app/data/tokens/auth_token_manager.h"
+#include "app/data/tokens/session_state_error.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 
@@ -125,6 +128,40 @@ TEST(AuthTokenManager, StoreFailureReachesTheCallerAfterMemoryChanged) {
     clock.advance(5ms);
     return failed;
   }));
+}
+
+TEST(TokenChecks, PresenceOfTheHeldTokensOnly) {
+  app::InMemorySecretStore secrets;
+  app::IoTokenStorage storage(secrets);
+  app::AuthTokenManager tokens(storage);
+  app::WsTokenManager ws(tokens);
+  const auto message_of = [](const auto& check) {
+    try {
+      check();
+    } catch (const app::SessionStateError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no failure");
+  };
+
+  // Nothing held (a stored pair not yet loaded counts as none).
+  test::run_task(storage.save({"stored", "r"}));
+  EXPECT_EQ(message_of([&] { app::account_token(tokens); }), "Необходима авторизация");
+  EXPECT_EQ(message_of([&] { app::workspace_token(ws); }), "Необходима авторизация рабочего пространства");
+  EXPECT_EQ(app::legal_access(tokens), "");
+
+  // An empty access token is no token, whatever the refresh token.
+  test::run_task(tokens.save({"", "r"}));
+  ws.save({"", "wr"});
+  EXPECT_EQ(message_of([&] { app::account_token(tokens); }), "Необходима авторизация");
+  EXPECT_EQ(message_of([&] { app::workspace_token(ws); }), "Необходима авторизация рабочего пространства");
+
+  // Expiry is not looked at: any text is handed on.
+  test::run_task(tokens.save({"expired.or.not", "r"}));
+  ws.save({"ws-access", "wr"});
+  EXPECT_EQ(app::account_token(tokens), "expired.or.not");
+  EXPECT_EQ(app::workspace_token(ws), "ws-access");
+  EXPECT_EQ(app::legal_access(tokens), "expired.or.not");
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 #include "app/core/async/task.h"
 #include "app/data/models/token_pair_model.h"
+#include "app/domain/entities/auth_session.h"
 #include "app/domain/entities/legal_acceptance.h"
-#include "app/domain/repositories/auth_repository.h"
 
 namespace app {
 

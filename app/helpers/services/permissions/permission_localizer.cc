@@ -136,7 +136,8 @@ std::string AclPermissionLocalizer::resolve_bit_description(int bit) const {
 }
 
 std::string AclPermissionLocalizer::resolve_role_name(const AclRole& role) const {
-  if (auto text = PermissionTexts::lookup(definitions_, role.bit, language_ ? language_() : "en")) {
+  if (auto text =
+          PermissionTexts::lookup(definitions_, role_bit_number(role.bit), language_ ? language_() : "en")) {
     if (auto name = non_empty(text->name)) return *name;
   }
   if (auto name = non_empty(trim_ascii(role.name))) return *name;
@@ -144,7 +145,8 @@ std::string AclPermissionLocalizer::resolve_role_name(const AclRole& role) const
 }
 
 std::string AclPermissionLocalizer::resolve_role_description(const AclRole& role) const {
-  if (auto text = PermissionTexts::lookup(definitions_, role.bit, language_ ? language_() : "en")) {
+  if (auto text =
+          PermissionTexts::lookup(definitions_, role_bit_number(role.bit), language_ ? language_() : "en")) {
     if (auto description = non_empty(text->description)) return *description;
   }
   if (auto name = non_empty(trim_ascii(role.name))) return *name;
@@ -175,7 +177,8 @@ std::string WsPermissionLocalizer::resolve_bit_name(int bit) const {
 }
 
 std::string WsPermissionLocalizer::resolve_role_name(const AclRole& role) const {
-  if (auto text = PermissionTexts::lookup(definitions_, role.bit, language_ ? language_() : "en")) {
+  if (auto text =
+          PermissionTexts::lookup(definitions_, role_bit_number(role.bit), language_ ? language_() : "en")) {
     if (auto name = non_empty(text->name)) return *name;
   }
   if (auto name = non_empty(trim_ascii(role.name))) return *name;
@@ -183,7 +186,8 @@ std::string WsPermissionLocalizer::resolve_role_name(const AclRole& role) const 
 }
 
 std::string WsPermissionLocalizer::resolve_role_description(const AclRole& role) const {
-  if (auto text = PermissionTexts::lookup(definitions_, role.bit, language_ ? language_() : "en")) {
+  if (auto text =
+          PermissionTexts::lookup(definitions_, role_bit_number(role.bit), language_ ? language_() : "en")) {
     if (auto description = non_empty(text->description)) return *description;
   }
   if (auto name = non_empty(trim_ascii(role.name))) return *name;

@@ -1,0 +1,147 @@
+#include "app/di/setup_locator.h"
+
+#include "app/core/async/clock.h"
+#include "app/core/config/server_config.h"
+#include "app/core/logs/network_log.h"
+#include "app/core/tokens/token_storage.h"
+#include "app/data/api/grpc_api_client.h"
+#include "app/data/refreshing/token_callbacks.h"
+#include "app/data/repositories/auth_repository_impl.h"
+#include "app/data/repositories/check_repository_impl.h"
+#include "app/data/repositories/info_repository_impl.h"
+#include "app/data/repositories/user_repository_impl.h"
+#include "app/di/family_registrar.h"
+#include "app/domain/usecases/auth_use_cases.h"
+#include "app/domain/usecases/check_use_cases.h"
+#include "app/domain/usecases/info_use_cases.h"
+#include "app/domain/usecases/user_use_cases.h"
+#include "app/helpers/services/session/auth_service.h"
+#include "app/helpers/services/session/session_hooks.h"
+#include "app/helpers/services/session/workspace_session_service.h"
+#include "app/helpers/services/storage/secret_store.h"
+#include "app/helpers/theme/theme_customizer.h"
+
+namespace app {
+namespace {
+
+// The callbacks are coroutines of their own (never capturing lambdas); each
+// finds what it needs in the locator when it runs.
+
+Task<void> save_account_tokens(TokenPairModel model) {
+  auto save = ServiceLocator::instance().get<AuthTokenManager>().save(
+      TokenPair{model.access_token, model.refresh_token});
+  co_await std::move(save);
+}
+
+Task<void> clear_tokens() {
+  auto& locator = ServiceLocator::instance();
+  auto clear = locator.get<AuthTokenManager>().clear();
+  co_await std::move(clear);
+  locator.get<WsTokenManager>().clear();
+}
+
+Task<void> session_expired() {
+  auto expire = AuthService::instance().handle_session_expired(false);
+  co_await std::move(expire);
+}
+
+Task<void> legal_required(int code) {
+  auto& locator = ServiceLocator::instance();
+  if (!locator.is_registered<SessionHooks>()) co_return;
+  auto& hooks = locator.get<SessionHooks>();
+  if (!hooks.legal_required) co_return;
+  auto gate = hooks.legal_required(code);
+  co_await std::move(gate);
+}
+
+Task<void> save_workspace_tokens(TokenPairModel model) {
+  ServiceLocator::instance().get<WsTokenManager>().save(TokenPair{model.access_token, model.refresh_token});
+  co_return;
+}
+
+Task<TokenPairModel> reconnect_current_workspace() {
+  auto& client = ServiceLocator::instance().get<ApiClient>(kAuthorizedClient);
+  auto connect = reconnect_workspace(client, WorkspaceSessionService::instance().workspace_id());
+  co_return co_await std::move(connect);
+}
+
+std::string error_locale(ServiceLocator& locator) {
+  if (!locator.is_registered<ThemeCustomizer>()) return "ru";
+  return locator.get<ThemeCustomizer>().current_language().code;
+}
+
+}  // namespace
+
+RefreshingApiClient::Callbacks authorized_client_callbacks(ServiceLocator& locator) {
+  RefreshingApiClient::Callbacks c;
+  c.read_tokens = [&locator] { return locator.get<AuthTokenManager>().model(); };
+  c.save_tokens = [](TokenPairModel model) { return save_account_tokens(std::move(model)); };
+  c.clear_tokens = [] { return clear_tokens(); };
+  c.on_session_expired = [] { return session_expired(); };
+  c.on_legal_required = [](int code) { return legal_required(code); };
+  c.read_ws_tokens = [&locator] { return locator.get<WsTokenManager>().cached_model(); };
+  c.save_ws_tokens = [](TokenPairModel model) { return save_workspace_tokens(std::move(model)); };
+  c.reconnect_ws = [] { return reconnect_current_workspace(); };
+  return c;
+}
+
+void setup_locator() {
+  setup_locator(ServiceLocator::instance());
+}
+
+void setup_locator(ServiceLocator& l) {
+  if (l.is_registered<AuthUseCases>()) return;
+
+  // 1-3: the account pair in the secret store, the workspace pair in memory.
+  l.register_lazy<TokenStorage>(
+      [&l] { return std::shared_ptr<TokenStorage>(create_token_storage(l.get<SecretStore>())); });
+  l.register_lazy<AuthTokenManager>(
+      [&l] { return std::make_shared<AuthTokenManager>(l.get<TokenStorage>()); });
+  l.register_lazy<WsTokenManager>(
+      [&l] { return std::make_shared<WsTokenManager>(l.get<AuthTokenManager>()); });
+
+  // 4-5: the two clients.
+  l.register_lazy<ApiClient>(
+      [&l] {
+        const ServerConfig& config = l.get<ServerConfig>();
+        NetworkDebugLogStore& log = l.get<NetworkDebugLogStore>();
+        return std::make_shared<GrpcApiClient>(config, log, [&l] { return error_locale(l); });
+      },
+      kBaseClient);
+  l.register_lazy<ApiClient>(
+      [&l] {
+        ApiClient& base = l.get<ApiClient>(kBaseClient);
+        NetworkDebugLogStore& log = l.get<NetworkDebugLogStore>();
+        return std::make_shared<RefreshingApiClient>(base, log, authorized_client_callbacks(l),
+                                                     l.get<Clock>());
+      },
+      kAuthorizedClient);
+
+  // 6-26: one repository per family; their use cases (27-46) follow in the
+  // same order. A family that joins adds its one line at its place:
+  //   families.over_account<OrgsRepository, OrgsRepositoryImpl, OrgsUseCases>();
+  FamilyRegistrar families(l);
+  families.custom<AuthRepository, AuthUseCases>([&l] {
+    ApiClient& base = l.get<ApiClient>(kBaseClient);
+    AuthTokenManager& tokens = l.get<AuthTokenManager>();
+    return std::make_shared<AuthRepositoryImpl>(base, tokens, l.get<NetworkDebugLogStore>(), session_expired,
+                                                l.get<Clock>());
+  });
+  l.register_lazy<AvatarCache>([] { return std::make_shared<AvatarCache>(); });
+  families.over_account_with_avatars<UserRepository, UserRepositoryImpl, UserUseCases>();
+  // RootRepository: over_account_with_avatars.
+  families.over_base<InfoRepository, InfoRepositoryImpl, InfoUseCases>();
+  families.over_base<CheckRepository, CheckRepositoryImpl, CheckUseCases>();
+  // OrgsRepository, UnitsRepository: over_account.
+  // ProductsRepository: over_workspace.
+  // BillingRepository: over_account.
+  // WorkspaceRepository: custom (the authorized client twice, both token
+  //   managers); it also registers the WorkspaceSessionGateway.
+  // WsOrgsRepository, WsStocksRepository, WsSupplyPlansRepository: over_account.
+  // WsUnitsRepository: over_workspace.
+  // WsReportsRepository, OmbrelRepository, DocumentsRepository,
+  // NotificationsRepository, IssuesRepository, LegalRepository: over_account.
+  families.finish();
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#include "app/plugin_bridges.h"
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+#include "embedding/plugins/url_launcher.h"
+#include "embedding/plugins/webview_windows.h"
+
+namespace app {
+namespace {
+
+namespace e = quenlo::embedding;
+
+// Awaits one launch; the operation handle lives in the awaiting frame, so a
+// destroyed frame cancels it and is never resumed.
+class LaunchAwaiter {
+ public:
+  LaunchAwaiter(std::shared_ptr<e::UrlLauncher> launcher, std::string url)
+      : launcher_(std::move(launcher)), url_(std::move(url)) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    operation_ = launcher_->launch(url_, [this, handle](bool launched) {
+      launched_ = launched;
+      handle.resume();
+    });
+  }
+  bool await_resume() const noexcept { return launched_; }
+
+ private:
+  std::shared_ptr<e::UrlLauncher> launcher_;
+  std::string url_;
+  bool launched_ = false;
+  e::Operation operation_;
+};
+
+Task<bool> launch_with(PluginSource source, std::string url, UrlLaunchMode) {
+  const e::PluginRegistry* plugins = source ? source() : nullptr;
+  auto launcher = plugins ? plugins->find<e::UrlLauncher>(e::UrlLauncher::kName) : nullptr;
+  if (!launcher) co_return false;
+  LaunchAwaiter launch(std::move(launcher), std::move(url));
+  const bool launched = co_await launch;
+  co_return launched;
+}
+
+}  // namespace
+
+bool consume_desktop_webview_title_bar(const std::vector<std::string>& arguments,
+                                       const e::PluginRegistry* plugins) {
+  if (!plugins) return false;
+  auto windows = plugins->find<e::WebViewWindows>(e::WebViewWindows::kName);
+  return windows && windows->consume_title_bar(arguments);
+}
+
+UrlLauncher plugin_url_launcher(PluginSource plugins) {
+  return
+      [plugins](std::string url, UrlLaunchMode mode) { return launch_with(plugins, std::move(url), mode); };
+}
+
+}  // namespace app

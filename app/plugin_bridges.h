@@ -1,0 +1,27 @@
+// The application's side of the runner's plug-ins it needs at start-up: the
+// web-view window check of the entry and the URL launcher behind UrlService.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/helpers/services/url/url_service.h"
+#include "embedding/plugin_registry.h"
+
+namespace app {
+
+// True when the entry-point arguments start this process as one of the
+// web-view plug-in's secondary windows; the plug-in has then started that
+// window and the application starts nothing else.
+bool consume_desktop_webview_title_bar(const std::vector<std::string>& arguments,
+                                       const quenlo::embedding::PluginRegistry* plugins);
+
+// The runner's plug-ins while its view lives; null afterwards.
+using PluginSource = std::function<const quenlo::embedding::PluginRegistry*()>;
+
+// Opens addresses through the URL launcher plug-in (found when asked);
+// false when there is none or it refused.
+UrlLauncher plugin_url_launcher(PluginSource plugins);
+
+}  // namespace app

@@ -1,0 +1,138 @@
+#include "app/routes.h"
+
+#include <map>
+
+#include "app/core/navigation/route_guards.h"
+#include "app/di/service_locator.h"
+#include "app/helpers/services/session/auth_service.h"
+#include "app/helpers/services/session/workspace_session_service.h"
+#include "app/utils/acl/acl_role_bits.h"
+#include "app/view/error_pages/error_404_screen.h"
+#include "app/view/layouts/frame_context.h"
+#include "app/view/layouts/home_screen.h"
+#include "app/view/widget_route_content.h"
+
+namespace app {
+namespace {
+
+using Roles = RouteRoles;
+
+bool signed_in() {
+  return AuthService::instance().is_logged_in();
+}
+
+std::optional<Acl> account_acl() {
+  const auto& acl = AuthService::instance().current_user_acl();
+  if (!acl) return std::nullopt;
+  return Acl::from_int64(*acl);
+}
+
+bool workspace_connected() {
+  return WorkspaceSessionService::instance().connected();
+}
+
+AclRoleBits role_bits() {
+  return AclRoleBits(ServiceLocator::instance().get<SystemInfoService>());
+}
+
+std::vector<int> no_bits() {
+  return {};
+}
+std::vector<int> root_bit() {
+  return {role_bits().root()};
+}
+std::vector<int> privileged_bits() {
+  return role_bits().privileged();
+}
+
+template <typename Screen>
+ScreenFactory screen_in(FrameContext& frame) {
+  return [&frame]() -> std::unique_ptr<RouteContent> {
+    return std::make_unique<WidgetRouteContent>(std::make_unique<Screen>(frame));
+  };
+}
+
+// The screens that exist, by route. Each later screen adds its line here.
+std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
+  return {
+      {"/", screen_in<HomeScreen>(frame)},
+      {"/error/404", screen_in<Error404Screen>(frame)},
+      {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},
+      {"/app/ws/admin/invitations", screen_in<Error404Screen>(frame)},
+      {"/app/ws/admin/config", screen_in<Error404Screen>(frame)},
+  };
+}
+
+}  // namespace
+
+const std::vector<RouteRule>& route_rules() {
+  static const std::vector<RouteRule> rules{
+      {"/auth/login"},
+      {"/auth/oauth/yandex"},
+      {"/auth/oauth/vk"},
+      {"/auth/forgot_password"},
+      {"/auth/verify_email"},
+      {"/auth/register_account"},
+      {"/app/account-deletion", true},
+      {"/", true},
+      {"/error/404"},
+      {"/app/admin/user-audit", true, Roles::root},
+      {"/app/contact/member_list", true, Roles::privileged},
+      {"/app/contact/org_list", true, Roles::privileged},
+      {"/app/admin/unit_list", true, Roles::privileged},
+      {"/app/admin/workspace_list", true, Roles::privileged},
+      {"/app/admin/tariffs", true, Roles::privileged},
+      {"/app/admin/promo", true, Roles::root},
+      {"/app/workspace/list", true},
+      {"/app/tools/ombrel-converter", true},
+      {"/app/notifications", true},
+      {"/app/issues/mine", true},
+      {"/app/admin/issues", true, Roles::privileged},
+      {"/app/admin/broadcasts", true, Roles::privileged},
+      {"/app/admin/broadcast-templates", true, Roles::privileged},
+      {"/app/admin/inbox", true, Roles::root},
+      {"/app/admin/site-cookies", true, Roles::privileged},
+      {"/app/admin/legal-bundles", true, Roles::root},
+      {"/app/ws/users", false, Roles::none, true},
+      {"/app/ws/orgs", false, Roles::none, true},
+      {"/app/ws/units", false, Roles::none, true},
+      {"/app/ws/products", false, Roles::none, true},
+      {"/app/ws/warehouses", false, Roles::none, true},
+      {"/app/ws/supply-plans", false, Roles::none, true},
+      {"/app/ws/reports", false, Roles::none, true},
+      {"/app/ws/journal", false, Roles::none, true},
+      // The administrators' member list: the guards of
+      // "/app/contact/member_list" as well as the workspace guard.
+      {"/app/ws/admin/users", true, Roles::privileged, true},
+      {"/app/ws/admin/billing", false, Roles::none, true},
+      {"/app/ws/admin/invitations", false, Roles::none, true},
+      {"/app/ws/admin/config", false, Roles::none, true},
+  };
+  return rules;
+}
+
+std::vector<std::shared_ptr<const RouteGuard>> route_guards(const RouteRule& rule) {
+  std::vector<std::shared_ptr<const RouteGuard>> guards;
+  if (rule.signed_in) guards.push_back(std::make_shared<AuthGuard>(signed_in));
+  if (rule.roles == Roles::root) {
+    guards.push_back(std::make_shared<AclGuard>(signed_in, account_acl, root_bit, no_bits));
+  } else if (rule.roles == Roles::privileged) {
+    guards.push_back(std::make_shared<AclGuard>(signed_in, account_acl, no_bits, privileged_bits));
+  }
+  if (rule.workspace)
+    guards.push_back(std::make_shared<WorkspaceSessionGuard>(signed_in, workspace_connected));
+  return guards;
+}
+
+std::vector<RoutePage> get_page_route(FrameContext& frame) {
+  auto screens = screen_factories(frame);
+  std::vector<RoutePage> pages;
+  for (const auto& rule : route_rules()) {
+    auto screen = screens.find(rule.path);
+    if (screen == screens.end()) continue;
+    pages.push_back(RoutePage{rule.path, screen->second, route_guards(rule)});
+  }
+  return pages;
+}
+
+}  // namespace app

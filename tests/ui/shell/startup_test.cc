@@ -1,0 +1,267 @@
+// The whole start-up in a window: every step in its order, the interface
+// on the route "/" behind its guards, with the server unreachable or a
+// stand-in server answering; the configuration rebuilt on theme and language
+// changes without losing the route; the session-expired alert; and a
+// web-view window process that starts nothing.
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <fstream>
+
+#include "app/app_startup.h"
+#include "app/core/navigation/navigation_service.h"
+#include "app/helpers/services/session/auth_service.h"
+#include "app/helpers/services/session/legal_bundle_cache.h"
+#include "app/helpers/services/url/url_service.h"
+#include "app/helpers/theme/theme_customizer.h"
+#include "app/my_app.h"
+#include "app/view/error_pages/error_404_screen.h"
+#include "app/view/layouts/home_screen.h"
+#include "app/view/widget_route_content.h"
+#include "quenlo/check.pb.h"
+#include "quenlo/info.pb.h"
+#include "quenlo/legal.pb.h"
+#include "quenlo/user.pb.h"
+#include "tests/support/fake_plugins.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/server_test_client.h"
+#include "tests/support/stand_in_grpc_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::Application;
+
+class NullSink final : public app::NetworkLogSink {
+ public:
+  void append(std::string) override {}
+};
+
+std::vector<std::string> texts_in(Gtk::Widget& widget) {
+  std::vector<std::string> out;
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) {
+    if (label->get_visible() && !label->get_text().empty()) out.push_back(label->get_text());
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (auto* child : container->get_children()) {
+      auto more = texts_in(*child);
+      out.insert(out.end(), more.begin(), more.end());
+    }
+  }
+  return out;
+}
+
+app::Task<void> expire_and_flag(bool* done) {
+  auto flow = app::AuthService::instance().handle_session_expired(false);
+  co_await std::move(flow);
+  *done = true;
+}
+
+bool shows(Gtk::Widget& widget, const std::string& text) {
+  auto texts = texts_in(widget);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+Gtk::Button* button_with(Gtk::Widget& widget, const std::string& text) {
+  if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
+    if (shows(*button, text)) return button;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (auto* child : container->get_children()) {
+      if (auto* found = button_with(*child, text)) return found;
+    }
+  }
+  return nullptr;
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  Startup() {
+    // Beside the frame tests' windows at the top left, whose pixels they
+    // read from the shared display.
+    window.set_default_size(600, 560);
+    window.move(1310, 10);
+    prefs = dir / "preferences.json";
+  }
+  ~Startup() override {
+    Application::shut_down();
+    window.remove();
+  }
+
+  // Starts the application in the window and waits for its first frame.
+  void start(std::vector<std::string> arguments = {}) {
+    app::StartupHost host;
+    host.arguments = std::move(arguments);
+    host.view = &window;
+    host.set_content = [this](Gtk::Widget& content) {
+      window.add(content);
+      content.show();
+      window.show();
+    };
+    host.plugins = &plugins;
+    host.environment.data_dir = test::source_dir();
+    host.environment.secrets = secrets;
+    host.environment.preferences_file = prefs;
+    host.environment.log_sink = std::make_shared<NullSink>();
+    started = Application::start(std::move(host), [this](std::string_view step, bool ok) {
+      steps.emplace_back(step);
+      if (!ok) failed.emplace_back(step);
+    });
+    if (!started) return;
+    ASSERT_TRUE(test::run_until([&] { return !steps.empty() && steps.back() == "first_frame"; }, 20s));
+    settle();
+  }
+  void settle() { test::pump_for(200ms); }
+  app::MyApp& root() { return *Application::current()->root(); }
+  std::string route() { return root().navigator().current_route().value_or(""); }
+  Gtk::Widget& screen() {
+    auto* content = dynamic_cast<app::WidgetRouteContent*>(root().navigator().current_content());
+    EXPECT_TRUE(content);
+    return content->widget();
+  }
+  void script_signed_in_server() {
+    test::point_client_at(server.endpoint(), dir);
+    run_secret_write("quenlo_access_token", "access-1");
+    run_secret_write("quenlo_refresh_token", "refresh-1");
+    quenlo::UserResponse user;
+    user.mutable_user()->set_id("u1");
+    user.mutable_user()->set_name("Anna Petrova");
+    user.mutable_user()->set_acl(0);  // no role: the landing stays home
+    server.reply("/quenlo.UserService/GetCurrentUser", user);
+    quenlo::AclInfoResponse roles;
+    server.reply("/quenlo.InfoService/GetAclInfo", roles);
+    quenlo::LegalCurrentResponse legal;
+    legal.set_registration_enabled(true);
+    legal.add_documents()->set_kind("offer");
+    server.reply("/quenlo.LegalService/GetCurrentDocuments", legal);
+  }
+  void run_secret_write(const std::string& key, const std::string& value) {
+    ASSERT_TRUE(test::run_task(secrets->set(key, value)));
+  }
+
+  test::TempDir dir;
+  std::filesystem::path prefs;
+  std::shared_ptr<app::InMemorySecretStore> secrets = std::make_shared<app::InMemorySecretStore>();
+  test::FakePluginRegistry plugins;
+  test::StandInGrpcServer server;
+  Gtk::Window window;
+  bool started = false;
+  std::vector<std::string> steps;
+  std::vector<std::string> failed;
+};
+
+TEST_F(Startup, EveryStepInOrderAndTheInterfaceWithTheServerUnreachable) {
+  setenv("QUENLO_API_ENDPOINT", "127.0.0.1:9", 1);  // nobody answers there
+  run_secret_write("quenlo_access_token", "access-1");
+  run_secret_write("quenlo_refresh_token", "refresh-1");
+  start();
+  ASSERT_TRUE(started);
+
+  EXPECT_EQ(steps, std::vector<std::string>(std::begin(app::kStartupSteps), std::end(app::kStartupSteps)));
+  EXPECT_EQ(failed, (std::vector<std::string>{"legal"})) << "only the legal pre-load needs the server";
+  EXPECT_FALSE(app::LegalBundleCache::instance().current());
+  EXPECT_FALSE(app::AuthService::instance().is_logged_in());
+  EXPECT_EQ(test::run_task(secrets->get("quenlo_refresh_token")), "refresh-1")
+      << "an unreachable server does not cost the stored sign-in";
+
+  // "/" asks for a signed-in user; the sign-in screen has no page yet, so
+  // the navigation ends on the not-found page.
+  EXPECT_EQ(route(), "/error/404");
+  EXPECT_TRUE(dynamic_cast<app::Error404Screen*>(&screen()));
+  EXPECT_TRUE(shows(screen(), "Page not found"));
+  EXPECT_EQ(window.get_child(), &root());
+
+  // Routes whose screens are not built yet have no page.
+  EXPECT_EQ(root().navigator().resolve("/app/ws/journal"), "/error/404");
+
+  // The URL launcher plug-in opens addresses for UrlService.
+  auto& urls = app::ServiceLocator::instance().get<app::UrlService>();
+  EXPECT_TRUE(test::run_task(urls.go_to_url("/privacy.html")));
+  EXPECT_EQ(plugins.urls->launched, (std::vector<std::string>{"https://quenlo.app/privacy.html"}));
+}
+
+TEST_F(Startup, TheStoredLanguageIsUsed) {
+  std::ofstream(prefs) << R"({"lang_code": "ru", "theme_customizer": "{\"theme\":\"dark\"}"})";
+  start();
+  EXPECT_EQ(app::ServiceLocator::instance().get<app::ThemeCustomizer>().current_language().code, "ru");
+  EXPECT_EQ(app::ServiceLocator::instance().get<app::ThemeCustomizer>().theme(), app::ThemeMode::dark);
+  EXPECT_TRUE(shows(screen(), "Страница не найдена"));
+}
+
+TEST_F(Startup, SignedInTheHomeScreenStaysAndChangesKeepTheRoute) {
+  script_signed_in_server();
+  start();
+  EXPECT_TRUE(failed.empty());
+  EXPECT_TRUE(app::AuthService::instance().is_logged_in());
+  ASSERT_TRUE(app::LegalBundleCache::instance().current());
+  EXPECT_EQ(app::LegalBundleCache::instance().current()->documents.size(), 1u);
+
+  ASSERT_TRUE(test::run_until([&] {
+    auto* home = dynamic_cast<app::HomeScreen*>(&screen());
+    return home && home->shows_welcome();
+  }));
+  EXPECT_EQ(route(), "/");
+  EXPECT_TRUE(shows(screen(), "Welcome to Quenlo"));
+
+  // The about box asks the server's health for its version.
+  quenlo::HealthResponse health;
+  health.set_version("7.1.0");
+  server.reply("/quenlo.CheckService/Health", health);
+  EXPECT_EQ(test::run_task(root().frame().health()), "7.1.0");
+
+  // Theme and language: the configuration is built again, the screen stays.
+  Gtk::Widget* home = &screen();
+  const int built = root().configurations();
+  auto& customizer = app::ServiceLocator::instance().get<app::ThemeCustomizer>();
+  customizer.set_theme(app::ThemeMode::dark);
+  EXPECT_EQ(root().configurations(), built + 1);
+  test::run_task(root().app_notifier().change_language(app::Language::from_code("ru")));
+  customizer.notify();
+  settle();
+  EXPECT_EQ(root().configurations(), built + 2);
+  EXPECT_EQ(route(), "/");
+  EXPECT_EQ(&screen(), home);
+  EXPECT_TRUE(shows(screen(), "Добро пожаловать в Квенло"));
+}
+
+TEST_F(Startup, AnEndedSessionShowsTheAlertThenTheSignInRoute) {
+  script_signed_in_server();
+  start();
+  ASSERT_TRUE(app::AuthService::instance().is_logged_in());
+  bool done = false;
+  app::UiScope scope;
+  scope.spawn(expire_and_flag(&done));
+  settle();
+  auto& modal = root().overlay().modal_layer();
+  ASSERT_EQ(modal.size(), 1u);
+  EXPECT_TRUE(shows(*modal.card(modal.top()), "Session expired"));
+  // A click outside does not close it.
+  modal.signal_dismiss_requested().emit(modal.top());
+  settle();
+  ASSERT_EQ(modal.size(), 1u);
+  EXPECT_FALSE(done);
+
+  Gtk::Button* ok = button_with(*modal.card(modal.top()), "OK");
+  ASSERT_TRUE(ok);
+  ok->clicked();
+  ASSERT_TRUE(test::run_until([&] { return done; }));
+  settle();
+  EXPECT_TRUE(modal.empty());
+  EXPECT_FALSE(app::AuthService::instance().is_logged_in());
+  EXPECT_EQ(root().navigator().history(), (std::vector<std::string>{"/error/404"}))
+      << "the sign-in route (no page yet) replaced the history";
+}
+
+TEST_F(Startup, AWebViewWindowProcessStartsNothingElse) {
+  start(quenlo::embedding::webview_window_arguments({"https://example.org/", "Sign in"}));
+  EXPECT_FALSE(started);
+  EXPECT_EQ(plugins.webviews->consumed.size(), 1u);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_FALSE(Application::current());
+  EXPECT_FALSE(window.get_child());
+}
+
+}  // namespace
