@@ -149,8 +149,9 @@ void setup_locator(ServiceLocator& l) {
     AuthTokenManager& tokens = l.get<AuthTokenManager>();
     return std::make_shared<WorkspaceRepositoryImpl>(client, revoke, tokens, l.get<WsTokenManager>());
   });
-  l.register_lazy<WorkspaceSessionGateway>(
-      [&l] { return std::make_shared<WorkspaceUseCasesGateway>(l.get<WorkspaceUseCases>()); });
+  l.register_lazy<WorkspaceSessionGateway>([&l] {
+    return std::make_shared<WorkspaceUseCasesGateway>(l.get<WorkspaceUseCases>(), l.get<WsTokenManager>());
+  });
   // WsOrgsRepository, WsStocksRepository, WsSupplyPlansRepository: over_account.
   // WsUnitsRepository: over_workspace.
   // WsReportsRepository, OmbrelRepository, DocumentsRepository,

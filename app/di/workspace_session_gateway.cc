@@ -1,13 +1,23 @@
 #include "app/di/workspace_session_gateway.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 namespace app {
 
 Task<void> WorkspaceUseCasesGateway::disconnect() {
-  auto leave = workspaces_.disconnect();
-  co_await std::move(leave);
+  std::exception_ptr failure;
+  try {
+    auto leave = workspaces_.disconnect();
+    co_await std::move(leave);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    workspace_tokens_.clear();
+    std::rethrow_exception(failure);
+  }
 }
 
 Task<WorkspaceMemberPage> WorkspaceUseCasesGateway::list_members(std::string workspace_id, int page,

@@ -2,6 +2,7 @@
 // pages of its members, through the workspace use cases.
 #pragma once
 
+#include "app/data/tokens/auth_token_manager.h"
 #include "app/domain/usecases/workspace_use_cases.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 
@@ -9,9 +10,13 @@ namespace app {
 
 class WorkspaceUseCasesGateway final : public WorkspaceSessionGateway {
  public:
-  explicit WorkspaceUseCasesGateway(WorkspaceUseCases& workspaces) : workspaces_(workspaces) {}
+  WorkspaceUseCasesGateway(WorkspaceUseCases& workspaces, WsTokenManager& workspace_tokens)
+      : workspaces_(workspaces), workspace_tokens_(workspace_tokens) {}
 
-  // Leaves on the server; the workspace pair is dropped once it answers.
+  // Leaves on the server; the workspace pair is dropped once it answers,
+  // and also when the server refuses or cannot be reached: the session ends
+  // here either way, and a pair kept after it would go out with later calls
+  // that take the active token.
   Task<void> disconnect() override;
   // The page asked for, with the server's page count: the session reads on
   // while the page it asked for is below that count, so a server that
@@ -20,6 +25,7 @@ class WorkspaceUseCasesGateway final : public WorkspaceSessionGateway {
 
  private:
   WorkspaceUseCases& workspaces_;
+  WsTokenManager& workspace_tokens_;
 };
 
 }  // namespace app

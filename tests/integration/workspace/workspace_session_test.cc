@@ -151,4 +151,17 @@ TEST_F(WorkspaceSession, LeavingReachesTheServerWithTheWorkspaceToken) {
   EXPECT_FALSE(locator().get<app::WsTokenManager>().cached()) << "dropped once the server answered";
 }
 
+TEST_F(WorkspaceSession, LeavingRefusedByTheServerStillDropsTheWorkspacePair) {
+  serve_members({.pages = 1, .my_page = 1});
+  run_task(session().load_acl_ws_info("ws-1"));
+  session().set_connected("Site 3");
+  ASSERT_TRUE(locator().get<app::WsTokenManager>().cached());
+
+  server.fail(kDisconnect, grpc::StatusCode::UNAVAILABLE, "down");
+  run_task(session().disconnect());
+  EXPECT_FALSE(session().connected());
+  EXPECT_FALSE(locator().get<app::WsTokenManager>().cached())
+      << "no stale workspace token may go out with later active-token calls";
+}
+
 }  // namespace
