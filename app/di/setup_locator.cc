@@ -7,22 +7,27 @@
 #include "app/data/api/grpc_api_client.h"
 #include "app/data/refreshing/token_callbacks.h"
 #include "app/data/repositories/auth_repository_impl.h"
+#include "app/data/repositories/billing_repository_impl.h"
 #include "app/data/repositories/check_repository_impl.h"
 #include "app/data/repositories/info_repository_impl.h"
 #include "app/data/repositories/orgs_repository_impl.h"
 #include "app/data/repositories/products_repository_impl.h"
 #include "app/data/repositories/units_repository_impl.h"
 #include "app/data/repositories/user_repository_impl.h"
+#include "app/data/repositories/workspace_repository_impl.h"
 #include "app/data/repositories/ws_orgs_repository_impl.h"
 #include "app/data/repositories/ws_units_repository_impl.h"
 #include "app/di/family_registrar.h"
+#include "app/di/workspace_session_gateway.h"
 #include "app/domain/usecases/auth_use_cases.h"
+#include "app/domain/usecases/billing_use_cases.h"
 #include "app/domain/usecases/check_use_cases.h"
 #include "app/domain/usecases/info_use_cases.h"
 #include "app/domain/usecases/orgs_use_cases.h"
 #include "app/domain/usecases/products_use_cases.h"
 #include "app/domain/usecases/units_use_cases.h"
 #include "app/domain/usecases/user_use_cases.h"
+#include "app/domain/usecases/workspace_use_cases.h"
 #include "app/domain/usecases/ws_orgs_use_cases.h"
 #include "app/domain/usecases/ws_units_use_cases.h"
 #include "app/helpers/services/session/auth_service.h"
@@ -145,9 +150,19 @@ void setup_locator(ServiceLocator& l) {
   families.over_account<OrgsRepository, OrgsRepositoryImpl, OrgsUseCases>();
   families.over_account<UnitsRepository, UnitsRepositoryImpl, UnitsUseCases>();
   families.over_workspace<ProductsRepository, ProductsRepositoryImpl, ProductsUseCases>();
-  // BillingRepository: over_account.
-  // WorkspaceRepository: custom (the authorized client twice, both token
-  //   managers); it also registers the WorkspaceSessionGateway.
+  families.over_account<BillingRepository, BillingRepositoryImpl, BillingUseCases>();
+  // The workspace family: the authorized client twice (the second ends a
+  // previous workspace session), both token managers, and the workspace
+  // session's gateway over its use cases.
+  families.custom<WorkspaceRepository, WorkspaceUseCases>([&l] {
+    ApiClient& client = l.get<ApiClient>(kAuthorizedClient);
+    ApiClient& revoke = l.get<ApiClient>(kAuthorizedClient);
+    AuthTokenManager& tokens = l.get<AuthTokenManager>();
+    return std::make_shared<WorkspaceRepositoryImpl>(client, revoke, tokens, l.get<WsTokenManager>());
+  });
+  l.register_lazy<WorkspaceSessionGateway>([&l] {
+    return std::make_shared<WorkspaceUseCasesGateway>(l.get<WorkspaceUseCases>(), l.get<WsTokenManager>());
+  });
   families.over_account<WsOrgsRepository, WsOrgsRepositoryImpl, WsOrgsUseCases>();
   // WsStocksRepository, WsSupplyPlansRepository: over_account.
   families.over_workspace<WsUnitsRepository, WsUnitsRepositoryImpl, WsUnitsUseCases>();

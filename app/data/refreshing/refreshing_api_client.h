@@ -188,8 +188,102 @@ class RefreshingApiClient final : public ApiClient {
   // LegalApiClient: the current documents go direct (no session).
   Task<LegalCurrentSet> get_current_legal_documents() override;
 
-  // WorkspaceApiClient (refreshing_workspace_operations.cc).
+  // BillingApiClient (refreshing_billing_operations.cc): all under
+  // with_auth_retry.
+  Task<BillingPolicyModel> get_billing_policy(std::string token) override;
+  Task<BillingPolicyModel> save_billing_policy(std::string token, BillingPolicyModel policy) override;
+  Task<std::string> set_plan_purchasable(std::string token, std::string id, bool purchasable) override;
+  Task<BillingPlanModel> get_plan(std::string token, std::string id) override;
+  Task<ListPlansResponseDto> list_plans(std::string token, std::int64_t limit,
+                                        std::optional<std::int64_t> page, std::optional<std::string> search,
+                                        std::optional<std::string> workspace_id) override;
+  Task<std::string> create_plan(std::string token, PlanDraft draft) override;
+  Task<std::vector<PlanRevision>> list_plan_revisions(std::string token, std::string plan_id) override;
+  Task<std::string> update_plan_revision(std::string token, PlanRevisionChange change) override;
+  Task<std::string> delete_plan_revision(std::string token, std::string plan_id,
+                                         std::string revision_id) override;
+  Task<std::string> update_plan(std::string token, std::string id, PlanTerms terms) override;
+  Task<std::string> activate_plan(std::string token, std::string id) override;
+  Task<BatchResultDto> activate_plan_batch(std::string token, std::vector<std::string> ids) override;
+  Task<std::string> de_activate_plan(std::string token, std::string id) override;
+  Task<BatchResultDto> de_activate_plan_batch(std::string token, std::vector<std::string> ids) override;
+  Task<std::string> delete_plan(std::string token, std::string id) override;
+  Task<BatchResultDto> delete_plan_batch(std::string token, std::vector<std::string> ids) override;
+  Task<PaginatedPromoCodes> list_promos(std::string token, std::int64_t page,
+                                        std::optional<std::string> search) override;
+  Task<PromoCode> create_promo(std::string token, PromoCodeDraft draft) override;
+  Task<PromoCode> update_promo(std::string token, PromoCodeChange change) override;
+  Task<std::string> activate_promo(std::string token, std::string id) override;
+  Task<BatchResultDto> activate_promo_batch(std::string token, std::vector<std::string> ids) override;
+  Task<std::string> deactivate_promo(std::string token, std::string id) override;
+  Task<BatchResultDto> deactivate_promo_batch(std::string token, std::vector<std::string> ids) override;
+  Task<std::string> delete_promo(std::string token, std::string id) override;
+  Task<BatchResultDto> delete_promo_batch(std::string token, std::vector<std::string> ids) override;
+  Task<ListSubscriptionsResponseDto> list_subscriptions(std::string token, std::string workspace_id) override;
+  Task<PlanChangeResult> change_plan(std::string token, std::string workspace_id, std::string plan_id,
+                                     bool refund_statement_accepted) override;
+  Task<RefundStatementPreview> preview_refund_statement(std::string token, std::string workspace_id,
+                                                        RefundStatementAction action,
+                                                        std::optional<std::string> plan_id,
+                                                        std::optional<std::string> new_owner_email) override;
+  Task<BillingInvoice> pay_invoice(std::string token, std::string invoice_id) override;
+  Task<std::vector<BillingInvoice>> list_invoices(std::string token, std::string workspace_id) override;
+  Task<std::vector<BillingPayment>> list_payments(std::string token, std::string workspace_id) override;
+  Task<std::string> admin_set_plan(std::string token, std::string workspace_id, std::string plan_id,
+                                   std::string refund_mode) override;
+  Task<BillingNumbers> my_billing_numbers(std::string token, std::vector<std::string> workspace_ids) override;
+  Task<std::vector<AdminBillingCard>> lookup_admin_billing(std::string token,
+                                                           std::optional<std::int64_t> user_no,
+                                                           std::optional<std::int64_t> workspace_no) override;
+  Task<AdminBillingCard> admin_hold_workspace(std::string token, std::string workspace_id,
+                                              std::string comment) override;
+  Task<AdminBillingCard> admin_refund_frozen(std::string token, std::string workspace_id) override;
+  Task<AdminBillingCard> admin_release_hold(std::string token, std::string workspace_id) override;
+
+  // WorkspaceApiClient (refreshing_workspace_operations.cc): the account
+  // token, except disconnect (active) and add_member_by_email (workspace).
   Task<TokenPairModel> connect(std::string token, std::string workspace_id) override;
+  Task<TokenPairModel> create_and_connect(std::string token, std::string name,
+                                          std::string description) override;
+  Task<TokenPairModel> connect_by_invite(std::string token, std::string invite_token) override;
+  Task<std::string> disconnect(std::string token) override;
+  Task<std::string> add_member_by_email(std::string token, std::string workspace_id, std::string email,
+                                        std::int64_t acl) override;
+  Task<ListMembersResponseDto> list_members(std::string token, std::string workspace_id, std::int64_t limit,
+                                            std::optional<std::int64_t> page,
+                                            std::optional<std::string> search) override;
+  Task<std::string> update_member_acl(std::string token, std::string workspace_id, std::string member_id,
+                                      std::int64_t new_acl) override;
+  Task<std::string> transfer_ownership(std::string token, std::string workspace_id,
+                                       std::string new_owner_email, bool refund_statement_accepted) override;
+  Task<std::string> remove_member(std::string token, std::string workspace_id,
+                                  std::string member_id) override;
+  Task<std::string> update_workspace(std::string token, std::string workspace_id, std::string name,
+                                     std::string description) override;
+  Task<std::string> activate_workspace(std::string token, std::string workspace_id,
+                                       std::string reason) override;
+  Task<std::string> de_activate_workspace(std::string token, std::string workspace_id,
+                                          std::string reason) override;
+  Task<std::string> set_delete_workspace(std::string token, std::string workspace_id,
+                                         bool refund_statement_accepted) override;
+  Task<std::string> un_delete_workspace(std::string token, std::string workspace_id,
+                                        std::string reason) override;
+  Task<std::string> delete_workspace(std::string token, std::string workspace_id) override;
+  Task<ListWorkspacesDetailResponseDto> list_workspaces_paginated(std::string token, std::int64_t limit,
+                                                                  std::int64_t page,
+                                                                  std::optional<std::string> search) override;
+  Task<std::vector<std::string>> list_all_workspace_ids(std::string token) override;
+  Task<ListWorkspacesDetailResponseDto> list_workspaces_paginated_root(
+      std::string token, std::int64_t limit, std::int64_t page, std::optional<std::string> search) override;
+  Task<std::string> create_invite(std::string token, std::string workspace_id, std::int64_t acl,
+                                  std::optional<int> max_uses,
+                                  std::optional<std::string> expires_at) override;
+  Task<ListInvitesResponseDto> list_invites(std::string token, std::string workspace_id, std::int64_t limit,
+                                            std::optional<std::string> search) override;
+  Task<ListActivityJournalResponseDto> list_activity_journal(std::string token, std::string workspace_id,
+                                                             std::int64_t limit) override;
+  Task<std::string> deactivate_invite(std::string token, std::string workspace_id,
+                                      std::string invite_id) override;
 
   // WsOrgsApiClient (refreshing_ws_orgs_operations.cc): the active token.
   Task<ListWsOrgsResponseDto> list_ws_orgs(std::string token, int page, int limit,
