@@ -7,20 +7,41 @@
 #include "app/data/api/grpc_api_client.h"
 #include "app/data/refreshing/token_callbacks.h"
 #include "app/data/repositories/auth_repository_impl.h"
+#include "app/data/repositories/billing_repository_impl.h"
 #include "app/data/repositories/check_repository_impl.h"
 #include "app/data/repositories/documents_repository_impl.h"
 #include "app/data/repositories/info_repository_impl.h"
+#include "app/data/repositories/issues_repository_impl.h"
 #include "app/data/repositories/legal_repository_impl.h"
+#include "app/data/repositories/notifications_repository_impl.h"
 #include "app/data/repositories/ombrel_repository_impl.h"
+#include "app/data/repositories/orgs_repository_impl.h"
+#include "app/data/repositories/products_repository_impl.h"
+#include "app/data/repositories/root_repository_impl.h"
+#include "app/data/repositories/units_repository_impl.h"
 #include "app/data/repositories/user_repository_impl.h"
+#include "app/data/repositories/workspace_repository_impl.h"
+#include "app/data/repositories/ws_orgs_repository_impl.h"
+#include "app/data/repositories/ws_units_repository_impl.h"
 #include "app/di/family_registrar.h"
+#include "app/di/workspace_session_gateway.h"
 #include "app/domain/usecases/auth_use_cases.h"
+#include "app/domain/usecases/billing_use_cases.h"
 #include "app/domain/usecases/check_use_cases.h"
 #include "app/domain/usecases/documents_use_cases.h"
 #include "app/domain/usecases/info_use_cases.h"
+#include "app/domain/usecases/issues_use_cases.h"
 #include "app/domain/usecases/legal_use_cases.h"
+#include "app/domain/usecases/notifications_use_cases.h"
 #include "app/domain/usecases/ombrel_use_cases.h"
+#include "app/domain/usecases/orgs_use_cases.h"
+#include "app/domain/usecases/products_use_cases.h"
+#include "app/domain/usecases/root_use_cases.h"
+#include "app/domain/usecases/units_use_cases.h"
 #include "app/domain/usecases/user_use_cases.h"
+#include "app/domain/usecases/workspace_use_cases.h"
+#include "app/domain/usecases/ws_orgs_use_cases.h"
+#include "app/domain/usecases/ws_units_use_cases.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/session_hooks.h"
 #include "app/helpers/services/session/workspace_session_service.h"
@@ -135,21 +156,41 @@ void setup_locator(ServiceLocator& l) {
   });
   l.register_lazy<AvatarCache>([] { return std::make_shared<AvatarCache>(); });
   families.over_account_with_avatars<UserRepository, UserRepositoryImpl, UserUseCases>();
-  // RootRepository: over_account_with_avatars.
+  families.over_account_with_avatars<RootRepository, RootRepositoryImpl, RootUseCases>();
   families.over_base<InfoRepository, InfoRepositoryImpl, InfoUseCases>();
   families.over_base<CheckRepository, CheckRepositoryImpl, CheckUseCases>();
-  // OrgsRepository, UnitsRepository: over_account.
-  // ProductsRepository: over_workspace.
-  // BillingRepository: over_account.
-  // WorkspaceRepository: custom (the authorized client twice, both token
-  //   managers); it also registers the WorkspaceSessionGateway.
-  // WsOrgsRepository, WsStocksRepository, WsSupplyPlansRepository: over_account.
-  // WsUnitsRepository: over_workspace.
+  families.over_account<OrgsRepository, OrgsRepositoryImpl, OrgsUseCases>();
+  families.over_account<UnitsRepository, UnitsRepositoryImpl, UnitsUseCases>();
+  families.over_workspace<ProductsRepository, ProductsRepositoryImpl, ProductsUseCases>();
+  families.over_account<BillingRepository, BillingRepositoryImpl, BillingUseCases>();
+  // The workspace family: the authorized client twice (the second ends a
+  // previous workspace session), both token managers, and the workspace
+  // session's gateway over its use cases.
+  families.custom<WorkspaceRepository, WorkspaceUseCases>([&l] {
+    ApiClient& client = l.get<ApiClient>(kAuthorizedClient);
+    ApiClient& revoke = l.get<ApiClient>(kAuthorizedClient);
+    AuthTokenManager& tokens = l.get<AuthTokenManager>();
+    return std::make_shared<WorkspaceRepositoryImpl>(client, revoke, tokens, l.get<WsTokenManager>());
+  });
+  l.register_lazy<WorkspaceSessionGateway>([&l] {
+    return std::make_shared<WorkspaceUseCasesGateway>(l.get<WorkspaceUseCases>(), l.get<WsTokenManager>());
+  });
+  families.over_account<WsOrgsRepository, WsOrgsRepositoryImpl, WsOrgsUseCases>();
+  // WsStocksRepository, WsSupplyPlansRepository: over_account.
+  families.over_workspace<WsUnitsRepository, WsUnitsRepositoryImpl, WsUnitsUseCases>();
   // WsReportsRepository: over_account.
   // Conversion tool and documents.
   families.over_account<OmbrelRepository, OmbrelRepositoryImpl, OmbrelUseCases>();
   families.over_account<DocumentsRepository, DocumentsRepositoryImpl, DocumentsUseCases>();
-  // NotificationsRepository, IssuesRepository: over_account.
+  // Notifications (custom: the inbox calls carry the interface language)
+  // and issues.
+  families.custom<NotificationsRepository, NotificationsUseCases>([&l] {
+    ApiClient& client = l.get<ApiClient>(kAuthorizedClient);
+    return std::make_shared<NotificationsRepositoryImpl>(
+        client, l.get<AuthTokenManager>(),
+        NotificationClientContext::configured([&l] { return error_locale(l); }));
+  });
+  families.over_account<IssuesRepository, IssuesRepositoryImpl, IssuesUseCases>();
   // Legal, last of all families.
   families.over_account<LegalRepository, LegalRepositoryImpl, LegalUseCases>();
   families.finish();

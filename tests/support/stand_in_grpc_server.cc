@@ -44,7 +44,7 @@ class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
     if (request_.Valid() && request_.DumpToSingleSlice(&slice).ok()) {
       call.request_bytes.assign(reinterpret_cast<const char*>(slice.begin()), slice.size());
     }
-    const ScriptedReply script = server_.scripted(call.path);
+    const ScriptedReply script = server_.scripted(call);
     server_.record(std::move(call));
 
     if (script.hang) {
@@ -138,7 +138,14 @@ std::string StandInGrpcServer::endpoint() const {
 
 void StandInGrpcServer::script(std::string path, ScriptedReply reply) {
   std::lock_guard lock(mutex_);
+  responders_.erase(path);
   scripts_[std::move(path)] = std::move(reply);
+}
+
+void StandInGrpcServer::respond(std::string path, Responder responder) {
+  std::lock_guard lock(mutex_);
+  scripts_.erase(path);
+  responders_[std::move(path)] = std::move(responder);
 }
 
 void StandInGrpcServer::reply(std::string path, const google::protobuf::Message& reply) {
@@ -175,10 +182,17 @@ void StandInGrpcServer::hang(std::string path) {
   script(std::move(path), std::move(r));
 }
 
-ScriptedReply StandInGrpcServer::scripted(const std::string& path) const {
-  std::lock_guard lock(mutex_);
-  const auto it = scripts_.find(path);
-  if (it != scripts_.end()) return it->second;
+ScriptedReply StandInGrpcServer::scripted(const CapturedCall& call) const {
+  const std::string& path = call.path;
+  Responder responder;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = scripts_.find(path);
+    if (it != scripts_.end()) return it->second;
+    const auto r = responders_.find(path);
+    if (r != responders_.end()) responder = r->second;
+  }
+  if (responder) return responder(call);
   ScriptedReply unknown;
   unknown.code = grpc::StatusCode::UNIMPLEMENTED;
   unknown.message = "no reply scripted for " + path;

@@ -8,6 +8,7 @@
 #include <grpcpp/support/status.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,10 @@ class StandInGrpcServer {
   void fail_with_error_info(std::string path, grpc::StatusCode code, std::string message,
                             const google::rpc::ErrorInfo& info);
   void hang(std::string path);
+  // Answers each call to `path` with what `responder` makes of it (a page
+  // asked for, say). It runs on a gRPC thread and must only read the call.
+  using Responder = std::function<ScriptedReply(const CapturedCall&)>;
+  void respond(std::string path, Responder responder);
 
   std::vector<CapturedCall> calls() const;
   std::size_t call_count() const;
@@ -84,12 +89,13 @@ class StandInGrpcServer {
  private:
   class Service;
   class Reactor;
-  ScriptedReply scripted(const std::string& path) const;
+  ScriptedReply scripted(const CapturedCall& call) const;
   void record(CapturedCall call);
   void count_cancelled();
 
   mutable std::mutex mutex_;
   std::map<std::string, ScriptedReply> scripts_;
+  std::map<std::string, Responder> responders_;
   std::vector<CapturedCall> calls_;
   std::size_t cancelled_ = 0;
   std::unique_ptr<Service> service_;

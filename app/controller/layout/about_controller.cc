@@ -1,22 +1,11 @@
 #include "app/controller/layout/about_controller.h"
 
-#include <glib.h>
-
 #include "app/helpers/services/io/diagnostics.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/utils/validators/unicode_text.h"
 #include "quenlo/config.h"
 
 namespace app {
-namespace {
-
-bool blank(const std::string& text) {
-  for (char c : text) {
-    if (!g_ascii_isspace(c)) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 Task<AboutInfo> load_about_info(HealthCheck health) {
   AboutInfo info{quenlo::config::kAppVersion, {}};
@@ -30,7 +19,8 @@ Task<AboutInfo> load_about_info(HealthCheck health) {
       log_diagnostic("AboutBox", "health check failed");
     }
   }
-  info.server_version = blank(version) ? tr("unavailable") : version;
+  // Blank as the text rules trim: no-break and other Unicode spaces too.
+  info.server_version = text::trim(version).empty() ? tr("unavailable") : version;
   co_return info;
 }
 

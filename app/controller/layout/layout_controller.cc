@@ -24,6 +24,7 @@ void LayoutController::on_init() {
 
 void LayoutController::on_close() {
   listener_.disconnect();
+  closed_.emit();
 }
 
 void LayoutController::set_right_bar_open(bool open) {

@@ -3,22 +3,13 @@
 // (theme, language, left bar) rebuilds the frame and closes the settings
 // drawer, so the drawer never shows a stale state.
 //
-// Also the frame's size rules: the narrow form below 769 logical pixels of
-// available width, and the place of the account panel.
+// Also the place of the account panel.
 #pragma once
 
 #include "app/controller/appearance.h"
 #include "app/core/navigation/controller.h"
 
 namespace app {
-
-enum class LayoutForm { wide, narrow };
-
-// Widths of the size classes xs and sm (below 769) give the narrow form.
-inline constexpr int kNarrowFormBelow = 769;
-inline LayoutForm layout_form_for_width(int width) {
-  return width < kNarrowFormBelow ? LayoutForm::narrow : LayoutForm::wide;
-}
 
 // The top-left corner of the account panel: right-aligned under the
 // account button, kept 8 from both window edges, 6 below the button.
@@ -46,12 +37,18 @@ class LayoutController : public Controller {
   bool right_bar_open() const noexcept { return right_bar_open_; }
   void set_right_bar_open(bool open);
 
+  // Emitted when the controller leaves the registry with the route that
+  // registered it. Frames of later routes that shared it are still shown
+  // then, and register a new one so that the drawer keeps closing.
+  sigc::signal<void()>& signal_closed() { return closed_; }
+
  private:
   void appearance_changed(const AppearanceState& before, const AppearanceState& now);
 
   AppearanceNotifier& appearance_;
   bool right_bar_open_ = false;
   sigc::connection listener_;
+  sigc::signal<void()> closed_;
 };
 
 }  // namespace app

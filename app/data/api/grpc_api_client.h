@@ -23,7 +23,6 @@
 #include "app/data/api/call_options.h"
 #include "app/data/errors/error_locale.h"
 #include "app/data/https/https_side_channel.h"
-#include "quenlo/issues.pb.h"
 
 namespace google::protobuf {
 class Message;
@@ -97,6 +96,85 @@ class GrpcApiClient final : public ApiClient {
   Task<std::vector<AclRoleModel>> get_acl_ws_info() override;
   Task<HealthResponseModel> health() override;
 
+  // OrgsApiClient (orgs_operations.cc).
+  Task<OrgModel> get_org(std::string token, std::string inn) override;
+  Task<std::vector<std::string>> list_inns(std::string token) override;
+  Task<OrgsListPaginatedDto> list_orgs(std::string token, int page, int limit,
+                                       std::optional<std::string> search) override;
+  Task<SearchOrgsResultDto> search_orgs(std::string token, std::string query,
+                                        std::vector<std::string> status) override;
+  Task<std::string> create_org(std::string token, OrgModel org) override;
+  Task<std::string> update_org(std::string token, OrgModel org) override;
+  Task<std::string> delete_org(std::string token, std::string inn) override;
+  Task<DeleteOrgBatchResultDto> delete_org_batch(std::string token, std::vector<std::string> inns) override;
+  Task<BranchesListPaginatedDto> list_branches(std::string token, std::string inn, std::optional<int> page,
+                                               std::optional<int> limit,
+                                               std::optional<std::string> search) override;
+  Task<std::string> create_branch(std::string token, std::string inn, OrgBranchModel branch) override;
+  Task<std::string> update_branch(std::string token, std::string inn, OrgBranchModel branch) override;
+  Task<std::string> delete_branch(std::string token, std::string inn, std::string kpp) override;
+  Task<BankAccountsListPaginatedDto> list_bank_accounts(std::string token, std::string inn,
+                                                        std::optional<int> page, std::optional<int> limit,
+                                                        std::optional<std::string> search) override;
+  Task<std::string> create_bank_account(std::string token, std::string inn,
+                                        OrgBankAccountModel account) override;
+  Task<std::string> update_bank_account(std::string token, std::string inn,
+                                        OrgBankAccountModel account) override;
+  Task<std::string> delete_bank_account(std::string token, std::string inn,
+                                        std::string settlement_account) override;
+  Task<std::vector<std::string>> get_phones(std::string token, std::string inn) override;
+  Task<std::string> create_phone(std::string token, std::string inn, std::string phone) override;
+  Task<std::string> update_phone(std::string token, std::string inn, std::string old_phone,
+                                 std::string new_phone) override;
+  Task<std::string> delete_phone(std::string token, std::string inn, std::string phone) override;
+  Task<std::vector<std::string>> get_emails(std::string token, std::string inn) override;
+  Task<std::string> create_email(std::string token, std::string inn, std::string email) override;
+  Task<std::string> update_email(std::string token, std::string inn, std::string old_email,
+                                 std::string new_email) override;
+  Task<std::string> delete_email(std::string token, std::string inn, std::string email) override;
+  Task<std::string> fetch_create(std::string token, std::string inn) override;
+  Task<std::string> fetch_update(std::string token, std::string inn) override;
+  Task<FetchUpdateBatchResultDto> fetch_update_batch(std::string token,
+                                                     std::vector<std::string> inns) override;
+
+  // UnitsApiClient (units_operations.cc).
+  Task<std::vector<std::int32_t>> list_unit_ids(std::string token) override;
+  Task<UnitsListPaginatedDto> list_units(std::string token, int limit, int page,
+                                         std::optional<std::string> search) override;
+  Task<std::vector<UnitModel>> get_unit_batch(std::string token, std::vector<std::int32_t> ids) override;
+  Task<UnitModel> create_unit(std::string token, std::string name, UnitDataModel units) override;
+  Task<std::string> create_units_json(std::string token, std::vector<std::uint8_t> data) override;
+  Task<std::string> update_unit(std::string token, std::int32_t id, std::string name,
+                                UnitDataModel units) override;
+  Task<std::string> delete_unit(std::string token, std::int32_t id) override;
+  Task<DeleteUnitBatchResultDto> delete_unit_batch(std::string token, std::vector<std::int32_t> ids) override;
+
+  // ProductsApiClient (products_operations.cc).
+  Task<std::vector<std::string>> list_product_ids(std::string token) override;
+  Task<ProductsListPaginatedDto> list_products(std::string token, int limit, int page,
+                                               std::optional<std::string> search,
+                                               std::optional<bool> only_active) override;
+  Task<ProductModel> get_product(std::string token, std::string id) override;
+  Task<std::vector<ProductModel>> get_product_batch(std::string token, std::vector<std::string> ids) override;
+  Task<std::string> create_product(std::string token, ProductTexts texts, UnitDataModel units,
+                                   std::optional<std::string> inn_manufacturer) override;
+  Task<CreateProductCSVResultDto> create_product_csv(std::string token,
+                                                     std::vector<std::uint8_t> data) override;
+  Task<std::string> update_product(std::string token, std::string id, ProductTexts texts) override;
+  Task<std::string> update_product_units(std::string token, std::string id, UnitDataModel units) override;
+  Task<std::string> activate_product(std::string token, std::string id) override;
+  Task<std::string> deactivate_product(std::string token, std::string id) override;
+  Task<ActivateProductBatchResultDto> activate_product_batch(std::string token,
+                                                             std::vector<std::string> ids) override;
+  Task<DeactivateProductBatchResultDto> deactivate_product_batch(std::string token,
+                                                                 std::vector<std::string> ids) override;
+  Task<std::string> delete_product(std::string token, std::string id) override;
+  Task<DeleteProductBatchResultDto> delete_product_batch(std::string token,
+                                                         std::vector<std::string> ids) override;
+  Task<ProductAnalogModel> create_analog(std::string token, NewProductAnalog analog) override;
+  Task<std::vector<ProductAnalogModel>> list_analogs(std::string token, std::string product_id) override;
+  Task<std::string> delete_analog(std::string token, std::string id) override;
+
   // LegalApiClient (legal_operations.cc; the upcoming documents and the
   // anonymous cookie consents over the HTTPS side channel).
   Task<LegalCurrentSet> get_current_legal_documents() override;
@@ -143,11 +221,261 @@ class GrpcApiClient final : public ApiClient {
   Task<OmbrelConversionModel> update_conversion_name(std::string token, std::string id,
                                                      std::string name) override;
 
+  // BillingApiClient (billing_operations.cc): gRPC, and the HTTPS side
+  // channel for promo codes, dated plan changes and revisions.
+  Task<BillingPolicyModel> get_billing_policy(std::string token) override;
+  Task<BillingPolicyModel> save_billing_policy(std::string token, BillingPolicyModel policy) override;
+  Task<std::string> set_plan_purchasable(std::string token, std::string id, bool purchasable) override;
+  Task<BillingPlanModel> get_plan(std::string token, std::string id) override;
+  Task<ListPlansResponseDto> list_plans(std::string token, std::int64_t limit,
+                                        std::optional<std::int64_t> page, std::optional<std::string> search,
+                                        std::optional<std::string> workspace_id) override;
+  Task<std::string> create_plan(std::string token, PlanDraft draft) override;
+  Task<std::vector<PlanRevision>> list_plan_revisions(std::string token, std::string plan_id) override;
+  Task<std::string> update_plan_revision(std::string token, PlanRevisionChange change) override;
+  Task<std::string> delete_plan_revision(std::string token, std::string plan_id,
+                                         std::string revision_id) override;
+  Task<std::string> update_plan(std::string token, std::string id, PlanTerms terms) override;
+  Task<std::string> activate_plan(std::string token, std::string id) override;
+  Task<BatchResultDto> activate_plan_batch(std::string token, std::vector<std::string> ids) override;
+  Task<std::string> de_activate_plan(std::string token, std::string id) override;
+  Task<BatchResultDto> de_activate_plan_batch(std::string token, std::vector<std::string> ids) override;
+  Task<std::string> delete_plan(std::string token, std::string id) override;
+  Task<BatchResultDto> delete_plan_batch(std::string token, std::vector<std::string> ids) override;
+  Task<PaginatedPromoCodes> list_promos(std::string token, std::int64_t page,
+                                        std::optional<std::string> search) override;
+  Task<PromoCode> create_promo(std::string token, PromoCodeDraft draft) override;
+  Task<PromoCode> update_promo(std::string token, PromoCodeChange change) override;
+  Task<std::string> activate_promo(std::string token, std::string id) override;
+  Task<BatchResultDto> activate_promo_batch(std::string token, std::vector<std::string> ids) override;
+  Task<std::string> deactivate_promo(std::string token, std::string id) override;
+  Task<BatchResultDto> deactivate_promo_batch(std::string token, std::vector<std::string> ids) override;
+  Task<std::string> delete_promo(std::string token, std::string id) override;
+  Task<BatchResultDto> delete_promo_batch(std::string token, std::vector<std::string> ids) override;
+  Task<ListSubscriptionsResponseDto> list_subscriptions(std::string token, std::string workspace_id) override;
+  Task<PlanChangeResult> change_plan(std::string token, std::string workspace_id, std::string plan_id,
+                                     bool refund_statement_accepted) override;
+  Task<RefundStatementPreview> preview_refund_statement(std::string token, std::string workspace_id,
+                                                        RefundStatementAction action,
+                                                        std::optional<std::string> plan_id,
+                                                        std::optional<std::string> new_owner_email) override;
+  Task<BillingInvoice> pay_invoice(std::string token, std::string invoice_id) override;
+  Task<std::vector<BillingInvoice>> list_invoices(std::string token, std::string workspace_id) override;
+  Task<std::vector<BillingPayment>> list_payments(std::string token, std::string workspace_id) override;
+  Task<std::string> admin_set_plan(std::string token, std::string workspace_id, std::string plan_id,
+                                   std::string refund_mode) override;
+  Task<BillingNumbers> my_billing_numbers(std::string token, std::vector<std::string> workspace_ids) override;
+  Task<std::vector<AdminBillingCard>> lookup_admin_billing(std::string token,
+                                                           std::optional<std::int64_t> user_no,
+                                                           std::optional<std::int64_t> workspace_no) override;
+  Task<AdminBillingCard> admin_hold_workspace(std::string token, std::string workspace_id,
+                                              std::string comment) override;
+  Task<AdminBillingCard> admin_refund_frozen(std::string token, std::string workspace_id) override;
+  Task<AdminBillingCard> admin_release_hold(std::string token, std::string workspace_id) override;
+
   // WorkspaceApiClient (workspace_operations.cc).
   Task<TokenPairModel> connect(std::string token, std::string workspace_id) override;
+  Task<TokenPairModel> create_and_connect(std::string token, std::string name,
+                                          std::string description) override;
+  Task<TokenPairModel> connect_by_invite(std::string token, std::string invite_token) override;
+  Task<std::string> disconnect(std::string token) override;
+  Task<std::string> add_member_by_email(std::string token, std::string workspace_id, std::string email,
+                                        std::int64_t acl) override;
+  Task<ListMembersResponseDto> list_members(std::string token, std::string workspace_id, std::int64_t limit,
+                                            std::optional<std::int64_t> page,
+                                            std::optional<std::string> search) override;
+  Task<std::string> update_member_acl(std::string token, std::string workspace_id, std::string member_id,
+                                      std::int64_t new_acl) override;
+  Task<std::string> transfer_ownership(std::string token, std::string workspace_id,
+                                       std::string new_owner_email, bool refund_statement_accepted) override;
+  Task<std::string> remove_member(std::string token, std::string workspace_id,
+                                  std::string member_id) override;
+  Task<std::string> update_workspace(std::string token, std::string workspace_id, std::string name,
+                                     std::string description) override;
+  Task<std::string> activate_workspace(std::string token, std::string workspace_id,
+                                       std::string reason) override;
+  Task<std::string> de_activate_workspace(std::string token, std::string workspace_id,
+                                          std::string reason) override;
+  Task<std::string> set_delete_workspace(std::string token, std::string workspace_id,
+                                         bool refund_statement_accepted) override;
+  Task<std::string> un_delete_workspace(std::string token, std::string workspace_id,
+                                        std::string reason) override;
+  Task<std::string> delete_workspace(std::string token, std::string workspace_id) override;
+  Task<ListWorkspacesDetailResponseDto> list_workspaces_paginated(std::string token, std::int64_t limit,
+                                                                  std::int64_t page,
+                                                                  std::optional<std::string> search) override;
+  Task<std::vector<std::string>> list_all_workspace_ids(std::string token) override;
+  Task<ListWorkspacesDetailResponseDto> list_workspaces_paginated_root(
+      std::string token, std::int64_t limit, std::int64_t page, std::optional<std::string> search) override;
+  Task<std::string> create_invite(std::string token, std::string workspace_id, std::int64_t acl,
+                                  std::optional<int> max_uses,
+                                  std::optional<std::string> expires_at) override;
+  Task<ListInvitesResponseDto> list_invites(std::string token, std::string workspace_id, std::int64_t limit,
+                                            std::optional<std::string> search) override;
+  Task<ListActivityJournalResponseDto> list_activity_journal(std::string token, std::string workspace_id,
+                                                             std::int64_t limit) override;
+  Task<std::string> deactivate_invite(std::string token, std::string workspace_id,
+                                      std::string invite_id) override;
 
-  // IssuesService.DownloadIssueLog: a file transfer (180 s).
-  Task<quenlo::IssueLogContentResponse> download_issue_log(std::string token, std::string issue_id);
+  // WsOrgsApiClient (ws_orgs_operations.cc).
+  Task<ListWsOrgsResponseDto> list_ws_orgs(std::string token, int page, int limit,
+                                           std::optional<std::string> search) override;
+  Task<WsOrgModel> get_ws_org(std::string token, std::string inn) override;
+  Task<WsOrgModel> copy_global_org(std::string token, std::string inn) override;
+  Task<std::string> update_ws_org(std::string token, WsOrgUpdate update) override;
+  Task<std::string> delete_ws_org(std::string token, std::string inn) override;
+  Task<DeleteWsOrgBatchResultDto> delete_ws_org_batch(std::string token,
+                                                      std::vector<std::string> inns) override;
+  Task<ListWsBranchesResponseDto> list_ws_branches(std::string token, std::string inn,
+                                                   std::optional<int> page, std::optional<int> limit,
+                                                   std::optional<std::string> search) override;
+  Task<std::string> create_ws_branch(std::string token, std::string inn, std::string kpp,
+                                     std::string address_full) override;
+  Task<std::string> update_ws_branch(std::string token, std::string inn, std::string kpp,
+                                     std::string address_full) override;
+  Task<std::string> delete_ws_branch(std::string token, std::string inn, std::string kpp) override;
+  Task<ListWsBankAccountsResponseDto> list_ws_bank_accounts(std::string token, std::string inn,
+                                                            std::optional<int> page, std::optional<int> limit,
+                                                            std::optional<std::string> search) override;
+  Task<std::string> create_ws_bank_account(std::string token, WsBankAccountInput account) override;
+  Task<std::string> update_ws_bank_account(std::string token, WsBankAccountInput account) override;
+  Task<std::string> delete_ws_bank_account(std::string token, std::string inn,
+                                           std::string settlement_account) override;
+  Task<std::vector<std::string>> get_ws_phones(std::string token, std::string inn) override;
+  Task<std::string> create_ws_phone(std::string token, std::string inn, std::string phone) override;
+  Task<std::string> update_ws_phone(std::string token, std::string inn, std::string old_phone,
+                                    std::string new_phone) override;
+  Task<std::string> delete_ws_phone(std::string token, std::string inn, std::string phone) override;
+  Task<std::vector<std::string>> get_ws_emails(std::string token, std::string inn) override;
+  Task<std::string> create_ws_email(std::string token, std::string inn, std::string email) override;
+  Task<std::string> update_ws_email(std::string token, std::string inn, std::string old_email,
+                                    std::string new_email) override;
+  Task<std::string> delete_ws_email(std::string token, std::string inn, std::string email) override;
+
+  // WsUnitsApiClient (ws_units_operations.cc).
+  Task<ListWsUnitsResponseDto> list_ws_units(std::string token, int limit, int page,
+                                             std::optional<std::string> search) override;
+  Task<std::vector<std::int32_t>> list_ws_unit_ids(std::string token) override;
+  Task<std::vector<WsUnitModel>> get_ws_unit_batch(std::string token, std::vector<std::int32_t> ids) override;
+  Task<std::string> create_ws_unit(std::string token, std::string name, UnitDataModel units) override;
+  Task<std::string> create_ws_unit_json(std::string token, std::vector<std::uint8_t> data) override;
+  Task<std::string> update_ws_unit(std::string token, std::int32_t id, std::string name,
+                                   UnitDataModel units) override;
+  Task<std::string> delete_ws_unit(std::string token, std::int32_t id) override;
+  Task<DeleteWsUnitBatchResultDto> delete_ws_unit_batch(std::string token,
+                                                        std::vector<std::int32_t> ids) override;
+
+  // RootApiClient (root_operations.cc).
+  Task<void> block_user(std::string token, std::string id) override;
+  Task<void> unblock_user(std::string token, std::string id) override;
+  Task<UsersListPaginatedDto> list_users(std::string token, std::int32_t page, std::int32_t limit,
+                                         std::optional<std::string> search) override;
+  Task<UserModel> get_user(std::string token, std::string id) override;
+  Task<std::string> create_user(std::string token, std::string email, std::string name, std::int64_t acl,
+                                std::string language) override;
+  Task<std::string> update_user(std::string token, std::string id, std::string email, std::string name,
+                                std::int64_t acl) override;
+  Task<void> change_password_admin(std::string token, std::string id, std::string new_password) override;
+  Task<AvatarModel> upload_user_avatar(std::string token, std::string id, std::vector<std::uint8_t> data,
+                                       std::string filename) override;
+  Task<void> delete_user_avatar(std::string token, std::string id) override;
+  Task<void> delete_user(std::string token, std::string id, std::string reason) override;
+  Task<void> block_users_array(std::string token, std::vector<std::string> ids) override;
+  Task<void> unblock_users_array(std::string token, std::vector<std::string> ids) override;
+  Task<std::vector<std::string>> list_user_ids(std::string token, std::optional<std::string> search) override;
+  Task<void> erase_user(std::string token, std::string id, std::string reason) override;
+  Task<void> erase_users_array(std::string token, std::vector<std::string> ids, std::string reason) override;
+  Task<DeletionJournalPage> search_deletion_journal(std::string token, std::string target_user_id,
+                                                    std::int32_t page, std::int32_t limit) override;
+  Task<DeletedUsersPage> list_deleted_users(std::string token, std::int32_t page,
+                                            std::int32_t limit) override;
+  Task<std::vector<UserAuditMatch>> search_user_audit(std::string token, std::string email) override;
+  Task<std::vector<UserConsentAuditItem>> get_user_consents_root(std::string token, std::string id) override;
+  Task<UserBillingAudit> get_user_billing_root(std::string token, std::string id,
+                                               std::optional<std::int32_t> page,
+                                               std::optional<std::int32_t> limit) override;
+
+  // NotificationsApiClient (notification_operations.cc).
+  Task<NotificationsListDto> list_notifications(std::string token, std::int32_t page, std::int32_t limit,
+                                                bool only_unread, std::string language,
+                                                std::optional<std::string> platform,
+                                                std::optional<std::string> version) override;
+  Task<std::int64_t> get_notifications_unread_count(std::string token, std::string language,
+                                                    std::optional<std::string> platform,
+                                                    std::optional<std::string> version) override;
+  Task<void> mark_notification_read(std::string token, std::string id) override;
+  Task<MarkNotificationsReadBatchResult> mark_notifications_read_batch(std::string token,
+                                                                       std::vector<std::string> ids) override;
+  Task<void> mark_all_notifications_read(std::string token) override;
+  Task<void> register_push_device(std::string token, std::string platform, std::string endpoint,
+                                  std::string language, std::string version, std::string p256dh,
+                                  std::string auth, std::string user_agent) override;
+  Task<void> unregister_push_device(std::string token, std::string endpoint) override;
+  Task<BroadcastTemplateModel> create_broadcast_template(std::string token,
+                                                         BroadcastTemplateInput input) override;
+  Task<BroadcastTemplatesListDto> list_broadcast_templates(std::string token, std::int32_t page,
+                                                           std::int32_t limit) override;
+  Task<BroadcastTemplateModel> get_broadcast_template(std::string token, std::string id) override;
+  Task<BroadcastTemplateModel> update_broadcast_template(std::string token, std::string id,
+                                                         BroadcastTemplateInput input) override;
+  Task<BroadcastBatchDeletedResult> delete_broadcast_templates_batch(std::string token,
+                                                                     std::vector<std::string> ids) override;
+  Task<BroadcastModel> create_broadcast(std::string token, CreateBroadcastInput input) override;
+  Task<BroadcastsListDto> list_broadcasts(std::string token, std::int32_t page,
+                                          std::optional<std::string> status, std::int32_t limit) override;
+  Task<BroadcastReportPageDto> get_broadcast_report(std::string token, std::string id, std::int32_t page,
+                                                    std::int32_t limit) override;
+  Task<BroadcastRecipientsListDto> list_broadcast_recipients(std::string token, std::string id,
+                                                             std::int32_t page, std::int32_t limit,
+                                                             std::optional<std::string> search) override;
+  Task<BroadcastModel> cancel_broadcast(std::string token, std::string id) override;
+  Task<BroadcastBatchCanceledResult> cancel_broadcasts_batch(std::string token,
+                                                             std::vector<std::string> ids) override;
+  Task<BroadcastBatchDeletedResult> delete_broadcasts_batch(std::string token,
+                                                            std::vector<std::string> ids) override;
+  Task<BroadcastBatchDeletedResult> purge_broadcast_recipients_batch(
+      std::string token, std::string broadcast_id, std::vector<std::string> user_ids) override;
+  Task<BroadcastBatchDeletedResult> purge_issue_inbox_batch(std::string token,
+                                                            std::vector<std::string> issue_ids,
+                                                            std::vector<std::string> user_ids) override;
+  Task<NotificationsListDto> admin_list_notifications(std::string token, std::optional<std::string> user_id,
+                                                      bool only_unread, std::int32_t page,
+                                                      std::string language, std::int32_t limit) override;
+  Task<BroadcastBatchDeletedResult> admin_purge_recipients_batch(
+      std::string token, std::vector<InboxRecipientPair> pairs) override;
+
+  // IssuesApiClient (issue_operations.cc). Calls that carry files get the
+  // file-transfer deadline.
+  Task<IssueModel> create_issue(std::string token, std::optional<std::string> workspace_id,
+                                std::string summary, std::string description, std::string filename,
+                                std::vector<std::uint8_t> data, std::vector<IssueAttachment> files) override;
+  Task<IssuesListDto> list_my_issues(std::string token, std::int32_t page, std::int32_t limit,
+                                     std::optional<std::string> status) override;
+  Task<IssuesListDto> list_issues(std::string token, std::int32_t page, std::int32_t limit,
+                                  std::optional<std::string> status) override;
+  Task<IssueModel> get_issue(std::string token, std::string id) override;
+  Task<IssueLogFileDto> download_issue_log(std::string token, std::string id) override;
+  Task<IssueLogFileDto> download_issue_file(std::string token, std::string issue_id,
+                                            std::string file_id) override;
+  Task<IssueModel> create_issue_comment(std::string token, std::string id, std::string body,
+                                        std::vector<IssueAttachment> files) override;
+  Task<IssueCommentPollDto> poll_issue_comments(std::string token, std::string id,
+                                                std::string after) override;
+  Task<void> resolve_issue(std::string token, std::string id, std::optional<std::string> note,
+                           std::vector<IssueAttachment> files) override;
+  Task<ResolveIssuesBatchResult> resolve_issues_batch(std::string token, std::vector<std::string> ids,
+                                                      std::optional<std::string> note,
+                                                      std::vector<IssueAttachment> files) override;
+  Task<CreateIssueCommentsBatchResult> create_issue_comments_batch(
+      std::string token, std::vector<std::string> ids, std::string body,
+      std::vector<IssueAttachment> files) override;
+  Task<void> withdraw_issue(std::string token, std::string id, std::optional<std::string> reason) override;
+  Task<void> delete_issue(std::string token, std::string id) override;
+  Task<DeleteIssuesBatchResult> delete_issues_batch(std::string token, std::vector<std::string> ids) override;
+  Task<void> delete_issue_resolution(std::string token, std::string id) override;
+  Task<DeleteIssuesBatchResult> delete_issue_resolutions_batch(std::string token,
+                                                               std::vector<std::string> ids) override;
+  Task<void> delete_issue_comment(std::string token, std::string id, std::string comment_id) override;
 
   // The call path of every operation. `name` is "Service.Method"; `method`
   // is the stub's callback method, `iface` the stub's async() interface.

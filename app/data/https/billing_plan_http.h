@@ -8,18 +8,9 @@
 #include <vector>
 
 #include "app/data/https/https_side_channel.h"
-#include "app/domain/entities/plan_revision.h"
+#include "app/domain/entities/billing_plan.h"
 
 namespace app {
-
-struct PlanTerms {
-  std::string name;
-  std::string description;
-  std::string price;  // decimal text
-  std::optional<std::int64_t> period_days;
-  std::optional<std::int64_t> max_members;
-  DateTime effective_at;
-};
 
 struct BillingPlanHttp {
   // The reply's message text.

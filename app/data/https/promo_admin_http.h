@@ -12,23 +12,6 @@
 
 namespace app {
 
-struct PromoCodeDraft {
-  std::string code;
-  std::int64_t discount_percent = 0;
-  std::string source;
-  DateTime valid_from;
-  DateTime valid_until;
-};
-
-struct PromoCodeChange {
-  std::string id;
-  std::int64_t discount_percent = 0;
-  bool is_active = false;
-  std::string source;
-  DateTime valid_from;
-  DateTime valid_until;
-};
-
 // Every operation takes the channel and the bearer token first. Dates are
 // sent in UTC ("2026-12-13T16:43:09.000Z").
 struct PromoAdminHttp {

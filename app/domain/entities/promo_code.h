@@ -23,4 +23,23 @@ struct PromoCode {
 
 using PaginatedPromoCodes = Paginated<PromoCode>;
 
+// A new promo code.
+struct PromoCodeDraft {
+  std::string code;
+  std::int64_t discount_percent = 0;
+  std::string source;
+  DateTime valid_from;
+  DateTime valid_until;
+};
+
+// A change of a promo code; its code stays as it is.
+struct PromoCodeChange {
+  std::string id;
+  std::int64_t discount_percent = 0;
+  bool is_active = false;
+  std::string source;
+  DateTime valid_from;
+  DateTime valid_until;
+};
+
 }  // namespace app

@@ -1,84 +1,19 @@
 #include "app/view/layouts/about_box.h"
 
-#include <glib-object.h>
-#include <glib.h>
 #include <gtkmm/separator.h>
 #include <pango/pango.h>
 
-#include <coroutine>
+#include <memory>
+#include <optional>
 
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/form_modal_template.h"
+#include "app/helpers/widgets/modal_route.h"
 #include "app/view/layouts/frame_widgets.h"
-#include "app/view/modal_layer.h"
 #include "quenlo/config.h"
 
 namespace app {
 namespace {
-
-// Completes the awaiting dialog function on a later main-loop turn, so the
-// button whose click closes the dialog is not destroyed inside its handler.
-class DialogClosed {
- public:
-  DialogClosed() = default;
-  DialogClosed(const DialogClosed&) = delete;
-  DialogClosed& operator=(const DialogClosed&) = delete;
-  ~DialogClosed() {
-    if (source_) g_source_remove(source_);
-  }
-
-  void finish() {
-    if (finished_) return;
-    finished_ = true;
-    if (waiting_) source_ = g_idle_add(&DialogClosed::resume, this);
-  }
-  bool await_ready() const noexcept { return finished_; }
-  void await_suspend(std::coroutine_handle<> h) noexcept { waiting_ = h; }
-  void await_resume() const noexcept {}
-
- private:
-  static gboolean resume(gpointer data) {
-    auto* self = static_cast<DialogClosed*>(data);
-    self->source_ = 0;
-    auto h = std::exchange(self->waiting_, {});
-    // May destroy `self`: nothing of it is touched afterwards.
-    if (h) h.resume();
-    return G_SOURCE_REMOVE;
-  }
-
-  bool finished_ = false;
-  std::coroutine_handle<> waiting_;
-  guint source_ = 0;
-};
-
-// Takes the dialog down when the dialog function ends, however it ends, unless
-// the modal layer itself is gone by then.
-class OpenDialog {
- public:
-  OpenDialog(ModalLayer& modal, Gtk::Widget& content) : modal_(&modal), id_(modal.open(content)) {
-    g_object_weak_ref(G_OBJECT(modal.gobj()), &OpenDialog::modal_gone, this);
-  }
-  ~OpenDialog() {
-    dismiss_.disconnect();
-    if (!modal_) return;
-    g_object_weak_unref(G_OBJECT(modal_->gobj()), &OpenDialog::modal_gone, this);
-    modal_->close(id_);
-  }
-  OpenDialog(const OpenDialog&) = delete;
-  OpenDialog& operator=(const OpenDialog&) = delete;
-
-  void on_dismiss(std::function<void()> run) {
-    dismiss_ = modal_->signal_dismiss_requested().connect([this, run](ModalLayer::DialogId which) {
-      if (which == id_) run();
-    });
-  }
-
- private:
-  static void modal_gone(gpointer data, GObject*) { static_cast<OpenDialog*>(data)->modal_ = nullptr; }
-
-  ModalLayer* modal_;
-  ModalLayer::DialogId id_;
-  sigc::connection dismiss_;
-};
 
 Gtk::Widget* divider() {
   auto* line = Gtk::make_managed<Gtk::Separator>();
@@ -102,42 +37,19 @@ void set_line_height(Gtk::Label& label, double factor) {
 
 }  // namespace
 
-AboutBox::AboutBox(FrameContext& frame, std::function<void()> close, int max_height)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame), controller_(frame.health) {
+AboutBox::AboutBox(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(frame.health) {
   add_classes(*this, {"frame-about"});
-  set_size_request(520, 480);
-
-  auto* title = make_label(tr("about_program"), {"frame-dialog-title"});
-  title->set_xalign(0);
-  title->set_lines(1);
-  title->set_ellipsize(Pango::ELLIPSIZE_END);
-  header_.pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-  close_.set_relief(Gtk::RELIEF_NONE);
-  add_classes(close_, {"frame-icon-button"});
-  close_.add(*make_glyph(Glyph::close, 18));
-  close_.set_tooltip_text(tr("close"));
-  use_hand_cursor(close_);
-  close_.signal_clicked().connect([close] {
-    if (close) close();
-  });
-  header_.pack_end(close_, Gtk::PACK_SHRINK);
-  add_classes(header_, {"frame-dialog-header"});
-  pack_start(header_, Gtk::PACK_SHRINK);
-
   spinner_.set_size_request(32, 32);
   spinner_.set_halign(Gtk::ALIGN_CENTER);
   spinner_.set_valign(Gtk::ALIGN_CENTER);
   loading_box_.set_size_request(-1, 200);
   loading_box_.pack_start(spinner_, Gtk::PACK_EXPAND_WIDGET);
   stack_.add(loading_box_, "loading");
-
-  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller_.set_propagate_natural_height(true);
-  scroller_.set_max_content_height(std::max(200, max_height));
-  scroller_.add(body_);
   add_classes(body_, {"frame-about-body"});
-  stack_.add(scroller_, "info");
-  stack_.set_vexpand(true);
+  stack_.add(body_, "info");
+  // Only the shown page counts, so the box is no taller than the ring
+  // while it loads.
+  stack_.set_homogeneous(false);
   pack_start(stack_, Gtk::PACK_EXPAND_WIDGET);
 
   build_body();
@@ -265,15 +177,17 @@ std::string operator_contact_email() {
 
 Task<void> show_about_program_modal(FrameContext& frame) {
   if (!frame.modal) co_return;
-  int max_height = 600;
-  if (auto* top = frame.modal->get_toplevel())
-    max_height = static_cast<int>(top->get_allocated_height() * 0.9) - 80;
-  DialogClosed closed;
-  AboutBox box(
-      frame, [&closed] { closed.finish(); }, max_height);
-  OpenDialog dialog(*frame.modal, box);
-  dialog.on_dismiss([&closed] { closed.finish(); });
-  co_await closed;
+  Task<std::optional<bool>> dialog = show_modal<bool>(*frame.modal, [&frame](DialogHandle<bool>) {
+    auto* body = Gtk::make_managed<AboutBox>(frame);
+    FormModalOptions options;
+    options.title = UiText::key("about_program");
+    options.title_max_lines = 1;
+    options.sizing = FormModalSizing{
+        .max_width = 520, .min_width = 520, .width = 460, .min_height = 480, .max_height_factor = 0.9};
+    return std::unique_ptr<Gtk::Widget>(std::make_unique<FormModalTemplate>(*body, std::move(options)));
+  });
+  // Closed with the cross, Escape or a click beside it: no result to read.
+  [[maybe_unused]] std::optional<bool> closed = co_await std::move(dialog);
 }
 
 }  // namespace app

@@ -23,16 +23,11 @@ AppBar::AppBar(FrameContext& frame, FrameHost& host)
   use_hand_cursor(theme_);
   theme_.signal_clicked().connect([this] { frame_.actions.toggle_theme(); });
 
-  account_.set_relief(Gtk::RELIEF_NONE);
-  add_classes(account_, {"frame-icon-button", "frame-account-avatar-button"});
-  account_.add(avatar_);
-  use_hand_cursor(account_);
-  account_list_.set_size_request(250, -1);
-  add_classes(account_list_, {"frame-menu-list"});
-  account_menu_.add(account_list_);
-  account_menu_.set_position(Gtk::POS_BOTTOM);
-  add_classes(account_menu_, {"frame-popover"});
-  account_.set_popover(account_menu_);
+  // Below the avatar, 90 to the left and 4 lower.
+  account_ = std::make_unique<CustomPopupMenu>(
+      avatar_, CustomPopupMenuOptions{
+                   .menu_builder = [this] { return build_account_menu(); }, .offset_x = -90, .offset_y = 4});
+  add_classes(*account_, {"frame-icon-button", "frame-account-avatar-button"});
 
   trailing_.set_halign(Gtk::ALIGN_END);
   pack_end(trailing_, Gtk::PACK_SHRINK);
@@ -41,8 +36,23 @@ AppBar::AppBar(FrameContext& frame, FrameHost& host)
 }
 
 AppBar::~AppBar() {
-  account_menu_.hide();
   clear_children(trailing_);
+}
+
+const std::vector<Gtk::Button*>& AppBar::account_entries() const {
+  // The entries go with the menu when it closes.
+  static const std::vector<Gtk::Button*> none;
+  return account_->is_open() ? account_entries_ : none;
+}
+
+Gtk::Widget* AppBar::build_account_menu() {
+  auto* list = Gtk::make_managed<MenuList>(250);
+  account_entries_ = build_account_entries(*list, frame_, 14, [this](AccountAction action) {
+    account_->close();
+    after_close_.post([this, action] { run_account_action(frame_, action, [this] { host_.show_about(); }); });
+  });
+  list->show_all();
+  return list;
 }
 
 void AppBar::rebuild() {
@@ -53,32 +63,23 @@ void AppBar::rebuild() {
   set_glyph(theme_glyph_, dark ? Glyph::theme_dark_mode : Glyph::theme_light_mode, 18);
   trailing_.pack_start(theme_, Gtk::PACK_SHRINK);
   trailing_.pack_start(*make_gap(8), Gtk::PACK_SHRINK);
-  language_ = std::make_unique<LanguagePopup>(frame_, 125);
+  language_ = std::make_unique<LanguagePopup>(frame_, 125, -36, 0);
   trailing_.pack_start(*language_, Gtk::PACK_SHRINK);
   trailing_.pack_start(*make_gap(8), Gtk::PACK_SHRINK);
   if (frame_.slots.notifications_bell) {
-    notifications_ = std::make_unique<NotificationsPopup>(frame_, 18);
+    notifications_ = std::make_unique<NotificationsPopup>(frame_, 18, -210, 0);
     trailing_.pack_start(*notifications_, Gtk::PACK_SHRINK);
     trailing_.pack_start(*make_gap(8), Gtk::PACK_SHRINK);
   }
-  trailing_.pack_start(account_, Gtk::PACK_SHRINK);
+  trailing_.pack_start(*account_, Gtk::PACK_SHRINK);
   trailing_.pack_start(*make_gap(20), Gtk::PACK_SHRINK);
-
-  clear_children(account_list_);
-  account_entries_ = build_account_entries(account_list_, frame_, 14, [this](AccountAction action) {
-    account_menu_.popdown();
-    account_.set_active(false);
-    after_close_.post([this, action] { run_account_action(frame_, action, [this] { host_.show_about(); }); });
-  });
-  account_list_.show_all();
   trailing_.show_all();
 }
 
 void AppBar::close_popups() {
   if (language_) language_->close();
   if (notifications_) notifications_->close();
-  account_menu_.popdown();
-  account_.set_active(false);
+  account_->close();
 }
 
 }  // namespace app

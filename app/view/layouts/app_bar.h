@@ -7,8 +7,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
-#include <gtkmm/menubutton.h>
-#include <gtkmm/popover.h>
 
 #include <memory>
 #include <vector>
@@ -35,11 +33,13 @@ class AppBar : public Gtk::Box {
   Gtk::Button& theme_switch() noexcept { return theme_; }
   Gtk::Image& theme_glyph() noexcept { return theme_glyph_; }
   LanguagePopup* language_popup() noexcept { return language_.get(); }
-  Gtk::MenuButton& account_button() noexcept { return account_; }
-  bool account_menu_open() const { return account_menu_.get_visible(); }
-  const std::vector<Gtk::Button*>& account_entries() const noexcept { return account_entries_; }
+  CustomPopupMenu& account_popup() noexcept { return *account_; }
+  // The account menu's entries while it is open; none while it is closed.
+  const std::vector<Gtk::Button*>& account_entries() const;
 
  private:
+  Gtk::Widget* build_account_menu();
+
   FrameContext& frame_;
   FrameHost& host_;
   Gtk::Button drawer_;
@@ -48,10 +48,8 @@ class AppBar : public Gtk::Box {
   Gtk::Image theme_glyph_;
   std::unique_ptr<LanguagePopup> language_;
   std::unique_ptr<NotificationsPopup> notifications_;
-  Gtk::MenuButton account_;
   AvatarCircle avatar_;
-  Gtk::Popover account_menu_;
-  Gtk::Box account_list_{Gtk::ORIENTATION_VERTICAL};
+  std::unique_ptr<CustomPopupMenu> account_;
   std::vector<Gtk::Button*> account_entries_;
   IdleOnce after_close_;
 };

@@ -1,6 +1,7 @@
 #include "app/view/layouts/frame_popups.h"
 
 #include <glib.h>
+#include <gtkmm/image.h>
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/view/layouts/frame_widgets.h"
@@ -43,14 +44,27 @@ Gtk::Widget* make_flag(FrameContext& frame, const std::string& code, int width, 
   return flag;
 }
 
-LanguagePopup::LanguagePopup(FrameContext& frame, int menu_width) : frame_(frame) {
-  set_relief(Gtk::RELIEF_NONE);
+LanguagePopup::LanguagePopup(FrameContext& frame, int menu_width, double offset_x, double offset_y)
+    : CustomPopupMenu(
+          *make_flag(frame, frame.customizer.current_language().code, 0, 18),
+          CustomPopupMenuOptions{
+              .menu_builder = [this] { return build_list(); }, .offset_x = offset_x, .offset_y = offset_y}),
+      frame_(frame),
+      menu_width_(menu_width) {
   add_classes(*this, {"frame-icon-button", "frame-language-button"});
   set_tooltip_text(frame_.customizer.current_language().language_name);
-  add(*make_flag(frame_, frame_.customizer.current_language().code, 0, 18));
+  show_all();
+}
 
-  list_.set_size_request(menu_width, -1);
-  add_classes(list_, {"frame-menu-list"});
+const std::vector<Gtk::Button*>& LanguagePopup::entries() const {
+  // The list goes with the menu when it closes.
+  static const std::vector<Gtk::Button*> none;
+  return is_open() ? entries_ : none;
+}
+
+Gtk::Widget* LanguagePopup::build_list() {
+  auto* list = Gtk::make_managed<MenuList>(menu_width_);
+  entries_.clear();
   for (const auto& language : Language::languages()) {
     auto* button = Gtk::make_managed<Gtk::Button>();
     button->set_relief(Gtk::RELIEF_NONE);
@@ -58,70 +72,54 @@ LanguagePopup::LanguagePopup(FrameContext& frame, int menu_width) : frame_(frame
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     row->pack_start(*make_flag(frame_, language.code, 18, 14), Gtk::PACK_SHRINK);
     row->pack_start(*make_gap(8), Gtk::PACK_SHRINK);
-    // Language names are shown as they are, never translated.
     auto* name = make_label(language.language_name);
     name->set_xalign(0);
+    name->set_ellipsize(Pango::ELLIPSIZE_END);
     row->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
     button->add(*row);
     button->signal_clicked().connect([this, language] {
       close();
       frame_.actions.change_language(language);
     });
-    list_.pack_start(*button, Gtk::PACK_SHRINK);
+    list->pack_start(*button, Gtk::PACK_SHRINK);
     entries_.push_back(button);
   }
-  popover_.add(list_);
-  list_.show_all();
-  popover_.set_position(Gtk::POS_BOTTOM);
-  add_classes(popover_, {"frame-popover"});
-  set_popover(popover_);
-  use_hand_cursor(*this);
-  show_all();
+  list->show_all();
+  return list;
 }
 
-LanguagePopup::~LanguagePopup() {
-  popover_.hide();
-}
+namespace {
 
-void LanguagePopup::close() {
-  popover_.popdown();
-  set_active(false);
-}
-
-bool LanguagePopup::is_open() const {
-  return popover_.get_visible();
-}
-
-NotificationsPopup::NotificationsPopup(FrameContext& frame, int icon_size) : frame_(frame) {
-  set_relief(Gtk::RELIEF_NONE);
-  add_classes(*this, {"frame-icon-button"});
-  if (frame_.slots.notifications_bell) bell_ = frame_.slots.notifications_bell(icon_size);
-  if (bell_) {
-    add(*bell_);
-  } else {
-    add(*make_glyph(Glyph::notifications, icon_size));
+Gtk::Widget& bell_of(FrameContext& frame, int icon_size) {
+  if (frame.slots.notifications_bell) {
+    if (auto bell = frame.slots.notifications_bell(icon_size)) return *Gtk::manage(bell.release());
   }
-  if (frame_.slots.notifications_panel) panel_ = frame_.slots.notifications_panel([this] { close(); });
-  if (panel_) popover_.add(*panel_);
-  popover_.set_position(Gtk::POS_BOTTOM);
-  add_classes(popover_, {"frame-popover"});
-  set_popover(popover_);
-  signal_toggled().connect([this] {
-    if (get_active() && frame_.slots.notifications_opened) frame_.slots.notifications_opened();
-  });
-  use_hand_cursor(*this);
+  return *make_glyph(Glyph::notifications, icon_size);
+}
+
+}  // namespace
+
+NotificationsPopup::NotificationsPopup(FrameContext& frame, int icon_size, double offset_x, double offset_y)
+    : CustomPopupMenu(bell_of(frame, icon_size),
+                      CustomPopupMenuOptions{.on_change =
+                                                 [&frame](bool open) {
+                                                   if (open && frame.slots.notifications_opened)
+                                                     frame.slots.notifications_opened();
+                                                 },
+                                             .menu_builder = [this, &frame]() -> Gtk::Widget* {
+                                               if (!frame.slots.notifications_panel) return nullptr;
+                                               // The panel's own close action; harmless once the pop-up is
+                                               // gone.
+                                               std::weak_ptr<bool> alive = panel_guard_;
+                                               auto panel = frame.slots.notifications_panel([this, alive] {
+                                                 if (!alive.expired()) close();
+                                               });
+                                               return panel ? Gtk::manage(panel.release()) : nullptr;
+                                             },
+                                             .offset_x = offset_x,
+                                             .offset_y = offset_y}) {
+  add_classes(*this, {"frame-icon-button"});
   show_all();
-}
-
-NotificationsPopup::~NotificationsPopup() {
-  popover_.hide();
-  if (panel_) popover_.remove();
-  if (bell_) remove();
-}
-
-void NotificationsPopup::close() {
-  popover_.popdown();
-  set_active(false);
 }
 
 std::vector<Gtk::Button*> build_account_entries(Gtk::Box& box, FrameContext& frame, int glyph_size,

@@ -3,6 +3,7 @@
 #include <gdkmm/general.h>
 #include <gtkmm/container.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -122,6 +123,15 @@ bool RoundedImage::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     layout->show_in_cairo_context(cr);
   }
   return true;
+}
+
+MenuList::MenuList(int width) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), width_(width) {
+  add_classes(*this, {"frame-menu-list"});
+}
+
+void MenuList::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+  natural = std::max(minimum, width_);
 }
 
 }  // namespace app

@@ -52,6 +52,21 @@ class RoundedImage : public Gtk::DrawingArea {
   std::string fallback_text_;
 };
 
+// The list of a pop-up menu: it asks for `width`, but can be narrower. The
+// kit's pop-up limits a menu to the room between its left edge and the
+// window's right edge, and the entries' labels then end with an ellipsis
+// instead of running out of the window.
+class MenuList : public Gtk::Box {
+ public:
+  explicit MenuList(int width);
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+
+ private:
+  int width_;
+};
+
 // Adds a rounded-rectangle path to the context.
 void rounded_rectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h,
                        double r);

@@ -4,6 +4,7 @@
 
 #include "app/controller/layout/top_bar_actions_controller.h"
 #include "app/helpers/theme/admin_theme.h"
+#include "app/helpers/widgets/my_responsive.h"
 #include "app/view/container_util.h"
 #include "app/view/layouts/about_box.h"
 #include "app/view/layouts/frame_popups.h"
@@ -20,6 +21,11 @@ constexpr guint kDrawerMs = 250;
 constexpr double kEdgeDragDistance = 24;
 
 }  // namespace
+
+LayoutForm layout_form_for_width(int width) {
+  return MyScreenMedia::is_narrow(MyScreenMedia::type_from_width(width)) ? LayoutForm::narrow
+                                                                         : LayoutForm::wide;
+}
 
 Layout::Layout(FrameContext& frame, Gtk::Widget& child, LayoutOptions options)
     : ThemeRebuildMixin(*this, frame.customizer),
@@ -46,6 +52,7 @@ Layout::Layout(FrameContext& frame, std::unique_ptr<Gtk::Widget> child, LayoutOp
 
 Layout::~Layout() {
   controller_updates_.disconnect();
+  controller_closed_.disconnect();
   panel_.reset();
   if (has_child(inset_, child_)) inset_.remove(*child_);
   if (has_child(floating_area_, options_.floating)) floating_area_.remove(*options_.floating);
@@ -61,10 +68,7 @@ void Layout::build() {
   set_vexpand(true);
   set_can_focus(false);
 
-  controller_ = &frame_.registry.find_or_put<LayoutController>(
-      [this] { return std::make_unique<LayoutController>(frame_.customizer.notifier()); });
-  controller_updates_ =
-      controller_->signal_update().connect(sigc::mem_fun(*this, &Layout::controller_update));
+  attach_controller();
 
   // The content.
   child_->set_hexpand(true);
@@ -92,8 +96,11 @@ void Layout::build() {
   work_.set_hexpand(true);
   work_.set_vexpand(true);
 
+  work_scope_.add(work_);
+  work_scope_.set_hexpand(true);
+  work_scope_.set_vexpand(true);
   body_.pack_start(left_bar_, Gtk::PACK_SHRINK);
-  body_.pack_start(work_, Gtk::PACK_EXPAND_WIDGET);
+  body_.pack_start(work_scope_, Gtk::PACK_EXPAND_WIDGET);
 
   if (frame_.slots.cookie_banner) cookie_banner_ = frame_.slots.cookie_banner();
   if (frame_.slots.legal_footer) legal_footer_ = frame_.slots.legal_footer();
@@ -179,10 +186,22 @@ void Layout::build() {
   if (auto* actions = frame_.registry.find<TopBarActionsController>()) actions->set_filter_visible(false);
 }
 
-LayoutController* Layout::controller() {
-  // The controller may have left the registry with its route while this
-  // frame lives on; its update signal went with it.
-  return controller_updates_.connected() ? controller_ : nullptr;
+void Layout::attach_controller() {
+  controller_ = &frame_.registry.find_or_put<LayoutController>(
+      [this] { return std::make_unique<LayoutController>(frame_.customizer.notifier()); });
+  controller_updates_ =
+      controller_->signal_update().connect(sigc::mem_fun(*this, &Layout::controller_update));
+  // A menu entry replaces the whole history: the new screen's frame finds
+  // the controller of the old route, which then leaves with that route.
+  // Registered anew on the next turn, when the registry has settled and
+  // belongs to the route now shown.
+  controller_closed_ = controller_->signal_closed().connect([this] {
+    controller_updates_.disconnect();
+    controller_closed_.disconnect();
+    controller_ = nullptr;
+    controller_later_.post([this] { attach_controller(); });
+  });
+  if (right_open_) controller_->set_right_bar_open(true);
 }
 
 void Layout::controller_update(const std::vector<std::string>& ids) {

@@ -37,6 +37,7 @@
 #include "app/controller/layout/layout_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/theme/theme_rebuild_mixin.h"
+#include "app/helpers/widgets/modal_keyboard.h"
 #include "app/view/layouts/app_bar.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/idle_once.h"
@@ -45,6 +46,12 @@
 #include "app/view/layouts/top_bar.h"
 
 namespace app {
+
+enum class LayoutForm { wide, narrow };
+
+// The narrow form for the width classes xs and sm of the available width
+// (below 769), the wide form otherwise.
+LayoutForm layout_form_for_width(int width);
 
 struct LayoutOptions {
   bool scrollable = false;
@@ -97,6 +104,9 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
   // Rebuilds the bars now (the frame does it after the frame in which the
   // settings changed).
   void rebuild_frame();
+  // Whether a settings change still waits to be shown: for the end of the
+  // frame, or for this frame to be on screen again.
+  using ThemeRebuildMixin::rebuild_pending;
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
@@ -106,8 +116,11 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
   void build();
   void rebuild_for_theme() override;
   void set_form(LayoutForm form);
+  // Finds or registers the frame's controller and follows it; registers a
+  // new one when it leaves the registry while this frame is still shown.
+  void attach_controller();
   void controller_update(const std::vector<std::string>& ids);
-  LayoutController* controller();
+  LayoutController* controller() noexcept { return controller_; }
   static gboolean position_overlay_child(GtkOverlay* overlay, GtkWidget* widget, GdkRectangle* rect,
                                          gpointer data);
   void close_popups();
@@ -126,6 +139,8 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
   Gtk::Box body_{Gtk::ORIENTATION_HORIZONTAL};
   LeftBar left_bar_;
   Gtk::Overlay work_;
+  // A click on empty space of the work area ends text editing.
+  PortraitImeScope work_scope_;
   Gtk::ScrolledWindow scroller_;
   Gtk::Box inset_{Gtk::ORIENTATION_VERTICAL};
   TopBar top_bar_;
@@ -151,6 +166,8 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
 
   LayoutController* controller_ = nullptr;
   sigc::connection controller_updates_;
+  sigc::connection controller_closed_;
+  IdleOnce controller_later_;
   IdleOnce form_later_;
   IdleOnce after_close_;
   IdleOnce right_release_;

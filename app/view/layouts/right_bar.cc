@@ -7,8 +7,28 @@
 
 namespace app {
 
+namespace {
+
+// The kit's switch at the drawer's size. It keeps no state: a tap sets the
+// switch's own mode, also when it is on already (the settings are stored
+// again and every listener hears of it), and the drawer shows the result.
+CustomSwitchOptions mode_switch(FrameContext& frame, ThemeMode mode) {
+  return CustomSwitchOptions{.value = frame.customizer.theme() == mode,
+                             .on_changed = [&frame, mode](bool) { frame.actions.set_theme(mode); },
+                             .width = 32,
+                             .height = 16,
+                             .thumb_size = 13.5,
+                             .padding = 2.5};
+}
+
+}  // namespace
+
 RightBar::RightBar(FrameContext& frame, std::function<void()> close)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame), close_drawer_(std::move(close)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      frame_(frame),
+      close_drawer_(std::move(close)),
+      light_(mode_switch(frame, ThemeMode::light)),
+      dark_(mode_switch(frame, ThemeMode::dark)) {
   add_classes(*this, {"frame-right-bar"});
   set_size_request(kWidth, -1);
 
@@ -23,25 +43,13 @@ RightBar::RightBar(FrameContext& frame, std::function<void()> close)
   });
 
   add_classes(body_, {"frame-right-bar-body"});
-  for (auto [control, mode] : {std::pair{&light_, ThemeMode::light}, std::pair{&dark_, ThemeMode::dark}}) {
-    control->set_size_request(32, 16);
-    control->set_valign(Gtk::ALIGN_CENTER);
-    // The switch does not flip itself: a tap sets its mode, and the state
-    // follows the settings.
-    state_handlers_.push_back(control->signal_state_set().connect(
-        [this, mode](bool) {
-          frame_.actions.set_theme(mode);
-          return true;
-        },
-        false));
-  }
   pack_start(header_, Gtk::PACK_SHRINK);
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
   rebuild();
   show_all();
 }
 
-Gtk::Box* RightBar::switch_row(Gtk::Switch& control, const char* key) {
+Gtk::Box* RightBar::switch_row(CustomSwitch& control, const char* key) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   row->pack_start(control, Gtk::PACK_SHRINK);
   row->pack_start(*make_gap(12), Gtk::PACK_SHRINK);
@@ -59,7 +67,7 @@ void RightBar::rebuild() {
   header_.pack_end(close_, Gtk::PACK_SHRINK);
 
   // The switches are owned here; take them out of their old rows first.
-  for (Gtk::Switch* control : {&light_, &dark_}) {
+  for (CustomSwitch* control : {&light_, &dark_}) {
     if (auto* parent = control->get_parent()) static_cast<Gtk::Container*>(parent)->remove(*control);
   }
   clear_children(body_);
@@ -67,10 +75,8 @@ void RightBar::rebuild() {
   static_cast<Gtk::Label*>(body_.get_children().back())->set_xalign(0);
   body_.pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
   body_.pack_start(*make_gap(8, Gtk::ORIENTATION_VERTICAL), Gtk::PACK_SHRINK);
-  for (auto& handler : state_handlers_) handler.block();
-  light_.set_active(frame_.customizer.theme() == ThemeMode::light);
-  dark_.set_active(frame_.customizer.theme() == ThemeMode::dark);
-  for (auto& handler : state_handlers_) handler.unblock();
+  light_.set_value(frame_.customizer.theme() == ThemeMode::light);
+  dark_.set_value(frame_.customizer.theme() == ThemeMode::dark);
   body_.pack_start(*switch_row(light_, "Light"), Gtk::PACK_SHRINK);
   body_.pack_start(*make_gap(8, Gtk::ORIENTATION_VERTICAL), Gtk::PACK_SHRINK);
   body_.pack_start(*switch_row(dark_, "Dark"), Gtk::PACK_SHRINK);

@@ -5,11 +5,10 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/switch.h>
 
 #include <functional>
-#include <vector>
 
+#include "app/helpers/widgets/custom_switch.h"
 #include "app/view/layouts/frame_context.h"
 
 namespace app {
@@ -23,21 +22,20 @@ class RightBar : public Gtk::Box {
 
   void rebuild();
 
-  Gtk::Switch& light_switch() noexcept { return light_; }
-  Gtk::Switch& dark_switch() noexcept { return dark_; }
+  CustomSwitch& light_switch() noexcept { return light_; }
+  CustomSwitch& dark_switch() noexcept { return dark_; }
   Gtk::Button& close_button() noexcept { return close_; }
 
  private:
-  Gtk::Box* switch_row(Gtk::Switch& control, const char* key);
+  Gtk::Box* switch_row(CustomSwitch& control, const char* key);
 
   FrameContext& frame_;
   std::function<void()> close_drawer_;
   Gtk::Box header_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Button close_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  Gtk::Switch light_;
-  Gtk::Switch dark_;
-  std::vector<sigc::connection> state_handlers_;
+  CustomSwitch light_;
+  CustomSwitch dark_;
 };
 
 }  // namespace app

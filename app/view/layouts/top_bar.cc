@@ -72,11 +72,11 @@ void TopBar::rebuild() {
   theme_.set_tooltip_text(tr(dark ? TrKey("theme_switch_to_light") : TrKey("theme_switch_to_dark")));
   trailing_.pack_start(theme_, Gtk::PACK_SHRINK);
   trailing_.pack_start(*make_gap(24), Gtk::PACK_SHRINK);
-  language_ = std::make_unique<LanguagePopup>(frame_, 140);
+  language_ = std::make_unique<LanguagePopup>(frame_, 140, -36, 20);
   trailing_.pack_start(*language_, Gtk::PACK_SHRINK);
   trailing_.pack_start(*make_gap(24), Gtk::PACK_SHRINK);
   if (frame_.slots.notifications_bell) {
-    notifications_ = std::make_unique<NotificationsPopup>(frame_, 20);
+    notifications_ = std::make_unique<NotificationsPopup>(frame_, 20, -160, 21);
     trailing_.pack_start(*notifications_, Gtk::PACK_SHRINK);
     trailing_.pack_start(*make_gap(24), Gtk::PACK_SHRINK);
   }

@@ -76,7 +76,8 @@ TEST_F(CallPath, MailAndFileCallsHaveTheirDeadlines) {
   log.set_data(std::string(25 << 20, 'z'));  // large files fit the receive limit
   server.reply("/quenlo.IssuesService/DownloadIssueLog", log);
   const auto got = test::run_task(api.client().download_issue_log("tok", "iss-1"), 30s);
-  EXPECT_EQ(got.data().size(), 25u << 20);
+  EXPECT_EQ(got.data.size(), 25u << 20);
+  EXPECT_EQ(got.filename, "quenlo-logs-20261213.zip");
   call = server.last_call();
   expect_deadline(call, 180s);
   EXPECT_EQ(call.authorization(), "Bearer tok");

@@ -224,19 +224,51 @@ FrameFixture::~FrameFixture() {
 
 void FrameFixture::open(const std::string& name) {
   ASSERT_TRUE(navigator->off_all(name));
-  settle();
+  wait_shown();
 }
 
 void FrameFixture::push(const std::string& name) {
   ASSERT_TRUE(navigator->to(name));
-  settle();
+  wait_shown();
+}
+
+void FrameFixture::wait_shown() {
+  const bool shown = run_until([&] {
+    auto* content = dynamic_cast<app::WidgetRouteContent*>(navigator->current_content());
+    if (!content || !content->widget().get_mapped() || content->widget().get_allocated_width() <= 1)
+      return false;
+    app::Layout* layout = current_layout();
+    return !layout || !layout->rebuild_pending();
+  });
+  EXPECT_TRUE(shown) << "the screen of " << route() << " is not on the display";
+}
+
+bool FrameFixture::rebuilt(app::Layout& layout) {
+  return run_until([&] { return !layout.rebuild_pending(); });
+}
+
+void FrameFixture::wait_painted() {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+  if (!clock) return;
+  bool painted = false;
+  const gulong handler =
+      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
+  window.queue_draw();
+  EXPECT_TRUE(run_until([&] { return painted; })) << "the window painted no frame";
+  g_signal_handler_disconnect(clock, handler);
 }
 
 void FrameFixture::resize(int width, int height) {
   window.resize(width, height);
-  run_until([&] { return window.get_allocated_width() == width && window.get_allocated_height() == height; },
-            2s);
-  settle(200);
+  const bool taken = run_until([&] {
+    if (window.get_allocated_width() != width || window.get_allocated_height() != height) return false;
+    app::Layout* layout = current_layout();
+    return !layout || layout->form() == app::layout_form_for_width(layout->get_allocated_width());
+  });
+  EXPECT_TRUE(taken) << "the window did not take " << width << " x " << height;
+  // The bars of the new form were hidden and keep their old sizes until the
+  // next frame lays them out.
+  wait_painted();
 }
 
 void FrameFixture::settle(int ms) {
@@ -252,12 +284,26 @@ app::Layout* FrameFixture::current_layout() const {
 }
 
 Glib::RefPtr<Gdk::Pixbuf> FrameFixture::screenshot(const std::string& name) {
-  settle(450);
+  // The frame shows the settings and the left bar has its width; the
+  // drawers slide in for 250 ms (only the picture depends on them). Then
+  // one more frame reaches the display.
+  run_until([&] {
+    app::Layout* layout = current_layout();
+    if (!layout) return true;
+    app::LeftBar& bar = layout->left_bar();
+    return !layout->rebuild_pending() &&
+           (!bar.get_mapped() || bar.get_allocated_width() == bar.target_width());
+  });
+  settle(300);
+  wait_painted();
   const std::filesystem::path out = std::filesystem::path(FRAME_SCREENSHOT_DIR) / (name + ".png");
   std::filesystem::create_directories(out.parent_path());
   const int w = window.get_allocated_width();
   const int h = window.get_allocated_height();
-  // What the display shows (child windows such as table headers included).
+  // What the display shows (child windows such as table headers included;
+  // drawing the widgets into a picture of our own leaves those out). The
+  // test runs alone on the display (see CMakeLists.txt), so no other
+  // window lies on top.
   auto picture = Gdk::Pixbuf::create(window.get_window(), 0, 0, w, h);
   if (picture) picture->save(out.string(), "png");
   return picture;
@@ -265,8 +311,8 @@ Glib::RefPtr<Gdk::Pixbuf> FrameFixture::screenshot(const std::string& name) {
 
 void FrameFixture::switch_language(const std::string& code) {
   actions->change_language(app::Language::from_code(code));
-  run_until([&] { return !actions->language_switch_running(); }, 5s);
-  settle();
+  EXPECT_TRUE(run_until([&] { return !actions->language_switch_running(); })) << "switching to " << code;
+  if (app::Layout* layout = current_layout()) EXPECT_TRUE(rebuilt(*layout));
 }
 
 std::string pixel_of(const Glib::RefPtr<Gdk::Pixbuf>& picture, int x, int y) {

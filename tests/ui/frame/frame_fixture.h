@@ -49,10 +49,19 @@ class FrameFixture : public ::testing::Test {
   // Opens a route replacing the history and waits until it is shown.
   void open(const std::string& route);
   void push(const std::string& route);
-  // Resizes the window and waits for the frame to take the size.
+  // Resizes the window and waits for the frame to take the size and the
+  // form of that width.
   void resize(int width, int height);
   // Lets pending idles, frames and transitions settle.
   void settle(int ms = 150);
+  // Waits until the screen on top is on the display with its size and its
+  // frame shows the current settings.
+  void wait_shown();
+  // Waits until the frame shows the last settings change (see
+  // Layout::rebuild_pending); false when it does not within the time limit.
+  static bool rebuilt(app::Layout& layout);
+  // Waits until the window has painted a frame after this call.
+  void wait_painted();
   // The frame of the screen on top (nullptr for bare pages).
   app::Layout* current_layout() const;
   // Every Layout in the history, bottom first.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/controller/layout/left_menu.h"
+#include "app/helpers/widgets/form_modal_template.h"
 #include "app/view/error_pages/error_404_screen.h"
 #include "app/view/layouts/about_box.h"
 #include "app/view/layouts/avatar_circle.h"
@@ -15,6 +16,7 @@
 #include "app/view/widget_route_content.h"
 #include "tests/support/main_loop.h"
 #include "tests/ui/frame/frame_fixture.h"
+#include "tests/ui/widgets/widget_test_support.h"
 
 namespace {
 
@@ -24,7 +26,17 @@ using test::kAdminBit;
 using test::kRootBit;
 using test::kUserBit;
 
-class FrameView : public test::FrameFixture {};
+class FrameView : public test::FrameFixture {
+ protected:
+  // The left and bottom edges of a pop-up's button in the window's root
+  // overlay, where the kit's pop-ups are placed.
+  std::pair<double, double> window_place(Gtk::Widget& button) {
+    int x = 0;
+    int y = 0;
+    EXPECT_TRUE(button.translate_coordinates(*overlay, 0, 0, x, y));
+    return {x, y + button.get_allocated_height()};
+  }
+};
 
 std::vector<std::string> entry_labels(app::LeftBar& bar) {
   std::vector<std::string> out;
@@ -32,10 +44,26 @@ std::vector<std::string> entry_labels(app::LeftBar& bar) {
   return out;
 }
 
+template <typename T>
+T* find_in(Gtk::Widget& root) {
+  for (Gtk::Widget* widget : test::descendants(root)) {
+    if (auto* found = dynamic_cast<T*>(widget)) return found;
+  }
+  return nullptr;
+}
+
 std::string icon_of(Gtk::Image& image) {
   const gchar* name = nullptr;
   gtk_image_get_icon_name(image.gobj(), &name, nullptr);
   return name ? name : "";
+}
+
+TEST(LayoutForm, NarrowBelow769) {
+  const std::pair<int, app::LayoutForm> rows[] = {
+      {300, app::LayoutForm::narrow}, {575, app::LayoutForm::narrow}, {768, app::LayoutForm::narrow},
+      {769, app::LayoutForm::wide},   {1200, app::LayoutForm::wide},  {1920, app::LayoutForm::wide},
+  };
+  for (const auto& [width, form] : rows) EXPECT_EQ(app::layout_form_for_width(width), form) << width;
 }
 
 TEST_F(FrameView, LeftBarShowsTheEntriesTheRolesAllow) {
@@ -97,27 +125,37 @@ TEST_F(FrameView, EnteringAWorkspaceSwapsTheMenuAndTheNameWithoutANewFrame) {
   EXPECT_EQ(layout->top_bar().workspace_text(), "");
 }
 
-// Disabled until fixed: fails on a loaded machine (allocation and theme-glyph
-// timing); the frame's theme and language rebuild needs another look.
-TEST_F(FrameView, DISABLED_CondensedBarIsAnIconStripAndNewScreensKeepIt) {
+TEST_F(FrameView, CondensedBarIsAnIconStripAndNewScreensKeepIt) {
   session.set_roles(kUserBit | kAdminBit);
   open("/app/workspace/list");
   app::Layout* layout = current_layout();
   EXPECT_EQ(icon_of(layout->top_bar().condense_glyph()), "open-menu-symbolic");
   layout->top_bar().condense_toggle().clicked();
-  settle(600);
   EXPECT_TRUE(customizer.left_bar_condensed());
-  EXPECT_EQ(layout->left_bar().get_allocated_width(), app::LeftBar::kCondensedWidth);
+  // The bars are rebuilt once the frame has been drawn, and the width then
+  // animates on the frame clock.
+  ASSERT_TRUE(rebuilt(*layout));
+  EXPECT_EQ(layout->left_bar().target_width(), app::LeftBar::kCondensedWidth);
   EXPECT_TRUE(test::texts_in(layout->left_bar()).empty()) << "no headings, no labels";
   EXPECT_EQ(icon_of(layout->top_bar().condense_glyph()), "go-next-symbolic");
+  EXPECT_TRUE(test::run_until([&] {
+    return layout->left_bar().get_allocated_width() == app::LeftBar::kCondensedWidth;
+  })) << "ends at "
+      << layout->left_bar().get_allocated_width();
 
   push("/app/ws/journal");
   app::Layout* next = current_layout();
   EXPECT_TRUE(next->left_bar().condensed());
+  EXPECT_EQ(next->left_bar().get_allocated_width(), app::LeftBar::kCondensedWidth)
+      << "no animation on a new screen";
   EXPECT_EQ(icon_of(next->top_bar().condense_glyph()), "go-next-symbolic");
   next->top_bar().condense_toggle().clicked();
-  settle(600);
-  EXPECT_EQ(next->left_bar().get_allocated_width(), app::LeftBar::kFullWidth);
+  ASSERT_TRUE(rebuilt(*next));
+  EXPECT_FALSE(next->left_bar().condensed());
+  EXPECT_TRUE(test::run_until([&] {
+    return next->left_bar().get_allocated_width() == app::LeftBar::kFullWidth;
+  })) << "ends at "
+      << next->left_bar().get_allocated_width();
 }
 
 TEST_F(FrameView, WideAndNarrowFormsSwitchAtTheBreakpoint) {
@@ -135,6 +173,31 @@ TEST_F(FrameView, WideAndNarrowFormsSwitchAtTheBreakpoint) {
   EXPECT_FALSE(layout->top_bar().get_visible());
   EXPECT_TRUE(layout->app_bar().get_visible());
 
+  // The account pop-up opens under the avatar, 90 to its left and 4 lower;
+  // a resize closes it; an entry runs once it has closed.
+  app::CustomPopupMenu& account = layout->app_bar().account_popup();
+  account.open();
+  ASSERT_TRUE(account.is_open());
+  const auto [avatar_x, avatar_bottom] = window_place(account);
+  EXPECT_EQ(account.placement().left, avatar_x - 90);
+  EXPECT_EQ(account.placement().top, avatar_bottom + 4);
+  EXPECT_EQ(layout->app_bar().account_entries().size(), 6u);
+  // Narrower than its 250 near the window's edge, never past it.
+  wait_painted();
+  int menu_x = 0;
+  int menu_y = 0;
+  ASSERT_TRUE(account.menu_frame()->translate_coordinates(*overlay, 0, 0, menu_x, menu_y));
+  EXPECT_LE(menu_x + account.menu_frame()->get_allocated_width(), overlay->get_allocated_width());
+  resize(760, 700);
+  EXPECT_FALSE(account.is_open()) << "closed by the resize";
+  account.open();
+  ASSERT_EQ(layout->app_bar().account_entries().size(), 6u);
+  layout->app_bar().account_entries()[3]->clicked();
+  EXPECT_FALSE(account.is_open());
+  ASSERT_TRUE(test::run_until([&] { return route() == "/app/issues/mine"; }));
+  ASSERT_TRUE(navigator->back());
+  wait_shown();
+
   customizer.toggle_left_bar_condensed();
   layout->app_bar().drawer_button().clicked();
   settle(400);
@@ -148,17 +211,21 @@ TEST_F(FrameView, WideAndNarrowFormsSwitchAtTheBreakpoint) {
   EXPECT_FALSE(layout->drawer_open());
   EXPECT_TRUE(layout->left_bar().condensed()) << "the condensed flag comes from the settings";
 
-  // A resize closes the open menus.
-  layout->top_bar().language_popup()->clicked();
-  settle();
-  ASSERT_TRUE(layout->top_bar().language_popup()->is_open());
+  // The language list opens 20 below the flag and 36 to its left; a resize
+  // closes it.
+  app::LanguagePopup* menu = layout->top_bar().language_popup();
+  menu->open();
+  ASSERT_TRUE(menu->is_open());
+  EXPECT_EQ(menu->entries().size(), 2u);
+  const auto [flag_x, flag_bottom] = window_place(*menu);
+  EXPECT_EQ(menu->placement().left, flag_x - 36);
+  EXPECT_EQ(menu->placement().top, flag_bottom + 20);
   resize(1200, 700);
-  EXPECT_FALSE(layout->top_bar().language_popup()->is_open());
+  EXPECT_FALSE(menu->is_open()) << "closed by the resize";
+  EXPECT_TRUE(menu->entries().empty());
 }
 
-// Disabled until fixed: fails on a loaded machine (allocation and theme-glyph
-// timing); the frame's theme and language rebuild needs another look.
-TEST_F(FrameView, DISABLED_ThemeSwitchReachesEveryOpenViewAndSurvivesARestart) {
+TEST_F(FrameView, ThemeSwitchReachesEveryOpenViewAndSurvivesARestart) {
   open("/app/workspace/list");
   push("/app/ws/journal");
   ASSERT_EQ(layouts().size(), 2u);
@@ -168,18 +235,21 @@ TEST_F(FrameView, DISABLED_ThemeSwitchReachesEveryOpenViewAndSurvivesARestart) {
   EXPECT_EQ(icon_of(top->top_bar().theme_glyph()), "weather-clear-night-symbolic");
 
   top->top_bar().theme_switch().clicked();
-  settle();
   EXPECT_EQ(customizer.theme(), ThemeMode::dark);
+  // Colours follow the style sheets at once, on and off screen.
   for (app::Layout* layout : {below, top}) {
     EXPECT_EQ(test::background_of(layout->left_bar()), "#282C32");
     EXPECT_EQ(test::background_of(*layout), "#343A40");
   }
   EXPECT_TRUE(Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().get_value());
+  // The glyphs once the frame has been drawn.
+  ASSERT_TRUE(rebuilt(*top));
   EXPECT_EQ(icon_of(top->top_bar().theme_glyph()), "weather-clear-symbolic");
+  EXPECT_TRUE(below->rebuild_pending()) << "off screen: waits until shown";
 
-  // The screen below was off screen: it catches up when shown again.
+  // The screen below catches up when shown again.
   ASSERT_TRUE(navigator->back());
-  settle();
+  ASSERT_TRUE(rebuilt(*below));
   EXPECT_EQ(icon_of(below->top_bar().theme_glyph()), "weather-clear-symbolic");
 
   // Stored without waiting; a new process reads it back.
@@ -196,9 +266,7 @@ TEST_F(FrameView, DISABLED_ThemeSwitchReachesEveryOpenViewAndSurvivesARestart) {
   EXPECT_EQ(restarted.preferences().get_string(app::prefs_keys::kThemeCustomizer), R"({"theme":"dark"})");
 }
 
-// Disabled until fixed: fails on a loaded machine (allocation and theme-glyph
-// timing); the frame's theme and language rebuild needs another look.
-TEST_F(FrameView, DISABLED_LanguageSwitchRetranslatesAndKeepsRouteScrollAndWidths) {
+TEST_F(FrameView, LanguageSwitchRetranslatesAndKeepsRouteScrollAndWidths) {
   session.set_roles(kUserBit);
   open("/app/workspace/list");
   app::Layout* list = current_layout();
@@ -207,17 +275,21 @@ TEST_F(FrameView, DISABLED_LanguageSwitchRetranslatesAndKeepsRouteScrollAndWidth
   Gtk::TreeView* table = journal.table;
   table->get_column(2)->set_fixed_width(333);
   auto rows = journal.scroller->get_vadjustment();
+  // A width and a scroll range exist once the table has been laid out.
+  ASSERT_TRUE(test::run_until([&] {
+    return table->get_column(2)->get_width() == 333 && rows->get_upper() - rows->get_page_size() > 1500;
+  }));
   rows->set_value(1500);
-  settle();
-  const double rows_at = rows->get_value();
-  ASSERT_GT(rows_at, 0);
+  ASSERT_DOUBLE_EQ(rows->get_value(), 1500);
   const auto history = navigator->history();
   EXPECT_EQ(entry_labels(layout->left_bar())[0], "My workspaces");
 
+  layout->top_bar().language_popup()->open();
   ASSERT_EQ(layout->top_bar().language_popup()->entries().size(), 2u);
   layout->top_bar().language_popup()->entries()[1]->clicked();
+  EXPECT_FALSE(layout->top_bar().language_popup()->is_open());
   ASSERT_TRUE(test::run_until([&] { return !actions->language_switch_running(); }));
-  settle();
+  ASSERT_TRUE(rebuilt(*layout));
 
   EXPECT_EQ(translator.language().code, "ru");
   EXPECT_EQ(storage->get_language(), "ru");
@@ -225,13 +297,13 @@ TEST_F(FrameView, DISABLED_LanguageSwitchRetranslatesAndKeepsRouteScrollAndWidth
   EXPECT_EQ(current_layout(), layout) << "the screen was not built again";
   EXPECT_EQ(journal.table, table);
   EXPECT_EQ(table->get_column(2)->get_width(), 333);
-  EXPECT_DOUBLE_EQ(rows->get_value(), rows_at);
+  EXPECT_DOUBLE_EQ(rows->get_value(), 1500);
   EXPECT_EQ(entry_labels(layout->left_bar()), (std::vector<std::string>{"Мои пространства", "JSON в Excel"}));
   EXPECT_EQ(layout->top_bar().language_popup()->get_tooltip_text(), "Russian")
       << "names are never translated";
 
   ASSERT_TRUE(navigator->back());
-  settle();
+  ASSERT_TRUE(rebuilt(*list));
   EXPECT_EQ(entry_labels(list->left_bar())[0], "Мои пространства");
 }
 
@@ -248,6 +320,25 @@ TEST_F(FrameView, ScrollableFrameKeepsItsPlaceAcrossSwitches) {
   customizer.toggle_left_bar_condensed();
   settle(500);
   EXPECT_DOUBLE_EQ(layout->scroller()->get_vadjustment()->get_value(), 400);
+}
+
+TEST_F(FrameView, AClickOnEmptySpaceEndsEditing) {
+  open("/app/workspace/list");
+  app::Layout* layout = current_layout();
+  auto* column = dynamic_cast<Gtk::Box*>(&layout->content());
+  ASSERT_NE(column, nullptr);
+  auto* field = Gtk::make_managed<Gtk::Entry>();
+  column->pack_start(*field, Gtk::PACK_SHRINK);
+  column->reorder_child(*field, 0);
+  field->show();
+  wait_painted();
+  test::focus_window(window);
+  field->grab_focus();
+  // A click into the field keeps it; one on the page beside it ends it.
+  test::click_center(*field);
+  EXPECT_TRUE(field->has_focus());
+  test::click(*column, column->get_allocated_width() - 4, 2);
+  EXPECT_TRUE(test::run_until([&] { return !field->has_focus(); }));
 }
 
 TEST_F(FrameView, AccountPanelSitsUnderItsButtonAndRunsItsEntries) {
@@ -297,10 +388,10 @@ TEST_F(FrameView, AccountPanelSitsUnderItsButtonAndRunsItsEntries) {
 TEST_F(FrameView, AboutBoxShowsBothVersionsOrUnavailable) {
   open("/app/workspace/list");
   auto& modal = overlay->modal_layer();
-  auto about_box = [&]() -> app::AboutBox* {
-    if (modal.empty()) return nullptr;
-    auto children = modal.card(modal.top())->get_children();
-    return children.empty() ? nullptr : dynamic_cast<app::AboutBox*>(children.front());
+  // The box and the form dialog around it, on the top card of the layer.
+  auto about_box = [&] { return modal.empty() ? nullptr : find_in<app::AboutBox>(*modal.card(modal.top())); };
+  auto dialog = [&] {
+    return modal.empty() ? nullptr : find_in<app::FormModalTemplate>(*modal.card(modal.top()));
   };
   for (bool fails : {false, true}) {
     health_fails = fails;
@@ -310,8 +401,12 @@ TEST_F(FrameView, AboutBoxShowsBothVersionsOrUnavailable) {
     layout->account_panel_entries()[4]->clicked();
     ASSERT_TRUE(test::run_until([&] { return about_box() && !about_box()->loading(); }));
     EXPECT_EQ(about_box()->server_version_text(), fails ? "unavailable" : "2.4.1");
+    ASSERT_NE(dialog(), nullptr);
+    // 460 wide within its limits of 520, at least 480 high.
+    EXPECT_EQ(dialog()->layout().width, 460);
+    EXPECT_EQ(dialog()->layout().min_height, 480);
     if (!fails) screenshot("about_box_light_en");
-    about_box()->close_button().clicked();
+    dialog()->close_button().clicked();
     ASSERT_TRUE(test::run_until([&] { return modal.empty(); }));
   }
   // Escape (or a click beside the card) closes it too.
@@ -324,17 +419,41 @@ TEST_F(FrameView, AboutBoxShowsBothVersionsOrUnavailable) {
 TEST_F(FrameView, SettingsDrawerSetsTheModeAndClosesOnTheChange) {
   open("/app/workspace/list");
   app::Layout* layout = current_layout();
+  int notices = 0;
+  auto counting = customizer.add_listener([&](const auto&, const auto&) { ++notices; });
+  // Tapping the switch that is on sets its mode again.
   layout->open_right_bar();
-  settle(400);
   ASSERT_NE(layout->right_bar(), nullptr);
-  EXPECT_TRUE(layout->right_bar()->light_switch().get_active());
-  EXPECT_FALSE(layout->right_bar()->dark_switch().get_active());
+  EXPECT_TRUE(layout->right_bar()->light_switch().value());
+  EXPECT_FALSE(layout->right_bar()->dark_switch().value());
   screenshot("settings_drawer_light_en");
-  layout->right_bar()->dark_switch().set_active(true);
-  settle();
+  layout->right_bar()->light_switch().toggle();
+  EXPECT_EQ(customizer.theme(), ThemeMode::light);
+  EXPECT_EQ(notices, 1);
+  EXPECT_FALSE(layout->right_bar_open()) << "every change closes the drawer";
+
+  layout->open_right_bar();
+  layout->right_bar()->dark_switch().toggle();
   EXPECT_EQ(customizer.theme(), ThemeMode::dark);
+  EXPECT_EQ(notices, 2);
   EXPECT_FALSE(layout->right_bar_open());
-  EXPECT_EQ(layout->right_bar(), nullptr) << "released when closed";
+  EXPECT_TRUE(test::run_until([&] { return layout->right_bar() == nullptr; })) << "released when closed";
+  counting.disconnect();
+
+  // A screen opened from the menu replaces the whole history, and with it
+  // the route whose frame first registered the frame's controller: the
+  // drawer still closes, on a language change too.
+  layout->left_bar().entry_buttons()[1]->clicked();
+  ASSERT_TRUE(test::run_until([&] { return route() == "/app/tools/ombrel-converter"; }));
+  wait_shown();
+  app::Layout* next = current_layout();
+  next->open_right_bar();
+  ASSERT_TRUE(next->right_bar_open());
+  switch_language("ru");
+  EXPECT_FALSE(next->right_bar_open());
+  next->open_right_bar();
+  customizer.set_theme(ThemeMode::light);
+  EXPECT_FALSE(next->right_bar_open());
 }
 
 TEST_F(FrameView, NotFoundLeadsHomeAndHomeLandsOnce) {
@@ -369,8 +488,10 @@ TEST_F(FrameView, HomeThatLandsElsewhereGoesQuietly) {
 
 TEST_F(FrameView, SlotsOfOtherSubsystemsTakeTheirPlaces) {
   int opened = 0;
+  std::function<void()> close_panel;
   frame->slots.notifications_bell = [](int) { return std::make_unique<Gtk::Label>("bell"); };
-  frame->slots.notifications_panel = [](std::function<void()>) {
+  frame->slots.notifications_panel = [&](std::function<void()> close) {
+    close_panel = std::move(close);
     return std::make_unique<Gtk::Label>("inbox");
   };
   frame->slots.notifications_opened = [&] { ++opened; };
@@ -381,10 +502,24 @@ TEST_F(FrameView, SlotsOfOtherSubsystemsTakeTheirPlaces) {
   open("/app/workspace/list");
   app::Layout* layout = current_layout();
   EXPECT_EQ(test::texts_in(layout->bottom_area()), (std::vector<std::string>{"cookies", "footer"}));
-  ASSERT_NE(layout->top_bar().notifications_popup(), nullptr);
-  layout->top_bar().notifications_popup()->clicked();
-  settle();
-  EXPECT_EQ(opened, 1);
+  app::NotificationsPopup* bell = layout->top_bar().notifications_popup();
+  ASSERT_NE(bell, nullptr);
+  EXPECT_EQ(test::texts_in(*bell), std::vector<std::string>{"bell"});
+  // Each opening asks for the permission; the panel's own close closes the
+  // pop-up, also once the pop-up has gone.
+  bell->open();
+  ASSERT_TRUE(bell->is_open());
+  EXPECT_EQ(test::texts_in(*bell->menu_frame()), std::vector<std::string>{"inbox"});
+  const auto [bell_x, bell_bottom] = window_place(*bell);
+  EXPECT_EQ(bell->placement().left, bell_x - 160);
+  EXPECT_EQ(bell->placement().top, bell_bottom + 21);
+  close_panel();
+  EXPECT_FALSE(bell->is_open());
+  bell->open();
+  EXPECT_EQ(opened, 2);
+  customizer.set_theme(ThemeMode::dark);
+  ASSERT_TRUE(rebuilt(*layout));
+  EXPECT_NO_THROW(close_panel());
   bool badge = false;
   for (auto* button : layout->left_bar().entry_buttons()) {
     const auto texts = test::texts_in(*button);
@@ -455,6 +590,29 @@ TEST_F(FrameView, ScreenshotsOfTheFrame) {
       }
     }
   }
+  // The dark frame's pop-ups and drawers, in Russian (the longer texts).
+  resize(1280, 760);
+  open("/app/ws/journal");
+  current_layout()->top_bar().language_popup()->open();
+  screenshot("language_menu_dark_ru");
+  current_layout()->top_bar().language_popup()->close();
+  current_layout()->top_bar().account_button().clicked();
+  screenshot("account_panel_dark_ru");
+  current_layout()->close_account_panel();
+  current_layout()->open_right_bar();
+  screenshot("settings_drawer_dark_ru");
+  current_layout()->close_right_bar();
+  customizer.toggle_left_bar_condensed();
+  screenshot("frame_dark_ru_wide_condensed");
+  customizer.toggle_left_bar_condensed();
+  resize(700, 900);
+  current_layout()->app_bar().account_popup().open();
+  screenshot("account_menu_dark_ru_narrow");
+  current_layout()->app_bar().account_popup().close();
+  current_layout()->app_bar().drawer_button().clicked();
+  screenshot("frame_dark_ru_narrow_drawer");
+  current_layout()->close_drawer();
+
   // The administrators' menu outside a workspace.
   session.set_roles(kRootBit | kAdminBit | kUserBit);
   session.set_workspace(false, "");

@@ -28,14 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 using app::ThemeMode;
 
-TEST(LayoutForm, NarrowBelow769) {
-  const std::pair<int, app::LayoutForm> rows[] = {
-      {300, app::LayoutForm::narrow}, {575, app::LayoutForm::narrow}, {768, app::LayoutForm::narrow},
-      {769, app::LayoutForm::wide},   {1200, app::LayoutForm::wide},  {1920, app::LayoutForm::wide},
-  };
-  for (const auto& [width, form] : rows) EXPECT_EQ(app::layout_form_for_width(width), form) << width;
-}
-
 TEST(AccountPanel, RightAlignedUnderTheButtonAndInsideTheWindow) {
   struct Row {
     int right, bottom, width;
@@ -113,7 +105,11 @@ TEST(AboutInfo, ServerVersionOrUnavailable) {
   };
   const auto ok = test::run_task(app::load_about_info([] { return Answer::run("2.4.1"); }));
   EXPECT_EQ(ok, (app::AboutInfo{"1.12.0", "2.4.1"}));
-  EXPECT_EQ(test::run_task(app::load_about_info([] { return Answer::run(" \t"); })).server_version, "n/a");
+  for (const char* blank : {" \t", "\u00A0\u2003", "\uFEFF\n"}) {
+    EXPECT_EQ(test::run_task(app::load_about_info([blank] { return Answer::run(blank); })).server_version,
+              "n/a")
+        << blank;
+  }
   EXPECT_EQ(test::run_task(app::load_about_info(&Fail::run)).server_version, "n/a");
   EXPECT_EQ(test::run_task(app::load_about_info({})).server_version, "n/a");
 

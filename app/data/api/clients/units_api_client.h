@@ -1,14 +1,37 @@
-// UnitsService: the service-wide units of measure.
-// Operations are added with the family (docs/data-layer.md).
+// UnitsService: the service-wide catalogue of units of measure. Every
+// operation takes the account token; sort fields are always sent empty. A
+// reply that is the server's message answers its text.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/core/async/task.h"
+#include "app/data/models/unit_model.h"
 
 namespace app {
 
 class UnitsApiClient {
  public:
   virtual ~UnitsApiClient() = default;
+
+  virtual Task<std::vector<std::int32_t>> list_unit_ids(std::string token) = 0;
+  // The search is sent as "" when absent.
+  virtual Task<UnitsListPaginatedDto> list_units(std::string token, int limit, int page,
+                                                 std::optional<std::string> search) = 0;
+  virtual Task<std::vector<UnitModel>> get_unit_batch(std::string token, std::vector<std::int32_t> ids) = 0;
+  // The created entry with the id the service gave it.
+  virtual Task<UnitModel> create_unit(std::string token, std::string name, UnitDataModel units) = 0;
+  // The bytes of a units file, unchanged, with the default deadline.
+  virtual Task<std::string> create_units_json(std::string token, std::vector<std::uint8_t> data) = 0;
+  virtual Task<std::string> update_unit(std::string token, std::int32_t id, std::string name,
+                                        UnitDataModel units) = 0;
+  virtual Task<std::string> delete_unit(std::string token, std::int32_t id) = 0;
+  // The count and errors as the server sends them.
+  virtual Task<DeleteUnitBatchResultDto> delete_unit_batch(std::string token,
+                                                           std::vector<std::int32_t> ids) = 0;
 };
 
 }  // namespace app
