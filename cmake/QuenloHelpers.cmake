@@ -10,8 +10,9 @@ endfunction()
 
 # quenlo_add_test(NAME SOURCES ... [LIBS ...] [LABELS unit|integration|ui] [DISPLAY])
 # One GoogleTest executable registered with CTest. DISPLAY initialises GTK
-# before the tests run (they need an X display: the test command gives Xvfb). Each test process gets its
-# own HOME and XDG directories (see tests/support/test_main.cc).
+# before the tests run and runs the executable on an Xvfb server of its own
+# (tests/support/own_display.sh), so display tests can run side by side. Each
+# test process gets its own HOME and XDG directories (tests/support/test_main.cc).
 function(quenlo_add_test name)
   cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -28,7 +29,12 @@ function(quenlo_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_DISPLAY)
+    add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/own_display.sh
+                                  $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QUENLO_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUENLO_BUNDLE_DIR=${QUENLO_BUNDLE_DIR}")
 endfunction()

@@ -302,8 +302,7 @@ Glib::RefPtr<Gdk::Pixbuf> FrameFixture::screenshot(const std::string& name) {
   const int h = window.get_allocated_height();
   // What the display shows (child windows such as table headers included;
   // drawing the widgets into a picture of our own leaves those out). The
-  // test runs alone on the display (see CMakeLists.txt), so no other
-  // window lies on top.
+  // test has a display of its own, so no other test's window lies on top.
   auto picture = Gdk::Pixbuf::create(window.get_window(), 0, 0, w, h);
   if (picture) picture->save(out.string(), "png");
   return picture;
