@@ -7,7 +7,8 @@
 
 namespace app {
 
-// The facts of an ApiException; nothing for any other failure.
+// The facts of an ApiException or of a gRPC failure the client raised
+// itself; nothing for any other failure.
 std::optional<ErrorFacts> api_error_facts(const std::exception_ptr& error);
 
 }  // namespace app

@@ -85,6 +85,20 @@ TEST(AclRoleBits, ResolvesByTrimmedCaseInsensitiveNameWithDefaults) {
   EXPECT_EQ(app::resolve_bit_by_name(info.acl_list(), "auditor"), std::nullopt);
 }
 
+TEST(AclRoleBits, ServerBitsOutsideTheSetNameNoRole) {
+  struct Row {
+    std::int64_t server;
+    int want;
+  } rows[] = {{0, 0}, {63, 63}, {64, -1}, {-1, -1}, {(std::int64_t{1} << 32) + 1, -1}};
+  for (const auto& row : rows) EXPECT_EQ(app::role_bit_number(row.server), row.want) << row.server;
+
+  // A role named "root" on an impossible bit resolves, but to no bit a set holds.
+  app::SystemInfoService info;
+  info.set_acl_list({{"root", (std::int64_t{1} << 32) + 1}});
+  app::AclRoleBits bits(info);
+  EXPECT_FALSE(Acl::from_int64(-1).has(bits.root()));
+}
+
 TEST(WsAclRoleBits, DefaultsAndResolution) {
   app::WsAclInfoService info;
   app::WsAclRoleBits bits(info);

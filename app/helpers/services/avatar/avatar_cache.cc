@@ -98,7 +98,8 @@ Task<AvatarBytes> AvatarCache::fetch(std::string id, AvatarLoader loader, std::u
   // InFlight needs the run to suspend at least once before it ends (a run
   // that completes inside InFlight::run leaves its joiner without a run).
   co_await yield_to_loop();
-  if (auto cached = co_await get(id)) co_return std::move(*cached);
+  std::optional<AvatarBytes> cached = co_await get(id);
+  if (cached) co_return std::move(*cached);
   co_return co_await load_and_store(std::move(id), std::move(loader), epoch);
 }
 
