@@ -36,6 +36,13 @@ MoveProductResultDto checked_batch(Reply reply) {
   return check_batch_auth_errors(std::move(result));
 }
 
+// A reversal answers the entry it wrote; a reply without one would read as
+// an entry with no id, so it is refused as a reply of the wrong shape.
+StockJournalModel reversal_entry(quenlo::StockJournalResponse reply) {
+  if (!reply.has_entry()) throw WireFormatError("StornoJournalEntry: the reply carries no entry");
+  return StockJournalModel::from_proto(reply.entry());
+}
+
 template <typename Request>
 Request id_request(std::string id) {
   Request r;
@@ -221,7 +228,7 @@ Task<StockJournalModel> GrpcApiClient::storno_journal_entry(
   put_note_and_documents(request, std::move(note), std::move(document_ids));
   return map_reply(ws_stocks_rpc(*this, std::move(token), "StornoJournalEntry", std::move(request),
                                  &WsStocksAsync::StornoJournalEntry),
-                   [](quenlo::StockJournalResponse r) { return StockJournalModel::from_proto(r.entry()); });
+                   &reversal_entry);
 }
 
 Task<std::vector<std::string>> GrpcApiClient::list_journal_ids(std::string token) {

@@ -367,6 +367,12 @@ TEST_F(Stocks, ServerFailuresReachTheCallerAsApiExceptions) {
     EXPECT_EQ(e.grpc_status, 9);
   }
 
+  // A reversal answered without its entry is a reply of the wrong shape,
+  // not an entry without an id.
+  reply<quenlo::StockJournalResponse>(path("StornoJournalEntry"), "");
+  EXPECT_THROW(run(stocks.storno_journal_entry({"e1", "u1", std::nullopt, std::nullopt})),
+               app::WireFormatError);
+
   // A batch whose every line failed for another reason is a result.
   reply<quenlo::JournalBatchResponse>(path("DeleteJournalBatch"), R"(count: 0 errors: "e1: not found")");
   EXPECT_EQ(run(stocks.delete_journal_batch({"e1"})), (app::MoveProductResult{0, {"e1: not found"}}));
