@@ -22,6 +22,7 @@
 #include "app/data/repositories/user_repository_impl.h"
 #include "app/data/repositories/workspace_repository_impl.h"
 #include "app/data/repositories/ws_orgs_repository_impl.h"
+#include "app/data/repositories/ws_stocks_repository_impl.h"
 #include "app/data/repositories/ws_units_repository_impl.h"
 #include "app/di/family_registrar.h"
 #include "app/di/workspace_session_gateway.h"
@@ -41,6 +42,7 @@
 #include "app/domain/usecases/user_use_cases.h"
 #include "app/domain/usecases/workspace_use_cases.h"
 #include "app/domain/usecases/ws_orgs_use_cases.h"
+#include "app/domain/usecases/ws_stocks_use_cases.h"
 #include "app/domain/usecases/ws_units_use_cases.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/session_hooks.h"
@@ -176,7 +178,8 @@ void setup_locator(ServiceLocator& l) {
     return std::make_shared<WorkspaceUseCasesGateway>(l.get<WorkspaceUseCases>(), l.get<WsTokenManager>());
   });
   families.over_account<WsOrgsRepository, WsOrgsRepositoryImpl, WsOrgsUseCases>();
-  // WsStocksRepository, WsSupplyPlansRepository: over_account.
+  families.over_account<WsStocksRepository, WsStocksRepositoryImpl, WsStocksUseCases>();
+  // WsSupplyPlansRepository: over_account.
   families.over_workspace<WsUnitsRepository, WsUnitsRepositoryImpl, WsUnitsUseCases>();
   // WsReportsRepository: over_account.
   // Conversion tool and documents.

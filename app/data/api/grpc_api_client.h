@@ -352,6 +352,52 @@ class GrpcApiClient final : public ApiClient {
                                     std::string new_email) override;
   Task<std::string> delete_ws_email(std::string token, std::string inn, std::string email) override;
 
+  // WsStocksApiClient (ws_stocks_operations.cc).
+  Task<std::vector<StockModel>> list_top_level_stocks(std::string token) override;
+  Task<std::vector<StockModel>> list_next_level_stocks(std::string token, std::string parent_id) override;
+  Task<ListStockProductsResponseDto> list_products_paginated(std::string token, std::string stock_id,
+                                                             int page, int limit,
+                                                             std::optional<std::string> search) override;
+  Task<std::vector<StockModel>> list_stock_subtree(std::string token, std::string parent_id) override;
+  Task<std::string> create_stock(std::string token, std::string inn, std::string name, std::string path,
+                                 bool is_provider) override;
+  Task<std::string> update_stock(std::string token, std::string id, std::string name) override;
+  Task<std::string> move_stock(std::string token, std::string id, std::string new_parent_id) override;
+  Task<std::string> delete_stock(std::string token, std::string id) override;
+  Task<std::string> block_stock(std::string token, std::string id) override;
+  Task<std::string> unblock_stock(std::string token, std::string id) override;
+  Task<std::string> create_journal_entry(std::string token, std::string product_id, std::string quantity,
+                                         std::string stock_dt_id, std::string user_id,
+                                         std::optional<std::string> note,
+                                         std::optional<std::vector<std::string>> document_ids) override;
+  Task<MoveProductResultDto> move_product(std::string token, std::string from_stock_id,
+                                          std::string to_stock_id, std::vector<MoveProductItemDto> items,
+                                          std::string user_id, std::optional<std::string> note,
+                                          std::optional<std::vector<std::string>> document_ids) override;
+  Task<MoveProductResultDto> inventory_stock(std::string token, std::string stock_id,
+                                             std::vector<InventoryItemDto> items, std::string user_id,
+                                             std::optional<std::string> note,
+                                             std::optional<std::vector<std::string>> document_ids) override;
+  Task<StockJournalModel> storno_journal_entry(std::string token, std::string entry_id, std::string user_id,
+                                               std::optional<std::string> note,
+                                               std::optional<std::vector<std::string>> document_ids) override;
+  Task<std::vector<std::string>> list_journal_ids(std::string token) override;
+  Task<std::string> delete_journal_entry(std::string token, std::string id) override;
+  Task<MoveProductResultDto> delete_journal_batch(std::string token, std::vector<std::string> ids) override;
+  Task<ListJournalResponseDto> list_journal(std::string token, std::optional<std::string> product_id,
+                                            std::optional<std::string> stock_id,
+                                            std::optional<std::string> supply_plan_id) override;
+  Task<ListJournalFullResponseDto> list_journal_full(std::string token, int page,
+                                                     std::optional<std::string> search) override;
+  Task<std::vector<StockProductEntryModel>> get_stock_balances(std::string token,
+                                                               std::string stock_id) override;
+  Task<MoveProductResultDto> add_product_csv(std::string token, std::vector<std::uint8_t> data,
+                                             std::string stock_id, std::string user_id,
+                                             std::optional<std::vector<std::string>> document_ids) override;
+  Task<MoveProductResultDto> inventory_csv(std::string token, std::vector<std::uint8_t> data,
+                                           std::string stock_id, std::string user_id,
+                                           std::optional<std::vector<std::string>> document_ids) override;
+
   // WsUnitsApiClient (ws_units_operations.cc).
   Task<ListWsUnitsResponseDto> list_ws_units(std::string token, int limit, int page,
                                              std::optional<std::string> search) override;
