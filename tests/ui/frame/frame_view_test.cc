@@ -318,7 +318,15 @@ TEST_F(FrameView, ScrollableFrameKeepsItsPlaceAcrossSwitches) {
   customizer.set_theme(ThemeMode::dark);
   switch_language("ru");
   customizer.toggle_left_bar_condensed();
-  settle(500);
+  // The bars are rebuilt after the frame and the bar then narrows on the
+  // frame clock: the content has been laid out anew once it has arrived.
+  ASSERT_TRUE(rebuilt(*layout));
+  EXPECT_TRUE(layout->left_bar().condensed());
+  EXPECT_TRUE(test::run_until([&] {
+    return layout->left_bar().get_allocated_width() == app::LeftBar::kCondensedWidth;
+  })) << "ends at "
+      << layout->left_bar().get_allocated_width();
+  wait_painted();
   EXPECT_DOUBLE_EQ(layout->scroller()->get_vadjustment()->get_value(), 400);
 }
 
@@ -474,7 +482,11 @@ TEST_F(FrameView, NotFoundLeadsHomeAndHomeLandsOnce) {
   ASSERT_TRUE(test::run_until([&] { return home->shows_welcome(); }));
   EXPECT_EQ(home->welcome_text(), "Welcome to Quenlo");
   customizer.set_theme(ThemeMode::dark);
-  settle();
+  // The home screen and its frame rebuild after the frame; one more frame
+  // follows the rebuild, in which a second landing would have started.
+  ASSERT_TRUE(rebuilt(home->layout()));
+  EXPECT_EQ(icon_of(home->layout().top_bar().theme_glyph()), "weather-clear-symbolic");
+  wait_painted();
   EXPECT_EQ(session.landings, 1) << "a theme change does not land again";
   EXPECT_TRUE(home->shows_welcome());
 }
