@@ -1,5 +1,7 @@
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/settings.h>
 
 #include <optional>
@@ -576,6 +578,114 @@ TEST_F(FrameView, BrokenStyleSheetsNeverStopTheFrame) {
   EXPECT_NE(current_layout(), nullptr);
   EXPECT_TRUE(style->light_loaded());
   EXPECT_TRUE(style->dark_loaded());
+
+  // The shipped sheets parse without a single complaint, deprecations
+  // included (those do not fail the load).
+  for (const char* name : {"kit.css", "light.css", "dark.css"}) {
+    auto provider = Gtk::CssProvider::create();
+    std::vector<std::string> complaints;
+    provider->signal_parsing_error().connect(
+        [&](const Glib::RefPtr<const Gtk::CssSection>& section, const Glib::Error& error) {
+          complaints.push_back(fmt::format("line {}: {}", section->get_start_line() + 1, error.what().raw()));
+        });
+    try {
+      provider->load_from_path((test::source_dir() / "assets" / "theme" / name).string());
+    } catch (const Glib::Error&) {
+    }
+    EXPECT_TRUE(complaints.empty()) << name << ": " << fmt::format("{}", fmt::join(complaints, "; "));
+  }
+}
+
+// One node of a style path: its element name, classes and state.
+struct StyleNode {
+  const char* name;
+  std::vector<const char*> classes = {};
+  GtkStateFlags state = GTK_STATE_FLAG_NORMAL;
+};
+
+// A colour property of the last node of a path of the toolkit's own
+// widgets (their inner nodes have no widget of their own), as #RRGGBB or
+// rgba(...); an unknown colour name gives the property's initial value.
+std::string node_colour(const std::vector<StyleNode>& nodes, const char* property) {
+  GtkWidgetPath* path = gtk_widget_path_new();
+  for (const StyleNode& node : nodes) {
+    const gint at = gtk_widget_path_append_type(path, G_TYPE_NONE);
+    gtk_widget_path_iter_set_object_name(path, at, node.name);
+    for (const char* name : node.classes) gtk_widget_path_iter_add_class(path, at, name);
+    gtk_widget_path_iter_set_state(path, at, node.state);
+  }
+  GtkStyleContext* context = gtk_style_context_new();
+  gtk_style_context_set_screen(context, gdk_screen_get_default());
+  gtk_style_context_set_path(context, path);
+  gtk_style_context_set_state(context, nodes.back().state);
+  GdkRGBA* color = nullptr;
+  gtk_style_context_get(context, nodes.back().state, property, &color, nullptr);
+  app::ThemeColor out;
+  if (color) {
+    out = {static_cast<std::uint8_t>(color->red * 255 + 0.5),
+           static_cast<std::uint8_t>(color->green * 255 + 0.5),
+           static_cast<std::uint8_t>(color->blue * 255 + 0.5),
+           static_cast<std::uint8_t>(color->alpha * 255 + 0.5)};
+    gdk_rgba_free(color);
+  }
+  g_object_unref(context);
+  gtk_widget_path_unref(path);
+  return out.css();
+}
+
+TEST_F(FrameView, ToolkitWidgetsTakeTheThemeColoursOfEachMode) {
+  constexpr auto checked = GTK_STATE_FLAG_CHECKED;
+  struct Row {
+    const char* what;
+    std::vector<StyleNode> path;
+    const char* property;
+    const char* light;
+    const char* dark;
+  };
+  const Row rows[] = {
+      {"page", {{"window", {"background"}}}, "background-color", "#F5F5F5", "#262729"},
+      {"selected text", {{"entry"}, {"selection"}}, "background-color", "#EEEEEE", "#47484B"},
+      {"selected row", {{"list"}, {"row", {}, GTK_STATE_FLAG_SELECTED}}, "color", "#1A1C1E", "#D7D7D7"},
+      {"tab", {{"notebook"}, {"header"}, {"tabs"}, {"tab"}, {"label"}}, "color", "#495057", "#495057"},
+      {"current tab",
+       {{"notebook"}, {"header"}, {"tabs"}, {"tab", {}, checked}, {"label"}},
+       "color",
+       "#1E88E5",
+       "#1E88E5"},
+      {"slider track",
+       {{"scale"}, {"trough"}},
+       "background-color",
+       "rgba(30,136,229,0.549)",
+       "rgba(30,136,229,0.392)"},
+      {"slider active track",
+       {{"scale"}, {"trough"}, {"highlight"}},
+       "background-color",
+       "#1E88E5",
+       "#1E88E5"},
+      {"slider thumb", {{"scale"}, {"trough"}, {"slider"}}, "background-color", "#1E88E5", "#1E88E5"},
+      {"slider value", {{"scale"}, {"value"}}, "color", "#EEEEEE", "#FFFFFF"},
+      {"check box", {{"checkbutton"}, {"check", {}, checked}}, "background-color", "#1E88E5", "#BBC7DB"},
+      {"check mark", {{"checkbutton"}, {"check", {}, checked}}, "color", "#FFFFFF", "#253140"},
+      {"switch on", {{"switch", {}, checked}, {"slider"}}, "background-color", "#1E88E5", "#BBC7DB"},
+      {"switch off", {{"switch"}, {"slider"}}, "background-color", "#FFFFFF", "#BDBDBD"},
+      {"floating button",
+       {{"box", {"frame-floating-area"}}, {"button"}},
+       "background-color",
+       "#1E88E5",
+       "#1E88E5"},
+      {"floating button label",
+       {{"button", {"app-floating-button"}}, {"label"}},
+       "color",
+       "#EEEEEE",
+       "#FFFFFF"},
+  };
+  for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    customizer.set_theme(mode);
+    for (const Row& row : rows) {
+      EXPECT_EQ(node_colour(row.path, row.property), mode == ThemeMode::dark ? row.dark : row.light)
+          << row.what << " in " << app::theme_mode_name(mode);
+    }
+  }
 }
 
 TEST_F(FrameView, ScreenshotsOfTheFrame) {
