@@ -13,6 +13,7 @@
 #include "app/view/error_pages/error_404_screen.h"
 #include "app/view/layouts/about_box.h"
 #include "app/view/layouts/avatar_circle.h"
+#include "app/view/layouts/frame_widgets.h"
 #include "app/view/layouts/home_screen.h"
 #include "app/view/modal_layer.h"
 #include "app/view/widget_route_content.h"
@@ -108,6 +109,13 @@ TEST_F(FrameView, LeftBarShowsTheEntriesTheRolesAllow) {
     if (button->get_style_context()->has_class("current")) current.push_back(test::label_text_of(*button));
   }
   EXPECT_EQ(current, std::vector<std::string>{"Stock journal"});
+
+  // The shipped logo heads the bar, not its fallback.
+  auto* logo = find_in<app::RoundedImage>(bar);
+  ASSERT_NE(logo, nullptr);
+  ASSERT_TRUE(logo->has_picture());
+  EXPECT_EQ(logo->picture(), assets->image(app::FrameAssets::kLogo, 26, 26));
+  EXPECT_EQ(logo->picture()->get_width(), 26);
 }
 
 TEST_F(FrameView, EnteringAWorkspaceSwapsTheMenuAndTheNameWithoutANewFrame) {
@@ -473,6 +481,7 @@ TEST_F(FrameView, NotFoundLeadsHomeAndHomeLandsOnce) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->bubbles().bubble_count(), 100u);
   EXPECT_TRUE(page->bubbles().animating());
+  EXPECT_TRUE(page->bubbles().shows_picture()) << "the shipped picture under the veil";
   EXPECT_EQ(page->title_text(), "Page not found");
   screenshot("not_found_en");
 
