@@ -697,6 +697,31 @@ TEST_F(FrameView, ToolkitWidgetsTakeTheThemeColoursOfEachMode) {
   }
 }
 
+TEST_F(FrameView, FloatingButtonSitsAtTheLowerRightOfTheWorkArea) {
+  frame->slots.legal_footer = [] { return std::make_unique<Gtk::Label>("footer"); };
+  Gtk::Button fab("+");
+  Gtk::Window other;
+  other.set_default_size(1000, 700);
+  app::Layout layout(*frame, std::make_unique<Gtk::Label>("page"), app::LayoutOptions{true, &fab});
+  other.add(layout);
+  other.show_all();
+  ASSERT_TRUE(test::run_until([&] {
+    return fab.get_mapped() && layout.get_allocated_width() == 1000 &&
+           layout.bottom_area().get_allocated_height() > 1;
+  }));
+  EXPECT_TRUE(fab.get_parent()->get_style_context()->has_class("frame-floating-area"));
+  EXPECT_GE(fab.get_allocated_height(), 56) << "the floating button's size from the style";
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(fab.translate_coordinates(layout, 0, 0, x, y));
+  // 16 in from the right edge and from the bottom of the work area, which
+  // ends above the footer.
+  EXPECT_EQ(x + fab.get_allocated_width(), layout.get_allocated_width() - 16);
+  EXPECT_EQ(y + fab.get_allocated_height(),
+            layout.get_allocated_height() - layout.bottom_area().get_allocated_height() - 16);
+  EXPECT_GT(x, layout.left_bar().get_allocated_width());
+}
+
 TEST_F(FrameView, ScreenshotsOfTheFrame) {
   session.set_roles(kUserBit);
   session.set_workspace(true, "Северный квартал");
