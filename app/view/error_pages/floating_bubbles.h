@@ -23,6 +23,8 @@ class FloatingBubbles : public Gtk::DrawingArea {
 
   std::size_t bubble_count() const noexcept { return bubbles_.size(); }
   bool animating() const noexcept { return tick_ != 0; }
+  // Whether the picture lies under the veil (otherwise a drawn gradient).
+  bool shows_picture() const noexcept { return static_cast<bool>(background_); }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;

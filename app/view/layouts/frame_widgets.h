@@ -42,6 +42,7 @@ class RoundedImage : public Gtk::DrawingArea {
   RoundedImage(Glib::RefPtr<Gdk::Pixbuf> pixbuf, int width, int height, double radius,
                std::string fallback_text = {});
   bool has_picture() const noexcept { return static_cast<bool>(pixbuf_); }
+  const Glib::RefPtr<Gdk::Pixbuf>& picture() const noexcept { return pixbuf_; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;

@@ -87,6 +87,7 @@ void Layout::build() {
     work_.add(inset_);
   }
   work_.add_overlay(top_bar_);
+  add_classes(floating_area_, {"frame-floating-area"});
   floating_area_.set_halign(Gtk::ALIGN_END);
   floating_area_.set_valign(Gtk::ALIGN_END);
   floating_area_.set_margin_end(16);

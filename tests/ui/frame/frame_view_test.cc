@@ -1,5 +1,7 @@
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/settings.h>
 
 #include <optional>
@@ -11,6 +13,7 @@
 #include "app/view/error_pages/error_404_screen.h"
 #include "app/view/layouts/about_box.h"
 #include "app/view/layouts/avatar_circle.h"
+#include "app/view/layouts/frame_widgets.h"
 #include "app/view/layouts/home_screen.h"
 #include "app/view/modal_layer.h"
 #include "app/view/widget_route_content.h"
@@ -106,6 +109,13 @@ TEST_F(FrameView, LeftBarShowsTheEntriesTheRolesAllow) {
     if (button->get_style_context()->has_class("current")) current.push_back(test::label_text_of(*button));
   }
   EXPECT_EQ(current, std::vector<std::string>{"Stock journal"});
+
+  // The shipped logo heads the bar, not its fallback.
+  auto* logo = find_in<app::RoundedImage>(bar);
+  ASSERT_NE(logo, nullptr);
+  ASSERT_TRUE(logo->has_picture());
+  EXPECT_EQ(logo->picture(), assets->image(app::FrameAssets::kLogo, 26, 26));
+  EXPECT_EQ(logo->picture()->get_width(), 26);
 }
 
 TEST_F(FrameView, EnteringAWorkspaceSwapsTheMenuAndTheNameWithoutANewFrame) {
@@ -318,7 +328,15 @@ TEST_F(FrameView, ScrollableFrameKeepsItsPlaceAcrossSwitches) {
   customizer.set_theme(ThemeMode::dark);
   switch_language("ru");
   customizer.toggle_left_bar_condensed();
-  settle(500);
+  // The bars are rebuilt after the frame and the bar then narrows on the
+  // frame clock: the content has been laid out anew once it has arrived.
+  ASSERT_TRUE(rebuilt(*layout));
+  EXPECT_TRUE(layout->left_bar().condensed());
+  EXPECT_TRUE(test::run_until([&] {
+    return layout->left_bar().get_allocated_width() == app::LeftBar::kCondensedWidth;
+  })) << "ends at "
+      << layout->left_bar().get_allocated_width();
+  wait_painted();
   EXPECT_DOUBLE_EQ(layout->scroller()->get_vadjustment()->get_value(), 400);
 }
 
@@ -463,6 +481,7 @@ TEST_F(FrameView, NotFoundLeadsHomeAndHomeLandsOnce) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->bubbles().bubble_count(), 100u);
   EXPECT_TRUE(page->bubbles().animating());
+  EXPECT_TRUE(page->bubbles().shows_picture()) << "the shipped picture under the veil";
   EXPECT_EQ(page->title_text(), "Page not found");
   screenshot("not_found_en");
 
@@ -474,7 +493,11 @@ TEST_F(FrameView, NotFoundLeadsHomeAndHomeLandsOnce) {
   ASSERT_TRUE(test::run_until([&] { return home->shows_welcome(); }));
   EXPECT_EQ(home->welcome_text(), "Welcome to Quenlo");
   customizer.set_theme(ThemeMode::dark);
-  settle();
+  // The home screen and its frame rebuild after the frame; one more frame
+  // follows the rebuild, in which a second landing would have started.
+  ASSERT_TRUE(rebuilt(home->layout()));
+  EXPECT_EQ(icon_of(home->layout().top_bar().theme_glyph()), "weather-clear-symbolic");
+  wait_painted();
   EXPECT_EQ(session.landings, 1) << "a theme change does not land again";
   EXPECT_TRUE(home->shows_welcome());
 }
@@ -564,6 +587,139 @@ TEST_F(FrameView, BrokenStyleSheetsNeverStopTheFrame) {
   EXPECT_NE(current_layout(), nullptr);
   EXPECT_TRUE(style->light_loaded());
   EXPECT_TRUE(style->dark_loaded());
+
+  // The shipped sheets parse without a single complaint, deprecations
+  // included (those do not fail the load).
+  for (const char* name : {"kit.css", "light.css", "dark.css"}) {
+    auto provider = Gtk::CssProvider::create();
+    std::vector<std::string> complaints;
+    provider->signal_parsing_error().connect(
+        [&](const Glib::RefPtr<const Gtk::CssSection>& section, const Glib::Error& error) {
+          complaints.push_back(fmt::format("line {}: {}", section->get_start_line() + 1, error.what().raw()));
+        });
+    try {
+      provider->load_from_path((test::source_dir() / "assets" / "theme" / name).string());
+    } catch (const Glib::Error&) {
+    }
+    EXPECT_TRUE(complaints.empty()) << name << ": " << fmt::format("{}", fmt::join(complaints, "; "));
+  }
+}
+
+// One node of a style path: its element name, classes and state.
+struct StyleNode {
+  const char* name;
+  std::vector<const char*> classes = {};
+  GtkStateFlags state = GTK_STATE_FLAG_NORMAL;
+};
+
+// A colour property of the last node of a path of the toolkit's own
+// widgets (their inner nodes have no widget of their own), as #RRGGBB or
+// rgba(...); an unknown colour name gives the property's initial value.
+std::string node_colour(const std::vector<StyleNode>& nodes, const char* property) {
+  GtkWidgetPath* path = gtk_widget_path_new();
+  for (const StyleNode& node : nodes) {
+    const gint at = gtk_widget_path_append_type(path, G_TYPE_NONE);
+    gtk_widget_path_iter_set_object_name(path, at, node.name);
+    for (const char* name : node.classes) gtk_widget_path_iter_add_class(path, at, name);
+    gtk_widget_path_iter_set_state(path, at, node.state);
+  }
+  GtkStyleContext* context = gtk_style_context_new();
+  gtk_style_context_set_screen(context, gdk_screen_get_default());
+  gtk_style_context_set_path(context, path);
+  gtk_style_context_set_state(context, nodes.back().state);
+  GdkRGBA* color = nullptr;
+  gtk_style_context_get(context, nodes.back().state, property, &color, nullptr);
+  app::ThemeColor out;
+  if (color) {
+    out = {static_cast<std::uint8_t>(color->red * 255 + 0.5),
+           static_cast<std::uint8_t>(color->green * 255 + 0.5),
+           static_cast<std::uint8_t>(color->blue * 255 + 0.5),
+           static_cast<std::uint8_t>(color->alpha * 255 + 0.5)};
+    gdk_rgba_free(color);
+  }
+  g_object_unref(context);
+  gtk_widget_path_unref(path);
+  return out.css();
+}
+
+TEST_F(FrameView, ToolkitWidgetsTakeTheThemeColoursOfEachMode) {
+  constexpr auto checked = GTK_STATE_FLAG_CHECKED;
+  struct Row {
+    const char* what;
+    std::vector<StyleNode> path;
+    const char* property;
+    const char* light;
+    const char* dark;
+  };
+  const Row rows[] = {
+      {"page", {{"window", {"background"}}}, "background-color", "#F5F5F5", "#262729"},
+      {"selected text", {{"entry"}, {"selection"}}, "background-color", "#EEEEEE", "#47484B"},
+      {"selected row", {{"list"}, {"row", {}, GTK_STATE_FLAG_SELECTED}}, "color", "#1A1C1E", "#D7D7D7"},
+      {"tab", {{"notebook"}, {"header"}, {"tabs"}, {"tab"}, {"label"}}, "color", "#495057", "#495057"},
+      {"current tab",
+       {{"notebook"}, {"header"}, {"tabs"}, {"tab", {}, checked}, {"label"}},
+       "color",
+       "#1E88E5",
+       "#1E88E5"},
+      {"slider track",
+       {{"scale"}, {"trough"}},
+       "background-color",
+       "rgba(30,136,229,0.549)",
+       "rgba(30,136,229,0.392)"},
+      {"slider active track",
+       {{"scale"}, {"trough"}, {"highlight"}},
+       "background-color",
+       "#1E88E5",
+       "#1E88E5"},
+      {"slider thumb", {{"scale"}, {"trough"}, {"slider"}}, "background-color", "#1E88E5", "#1E88E5"},
+      {"slider value", {{"scale"}, {"value"}}, "color", "#EEEEEE", "#FFFFFF"},
+      {"check box", {{"checkbutton"}, {"check", {}, checked}}, "background-color", "#1E88E5", "#BBC7DB"},
+      {"check mark", {{"checkbutton"}, {"check", {}, checked}}, "color", "#FFFFFF", "#253140"},
+      {"switch on", {{"switch", {}, checked}, {"slider"}}, "background-color", "#1E88E5", "#BBC7DB"},
+      {"switch off", {{"switch"}, {"slider"}}, "background-color", "#FFFFFF", "#BDBDBD"},
+      {"floating button",
+       {{"box", {"frame-floating-area"}}, {"button"}},
+       "background-color",
+       "#1E88E5",
+       "#1E88E5"},
+      {"floating button label",
+       {{"button", {"app-floating-button"}}, {"label"}},
+       "color",
+       "#EEEEEE",
+       "#FFFFFF"},
+  };
+  for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    customizer.set_theme(mode);
+    for (const Row& row : rows) {
+      EXPECT_EQ(node_colour(row.path, row.property), mode == ThemeMode::dark ? row.dark : row.light)
+          << row.what << " in " << app::theme_mode_name(mode);
+    }
+  }
+}
+
+TEST_F(FrameView, FloatingButtonSitsAtTheLowerRightOfTheWorkArea) {
+  frame->slots.legal_footer = [] { return std::make_unique<Gtk::Label>("footer"); };
+  Gtk::Button fab("+");
+  Gtk::Window other;
+  other.set_default_size(1000, 700);
+  app::Layout layout(*frame, std::make_unique<Gtk::Label>("page"), app::LayoutOptions{true, &fab});
+  other.add(layout);
+  other.show_all();
+  ASSERT_TRUE(test::run_until([&] {
+    return fab.get_mapped() && layout.get_allocated_width() == 1000 &&
+           layout.bottom_area().get_allocated_height() > 1;
+  }));
+  EXPECT_TRUE(fab.get_parent()->get_style_context()->has_class("frame-floating-area"));
+  EXPECT_GE(fab.get_allocated_height(), 56) << "the floating button's size from the style";
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(fab.translate_coordinates(layout, 0, 0, x, y));
+  // 16 in from the right edge and from the bottom of the work area, which
+  // ends above the footer.
+  EXPECT_EQ(x + fab.get_allocated_width(), layout.get_allocated_width() - 16);
+  EXPECT_EQ(y + fab.get_allocated_height(),
+            layout.get_allocated_height() - layout.bottom_area().get_allocated_height() - 16);
+  EXPECT_GT(x, layout.left_bar().get_allocated_width());
 }
 
 TEST_F(FrameView, ScreenshotsOfTheFrame) {

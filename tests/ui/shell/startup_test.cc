@@ -8,9 +8,11 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/app_startup.h"
+#include "app/controller/layout/session_frame_adapter.h"
 #include "app/core/navigation/navigation_service.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/legal_bundle_cache.h"
@@ -19,6 +21,7 @@
 #include "app/my_app.h"
 #include "app/view/error_pages/error_404_screen.h"
 #include "app/view/layouts/home_screen.h"
+#include "app/view/layouts/layout.h"
 #include "app/view/widget_route_content.h"
 #include "quenlo/check.pb.h"
 #include "quenlo/info.pb.h"
@@ -122,16 +125,24 @@ class Startup : public ::testing::Test {
     EXPECT_TRUE(content);
     return content->widget();
   }
-  void script_signed_in_server() {
+  // A signed-in account with the role bits `acl` (none: the landing stays
+  // home) under the server's role table `roles` (empty: the default bits).
+  void script_signed_in_server(std::int64_t acl = 0,
+                               const std::vector<std::pair<std::string, int>>& table = {}) {
     test::point_client_at(server.endpoint(), dir);
     run_secret_write("quenlo_access_token", "access-1");
     run_secret_write("quenlo_refresh_token", "refresh-1");
     quenlo::UserResponse user;
     user.mutable_user()->set_id("u1");
     user.mutable_user()->set_name("Anna Petrova");
-    user.mutable_user()->set_acl(0);  // no role: the landing stays home
+    user.mutable_user()->set_acl(acl);
     server.reply("/quenlo.UserService/GetCurrentUser", user);
     quenlo::AclInfoResponse roles;
+    for (const auto& [name, bit] : table) {
+      auto* role = roles.add_roles();
+      role->set_name(name);
+      role->set_bit(bit);
+    }
     server.reply("/quenlo.InfoService/GetAclInfo", roles);
     quenlo::LegalCurrentResponse legal;
     legal.set_registration_enabled(true);
@@ -226,6 +237,56 @@ TEST_F(Startup, SignedInTheHomeScreenStaysAndChangesKeepTheRoute) {
   EXPECT_EQ(&screen(), home);
   EXPECT_TRUE(shows(screen(), "Добро пожаловать в Квенло"));
 }
+
+// The left bar of a signed-in session: the roles come from the server's
+// account and role table, through the application's own session adapter.
+struct MenuCase {
+  const char* who;
+  std::int64_t acl;
+  std::vector<std::string> first_entries;
+  std::size_t count;
+};
+
+class StartupMenus : public Startup, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(StartupMenus, LeftBarFollowsTheServersRoles) {
+  const MenuCase& row = GetParam();
+  // The server numbers its roles its own way: the bits are found by name.
+  script_signed_in_server(row.acl, {{"Root", 5}, {"Admin", 6}, {"User", 7}});
+  start();
+  ASSERT_TRUE(app::AuthService::instance().is_logged_in());
+  // The landing has run: home stays for no role, other landings have no
+  // page in this build yet.
+  ASSERT_TRUE(test::run_until([&] {
+    auto* home = dynamic_cast<app::HomeScreen*>(&screen());
+    return route() == "/error/404" || (home && home->shows_welcome());
+  }));
+  app::FrameContext& frame = root().frame();
+  ASSERT_NE(dynamic_cast<app::SessionFrameAdapter*>(&frame.session()), nullptr);
+
+  app::Layout layout(frame, std::make_unique<Gtk::Label>("page"));
+  std::vector<std::string> labels;
+  for (auto* button : layout.left_bar().entry_buttons()) {
+    auto texts = texts_in(*button);
+    if (!texts.empty()) labels.push_back(texts.front());
+  }
+  EXPECT_EQ(labels.size(), row.count) << row.who;
+  labels.resize(std::min(labels.size(), row.first_entries.size()));
+  EXPECT_EQ(labels, row.first_entries) << row.who;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, StartupMenus,
+    ::testing::Values(
+        MenuCase{"user", std::int64_t{1} << 7, {"My workspaces", "JSON to Excel"}, 2},
+        MenuCase{"administrator", std::int64_t{1} << 6, {"JSON to Excel", "Users", "Organisations"}, 10},
+        // The default administrator bit is no role under this table.
+        MenuCase{"default admin bit", std::int64_t{1} << 2, {}, 0}),
+    [](const ::testing::TestParamInfo<MenuCase>& info) {
+      std::string name = info.param.who;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
 
 TEST_F(Startup, AnEndedSessionShowsTheAlertThenTheSignInRoute) {
   script_signed_in_server();
