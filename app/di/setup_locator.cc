@@ -23,6 +23,8 @@
 #include "app/data/repositories/workspace_repository_impl.h"
 #include "app/data/repositories/ws_orgs_repository_impl.h"
 #include "app/data/repositories/ws_stocks_repository_impl.h"
+#include "app/data/repositories/ws_reports_repository_impl.h"
+#include "app/data/repositories/ws_supply_plans_repository_impl.h"
 #include "app/data/repositories/ws_units_repository_impl.h"
 #include "app/di/family_registrar.h"
 #include "app/di/workspace_session_gateway.h"
@@ -43,6 +45,8 @@
 #include "app/domain/usecases/workspace_use_cases.h"
 #include "app/domain/usecases/ws_orgs_use_cases.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
+#include "app/domain/usecases/ws_reports_use_cases.h"
+#include "app/domain/usecases/ws_supply_plans_use_cases.h"
 #include "app/domain/usecases/ws_units_use_cases.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/session_hooks.h"
@@ -179,9 +183,9 @@ void setup_locator(ServiceLocator& l) {
   });
   families.over_account<WsOrgsRepository, WsOrgsRepositoryImpl, WsOrgsUseCases>();
   families.over_account<WsStocksRepository, WsStocksRepositoryImpl, WsStocksUseCases>();
-  // WsSupplyPlansRepository: over_account.
+  families.over_account<WsSupplyPlansRepository, WsSupplyPlansRepositoryImpl, WsSupplyPlansUseCases>();
   families.over_workspace<WsUnitsRepository, WsUnitsRepositoryImpl, WsUnitsUseCases>();
-  // WsReportsRepository: over_account.
+  families.over_account<WsReportsRepository, WsReportsRepositoryImpl, WsReportsUseCases>();
   // Conversion tool and documents.
   families.over_account<OmbrelRepository, OmbrelRepositoryImpl, OmbrelUseCases>();
   families.over_account<DocumentsRepository, DocumentsRepositoryImpl, DocumentsUseCases>();

@@ -411,6 +411,51 @@ class GrpcApiClient final : public ApiClient {
   Task<DeleteWsUnitBatchResultDto> delete_ws_unit_batch(std::string token,
                                                         std::vector<std::int32_t> ids) override;
 
+  // WsSupplyPlansApiClient (ws_supply_plans_operations.cc).
+  Task<ListSupplyPlansPaginatedResponseDto> list_supply_plans_paginated(std::string token,
+                                                                        std::string target_id) override;
+  Task<BatchResultDto> delete_supply_plan_batch(std::string token, std::vector<std::string> ids) override;
+  Task<std::string> create_supply_plan(std::string token, NewSupplyPlan plan) override;
+  Task<BatchResultDto> create_supply_plan_csv(std::string token, SupplyPlanCsvImport import) override;
+  Task<std::string> update_supply_plan(std::string token, SupplyPlanChange change) override;
+  Task<SubstitutionModel> create_substitution(std::string token, NewSubstitution substitution) override;
+  Task<ListSubstitutionsPaginatedResponseDto> list_substitutions(std::string token,
+                                                                 std::string plan_id) override;
+  Task<SubstitutionModel> cancel_substitution(std::string token, std::string id) override;
+
+  // WsReportsApiClient (ws_reports_operations.cc).
+  Task<SupplyFulfillmentResponseDto> get_supply_fulfillment(std::string token, std::string stock_id) override;
+  Task<SupplyFulfillmentResponseDto> get_over_supply(std::string token, std::string stock_id) override;
+  Task<MultiStockBalanceResponseDto> get_multi_stock_balance(std::string token,
+                                                             std::vector<std::string> stock_ids) override;
+  Task<SupplyStatementResponseDto> get_supply_statement(std::string token, std::string supply_stock_id,
+                                                        std::vector<std::string> stock_ids) override;
+  Task<ReportStockBalanceResponseDto> get_org_balance(std::string token, std::string inn) override;
+  Task<TurnoverResponseDto> get_turnover(std::string token, ReportPeriod period,
+                                         std::string stock_id) override;
+  Task<ProductCardResponseDto> get_product_card(std::string token, ReportPeriod period, std::string stock_id,
+                                                std::string product_id) override;
+  Task<ProductCardResponseDto> get_product_movements(std::string token, ReportPeriod period,
+                                                     std::string product_id) override;
+  Task<StockTransfersResponseDto> get_stock_transfers(std::string token, ReportPeriod period,
+                                                      std::string source_stock_id,
+                                                      std::string dest_stock_id) override;
+  Task<StockTransfersResponseDto> get_incoming(std::string token, ReportPeriod period,
+                                               std::string stock_id) override;
+  Task<StockTransfersResponseDto> get_outgoing(std::string token, ReportPeriod period,
+                                               std::string stock_id) override;
+  Task<SettlementResponseDto> get_settlement_by_provider(std::string token, std::string provider_id) override;
+  Task<SettlementResponseDto> get_settlement_by_target(std::string token, std::string target_id) override;
+  Task<SettlementResponseDto> get_settlement_summary(std::string token) override;
+  Task<OrganizationDebtsResponseDto> get_organization_debts(std::string token, std::string target_id,
+                                                            std::string creditor_id) override;
+  Task<InventoryReportResponseDto> get_inventory_report(std::string token, ReportPeriod period,
+                                                        std::string stock_id) override;
+  Task<StornoReportResponseDto> get_storno_report(std::string token, ReportPeriod period) override;
+  Task<UserActivityResponseDto> get_user_activity(std::string token, ReportPeriod period) override;
+  Task<AbcAnalysisResponseDto> get_abc_analysis(std::string token, ReportPeriod period,
+                                                std::string stock_id) override;
+
   // RootApiClient (root_operations.cc).
   Task<void> block_user(std::string token, std::string id) override;
   Task<void> unblock_user(std::string token, std::string id) override;
