@@ -4,6 +4,8 @@
 // fake clock.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "app/core/navigation/navigation_service.h"
 #include "app/core/tokens/token_storage.h"
 #include "app/data/api/grpc_api_client.h"
@@ -14,7 +16,25 @@
 #include "app/di/shell_services.h"
 #include "app/domain/repositories/user_repository.h"
 #include "app/domain/usecases/auth_use_cases.h"
+#include "app/domain/usecases/billing_use_cases.h"
+#include "app/domain/usecases/check_use_cases.h"
+#include "app/domain/usecases/documents_use_cases.h"
+#include "app/domain/usecases/info_use_cases.h"
+#include "app/domain/usecases/issues_use_cases.h"
+#include "app/domain/usecases/legal_use_cases.h"
+#include "app/domain/usecases/notifications_use_cases.h"
+#include "app/domain/usecases/ombrel_use_cases.h"
+#include "app/domain/usecases/orgs_use_cases.h"
+#include "app/domain/usecases/products_use_cases.h"
+#include "app/domain/usecases/root_use_cases.h"
+#include "app/domain/usecases/units_use_cases.h"
 #include "app/domain/usecases/user_use_cases.h"
+#include "app/domain/usecases/workspace_use_cases.h"
+#include "app/domain/usecases/ws_orgs_use_cases.h"
+#include "app/domain/usecases/ws_reports_use_cases.h"
+#include "app/domain/usecases/ws_stocks_use_cases.h"
+#include "app/domain/usecases/ws_supply_plans_use_cases.h"
+#include "app/domain/usecases/ws_units_use_cases.h"
 #include "app/helpers/services/lifecycle/lifecycle_relay.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/session/auth_service.h"
@@ -174,6 +194,26 @@ TEST_F(LocatorSession, RegistersOnceAndBuildsOnFirstLookupInDependencyOrder) {
   EXPECT_NE(&base, &authorized());
   EXPECT_TRUE(dynamic_cast<app::GrpcApiClient*>(&base));
   EXPECT_TRUE(dynamic_cast<app::RefreshingApiClient*>(&authorized()));
+}
+
+// Every service family's use cases come out of the locator, each built once.
+template <typename... UseCases>
+void expect_every_family_resolves(app::ServiceLocator& l) {
+  (
+      [&l] {
+        UseCases& first = l.get<UseCases>();
+        EXPECT_EQ(&l.get<UseCases>(), &first) << typeid(UseCases).name();
+      }(),
+      ...);
+}
+
+TEST_F(LocatorSession, EveryFamilysUseCasesResolve) {
+  expect_every_family_resolves<
+      app::AuthUseCases, app::UserUseCases, app::RootUseCases, app::InfoUseCases, app::CheckUseCases,
+      app::OrgsUseCases, app::UnitsUseCases, app::ProductsUseCases, app::BillingUseCases,
+      app::WorkspaceUseCases, app::WsOrgsUseCases, app::WsStocksUseCases, app::WsSupplyPlansUseCases,
+      app::WsUnitsUseCases, app::WsReportsUseCases, app::OmbrelUseCases, app::DocumentsUseCases,
+      app::NotificationsUseCases, app::IssuesUseCases, app::LegalUseCases>(locator());
 }
 
 TEST_F(LocatorSession, TheTokenCallbacksWorkOnTheManagers) {
