@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <chrono>
+#include <stdexcept>
 
 namespace test {
 
@@ -62,6 +63,31 @@ std::size_t AccountFixture::calls_to(const std::string& path) const {
 
 void AccountFixture::sign_in(const app::TokenPair& pair) {
   run_task(tokens.save(pair));
+}
+
+CapturedCall AccountFixture::last_call_to(const std::string& path) const {
+  for (auto calls = server.calls(); !calls.empty(); calls.pop_back()) {
+    if (calls.back().path == path) return calls.back();
+  }
+  throw std::runtime_error("no call to " + path);
+}
+
+CapturedCall AccountFixture::expect_one_call(const std::function<void()>& operation, const std::string& path,
+                                             const std::string& authorization,
+                                             std::chrono::seconds deadline) {
+  using namespace std::chrono_literals;
+  const std::size_t before = server.call_count();
+  operation();
+  EXPECT_EQ(server.call_count(), before + 1) << path;
+  CapturedCall call = server.last_call();
+  EXPECT_EQ(call.path, path);
+  EXPECT_EQ(call.authorization(), authorization) << path;
+  EXPECT_TRUE(call.deadline_left) << path;
+  if (call.deadline_left) {
+    EXPECT_GT(*call.deadline_left, deadline - 5s) << path;
+    EXPECT_LE(*call.deadline_left, deadline + 1s) << path;
+  }
+  return call;
 }
 
 }  // namespace test

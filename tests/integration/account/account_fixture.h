@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,15 @@ class AccountFixture : public ::testing::Test {
 
   // Saves `pair` as the account pair (memory and store).
   void sign_in(const app::TokenPair& pair);
+
+  // The last call to `path`; throws when there was none.
+  CapturedCall last_call_to(const std::string& path) const;
+  // Runs `operation` and checks that it made exactly one call, to `path`,
+  // carrying `authorization` within about `deadline` (gRPC rounds the
+  // timeout it sends up a little); returns that call.
+  CapturedCall expect_one_call(const std::function<void()>& operation, const std::string& path,
+                               const std::string& authorization,
+                               std::chrono::seconds deadline = std::chrono::seconds(20));
 
   FakeClock clock;
   StandInGrpcServer server;

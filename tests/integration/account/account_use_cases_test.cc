@@ -45,12 +45,6 @@ class AccountUseCases : public test::AccountFixture {
     reply.set_message("ok");
     server.reply(path, reply);
   }
-  test::CapturedCall last_call_to(const std::string& path) const {
-    for (auto calls = server.calls(); !calls.empty(); calls.pop_back()) {
-      if (calls.back().path == path) return calls.back();
-    }
-    throw std::runtime_error("no call to " + path);
-  }
   std::optional<std::string> stored(const char* key) { return test::run_task(secrets.get(key)); }
 
   int expired = 0;

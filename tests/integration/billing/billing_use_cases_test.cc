@@ -50,17 +50,12 @@ class BillingUseCasesTest : public test::AccountFixture {
     reply.set_message("done: " + method);
     server.reply(path_of(method), reply);
   }
-  test::CapturedCall last_call_to(const std::string& method) const {
-    for (auto calls = server.calls(); !calls.empty(); calls.pop_back()) {
-      if (calls.back().path == path_of(method)) return calls.back();
-    }
-    throw std::runtime_error("no call to " + method);
-  }
+  test::CapturedCall last_call_of(const std::string& method) const { return last_call_to(path_of(method)); }
   // The request of the last call to `method`, which carried the account
   // token within the default deadline.
   template <typename Request>
   Request sent(const std::string& method) const {
-    const auto call = last_call_to(method);
+    const auto call = last_call_of(method);
     EXPECT_EQ(call.authorization(), "Bearer " + account) << method;
     // 20 s; gRPC rounds the timeout it sends up a little.
     EXPECT_GT(call.deadline_left.value_or(0ms), 15s) << method;
@@ -141,7 +136,7 @@ TEST_F(BillingUseCasesTest, PlansAndThePolicySendOnlyWhatIsGiven) {
   server.reply(path_of("GetBillingPolicy"), policy);
   server.reply(path_of("SaveBillingPolicy"), policy);
   EXPECT_EQ(run_task(billing.get_billing_policy()), (app::BillingPolicy{"p1", false, std::nullopt, 14}));
-  EXPECT_TRUE(last_call_to("GetBillingPolicy").request_bytes.empty());
+  EXPECT_TRUE(last_call_of("GetBillingPolicy").request_bytes.empty());
 
   EXPECT_EQ(run_task(billing.save_billing_policy({"p1", true, "", std::nullopt})).beta_period_days, 14)
       << "the policy as the server stored it";

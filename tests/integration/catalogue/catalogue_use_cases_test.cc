@@ -600,16 +600,8 @@ TEST_F(Catalogue, EveryOperationSendsItsRequestWithItsTokenAndMapsTheReply) {
       } else {
         reply_ok(op.path);
       }
-      const std::size_t before = server.call_count();
-      op.run();
-      ASSERT_EQ(server.call_count(), before + 1);
-      const test::CapturedCall call = server.last_call();
-      EXPECT_EQ(call.path, op.path);
-      EXPECT_EQ(call.authorization(), bearer(bearer_kind));
-      ASSERT_TRUE(call.deadline_left);
-      EXPECT_GT(*call.deadline_left, 15s);
-      EXPECT_LT(*call.deadline_left, 25s);  // neither the mail (45 s) nor the file deadline
-      op.request(call);
+      // The default deadline: neither the mail (45 s) nor the file one.
+      op.request(expect_one_call(op.run, op.path, bearer(bearer_kind)));
       covered.insert(op.path);
     }
   }

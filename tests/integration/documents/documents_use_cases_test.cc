@@ -33,28 +33,10 @@ class DocumentsFamily : public test::AccountFixture {
     sign_in({account, "refresh-1"});
     ws_tokens.save({workspace, "ws-refresh"});
   }
-  test::CapturedCall last_call_to(const std::string& path) const {
-    for (auto calls = server.calls(); !calls.empty(); calls.pop_back()) {
-      if (calls.back().path == path) return calls.back();
-    }
-    throw std::runtime_error("no call to " + path);
-  }
   void run_table(const std::vector<Operation>& operations, const std::string& bearer) {
     for (const auto& op : operations) {
       SCOPED_TRACE(op.name);
-      const auto before = server.call_count();
-      op.call();
-      ASSERT_EQ(server.call_count(), before + 1);
-      const auto call = server.last_call();
-      EXPECT_EQ(call.path, op.path);
-      EXPECT_EQ(call.authorization(), "Bearer " + bearer);
-      ASSERT_TRUE(call.deadline_left);
-      if (op.file_transfer) {
-        EXPECT_GT(*call.deadline_left, 170s);
-      } else {
-        EXPECT_LT(*call.deadline_left, 25s);  // 20 s, give or take the header's rounding
-      }
-      op.check(call);
+      op.check(expect_one_call(op.call, op.path, "Bearer " + bearer, op.file_transfer ? 180s : 20s));
     }
   }
   void reply_message(const std::string& path, const std::string& text) {

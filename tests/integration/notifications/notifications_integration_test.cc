@@ -53,16 +53,7 @@ class NotificationsFamily : public test::AccountFixture {
   void run_table(const std::vector<Operation>& operations) {
     for (const auto& op : operations) {
       SCOPED_TRACE(op.method);
-      const std::size_t before = server.call_count();
-      op.run();
-      ASSERT_EQ(server.call_count(), before + 1);
-      const CapturedCall call = server.last_call();
-      EXPECT_EQ(call.path, path(op.method));
-      EXPECT_EQ(call.authorization(), "Bearer " + access);
-      ASSERT_TRUE(call.deadline_left);
-      EXPECT_LE(*call.deadline_left, 21s);
-      EXPECT_GT(*call.deadline_left, 15s);
-      op.sent(call);
+      op.sent(expect_one_call(op.run, path(op.method), "Bearer " + access));
     }
   }
 

@@ -110,19 +110,11 @@ class PlansFixture : public AccountFixture {
   // Runs every operation of the table: one call each, to its path, with
   // `bearer`, the default deadline and its request. Answers the paths run.
   std::set<std::string> run_table(const std::vector<Op>& ops, const std::string& bearer) {
-    using namespace std::chrono_literals;
     std::set<std::string> covered;
     for (const Op& op : ops) {
       SCOPED_TRACE(op.path);
       op.script(op.path);
-      const std::size_t before = server.call_count();
-      op.run();
-      EXPECT_EQ(server.call_count(), before + 1);
-      const CapturedCall call = server.last_call();
-      EXPECT_EQ(call.path, op.path);
-      EXPECT_EQ(call.authorization(), bearer);
-      EXPECT_TRUE(call.deadline_left && *call.deadline_left > 15s && *call.deadline_left < 25s);
-      op.request(call);
+      op.request(expect_one_call(op.run, op.path, bearer));
       covered.insert(op.path);
     }
     return covered;

@@ -302,16 +302,8 @@ TEST_F(Stocks, EveryOperationSendsItsRequestWithTheWorkspaceTokenAndMapsTheReply
     } else {
       reply_ok(to);
     }
-    const std::size_t before = server.call_count();
-    op.run();
-    ASSERT_EQ(server.call_count(), before + 1);
-    const test::CapturedCall call = server.last_call();
-    EXPECT_EQ(call.path, to);
-    EXPECT_EQ(call.authorization(), "Bearer " + workspace);
-    ASSERT_TRUE(call.deadline_left);
-    EXPECT_GT(*call.deadline_left, 15s);
-    EXPECT_LT(*call.deadline_left, 25s);  // the default deadline, a CSV file too
-    op.request(call);
+    // The default deadline, a CSV file too.
+    op.request(expect_one_call(op.run, to, "Bearer " + workspace));
     covered.insert(to);
   }
   EXPECT_EQ(calls_to(kConnect), 0u);

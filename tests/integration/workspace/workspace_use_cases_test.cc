@@ -60,12 +60,6 @@ class WorkspaceUseCasesTest : public test::AccountFixture {
     reply.set_refresh_token(pair.refresh_token);
     server.reply(path_of(method), reply);
   }
-  test::CapturedCall last_call_to(const std::string& path) const {
-    for (auto calls = server.calls(); !calls.empty(); calls.pop_back()) {
-      if (calls.back().path == path) return calls.back();
-    }
-    throw std::runtime_error("no call to " + path);
-  }
   // The last call to `method` carried the `sent` token within the default
   // deadline.
   void expect_sent(const std::string& method, Sent sent) const {
