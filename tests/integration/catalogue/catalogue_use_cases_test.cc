@@ -23,46 +23,16 @@
 #include "app/domain/usecases/units_use_cases.h"
 #include "app/domain/usecases/ws_orgs_use_cases.h"
 #include "app/domain/usecases/ws_units_use_cases.h"
-#include "tests/integration/account/account_fixture.h"
+#include "tests/integration/account/workspace_family_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using google::protobuf::TextFormat;
-using google::protobuf::util::MessageDifferencer;
 using Strings = std::vector<std::string>;
 
-constexpr const char* kConnect = "/quenlo.WorkspaceService/Connect";
-
-app::Task<void> done() {
-  co_return;
-}
-
-template <typename T>
-T run(app::Task<T> task) {
-  return test::run_task(std::move(task));
-}
-
-template <typename Message>
-Message parse(const std::string& text) {
-  Message m;
-  if (!TextFormat::ParseFromString(text, &m)) throw std::runtime_error("bad text for " + m.GetTypeName());
-  return m;
-}
-
-using RequestCheck = std::function<void(const test::CapturedCall&)>;
-
-// The request must equal `text` field for field, presence of sub-messages
-// included (an unset date differs from an empty one).
-template <typename Request>
-RequestCheck sent(std::string text) {
-  return [text](const test::CapturedCall& call) {
-    const auto expected = parse<Request>(text);
-    const auto actual = call.request<Request>();
-    EXPECT_TRUE(MessageDifferencer::Equals(expected, actual))
-        << "expected: " << expected.ShortDebugString() << "\nsent:     " << actual.ShortDebugString();
-  };
-}
+using test::kConnect;
+using test::run;
+using test::sent;
 
 app::UnitData boxes() {
   app::UnitData d;
@@ -77,43 +47,12 @@ constexpr const char* kBoxesText =
        additional { key: "box" value { name: "box" full_name: "Коробка" to_base: "2.5" } }
        precision: 3)";
 
-class Catalogue : public test::AccountFixture {
+class Catalogue : public test::WorkspaceFamilyFixture {
  protected:
   enum class Bearer { kAccount, kWorkspace };
 
-  Catalogue() {
-    sign_in({account, "refresh-1"});
-    ws_tokens.save({workspace, "ws-refresh-1"});
-  }
-
-  app::RefreshingApiClient::Callbacks callbacks() {
-    auto c = app::token_callbacks(tokens, &ws_tokens);
-    auto save_ws = c.save_ws_tokens;
-    c.save_ws_tokens = [this, save_ws](app::TokenPairModel pair) {
-      if (on_save_ws) on_save_ws();
-      return save_ws(std::move(pair));
-    };
-    c.on_session_expired = [] { return done(); };
-    c.reconnect_ws = [this] { return app::reconnect_workspace(authorized, "ws-1"); };
-    return c;
-  }
-
-  template <typename Reply>
-  void reply(const std::string& path, const std::string& text) {
-    server.reply(path, parse<Reply>(text));
-  }
-  // Scripts the reply `text` for the path it is given.
-  template <typename Reply>
-  std::function<void(const std::string&)> scripted(std::string text) {
-    return [this, text](const std::string& path) { reply<Reply>(path, text); };
-  }
-  void reply_ok(const std::string& path) { reply<quenlo::MessageResponse>(path, R"(message: "ok")"); }
   std::string bearer(Bearer b) const { return "Bearer " + (b == Bearer::kAccount ? account : workspace); }
 
-  std::string account = token_expiring_in(3600, "account");
-  std::string workspace = token_expiring_in(3600, "workspace");
-  std::function<void()> on_save_ws;
-  app::RefreshingApiClient authorized{api.client(), log, callbacks(), clock};
   app::OrgsRepositoryImpl orgs_repo{authorized, tokens};
   app::UnitsRepositoryImpl units_repo{authorized, tokens};
   app::WsOrgsRepositoryImpl ws_orgs_repo{authorized, tokens};
@@ -126,14 +65,7 @@ class Catalogue : public test::AccountFixture {
   app::ProductsUseCases products{products_repo};
 };
 
-// One operation: the reply scripted for its path (a message "ok" when
-// none), the use case run with its result checked, and the request.
-struct Op {
-  std::string path;
-  std::function<void(const std::string& path)> script;
-  std::function<void()> run;
-  RequestCheck request;
-};
+using test::Op;
 
 TEST_F(Catalogue, EveryOperationSendsItsRequestWithItsTokenAndMapsTheReply) {
   const auto ok = [](app::Task<std::string> task) { EXPECT_EQ(run(std::move(task)), "ok"); };
@@ -591,29 +523,13 @@ TEST_F(Catalogue, EveryOperationSendsItsRequestWithItsTokenAndMapsTheReply) {
        }},
   };
 
+  // The default deadline everywhere: neither the mail (45 s) nor the file one.
   std::set<std::string> covered;
-  for (const auto& [bearer_kind, ops] : families) {
-    for (const Op& op : ops) {
-      SCOPED_TRACE(op.path);
-      if (op.script) {
-        op.script(op.path);
-      } else {
-        reply_ok(op.path);
-      }
-      // The default deadline: neither the mail (45 s) nor the file one.
-      op.request(expect_one_call(op.run, op.path, bearer(bearer_kind)));
-      covered.insert(op.path);
-    }
-  }
-
-  // Every method of the five services is in the table.
   std::set<std::string> methods;
+  for (const auto& [bearer_kind, ops] : families) covered.merge(run_table(ops, bearer(bearer_kind)));
   for (const char* service : {"quenlo.OrgsService", "quenlo.UnitsService", "quenlo.WsOrgsService",
                               "quenlo.WsUnitsService", "quenlo.WsProductsService"}) {
-    const auto* descriptor = google::protobuf::DescriptorPool::generated_pool()->FindServiceByName(service);
-    ASSERT_NE(descriptor, nullptr) << service;
-    for (int i = 0; i < descriptor->method_count(); ++i)
-      methods.insert("/" + std::string(service) + "/" + descriptor->method(i)->name());
+    methods.merge(test::methods_of(service));
   }
   EXPECT_EQ(covered, methods);
   EXPECT_EQ(methods.size(), 27u + 8 + 22 + 8 + 15);

@@ -1,129 +1,17 @@
-// What the supply-plan and report tests share: a signed-in account inside
-// workspace "ws-1", the refreshing client over the stand-in server (its
-// reconnect enters "ws-1" again), both families' repositories and use cases,
-// and the table runner that checks each operation's call.
+// What the supply-plan and report tests share: the workspace families'
+// fixture with both families' repositories and use cases.
 #pragma once
-
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/text_format.h>
-#include <google/protobuf/util/message_differencer.h>
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
-#include <set>
-#include <string>
-#include <vector>
 
 #include "app/data/repositories/ws_reports_repository_impl.h"
 #include "app/data/repositories/ws_supply_plans_repository_impl.h"
 #include "app/domain/usecases/ws_reports_use_cases.h"
 #include "app/domain/usecases/ws_supply_plans_use_cases.h"
-#include "tests/integration/account/account_fixture.h"
+#include "tests/integration/account/workspace_family_fixture.h"
 
 namespace test {
 
-inline constexpr const char* kConnect = "/quenlo.WorkspaceService/Connect";
-
-inline app::Task<void> nothing_to_do() {
-  co_return;
-}
-
-template <typename T>
-T run(app::Task<T> task) {
-  return run_task(std::move(task));
-}
-
-template <typename Message>
-Message parse(const std::string& text) {
-  Message m;
-  if (!google::protobuf::TextFormat::ParseFromString(text, &m))
-    throw std::runtime_error("bad text for " + m.GetTypeName());
-  return m;
-}
-
-using RequestCheck = std::function<void(const CapturedCall&)>;
-
-// The request must equal `text` field for field, presence included.
-template <typename Request>
-RequestCheck sent(std::string text) {
-  return [text](const CapturedCall& call) {
-    const auto expected = parse<Request>(text);
-    const auto actual = call.request<Request>();
-    EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(expected, actual))
-        << "expected: " << expected.ShortDebugString() << "\nsent:     " << actual.ShortDebugString();
-  };
-}
-
-// One operation: its reply scripted, the use case run with its result
-// checked, and the request the server saw.
-struct Op {
-  std::string path;
-  std::function<void(const std::string& path)> script;
-  std::function<void()> run;
-  RequestCheck request;
-};
-
-// Every method path of `service`.
-inline std::set<std::string> methods_of(const std::string& service) {
-  std::set<std::string> out;
-  const auto* descriptor = google::protobuf::DescriptorPool::generated_pool()->FindServiceByName(service);
-  if (descriptor == nullptr) return out;
-  for (int i = 0; i < descriptor->method_count(); ++i)
-    out.insert("/" + service + "/" + descriptor->method(i)->name());
-  return out;
-}
-
-class PlansFixture : public AccountFixture {
+class PlansFixture : public WorkspaceFamilyFixture {
  protected:
-  PlansFixture() {
-    sign_in({account, "refresh-1"});
-    ws_tokens.save({workspace, "ws-refresh-1"});
-  }
-
-  app::RefreshingApiClient::Callbacks callbacks() {
-    auto c = app::token_callbacks(tokens, &ws_tokens);
-    auto save_ws = c.save_ws_tokens;
-    c.save_ws_tokens = [this, save_ws](app::TokenPairModel pair) {
-      if (on_save_ws) on_save_ws();
-      return save_ws(std::move(pair));
-    };
-    c.on_session_expired = [] { return nothing_to_do(); };
-    c.reconnect_ws = [this] { return app::reconnect_workspace(authorized, "ws-1"); };
-    return c;
-  }
-
-  template <typename Reply>
-  void reply(const std::string& path, const std::string& text) {
-    server.reply(path, parse<Reply>(text));
-  }
-  template <typename Reply>
-  std::function<void(const std::string&)> scripted(std::string text) {
-    return [this, text](const std::string& path) { reply<Reply>(path, text); };
-  }
-  // The server's answer to a workspace reconnect: a fresh workspace pair.
-  void reply_connect(const std::string& access) {
-    reply<quenlo::TokenPairResponse>(kConnect,
-                                     "access_token: \"" + access + "\" refresh_token: \"ws-refresh-2\"");
-  }
-
-  // Runs every operation of the table: one call each, to its path, with
-  // `bearer`, the default deadline and its request. Answers the paths run.
-  std::set<std::string> run_table(const std::vector<Op>& ops, const std::string& bearer) {
-    std::set<std::string> covered;
-    for (const Op& op : ops) {
-      SCOPED_TRACE(op.path);
-      op.script(op.path);
-      op.request(expect_one_call(op.run, op.path, bearer));
-      covered.insert(op.path);
-    }
-    return covered;
-  }
-
-  std::string account = token_expiring_in(3600, "account");
-  std::string workspace = token_expiring_in(3600, "workspace");
-  std::function<void()> on_save_ws;
-  app::RefreshingApiClient authorized{api.client(), log, callbacks(), clock};
   app::WsSupplyPlansRepositoryImpl plans_repo{authorized, tokens};
   app::WsReportsRepositoryImpl reports_repo{authorized, tokens};
   app::WsSupplyPlansUseCases plans{plans_repo};

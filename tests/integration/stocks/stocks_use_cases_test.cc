@@ -5,9 +5,6 @@
 // account token outside a workspace, nothing sent without a session,
 // server failures, and the batch writes that renew a lapsed sign-in
 // reported in their errors while partial success passes unchanged.
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/text_format.h>
-#include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,84 +13,22 @@
 #include "app/data/errors/api_exception.h"
 #include "app/data/repositories/ws_stocks_repository_impl.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
-#include "tests/integration/account/account_fixture.h"
+#include "tests/integration/account/workspace_family_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using google::protobuf::TextFormat;
-using google::protobuf::util::MessageDifferencer;
 using Strings = std::vector<std::string>;
-
-constexpr const char* kConnect = "/quenlo.WorkspaceService/Connect";
+using test::kConnect;
+using test::run;
+using test::sent;
 
 std::string path(const std::string& method) {
   return "/quenlo.WsStocksService/" + method;
 }
 
-app::Task<void> done() {
-  co_return;
-}
-
-template <typename T>
-T run(app::Task<T> task) {
-  return test::run_task(std::move(task));
-}
-
-template <typename Message>
-Message parse(const std::string& text) {
-  Message m;
-  if (!TextFormat::ParseFromString(text, &m)) throw std::runtime_error("bad text for " + m.GetTypeName());
-  return m;
-}
-
-using RequestCheck = std::function<void(const test::CapturedCall&)>;
-
-// The request must equal `text` field for field, the presence of optional
-// fields included (an unset note differs from an empty one).
-template <typename Request>
-RequestCheck sent(std::string text) {
-  return [text](const test::CapturedCall& call) {
-    const auto expected = parse<Request>(text);
-    const auto actual = call.request<Request>();
-    EXPECT_TRUE(MessageDifferencer::Equals(expected, actual))
-        << "expected: " << expected.ShortDebugString() << "\nsent:     " << actual.ShortDebugString();
-  };
-}
-
-class Stocks : public test::AccountFixture {
+class Stocks : public test::WorkspaceFamilyFixture {
  protected:
-  Stocks() {
-    sign_in({account, "refresh-1"});
-    ws_tokens.save({workspace, "ws-refresh-1"});
-  }
-
-  app::RefreshingApiClient::Callbacks callbacks() {
-    auto c = app::token_callbacks(tokens, &ws_tokens);
-    auto save_ws = c.save_ws_tokens;
-    c.save_ws_tokens = [this, save_ws](app::TokenPairModel pair) {
-      if (on_save_ws) on_save_ws();
-      return save_ws(std::move(pair));
-    };
-    c.on_session_expired = [] { return done(); };
-    c.reconnect_ws = [this] { return app::reconnect_workspace(authorized, "ws-1"); };
-    return c;
-  }
-
-  template <typename Reply>
-  void reply(const std::string& to, const std::string& text) {
-    server.reply(to, parse<Reply>(text));
-  }
-  template <typename Reply>
-  std::function<void(const std::string&)> scripted(std::string text) {
-    return [this, text](const std::string& to) { reply<Reply>(to, text); };
-  }
-  void reply_ok(const std::string& to) { reply<quenlo::MessageResponse>(to, R"(message: "ok")"); }
-
-  std::string account = token_expiring_in(3600, "account");
-  std::string workspace = token_expiring_in(3600, "workspace");
-  std::function<void()> on_save_ws;
-  app::RefreshingApiClient authorized{api.client(), log, callbacks(), clock};
   app::WsStocksRepositoryImpl repo{authorized, tokens};
   app::WsStocksUseCases stocks{repo};
 };
@@ -102,7 +37,7 @@ struct Op {
   std::string method;
   std::function<void(const std::string& path)> script;  // a message "ok" when none
   std::function<void()> run;
-  RequestCheck request;
+  test::RequestCheck request;
 };
 
 TEST_F(Stocks, EveryOperationSendsItsRequestWithTheWorkspaceTokenAndMapsTheReply) {
@@ -293,29 +228,15 @@ TEST_F(Stocks, EveryOperationSendsItsRequestWithTheWorkspaceTokenAndMapsTheReply
        sent<quenlo::StockCSVRequest>(R"(stock_id: "s1" user_id: "u1" data: "x")")},
   };
 
-  std::set<std::string> covered;
-  for (const Op& op : ops) {
-    const std::string to = path(op.method);
-    SCOPED_TRACE(to);
-    if (op.script) {
-      op.script(to);
-    } else {
-      reply_ok(to);
-    }
-    // The default deadline, a CSV file too.
-    op.request(expect_one_call(op.run, to, "Bearer " + workspace));
-    covered.insert(to);
-  }
+  std::vector<test::Op> table;
+  for (const Op& op : ops) table.push_back({path(op.method), op.script, op.run, op.request});
+  // The default deadline, a CSV file too.
+  const std::set<std::string> covered = run_table(table, "Bearer " + workspace);
   EXPECT_EQ(calls_to(kConnect), 0u);
 
   // Every method of the service is in the table.
-  std::set<std::string> methods;
-  const auto* service =
-      google::protobuf::DescriptorPool::generated_pool()->FindServiceByName("quenlo.WsStocksService");
-  ASSERT_NE(service, nullptr);
-  for (int i = 0; i < service->method_count(); ++i) methods.insert(path(service->method(i)->name()));
-  EXPECT_EQ(covered, methods);
-  EXPECT_EQ(methods.size(), 22u);
+  EXPECT_EQ(covered, test::methods_of("quenlo.WsStocksService"));
+  EXPECT_EQ(covered.size(), 22u);
 
   // The network log shows the CSV file as its size only, never its
   // content (base64 in the JSON form), and never a token.
