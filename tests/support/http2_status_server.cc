@@ -201,8 +201,9 @@ void Http2StatusServer::serve(int fd) {
         if (!conn.write(frame(kPing, kAck, 0, payload))) return;
       } else if (type == kHeaders) {
         // The request body that may follow is never read: the status is the whole answer.
-        if (!conn.write(frame(kHeaders, kEndHeaders | kEndStream, stream, status_block(status_)))) return;
+        // Counted before it is sent: the client may read it before this thread runs on.
         ++answered_;
+        if (!conn.write(frame(kHeaders, kEndHeaders | kEndStream, stream, status_block(status_)))) return;
       } else if (type == kGoAway) {
         return;
       } else if (type == kData) {

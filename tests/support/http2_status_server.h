@@ -21,7 +21,7 @@ class Http2StatusServer {
 
   int port() const noexcept { return port_; }
   std::string endpoint() const { return "127.0.0.1:" + std::to_string(port_); }
-  // Requests answered so far.
+  // Requests answered so far (counted as the answer is sent).
   int answered() const noexcept { return answered_.load(); }
 
  private:
