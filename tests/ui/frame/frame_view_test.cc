@@ -124,13 +124,12 @@ TEST_F(FrameView, EnteringAWorkspaceSwapsTheMenuAndTheNameWithoutANewFrame) {
   app::Layout* layout = current_layout();
   EXPECT_EQ(layout->top_bar().workspace_text(), "");
   session.set_workspace(true, "North quarter <b>");
-  settle();
+  ASSERT_TRUE(test::run_until([&] { return layout->left_bar().menu().workspace; }));
   EXPECT_EQ(current_layout(), layout);
   EXPECT_TRUE(layout->left_bar().menu().workspace);
   EXPECT_EQ(layout->top_bar().workspace_text(), "North quarter <b>") << "server text, plain";
   layout->left_bar().exit_button()->clicked();
-  settle();
-  EXPECT_EQ(session.leaves, 1);
+  ASSERT_TRUE(test::run_until([&] { return session.leaves == 1 && !layout->left_bar().menu().workspace; }));
   EXPECT_FALSE(layout->left_bar().menu().workspace);
   EXPECT_EQ(layout->top_bar().workspace_text(), "");
 }
@@ -210,8 +209,7 @@ TEST_F(FrameView, WideAndNarrowFormsSwitchAtTheBreakpoint) {
 
   customizer.toggle_left_bar_condensed();
   layout->app_bar().drawer_button().clicked();
-  settle(400);
-  ASSERT_TRUE(layout->drawer_open());
+  ASSERT_TRUE(test::run_until([&] { return layout->drawer_open() && layout->drawer_bar() != nullptr; }));
   ASSERT_NE(layout->drawer_bar(), nullptr);
   EXPECT_FALSE(layout->drawer_bar()->condensed()) << "the drawer always shows the full bar";
   EXPECT_FALSE(layout->drawer_bar()->entry_buttons().empty());
@@ -364,8 +362,8 @@ TEST_F(FrameView, AccountPanelSitsUnderItsButtonAndRunsItsEntries) {
   app::Layout* layout = current_layout();
   EXPECT_EQ(layout->top_bar().account_name_text(), "Anna Petrova");
   layout->top_bar().account_button().clicked();
-  settle();
-  ASSERT_NE(layout->account_panel(), nullptr);
+  ASSERT_TRUE(test::run_until([&] { return layout->account_panel() != nullptr; }));
+  wait_painted();
   int x = 0;
   int y = 0;
   Gtk::Button& button = layout->top_bar().account_button();
@@ -390,14 +388,13 @@ TEST_F(FrameView, AccountPanelSitsUnderItsButtonAndRunsItsEntries) {
   int profiles = 0;
   frame->slots.show_profile = [&] { ++profiles; };
   layout->top_bar().account_button().clicked();
-  settle();
+  ASSERT_TRUE(test::run_until([&] { return layout->account_panel() != nullptr; }));
   layout->account_panel_entries()[0]->clicked();
-  settle();
-  EXPECT_EQ(profiles, 1);
+  ASSERT_TRUE(test::run_until([&] { return profiles == 1; }));
   EXPECT_EQ(layout->account_panel(), nullptr);
 
   layout->top_bar().account_button().clicked();
-  settle();
+  ASSERT_TRUE(test::run_until([&] { return layout->account_panel() != nullptr; }));
   layout->account_panel_entries()[5]->clicked();
   ASSERT_TRUE(test::run_until([&] { return route() == "/auth/login"; }));
   EXPECT_EQ(session.logouts, 1);
@@ -415,7 +412,7 @@ TEST_F(FrameView, AboutBoxShowsBothVersionsOrUnavailable) {
     health_fails = fails;
     app::Layout* layout = current_layout();
     layout->top_bar().account_button().clicked();
-    settle();
+    ASSERT_TRUE(test::run_until([&] { return layout->account_panel() != nullptr; }));
     layout->account_panel_entries()[4]->clicked();
     ASSERT_TRUE(test::run_until([&] { return about_box() && !about_box()->loading(); }));
     EXPECT_EQ(about_box()->server_version_text(), fails ? "unavailable" : "2.4.1");
@@ -567,13 +564,12 @@ TEST_F(FrameView, AvatarFollowsTheUserAndFallsBackToTheGlyph) {
   std::vector<std::uint8_t> png(buffer, buffer + size);
   g_free(buffer);
   session.set_user("Boris", png);
-  settle();
-  EXPECT_TRUE(avatar->shows_picture());
-  EXPECT_EQ(current_layout()->top_bar().account_name_text(), "Boris");
+  ASSERT_TRUE(test::run_until(
+      [&] { return avatar->shows_picture() && current_layout()->top_bar().account_name_text() == "Boris"; }));
   session.set_user("", {0x42, 0x42, 0x42});
-  settle();
-  EXPECT_FALSE(avatar->shows_picture()) << "undecodable bytes show the user glyph";
-  EXPECT_EQ(current_layout()->top_bar().account_name_text(), "User");
+  // Undecodable bytes show the user glyph; no name shows the placeholder.
+  ASSERT_TRUE(test::run_until(
+      [&] { return !avatar->shows_picture() && current_layout()->top_bar().account_name_text() == "User"; }));
 }
 
 TEST_F(FrameView, BrokenStyleSheetsNeverStopTheFrame) {
