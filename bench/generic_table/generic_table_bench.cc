@@ -13,6 +13,17 @@
 // cell in place instead of copying its picture kept on the display;
 // --gtk-cells leaves the rows to GTK's per-cell rendering.
 //
+// Frame times are meant to be taken under a window manager, as on a desktop
+// (one command line):
+//
+//   xvfb-run -a -s "-screen 0 1400x900x24" bash -c
+//     'openbox & sleep 1; build/bench/generic_table/generic_table_bench'
+//
+// On a bare Xvfb GDK finds no window manager and asks the server again on
+// every frame (_NET_SUPPORTING_WM_CHECK, one synchronous round trip), so
+// each frame also waits for the server to finish the previous one: under
+// openbox that round trip is gone and frame time is the client's own work.
+//
 // Wall time per frame is noisy on a shared machine, so the scroll also
 // reports what it costs in counts: X requests per frame (the display
 // connection's request numbers), bytes written per frame (this process's
