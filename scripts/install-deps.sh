@@ -21,6 +21,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libxtst-dev libglib2.0-bin
   zip unzip p7zip-full tar gzip bzip2 xz-utils
+  # a window manager for display benchmarks (see bench/generic_table)
+  openbox
 )
 
 missing=()

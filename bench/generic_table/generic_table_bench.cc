@@ -4,12 +4,32 @@
 // memory the rows cost. Run by hand under a display:
 //
 //   xvfb-run -a -s "-screen 0 1400x900x24" build/bench/generic_table/generic_table_bench
-//     [--rows N] [--step PX] [--frozen] [--png FILE]
+//     [--rows N] [--step PX] [--frozen] [--png FILE] [--no-sprites] [--gtk-cells]
 //
 // --step is the scroll distance per frame (default 2400 px, about 49 rows:
 // every frame shows rows not seen before, as when the scroll bar is dragged);
 // --frozen keeps the check and name columns at the left; --png saves a
-// picture of the first screen of rows and exits.
+// picture of the first screen of rows and exits; --no-sprites draws every
+// cell in place instead of copying its picture kept on the display;
+// --gtk-cells leaves the rows to GTK's per-cell rendering.
+//
+// Frame times are meant to be taken under a window manager, as on a desktop
+// (one command line):
+//
+//   xvfb-run -a -s "-screen 0 1400x900x24" bash -c
+//     'openbox & sleep 1; build/bench/generic_table/generic_table_bench'
+//
+// On a bare Xvfb GDK finds no window manager and asks the server again on
+// every frame (_NET_SUPPORTING_WM_CHECK, one synchronous round trip), so
+// each frame also waits for the server to finish the previous one: under
+// openbox that round trip is gone and frame time is the client's own work.
+//
+// Wall time per frame is noisy on a shared machine, so the scroll also
+// reports what it costs in counts: X requests per frame (the display
+// connection's request numbers), bytes written per frame (this process's
+// write count, the X connection being all that writes meanwhile), and the
+// CPU time of this process and of the Xvfb serving the display (found by
+// its display name) per frame.
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
@@ -21,12 +41,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/helpers/widgets/generic_table/generic_table.h"
+
+// Xlib's macros clash with names in the gtkmm headers: it comes last.
+// clang-format off
+#include <gdk/gdkx.h>
+#include <X11/Xlib.h>
+// clang-format on
 
 namespace {
 
@@ -50,6 +78,52 @@ double resident_mb() {
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Bytes this process has written so far: while the table scrolls nothing
+// but the display connection writes, so the difference is the X traffic.
+long written_bytes() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value) {
+    if (name == "wchar:") return value;
+  }
+  return -1;
+}
+
+// The process of the X server serving `display` (":99"), found by its
+// command line: Xvfb started with that display name.
+int server_pid(const std::string& display) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    std::stringstream stream(cmdline);
+    for (std::string arg; std::getline(stream, arg, '\0');) args.push_back(arg);
+    if (args.empty() || args[0].find("Xvfb") == std::string::npos) continue;
+    if (std::find(args.begin() + 1, args.end(), display) != args.end()) return std::stoi(name);
+  }
+  return -1;
+}
+
+// User and system CPU time of a process so far, in ms (clock-tick steps).
+double process_cpu_ms(int pid) {
+  if (pid <= 0) return 0;
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::stringstream fields(stat.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::atof(field.c_str());  // utime, stime
+  }
+  return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void iterate_until(const std::function<bool()>& done, double timeout_ms) {
@@ -135,8 +209,13 @@ struct FrameLog {
   std::vector<double> paint_ms;     // before-paint to after-paint of each frame
   std::vector<double> cpu_ms;       // the same in CPU time
   std::vector<gint64> frame_times;  // the frame clock's frame times
+  std::vector<double> requests;     // X requests issued since the last frame
+  std::vector<double> bytes;        // bytes written since the last frame
   double before = 0;
   double cpu_before = 0;
+  Display* xdisplay = nullptr;
+  unsigned long last_request = 0;
+  long last_written = 0;
   std::vector<double>* tree = nullptr;  // time in the tree views' draw per frame
   double* tree_frame = nullptr;
 };
@@ -154,6 +233,14 @@ void on_after_paint(GdkFrameClock* clock, gpointer data) {
     log->tree->push_back(*log->tree_frame);
     *log->tree_frame = 0;
   }
+  if (log->xdisplay) {
+    const unsigned long request = XNextRequest(log->xdisplay);
+    log->requests.push_back(static_cast<double>(request - log->last_request));
+    log->last_request = request;
+  }
+  const long written = written_bytes();
+  log->bytes.push_back(static_cast<double>(written - log->last_written));
+  log->last_written = written;
   if (GdkFrameTimings* timings = gdk_frame_clock_get_current_timings(clock)) {
     log->frame_times.push_back(gdk_frame_timings_get_frame_time(timings));
   }
@@ -173,11 +260,14 @@ int main(int argc, char** argv) {
   double step = 2400;
   const char* png = nullptr;
   bool frozen = false;
+  bool sprites = true, row_painter = true;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) row_count = std::max(1, std::atoi(argv[++i]));
     if (!std::strcmp(argv[i], "--step") && i + 1 < argc) step = std::max(1.0, std::atof(argv[++i]));
     if (!std::strcmp(argv[i], "--png") && i + 1 < argc) png = argv[++i];
     if (!std::strcmp(argv[i], "--frozen")) frozen = true;
+    if (!std::strcmp(argv[i], "--no-sprites")) sprites = false;
+    if (!std::strcmp(argv[i], "--gtk-cells")) row_painter = false;
   }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: run under xvfb-run\n");
@@ -189,6 +279,8 @@ int main(int argc, char** argv) {
   window.set_default_size(1400, 900);
   app::GenericTable table;
   app::GenericTableParams params;
+  table.grid_view().set_sprites_enabled(sprites);
+  table.grid_view().set_row_painter_enabled(row_painter);
   params.table_id = "bench_table";
   params.columns = make_columns(frozen);
   params.is_loading = true;
@@ -276,6 +368,16 @@ int main(int argc, char** argv) {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view.gobj()));
   log.tree = &tree_ms;
   log.tree_frame = &tree_frame;
+  GdkDisplay* gdk_display = gdk_display_get_default();
+  const bool x11 = GDK_IS_X11_DISPLAY(gdk_display);
+  const int xvfb = x11 ? server_pid(DisplayString(GDK_DISPLAY_XDISPLAY(gdk_display))) : -1;
+  if (x11) {
+    log.xdisplay = GDK_DISPLAY_XDISPLAY(gdk_display);
+    log.last_request = XNextRequest(log.xdisplay);
+  }
+  log.last_written = written_bytes();
+  const double server_cpu_start = process_cpu_ms(xvfb);
+  const double client_cpu_start = process_cpu_ms(getpid());
   gulong before_id = g_signal_connect(clock, "before-paint", G_CALLBACK(on_before_paint), &log);
   gulong after_id = g_signal_connect(clock, "after-paint", G_CALLBACK(on_after_paint), &log);
   auto adj = table.grid_view().scroller().get_vadjustment();
@@ -290,6 +392,8 @@ int main(int argc, char** argv) {
   iterate_until([&] { return done; }, 600000);
   pump(200);
   const double scroll_ms = now_ms() - scroll_start;
+  const double server_cpu = process_cpu_ms(xvfb) - server_cpu_start;
+  const double client_cpu = process_cpu_ms(getpid()) - client_cpu_start;
   g_signal_handler_disconnect(clock, before_id);
   g_signal_handler_disconnect(clock, after_id);
 
@@ -312,9 +416,13 @@ int main(int argc, char** argv) {
   std::printf("frames with more than 16 ms of work: %ld (%ld in CPU time); frames late by a refresh: %ld\n",
               static_cast<long>(over(log.paint_ms, 16)), static_cast<long>(over(log.cpu_ms, 16)),
               static_cast<long>(over(intervals, 25)));
-  std::printf("which:");
-  for (std::size_t i = 0; i < log.paint_ms.size(); ++i) {
-    if (log.paint_ms[i] > 16) std::printf(" #%zu (%.1f ms, CPU %.1f ms)", i, log.paint_ms[i], log.cpu_ms[i]);
+  std::printf("which (first 20):");
+  int listed = 0;
+  for (std::size_t i = 0; i < log.paint_ms.size() && listed < 20; ++i) {
+    if (log.paint_ms[i] <= 16) continue;
+    std::printf(" #%zu (%.1f ms, CPU %.1f ms, %.0f requests)", i, log.paint_ms[i], log.cpu_ms[i],
+                i < log.requests.size() ? log.requests[i] : 0.0);
+    ++listed;
   }
   std::printf("\n");
   std::printf("frame work in CPU time: worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
@@ -323,6 +431,28 @@ int main(int argc, char** argv) {
               percentile(tree_ms, 1.0), percentile(tree_ms, 0.99), percentile(tree_ms, 0.5));
   std::printf("frame interval (frame clock timings): worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
               percentile(intervals, 1.0), percentile(intervals, 0.99), percentile(intervals, 0.5));
+  const double frames = static_cast<double>(std::max<std::size_t>(1, log.paint_ms.size()));
+  auto mean = [](const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+  };
+  if (log.xdisplay) {
+    std::printf("X requests per frame: mean %.0f, median %.0f, 99th %.0f\n", mean(log.requests),
+                percentile(log.requests, 0.5), percentile(log.requests, 0.99));
+  }
+  std::printf("bytes written per frame: mean %.1f KB, median %.1f KB, 99th %.1f KB\n", mean(log.bytes) / 1024,
+              percentile(log.bytes, 0.5) / 1024, percentile(log.bytes, 0.99) / 1024);
+  if (xvfb > 0) {
+    std::printf("X server (Xvfb pid %d) CPU per frame: %.2f ms (%.0f ms over the scroll)\n", xvfb,
+                server_cpu / frames, server_cpu);
+  } else {
+    std::printf("X server CPU per frame: not measured (no Xvfb found for this display)\n");
+  }
+  std::printf("this process's CPU per frame (all threads): %.2f ms\n", client_cpu / frames);
+  const auto& cache = table.grid_view().sprites();
+  std::printf("sprites: %zu kept (%.1f MB of pixels on the display), %zu drawn in all\n", cache.size(),
+              static_cast<double>(cache.bytes()) / (1024.0 * 1024.0), cache.made());
   std::printf("resident memory: %.1f MB before, +%.1f MB rows built, +%.1f MB shown\n", rss_start,
               rss_rows - rss_start, rss_shown - rss_rows);
   std::printf("per 1,000 rows: %.3f MB in all (rows %.3f MB, table %.3f MB)\n", per_thousand_total,

@@ -39,6 +39,21 @@ int aligned_x(TableAlign align, const Gdk::Rectangle& area, int width) {
   return area.get_x();
 }
 
+std::uint32_t packed(const Gdk::RGBA& color, double alpha = 1.0) {
+  auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return byte(color.get_red()) << 24 | byte(color.get_green()) << 16 | byte(color.get_blue()) << 8 |
+         byte(color.get_alpha() * alpha);
+}
+
+std::uint32_t packed(const TableColor& color) {
+  return static_cast<std::uint32_t>(color.r) << 24 | static_cast<std::uint32_t>(color.g) << 16 |
+         static_cast<std::uint32_t>(color.b) << 8 | color.a;
+}
+
+// Transparent space kept around a text's box in its sprite, for the ink
+// that reaches past it (accents, descenders, overhangs).
+constexpr int kTextMargin = 2;
+
 void draw_icon(const Cairo::RefPtr<Cairo::Context>& cr, const Glib::RefPtr<Gdk::Pixbuf>& icon, double x,
                double y) {
   if (!icon) return;
@@ -107,6 +122,11 @@ Gdk::Rectangle TableCellRendererBase::content_area(const Gdk::Rectangle& cell_ar
 void TableCellRendererBase::render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                                          const Gdk::Rectangle& background_area,
                                          const Gdk::Rectangle& cell_area, Gtk::CellRendererState) {
+  paint(cr, widget, background_area, cell_area);
+}
+
+void TableCellRendererBase::paint(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                                  const Gdk::Rectangle& background_area, const Gdk::Rectangle& cell_area) {
   cr->save();
   if (background) {
     set_source(cr, to_rgba(*background));
@@ -116,8 +136,37 @@ void TableCellRendererBase::render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr
   }
   cr->rectangle(cell_area.get_x(), cell_area.get_y(), cell_area.get_width(), cell_area.get_height());
   cr->clip();
-  draw_content(cr, widget, content_area(cell_area));
+  cell_clip_ = cell_area;
+  draw_cached(cr, widget, content_area(cell_area));
   cr->restore();
+}
+
+TableSpriteKey& TableCellRendererBase::add_kind(TableSpriteKey& key) const {
+  const auto type = static_cast<std::uint64_t>(G_OBJECT_TYPE(gobj()));
+  return key.add(static_cast<std::uint32_t>(type)).add(static_cast<std::uint32_t>(type >> 32));
+}
+
+bool TableCellRendererBase::sprite_key(TableSpriteKey&, const Gdk::Rectangle&) const {
+  return false;
+}
+
+void TableCellRendererBase::draw_cached(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                                        const Gdk::Rectangle& area) {
+  if (sprites && area.get_width() > 0 && area.get_height() > 0) {
+    add_kind(key_.clear()).add(area.get_width()).add(area.get_height());
+    if (sprite_key(key_, area)) {
+      const Gdk::Rectangle local(0, 0, area.get_width(), area.get_height());
+      const auto* sprite = sprites->get(
+          cr->get_target(), key_.view(), area.get_width(), area.get_height(),
+          [&](const Cairo::RefPtr<Cairo::Context>& sprite_cr) { draw_content(sprite_cr, widget, local); });
+      if (sprite) {
+        TableSpriteCache::paint(cr, *sprite, area.get_x(), area.get_y(), cell_clip_.get_x(),
+                                cell_clip_.get_y(), cell_clip_.get_width(), cell_clip_.get_height());
+        return;
+      }
+    }
+  }
+  draw_content(cr, widget, area);
 }
 
 void TableCellRendererBase::get_preferred_width_vfunc(Gtk::Widget&, int& minimum, int& natural) const {
@@ -150,8 +199,36 @@ void TextCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk
   const int width = line->width(), height = line->height();
   Gdk::RGBA color =
       content_.color ? to_rgba(*content_.color) : (palette ? palette->text : Gdk::RGBA("black"));
-  set_source(cr, color, content_.muted ? 0.784 : 1.0);
-  line->draw(cr->cobj(), aligned_x(align, area, width), area.get_y() + (area.get_height() - height) / 2.0);
+  const double alpha = content_.muted ? 0.784 : 1.0;
+  const int x = aligned_x(align, area, width);
+  const double top = area.get_y() + (area.get_height() - height) / 2.0;
+  if (sprites) {
+    // The sprite sits on whole pixels; the half pixel of centring is drawn
+    // into it, so the text lands where it would have been drawn directly.
+    const double whole = std::floor(top);
+    const int phase = static_cast<int>(std::lround((top - whole) * 4));
+    add_kind(key_.clear())
+        .add(text_)
+        .add(small ? 12 : 14)
+        .add(content_.weight)
+        .add(area.get_width())
+        .add(packed(color, alpha))
+        .add(phase);
+    const auto* sprite = sprites->get(
+        cr->get_target(), key_.view(), width + 2 * kTextMargin, height + 2 * kTextMargin + 1,
+        [&](const Cairo::RefPtr<Cairo::Context>& sprite_cr) {
+          set_source(sprite_cr, color, alpha);
+          line->draw(sprite_cr->cobj(), kTextMargin, kTextMargin + phase / 4.0);
+        },
+        TableSpriteCache::Make::when_seen_again);
+    if (sprite) {
+      TableSpriteCache::paint(cr, *sprite, x - kTextMargin, whole - kTextMargin, cell_clip_.get_x(),
+                              cell_clip_.get_y(), cell_clip_.get_width(), cell_clip_.get_height());
+      return;
+    }
+  }
+  set_source(cr, color, alpha);
+  line->draw(cr->cobj(), x, top);
 }
 
 ChipsCellRenderer::ChipsCellRenderer() : Glib::ObjectBase("QuenloTableChipsCell") {}
@@ -204,6 +281,12 @@ void ChipsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gt
   }
 }
 
+bool ChipsCellRenderer::sprite_key(TableSpriteKey& key, const Gdk::Rectangle&) const {
+  key.add(static_cast<int>(chips.size()));
+  for (const auto& chip : chips) key.add(chip.label).add(packed(chip.color));
+  return true;
+}
+
 BadgeCellRenderer::BadgeCellRenderer() : Glib::ObjectBase("QuenloTableBadgeCell") {}
 
 void BadgeCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
@@ -246,6 +329,18 @@ void BadgeCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gt
   line->draw(cr->cobj(), tx, y + (height - h) / 2.0);
 }
 
+bool BadgeCellRenderer::sprite_key(TableSpriteKey& key, const Gdk::Rectangle&) const {
+  key.add(badge.label)
+      .add(badge.icon)
+      .add(packed(badge.color))
+      .add(badge.fill ? packed(*badge.fill) : 0u)
+      .add(badge.fill ? 1 : 0)
+      .add(badge.round ? 1 : 0)
+      .add(badge.size)
+      .add(static_cast<int>(align));
+  return true;
+}
+
 ButtonsCellRenderer::ButtonsCellRenderer() : Glib::ObjectBase("QuenloTableButtonsCell") {}
 
 std::vector<Gdk::Rectangle> ButtonsCellRenderer::layout(std::size_t count, const Gdk::Rectangle& area) {
@@ -276,6 +371,15 @@ void ButtonsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, 
                 r.get_x() + (kButtonSize - kIconSize) / 2.0, r.get_y() + (kButtonSize - kIconSize) / 2.0);
     }
   }
+}
+
+bool ButtonsCellRenderer::sprite_key(TableSpriteKey& key, const Gdk::Rectangle&) const {
+  key.add(palette ? packed(palette->accent) : packed(kTableAccent)).add(static_cast<int>(buttons.size()));
+  for (const auto& button : buttons) {
+    key.add(button.icon).add(button.color ? packed(*button.color) : 0u).add(button.color ? 1 : 0);
+    key.add(button.enabled ? 1 : 0);
+  }
+  return true;
 }
 
 SpinnerCellRenderer::SpinnerCellRenderer() : Glib::ObjectBase("QuenloTableSpinnerCell") {}
@@ -318,6 +422,11 @@ void CheckCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gt
   paint_box(cr, std::floor(x), std::floor(y), checked, palette ? palette->accent : to_rgba(kTableAccent));
 }
 
+bool CheckCellRenderer::sprite_key(TableSpriteKey& key, const Gdk::Rectangle&) const {
+  key.add(checked ? 1 : 0).add(palette ? packed(palette->accent) : packed(kTableAccent));
+  return true;
+}
+
 DocumentsCellRenderer::DocumentsCellRenderer() : Glib::ObjectBase("QuenloTableDocumentsCell") {}
 
 void DocumentsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
@@ -334,6 +443,11 @@ void DocumentsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr
   auto line = texts->line(widget, std::to_string(documents.count), 12, drawn_weight(600), 0);
   set_source(cr, color);
   line->draw(cr->cobj(), x + kIconSize + 4, area.get_y() + (area.get_height() - line->height()) / 2.0);
+}
+
+bool DocumentsCellRenderer::sprite_key(TableSpriteKey& key, const Gdk::Rectangle&) const {
+  key.add(documents.count).add(palette ? packed(palette->text) : 0u);
+  return true;
 }
 
 }  // namespace app

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/helpers/widgets/generic_table/table_column.h"
+#include "app/helpers/widgets/generic_table/table_sprite_cache.h"
 #include "app/helpers/widgets/generic_table/table_text_cache.h"
 
 namespace app {
@@ -60,7 +61,14 @@ class TableCellRendererBase : public Gtk::CellRenderer {
   const TablePalette* palette = nullptr;
   TableIconCache* icons = nullptr;
   TableTextCache* texts = nullptr;
-  int content_height = 48;  // the row without its grid line
+  TableSpriteCache* sprites = nullptr;  // none: everything is drawn in place
+  int content_height = 48;              // the row without its grid line
+
+  // Draws the cell as GTK's rendering would, for a grid painting its rows
+  // itself: `background_area` is the cell's full rectangle, `cell_area` the
+  // part GTK would hand the renderer.
+  void paint(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+             const Gdk::Rectangle& background_area, const Gdk::Rectangle& cell_area);
 
   // The part of `cell_area` the content is drawn in.
   Gdk::Rectangle content_area(const Gdk::Rectangle& cell_area) const;
@@ -76,6 +84,20 @@ class TableCellRendererBase : public Gtk::CellRenderer {
 
   virtual void draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                             const Gdk::Rectangle& area) = 0;
+  // A content that depends only on what the key holds and on the area's
+  // size is drawn once into a sprite of the area and copied from then on.
+  // False (the default) draws in place every time.
+  virtual bool sprite_key(TableSpriteKey& key, const Gdk::Rectangle& area) const;
+
+  // Starts every sprite key with the renderer's kind.
+  TableSpriteKey& add_kind(TableSpriteKey& key) const;
+
+  // The cell being drawn, which sprites are clipped to.
+  Gdk::Rectangle cell_clip_;
+  TableSpriteKey key_;
+
+ private:
+  void draw_cached(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget, const Gdk::Rectangle& area);
 };
 
 class TextCellRenderer : public TableCellRendererBase {
@@ -104,6 +126,7 @@ class ChipsCellRenderer : public TableCellRendererBase {
  protected:
   void draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                     const Gdk::Rectangle& area) override;
+  bool sprite_key(TableSpriteKey& key, const Gdk::Rectangle& area) const override;
 };
 
 class BadgeCellRenderer : public TableCellRendererBase {
@@ -115,6 +138,7 @@ class BadgeCellRenderer : public TableCellRendererBase {
  protected:
   void draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                     const Gdk::Rectangle& area) override;
+  bool sprite_key(TableSpriteKey& key, const Gdk::Rectangle& area) const override;
 };
 
 class ButtonsCellRenderer : public TableCellRendererBase {
@@ -131,6 +155,7 @@ class ButtonsCellRenderer : public TableCellRendererBase {
  protected:
   void draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                     const Gdk::Rectangle& area) override;
+  bool sprite_key(TableSpriteKey& key, const Gdk::Rectangle& area) const override;
 };
 
 // A turning arc; the view redraws while any is shown.
@@ -158,6 +183,7 @@ class CheckCellRenderer : public TableCellRendererBase {
  protected:
   void draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                     const Gdk::Rectangle& area) override;
+  bool sprite_key(TableSpriteKey& key, const Gdk::Rectangle& area) const override;
 };
 
 class DocumentsCellRenderer : public TableCellRendererBase {
@@ -170,6 +196,7 @@ class DocumentsCellRenderer : public TableCellRendererBase {
  protected:
   void draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                     const Gdk::Rectangle& area) override;
+  bool sprite_key(TableSpriteKey& key, const Gdk::Rectangle& area) const override;
 };
 
 }  // namespace app

@@ -40,6 +40,30 @@ auto build_safely(const Build& build, const TableCellContext& context) -> declty
 
 }  // namespace
 
+TableTreeView::TableTreeView() : Glib::ObjectBase("QuenloTableTreeView") {}
+
+bool TableTreeView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  auto bin = get_bin_window();
+  if (!paint_rows || !bin || !gtk_cairo_should_draw_window(cr->cobj(), bin->gobj()) || !paint_rows(cr)) {
+    return Gtk::TreeView::on_draw(cr);
+  }
+  // The rows are painted; what GTK's drawing adds to them is the header's
+  // buttons (columns are never dragged here and no cell is edited in
+  // place), drawn as it draws them when the header is in the paint.
+  int bin_x = 0, bin_y = 0;
+  bin->get_position(bin_x, bin_y);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cr->get_clip_extents(x1, y1, x2, y2);
+  if (!get_headers_visible() || y1 >= bin_y) return false;
+  for (auto* column : get_columns()) {
+    if (!column->get_visible()) continue;
+    if (GtkWidget* button = gtk_tree_view_column_get_button(column->gobj())) {
+      gtk_container_propagate_draw(GTK_CONTAINER(gobj()), button, cr->cobj());
+    }
+  }
+  return false;
+}
+
 TableGridView::TableGridView(GenericTableModel& model)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), model_(model) {
   get_style_context()->add_class("generic-table-grid");
@@ -102,7 +126,12 @@ TableGridView::~TableGridView() {
   main_.remove_all_columns();
 }
 
-void TableGridView::setup_view(Gtk::TreeView& view) {
+void TableGridView::setup_view(TableTreeView& view) {
+  view.paint_rows = [this, &view](const Cairo::RefPtr<Cairo::Context>& cr) {
+    bool painted = false;
+    run_guarded("table rows", [&] { painted = paint_rows(cr, view); });
+    return painted;
+  };
   view.get_style_context()->add_class("generic-table-view");
   view.set_headers_visible(true);
   view.set_enable_search(false);
@@ -276,6 +305,7 @@ void TableGridView::build_column(std::size_t index) {
     renderer->palette = &palette_;
     renderer->icons = &icons_;
     renderer->texts = &texts_;
+    renderer->sprites = sprites_enabled_ ? &sprites_ : nullptr;
     renderer->content_height = row_height_;
     renderer->padding = padding_or(desc.cell_padding);
     column->pack_start(*renderer, true);
@@ -500,10 +530,71 @@ bool TableGridView::draw_grid_lines(const Cairo::RefPtr<Cairo::Context>& cr, Gtk
   return false;
 }
 
+void TableGridView::set_sprites_enabled(bool enabled) {
+  for (auto& binding : bindings_) {
+    for (auto* renderer : binding->renderers) renderer->sprites = enabled ? &sprites_ : nullptr;
+  }
+  sprites_enabled_ = enabled;
+  if (!enabled) sprites_.clear();
+  redraw_rows();
+}
+
+void TableGridView::set_row_painter_enabled(bool enabled) {
+  row_painter_ = enabled;
+  redraw_rows();
+}
+
+bool TableGridView::paint_rows(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::TreeView& view) {
+  // What GTK's own row drawing would do for these cells, without its
+  // per-cell machinery (cell areas, style context saves, CSS backgrounds
+  // and frames of every cell): the table's CSS gives cells no background,
+  // rows are never selected, and no cell is edited in place.
+  auto bin = view.get_bin_window();
+  const std::size_t count = rows_.size();
+  if (!row_painter_ || !bin || count == 0) return false;
+  cr->save();
+  gtk_cairo_transform_to_window(cr->cobj(), GTK_WIDGET(view.gobj()), bin->gobj());
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cr->get_clip_extents(x1, y1, x2, y2);
+  const int pitch = row_height_ + 1;
+  int tree_x = 0, tree_y = 0;
+  view.convert_bin_window_to_tree_coords(0, static_cast<int>(std::floor(y1)), tree_x, tree_y);
+  const int dx = -tree_x;  // bin x of tree x 0
+  const int dy = static_cast<int>(std::floor(y1)) - tree_y;
+  const std::size_t first = static_cast<std::size_t>(std::max(0, tree_y / pitch));
+  const std::size_t last =
+      std::min(count, static_cast<std::size_t>((tree_y + static_cast<int>(std::ceil(y2 - y1))) / pitch + 1));
+  struct Placed {
+    Binding* binding;
+    int x, width;
+  };
+  std::vector<Placed> placed;
+  for (auto* column : view.get_columns()) {
+    if (!column->get_visible()) continue;
+    const int x = column->get_x_offset() + dx, width = column->get_width();
+    if (x + width <= x1 || x >= x2) continue;
+    if (Binding* binding = binding_of(column)) placed.push_back({binding, x, width});
+  }
+  for (std::size_t row = first; row < last; ++row) {
+    const int y = static_cast<int>(row) * pitch + dy;
+    for (const auto& cell : placed) {
+      fill_cell(*cell.binding, row);
+      // With no separators GTK gives the renderer the whole cell.
+      const Gdk::Rectangle area(cell.x, y, cell.width, pitch);
+      for (auto* renderer : cell.binding->renderers) {
+        if (renderer->get_visible()) renderer->paint(cr, view, area, area);
+      }
+    }
+  }
+  cr->restore();
+  return true;
+}
+
 void TableGridView::on_style_changed() {
   palette_ = TablePalette::of(main_);
   icons_.clear();
   texts_.clear();
+  sprites_.clear();
   if (main_.get_realized()) texts_.warm_up(main_);
   redraw_rows();
 }

@@ -11,6 +11,7 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/treeviewcolumn.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,19 @@
 #include "app/helpers/widgets/generic_table/table_cell_renderers.h"
 
 namespace app {
+
+// A tree view whose row area its grid may paint itself: GTK lays out the
+// rows and columns, scrolls, hit-tests and draws the header; `paint_rows`,
+// when set and returning true, draws the rows in place of GTK's per-cell
+// dispatch.
+class TableTreeView : public Gtk::TreeView {
+ public:
+  TableTreeView();
+  std::function<bool(const Cairo::RefPtr<Cairo::Context>&)> paint_rows;
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+};
 
 class TableGridView : public Gtk::Box, public VerticalScroll {
  public:
@@ -49,6 +63,14 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   Gtk::TreeView& main_view() noexcept { return main_; }
   Gtk::TreeView& frozen_view() noexcept { return frozen_; }
   Gtk::ScrolledWindow& scroller() noexcept { return main_scroll_; }
+  const TableSpriteCache& sprites() const noexcept { return sprites_; }
+
+  // How cells are drawn. By default each distinct cell content is drawn
+  // once into a sprite on the display and the rows are painted by the grid
+  // in one pass; either can be turned off to compare (GTK's per-cell
+  // rendering, or every cell drawn in place).
+  void set_sprites_enabled(bool enabled);
+  void set_row_painter_enabled(bool enabled);
   // The tree view and column showing a table column, if any.
   Gtk::TreeView* view_of(std::size_t column) noexcept;
   Gtk::TreeViewColumn* tree_column(std::size_t column) noexcept;
@@ -80,7 +102,7 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   };
 
   static Kind kind_of(const TableColumn& column);
-  void setup_view(Gtk::TreeView& view);
+  void setup_view(TableTreeView& view);
   void rebuild_columns();
   void refresh_columns();
   void build_column(std::size_t index);
@@ -99,6 +121,7 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   void spinner_drawn();
   void redraw_rows();
   bool draw_grid_lines(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::TreeView& view);
+  bool paint_rows(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::TreeView& view);
   Binding* binding_of(const Gtk::TreeViewColumn* column);
   std::optional<Hit> hit_test(Gtk::TreeView& view, double x, double y);
   bool on_button_press(GdkEventButton* event, Gtk::TreeView* view);
@@ -111,13 +134,16 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   RowIndexModel rows_;
   Gtk::ScrolledWindow frozen_scroll_;
   Gtk::ScrolledWindow main_scroll_;
-  Gtk::TreeView frozen_;
-  Gtk::TreeView main_;
+  TableTreeView frozen_;
+  TableTreeView main_;
   std::vector<std::unique_ptr<Binding>> bindings_;
   TablePalette palette_;
   TableIconCache icons_;
   TableTextCache texts_;
+  TableSpriteCache sprites_;
   int row_height_ = 48;
+  bool row_painter_ = true;
+  bool sprites_enabled_ = true;
   bool any_frozen_ = false;
   std::optional<double> pending_offset_;
   struct Press {
