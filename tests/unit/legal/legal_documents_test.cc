@@ -8,6 +8,7 @@
 #include <ctime>
 #include <set>
 
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "tests/support/main_loop.h"
 
 namespace {
@@ -211,6 +212,40 @@ TEST(LegalDocumentsModel, TheSignerAlwaysFails) {
   } catch (const app::LegalSignerUnavailable& e) {
     EXPECT_STREQ(e.what(), "КЭП поддерживается в приложении Windows и в веб-версии");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LegalAcceptanceLine, PhrasesJoinedInAcceptOrderWithLinksToPublicPages) {
+  using Part = app::LegalLinePart;
+  const Part prefix{app::tr("legal_accept_prefix"), std::nullopt};
+  const Part join{app::tr("legal_accept_join"), std::nullopt};
+  const Part comma{", ", std::nullopt};
+  const Part stop{".", std::nullopt};
+  const Part offer{app::tr("legal_link_offer"), "/public_offer.html"};
+  const Part tariffs{app::tr("legal_link_tariffs"), "/pricing.html"};
+  const Part cookie{app::tr("legal_kind_cookie"), std::nullopt};
+  EXPECT_TRUE(app::legal_acceptance_line_parts({}).empty());
+  EXPECT_EQ(app::legal_acceptance_line_parts({document("t", "tariffs")}),
+            (std::vector<Part>{prefix, tariffs, stop}));
+  EXPECT_EQ(app::legal_acceptance_line_parts({document("t", "tariffs"), document("o", "offer")}),
+            (std::vector<Part>{prefix, offer, join, tariffs, stop}));
+  EXPECT_EQ(app::legal_acceptance_line_parts(
+                {document("c", "cookie"), document("t", "tariffs"), document("o", "offer")}),
+            (std::vector<Part>{prefix, offer, comma, tariffs, join, cookie, stop}));
+}
+
+TEST(LegalAcceptanceLine, DialogSubmitsAllDocumentsOrNothing) {
+  EXPECT_FALSE(app::legal_dialog_acceptance({}, "file:///x/"));
+  LegalDocument o = document("o", "offer");
+  o.version = "3";
+  const auto acceptance = app::legal_dialog_acceptance({o, document("c", "cookie")}, app::legal_page_url());
+  ASSERT_TRUE(acceptance);
+  EXPECT_EQ(acceptance->items,
+            (std::vector<app::LegalAcceptanceItem>{{"o", "offer", "3"}, {"c", "cookie", ""}}));
+  EXPECT_EQ(acceptance->page_url.rfind("file:///", 0), 0u);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "app/helpers/services/legal/legal_documents.h"
 
+#include <glib.h>
 #include <sys/random.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/session/legal_bundle_cache.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 
 namespace app {
@@ -194,6 +197,34 @@ std::optional<std::string> legal_upcoming_date(const std::vector<LegalDocument>&
   if (!earliest) return std::nullopt;
   constexpr std::int64_t kMoscowOffsetMicros = 10'800LL * 1'000'000;
   return date_text(civil_time(DateTime::in_utc(*earliest + kMoscowOffsetMicros)));
+}
+
+std::vector<LegalLinePart> legal_acceptance_line_parts(const std::vector<LegalDocument>& documents) {
+  const std::vector<LegalDocument> sorted = legal_documents_in_accept_order(documents);
+  std::vector<LegalLinePart> parts;
+  if (sorted.empty()) return parts;
+  parts.push_back({tr("legal_accept_prefix"), std::nullopt});
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i > 0) parts.push_back({i + 1 == sorted.size() ? tr("legal_accept_join") : ", ", std::nullopt});
+    parts.push_back({legal_accept_phrase(sorted[i].kind), legal_public_page(sorted[i].kind)});
+  }
+  parts.push_back({".", std::nullopt});
+  return parts;
+}
+
+std::string legal_page_url() {
+  std::unique_ptr<gchar, decltype(&g_free)> dir(g_get_current_dir(), &g_free);
+  std::unique_ptr<gchar, decltype(&g_free)> uri(g_filename_to_uri(dir.get(), nullptr, nullptr), &g_free);
+  std::string out = uri ? std::string(uri.get()) : std::string("file:///");
+  if (out.empty() || out.back() != '/') out.push_back('/');
+  return out;
+}
+
+std::optional<LegalAcceptance> legal_dialog_acceptance(const std::vector<LegalDocument>& documents,
+                                                       std::string page_url) {
+  LegalAcceptance acceptance = legal_acceptance_from_documents(documents, std::move(page_url));
+  if (acceptance.items.empty()) return std::nullopt;
+  return acceptance;
 }
 
 std::string consent_id_from_bytes(std::array<std::uint8_t, 16> bytes) {

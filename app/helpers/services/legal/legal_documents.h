@@ -14,6 +14,7 @@
 
 #include "app/core/async/task.h"
 #include "app/domain/entities/date_time.h"
+#include "app/domain/entities/legal_acceptance.h"
 #include "app/domain/entities/legal_document.h"
 #include "app/domain/entities/legal_status.h"
 
@@ -66,6 +67,25 @@ std::string format_legal_date_time(const std::optional<DateTime>& time);
 // The earliest valid-from later than `now`, as its calendar date in UTC+3
 // ("dd.MM.yyyy"); none when no document comes into force later.
 std::optional<std::string> legal_upcoming_date(const std::vector<LegalDocument>& documents, DateTime now);
+
+// The acceptance sentence: "legal_accept_prefix", the phrases of the
+// documents in accept order separated by ", " and, before the last one,
+// "legal_accept_join", then ".". A phrase with a public page links to it.
+// Empty without documents.
+struct LegalLinePart {
+  std::string text;
+  std::optional<std::string> page;
+  bool operator==(const LegalLinePart&) const = default;
+};
+std::vector<LegalLinePart> legal_acceptance_line_parts(const std::vector<LegalDocument>& documents);
+
+// The address sent as the page of an acceptance made in this client: the
+// working directory as a file URI.
+std::string legal_page_url();
+// What the acceptance dialog submits: all its documents under the page
+// address; none when there is no document.
+std::optional<LegalAcceptance> legal_dialog_acceptance(const std::vector<LegalDocument>& documents,
+                                                       std::string page_url);
 
 // A random version 4 UUID ("xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx") from the
 // system's secure random source, and its text from given bytes.
