@@ -3,6 +3,7 @@
 #include "app/core/navigation/navigation_service.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/legal_bundle_cache.h"
+#include "app/view/legal/cookie_consent_banner.h"
 #include "app/view/legal/legal_accept_dialog.h"
 #include "app/view/widget_route_content.h"
 
@@ -56,13 +57,28 @@ LegalGateEnvironment legal_gate_environment() {
 void install_legal_session_hooks(SessionHooks& hooks) {
   hooks.start_legal_gate = [] { LegalGateService::instance().start(); };
   hooks.legal_required = [](int code) { return run_gate(code); };
+  hooks.refresh_cookie_banner = [] {
+    auto& locator = ServiceLocator::instance();
+    if (locator.is_created<CookieConsentBannerController>()) {
+      locator.get<CookieConsentBannerController>().start_reload();
+    }
+  };
 }
 
-void install_legal_frame_slots(FrameSlots&) {}
+void install_legal_frame_slots(FrameSlots& slots) {
+  slots.cookie_banner = []() -> std::unique_ptr<Gtk::Widget> {
+    return std::make_unique<CookieConsentBanner>();
+  };
+  slots.legal_footer = []() -> std::unique_ptr<Gtk::Widget> { return std::make_unique<LegalFooter>(); };
+}
 
 void register_legal_services(ServiceLocator& l) {
   l.register_lazy<LegalGateService>(
       [] { return std::make_shared<LegalGateService>(legal_gate_environment()); });
+  l.register_lazy<CookieConsentBannerController>([] {
+    return std::make_shared<CookieConsentBannerController>(
+        CookieConsentBannerController::default_environment());
+  });
   l.register_lazy<SessionHooks>([] {
     auto hooks = std::make_shared<SessionHooks>();
     install_legal_session_hooks(*hooks);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 #include "app/domain/repositories/legal_repository.h"
@@ -21,6 +22,8 @@ class ScriptedLegalRepository : public app::LegalRepository {
   std::vector<app::LegalDocument> upcoming;
   int fail_accepts = 0;  // the first n acceptances fail
   bool fail_cookie = false;
+  // Awaited by record_cookie_consent before it answers, when set.
+  std::function<app::Task<void>()> cookie_wait;
 
   std::vector<app::LegalAcceptance> accepted;
   std::vector<std::pair<std::string, bool>> cookie_records;
@@ -53,6 +56,10 @@ class ScriptedLegalRepository : public app::LegalRepository {
     co_return consents;
   }
   app::Task<void> record_cookie_consent(std::string id, bool granted, std::string, std::string) override {
+    if (cookie_wait) {
+      auto wait = cookie_wait();
+      co_await std::move(wait);
+    }
     if (fail_cookie) throw std::runtime_error("cookie");
     cookie_records.emplace_back(id, granted);
     app::UserLegalConsent c;
