@@ -182,6 +182,10 @@ Task<void> Application::run() {
   // The registrations themselves only store factories; they cannot fail.
   register_shell_services(l, host_.environment);
   register_shell_views(l);
+  l.register_lazy<LegalFileSaver>([this] {
+    return std::make_shared<LegalFileSaver>(
+        plugin_file_saver([this] { return host_.view ? host_.plugins : nullptr; }));
+  });
 
   // 2. The toolkit is set up by the runner before it loads this library.
   {

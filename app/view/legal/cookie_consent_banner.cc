@@ -18,6 +18,7 @@ CookieConsentBanner::CookieConsentBanner(CookieConsentBannerController& controll
       controller_(controller),
       text_(UiText::key("cookie_banner_text"), MyTextOptions{.type = MyTextType::bodySmall}),
       accept_(FormButtonOptions{.label = UiText::key("cookie_banner_accept"), .width = 160, .height = 40}) {
+  accept_.set_on_pressed([this] { controller_.start_accept(); });
   bar_.get_style_context()->add_class("cookie-consent-banner");
   text_.set_halign(Gtk::ALIGN_FILL);
   text_.set_xalign(0);
@@ -40,12 +41,9 @@ CookieConsentBanner::~CookieConsentBanner() {
 
 void CookieConsentBanner::rebuild() {
   bar_.set_visible(controller_.visible());
+  // While saving the button shows its ring and refuses presses; its action
+  // stays (it may be the caller of this very update).
   accept_.set_loading(controller_.saving());
-  if (controller_.saving()) {
-    accept_.set_on_pressed({});
-  } else {
-    accept_.set_on_pressed([this] { controller_.start_accept(); });
-  }
 }
 
 std::string legal_operator_line() {

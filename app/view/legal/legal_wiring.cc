@@ -5,6 +5,7 @@
 #include "app/helpers/services/session/legal_bundle_cache.h"
 #include "app/view/legal/cookie_consent_banner.h"
 #include "app/view/legal/legal_accept_dialog.h"
+#include "app/view/legal/legal_consents_dialog.h"
 #include "app/view/widget_route_content.h"
 
 namespace app {
@@ -18,6 +19,13 @@ ModalLayer* dialog_place() {
   auto* content = dynamic_cast<WidgetRouteContent*>(navigator->current_content());
   if (!content) return nullptr;
   return find_modal_layer(content->widget());
+}
+
+Task<void> open_own_consents() {
+  Gtk::Widget* place = dialog_place();
+  if (!place) co_return;
+  auto shown = show_legal_consents_dialog(*place);
+  co_await std::move(shown);
 }
 
 Task<void> run_gate(int code) {
@@ -70,6 +78,9 @@ void install_legal_frame_slots(FrameSlots& slots) {
     return std::make_unique<CookieConsentBanner>();
   };
   slots.legal_footer = []() -> std::unique_ptr<Gtk::Widget> { return std::make_unique<LegalFooter>(); };
+  slots.show_legal_consents = [] {
+    ServiceLocator::instance().get<LegalWorkScope>().scope.spawn(open_own_consents());
+  };
 }
 
 void register_legal_services(ServiceLocator& l) {
@@ -79,6 +90,7 @@ void register_legal_services(ServiceLocator& l) {
     return std::make_shared<CookieConsentBannerController>(
         CookieConsentBannerController::default_environment());
   });
+  l.register_lazy<LegalWorkScope>([] { return std::make_shared<LegalWorkScope>(); });
   l.register_lazy<SessionHooks>([] {
     auto hooks = std::make_shared<SessionHooks>();
     install_legal_session_hooks(*hooks);

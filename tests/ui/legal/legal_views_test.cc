@@ -10,6 +10,7 @@
 #include "app/helpers/services/session/legal_bundle_cache.h"
 #include "app/helpers/widgets/form_modal_template.h"
 #include "app/view/legal/legal_accept_dialog.h"
+#include "app/view/legal/legal_consents_dialog.h"
 #include "app/view/legal/legal_wiring.h"
 #include "app/view/navigator_host.h"
 #include "app/view/widget_route_content.h"
@@ -77,6 +78,48 @@ TEST_F(LegalViews, DismissibleDialogClosesOnEscapeAndShowsTheUpcomingDate) {
   escape();
   ASSERT_TRUE(finish(result));
   EXPECT_FALSE(result.value);
+}
+
+app::Task<void> no_refresh() {
+  co_return;
+}
+
+TEST_F(LegalViews, ConsentsDialogListsCardsAndTogglesTheOwnCookieConsent) {
+  test::ScriptedLegalRepository repo;
+  app::LegalUseCases use_cases{repo};
+  app::UserLegalConsent offer;
+  offer.kind = "offer";
+  offer.action = "granted";
+  offer.document_id = "d1";
+  repo.consents = {offer};
+  app::LegalConsentsEnvironment env;
+  env.load = [&use_cases] { return use_cases.list_my_consents(); };
+  env.record_cookie = [&use_cases](std::string id, bool granted) {
+    return use_cases.record_cookie_consent(std::move(id), granted);
+  };
+  env.refresh_banner = [] { return no_refresh(); };
+  env.show_error = [](std::exception_ptr) {};
+  env.new_id = [] { return std::string("fresh"); };
+  auto controller = std::make_shared<app::LegalConsentsController>(std::move(env), true);
+  bool closed = false;
+  scope_.spawn(test::collect_void(app::show_legal_consents_dialog_with(layer(), controller), &closed));
+  app::LegalConsentsDialogContent* content = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    content = dynamic_cast<app::LegalConsentsDialogContent*>(top());
+    return content && !controller->loading() && content->download_buttons().size() == 1;
+  }));
+  ASSERT_EQ(content->download_buttons().size(), 1u);
+  EXPECT_TRUE(content->download_buttons()[0]->has_action());
+  ASSERT_TRUE(test::run_until([&] {
+    return content->cookie_toggle() && content->cookie_toggle()->get_mapped() &&
+           content->cookie_toggle()->get_allocated_width() > 1;
+  }));
+  test::click_button(*content->cookie_toggle());
+  ASSERT_TRUE(test::run_until([&] { return repo.cookie_records.size() == 1 && !controller->saving(); }));
+  EXPECT_EQ(repo.cookie_records[0], (std::pair<std::string, bool>{"fresh", true}));
+  EXPECT_EQ(layer().size(), 1u);
+  escape();
+  ASSERT_TRUE(test::run_until([&] { return closed; }));
 }
 
 class LegalGateInWindow : public LegalViews {
