@@ -24,6 +24,7 @@
 #include "app/plugin_bridges.h"
 #include "app/startup_hooks.h"
 #include "app/view/layouts/frame_context.h"
+#include "app/view/legal/legal_wiring.h"
 
 namespace app {
 namespace {
@@ -66,7 +67,12 @@ ServiceLocator& services() {
 // and the frame's slots, both filled in by later subsystems.
 void register_shell_views(ServiceLocator& l) {
   l.register_lazy<StartupHooks>([] { return std::make_shared<StartupHooks>(); });
-  l.register_lazy<FrameSlots>([] { return std::make_shared<FrameSlots>(); });
+  l.register_lazy<FrameSlots>([] {
+    auto slots = std::make_shared<FrameSlots>();
+    install_legal_frame_slots(*slots);
+    return slots;
+  });
+  register_legal_services(l);
 }
 
 void on_application_shutdown(GApplication*, gpointer) {
@@ -176,6 +182,10 @@ Task<void> Application::run() {
   // The registrations themselves only store factories; they cannot fail.
   register_shell_services(l, host_.environment);
   register_shell_views(l);
+  l.register_lazy<LegalFileSaver>([this] {
+    return std::make_shared<LegalFileSaver>(
+        plugin_file_saver([this] { return host_.view ? host_.plugins : nullptr; }));
+  });
 
   // 2. The toolkit is set up by the runner before it loads this library.
   {

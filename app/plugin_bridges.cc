@@ -3,7 +3,9 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
+#include "embedding/plugins/file_selector.h"
 #include "embedding/plugins/url_launcher.h"
 #include "embedding/plugins/webview_windows.h"
 
@@ -43,7 +45,47 @@ Task<bool> launch_with(PluginSource source, std::string url, UrlLaunchMode) {
   co_return launched;
 }
 
+// Awaits one save dialog and its write, like LaunchAwaiter.
+class SaveAwaiter {
+ public:
+  SaveAwaiter(std::shared_ptr<e::FileSelector> selector, e::SaveFileOptions options, e::ByteBuffer bytes)
+      : selector_(std::move(selector)), options_(std::move(options)), bytes_(std::move(bytes)) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    operation_ = selector_->save_bytes(options_, std::move(bytes_), [this, handle](e::SaveResult result) {
+      result_ = std::move(result);
+      handle.resume();
+    });
+  }
+  e::SaveResult await_resume() { return std::move(result_); }
+
+ private:
+  std::shared_ptr<e::FileSelector> selector_;
+  e::SaveFileOptions options_;
+  e::ByteBuffer bytes_;
+  e::SaveResult result_;
+  e::Operation operation_;
+};
+
+Task<bool> save_with(PluginSource source, std::string suggested_name, std::vector<std::uint8_t> bytes) {
+  const e::PluginRegistry* plugins = source ? source() : nullptr;
+  auto selector = plugins ? plugins->find<e::FileSelector>(e::FileSelector::kName) : nullptr;
+  if (!selector) throw std::runtime_error("no file selector");
+  e::SaveFileOptions options;
+  options.suggested_name = std::move(suggested_name);
+  SaveAwaiter saving(std::move(selector), std::move(options), std::move(bytes));
+  e::SaveResult result = co_await saving;
+  if (result.error) throw std::runtime_error(result.error->message);
+  co_return result.path.has_value();
+}
+
 }  // namespace
+
+LegalFileSaver plugin_file_saver(PluginSource plugins) {
+  return LegalFileSaver{[plugins](std::string name, std::vector<std::uint8_t> bytes) {
+    return save_with(plugins, std::move(name), std::move(bytes));
+  }};
+}
 
 bool consume_desktop_webview_title_bar(const std::vector<std::string>& arguments,
                                        const e::PluginRegistry* plugins) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/helpers/services/legal/legal_files.h"
 #include "app/helpers/services/url/url_service.h"
 #include "embedding/plugin_registry.h"
 
@@ -23,5 +24,9 @@ using PluginSource = std::function<const quenlo::embedding::PluginRegistry*()>;
 // Opens addresses through the URL launcher plug-in (found when asked);
 // false when there is none or it refused.
 UrlLauncher plugin_url_launcher(PluginSource plugins);
+
+// Saves legal files through the file selector plug-in's save dialog (found
+// when asked); fails when there is none or the file cannot be written.
+LegalFileSaver plugin_file_saver(PluginSource plugins);
 
 }  // namespace app

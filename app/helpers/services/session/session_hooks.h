@@ -28,6 +28,10 @@ struct SessionHooks {
   // Deletes the cached issue-list controllers when the session ends.
   std::function<void()> drop_issue_lists;
 
+  // Marks the unread legal items of the notifications inbox read (the
+  // legal gate after an acceptance); not awaited.
+  std::function<void()> mark_legal_inbox_read;
+
   // Asks the cookie-consent banner to decide again what it shows.
   std::function<void()> refresh_cookie_banner;
   // Forgets this installation's push registration (account erasure).

@@ -1,0 +1,95 @@
+// A legal repository that answers from scripted values and counts calls,
+// for the gate, banner and consents tests without a server.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+#include "app/domain/repositories/legal_repository.h"
+
+namespace test {
+
+class ScriptedLegalRepository : public app::LegalRepository {
+ public:
+  app::LegalCurrentSet current;
+  bool fail_current = false;
+  // Answered in turn; the last one stays.
+  std::deque<app::LegalUserStatus> statuses{app::LegalUserStatus{"ok", false}};
+  bool fail_status = false;
+  std::vector<app::UserLegalConsent> consents;
+  bool fail_consents = false;
+  std::vector<app::LegalDocument> upcoming;
+  int fail_accepts = 0;  // the first n acceptances fail
+  bool fail_cookie = false;
+  // Awaited by record_cookie_consent before it answers, when set.
+  std::function<app::Task<void>()> cookie_wait;
+
+  std::vector<app::LegalAcceptance> accepted;
+  std::vector<std::pair<std::string, bool>> cookie_records;
+  int consent_reads = 0;
+  int current_reads = 0;
+
+  app::Task<app::LegalCurrentSet> get_current_documents() override {
+    ++current_reads;
+    if (fail_current) throw std::runtime_error("current");
+    co_return current;
+  }
+  app::Task<std::vector<app::LegalDocument>> list_upcoming_documents() override { co_return upcoming; }
+  app::Task<app::LegalUserStatus> get_status() override {
+    if (fail_status) throw std::runtime_error("status");
+    app::LegalUserStatus s = statuses.front();
+    if (statuses.size() > 1) statuses.pop_front();
+    co_return s;
+  }
+  app::Task<app::LegalUserStatus> accept(app::LegalAcceptance acceptance) override {
+    if (fail_accepts > 0) {
+      --fail_accepts;
+      throw std::runtime_error("accept");
+    }
+    accepted.push_back(std::move(acceptance));
+    co_return app::LegalUserStatus{"ok", false};
+  }
+  app::Task<std::vector<app::UserLegalConsent>> list_my_consents() override {
+    ++consent_reads;
+    if (fail_consents) throw std::runtime_error("consents");
+    co_return consents;
+  }
+  app::Task<void> record_cookie_consent(std::string id, bool granted, std::string, std::string) override {
+    if (cookie_wait) {
+      auto wait = cookie_wait();
+      co_await std::move(wait);
+    }
+    if (fail_cookie) throw std::runtime_error("cookie");
+    cookie_records.emplace_back(id, granted);
+    app::UserLegalConsent c;
+    c.kind = "cookie";
+    c.action = granted ? "granted" : "withdrawn";
+    c.consent_id = id;
+    consents.insert(consents.begin(), c);
+    co_return;
+  }
+  app::Task<app::LegalFile> download_by_id(std::string, bool) override { co_return app::LegalFile{}; }
+  app::Task<app::LegalFile> download_archive(std::string) override { co_return app::LegalFile{}; }
+  app::Task<app::LegalFile> download_source(std::string) override { co_return app::LegalFile{}; }
+  app::Task<std::vector<app::LegalDocument>> list_documents() override {
+    co_return std::vector<app::LegalDocument>{};
+  }
+  app::Task<app::LegalDocument> save_source(std::string, std::string) override {
+    co_return app::LegalDocument{};
+  }
+  app::Task<app::LegalDocument> fork_document(std::string, std::string) override {
+    co_return app::LegalDocument{};
+  }
+  app::Task<void> delete_document(std::string) override { co_return; }
+  app::Task<std::vector<app::AnonymousCookieConsent>> list_anonymous_cookie_consents() override {
+    co_return std::vector<app::AnonymousCookieConsent>{};
+  }
+  app::Task<std::vector<app::AnonymousCookieConsent>> anonymous_cookie_consent_history(std::string) override {
+    co_return std::vector<app::AnonymousCookieConsent>{};
+  }
+  app::Task<void> withdraw_anonymous_cookie_consent(std::string) override { co_return; }
+  app::Task<void> delete_withdrawn_anonymous_cookie_consent(std::string) override { co_return; }
+};
+
+}  // namespace test
