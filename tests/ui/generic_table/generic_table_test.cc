@@ -15,6 +15,7 @@
 #include "app/core/async/sleep.h"
 #include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/services/storage/secret_store.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,6 +85,11 @@ void click(Gtk::TreeView& view, double x, double y) {
   }
 }
 
+Task<void> refresh_for(Clock& clock, int* runs) {
+  ++*runs;
+  co_await sleep_for(clock, 1s);
+}
+
 class GenericTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,6 +134,26 @@ class GenericTableTest : public ::testing::Test {
 
   Gtk::Window window;
 };
+
+TEST_F(GenericTableTest, RefreshRunsOnceAndKeepsItsButtonDisabledUntilItEnds) {
+  test::FakeClock clock;
+  GenericTable table(nullptr, clock);
+  int runs = 0;
+  auto p = params(make_rows(3));
+  p.show_refresh_button = true;
+  p.on_refresh = [&] { return refresh_for(clock, &runs); };
+  table.update(std::move(p));
+  show(table);
+  ASSERT_TRUE(table.refresh_button().get_visible());
+  ASSERT_TRUE(table.refresh_button().get_sensitive());
+  table.refresh_button().clicked();
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(table.refresh_button().get_sensitive());
+  table.refresh_button().clicked();  // a press while it runs starts nothing
+  EXPECT_EQ(runs, 1);
+  clock.advance(1s);
+  EXPECT_TRUE(test::run_until([&] { return table.refresh_button().get_sensitive(); }));
+}
 
 TEST_F(GenericTableTest, ColumnWidthsSurviveARestart) {
   test::TempDir dir;

@@ -10,6 +10,7 @@
 
 #include "app/helpers/widgets/generic_table/checked_rows_memory.h"
 #include "app/helpers/widgets/generic_table/column_widths.h"
+#include "app/helpers/widgets/generic_table/table_grid.h"
 #include "app/helpers/widgets/generic_table/table_paging.h"
 #include "app/helpers/widgets/generic_table/table_row.h"
 
@@ -198,6 +199,30 @@ TEST(TablePaging, ViewportNeedsMoreRowsOnlyWhenNothingScrolls) {
   EXPECT_FALSE(table_viewport_needs_more_rows(&scroll));
   scroll.at = ScrollPosition{0, 400, std::numeric_limits<double>::quiet_NaN()};
   EXPECT_FALSE(table_viewport_needs_more_rows(&scroll));
+}
+
+TEST(TablePaging, ViewportFillAsksAgainOnlyWhenMorePagesAndNothingScrolls) {
+  struct Row {
+    const char* what;
+    bool more_pages;
+    std::optional<ScrollPosition> at;
+    int fetches;
+  } rows[] = {
+      {"rows short of the body, more pages", true, ScrollPosition{0, 400, 0}, 1},
+      {"rows short of the body, last page", false, ScrollPosition{0, 400, 0}, 0},
+      {"rows fill the body", true, ScrollPosition{0, 400, 120}, 0},
+      {"body not laid out yet", true, std::nullopt, 0},
+  };
+  for (const auto& row : rows) {
+    TableGrid grid;
+    int fetches = 0;
+    grid.signal_filter_event().connect([&] { ++fetches; });
+    StillScroll scroll;
+    scroll.at = row.at;
+    fill_infinity_viewport_if_needed(row.more_pages, &scroll, &grid);
+    EXPECT_EQ(fetches, row.fetches) << row.what;
+  }
+  fill_infinity_viewport_if_needed(true, nullptr, nullptr);  // nothing to ask, nothing to crash
 }
 
 }  // namespace

@@ -118,7 +118,10 @@ void GenericTable::build() {
   filter_box_.pack_start(filter_spinner_, Gtk::PACK_SHRINK);
   filter_box_.pack_start(suffix_slot_, Gtk::PACK_SHRINK);
   filter_box_.set_spacing(4);
-  refresh_.set_image_from_icon_name("view-refresh-symbolic", Gtk::ICON_SIZE_SMALL_TOOLBAR);
+  auto* refresh_icon = Gtk::make_managed<Gtk::Image>();
+  refresh_icon->set_from_icon_name("view-refresh-symbolic", Gtk::ICON_SIZE_BUTTON);
+  refresh_icon->set_pixel_size(18);
+  refresh_.set_image(*refresh_icon);
   refresh_.get_style_context()->add_class("generic-table-refresh");
   refresh_.set_relief(Gtk::RELIEF_NONE);
   refresh_.set_tooltip_text(tr("refresh"));
