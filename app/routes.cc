@@ -7,6 +7,7 @@
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
+#include "app/view/auth/login_screen.h"
 #include "app/view/error_pages/error_404_screen.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/home_screen.h"
@@ -56,6 +57,7 @@ ScreenFactory screen_in(FrameContext& frame) {
 std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
   return {
       {"/", screen_in<HomeScreen>(frame)},
+      {"/auth/login", screen_in<LoginScreen>(frame)},
       {"/error/404", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/invitations", screen_in<Error404Screen>(frame)},
