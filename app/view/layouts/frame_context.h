@@ -47,6 +47,12 @@ struct FrameSlots {
   // nothing when none was given. The sign-in screen asks it when the server
   // demands acceptance; without it no acceptance can be given there.
   std::function<Task<std::optional<LegalAcceptance>>(LegalCurrentSet documents)> legal_acceptance_dialog;
+  // The legal acceptance box (the documents with their links, a tick and
+  // its change callback), shown by the OAuth completion and registration.
+  // Without it those screens show a plain check box with the titles.
+  std::function<std::unique_ptr<Gtk::Widget>(const std::vector<LegalDocument>& documents, bool value,
+                                             std::function<void(bool)> on_changed)>
+      legal_acceptance_checkbox;
 };
 
 struct FrameContext {
