@@ -30,6 +30,11 @@ struct AuthScreenHooks {
   // still to be accepted; answers the acceptance or nothing. Without it no
   // acceptance can be given.
   std::function<Task<std::optional<LegalAcceptance>>(LegalCurrentSet documents)> legal_dialog;
+  // The current legal documents read without a session (the "baseClient").
+  std::function<Task<LegalCurrentSet>()> current_legal_documents;
+  // The application's base address, the page address of a registration's
+  // acceptance.
+  std::string base_address;
   // The runner's OAuth window (open_desktop_oauth_browser).
   std::function<Task<DesktopOAuthBrowserResult>(std::string url, std::string redirect_uri, std::string title)>
       oauth_window;

@@ -1,10 +1,9 @@
 #include "app/controller/auth/oauth_callback_controller.h"
 
+#include "app/controller/auth/auth_errors.h"
 #include "app/core/async/sleep.h"
-#include "app/data/errors/api_exception.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/auth_use_cases.h"
-#include "app/domain/usecases/legal_use_cases.h"
 #include "app/helpers/oauth/oauth_links.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_message_resolver.h"
@@ -18,17 +17,6 @@ namespace {
 
 AppTooltipNotifier& notifier() {
   return ServiceLocator::instance().get<AppTooltipNotifier>();
-}
-
-std::optional<int> application_code(const std::exception_ptr& failure) {
-  if (!failure) return std::nullopt;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException& e) {
-    return e.code;
-  } catch (...) {
-    return std::nullopt;
-  }
 }
 
 std::string parameter(const std::map<std::string, std::string>& parameters, const char* key) {
@@ -137,7 +125,7 @@ Task<void> OAuthCallbackController::complete(std::optional<std::string> code,
   } catch (...) {
     failure = std::current_exception();
   }
-  const std::optional<int> code_of_failure = application_code(failure);
+  const std::optional<int> code_of_failure = auth_failure_code(failure);
   if (legal_step_ && (code_of_failure == 70000 || code_of_failure == 70001)) {
     auto reload = ensure_legal_documents();
     co_await std::move(reload);
@@ -164,7 +152,8 @@ void OAuthCallbackController::set_error(std::exception_ptr failure) {
 
 Task<void> OAuthCallbackController::ensure_legal_documents() {
   try {
-    auto read = ServiceLocator::instance().get<LegalUseCases>().get_current_documents();
+    if (!hooks_.current_legal_documents) throw std::logic_error("no reader of the legal documents");
+    auto read = hooks_.current_legal_documents();
     LegalCurrentSet set = co_await std::move(read);
     LegalBundleCache::instance().set_current(std::move(set));
   } catch (...) {

@@ -3,6 +3,8 @@
 #include <glibmm/markup.h>
 #include <gtkmm/separator.h>
 
+#include "app/data/api/api_client.h"
+#include "app/di/family_registrar.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/navigation/post_auth_navigator.h"
 #include "app/helpers/oauth/desktop_oauth_browser.h"
@@ -32,6 +34,20 @@ Task<void> open_legal_page(std::string path) {
   co_await std::move(open);
 }
 
+Task<LegalCurrentSet> read_current_legal_documents() {
+  auto read = ServiceLocator::instance().get<ApiClient>(kBaseClient).get_current_legal_documents();
+  LegalCurrentSet set = co_await std::move(read);
+  co_return set;
+}
+
+// The application's base address on the desktop: the working directory as
+// a file address.
+std::string application_base_address() {
+  std::unique_ptr<char, decltype(&g_free)> cwd(g_get_current_dir(), &g_free);
+  std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(cwd.get(), nullptr, nullptr), &g_free);
+  return uri ? std::string(uri.get()) + "/" : std::string("file:///");
+}
+
 }  // namespace
 
 AuthScreenHooks auth_screen_hooks(FrameContext& frame) {
@@ -42,6 +58,8 @@ AuthScreenHooks auth_screen_hooks(FrameContext& frame) {
   };
   hooks.legal_dialog = frame.slots.legal_acceptance_dialog;
   hooks.oauth_window = open_oauth_window;
+  hooks.current_legal_documents = read_current_legal_documents;
+  hooks.base_address = application_base_address();
   return hooks;
 }
 

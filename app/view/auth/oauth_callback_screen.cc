@@ -5,6 +5,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/session/legal_bundle_cache.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/kit_css.h"
 #include "app/view/auth/auth_screen_support.h"
 #include "app/view/layouts/frame_widgets.h"
 
@@ -126,12 +127,18 @@ void OAuthCallbackScreen::refresh_page() {
 }
 
 void OAuthCallbackScreen::refresh_form() {
+  const auto& set = LegalBundleCache::instance().current();
+  const bool wanted = controller_.legal_step() && controller_.shows_legal_box();
+  const std::vector<LegalDocument> documents = wanted ? set->documents : std::vector<LegalDocument>{};
+  // The box keeps its own tick; it is rebuilt only for other documents
+  // (never from inside its own change handler).
+  if (legal_box_ && wanted && documents == legal_documents_) return;
   if (legal_box_) {
     form_.remove(*legal_box_);
-    legal_box_.reset();
+    delete_later(std::move(legal_box_));
   }
-  if (!controller_.legal_step() || !controller_.shows_legal_box()) return;
-  const auto& set = LegalBundleCache::instance().current();
+  legal_documents_ = documents;
+  if (!wanted) return;
   auto on_changed = [this](bool value) { controller_.set_legal_accepted(value); };
   if (frame_.slots.legal_acceptance_checkbox) {
     legal_box_ =

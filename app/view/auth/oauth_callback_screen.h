@@ -49,6 +49,7 @@ class OAuthCallbackScreen : public Gtk::Box, private ThemeRebuildMixin {
   std::unique_ptr<FormPrimaryButton> back_;
   Gtk::Box form_{Gtk::ORIENTATION_VERTICAL};
   std::unique_ptr<Gtk::Widget> legal_box_;
+  std::vector<LegalDocument> legal_documents_;
   std::unique_ptr<FormPrimaryButton> continue_;
   std::unique_ptr<AuthLayout> layout_;
   sigc::connection updated_;

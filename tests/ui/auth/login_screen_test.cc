@@ -162,4 +162,21 @@ TEST_F(LoginScreenTest, ASignInAgainstTheServerLandsOnTheLandingRoute) {
   EXPECT_EQ(prefs.str().find("correct-horse-1"), std::string::npos) << "a password is never a preference";
 }
 
+TEST_F(LoginScreenTest, EveryAuthRouteShowsItsScreen) {
+  start();
+  const std::pair<const char*, const char*> screens[] = {
+      {"/auth/register_account", "Create a Quenlo account"},
+      {"/auth/verify_email?email=anna%40mail.ru", "Confirm your e-mail"},
+      {"/auth/forgot_password", "Reset password"},
+      {"/auth/oauth/vk?error=access_denied", "Could not sign in through the provider. Try again."},
+  };
+  for (const auto& [route_name, text] : screens) {
+    root().navigator().off_all(route_name);
+    ASSERT_TRUE(test::run_until([&] { return screen() && screen()->get_mapped() && shows(*screen(), text); }))
+        << route_name;
+  }
+  EXPECT_TRUE(shows(*screen(), "Back to sign-in"));
+  EXPECT_EQ(calls_to(server, "/quenlo.AuthService/OAuthComplete"), 0) << "a provider error is never sent";
+}
+
 }  // namespace

@@ -19,6 +19,12 @@ using app::OAuthCallbackController;
 
 const char* const kFailedText = "Could not sign in through the provider. Try again.";
 
+app::Task<app::LegalCurrentSet> read_legal(test::FakeLegalRepository* repo) {
+  auto read = repo->get_current_documents();
+  app::LegalCurrentSet set = co_await std::move(read);
+  co_return set;
+}
+
 app::Task<void> count_dialog(int* shown) {
   ++*shown;
   co_return;
@@ -30,6 +36,7 @@ class OAuthCallbackTest : public test::AuthScreenTest {
     hooks.open_landing = [this](std::optional<std::string> next) {
       landings.push_back(next.value_or("<none>"));
     };
+    hooks.current_legal_documents = [this] { return read_legal(legal_repo.get()); };
     auth_repo->complete_oauth = [this](const app::OAuthCompletion& c) {
       completions.push_back(c);
       if (complete_fails) throw test::api_error(*complete_fails, "server words");
