@@ -60,7 +60,14 @@ AuthLayout::AuthLayout(FrameContext& frame, Gtk::Widget& child)
   card_.set_valign(Gtk::ALIGN_CENTER);
   card_.set_shadow_type(Gtk::SHADOW_NONE);
   add_classes(card_, {"auth-card"});
-  card_.add(child);
+  // The inner padding sits on the content, so the card's natural height is
+  // the content's with it.
+  inner_.set_margin_start(24);
+  inner_.set_margin_end(24);
+  inner_.set_margin_top(24);
+  inner_.set_margin_bottom(24);
+  inner_.pack_start(child, Gtk::PACK_EXPAND_WIDGET);
+  card_.add(inner_);
   overlay_.add_overlay(card_);
 
   actions_.set_halign(Gtk::ALIGN_END);
@@ -96,8 +103,8 @@ void AuthLayout::rebuild_for_theme() {
   background_->set_veil(dark ? 0.34 : 0.10);
   const std::string surface = dark ? "alpha(@kit_surface, 0.92)" : "alpha(@kit_surface, 0.72)";
   const std::string border = dark ? "alpha(@kit_divider, 0.6)" : "alpha(@kit_divider, 0.35)";
-  set_widget_css(card_, "background-color: " + surface + "; border: 1px solid " + border +
-                            "; border-radius: 16px; padding: 24px;");
+  set_widget_css(card_,
+                 "background-color: " + surface + "; border: 1px solid " + border + "; border-radius: 16px;");
 
   if (language_ && language_->get_parent() == &actions_) actions_.remove(*language_);
   language_ = std::make_unique<LanguagePopup>(frame_, 125, -90, 28);

@@ -48,6 +48,7 @@ class AuthLayout : public Gtk::Box, private ThemeRebuildMixin {
   Gtk::Overlay overlay_;
   std::unique_ptr<Background> background_;
   Gtk::ScrolledWindow card_;
+  Gtk::Box inner_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box actions_{Gtk::ORIENTATION_HORIZONTAL, 12};
   Gtk::Button theme_;
   Gtk::Image theme_glyph_;

@@ -189,6 +189,8 @@ LoginScreen::LoginScreen(FrameContext& frame)
   legal_line_.set_use_markup(true);
   legal_line_.set_line_wrap(true);
   legal_line_.set_justify(Gtk::JUSTIFY_CENTER);
+  // A bounded natural width keeps its wrapped height in the card's size.
+  legal_line_.set_max_width_chars(60);
   add_classes(legal_line_, {"auth-legal-line"});
   legal_line_.signal_activate_link().connect(
       [this](const Glib::ustring& uri) {
