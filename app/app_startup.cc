@@ -9,6 +9,7 @@
 #include "app/di/family_registrar.h"
 #include "app/di/service_locator.h"
 #include "app/di/setup_locator.h"
+#include "app/helpers/oauth/desktop_oauth_browser.h"
 #include "app/helpers/services/io/diagnostics.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/localizations/missing_key_recorder.h"
@@ -65,8 +66,10 @@ ServiceLocator& services() {
 
 // What the shell registers besides the services: the hooks of the start-up
 // and the frame's slots, both filled in by later subsystems.
-void register_shell_views(ServiceLocator& l) {
+void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger::Endpoint* messenger) {
   l.register_lazy<StartupHooks>([] { return std::make_shared<StartupHooks>(); });
+  l.register_lazy<DesktopWindowChannel>(
+      [messenger] { return std::make_shared<DesktopWindowChannel>(messenger); });
   l.register_lazy<FrameSlots>([] {
     auto slots = std::make_shared<FrameSlots>();
     install_legal_frame_slots(*slots);
@@ -181,7 +184,7 @@ Task<void> Application::run() {
   auto& l = services();
   // The registrations themselves only store factories; they cannot fail.
   register_shell_services(l, host_.environment);
-  register_shell_views(l);
+  register_shell_views(l, host_.messenger);
   l.register_lazy<LegalFileSaver>([this] {
     return std::make_shared<LegalFileSaver>(
         plugin_file_saver([this] { return host_.view ? host_.plugins : nullptr; }));

@@ -21,6 +21,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/di/shell_services.h"
 #include "app/helpers/services/localizations/language.h"
+#include "embedding/binary_messenger.h"
 #include "embedding/plugin_registry.h"
 
 namespace app {
@@ -36,6 +37,9 @@ struct StartupHost {
   Gtk::Container* view = nullptr;
   std::function<void(Gtk::Widget&)> set_content;
   const quenlo::embedding::PluginRegistry* plugins = nullptr;
+  // The application's end of the runner's messenger (the window channel);
+  // none in hosts without a runner.
+  quenlo::embedding::BinaryMessenger::Endpoint* messenger = nullptr;
   // The services' environment (data directory, secret store...).
   ShellEnvironment environment;
 };

@@ -11,6 +11,7 @@ extern "C" __attribute__((visibility("default"))) int quenlo_app_entry(quenlo::e
   start.arguments = host->project->entry_point_arguments();
   start.view = host->view;
   start.plugins = host->plugins;
+  start.messenger = host->messenger;
   quenlo::embedding::View* view = host->view;
   start.set_content = [view](Gtk::Widget& content) { view->set_content(content); };
   // The bundle's data directory holds assets/.

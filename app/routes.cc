@@ -7,6 +7,9 @@
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
+#include "app/view/auth/auth_form_screens.h"
+#include "app/view/auth/login_screen.h"
+#include "app/view/auth/oauth_callback_screen.h"
 #include "app/view/error_pages/error_404_screen.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/home_screen.h"
@@ -52,10 +55,22 @@ ScreenFactory screen_in(FrameContext& frame) {
   };
 }
 
+ScreenFactory oauth_callback_in(FrameContext& frame, std::string provider) {
+  return [&frame, provider]() -> std::unique_ptr<RouteContent> {
+    return std::make_unique<WidgetRouteContent>(std::make_unique<OAuthCallbackScreen>(frame, provider));
+  };
+}
+
 // The screens that exist, by route. Each later screen adds its line here.
 std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
   return {
       {"/", screen_in<HomeScreen>(frame)},
+      {"/auth/login", screen_in<LoginScreen>(frame)},
+      {"/auth/oauth/yandex", oauth_callback_in(frame, "yandex")},
+      {"/auth/oauth/vk", oauth_callback_in(frame, "vk")},
+      {"/auth/forgot_password", screen_in<ForgotPasswordScreen>(frame)},
+      {"/auth/verify_email", screen_in<VerifyEmailScreen>(frame)},
+      {"/auth/register_account", screen_in<SignUpScreen>(frame)},
       {"/error/404", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/invitations", screen_in<Error404Screen>(frame)},

@@ -18,6 +18,10 @@ void FrameNavigation::replace_top_later(std::string route) {
   schedule(Mode::replace_top, std::move(route));
 }
 
+void FrameNavigation::back_or_replace_later(std::string route) {
+  schedule(Mode::back_or_replace, std::move(route));
+}
+
 void FrameNavigation::push_later(std::string route) {
   schedule(Mode::push, std::move(route));
 }
@@ -52,6 +56,9 @@ int FrameNavigation::fire(void* data) {
       break;
     case Mode::push:
       self->navigator_.to(pending->route);
+      break;
+    case Mode::back_or_replace:
+      if (!self->navigator_.back()) self->navigator_.off(pending->route);
       break;
   }
   return G_SOURCE_REMOVE;

@@ -25,6 +25,9 @@ class FrameNavigation {
   void replace_top_later(std::string route);
   // The route opened on top of the current one.
   void push_later(std::string route);
+  // Back to the route below; without one, the current route replaced by
+  // `route`.
+  void back_or_replace_later(std::string route);
 
   // The current route's name for the menus; "/" when there is none.
   std::string current_url() const;
@@ -32,7 +35,7 @@ class FrameNavigation {
   std::size_t pending() const noexcept { return pending_.size(); }
 
  private:
-  enum class Mode { replace_all, replace_top, push };
+  enum class Mode { replace_all, replace_top, push, back_or_replace };
   struct Pending {
     FrameNavigation* owner = nullptr;
     Mode mode = Mode::push;

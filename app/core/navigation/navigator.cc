@@ -25,8 +25,11 @@ void Navigator::set_pages(std::vector<RoutePage> pages) {
 }
 
 const RoutePage* Navigator::find_page(const std::string& name) const {
+  // A route may carry a query ("/auth/login?email=..."): its page is the
+  // one of the path; the history keeps the whole name.
+  const std::string path = name.substr(0, name.find_first_of("?#"));
   for (const auto& page : pages_) {
-    if (page.name == name) return &page;
+    if (page.name == path) return &page;
   }
   return nullptr;
 }
@@ -81,10 +84,12 @@ bool Navigator::navigate(const std::string& name, Mode mode) {
   // Controllers put while the screen is built belong to its route.
   const auto previous_active = registry_.active_route();
   registry_.set_active_route(entry.id);
+  building_ = *target;
   try {
     entry.content = page->factory ? page->factory() : nullptr;
   } catch (const std::exception& e) {
     g_warning("building the screen of %s failed: %s", target->c_str(), e.what());
+    building_.reset();
     busy_ = false;
     registry_.set_active_route(previous_active);
     registry_.remove_route(entry.id);
@@ -92,6 +97,7 @@ bool Navigator::navigate(const std::string& name, Mode mode) {
     return false;
   }
 
+  building_.reset();
   std::vector<Entry> removed;
   if (mode == Mode::replace_all) {
     removed = std::move(stack_);

@@ -54,6 +54,9 @@ class Navigator {
   std::optional<std::string> resolve(const std::string& name) const;
 
   std::optional<std::string> current_route() const;
+  // The route whose screen is being built right now (its query included),
+  // so a screen can read the route it is opened for.
+  const std::optional<std::string>& building_route() const noexcept { return building_; }
   RouteContent* current_content() const;
   std::vector<std::string> history() const;
 
@@ -81,6 +84,7 @@ class Navigator {
   RouteChanged on_route_changed_;
   sigc::signal<void()> changed_;
   bool busy_ = false;
+  std::optional<std::string> building_;
   std::deque<std::function<void()>> deferred_;
 };
 

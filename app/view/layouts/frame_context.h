@@ -12,7 +12,10 @@
 
 #include "app/controller/layout/about_controller.h"
 #include "app/controller/layout/frame_actions.h"
+#include "app/core/async/task.h"
 #include "app/core/navigation/controller_registry.h"
+#include "app/domain/entities/legal_acceptance.h"
+#include "app/domain/entities/legal_current_set.h"
 #include "app/helpers/theme/frame_assets.h"
 #include "app/helpers/theme/theme_customizer.h"
 #include "app/utils/acl/acl_role_bits.h"
@@ -39,6 +42,17 @@ struct FrameSlots {
   // legal footer.
   std::function<std::unique_ptr<Gtk::Widget>()> cookie_banner;
   std::function<std::unique_ptr<Gtk::Widget>()> legal_footer;
+  // The legal acceptance dialog in its mandatory form (a tap outside does
+  // not close it) over the given documents; answers the acceptance, or
+  // nothing when none was given. The sign-in screen asks it when the server
+  // demands acceptance; without it no acceptance can be given there.
+  std::function<Task<std::optional<LegalAcceptance>>(LegalCurrentSet documents)> legal_acceptance_dialog;
+  // The legal acceptance box (the documents with their links, a tick and
+  // its change callback), shown by the OAuth completion and registration.
+  // Without it those screens show a plain check box with the titles.
+  std::function<std::unique_ptr<Gtk::Widget>(const std::vector<LegalDocument>& documents, bool value,
+                                             std::function<void(bool)> on_changed)>
+      legal_acceptance_checkbox;
 };
 
 struct FrameContext {

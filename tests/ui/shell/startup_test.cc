@@ -19,7 +19,7 @@
 #include "app/helpers/services/url/url_service.h"
 #include "app/helpers/theme/theme_customizer.h"
 #include "app/my_app.h"
-#include "app/view/error_pages/error_404_screen.h"
+#include "app/view/auth/login_screen.h"
 #include "app/view/layouts/home_screen.h"
 #include "app/view/layouts/layout.h"
 #include "app/view/widget_route_content.h"
@@ -178,11 +178,10 @@ TEST_F(Startup, EveryStepInOrderAndTheInterfaceWithTheServerUnreachable) {
   EXPECT_EQ(test::run_task(secrets->get("quenlo_refresh_token")), "refresh-1")
       << "an unreachable server does not cost the stored sign-in";
 
-  // "/" asks for a signed-in user; the sign-in screen has no page yet, so
-  // the navigation ends on the not-found page.
-  EXPECT_EQ(route(), "/error/404");
-  EXPECT_TRUE(dynamic_cast<app::Error404Screen*>(&screen()));
-  EXPECT_TRUE(shows(screen(), "Page not found"));
+  // "/" asks for a signed-in user: the sign-in screen.
+  EXPECT_EQ(route(), "/auth/login");
+  EXPECT_TRUE(dynamic_cast<app::LoginScreen*>(&screen()));
+  EXPECT_TRUE(shows(screen(), "Sign in to Quenlo"));
   EXPECT_EQ(window.get_child(), &root());
 
   // Routes whose screens are not built yet have no page.
@@ -199,7 +198,7 @@ TEST_F(Startup, TheStoredLanguageIsUsed) {
   start();
   EXPECT_EQ(app::ServiceLocator::instance().get<app::ThemeCustomizer>().current_language().code, "ru");
   EXPECT_EQ(app::ServiceLocator::instance().get<app::ThemeCustomizer>().theme(), app::ThemeMode::dark);
-  EXPECT_TRUE(shows(screen(), "Страница не найдена"));
+  EXPECT_TRUE(shows(screen(), "Вход в Квенло"));
 }
 
 TEST_F(Startup, SignedInTheHomeScreenStaysAndChangesKeepTheRoute) {
@@ -312,8 +311,8 @@ TEST_F(Startup, AnEndedSessionShowsTheAlertThenTheSignInRoute) {
   settle();
   EXPECT_TRUE(modal.empty());
   EXPECT_FALSE(app::AuthService::instance().is_logged_in());
-  EXPECT_EQ(root().navigator().history(), (std::vector<std::string>{"/error/404"}))
-      << "the sign-in route (no page yet) replaced the history";
+  EXPECT_EQ(root().navigator().history(), (std::vector<std::string>{"/auth/login"}))
+      << "the sign-in route replaced the history";
 }
 
 TEST_F(Startup, AWebViewWindowProcessStartsNothingElse) {

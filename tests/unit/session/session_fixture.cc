@@ -55,8 +55,9 @@ app::Task<std::optional<app::AuthSession>> FakeAuthRepository::load_saved_sessio
 }
 
 app::Task<app::AuthSession> FakeAuthRepository::login(std::string email, std::string,
-                                                      std::optional<app::LegalAcceptance>) {
+                                                      std::optional<app::LegalAcceptance> legal) {
   ++logins;
+  login_legal.push_back(std::move(legal));
   last_email = email;
   if (!sign_in) unused();
   co_return sign_in();
@@ -74,23 +75,34 @@ app::Task<void> FakeAuthRepository::logout() {
   co_return;
 }
 
-app::Task<app::OAuthStartResult> FakeAuthRepository::oauth_start(std::string, std::string) {
-  unused();
+app::Task<app::OAuthStartResult> FakeAuthRepository::oauth_start(std::string provider,
+                                                                 std::string redirect_uri) {
+  if (!start_oauth) unused();
+  co_return start_oauth(provider, redirect_uri);
 }
-app::Task<app::OAuthCompleteResult> FakeAuthRepository::oauth_complete(app::OAuthCompletion) {
-  unused();
+app::Task<app::OAuthCompleteResult> FakeAuthRepository::oauth_complete(app::OAuthCompletion completion) {
+  if (!complete_oauth) unused();
+  co_return complete_oauth(completion);
 }
-app::Task<std::string> FakeAuthRepository::register_user(app::Registration) {
-  unused();
+app::Task<std::string> FakeAuthRepository::register_user(app::Registration registration) {
+  if (!register_account) unused();
+  register_account(registration);
+  co_return "new-user";
 }
-app::Task<void> FakeAuthRepository::verify_email(std::string, std::string) {
-  unused();
+app::Task<void> FakeAuthRepository::verify_email(std::string email, std::string code) {
+  if (!verify) unused();
+  verify(email, code);
+  co_return;
 }
-app::Task<void> FakeAuthRepository::resend_verification_email(std::string, std::string) {
-  unused();
+app::Task<void> FakeAuthRepository::resend_verification_email(std::string email, std::string language) {
+  if (!resend) unused();
+  resend(email, language);
+  co_return;
 }
-app::Task<void> FakeAuthRepository::request_password_reset(std::string, std::string) {
-  unused();
+app::Task<void> FakeAuthRepository::request_password_reset(std::string email, std::string language) {
+  if (!reset_password) unused();
+  reset_password(email, language);
+  co_return;
 }
 
 app::Task<app::User> FakeUserRepository::get_current_user() {

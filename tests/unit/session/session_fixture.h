@@ -46,6 +46,15 @@ class FakeAuthRepository final : public app::AuthRepository {
   bool restore_fails = false;
   std::function<app::AuthSession()> sign_in;  // throws to refuse
   bool logout_fails = false;
+  // The sign-in screens' calls, scripted per test (throw to refuse).
+  std::function<app::OAuthStartResult(const std::string& provider, const std::string& redirect_uri)>
+      start_oauth;
+  std::function<app::OAuthCompleteResult(const app::OAuthCompletion&)> complete_oauth;
+  std::function<void(const app::Registration&)> register_account;
+  std::function<void(const std::string& email, const std::string& code)> verify;
+  std::function<void(const std::string& email, const std::string& language)> resend;
+  std::function<void(const std::string& email, const std::string& language)> reset_password;
+  std::vector<std::optional<app::LegalAcceptance>> login_legal;  // per sign-in call
   int logins = 0;
   int logouts = 0;
 
