@@ -1,7 +1,6 @@
 #include "app/view/auth/auth_form_screens.h"
 
 #include <glibmm/markup.h>
-#include <gtkmm/checkbutton.h>
 #include <gtkmm/popover.h>
 
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -372,17 +371,6 @@ void SignUpScreen::refresh_form() {
   if (frame_.slots.legal_acceptance_checkbox) {
     legal_box_ =
         frame_.slots.legal_acceptance_checkbox(set->documents, controller_.legal_accepted(), on_changed);
-  } else {
-    std::string titles;
-    for (const auto& document : set->documents) {
-      if (!titles.empty()) titles += ", ";
-      titles += document.title.empty() ? document.kind : document.title;
-    }
-    auto box = std::make_unique<Gtk::CheckButton>(titles);
-    box->set_active(controller_.legal_accepted());
-    Gtk::CheckButton* raw = box.get();
-    box->signal_toggled().connect([raw, on_changed] { on_changed(raw->get_active()); });
-    legal_box_ = std::move(box);
   }
   if (legal_box_) {
     legal_holder_.pack_start(*legal_box_, Gtk::PACK_SHRINK);

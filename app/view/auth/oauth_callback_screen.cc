@@ -1,7 +1,5 @@
 #include "app/view/auth/oauth_callback_screen.h"
 
-#include <gtkmm/checkbutton.h>
-
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/session/legal_bundle_cache.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
@@ -26,22 +24,6 @@ Task<void> registration_closed_dialog(Gtk::Widget* context) {
   auto dialog = show_info_dialog(*context, UiText::key("registration_closed_title"),
                                  UiText::key("registration_closed"));
   co_await std::move(dialog);
-}
-
-// Stands in for the legal acceptance box when the frame has none: the
-// documents' titles with one check box.
-std::unique_ptr<Gtk::Widget> plain_legal_box(const std::vector<LegalDocument>& documents, bool value,
-                                             std::function<void(bool)> on_changed) {
-  std::string titles;
-  for (const auto& document : documents) {
-    if (!titles.empty()) titles += ", ";
-    titles += document.title.empty() ? document.kind : document.title;
-  }
-  auto box = std::make_unique<Gtk::CheckButton>(titles);
-  box->set_active(value);
-  Gtk::CheckButton* raw = box.get();
-  box->signal_toggled().connect([raw, on_changed] { on_changed(raw->get_active()); });
-  return box;
 }
 
 }  // namespace
@@ -143,8 +125,6 @@ void OAuthCallbackScreen::refresh_form() {
   if (frame_.slots.legal_acceptance_checkbox) {
     legal_box_ =
         frame_.slots.legal_acceptance_checkbox(set->documents, controller_.legal_accepted(), on_changed);
-  } else {
-    legal_box_ = plain_legal_box(set->documents, controller_.legal_accepted(), on_changed);
   }
   if (legal_box_) {
     form_.pack_start(*legal_box_, Gtk::PACK_SHRINK);

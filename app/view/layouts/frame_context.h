@@ -49,7 +49,7 @@ struct FrameSlots {
   std::function<Task<std::optional<LegalAcceptance>>(LegalCurrentSet documents)> legal_acceptance_dialog;
   // The legal acceptance box (the documents with their links, a tick and
   // its change callback), shown by the OAuth completion and registration.
-  // Without it those screens show a plain check box with the titles.
+  // Without it those screens show no box.
   std::function<std::unique_ptr<Gtk::Widget>(const std::vector<LegalDocument>& documents, bool value,
                                              std::function<void(bool)> on_changed)>
       legal_acceptance_checkbox;

@@ -28,6 +28,14 @@ Task<void> open_own_consents() {
   co_await std::move(shown);
 }
 
+// The sign-in's acceptance dialog: mandatory, over the current page's modal
+// layer; no acceptance when no page is shown.
+Task<std::optional<LegalAcceptance>> ask_sign_in_acceptance(LegalCurrentSet documents) {
+  auto shown = present_legal_dialog(std::move(documents), true);
+  LegalDialogResult result = co_await std::move(shown);
+  co_return std::move(result.acceptance);
+}
+
 Task<void> run_gate(int code) {
   auto gate = LegalGateService::instance().handle_required(code);
   co_await std::move(gate);
@@ -78,6 +86,13 @@ void install_legal_frame_slots(FrameSlots& slots) {
     return std::make_unique<CookieConsentBanner>();
   };
   slots.legal_footer = []() -> std::unique_ptr<Gtk::Widget> { return std::make_unique<LegalFooter>(); };
+  slots.legal_acceptance_dialog = [](LegalCurrentSet documents) {
+    return ask_sign_in_acceptance(std::move(documents));
+  };
+  slots.legal_acceptance_checkbox = [](const std::vector<LegalDocument>& documents, bool value,
+                                       std::function<void(bool)> on_changed) -> std::unique_ptr<Gtk::Widget> {
+    return std::make_unique<LegalAcceptanceCheckbox>(documents, value, std::move(on_changed));
+  };
   slots.show_legal_consents = [] {
     ServiceLocator::instance().get<LegalWorkScope>().scope.spawn(open_own_consents());
   };

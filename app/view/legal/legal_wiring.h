@@ -1,7 +1,7 @@
 // Puts the legal consent pieces into the application: the legal gate
 // (a lazy singleton whose dialog shows in the window's modal layer), its
-// session hooks, and the frame's cookie banner, legal footer and consents
-// dialog.
+// session hooks, and the frame's cookie banner, legal footer, consents
+// dialog and the sign-in screens' acceptance dialog and check box.
 #pragma once
 
 #include "app/core/async/task.h"

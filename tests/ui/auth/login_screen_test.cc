@@ -15,6 +15,8 @@
 #include "app/helpers/services/session/auth_service.h"
 #include "app/my_app.h"
 #include "app/view/layouts/home_screen.h"
+#include "app/view/legal/cookie_consent_banner.h"
+#include "app/view/legal/legal_accept_dialog.h"
 #include "app/view/widget_route_content.h"
 #include "quenlo/auth.pb.h"
 #include "quenlo/info.pb.h"
@@ -49,6 +51,17 @@ bool shows(Gtk::Widget& widget, const std::string& text) {
   std::vector<std::string> texts;
   collect_texts(widget, texts);
   return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+template <typename T>
+T* find_widget(Gtk::Widget& widget) {
+  if (auto* found = dynamic_cast<T*>(&widget)) return found;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (auto* child : container->get_children()) {
+      if (T* found = find_widget<T>(*child)) return found;
+    }
+  }
+  return nullptr;
 }
 
 int calls_to(const test::StandInGrpcServer& server, const std::string& path) {
@@ -117,6 +130,9 @@ TEST_F(LoginScreenTest, ASignedOutStartShowsTheFormAndItsMessages) {
   EXPECT_EQ(screen.vk_button().get_label(), "Sign in with VK ID");
   EXPECT_TRUE(screen.register_link().is_visible()) << "the cached set allows registration";
   EXPECT_TRUE(screen.eye_button().is_visible());
+  auto* footer = dynamic_cast<app::LegalFooter*>(screen.layout().legal_footer());
+  ASSERT_NE(footer, nullptr) << "the layout shows the legal views' footer";
+  EXPECT_TRUE(footer->get_mapped());
 
   screen.login_button().clicked();
   ASSERT_TRUE(test::run_until([&] { return screen.email_field().error().has_value(); }));
@@ -163,6 +179,19 @@ TEST_F(LoginScreenTest, ASignInAgainstTheServerLandsOnTheLandingRoute) {
 }
 
 TEST_F(LoginScreenTest, EveryAuthRouteShowsItsScreen) {
+  // A set ready for registration: the registration form shows the
+  // acceptance box.
+  quenlo::LegalCurrentResponse legal;
+  legal.set_registration_enabled(true);
+  for (const char* kind : {"offer", "privacy", "pdn", "tariffs"}) {
+    auto* document = legal.add_documents();
+    document->set_id(std::string("doc-") + kind);
+    document->set_kind(kind);
+    document->set_version("1");
+    document->set_title(kind);
+    document->set_status("current");
+  }
+  server.reply("/quenlo.LegalService/GetCurrentDocuments", legal);
   start();
   const std::pair<const char*, const char*> screens[] = {
       {"/auth/register_account", "Create a Quenlo account"},
@@ -174,6 +203,11 @@ TEST_F(LoginScreenTest, EveryAuthRouteShowsItsScreen) {
     root().navigator().off_all(route_name);
     ASSERT_TRUE(test::run_until([&] { return screen() && screen()->get_mapped() && shows(*screen(), text); }))
         << route_name;
+    if (std::string(route_name) == "/auth/register_account") {
+      EXPECT_TRUE(test::run_until([&] {
+        return find_widget<app::LegalAcceptanceCheckbox>(*screen()) != nullptr;
+      })) << "registration shows the legal views' acceptance box";
+    }
   }
   EXPECT_TRUE(shows(*screen(), "Back to sign-in"));
   EXPECT_EQ(calls_to(server, "/quenlo.AuthService/OAuthComplete"), 0) << "a provider error is never sent";
