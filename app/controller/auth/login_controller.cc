@@ -7,6 +7,7 @@
 #include "app/domain/usecases/legal_use_cases.h"
 #include "app/helpers/navigation/route_query.h"
 #include "app/helpers/oauth/oauth_links.h"
+#include "app/helpers/services/legal/legal_documents.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/services/session/auth_service.h"
@@ -39,6 +40,21 @@ std::string value_of(const std::vector<std::pair<std::string, std::string>>& dat
 bool has_marker(const LoginErrors& errors, const char* key) {
   auto it = errors.find(key);
   return it != errors.end() && it->second == "1";
+}
+
+// The documents of `documents` the user has not accepted yet; all of them
+// when the consents cannot be read or everything is accepted already.
+Task<std::vector<LegalDocument>> documents_to_accept(std::vector<LegalDocument> documents) {
+  std::vector<UserLegalConsent> consents;
+  try {
+    auto read = ServiceLocator::instance().get<LegalUseCases>().list_my_consents();
+    consents = co_await std::move(read);
+  } catch (...) {
+    co_return documents;
+  }
+  std::vector<LegalDocument> unaccepted = unaccepted_legal_documents(documents, consents);
+  if (unaccepted.empty()) co_return documents;
+  co_return unaccepted;
 }
 
 Task<void> store_last_email(std::string email) {
@@ -161,7 +177,9 @@ Task<std::optional<LegalAcceptance>> LoginController::prompt_legal_acceptance() 
     LegalCurrentSet set = co_await std::move(read);
     LegalBundleCache::instance().set_current(set);
     if (set.documents.empty() || !hooks_.legal_dialog) co_return std::nullopt;
-    auto dialog = hooks_.legal_dialog(std::move(set));
+    auto narrow = documents_to_accept(set.documents);
+    std::vector<LegalDocument> documents = co_await std::move(narrow);
+    auto dialog = hooks_.legal_dialog(LegalCurrentSet{std::move(documents), set.registration_enabled});
     std::optional<LegalAcceptance> acceptance = co_await std::move(dialog);
     co_return acceptance;
   } catch (...) {

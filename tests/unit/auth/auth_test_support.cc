@@ -39,7 +39,7 @@ app::Task<app::LegalUserStatus> FakeLegalRepository::accept(app::LegalAcceptance
   not_for_sign_in();
 }
 app::Task<std::vector<app::UserLegalConsent>> FakeLegalRepository::list_my_consents() {
-  not_for_sign_in();
+  co_return consents;
 }
 app::Task<void> FakeLegalRepository::record_cookie_consent(std::string, bool, std::string, std::string) {
   not_for_sign_in();

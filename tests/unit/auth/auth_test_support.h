@@ -19,6 +19,8 @@ class FakeLegalRepository final : public app::LegalRepository {
   app::LegalCurrentSet current;
   bool current_fails = false;
   int current_reads = 0;
+  // The signed-in user's consents; none by default (nothing accepted).
+  std::vector<app::UserLegalConsent> consents;
 
   app::Task<app::LegalCurrentSet> get_current_documents() override;
   app::Task<std::vector<app::LegalDocument>> list_upcoming_documents() override;

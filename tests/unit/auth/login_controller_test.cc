@@ -28,6 +28,12 @@ app::Task<std::optional<app::LegalAcceptance>> answer_dialog(int* shown, bool ac
   co_return app::legal_acceptance_from_documents(set.documents, "file:///");
 }
 
+app::Task<std::optional<app::LegalAcceptance>> decline_dialog(std::vector<app::LegalCurrentSet>* asked,
+                                                              app::LegalCurrentSet set) {
+  asked->push_back(std::move(set));
+  co_return std::nullopt;
+}
+
 app::Task<app::DesktopOAuthBrowserResult> scripted_window(app::DesktopOAuthBrowserResult result,
                                                           std::vector<std::string>* opened, std::string url,
                                                           std::string redirect, std::string title) {
@@ -265,6 +271,28 @@ TEST_F(LoginControllerTest, ADeclinedOrEmptyPromptSendsNothingMore) {
   submit();
   EXPECT_EQ(prompts, 1);
   EXPECT_EQ(auth_repo->logins, 2);
+}
+
+TEST_F(LoginControllerTest, ThePromptAsksOnlyForTheDocumentsNotYetAccepted) {
+  legal_repo->current = test::complete_legal_set();
+  legal_repo->current.documents.resize(2);  // offer d1, privacy d2
+  app::UserLegalConsent offer;
+  offer.kind = "offer";
+  offer.action = "granted";
+  offer.document_id = "d1";
+  legal_repo->consents = {offer};
+  auth_repo->sign_in = []() -> app::AuthSession { throw test::api_error(70000); };
+  std::vector<app::LegalCurrentSet> asked;
+  hooks.legal_dialog = [&asked](app::LegalCurrentSet set) { return decline_dialog(&asked, std::move(set)); };
+  open_login();
+  type("anna@mail.ru", "a-password");
+  submit();
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(asked[0].documents.size(), 1u);
+  EXPECT_EQ(asked[0].documents[0].id, "d2");
+  EXPECT_TRUE(asked[0].registration_enabled) << "the narrowed set keeps the registration flag";
+  EXPECT_EQ(app::LegalBundleCache::instance().current(), legal_repo->current)
+      << "the cache gets the full set";
 }
 
 TEST_F(LoginControllerTest, RegistrationAndPasswordResetRoutes) {
