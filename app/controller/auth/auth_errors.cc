@@ -3,7 +3,9 @@
 #include "app/data/errors/api_exception.h"
 #include "app/data/errors/grpc_error.h"
 #include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_message_resolver.h"
+#include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/theme/theme_customizer.h"
 
 namespace app {
@@ -53,6 +55,22 @@ std::string interface_language() {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return code;
+}
+
+AppTooltipNotifier& auth_notifier() {
+  return ServiceLocator::instance().get<AppTooltipNotifier>();
+}
+
+std::string auth_tr(std::string_view key) {
+  return tr_lookup(key, {});
+}
+
+std::string form_value(const std::vector<std::pair<std::string, std::string>>& data,
+                       const std::string& name) {
+  for (const auto& [key, value] : data) {
+    if (key == name) return value;
+  }
+  return {};
 }
 
 }  // namespace app

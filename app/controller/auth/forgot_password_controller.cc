@@ -10,31 +10,19 @@
 #include "app/helpers/utils/validators/my_string_utils.h"
 
 namespace app {
-namespace {
-
-AppTooltipNotifier& notifier() {
-  return ServiceLocator::instance().get<AppTooltipNotifier>();
-}
-
-std::string translate(std::string_view key) {
-  return tr_lookup(key, {});
-}
-
-}  // namespace
-
 ForgotPasswordController::ForgotPasswordController(AppearanceNotifier& appearance,
                                                    FrameNavigation& navigation, std::string route)
     : MyController(appearance),
       navigation_(navigation),
       route_(std::move(route)),
-      form_([](const std::string& text) { notifier().show_error_text(text); }) {}
+      form_([](const std::string& text) { auth_notifier().show_error_text(text); }) {}
 
 void ForgotPasswordController::on_init() {
   MyController::on_init();
   std::string email = route_query_parameter(route_, "email").value_or("");
   if (email.empty()) email = ServiceLocator::instance().get<LocalStorage>().get_last_auth_email();
   form_.add_field("email", std::make_shared<TextController>(email),
-                  {std::make_shared<MyEmailValidator>(translate)}, "Email");
+                  {std::make_shared<MyEmailValidator>(auth_tr)}, "Email");
 }
 
 Task<void> ForgotPasswordController::on_login() {
@@ -62,7 +50,7 @@ Task<void> ForgotPasswordController::on_login() {
   } else {
     form_.clear_form_data();
     navigation_.replace_all_later("/auth/login");
-    notifier().show_event("auth.password.reset.sent");
+    auth_notifier().show_event("auth.password.reset.sent");
   }
   submitting_ = false;
   update({kSubmitRegion});

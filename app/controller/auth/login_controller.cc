@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/controller/auth/auth_errors.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/auth_use_cases.h"
 #include "app/domain/usecases/legal_use_cases.h"
@@ -20,21 +21,6 @@ namespace {
 
 LocalStorage& storage() {
   return ServiceLocator::instance().get<LocalStorage>();
-}
-
-AppTooltipNotifier& notifier() {
-  return ServiceLocator::instance().get<AppTooltipNotifier>();
-}
-
-std::string translate(std::string_view key) {
-  return tr_lookup(key, {});
-}
-
-std::string value_of(const std::vector<std::pair<std::string, std::string>>& data, const std::string& name) {
-  for (const auto& [key, value] : data) {
-    if (key == name) return value;
-  }
-  return {};
 }
 
 bool has_marker(const LoginErrors& errors, const char* key) {
@@ -70,7 +56,7 @@ LoginController::LoginController(AppearanceNotifier& appearance, FrameNavigation
       navigation_(navigation),
       route_(std::move(route)),
       hooks_(std::move(hooks)),
-      form_([](const std::string& text) { notifier().show_error_text(text); }) {}
+      form_([](const std::string& text) { auth_notifier().show_error_text(text); }) {}
 
 LoginController::~LoginController() = default;
 
@@ -80,7 +66,7 @@ void LoginController::on_init() {
   std::string email = route_query_parameter(route_, "email").value_or("");
   if (email.empty()) email = storage().get_last_auth_email();
   form_.add_field("email", std::make_shared<TextController>(email),
-                  {std::make_shared<MyEmailValidator>(translate)}, tr("email_address"));
+                  {std::make_shared<MyEmailValidator>(auth_tr)}, tr("email_address"));
   form_.add_field(
       "password", std::make_shared<TextController>(),
       {std::make_shared<MyLengthValidator>(MyLengthValidator::Options{false, 8, 128, std::nullopt})},
@@ -90,7 +76,7 @@ void LoginController::on_init() {
 
 void LoginController::on_theme_changed() {
   // The labels of the required messages follow the language; the texts stay.
-  form_.add_field("email", form_.get_controller("email"), {std::make_shared<MyEmailValidator>(translate)},
+  form_.add_field("email", form_.get_controller("email"), {std::make_shared<MyEmailValidator>(auth_tr)},
                   tr("email_address"));
   form_.add_field(
       "password", form_.get_controller("password"),
@@ -119,8 +105,8 @@ Task<void> LoginController::on_login() {
   form_.clear_errors();
   if (!form_.validate_form()) co_return;
   const auto data = form_.get_data();
-  const std::string email = MyStringUtils::normalize_email(value_of(data, "email"));
-  const std::string password = value_of(data, "password");
+  const std::string email = MyStringUtils::normalize_email(form_value(data, "email"));
+  const std::string password = form_value(data, "password");
 
   auto remember_email = storage().set_last_auth_email(email);
   co_await std::move(remember_email);
@@ -164,7 +150,7 @@ Task<void> LoginController::on_login() {
       update({kFormRegion});
     }
   } catch (...) {
-    notifier().show_error_from_exception(std::current_exception());
+    auth_notifier().show_error_from_exception(std::current_exception());
   }
   busy_ = false;
   loading_ = false;
@@ -183,7 +169,7 @@ Task<std::optional<LegalAcceptance>> LoginController::prompt_legal_acceptance() 
     std::optional<LegalAcceptance> acceptance = co_await std::move(dialog);
     co_return acceptance;
   } catch (...) {
-    notifier().show_error_from_exception(std::current_exception(), kUnknownErrorKey);
+    auth_notifier().show_error_from_exception(std::current_exception(), kUnknownErrorKey);
   }
   co_return std::nullopt;
 }
@@ -220,7 +206,7 @@ void LoginController::go_to_register_screen() {
   if (registration_open()) {
     navigation_.replace_top_later("/auth/register_account");
   } else {
-    notifier().show_error_text(tr("registration_closed"));
+    auth_notifier().show_error_text(tr("registration_closed"));
   }
 }
 
@@ -239,18 +225,18 @@ Task<void> LoginController::run_oauth(std::string provider) {
     auto start = ServiceLocator::instance().get<AuthUseCases>().oauth_start(name, redirect);
     OAuthStartResult started = co_await std::move(start);
     if (!hooks_.oauth_window) {
-      notifier().show_event("auth.oauth.desktop_webview_unavailable");
+      auth_notifier().show_event("auth.oauth.desktop_webview_unavailable");
       co_return;
     }
     auto window = hooks_.oauth_window(started.authorize_url, redirect, tr("oauth_continue_title"));
     DesktopOAuthBrowserResult result = co_await std::move(window);
     if (result.unavailable) {
-      notifier().show_event("auth.oauth.desktop_webview_unavailable");
+      auth_notifier().show_event("auth.oauth.desktop_webview_unavailable");
     } else if (result.callback_uri) {
       navigation_.push_later(oauth_desktop_callback_route(name, *result.callback_uri));
     }
   } catch (...) {
-    notifier().show_error_from_exception(std::current_exception(), "auth.oauth.failed");
+    auth_notifier().show_error_from_exception(std::current_exception(), "auth.oauth.failed");
   }
 }
 

@@ -15,10 +15,6 @@
 namespace app {
 namespace {
 
-AppTooltipNotifier& notifier() {
-  return ServiceLocator::instance().get<AppTooltipNotifier>();
-}
-
 std::string parameter(const std::map<std::string, std::string>& parameters, const char* key) {
   auto it = parameters.find(key);
   return it == parameters.end() ? std::string() : text::trim(it->second);
@@ -157,7 +153,7 @@ Task<void> OAuthCallbackController::ensure_legal_documents() {
     LegalCurrentSet set = co_await std::move(read);
     LegalBundleCache::instance().set_current(std::move(set));
   } catch (...) {
-    notifier().show_error_from_exception(std::current_exception(), "auth.legal.bundle_unavailable");
+    auth_notifier().show_error_from_exception(std::current_exception(), "auth.legal.bundle_unavailable");
   }
 }
 
@@ -177,14 +173,14 @@ Task<void> OAuthCallbackController::submit_legal() {
   if (busy_ || pending_id_.empty()) co_return;
   const auto& set = LegalBundleCache::instance().current();
   if (set && set->registration_legal_ready() && !legal_accepted_) {
-    notifier().show_error_text(tr("legal_accept_required"));
+    auth_notifier().show_error_text(tr("legal_accept_required"));
     co_return;
   }
   std::optional<LegalAcceptance> acceptance =
       LegalBundleCache::instance().build_acceptance(oauth_redirect_uri(provider_));
   if (!acceptance) {
     if (!set || set->registration_enabled) {
-      notifier().show_event("auth.legal.bundle_unavailable");
+      auth_notifier().show_event("auth.legal.bundle_unavailable");
     } else {
       auto closed = show_registration_closed();
       co_await std::move(closed);

@@ -11,21 +11,6 @@
 namespace app {
 namespace {
 
-AppTooltipNotifier& notifier() {
-  return ServiceLocator::instance().get<AppTooltipNotifier>();
-}
-
-std::string translate(std::string_view key) {
-  return tr_lookup(key, {});
-}
-
-std::string value_of(const std::vector<std::pair<std::string, std::string>>& data, const std::string& name) {
-  for (const auto& [key, value] : data) {
-    if (key == name) return value;
-  }
-  return {};
-}
-
 std::shared_ptr<const FieldValidator> password_length() {
   return std::make_shared<MyLengthValidator>(MyLengthValidator::Options{false, 8, 128, std::nullopt});
 }
@@ -35,7 +20,7 @@ std::shared_ptr<const FieldValidator> password_length() {
 SignUpController::SignUpController(FrameNavigation& navigation, AuthScreenHooks hooks)
     : navigation_(navigation),
       hooks_(std::move(hooks)),
-      form_([](const std::string& text) { notifier().show_error_text(text); }) {}
+      form_([](const std::string& text) { auth_notifier().show_error_text(text); }) {}
 
 void SignUpController::on_init() {
   const auto& set = LegalBundleCache::instance().current();
@@ -44,7 +29,7 @@ void SignUpController::on_init() {
   form_.add_field("name", std::make_shared<TextController>(), {std::make_shared<MyNameValidator>(2, 50)},
                   "Name");
   form_.add_field("email", std::make_shared<TextController>(),
-                  {std::make_shared<MyRussianEmailValidator>(translate)}, "Email");
+                  {std::make_shared<MyRussianEmailValidator>(auth_tr)}, "Email");
   form_.add_field("password", std::make_shared<TextController>(), {password_length()});
   form_.add_field("confirm_password", std::make_shared<TextController>(), {password_length()});
 }
@@ -79,22 +64,22 @@ Task<void> SignUpController::on_login() {
   if (!form_.validate_form()) co_return;
   const auto data = form_.get_data();
   Registration registration;
-  registration.name = value_of(data, "name");
-  registration.email = MyStringUtils::normalize_email(value_of(data, "email"));
-  registration.password = value_of(data, "password");
+  registration.name = form_value(data, "name");
+  registration.email = MyStringUtils::normalize_email(form_value(data, "email"));
+  registration.password = form_value(data, "password");
   registration.language = interface_language();
-  if (registration.password != value_of(data, "confirm_password")) {
+  if (registration.password != form_value(data, "confirm_password")) {
     show_field_error("confirm_password", auth_message_text("auth.password.mismatch"));
     co_return;
   }
   if (requires_legal()) {
     if (!legal_accepted_) {
-      notifier().show_error_text(tr("legal_accept_required"));
+      auth_notifier().show_error_text(tr("legal_accept_required"));
       co_return;
     }
     registration.legal = LegalBundleCache::instance().build_acceptance(hooks_.base_address);
     if (!registration.legal) {
-      notifier().show_event("auth.legal.bundle_unavailable");
+      auth_notifier().show_event("auth.legal.bundle_unavailable");
       co_return;
     }
   }
@@ -111,17 +96,17 @@ Task<void> SignUpController::on_login() {
   if (!failure) {
     form_.clear_form_data();
     navigation_.replace_top_later("/auth/login");
-    notifier().show_event("auth.signup.success");
+    auth_notifier().show_event("auth.signup.success");
   } else {
     const std::optional<int> code = auth_failure_code(failure);
     if (code == 21007) {
       registration_closed_ = true;
-      notifier().show_error_text(tr("registration_closed"));
+      auth_notifier().show_error_text(tr("registration_closed"));
       update({kFormRegion});
     } else if (code == 70000 || code == 70001) {
       auto refresh = refresh_current_bundle();
       co_await std::move(refresh);
-      notifier().show_error_from_exception(failure);
+      auth_notifier().show_error_from_exception(failure);
     } else {
       show_field_error("email", auth_failure_text(failure, "auth.register.failed"));
     }

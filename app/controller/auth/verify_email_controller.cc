@@ -9,20 +9,12 @@
 #include "app/helpers/utils/validators/unicode_text.h"
 
 namespace app {
-namespace {
-
-AppTooltipNotifier& notifier() {
-  return ServiceLocator::instance().get<AppTooltipNotifier>();
-}
-
-}  // namespace
-
 VerifyEmailController::VerifyEmailController(AppearanceNotifier& appearance, FrameNavigation& navigation,
                                              std::string route)
     : MyController(appearance),
       navigation_(navigation),
       route_(std::move(route)),
-      form_([](const std::string& text) { notifier().show_error_text(text); }) {}
+      form_([](const std::string& text) { auth_notifier().show_error_text(text); }) {}
 
 void VerifyEmailController::on_init() {
   MyController::on_init();
@@ -69,7 +61,7 @@ Task<void> VerifyEmailController::on_verify() {
       form_.clear_form_data();
       // The address as the route gave it.
       navigation_.replace_top_later(route_with_query("/auth/login", "email", email_));
-      notifier().show_event("auth.verify.success");
+      auth_notifier().show_event("auth.verify.success");
     }
   }
   submitting_ = false;
@@ -95,7 +87,7 @@ Task<void> VerifyEmailController::on_resend_code() {
     show_code_error(auth_failure_text(failure, "auth.verify.failed"));
   } else {
     form_.clear_form_data();
-    notifier().show_event("auth.verify.code_resent");
+    auth_notifier().show_event("auth.verify.code_resent");
   }
   resending_ = false;
   update({kResendRegion});
