@@ -60,7 +60,8 @@ class ProfileController : public MyController {
   Task<bool> confirm_account_deletion(std::string code, std::string password);
   // Forgets the pending request here and asks the server to cancel it (in
   // the background, so it survives the form); failures are silent.
-  void cancel_account_deletion();
+  // Needs no instance: a form may end after its controller.
+  static void cancel_account_deletion();
 
   // The views start operations here; the scope ends with the controller.
   void spawn(Task<void> task) { scope_.spawn(std::move(task)); }

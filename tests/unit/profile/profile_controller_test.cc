@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/controller/profile/account_deletion_rules.h"
 #include "app/controller/profile/self_deletion_state.h"
 #include "app/core/async/sleep.h"
 #include "app/core/navigation/snack_bar_queue.h"
@@ -328,6 +329,27 @@ TEST_F(ProfileControllerTest, FailedRequestLeavesNothingPendingAndCancellationIs
   EXPECT_FALSE(state().reauth_pending());
   EXPECT_EQ(users->calls.back(), "cancel");
   EXPECT_EQ(notice(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AccountDeletionRules, BalanceLineOnlyForPositiveNumbers) {
+  const std::vector<std::pair<std::string, bool>> cases = {{"0,00", false}, {"0", false},    {"abc", false},
+                                                           {"", false},     {"12,50", true}, {"3.5", true},
+                                                           {"-1", false}};
+  for (const auto& [balance, shown] : cases)
+    EXPECT_EQ(app::shows_workspace_balance(balance), shown) << balance;
+}
+
+TEST(AccountDeletionRules, SubscriptionEndInLocalTimeWithMilliseconds) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  // 2026-03-04 05:06:07.089 UTC, then with 123 microseconds more.
+  const std::int64_t base = 1772600767089000;
+  EXPECT_EQ(app::format_subscription_end(app::DateTime{base, true}), "2026-03-04 05:06:07.089");
+  EXPECT_EQ(app::format_subscription_end(app::DateTime{base + 123, true}), "2026-03-04 05:06:07.089123");
 }
 
 }  // namespace
