@@ -26,6 +26,7 @@
 #include "app/startup_hooks.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/legal/legal_wiring.h"
+#include "app/view/profile/profile_wiring.h"
 
 namespace app {
 namespace {
@@ -73,9 +74,11 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
   l.register_lazy<FrameSlots>([] {
     auto slots = std::make_shared<FrameSlots>();
     install_legal_frame_slots(*slots);
+    install_profile_frame_slots(*slots);
     return slots;
   });
   register_legal_services(l);
+  register_profile_services(l);
 }
 
 void on_application_shutdown(GApplication*, gpointer) {
@@ -188,6 +191,10 @@ Task<void> Application::run() {
   l.register_lazy<LegalFileSaver>([this] {
     return std::make_shared<LegalFileSaver>(
         plugin_file_saver([this] { return host_.view ? host_.plugins : nullptr; }));
+  });
+  l.register_lazy<ImagePicker>([this] {
+    return std::make_shared<ImagePicker>(
+        plugin_image_picker([this] { return host_.view ? host_.plugins : nullptr; }));
   });
 
   // 2. The toolkit is set up by the runner before it loads this library.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/profile/image_picker.h"
 #include "app/helpers/services/legal/legal_files.h"
 #include "app/helpers/services/url/url_service.h"
 #include "embedding/plugin_registry.h"
@@ -28,5 +29,9 @@ UrlLauncher plugin_url_launcher(PluginSource plugins);
 // Saves legal files through the file selector plug-in's save dialog (found
 // when asked); fails when there is none or the file cannot be written.
 LegalFileSaver plugin_file_saver(PluginSource plugins);
+
+// Picks one image through the file selector plug-in's open dialog and reads
+// it; fails when there is none or the file cannot be read.
+ImagePicker plugin_image_picker(PluginSource plugins);
 
 }  // namespace app

@@ -39,6 +39,8 @@ class Navigator {
   void set_pages(std::vector<RoutePage> pages);
   // Where names without a page go, such as "/error/404".
   void set_unknown_route(std::string name) { unknown_route_ = std::move(name); }
+  // The controllers of the pages (and of the dialogs shown over them).
+  ControllerRegistry& registry() const noexcept { return registry_; }
   // Called with the current route after every change of it.
   void set_on_route_changed(RouteChanged callback) { on_route_changed_ = std::move(callback); }
 
