@@ -24,6 +24,7 @@
 #include "app/my_app.h"
 #include "app/plugin_bridges.h"
 #include "app/startup_hooks.h"
+#include "app/view/apps/support/issues/issues_wiring.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/legal/legal_wiring.h"
 
@@ -73,9 +74,18 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
   l.register_lazy<FrameSlots>([] {
     auto slots = std::make_shared<FrameSlots>();
     install_legal_frame_slots(*slots);
+    install_issue_frame_slots(*slots);
     return slots;
   });
   register_legal_services(l);
+  // The support issues join the session next to the legal gate.
+  l.register_lazy<IssuesWorkScope>([] { return std::make_shared<IssuesWorkScope>(); });
+  l.register_lazy<SessionHooks>([] {
+    auto hooks = std::make_shared<SessionHooks>();
+    install_legal_session_hooks(*hooks);
+    install_issue_session_hooks(*hooks);
+    return hooks;
+  });
 }
 
 void on_application_shutdown(GApplication*, gpointer) {
