@@ -199,6 +199,10 @@ Task<void> Application::run() {
     return std::make_shared<LegalFileSaver>(
         plugin_file_saver([this] { return host_.view ? host_.plugins : nullptr; }));
   });
+  l.register_lazy<IssueFilePicker>([this] {
+    return std::make_shared<IssueFilePicker>(
+        plugin_issue_file_picker([this] { return host_.view ? host_.plugins : nullptr; }));
+  });
 
   // 2. The toolkit is set up by the runner before it loads this library.
   {

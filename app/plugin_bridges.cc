@@ -79,7 +79,72 @@ Task<bool> save_with(PluginSource source, std::string suggested_name, std::vecto
   co_return result.path.has_value();
 }
 
+// Awaits one open dialog, like LaunchAwaiter.
+class OpenAwaiter {
+ public:
+  OpenAwaiter(std::shared_ptr<e::FileSelector> selector, e::OpenFilesOptions options)
+      : selector_(std::move(selector)), options_(std::move(options)) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    operation_ = selector_->open_files(options_, [this, handle](std::vector<e::PickedFile> files) {
+      files_ = std::move(files);
+      handle.resume();
+    });
+  }
+  std::vector<e::PickedFile> await_resume() { return std::move(files_); }
+
+ private:
+  std::shared_ptr<e::FileSelector> selector_;
+  e::OpenFilesOptions options_;
+  std::vector<e::PickedFile> files_;
+  e::Operation operation_;
+};
+
+// Awaits the reading of one picked file, like LaunchAwaiter.
+class ReadAwaiter {
+ public:
+  ReadAwaiter(std::shared_ptr<e::FileSelector> selector, e::PickedFile file)
+      : selector_(std::move(selector)), file_(std::move(file)) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    operation_ = selector_->read_bytes(file_, [this, handle](e::ReadResult result) {
+      result_ = std::move(result);
+      handle.resume();
+    });
+  }
+  e::ReadResult await_resume() { return std::move(result_); }
+
+ private:
+  std::shared_ptr<e::FileSelector> selector_;
+  e::PickedFile file_;
+  e::ReadResult result_;
+  e::Operation operation_;
+};
+
+Task<std::vector<IssueAttachment>> pick_issue_files(PluginSource source) {
+  const e::PluginRegistry* plugins = source ? source() : nullptr;
+  auto selector = plugins ? plugins->find<e::FileSelector>(e::FileSelector::kName) : nullptr;
+  if (!selector) throw std::runtime_error("no file selector");
+  e::OpenFilesOptions options;
+  options.multiple = true;
+  OpenAwaiter opening(selector, std::move(options));
+  std::vector<e::PickedFile> picked = co_await opening;
+  std::vector<IssueAttachment> files;
+  for (auto& file : picked) {
+    std::string name = file.name;
+    ReadAwaiter reading(selector, std::move(file));
+    e::ReadResult read = co_await reading;
+    if (read.error) throw std::runtime_error(read.error->message);
+    files.push_back(IssueAttachment{std::move(name), std::move(read.bytes), std::nullopt});
+  }
+  co_return files;
+}
+
 }  // namespace
+
+IssueFilePicker plugin_issue_file_picker(PluginSource plugins) {
+  return IssueFilePicker{[plugins] { return pick_issue_files(plugins); }};
+}
 
 LegalFileSaver plugin_file_saver(PluginSource plugins) {
   return LegalFileSaver{[plugins](std::string name, std::vector<std::uint8_t> bytes) {

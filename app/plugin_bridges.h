@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/apps/support/issues/issue_attachments.h"
 #include "app/helpers/services/legal/legal_files.h"
 #include "app/helpers/services/url/url_service.h"
 #include "embedding/plugin_registry.h"
@@ -28,5 +29,10 @@ UrlLauncher plugin_url_launcher(PluginSource plugins);
 // Saves legal files through the file selector plug-in's save dialog (found
 // when asked); fails when there is none or the file cannot be written.
 LegalFileSaver plugin_file_saver(PluginSource plugins);
+
+// Picks any files through the file selector plug-in's open dialog and reads
+// them, in the dialog's order; nothing when cancelled. Fails when there is
+// no file selector or a file cannot be read.
+IssueFilePicker plugin_issue_file_picker(PluginSource plugins);
 
 }  // namespace app

@@ -39,12 +39,13 @@ std::string format_issue_date(const std::optional<DateTime>& time) {
   return buffer;
 }
 
-std::set<std::string> attention_issue_ids(bool admin_mode, const std::vector<AppNotification>& notifications) {
+std::set<std::string> attention_issue_ids(bool admin_mode,
+                                          const std::vector<AppNotification>& notifications) {
   std::set<std::string> ids;
   for (const auto& n : notifications) {
-    const bool marks = admin_mode ? n.signals_issue_attention_for_admin()
-                                  : (!n.read_at && n.is_active && n.links_to_user_issue() &&
-                                     n.type == "user_issue_comment");
+    const bool marks =
+        admin_mode ? n.signals_issue_attention_for_admin()
+                   : (!n.read_at && n.is_active && n.links_to_user_issue() && n.type == "user_issue_comment");
     if (marks) ids.insert(n.entity_id);
   }
   return ids;

@@ -19,6 +19,7 @@ std::string issue_poll_after(const UserIssue& issue);
 // The issue unchanged (`changed` false) when the answer brings neither a
 // comment with a new non-empty id nor another status; else a copy with the
 // new comments appended and the answer's status.
-UserIssue apply_issue_comment_poll(const UserIssue& issue, const IssueCommentPoll& poll, bool* changed = nullptr);
+UserIssue apply_issue_comment_poll(const UserIssue& issue, const IssueCommentPoll& poll,
+                                   bool* changed = nullptr);
 
 }  // namespace app

@@ -39,9 +39,9 @@ class IssuesListSync {
   template <typename T, typename IdOf>
   std::vector<T> without_removed(std::vector<T> items, IdOf id_of) const {
     if (removed_.empty()) return items;
-    items.erase(std::remove_if(items.begin(), items.end(),
-                               [&](const T& item) { return is_removed(id_of(item)); }),
-                items.end());
+    items.erase(
+        std::remove_if(items.begin(), items.end(), [&](const T& item) { return is_removed(id_of(item)); }),
+        items.end());
     return items;
   }
 
