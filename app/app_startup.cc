@@ -24,6 +24,7 @@
 #include "app/my_app.h"
 #include "app/plugin_bridges.h"
 #include "app/startup_hooks.h"
+#include "app/view/apps/support/issues/issues_wiring.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/legal/legal_wiring.h"
 #include "app/view/profile/profile_wiring.h"
@@ -75,10 +76,19 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
     auto slots = std::make_shared<FrameSlots>();
     install_legal_frame_slots(*slots);
     install_profile_frame_slots(*slots);
+    install_issue_frame_slots(*slots);
     return slots;
   });
   register_legal_services(l);
   register_profile_services(l);
+  // The support issues join the session next to the legal gate.
+  l.register_lazy<IssuesWorkScope>([] { return std::make_shared<IssuesWorkScope>(); });
+  l.register_lazy<SessionHooks>([] {
+    auto hooks = std::make_shared<SessionHooks>();
+    install_legal_session_hooks(*hooks);
+    install_issue_session_hooks(*hooks);
+    return hooks;
+  });
 }
 
 void on_application_shutdown(GApplication*, gpointer) {
@@ -195,6 +205,10 @@ Task<void> Application::run() {
   l.register_lazy<ImagePicker>([this] {
     return std::make_shared<ImagePicker>(
         plugin_image_picker([this] { return host_.view ? host_.plugins : nullptr; }));
+  });
+  l.register_lazy<IssueFilePicker>([this] {
+    return std::make_shared<IssueFilePicker>(
+        plugin_issue_file_picker([this] { return host_.view ? host_.plugins : nullptr; }));
   });
 
   // 2. The toolkit is set up by the runner before it loads this library.

@@ -138,10 +138,33 @@ Task<std::optional<PickedImage>> pick_image_with(PluginSource source) {
   co_return PickedImage{std::vector<std::uint8_t>(result.bytes.begin(), result.bytes.end()), std::move(name)};
 }
 
+Task<std::vector<IssueAttachment>> pick_issue_files(PluginSource source) {
+  const e::PluginRegistry* plugins = source ? source() : nullptr;
+  auto selector = plugins ? plugins->find<e::FileSelector>(e::FileSelector::kName) : nullptr;
+  if (!selector) throw std::runtime_error("no file selector");
+  e::OpenFilesOptions options;
+  options.multiple = true;
+  OpenAwaiter opening(selector, std::move(options));
+  std::vector<e::PickedFile> picked = co_await opening;
+  std::vector<IssueAttachment> files;
+  for (auto& file : picked) {
+    std::string name = file.name;
+    ReadAwaiter reading(selector, std::move(file));
+    e::ReadResult read = co_await reading;
+    if (read.error) throw std::runtime_error(read.error->message);
+    files.push_back(IssueAttachment{std::move(name), std::move(read.bytes), std::nullopt});
+  }
+  co_return files;
+}
+
 }  // namespace
 
 ImagePicker plugin_image_picker(PluginSource plugins) {
   return ImagePicker{[plugins] { return pick_image_with(plugins); }};
+}
+
+IssueFilePicker plugin_issue_file_picker(PluginSource plugins) {
+  return IssueFilePicker{[plugins] { return pick_issue_files(plugins); }};
 }
 
 LegalFileSaver plugin_file_saver(PluginSource plugins) {

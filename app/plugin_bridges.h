@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/apps/support/issues/issue_attachments.h"
 #include "app/controller/profile/image_picker.h"
 #include "app/helpers/services/legal/legal_files.h"
 #include "app/helpers/services/url/url_service.h"
@@ -33,5 +34,10 @@ LegalFileSaver plugin_file_saver(PluginSource plugins);
 // Picks one image through the file selector plug-in's open dialog and reads
 // it; fails when there is none or the file cannot be read.
 ImagePicker plugin_image_picker(PluginSource plugins);
+
+// Picks any files through the file selector plug-in's open dialog and reads
+// them, in the dialog's order; nothing when cancelled. Fails when there is
+// no file selector or a file cannot be read.
+IssueFilePicker plugin_issue_file_picker(PluginSource plugins);
 
 }  // namespace app

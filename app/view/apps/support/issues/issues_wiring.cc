@@ -1,0 +1,52 @@
+#include "app/view/apps/support/issues/issues_wiring.h"
+
+#include "app/controller/apps/support/issues/admin_issues_badge_service.h"
+#include "app/core/navigation/navigation_service.h"
+#include "app/di/service_locator.h"
+#include "app/view/apps/support/issues/create_issue_dialog.h"
+#include "app/view/apps/support/issues/issue_count_badge.h"
+#include "app/view/modal_layer.h"
+#include "app/view/widget_route_content.h"
+
+namespace app {
+namespace {
+
+// The modal layer of the page the navigator shows now; null when none.
+ModalLayer* dialog_place() {
+  auto& locator = ServiceLocator::instance();
+  if (!locator.is_registered<NavigationService>()) return nullptr;
+  Navigator* navigator = locator.get<NavigationService>().navigator();
+  if (!navigator) return nullptr;
+  auto* content = dynamic_cast<WidgetRouteContent*>(navigator->current_content());
+  if (!content) return nullptr;
+  return find_modal_layer(content->widget());
+}
+
+Task<void> open_create_issue() {
+  Gtk::Widget* place = dialog_place();
+  if (!place) co_return;
+  auto shown = show_create_issue_dialog(*place);
+  co_await std::move(shown);
+}
+
+}  // namespace
+
+void install_issue_session_hooks(SessionHooks& hooks) {
+  hooks.start_issue_badge = [] { AdminIssuesBadgeService::instance().start(); };
+  hooks.stop_issue_badge = [] { AdminIssuesBadgeService::instance().stop(); };
+}
+
+void install_issue_frame_slots(FrameSlots& slots) {
+  slots.issue_badge = []() -> std::unique_ptr<Gtk::Widget> {
+    return std::make_unique<IssueCountBadge>(AdminIssuesBadgeService::instance());
+  };
+  slots.show_create_issue = [] {
+    auto& locator = ServiceLocator::instance();
+    if (!locator.is_registered<IssuesWorkScope>()) {
+      locator.register_lazy<IssuesWorkScope>([] { return std::make_shared<IssuesWorkScope>(); });
+    }
+    locator.get<IssuesWorkScope>().scope.spawn(open_create_issue());
+  };
+}
+
+}  // namespace app

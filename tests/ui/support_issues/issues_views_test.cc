@@ -1,0 +1,179 @@
+// The support issues' views on a display: the create-issue dialog's send
+// rules and its closing after a send, and the administrators' count badge.
+#include <gtest/gtest.h>
+
+#include "app/domain/usecases/issues_use_cases.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/helpers/widgets/shift_enter_text_field.h"
+#include "app/view/apps/support/issues/create_issue_dialog.h"
+#include "app/view/apps/support/issues/issue_compose_dialog.h"
+#include "app/view/apps/support/issues/issue_count_badge.h"
+#include "tests/support/fake_clock.h"
+#include "tests/ui/widgets/dialog_test_fixture.h"
+#include "tests/ui/widgets/widget_test_support.h"
+#include "tests/unit/support_issues/scripted_issues_repository.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+app::Task<std::string> version() {
+  co_return std::string("1.0");
+}
+app::Task<app::SupportLogArchive> archive(std::string) {
+  co_return app::SupportLogArchive{"logs.zip", std::vector<std::uint8_t>(10, 1)};
+}
+
+class IssuesViews : public test::DialogWindowTest {
+ protected:
+  std::shared_ptr<app::CreateIssueController> controller() {
+    app::CreateIssueEnvironment e;
+    e.server_version = [] { return version(); };
+    e.build_archive = [](std::string v) { return archive(std::move(v)); };
+    e.use_cases = [this]() -> app::IssuesUseCases& { return use_cases; };
+    e.show_error = [this](std::exception_ptr, const std::string&) { ++errors; };
+    e.show_event = [this](const std::string& key) { events.push_back(key); };
+    return std::make_shared<app::CreateIssueController>(std::move(e));
+  }
+  app::CreateIssueDialogContent* dialog() { return dynamic_cast<app::CreateIssueDialogContent*>(top()); }
+
+  test::ScriptedIssuesRepository repo;
+  app::IssuesUseCases use_cases{repo};
+  int errors = 0;
+  std::vector<std::string> events;
+};
+
+TEST_F(IssuesViews, CreateIssueSendsOnlyWhenAllowedAndClosesAfterTheSend) {
+  bool done = false;
+  scope_.spawn(test::collect_void(app::show_create_issue_dialog_with(layer(), controller()), &done));
+  ASSERT_TRUE(test::run_until([&] { return dialog() && !dialog()->controller().preparing(); }));
+  auto* d = dialog();
+  EXPECT_FALSE(d->send_button().has_action());
+
+  d->summary_field().entry().set_text("   ");
+  d->consent_box().set_active(true);
+  ASSERT_TRUE(test::run_until([&] { return d->controller().consent(); }));
+  test::pump_for(30ms);
+  EXPECT_FALSE(d->send_button().has_action());  // a blank summary is not enough
+
+  // Enter in the description while sending is not allowed does nothing.
+  d->description_field().text_view().grab_focus();
+  enter();
+  test::pump_for(60ms);
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(repo.created.empty());
+
+  d->summary_field().entry().set_text("Totals are wrong");
+  ASSERT_TRUE(test::run_until([&] { return d->send_button().has_action(); }));
+  test::click_button(d->send_button());
+  ASSERT_TRUE(test::run_until([&] { return done; }));
+  ASSERT_EQ(repo.created.size(), 1u);
+  EXPECT_EQ(repo.created[0].summary, "Totals are wrong");
+  EXPECT_EQ(repo.created[0].filename, "logs.zip");
+  EXPECT_EQ(events, (std::vector<std::string>{"issues.created"}));
+  EXPECT_EQ(errors, 0);
+}
+
+TEST_F(IssuesViews, CountBadgeFollowsTheServiceAndHidesAtZero) {
+  test::FakeClock clock;
+  repo.totals = {{"open", 2}, {"in_progress", 1}};
+  app::AdminIssuesBadgeEnvironment e;
+  e.clock = &clock;
+  e.signed_in = [] { return true; };
+  e.privileged = [] { return true; };
+  e.use_cases = [this]() -> app::IssuesUseCases* { return &use_cases; };
+  app::AdminIssuesBadgeService service(e);
+  app::IssueCountBadge badge(service);
+  page_.pack_start(badge, Gtk::PACK_SHRINK);
+  EXPECT_FALSE(badge.get_visible());
+  service.start();
+  ASSERT_TRUE(test::run_until([&] { return badge.get_visible(); }));
+  EXPECT_EQ(badge.label().get_text(), "3");
+  service.stop();
+  EXPECT_FALSE(badge.get_visible());
+  EXPECT_EQ(app::issue_count_badge_text(100), "99+");
+  page_.remove(badge);
+}
+
+app::Task<std::vector<app::IssueAttachment>> one_file() {
+  co_return std::vector<app::IssueAttachment>{{"shot.png", {1, 2, 3}, std::nullopt}};
+}
+
+class ComposeViews : public IssuesViews {
+ protected:
+  app::IssueComposeDialogContent* compose() { return dynamic_cast<app::IssueComposeDialogContent*>(top()); }
+  app::IssueComposeOptions bulk_comment() {
+    app::IssueComposeOptions o;
+    o.label = app::UiText::key("issue_comment_hint");
+    o.title = app::UiText::key("issue_bulk_comment_title");
+    o.require_content = true;
+    o.pick_files = [] { return one_file(); };
+    o.show_error = [this](std::exception_ptr, const std::string&) { ++errors; };
+    return o;
+  }
+};
+
+TEST_F(ComposeViews, BulkCommentNeedsTextOrAFile) {
+  test::DialogResult<app::IssueComposeResult> result;
+  start(app::show_issue_compose_dialog(layer(), bulk_comment()), result);
+  ASSERT_NE(compose(), nullptr);
+  auto* c = compose();
+  EXPECT_FALSE(c->ok_button().has_action());
+  c->field().controller()->set_text("   ");
+  test::pump_for(30ms);
+  EXPECT_FALSE(c->ok_button().has_action());
+  c->field().text_view().grab_focus();
+  enter();  // blank and no files: nothing
+  test::pump_for(60ms);
+  EXPECT_FALSE(result.done);
+
+  ASSERT_NE(c->attach_button(), nullptr);
+  test::click_button(*c->attach_button());
+  ASSERT_TRUE(test::run_until([&] { return c->attachments().size() == 1; }));
+  EXPECT_TRUE(c->ok_button().has_action());
+  test::click_button(c->ok_button());
+  ASSERT_TRUE(finish(result));
+  ASSERT_TRUE(result.value);
+  EXPECT_EQ(result.value->text, "   ");  // untrimmed: callers trim
+  ASSERT_EQ(result.value->attachments.size(), 1u);
+  EXPECT_EQ(result.value->attachments[0].filename, "shot.png");
+}
+
+TEST_F(ComposeViews, ResolutionAcceptsAnEmptyNoteAndWithdrawalHasNoFiles) {
+  test::DialogResult<app::IssueComposeResult> resolved;
+  start(app::show_issue_resolve_note_dialog(layer(), true), resolved);
+  ASSERT_NE(compose(), nullptr);
+  ASSERT_NE(compose()->attach_button(), nullptr);
+  ASSERT_TRUE(compose()->ok_button().has_action());
+  test::click_button(compose()->ok_button());
+  ASSERT_TRUE(finish(resolved));
+  ASSERT_TRUE(resolved.value);
+  EXPECT_EQ(resolved.value->text, "");
+  EXPECT_TRUE(resolved.value->attachments.empty());
+
+  test::DialogResult<std::string> withdrawn;
+  start(app::show_issue_note_dialog(layer(), app::UiText::key("issue_withdraw_reason"),
+                                    app::UiText::key("issue_withdraw_title")),
+        withdrawn);
+  ASSERT_NE(compose(), nullptr);
+  EXPECT_EQ(compose()->attach_button(), nullptr);
+  compose()->field().controller()->set_text("no longer needed");
+  compose()->field().text_view().grab_focus();
+  enter();
+  ASSERT_TRUE(finish(withdrawn));
+  ASSERT_TRUE(withdrawn.value);
+  EXPECT_EQ(*withdrawn.value, "no longer needed");
+}
+
+TEST(ComposeRules, ContentAndButtonArrangement) {
+  EXPECT_TRUE(app::issue_compose_can_submit(false, "", 0));
+  EXPECT_FALSE(app::issue_compose_can_submit(true, " \n ", 0));
+  EXPECT_TRUE(app::issue_compose_can_submit(true, "", 1));
+  EXPECT_TRUE(app::issue_compose_can_submit(true, "x", 0));
+  const std::vector<std::tuple<double, double, bool>> windows{
+      {390, 844, true}, {599, 599, true}, {844, 390, false}, {1280, 720, false}, {700, 1000, false}};
+  for (const auto& [w, h, stacked] : windows)
+    EXPECT_EQ(app::issue_compose_stacks_buttons(w, h), stacked) << w << "x" << h;
+}
+
+}  // namespace
