@@ -26,6 +26,7 @@
 #include "app/startup_hooks.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/legal/legal_wiring.h"
+#include "app/view/notifications/notifications_wiring.h"
 
 namespace app {
 namespace {
@@ -73,9 +74,19 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
   l.register_lazy<FrameSlots>([] {
     auto slots = std::make_shared<FrameSlots>();
     install_legal_frame_slots(*slots);
+    install_notification_frame_slots(*slots);
     return slots;
   });
   register_legal_services(l);
+  // The notifications: their services and their session hooks beside the
+  // legal ones.
+  register_notification_services(l);
+  l.register_lazy<SessionHooks>([] {
+    auto hooks = std::make_shared<SessionHooks>();
+    install_legal_session_hooks(*hooks);
+    install_notification_session_hooks(*hooks);
+    return hooks;
+  });
 }
 
 void on_application_shutdown(GApplication*, gpointer) {
