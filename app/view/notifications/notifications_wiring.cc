@@ -9,6 +9,7 @@
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/services/notifications/notifications_inbox_service.h"
 #include "app/helpers/services/session/auth_service.h"
+#include "app/view/notifications/broadcast_notification_dialog.h"
 #include "app/view/notifications/notifications_inbox_panel.h"
 
 namespace app {
@@ -54,11 +55,6 @@ void navigate_to(std::string route) {
   if (Navigator* navigator = l.get<NavigationService>().navigator()) navigator->to(route);
 }
 
-Task<void> open_broadcast_in_list(AppNotification) {
-  navigate_to(kNotificationsRoute);
-  co_return;
-}
-
 void show_error(std::exception_ptr error) {
   auto& l = services();
   if (l.is_registered<AppTooltipNotifier>()) l.get<AppTooltipNotifier>().show_error_from_exception(error);
@@ -91,7 +87,7 @@ NotificationsInboxEnvironment inbox_environment() {
 InboxOpenEnvironment inbox_open_environment() {
   InboxOpenEnvironment env;
   env.show_legal_from_inbox = [] { return legal_from_inbox(); };
-  env.open_broadcast = [](AppNotification item) { return open_broadcast_in_list(std::move(item)); };
+  env.open_broadcast = [](AppNotification item) { return open_broadcast_notification(std::move(item)); };
   env.mark_read = [](std::string id) { return mark_inbox_read(std::move(id)); };
   env.spawn_quietly = [](Task<void> work) { spawn_work(quietly(std::move(work))); };
   env.navigate = [](std::string route) { navigate_to(std::move(route)); };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/controller/notifications/broadcast_dialog_controller.h"
 #include "app/controller/notifications/inbox_badge_model.h"
 #include "app/helpers/services/notifications/notification_payload.h"
 #include "tests/support/main_loop.h"
@@ -191,6 +192,72 @@ TEST(InboxBadge, LabelRippleAndPulse) {
   EXPECT_NEAR(rings[0].line_width, 2.2 * (1 - 0.55 * 0.5), 1e-9);
   EXPECT_NEAR(rings[0].opacity, 0.55 * 0.5, 1e-9);
   EXPECT_EQ(app::badge_rings(0.99).size(), 1u);  // the first two rings have ended
+}
+
+}  // namespace
+
+namespace {
+
+struct BroadcastRig {
+  std::vector<AppNotification> preview;
+  std::optional<AppNotification> server;
+  bool fail = false;
+  int fetches = 0;
+  std::vector<std::string> marked;
+
+  app::Task<std::optional<AppNotification>> find(std::string) {
+    ++fetches;
+    if (fail) throw std::runtime_error("down");
+    co_return server;
+  }
+  app::BroadcastDialogEnvironment env() {
+    app::BroadcastDialogEnvironment e;
+    e.preview = [this] { return preview; };
+    e.find_by_id = [this](std::string id) { return find(std::move(id)); };
+    e.mark_read = [this](std::string id) { marked.push_back(id); };
+    return e;
+  }
+};
+
+TEST(BroadcastDialog, ResolvesFromTheGivenItemThePreviewOrTheServer) {
+  AppNotification bare;
+  bare.id = " b1 ";
+  AppNotification full = bare;
+  full.id = "b1";
+  full.title = "  Maintenance  ";
+  full.body = "Tonight";
+  struct Case {
+    const char* name;
+    AppNotification given;
+    std::vector<AppNotification> preview;
+    std::optional<AppNotification> server;
+    bool fail;
+    int fetches;
+    bool missing;
+    std::string title;
+  };
+  AppNotification no_id;
+  const std::vector<Case> cases = {
+      {"given", full, {}, std::nullopt, false, 0, false, "Maintenance"},
+      {"no id", no_id, {}, std::nullopt, false, 0, true, ""},
+      {"preview", bare, {full}, std::nullopt, false, 0, false, "Maintenance"},
+      {"server", bare, {}, full, false, 1, false, "Maintenance"},
+      {"not found", bare, {}, std::nullopt, false, 1, true, ""},
+      {"failed", bare, {}, std::nullopt, true, 1, true, ""},
+  };
+  for (const auto& c : cases) {
+    BroadcastRig rig;
+    rig.preview = c.preview;
+    rig.server = c.server;
+    rig.fail = c.fail;
+    app::BroadcastDialogController controller(rig.env());
+    test::run_task(controller.resolve(c.given));
+    EXPECT_EQ(rig.fetches, c.fetches) << c.name;
+    EXPECT_EQ(controller.missing(), c.missing) << c.name;
+    EXPECT_FALSE(controller.loading()) << c.name;
+    EXPECT_EQ(controller.title(), c.title) << c.name;
+    EXPECT_EQ(rig.marked, c.missing ? std::vector<std::string>{} : std::vector<std::string>{"b1"}) << c.name;
+  }
 }
 
 }  // namespace
