@@ -68,7 +68,11 @@ ServiceLocator& services() {
 // What the shell registers besides the services: the hooks of the start-up
 // and the frame's slots, both filled in by later subsystems.
 void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger::Endpoint* messenger) {
-  l.register_lazy<StartupHooks>([] { return std::make_shared<StartupHooks>(); });
+  l.register_lazy<StartupHooks>([] {
+    auto hooks = std::make_shared<StartupHooks>();
+    install_notification_startup_hooks(*hooks);
+    return hooks;
+  });
   l.register_lazy<DesktopWindowChannel>(
       [messenger] { return std::make_shared<DesktopWindowChannel>(messenger); });
   l.register_lazy<FrameSlots>([] {

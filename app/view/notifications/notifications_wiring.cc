@@ -2,13 +2,19 @@
 
 #include "app/core/async/clock.h"
 #include "app/core/async/sleep.h"
+#include "app/core/config/server_config.h"
 #include "app/core/navigation/navigation_service.h"
 #include "app/domain/usecases/notifications_use_cases.h"
+#include "app/helpers/oauth/desktop_oauth_browser.h"
 #include "app/helpers/services/legal/legal_gate_service.h"
 #include "app/helpers/services/lifecycle/lifecycle_relay.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/services/notifications/notifications_inbox_service.h"
+#include "app/helpers/services/os_notifications/desktop_window_events.h"
+#include "app/helpers/services/os_notifications/push_registration_service.h"
 #include "app/helpers/services/session/auth_service.h"
+#include "app/helpers/services/storage/local_storage.h"
+#include "app/helpers/theme/theme_customizer.h"
 #include "app/view/notifications/broadcast_notification_dialog.h"
 #include "app/view/notifications/notifications_inbox_panel.h"
 
@@ -60,6 +66,48 @@ void show_error(std::exception_ptr error) {
   if (l.is_registered<AppTooltipNotifier>()) l.get<AppTooltipNotifier>().show_error_from_exception(error);
 }
 
+DesktopWindowChannel* window_channel() {
+  auto& l = services();
+  return l.is_registered<DesktopWindowChannel>() ? &l.get<DesktopWindowChannel>() : nullptr;
+}
+
+Task<void> push_bind() {
+  auto bind = PushRegistrationService::instance().bind_session();
+  co_await std::move(bind);
+}
+
+Task<void> push_refresh_language() {
+  auto refresh = PushRegistrationService::instance().refresh_language();
+  co_await std::move(refresh);
+}
+
+Task<void> push_clear() {
+  auto clear = PushRegistrationService::instance().clear_session();
+  co_await std::move(clear);
+}
+
+Task<bool> store_install_id(std::string id) {
+  auto store = services().get<LocalStorage>().set_desktop_push_install_id(std::move(id));
+  const bool stored = co_await std::move(store);
+  co_return stored;
+}
+
+// A clicked desktop notification opens once the next frame is drawn.
+Task<void> open_after_frame(std::string payload) {
+  auto& l = services();
+  if (l.is_registered<LifecycleRelay>()) {
+    auto frame = l.get<LifecycleRelay>().end_of_frame();
+    co_await std::move(frame);
+  }
+  auto open = open_inbox_notification_from_payload(inbox_open_environment(), std::move(payload));
+  co_await std::move(open);
+}
+
+void schedule_open(std::string payload) {
+  if (payload.empty()) return;
+  spawn_work(open_after_frame(std::move(payload)));
+}
+
 NotificationsInboxEnvironment inbox_environment() {
   NotificationsInboxEnvironment env;
   env.signed_in = [] { return AuthService::instance().is_logged_in(); };
@@ -79,6 +127,41 @@ NotificationsInboxEnvironment inbox_environment() {
           resumed ? AppLifecycleState::resumed : AppLifecycleState::inactive);
     });
   };
+  env.push_bind_session = [] { return push_bind(); };
+  env.push_clear_session = [] { return push_clear(); };
+  env.push_active = [] {
+    auto& l = services();
+    return l.is_created<PushRegistrationService>() && l.get<PushRegistrationService>().push_active();
+  };
+  env.bind_window_events = [](std::function<void()> iconified) {
+    bind_desktop_window_events(window_channel(), std::move(iconified),
+                               [](std::string payload) { schedule_open(std::move(payload)); });
+  };
+  env.unbind_window_events = [] { unbind_desktop_window_events(window_channel()); };
+  return env;
+}
+
+PushRegistrationEnvironment push_environment() {
+  PushRegistrationEnvironment env;
+  env.use_cases = []() -> NotificationsUseCases* {
+    auto& l = services();
+    return l.is_registered<NotificationsUseCases>() ? &l.get<NotificationsUseCases>() : nullptr;
+  };
+  env.signed_in = [] { return AuthService::instance().is_logged_in(); };
+  env.language = [] {
+    auto& l = services();
+    if (!l.is_registered<ThemeCustomizer>()) return std::string("en");
+    return notification_query_language(l.get<ThemeCustomizer>().current_language().code);
+  };
+  env.platform = [] { return app_notification_platform(); };
+  env.version = [] { return app_notification_version(); };
+  env.stored_install_id = []() -> std::optional<std::string> {
+    auto& l = services();
+    if (!l.is_registered<LocalStorage>()) return std::nullopt;
+    return l.get<LocalStorage>().get_desktop_push_install_id();
+  };
+  env.store_install_id = [](std::string id) { return store_install_id(std::move(id)); };
+  env.random_bytes = [] { return secure_random_bytes(); };
   return env;
 }
 
@@ -99,6 +182,7 @@ InboxOpenEnvironment inbox_open_environment() {
 void install_notification_session_hooks(SessionHooks& hooks) {
   hooks.start_inbox = [] { NotificationsInboxService::instance().start(); };
   hooks.stop_inbox = [] { NotificationsInboxService::instance().stop(); };
+  hooks.drop_push_registration = [] { PushRegistrationService::instance().drop_local(); };
   hooks.mark_legal_inbox_read = [] {
     auto& inbox = NotificationsInboxService::instance();
     std::vector<std::string> ids;
@@ -107,6 +191,13 @@ void install_notification_session_hooks(SessionHooks& hooks) {
     }
     for (auto& id : ids) spawn_work(quietly(mark_inbox_read(std::move(id))));
   };
+}
+
+void install_notification_startup_hooks(StartupHooks& hooks) {
+  hooks.init_push_messaging = [] { return init_fcm_messaging(); };
+  hooks.listen_push_opens = [] { listen_fcm_notification_opens(); };
+  hooks.listen_push_foreground = [] { listen_fcm_foreground_messages(); };
+  hooks.refresh_push_language = [] { return push_refresh_language(); };
 }
 
 void install_notification_frame_slots(FrameSlots& slots) {
@@ -132,6 +223,8 @@ void register_notification_services(ServiceLocator& l) {
   l.register_lazy<NotificationsWorkScope>([] { return std::make_shared<NotificationsWorkScope>(); });
   l.register_lazy<NotificationsInboxService>(
       [] { return std::make_shared<NotificationsInboxService>(inbox_environment()); });
+  l.register_lazy<PushRegistrationService>(
+      [] { return std::make_shared<PushRegistrationService>(push_environment()); });
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/session/session_hooks.h"
+#include "app/startup_hooks.h"
 #include "app/view/layouts/frame_context.h"
 
 namespace app {
@@ -23,5 +24,6 @@ InboxOpenEnvironment inbox_open_environment();
 void register_notification_services(ServiceLocator& l);
 void install_notification_session_hooks(SessionHooks& hooks);
 void install_notification_frame_slots(FrameSlots& slots);
+void install_notification_startup_hooks(StartupHooks& hooks);
 
 }  // namespace app
