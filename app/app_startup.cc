@@ -67,7 +67,8 @@ ServiceLocator& services() {
 
 // What the shell registers besides the services: the hooks of the start-up
 // and the frame's slots, both filled in by later subsystems.
-void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger::Endpoint* messenger) {
+void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger::Endpoint* messenger,
+                          const std::filesystem::path& data_dir) {
   l.register_lazy<StartupHooks>([] {
     auto hooks = std::make_shared<StartupHooks>();
     install_notification_startup_hooks(*hooks);
@@ -84,7 +85,7 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
   register_legal_services(l);
   // The notifications: their services and their session hooks beside the
   // legal ones.
-  register_notification_services(l);
+  register_notification_services(l, data_dir);
   l.register_lazy<SessionHooks>([] {
     auto hooks = std::make_shared<SessionHooks>();
     install_legal_session_hooks(*hooks);
@@ -199,7 +200,7 @@ Task<void> Application::run() {
   auto& l = services();
   // The registrations themselves only store factories; they cannot fail.
   register_shell_services(l, host_.environment);
-  register_shell_views(l, host_.messenger);
+  register_shell_views(l, host_.messenger, host_.environment.data_dir);
   l.register_lazy<LegalFileSaver>([this] {
     return std::make_shared<LegalFileSaver>(
         plugin_file_saver([this] { return host_.view ? host_.plugins : nullptr; }));

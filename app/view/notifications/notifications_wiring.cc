@@ -6,17 +6,22 @@
 #include "app/core/navigation/navigation_service.h"
 #include "app/domain/usecases/notifications_use_cases.h"
 #include "app/helpers/oauth/desktop_oauth_browser.h"
+#include "app/helpers/services/io/diagnostics.h"
 #include "app/helpers/services/legal/legal_gate_service.h"
 #include "app/helpers/services/lifecycle/lifecycle_relay.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/services/notifications/notifications_inbox_service.h"
 #include "app/helpers/services/os_notifications/desktop_window_events.h"
+#include "app/helpers/services/os_notifications/freedesktop_notifier.h"
+#include "app/helpers/services/os_notifications/os_notifications_service.h"
 #include "app/helpers/services/os_notifications/push_registration_service.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/theme/theme_customizer.h"
 #include "app/view/notifications/broadcast_notification_dialog.h"
 #include "app/view/notifications/notifications_inbox_panel.h"
+#include "quenlo/config.h"
 
 namespace app {
 namespace {
@@ -92,21 +97,79 @@ Task<bool> store_install_id(std::string id) {
   co_return stored;
 }
 
-// A clicked desktop notification opens once the next frame is drawn.
-Task<void> open_after_frame(std::string payload) {
+Task<void> os_bind(std::string user_id) {
+  auto bind = OsNotificationsService::instance().bind_session(std::move(user_id));
+  co_await std::move(bind);
+}
+
+Task<void> os_clear() {
+  auto clear = OsNotificationsService::instance().clear_session();
+  co_await std::move(clear);
+}
+
+Task<void> os_sync(bool suppress, std::int64_t count, std::vector<AppNotification> items) {
+  auto sync = OsNotificationsService::instance().sync_inbox(suppress, count, std::move(items));
+  co_await std::move(sync);
+}
+
+Task<void> os_init() {
+  auto init = OsNotificationsService::instance().init();
+  co_await std::move(init);
+}
+
+Task<void> os_permission_from_gesture() {
+  auto ask = OsNotificationsService::instance().ensure_permission_from_gesture();
+  co_await std::move(ask);
+}
+
+Task<void> next_frame() {
   auto& l = services();
-  if (l.is_registered<LifecycleRelay>()) {
-    auto frame = l.get<LifecycleRelay>().end_of_frame();
-    co_await std::move(frame);
-  }
+  if (!l.is_registered<LifecycleRelay>()) co_return;
+  auto frame = l.get<LifecycleRelay>().end_of_frame();
+  co_await std::move(frame);
+}
+
+Task<void> save_seen_list(std::string key, std::vector<std::string> list) {
+  auto save = services().get<LocalStorage>().preferences().set_string_list(std::move(key), std::move(list));
+  const bool saved = co_await std::move(save);
+  (void)saved;
+}
+
+Task<void> open_payload(std::string payload) {
   auto open = open_inbox_notification_from_payload(inbox_open_environment(), std::move(payload));
   co_await std::move(open);
 }
 
-void schedule_open(std::string payload) {
-  if (payload.empty()) return;
-  spawn_work(open_after_frame(std::move(payload)));
+OsNotificationsEnvironment os_environment(DesktopNotifier* notifier) {
+  OsNotificationsEnvironment env;
+  env.notifier = notifier;
+  env.user_id = [] { return AuthService::instance().current_user_id(); };
+  env.load_list = [](const std::string& key) -> std::optional<std::vector<std::string>> {
+    auto& l = services();
+    if (!l.is_registered<LocalStorage>()) return std::nullopt;
+    return l.get<LocalStorage>().preferences().get_string_list(key);
+  };
+  env.save_list = [](std::string key, std::vector<std::string> list) {
+    return save_seen_list(std::move(key), std::move(list));
+  };
+  env.show_native = [](std::string body, std::int64_t number, std::string payload, std::string title) {
+    return show_native_desktop_os_notification(window_channel(), std::move(body), number, std::move(payload),
+                                               std::move(title));
+  };
+  env.cancel_native = [] { return cancel_linux_os_notifications(window_channel()); };
+  env.set_badge = [](std::int64_t count) { return set_app_icon_badge(count); };
+  env.default_title = [] { return tr("notifications_title"); };
+  env.next_frame = [] { return next_frame(); };
+  env.open_payload = [](std::string payload) { return open_payload(std::move(payload)); };
+  env.log = [](std::string line) { log_diagnostic("DesktopNotifications", line); };
+  return env;
 }
+
+// The service and the notifier it falls back to, built together.
+struct OsNotificationsParts {
+  std::unique_ptr<FreedesktopNotifier> notifier;
+  std::unique_ptr<OsNotificationsService> service;
+};
 
 NotificationsInboxEnvironment inbox_environment() {
   NotificationsInboxEnvironment env;
@@ -127,6 +190,11 @@ NotificationsInboxEnvironment inbox_environment() {
           resumed ? AppLifecycleState::resumed : AppLifecycleState::inactive);
     });
   };
+  env.os_bind_session = [](std::string user_id) { return os_bind(std::move(user_id)); };
+  env.os_clear_session = [] { return os_clear(); };
+  env.os_sync_inbox = [](bool suppress, std::int64_t count, std::vector<AppNotification> items) {
+    return os_sync(suppress, count, std::move(items));
+  };
   env.push_bind_session = [] { return push_bind(); };
   env.push_clear_session = [] { return push_clear(); };
   env.push_active = [] {
@@ -134,8 +202,9 @@ NotificationsInboxEnvironment inbox_environment() {
     return l.is_created<PushRegistrationService>() && l.get<PushRegistrationService>().push_active();
   };
   env.bind_window_events = [](std::function<void()> iconified) {
-    bind_desktop_window_events(window_channel(), std::move(iconified),
-                               [](std::string payload) { schedule_open(std::move(payload)); });
+    bind_desktop_window_events(window_channel(), std::move(iconified), [](std::string payload) {
+      OsNotificationsService::instance().schedule_open(std::move(payload));
+    });
   };
   env.unbind_window_events = [] { unbind_desktop_window_events(window_channel()); };
   return env;
@@ -195,12 +264,14 @@ void install_notification_session_hooks(SessionHooks& hooks) {
 
 void install_notification_startup_hooks(StartupHooks& hooks) {
   hooks.init_push_messaging = [] { return init_fcm_messaging(); };
+  hooks.init_os_notifications = [] { return os_init(); };
   hooks.listen_push_opens = [] { listen_fcm_notification_opens(); };
   hooks.listen_push_foreground = [] { listen_fcm_foreground_messages(); };
   hooks.refresh_push_language = [] { return push_refresh_language(); };
 }
 
 void install_notification_frame_slots(FrameSlots& slots) {
+  slots.notifications_opened = [] { spawn_work(quietly(os_permission_from_gesture())); };
   slots.notifications_bell = [](int icon_size) -> std::unique_ptr<Gtk::Widget> {
     return std::make_unique<NotificationsBellButton>(NotificationsInboxService::instance(), icon_size);
   };
@@ -219,7 +290,22 @@ void install_notification_frame_slots(FrameSlots& slots) {
   };
 }
 
-void register_notification_services(ServiceLocator& l) {
+void register_notification_services(ServiceLocator& l, const std::filesystem::path& data_dir) {
+  const std::string icon = (data_dir / "assets" / "images" / "logo" / "app_icon_source.png").string();
+  l.register_lazy<OsNotificationsParts>([icon] {
+    auto parts = std::make_shared<OsNotificationsParts>();
+    parts->notifier = std::make_unique<FreedesktopNotifier>(
+        FreedesktopNotifierSettings{.app_name = quenlo::config::kDisplayName,
+                                    .app_id = quenlo::config::kApplicationId,
+                                    .icon_path = icon,
+                                    .action_name = "Open"});
+    parts->service = std::make_unique<OsNotificationsService>(os_environment(parts->notifier.get()));
+    return parts;
+  });
+  l.register_lazy<OsNotificationsService>([] {
+    auto parts = ServiceLocator::instance().shared<OsNotificationsParts>();
+    return std::shared_ptr<OsNotificationsService>(parts, parts->service.get());
+  });
   l.register_lazy<NotificationsWorkScope>([] { return std::make_shared<NotificationsWorkScope>(); });
   l.register_lazy<NotificationsInboxService>(
       [] { return std::make_shared<NotificationsInboxService>(inbox_environment()); });

@@ -3,6 +3,8 @@
 // opening of inbox items in the window.
 #pragma once
 
+#include <filesystem>
+
 #include "app/controller/notifications/inbox_open.h"
 #include "app/core/async/ui_scope.h"
 #include "app/di/service_locator.h"
@@ -21,7 +23,8 @@ struct NotificationsWorkScope {
 // The opening of inbox items with the window's services.
 InboxOpenEnvironment inbox_open_environment();
 
-void register_notification_services(ServiceLocator& l);
+// `data_dir` holds the assets (the desktop notifications' icon).
+void register_notification_services(ServiceLocator& l, const std::filesystem::path& data_dir);
 void install_notification_session_hooks(SessionHooks& hooks);
 void install_notification_frame_slots(FrameSlots& slots);
 void install_notification_startup_hooks(StartupHooks& hooks);
