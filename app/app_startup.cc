@@ -28,6 +28,7 @@
 #include "app/view/layouts/frame_context.h"
 #include "app/view/legal/legal_wiring.h"
 #include "app/view/profile/profile_wiring.h"
+#include "app/view/notifications/notifications_wiring.h"
 
 namespace app {
 namespace {
@@ -68,8 +69,13 @@ ServiceLocator& services() {
 
 // What the shell registers besides the services: the hooks of the start-up
 // and the frame's slots, both filled in by later subsystems.
-void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger::Endpoint* messenger) {
-  l.register_lazy<StartupHooks>([] { return std::make_shared<StartupHooks>(); });
+void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger::Endpoint* messenger,
+                          const std::filesystem::path& data_dir) {
+  l.register_lazy<StartupHooks>([] {
+    auto hooks = std::make_shared<StartupHooks>();
+    install_notification_startup_hooks(*hooks);
+    return hooks;
+  });
   l.register_lazy<DesktopWindowChannel>(
       [messenger] { return std::make_shared<DesktopWindowChannel>(messenger); });
   l.register_lazy<FrameSlots>([] {
@@ -77,16 +83,20 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
     install_legal_frame_slots(*slots);
     install_profile_frame_slots(*slots);
     install_issue_frame_slots(*slots);
+    install_notification_frame_slots(*slots);
     return slots;
   });
   register_legal_services(l);
   register_profile_services(l);
-  // The support issues join the session next to the legal gate.
+  // The notifications' services; the support issues' work scope. Both join
+  // the session next to the legal gate.
+  register_notification_services(l, data_dir);
   l.register_lazy<IssuesWorkScope>([] { return std::make_shared<IssuesWorkScope>(); });
   l.register_lazy<SessionHooks>([] {
     auto hooks = std::make_shared<SessionHooks>();
     install_legal_session_hooks(*hooks);
     install_issue_session_hooks(*hooks);
+    install_notification_session_hooks(*hooks);
     return hooks;
   });
 }
@@ -197,7 +207,7 @@ Task<void> Application::run() {
   auto& l = services();
   // The registrations themselves only store factories; they cannot fail.
   register_shell_services(l, host_.environment);
-  register_shell_views(l, host_.messenger);
+  register_shell_views(l, host_.messenger, host_.environment.data_dir);
   l.register_lazy<LegalFileSaver>([this] {
     return std::make_shared<LegalFileSaver>(
         plugin_file_saver([this] { return host_.view ? host_.plugins : nullptr; }));

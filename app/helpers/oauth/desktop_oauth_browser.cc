@@ -82,6 +82,20 @@ Task<emb::MethodResult> DesktopWindowChannel::invoke(std::string method, emb::En
   co_return result;
 }
 
+void DesktopWindowChannel::set_event_handler(EventHandler handler) {
+  if (!channel_) return;
+  if (!handler) {
+    channel_->set_method_call_handler({});
+    return;
+  }
+  channel_->set_method_call_handler(
+      [handler = std::move(handler)](const emb::MethodCall& call,
+                                     std::unique_ptr<emb::MethodResponder> responder) {
+        responder->success();
+        handler(call);
+      });
+}
+
 Task<DesktopOAuthBrowserResult> open_desktop_oauth_browser(DesktopWindowChannel* channel, std::string url,
                                                            std::string redirect_uri, std::string title) {
   const std::string page = text::trim(url);

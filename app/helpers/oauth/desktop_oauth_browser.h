@@ -4,6 +4,7 @@
 // the window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,12 @@ class DesktopWindowChannel {
   // The runner's answer, delivered on a later main-loop turn.
   Task<quenlo::embedding::MethodResult> invoke(std::string method,
                                                quenlo::embedding::EncodableValue arguments);
+
+  // Receives the runner's events (replacing any earlier receiver; an empty
+  // one removes it). Every event is answered with no value.
+  using EventHandler = std::function<void(const quenlo::embedding::MethodCall& call)>;
+  void set_event_handler(EventHandler handler);
+  bool available() const noexcept { return channel_ != nullptr; }
 
  private:
   std::unique_ptr<quenlo::embedding::MethodChannel> channel_;

@@ -1,0 +1,253 @@
+#include "app/helpers/services/notifications/notifications_inbox_service.h"
+
+#include <algorithm>
+
+#include "app/di/service_locator.h"
+#include "app/domain/usecases/notifications_use_cases.h"
+
+namespace app {
+
+bool suppress_os_inbox_popup(AppLifecycleState state, bool push_active, int hiding_watchers) {
+  const bool resumed = state == AppLifecycleState::resumed;
+  return (hiding_watchers > 0 && resumed) || (push_active && !resumed);
+}
+
+bool same_preview(const std::vector<AppNotification>& a, const std::vector<AppNotification>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].id != b[i].id || a[i].read_at != b[i].read_at) return false;
+  }
+  return true;
+}
+
+NotificationsInboxService::NotificationsInboxService(NotificationsInboxEnvironment env)
+    : env_(std::move(env)), scope_([](std::exception_ptr) {}) {}
+
+NotificationsInboxService::~NotificationsInboxService() {
+  timer_.reset();
+  if (started_) {
+    if (env_.observe_lifecycle) env_.observe_lifecycle(false);
+    if (env_.unbind_window_events) env_.unbind_window_events();
+  }
+}
+
+NotificationsInboxService& NotificationsInboxService::instance() {
+  return ServiceLocator::instance().get<NotificationsInboxService>();
+}
+
+NotificationsUseCases* NotificationsInboxService::use_cases() const {
+  return env_.use_cases ? env_.use_cases() : nullptr;
+}
+
+bool NotificationsInboxService::signed_in() const {
+  return env_.signed_in && env_.signed_in();
+}
+
+std::chrono::milliseconds NotificationsInboxService::poll_interval() const {
+  return watchers_ > 0 ? kWatchedInterval : kIdleInterval;
+}
+
+void NotificationsInboxService::cancel_timer() {
+  timer_.reset();
+}
+
+void NotificationsInboxService::start_timer() {
+  cancel_timer();
+  if (!env_.clock) return;
+  timer_ = env_.clock->start_timer(poll_interval(), [this] { tick(); });
+}
+
+void NotificationsInboxService::tick() {
+  // Periodic: the next tick is armed before this one's poll runs.
+  timer_ = env_.clock->start_timer(poll_interval(), [this] { tick(); });
+  scope_.spawn(refresh());
+}
+
+Task<void> NotificationsInboxService::detached(Task<void> work) {
+  try {
+    co_await std::move(work);
+  } catch (...) {
+    // The desktop side reports nothing to the inbox.
+  }
+}
+
+void NotificationsInboxService::start() {
+  if (started_) {
+    scope_.spawn(refresh());
+    return;
+  }
+  started_ = true;
+  start_timer();
+  if (env_.observe_lifecycle) env_.observe_lifecycle(true);
+  if (env_.bind_window_events) env_.bind_window_events([this] { on_window_iconified(); });
+  scope_.spawn(start_sequence());
+}
+
+Task<void> NotificationsInboxService::start_sequence() {
+  // A failing step skips the rest; the timer polls anyway.
+  if (env_.os_bind_session) {
+    auto bind = env_.os_bind_session(env_.user_id ? env_.user_id().value_or("") : std::string());
+    co_await std::move(bind);
+  }
+  if (env_.push_bind_session) {
+    auto bind = env_.push_bind_session();
+    co_await std::move(bind);
+  }
+  auto poll = refresh();
+  co_await std::move(poll);
+}
+
+void NotificationsInboxService::stop() {
+  if (!started_) return;
+  cancel_timer();
+  if (env_.observe_lifecycle) env_.observe_lifecycle(false);
+  if (env_.unbind_window_events) env_.unbind_window_events();
+  unread_count_.set(0);
+  preview_.clear();
+  preview_changed_.emit();
+  locally_read_.clear();
+  all_read_ = false;
+  watchers_ = 0;
+  hiding_watchers_ = 0;
+  again_ = false;
+  pending_force_ = false;
+  started_ = false;
+  if (env_.os_clear_session) scope_.spawn(detached(env_.os_clear_session()));
+  if (env_.push_clear_session) scope_.spawn(detached(env_.push_clear_session()));
+}
+
+Task<void> NotificationsInboxService::refresh(bool force_revision) {
+  if (!signed_in() || !use_cases()) co_return;
+  if (in_flight_) {
+    again_ = true;
+    if (force_revision) pending_force_ = true;
+    co_return;
+  }
+  in_flight_ = true;
+  auto passes = poll_passes(force_revision);
+  co_await std::move(passes);
+  in_flight_ = false;
+}
+
+Task<void> NotificationsInboxService::poll_passes(bool force_first) {
+  bool first = true;
+  do {
+    again_ = false;
+    const bool force = (first && force_first) || pending_force_;
+    pending_force_ = false;
+    first = false;
+    try {
+      NotificationsUseCases* uc = use_cases();
+      if (!uc) break;
+      auto count_call = uc->unread_count();
+      const std::int64_t count = co_await std::move(count_call);
+      uc = use_cases();
+      if (!uc) break;
+      auto list_call = uc->list(kPreviewLimit, 1, true);
+      PaginatedNotifications page = co_await std::move(list_call);
+      std::vector<AppNotification> unread;
+      for (auto& item : page.items) {
+        if (!item.read_at) unread.push_back(std::move(item));
+      }
+      publish(count, std::move(unread), force);
+    } catch (...) {
+      // A failed pass publishes nothing; the next tick tries again.
+    }
+  } while (again_ && signed_in());
+}
+
+void NotificationsInboxService::publish(std::int64_t count, std::vector<AppNotification> items, bool force) {
+  if (!force && count == unread_count_.value() && same_preview(preview_, items)) return;
+  unread_count_.set(count);
+  preview_ = std::move(items);
+  preview_changed_.emit();
+  revision_.set(revision_.value() + 1);
+  if (env_.os_sync_inbox) {
+    const bool push = env_.push_active && env_.push_active();
+    const bool suppress = suppress_os_inbox_popup(lifecycle_, push, hiding_watchers_);
+    scope_.spawn(detached(env_.os_sync_inbox(suppress, unread_count_.value(), preview_)));
+  }
+}
+
+void NotificationsInboxService::flush_desktop_os_toasts() {
+  if (!env_.os_sync_inbox) return;
+  scope_.spawn(detached(env_.os_sync_inbox(false, unread_count_.value(), preview_)));
+}
+
+void NotificationsInboxService::attach_watcher(bool hide_os_popup) {
+  ++watchers_;
+  if (hide_os_popup) ++hiding_watchers_;
+  if (!started_) return;
+  start_timer();
+  scope_.spawn(refresh());
+}
+
+void NotificationsInboxService::detach_watcher(bool hide_os_popup) {
+  if (watchers_ > 0) --watchers_;
+  if (hide_os_popup && hiding_watchers_ > 0) --hiding_watchers_;
+  if (started_) start_timer();
+}
+
+void NotificationsInboxService::apply_local_read(const std::string& id) {
+  if (id.empty()) return;
+  locally_read_.insert(id);
+  std::vector<AppNotification> rest;
+  for (const auto& item : preview_) {
+    if (item.id != id) rest.push_back(item);
+  }
+  publish(std::max<std::int64_t>(0, unread_count_.value() - 1), std::move(rest), false);
+}
+
+void NotificationsInboxService::apply_local_read_all() {
+  all_read_ = true;
+  publish(0, {}, false);
+}
+
+bool NotificationsInboxService::was_marked_read(const std::string& id) const {
+  return all_read_ || locally_read_.count(id) > 0;
+}
+
+Task<void> NotificationsInboxService::mark_read(std::string id) {
+  NotificationsUseCases* uc = use_cases();
+  if (!uc) co_return;
+  apply_local_read(id);
+  auto call = uc->mark_read(id);
+  co_await std::move(call);
+  auto poll = refresh(true);
+  co_await std::move(poll);
+}
+
+Task<void> NotificationsInboxService::mark_all_read() {
+  NotificationsUseCases* uc = use_cases();
+  if (!uc) co_return;
+  apply_local_read_all();
+  auto call = uc->mark_all_read();
+  co_await std::move(call);
+  auto poll = refresh(true);
+  co_await std::move(poll);
+}
+
+void NotificationsInboxService::did_change_app_lifecycle_state(AppLifecycleState state) {
+  lifecycle_ = state;
+  if (!started_) return;
+  if (state == AppLifecycleState::resumed && signed_in()) {
+    cancel_timer();
+    scope_.spawn(refresh());
+    start_timer();
+    return;
+  }
+  start_timer();
+  if (signed_in() && (state == AppLifecycleState::inactive || state == AppLifecycleState::hidden ||
+                      state == AppLifecycleState::paused)) {
+    flush_desktop_os_toasts();
+    scope_.spawn(refresh());
+  }
+}
+
+void NotificationsInboxService::on_window_iconified() {
+  if (!signed_in()) return;
+  flush_desktop_os_toasts();
+  scope_.spawn(refresh());
+}
+
+}  // namespace app

@@ -1,0 +1,171 @@
+#include "app/view/notifications/notifications_inbox_panel.h"
+
+#include <gtkmm/eventbox.h>
+
+#include <cstdio>
+
+#include "app/helpers/utils/markdown/markdown_plain_text.h"
+#include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/my_text.h"
+#include "app/view/layouts/frame_widgets.h"
+
+namespace app {
+namespace {
+
+constexpr int kPanelWidth = 360;
+constexpr int kListMaxHeight = 320;
+
+Gtk::Widget* muted_line(std::string text, double size) {
+  MyTextOptions options;
+  options.type = MyTextType::bodySmall;
+  options.font_size = size;
+  options.muted = true;
+  return Gtk::make_managed<MyText>(UiText::plain(std::move(text)), options);
+}
+
+}  // namespace
+
+std::string format_inbox_date(const std::optional<DateTime>& time) {
+  if (!time) return "—";
+  const CivilTime c = civil_time(time->to_local());
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04lld %02d:%02d", c.day, c.month,
+                static_cast<long long>(c.year), c.hour, c.minute);
+  return buffer;
+}
+
+NotificationsBellButton::NotificationsBellButton(NotificationsInboxService& inbox, int icon_size)
+    : InboxCountBadgeHost(inbox.unread_count(), make_glyph(Glyph::notifications, icon_size), true, false) {
+  get_style_context()->add_class("notifications-bell");
+}
+
+NotificationsInboxPanel::NotificationsInboxPanel(std::unique_ptr<InboxPanelController> controller,
+                                                 std::function<void()> close,
+                                                 std::function<void(std::string route)> navigate)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
+      controller_(std::move(controller)),
+      close_(std::move(close)),
+      navigate_(std::move(navigate)) {
+  get_style_context()->add_class("notifications-inbox-panel");
+  set_size_request(kPanelWidth, -1);
+  set_border_width(12);
+
+  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  MyTextOptions title_options;
+  title_options.type = MyTextType::titleSmall;
+  title_options.font_weight = 700;
+  header->pack_start(*Gtk::make_managed<MyText>(UiText::key("notifications_title"), title_options), true,
+                     true);
+  read_all_ = Gtk::make_managed<FormTextActionButton>(
+      FormButtonOptions{.label = UiText::key("notifications_read_all")});
+  header->pack_end(*read_all_, Gtk::PACK_SHRINK);
+  pack_start(*header, Gtk::PACK_SHRINK);
+
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_.set_propagate_natural_height(true);
+  scroller_.set_max_content_height(kListMaxHeight);
+  scroller_.add(list_);
+  pack_start(scroller_, true, true);
+
+  show_all_ = Gtk::make_managed<FormTextActionButton>(
+      FormButtonOptions{.on_pressed =
+                            [this] {
+                              auto close = close_;
+                              auto navigate = navigate_;
+                              if (close) close();
+                              if (navigate) navigate(kNotificationsRoute);
+                            },
+                        .label = UiText::key("notifications_show_all"),
+                        .label_color = CssColor("#1e6fd9")});
+  pack_start(*show_all_, Gtk::PACK_SHRINK);
+
+  changed_ = controller_->signal_changed().connect([this] { rebuild(); });
+  rebuild();
+  show_all();
+}
+
+NotificationsInboxPanel::~NotificationsInboxPanel() {
+  changed_.disconnect();
+}
+
+std::vector<Gtk::Widget*> NotificationsInboxPanel::tiles() const {
+  std::vector<Gtk::Widget*> out;
+  for (Gtk::Widget* child : const_cast<Gtk::Box&>(list_).get_children()) {
+    if (child->get_style_context()->has_class("notification-tile")) out.push_back(child);
+  }
+  return out;
+}
+
+void NotificationsInboxPanel::open(const AppNotification& item) {
+  // The panel goes with the pop-up it closes; the flow runs on without it.
+  controller_->start_open(item, close_);
+}
+
+void NotificationsInboxPanel::rebuild() {
+  for (Gtk::Widget* child : list_.get_children()) list_.remove(*child);
+  if (controller_->read_all_enabled()) {
+    read_all_->set_on_pressed([this] { controller_->start_read_all(); });
+  } else {
+    read_all_->set_on_pressed({});
+  }
+  const auto& preview = controller_->preview();
+  if (preview.empty()) {
+    MyTextOptions options;
+    options.text_align = Gtk::JUSTIFY_CENTER;
+    options.muted = true;
+    auto* empty = Gtk::make_managed<MyText>(UiText::key("no_notifications"), options);
+    empty->set_halign(Gtk::ALIGN_CENTER);
+    empty->set_margin_top(16);
+    empty->set_margin_bottom(16);
+    list_.pack_start(*empty, Gtk::PACK_SHRINK);
+  } else {
+    for (const auto& item : preview) list_.pack_start(*make_tile(item), Gtk::PACK_SHRINK);
+  }
+  list_.show_all();
+}
+
+Gtk::Widget* NotificationsInboxPanel::make_tile(const AppNotification& item) {
+  const bool unread = !item.read_at;
+  auto* tile = Gtk::make_managed<Gtk::EventBox>();
+  auto style = tile->get_style_context();
+  style->add_class("notification-tile");
+  style->add_class(unread ? "notification-tile-unread" : "notification-tile-read");
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  column->set_border_width(10);
+
+  MyTextOptions title_options;
+  title_options.type = MyTextType::bodyMedium;
+  title_options.font_weight = unread ? 700 : 500;
+  title_options.muted = !(item.is_active && unread);
+  column->pack_start(
+      *Gtk::make_managed<MyText>(UiText::plain(notification_plain_text(item.title)), title_options),
+      Gtk::PACK_SHRINK);
+  if (!item.body.empty()) {
+    MyTextOptions body_options;
+    body_options.type = MyTextType::bodySmall;
+    body_options.muted = true;
+    body_options.max_lines = 3;
+    column->pack_start(
+        *Gtk::make_managed<MyText>(UiText::plain(notification_plain_text(item.body)), body_options),
+        Gtk::PACK_SHRINK);
+  }
+  auto* when = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+  when->pack_start(*muted_line(format_inbox_date(item.created_at), 11), Gtk::PACK_SHRINK);
+  if (!item.is_active) {
+    MyTextOptions hint;
+    hint.type = MyTextType::bodySmall;
+    hint.font_size = 11;
+    hint.muted = true;
+    when->pack_start(*Gtk::make_managed<MyText>(UiText::key("issue_inactive_hint"), hint), Gtk::PACK_SHRINK);
+  }
+  column->pack_start(*when, Gtk::PACK_SHRINK);
+  tile->add(*column);
+  tile->signal_button_release_event().connect([this, item](GdkEventButton* event) {
+    if (event->button != 1) return false;
+    open(item);
+    return true;
+  });
+  return tile;
+}
+
+}  // namespace app

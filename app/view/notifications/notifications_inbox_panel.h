@@ -1,0 +1,54 @@
+// The bell of the frame with the unread count, and the drop-down inbox
+// panel: the newest unread items, reading all, and the way to the full list.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/controller/notifications/inbox_panel_controller.h"
+#include "app/view/notifications/inbox_count_badge.h"
+
+namespace app {
+
+class FormTextActionButton;
+
+class NotificationsBellButton : public InboxCountBadgeHost {
+ public:
+  NotificationsBellButton(NotificationsInboxService& inbox, int icon_size);
+};
+
+// Formats a time of the inbox as "dd.MM.yyyy HH:mm" in local time, "—"
+// for none.
+std::string format_inbox_date(const std::optional<DateTime>& time);
+
+class NotificationsInboxPanel : public Gtk::Box {
+ public:
+  NotificationsInboxPanel(std::unique_ptr<InboxPanelController> controller, std::function<void()> close,
+                          std::function<void(std::string route)> navigate);
+  ~NotificationsInboxPanel() override;
+
+  InboxPanelController& controller() { return *controller_; }
+  FormTextActionButton& read_all_button() { return *read_all_; }
+  FormTextActionButton& show_all_button() { return *show_all_; }
+  // The tiles in preview order (the list's children).
+  std::vector<Gtk::Widget*> tiles() const;
+  void open(const AppNotification& item);
+
+ private:
+  void rebuild();
+  Gtk::Widget* make_tile(const AppNotification& item);
+
+  std::unique_ptr<InboxPanelController> controller_;
+  std::function<void()> close_;
+  std::function<void(std::string)> navigate_;
+  FormTextActionButton* read_all_ = nullptr;
+  FormTextActionButton* show_all_ = nullptr;
+  Gtk::ScrolledWindow scroller_;
+  Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 6};
+  sigc::connection changed_;
+};
+
+}  // namespace app

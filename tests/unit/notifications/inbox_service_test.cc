@@ -1,0 +1,276 @@
+// The inbox service against a scripted inbox and a fake clock: polling
+// intervals, folding of overlapping polls, publication rules, local reads,
+// life-cycle reactions and the session's start and stop.
+#include <gtest/gtest.h>
+
+#include "app/domain/usecases/notifications_use_cases.h"
+#include "app/helpers/services/notifications/notifications_inbox_service.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/main_loop.h"
+#include "tests/unit/notifications/scripted_inbox_repository.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::AppLifecycleState;
+using app::AppNotification;
+using test::inbox_item;
+
+struct Sync {
+  bool suppress;
+  std::int64_t count;
+  std::vector<std::string> ids;
+};
+
+struct InboxRig {
+  test::FakeClock clock;
+  test::ScriptedInboxRepository repo;
+  app::NotificationsUseCases use_cases{repo};
+  bool signed_in = true;
+  bool registered = true;
+  std::vector<Sync> syncs;
+  std::vector<std::string> calls;
+  std::function<void()> iconified;
+  int revisions = 0;
+  std::unique_ptr<app::NotificationsInboxService> inbox;
+
+  InboxRig() {
+    app::NotificationsInboxEnvironment env;
+    env.signed_in = [this] { return signed_in; };
+    env.user_id = [] { return std::optional<std::string>("u1"); };
+    env.use_cases = [this]() -> app::NotificationsUseCases* { return registered ? &use_cases : nullptr; };
+    env.clock = &clock;
+    env.observe_lifecycle = [this](bool on) { calls.push_back(on ? "observe" : "unobserve"); };
+    env.bind_window_events = [this](std::function<void()> handler) {
+      iconified = std::move(handler);
+      calls.push_back("bind_window");
+    };
+    env.unbind_window_events = [this] { calls.push_back("unbind_window"); };
+    env.os_bind_session = [this](std::string user) { return record("os_bind:" + user); };
+    env.os_clear_session = [this] { return record("os_clear"); };
+    env.push_bind_session = [this] { return record("push_bind"); };
+    env.push_clear_session = [this] { return record("push_clear"); };
+    env.os_sync_inbox = [this](bool suppress, std::int64_t count, std::vector<AppNotification> items) {
+      Sync s{suppress, count, {}};
+      for (const auto& i : items) s.ids.push_back(i.id);
+      syncs.push_back(s);
+      return record("sync");
+    };
+    env.push_active = [] { return false; };
+    inbox = std::make_unique<app::NotificationsInboxService>(std::move(env));
+    inbox->revision().signal_changed().connect([this] { ++revisions; });
+  }
+
+  app::Task<void> record(std::string what) {
+    calls.push_back(std::move(what));
+    co_return;
+  }
+  void refresh(bool force = false) { test::run_task(inbox->refresh(force)); }
+};
+
+TEST(InboxService, PollsEveryTenSecondsAndEveryFiveWhileWatched) {
+  InboxRig rig;
+  rig.inbox->start();
+  EXPECT_EQ(rig.repo.count_calls, 1);  // the start's own poll
+  rig.clock.advance(9s);
+  EXPECT_EQ(rig.repo.count_calls, 1);
+  rig.clock.advance(1s);
+  EXPECT_EQ(rig.repo.count_calls, 2);
+
+  rig.inbox->attach_watcher(true);
+  EXPECT_EQ(rig.repo.count_calls, 3);  // at once
+  rig.clock.advance(5s);
+  EXPECT_EQ(rig.repo.count_calls, 4);
+
+  rig.inbox->detach_watcher(true);
+  EXPECT_EQ(rig.repo.count_calls, 4);  // no extra poll
+  rig.clock.advance(5s);
+  EXPECT_EQ(rig.repo.count_calls, 4);
+  rig.clock.advance(5s);
+  EXPECT_EQ(rig.repo.count_calls, 5);
+}
+
+TEST(InboxService, StartBindsInOrderAndStopClearsButKeepsRevision) {
+  InboxRig rig;
+  rig.repo.count = 2;
+  rig.repo.items = {inbox_item("a"), inbox_item("b")};
+  rig.inbox->start();
+  EXPECT_EQ(rig.calls,
+            (std::vector<std::string>{"observe", "bind_window", "os_bind:u1", "push_bind", "sync"}));
+  EXPECT_EQ(rig.inbox->unread_count().value(), 2);
+  rig.inbox->start();  // a started service only polls
+  EXPECT_EQ(rig.repo.count_calls, 2);
+  EXPECT_EQ(rig.calls.size(), 5u);
+
+  rig.inbox->attach_watcher(true);
+  rig.calls.clear();
+  rig.inbox->stop();
+  EXPECT_EQ(rig.calls, (std::vector<std::string>{"unobserve", "unbind_window", "os_clear", "push_clear"}));
+  EXPECT_EQ(rig.inbox->unread_count().value(), 0);
+  EXPECT_TRUE(rig.inbox->preview().empty());
+  EXPECT_EQ(rig.inbox->revision().value(), 1);
+  EXPECT_EQ(rig.inbox->watchers(), 0);
+  rig.inbox->detach_watcher(true);
+  EXPECT_EQ(rig.inbox->watchers(), 0);
+  rig.calls.clear();
+  rig.inbox->stop();
+  EXPECT_TRUE(rig.calls.empty());
+  EXPECT_EQ(rig.clock.pending_timers(), 0u);
+}
+
+TEST(InboxService, OverlappingRequestsFoldIntoOneForcedPass) {
+  InboxRig rig;
+  rig.repo.count = 1;
+  rig.repo.items = {inbox_item("a")};
+  rig.refresh();
+  ASSERT_EQ(rig.revisions, 1);
+
+  rig.repo.clock = &rig.clock;
+  rig.repo.hold = 1s;
+  app::UiScope scope;
+  scope.spawn(rig.inbox->refresh());
+  test::run_task(rig.inbox->refresh());      // returns at once
+  test::run_task(rig.inbox->refresh(true));  // returns at once, asks for force
+  EXPECT_EQ(rig.repo.count_calls, 2);
+  rig.repo.hold = 0ms;
+  rig.clock.advance(1s);
+  EXPECT_EQ(rig.repo.count_calls, 3);  // exactly one more pass
+  EXPECT_EQ(rig.revisions, 2);         // the forced pass published the same state
+}
+
+TEST(InboxService, PublishesOnlyChanges) {
+  InboxRig rig;
+  rig.repo.count = 2;
+  rig.repo.items = {inbox_item("a"), inbox_item("b")};
+  rig.refresh();
+  rig.refresh();
+  EXPECT_EQ(rig.revisions, 1);
+  rig.repo.items = {inbox_item("b"), inbox_item("a")};
+  rig.refresh();
+  EXPECT_EQ(rig.revisions, 2);
+  rig.repo.items.push_back(inbox_item("r", "t", true));  // a read item never enters the preview
+  rig.refresh();
+  EXPECT_EQ(rig.revisions, 2);
+  rig.repo.fail = true;
+  rig.refresh();
+  EXPECT_EQ(rig.revisions, 2);
+  EXPECT_EQ(rig.inbox->unread_count().value(), 2);
+  rig.repo.fail = false;
+  rig.signed_in = false;
+  rig.refresh();
+  rig.registered = false;
+  rig.signed_in = true;
+  rig.refresh();
+  EXPECT_EQ(rig.repo.count_calls, 5);
+}
+
+TEST(InboxService, LocalReads) {
+  struct Case {
+    std::int64_t count;
+    std::vector<std::string> preview;
+    std::string id;
+    std::int64_t count_after;
+    std::vector<std::string> preview_after;
+    bool publishes;
+  };
+  const std::vector<Case> cases = {
+      {3, {"a", "b"}, "a", 2, {"b"}, true},
+      {3, {"a", "b"}, "zz", 2, {"a", "b"}, true},
+      {0, {}, "zz", 0, {}, false},
+      {3, {"a"}, "", 3, {"a"}, false},
+  };
+  for (const auto& c : cases) {
+    InboxRig rig;
+    rig.repo.count = c.count;
+    for (const auto& id : c.preview) rig.repo.items.push_back(inbox_item(id));
+    rig.refresh();
+    const int before = rig.revisions;
+    rig.inbox->apply_local_read(c.id);
+    std::vector<std::string> ids;
+    for (const auto& i : rig.inbox->preview()) ids.push_back(i.id);
+    EXPECT_EQ(rig.inbox->unread_count().value(), c.count_after) << c.id;
+    EXPECT_EQ(ids, c.preview_after) << c.id;
+    EXPECT_EQ(rig.revisions > before, c.publishes) << c.id;
+    EXPECT_EQ(rig.inbox->was_marked_read(c.id), !c.id.empty()) << c.id;
+  }
+}
+
+TEST(InboxService, MarkingReadCallsTheServerAndFailuresReachTheCaller) {
+  InboxRig rig;
+  rig.inbox->start();
+  rig.repo.count = 2;
+  rig.repo.items = {inbox_item("a"), inbox_item("b")};
+  rig.refresh();
+  test::run_task(rig.inbox->mark_read("a"));
+  EXPECT_EQ(rig.repo.marked, std::vector<std::string>{"a"});
+
+  rig.repo.fail_marks = true;
+  const int polls = rig.repo.count_calls;
+  EXPECT_THROW(test::run_task(rig.inbox->mark_all_read()), std::runtime_error);
+  EXPECT_EQ(rig.inbox->unread_count().value(), 0);  // applied locally
+  EXPECT_EQ(rig.repo.count_calls, polls);           // no forced poll
+  EXPECT_TRUE(rig.inbox->was_marked_read("later"));
+  rig.refresh();
+  EXPECT_EQ(rig.inbox->unread_count().value(), 2);  // the server's state is back
+  EXPECT_TRUE(rig.inbox->was_marked_read("later"));
+  rig.inbox->stop();
+  EXPECT_FALSE(rig.inbox->was_marked_read("later"));
+}
+
+TEST(InboxService, LifecycleChanges) {
+  InboxRig rig;
+  rig.repo.count = 1;
+  rig.repo.items = {inbox_item("a")};
+  rig.inbox->start();
+  rig.inbox->attach_watcher(true);
+  rig.syncs.clear();
+  const int polls = rig.repo.count_calls;
+
+  rig.inbox->did_change_app_lifecycle_state(AppLifecycleState::hidden);
+  ASSERT_EQ(rig.syncs.size(), 1u);
+  EXPECT_FALSE(rig.syncs[0].suppress);
+  EXPECT_EQ(rig.syncs[0].ids, std::vector<std::string>{"a"});
+  EXPECT_EQ(rig.repo.count_calls, polls + 1);
+
+  rig.inbox->did_change_app_lifecycle_state(AppLifecycleState::detached);
+  EXPECT_EQ(rig.repo.count_calls, polls + 1);
+  EXPECT_EQ(rig.syncs.size(), 1u);
+
+  rig.inbox->did_change_app_lifecycle_state(AppLifecycleState::resumed);
+  EXPECT_EQ(rig.repo.count_calls, polls + 2);
+  rig.signed_in = false;
+  rig.inbox->did_change_app_lifecycle_state(AppLifecycleState::resumed);
+  EXPECT_EQ(rig.repo.count_calls, polls + 2);
+  EXPECT_EQ(rig.clock.pending_timers(), 1u);
+
+  rig.signed_in = true;
+  rig.iconified();
+  EXPECT_EQ(rig.syncs.size(), 2u);
+  EXPECT_EQ(rig.repo.count_calls, polls + 3);
+}
+
+TEST(InboxService, PublicationsHoldPopUpsWhileAHidingViewIsOpenInTheForeground) {
+  InboxRig rig;
+  rig.inbox->attach_watcher(true);
+  rig.repo.count = 1;
+  rig.repo.items = {inbox_item("a")};
+  rig.refresh();
+  ASSERT_EQ(rig.syncs.size(), 1u);
+  EXPECT_TRUE(rig.syncs[0].suppress);
+
+  struct Case {
+    AppLifecycleState state;
+    bool push;
+    int hiding;
+    bool suppress;
+  };
+  for (const Case& c : std::vector<Case>{{AppLifecycleState::resumed, false, 1, true},
+                                         {AppLifecycleState::resumed, false, 0, false},
+                                         {AppLifecycleState::hidden, false, 1, false},
+                                         {AppLifecycleState::paused, true, 0, true},
+                                         {AppLifecycleState::resumed, true, 0, false}}) {
+    EXPECT_EQ(app::suppress_os_inbox_popup(c.state, c.push, c.hiding), c.suppress);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// A scripted inbox: the unread count and the unread page it answers, the
+// calls it got, and an optional hold that keeps the count call waiting on a
+// fake clock. Only the inbox and push operations are scripted.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/core/async/sleep.h"
+#include "app/domain/repositories/notifications_repository.h"
+#include "tests/support/fake_clock.h"
+
+namespace test {
+
+class ScriptedInboxRepository final : public app::NotificationsRepository {
+ public:
+  std::int64_t count = 0;
+  std::vector<app::AppNotification> items;
+  bool fail = false;
+  bool fail_marks = false;
+  // When set, the count call waits this long on `clock`.
+  FakeClock* clock = nullptr;
+  std::chrono::milliseconds hold{0};
+  int count_calls = 0;
+  int list_calls = 0;
+  std::vector<std::string> marked;
+  int all_marked = 0;
+  std::vector<std::vector<std::string>> registered;  // endpoint, language, platform, version, agent
+  std::vector<std::string> unregistered;
+  std::vector<std::vector<app::AppNotification>> scans;  // pages answered to find_by_id
+
+  app::Task<std::int64_t> unread_count() override {
+    ++count_calls;
+    if (clock && hold.count() > 0) {
+      co_await app::sleep_for(*clock, hold);
+    }
+    if (fail) throw std::runtime_error("down");
+    co_return count;
+  }
+  app::Task<app::PaginatedNotifications> list(std::int32_t limit, std::int32_t page,
+                                              bool only_unread) override {
+    ++list_calls;
+    if (fail) throw std::runtime_error("down");
+    if (!only_unread) {
+      // The scans of find_by_id.
+      const auto index = static_cast<std::size_t>(page - 1);
+      std::vector<app::AppNotification> rows =
+          index < scans.size() ? scans[index] : std::vector<app::AppNotification>{};
+      co_return app::PaginatedNotifications{rows, 0, page, static_cast<std::int64_t>(scans.size())};
+    }
+    std::vector<app::AppNotification> rows(items.begin(),
+                                           items.begin() + std::min<std::size_t>(items.size(), limit));
+    co_return app::PaginatedNotifications{rows, count, page, 1};
+  }
+  app::Task<void> mark_read(std::string id) override {
+    if (fail_marks) throw std::runtime_error("refused");
+    marked.push_back(id);
+    co_return;
+  }
+  app::Task<void> mark_all_read() override {
+    if (fail_marks) throw std::runtime_error("refused");
+    ++all_marked;
+    co_return;
+  }
+  app::Task<void> register_push_device(std::string endpoint, std::string language, std::string platform,
+                                       std::string version, std::string, std::string,
+                                       std::string agent) override {
+    if (fail) throw std::runtime_error("down");
+    registered.push_back({endpoint, language, platform, version, agent});
+    co_return;
+  }
+  app::Task<void> unregister_push_device(std::string endpoint) override {
+    unregistered.push_back(endpoint);
+    co_return;
+  }
+
+  [[noreturn]] static void unused() { throw std::logic_error("not scripted"); }
+  app::Task<app::MarkNotificationsReadBatchResult> mark_read_batch(std::vector<std::string>) override {
+    unused();
+  }
+  app::Task<app::PaginatedBroadcasts> list_broadcasts(std::int32_t, std::optional<std::string>,
+                                                      std::int32_t) override {
+    unused();
+  }
+  app::Task<app::NotificationBroadcast> create_broadcast(app::CreateBroadcastInput) override { unused(); }
+  app::Task<app::NotificationBroadcast> cancel_broadcast(std::string) override { unused(); }
+  app::Task<app::BroadcastBatchCanceledResult> cancel_broadcasts_batch(std::vector<std::string>) override {
+    unused();
+  }
+  app::Task<app::BroadcastBatchDeletedResult> delete_broadcasts_batch(std::vector<std::string>) override {
+    unused();
+  }
+  app::Task<app::PaginatedBroadcastRecipients> list_broadcast_recipients(
+      std::string, std::int32_t, std::int32_t, std::optional<std::string>) override {
+    unused();
+  }
+  app::Task<app::BroadcastBatchDeletedResult> purge_broadcast_recipients(std::string,
+                                                                         std::vector<std::string>) override {
+    unused();
+  }
+  app::Task<std::optional<app::BroadcastReportRecipient>> find_broadcast_recipient(std::string,
+                                                                                   std::string) override {
+    unused();
+  }
+  app::Task<app::PaginatedBroadcastTemplates> list_broadcast_templates(std::int32_t, std::int32_t) override {
+    unused();
+  }
+  app::Task<app::BroadcastTemplate> get_broadcast_template(std::string) override { unused(); }
+  app::Task<app::BroadcastTemplate> create_broadcast_template(app::BroadcastTemplateInput) override {
+    unused();
+  }
+  app::Task<app::BroadcastTemplate> update_broadcast_template(std::string,
+                                                              app::BroadcastTemplateInput) override {
+    unused();
+  }
+  app::Task<app::BroadcastBatchDeletedResult> delete_broadcast_templates_batch(
+      std::vector<std::string>) override {
+    unused();
+  }
+  app::Task<app::PaginatedNotifications> admin_list(bool, std::int32_t, std::optional<std::string>,
+                                                    std::int32_t) override {
+    unused();
+  }
+  app::Task<app::BroadcastBatchDeletedResult> admin_purge_recipients(
+      std::vector<app::InboxRecipientPair>) override {
+    unused();
+  }
+  app::Task<app::BroadcastBatchDeletedResult> purge_issue_inbox(std::vector<std::string>,
+                                                                std::vector<std::string>) override {
+    unused();
+  }
+};
+
+inline app::AppNotification inbox_item(std::string id, std::string title = "t", bool read = false) {
+  app::AppNotification n;
+  n.id = std::move(id);
+  n.title = std::move(title);
+  n.is_active = true;
+  if (read) n.read_at = app::DateTime::local(1);
+  return n;
+}
+
+}  // namespace test
