@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 #include <glibmm/main.h>
 
+#include "app/controller/apps/support/issues/issue_inbox_link.h"
 #include "app/core/async/sleep.h"
 #include "app/data/api/api_client.h"
 #include "app/di/family_registrar.h"
@@ -15,6 +16,7 @@
 #include "app/helpers/services/localizations/missing_key_recorder.h"
 #include "app/helpers/services/localizations/translator.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
+#include "app/helpers/services/notifications/notifications_inbox_service.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/legal_bundle_cache.h"
 #include "app/helpers/services/storage/local_storage.h"
@@ -27,8 +29,8 @@
 #include "app/view/apps/support/issues/issues_wiring.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/legal/legal_wiring.h"
-#include "app/view/profile/profile_wiring.h"
 #include "app/view/notifications/notifications_wiring.h"
+#include "app/view/profile/profile_wiring.h"
 
 namespace app {
 namespace {
@@ -92,6 +94,17 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
   // the session next to the legal gate.
   register_notification_services(l, data_dir);
   l.register_lazy<IssuesWorkScope>([] { return std::make_shared<IssuesWorkScope>(); });
+  // The issues follow the inbox: the create-issue dialog awaits its refresh,
+  // the administrators' badge counts again when its revision moves.
+  l.register_lazy<IssueInboxLink>([] {
+    auto link = std::make_shared<IssueInboxLink>();
+    link->refresh = [] { return ServiceLocator::instance().get<NotificationsInboxService>().refresh(); };
+    link->watch_revision = [](std::function<void()> changed) {
+      auto& inbox = ServiceLocator::instance().get<NotificationsInboxService>();
+      return inbox.revision().signal_changed().connect(std::move(changed));
+    };
+    return link;
+  });
   l.register_lazy<SessionHooks>([] {
     auto hooks = std::make_shared<SessionHooks>();
     install_legal_session_hooks(*hooks);

@@ -12,8 +12,10 @@
 #include <fstream>
 
 #include "app/app_startup.h"
+#include "app/controller/apps/support/issues/issue_inbox_link.h"
 #include "app/controller/layout/session_frame_adapter.h"
 #include "app/core/navigation/navigation_service.h"
+#include "app/helpers/services/notifications/notifications_inbox_service.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/legal_bundle_cache.h"
 #include "app/helpers/services/url/url_service.h"
@@ -186,6 +188,15 @@ TEST_F(Startup, EveryStepInOrderAndTheInterfaceWithTheServerUnreachable) {
 
   // Routes whose screens are not built yet have no page.
   EXPECT_EQ(root().navigator().resolve("/app/ws/journal"), "/error/404");
+
+  // The issues' badge follows the notifications inbox's revision.
+  auto& link = app::ServiceLocator::instance().get<app::IssueInboxLink>();
+  int revisions = 0;
+  sigc::connection watch = link.watch_revision([&] { ++revisions; });
+  auto& inbox = app::ServiceLocator::instance().get<app::NotificationsInboxService>();
+  inbox.revision().set(inbox.revision().value() + 1);
+  EXPECT_EQ(revisions, 1);
+  watch.disconnect();
 
   // The URL launcher plug-in opens addresses for UrlService.
   auto& urls = app::ServiceLocator::instance().get<app::UrlService>();
