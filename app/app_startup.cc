@@ -55,16 +55,6 @@ std::unique_ptr<Application>& current_application() {
   return slot.application;
 }
 
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 ServiceLocator& services() {
   return ServiceLocator::instance();
 }
@@ -204,7 +194,7 @@ Task<void> Application::step(std::string_view name, Task<void> work, bool may_fa
     failure = std::current_exception();
   }
   if (failure) {
-    const std::string line = std::string(name) + " failed, going on without it: " + describe(failure);
+    const std::string line = std::string(name) + " failed, going on without it: " + describe_failure(failure);
     // Without the network the legal pre-load fails on every start; that is
     // no problem to warn about.
     if (may_fail) {

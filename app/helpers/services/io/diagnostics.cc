@@ -23,4 +23,14 @@ void log_problem(std::string_view name, std::string_view line) {
   emit(G_LOG_LEVEL_WARNING, name, line);
 }
 
+std::string describe_failure(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
 }  // namespace app

@@ -4,25 +4,12 @@
 #include <set>
 
 #include "app/di/service_locator.h"
+#include "app/helpers/services/io/diagnostics.h"
 #include "app/helpers/services/notifications/notification_payload.h"
 #include "app/helpers/utils/markdown/markdown_plain_text.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 
 namespace app {
-namespace {
-
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
-}  // namespace
-
 SeenSet::SeenSet(const std::vector<std::string>& keys) {
   for (const auto& k : keys) add(k);
 }
@@ -120,7 +107,7 @@ Task<void> OsNotificationsService::init() {
     env_.notifier->init([this](std::string payload) { schedule_open(std::move(payload)); });
     initialised_ = true;
   } catch (...) {
-    log("OsNotificationsService.init failed: " + describe(std::current_exception()));
+    log("OsNotificationsService.init failed: " + describe_failure(std::current_exception()));
   }
 }
 
@@ -237,7 +224,7 @@ Task<bool> OsNotificationsService::show(AppNotification item) {
     failure = std::current_exception();
   }
   if (failure) {
-    log("OsNotificationsService.show failed: " + describe(failure));
+    log("OsNotificationsService.show failed: " + describe_failure(failure));
     co_return false;
   }
   co_return true;

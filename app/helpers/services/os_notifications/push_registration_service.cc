@@ -14,16 +14,6 @@ namespace {
 
 constexpr const char* kLog = "PushRegistration";
 
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 }  // namespace
 
 std::vector<unsigned char> secure_random_bytes(std::size_t count) {
@@ -75,7 +65,8 @@ Task<void> PushRegistrationService::bind_desktop_presence() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) log_diagnostic(kLog, "PushRegistrationService.bind desktop failed: " + describe(failure));
+  if (failure)
+    log_diagnostic(kLog, "PushRegistrationService.bind desktop failed: " + describe_failure(failure));
 }
 
 Task<std::string> PushRegistrationService::desktop_install_endpoint() {

@@ -34,16 +34,6 @@ T* find_service() {
   return locator.is_registered<T>() ? &locator.get<T>() : nullptr;
 }
 
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 std::optional<int> error_code(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -125,7 +115,7 @@ Task<void> AuthService::remove_logged_in() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) log_problem(kLog, "the signed-in flag was not removed: " + describe(failure));
+  if (failure) log_problem(kLog, "the signed-in flag was not removed: " + describe_failure(failure));
 }
 
 // --- bootstrap and sign-in ---------------------------------------------------
@@ -155,7 +145,7 @@ Task<void> AuthService::bootstrap() {
     failure = std::current_exception();
   }
   if (!failure) co_return;
-  log_problem(kLog, "session restore failed: " + describe(failure));
+  log_problem(kLog, "session restore failed: " + describe_failure(failure));
   clear_user_state();
   std::exception_ptr store_failure;
   try {
@@ -164,7 +154,8 @@ Task<void> AuthService::bootstrap() {
   } catch (...) {
     store_failure = std::current_exception();
   }
-  if (store_failure) log_problem(kLog, "the signed-in flag was not stored: " + describe(store_failure));
+  if (store_failure)
+    log_problem(kLog, "the signed-in flag was not stored: " + describe_failure(store_failure));
 }
 
 Task<void> AuthService::apply_session(AuthSession session) {
@@ -184,7 +175,7 @@ Task<void> AuthService::apply_session(AuthSession session) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) log_problem(kLog, "the signed-in flag was not stored: " + describe(failure));
+  if (failure) log_problem(kLog, "the signed-in flag was not stored: " + describe_failure(failure));
   run_hook(&SessionHooks::start_legal_gate);
 }
 
@@ -258,7 +249,7 @@ Task<void> AuthService::logout() {
     failure = std::current_exception();
   }
   if (failure) {
-    const std::string text = describe(failure);
+    const std::string text = describe_failure(failure);
     log_problem(kLog, "sign-out on the server failed: " + text);
     if (auto* log = find_service<NetworkDebugLogStore>()) {
       log->log_error_object(text, "LOGOUT_FALLBACK", "/auth/logout", "AUTH");
@@ -290,7 +281,7 @@ Task<void> AuthService::erase_local_session() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) log_problem(kLog, "local session data not fully erased: " + describe(failure));
+  if (failure) log_problem(kLog, "local session data not fully erased: " + describe_failure(failure));
   auto remove = remove_logged_in();
   co_await std::move(remove);
   run_hook(&SessionHooks::refresh_cookie_banner);
@@ -358,7 +349,7 @@ Task<void> AuthService::refresh_system_info() {
     failure = std::current_exception();
   }
   if (failure) {
-    log_problem(kLog, "role table not loaded: " + describe(failure));
+    log_problem(kLog, "role table not loaded: " + describe_failure(failure));
     if (auto* info = find_service<SystemInfoService>()) info->set_acl_list({});
     co_return;
   }
@@ -373,7 +364,7 @@ Task<void> AuthService::refresh_system_info() {
   } catch (...) {
     labels_failure = std::current_exception();
   }
-  if (labels_failure) log_problem(kLog, "role labels not loaded: " + describe(labels_failure));
+  if (labels_failure) log_problem(kLog, "role labels not loaded: " + describe_failure(labels_failure));
 }
 
 Task<AclRoleTable> AuthService::get_acl_info() {
@@ -428,7 +419,7 @@ Task<void> AuthService::refresh_current_user_avatar(std::optional<std::string> a
     failure = std::current_exception();
   }
   if (failure) {
-    log_problem(kLog, "avatar not loaded: " + describe(failure));
+    log_problem(kLog, "avatar not loaded: " + describe_failure(failure));
     avatar_bytes_.reset();
     user_info_version_.raise();
     co_return;

@@ -12,20 +12,6 @@
 #include "app/utils/acl/acl.h"
 
 namespace app {
-namespace {
-
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
-}  // namespace
-
 WorkspaceSessionService& WorkspaceSessionService::instance() {
   return ServiceLocator::instance().get<WorkspaceSessionService>();
 }
@@ -50,7 +36,8 @@ Task<void> WorkspaceSessionService::load_role_table() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) log_problem("WorkspaceSession", "workspace role table not loaded: " + describe(failure));
+  if (failure)
+    log_problem("WorkspaceSession", "workspace role table not loaded: " + describe_failure(failure));
 }
 
 Task<void> WorkspaceSessionService::load_member_acl(std::string workspace_id) {
@@ -79,7 +66,7 @@ Task<void> WorkspaceSessionService::load_member_acl(std::string workspace_id) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) log_problem("WorkspaceSession", "member role bits not loaded: " + describe(failure));
+  if (failure) log_problem("WorkspaceSession", "member role bits not loaded: " + describe_failure(failure));
 }
 
 void WorkspaceSessionService::set_connected(std::string workspace_name) {
@@ -108,7 +95,8 @@ Task<void> WorkspaceSessionService::disconnect() {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (failure) log_problem("WorkspaceSession", "leaving on the server failed: " + describe(failure));
+    if (failure)
+      log_problem("WorkspaceSession", "leaving on the server failed: " + describe_failure(failure));
   }
   set_disconnected();
   if (locator.is_registered<AppTooltipNotifier>()) {
