@@ -10,6 +10,7 @@
 #include "app/domain/usecases/notifications_use_cases.h"
 #include "quenlo/notifications.pb.h"
 #include "tests/support/main_loop.h"
+#include "tests/unit/notifications/unused_notifications_repository.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ TEST(NotificationModels, RecipientsAndReportDropRowsWithoutUser) {
 }
 
 // The inbox as pages the tests lay out; only `list` is used by the scans.
-class InboxPages final : public app::NotificationsRepository {
+class InboxPages final : public test::UnusedNotificationsRepository {
  public:
   struct Page {
     std::vector<AppNotification> items;
@@ -320,70 +321,6 @@ class InboxPages final : public app::NotificationsRepository {
     const auto it = pages.find(page);
     const Page p = it == pages.end() ? Page{{}, 1} : it->second;
     co_return app::PaginatedNotifications{p.items, 0, page, p.total_pages};
-  }
-
-  [[noreturn]] static void unused() { throw std::logic_error("not used by the scans"); }
-  app::Task<std::int64_t> unread_count() override { unused(); }
-  app::Task<void> mark_read(std::string) override { unused(); }
-  app::Task<app::MarkNotificationsReadBatchResult> mark_read_batch(std::vector<std::string>) override {
-    unused();
-  }
-  app::Task<void> mark_all_read() override { unused(); }
-  app::Task<void> register_push_device(std::string, std::string, std::string, std::string, std::string,
-                                       std::string, std::string) override {
-    unused();
-  }
-  app::Task<void> unregister_push_device(std::string) override { unused(); }
-  app::Task<app::PaginatedBroadcasts> list_broadcasts(std::int32_t, std::optional<std::string>,
-                                                      std::int32_t) override {
-    unused();
-  }
-  app::Task<app::NotificationBroadcast> create_broadcast(app::CreateBroadcastInput) override { unused(); }
-  app::Task<app::NotificationBroadcast> cancel_broadcast(std::string) override { unused(); }
-  app::Task<app::BroadcastBatchCanceledResult> cancel_broadcasts_batch(std::vector<std::string>) override {
-    unused();
-  }
-  app::Task<app::BroadcastBatchDeletedResult> delete_broadcasts_batch(std::vector<std::string>) override {
-    unused();
-  }
-  app::Task<app::PaginatedBroadcastRecipients> list_broadcast_recipients(
-      std::string, std::int32_t, std::int32_t, std::optional<std::string>) override {
-    unused();
-  }
-  app::Task<app::BroadcastBatchDeletedResult> purge_broadcast_recipients(std::string,
-                                                                         std::vector<std::string>) override {
-    unused();
-  }
-  app::Task<std::optional<app::BroadcastReportRecipient>> find_broadcast_recipient(std::string,
-                                                                                   std::string) override {
-    unused();
-  }
-  app::Task<app::PaginatedBroadcastTemplates> list_broadcast_templates(std::int32_t, std::int32_t) override {
-    unused();
-  }
-  app::Task<app::BroadcastTemplate> get_broadcast_template(std::string) override { unused(); }
-  app::Task<app::BroadcastTemplate> create_broadcast_template(app::BroadcastTemplateInput) override {
-    unused();
-  }
-  app::Task<app::BroadcastTemplate> update_broadcast_template(std::string,
-                                                              app::BroadcastTemplateInput) override {
-    unused();
-  }
-  app::Task<app::BroadcastBatchDeletedResult> delete_broadcast_templates_batch(
-      std::vector<std::string>) override {
-    unused();
-  }
-  app::Task<app::PaginatedNotifications> admin_list(bool, std::int32_t, std::optional<std::string>,
-                                                    std::int32_t) override {
-    unused();
-  }
-  app::Task<app::BroadcastBatchDeletedResult> admin_purge_recipients(
-      std::vector<app::InboxRecipientPair>) override {
-    unused();
-  }
-  app::Task<app::BroadcastBatchDeletedResult> purge_issue_inbox(std::vector<std::string>,
-                                                                std::vector<std::string>) override {
-    unused();
   }
 };
 

@@ -10,10 +10,11 @@
 #include "app/core/async/sleep.h"
 #include "app/domain/repositories/notifications_repository.h"
 #include "tests/support/fake_clock.h"
+#include "tests/unit/notifications/unused_notifications_repository.h"
 
 namespace test {
 
-class ScriptedInboxRepository final : public app::NotificationsRepository {
+class ScriptedInboxRepository final : public UnusedNotificationsRepository {
  public:
   std::int64_t count = 0;
   std::vector<app::AppNotification> items;
@@ -73,62 +74,6 @@ class ScriptedInboxRepository final : public app::NotificationsRepository {
   app::Task<void> unregister_push_device(std::string endpoint) override {
     unregistered.push_back(endpoint);
     co_return;
-  }
-
-  [[noreturn]] static void unused() { throw std::logic_error("not scripted"); }
-  app::Task<app::MarkNotificationsReadBatchResult> mark_read_batch(std::vector<std::string>) override {
-    unused();
-  }
-  app::Task<app::PaginatedBroadcasts> list_broadcasts(std::int32_t, std::optional<std::string>,
-                                                      std::int32_t) override {
-    unused();
-  }
-  app::Task<app::NotificationBroadcast> create_broadcast(app::CreateBroadcastInput) override { unused(); }
-  app::Task<app::NotificationBroadcast> cancel_broadcast(std::string) override { unused(); }
-  app::Task<app::BroadcastBatchCanceledResult> cancel_broadcasts_batch(std::vector<std::string>) override {
-    unused();
-  }
-  app::Task<app::BroadcastBatchDeletedResult> delete_broadcasts_batch(std::vector<std::string>) override {
-    unused();
-  }
-  app::Task<app::PaginatedBroadcastRecipients> list_broadcast_recipients(
-      std::string, std::int32_t, std::int32_t, std::optional<std::string>) override {
-    unused();
-  }
-  app::Task<app::BroadcastBatchDeletedResult> purge_broadcast_recipients(std::string,
-                                                                         std::vector<std::string>) override {
-    unused();
-  }
-  app::Task<std::optional<app::BroadcastReportRecipient>> find_broadcast_recipient(std::string,
-                                                                                   std::string) override {
-    unused();
-  }
-  app::Task<app::PaginatedBroadcastTemplates> list_broadcast_templates(std::int32_t, std::int32_t) override {
-    unused();
-  }
-  app::Task<app::BroadcastTemplate> get_broadcast_template(std::string) override { unused(); }
-  app::Task<app::BroadcastTemplate> create_broadcast_template(app::BroadcastTemplateInput) override {
-    unused();
-  }
-  app::Task<app::BroadcastTemplate> update_broadcast_template(std::string,
-                                                              app::BroadcastTemplateInput) override {
-    unused();
-  }
-  app::Task<app::BroadcastBatchDeletedResult> delete_broadcast_templates_batch(
-      std::vector<std::string>) override {
-    unused();
-  }
-  app::Task<app::PaginatedNotifications> admin_list(bool, std::int32_t, std::optional<std::string>,
-                                                    std::int32_t) override {
-    unused();
-  }
-  app::Task<app::BroadcastBatchDeletedResult> admin_purge_recipients(
-      std::vector<app::InboxRecipientPair>) override {
-    unused();
-  }
-  app::Task<app::BroadcastBatchDeletedResult> purge_issue_inbox(std::vector<std::string>,
-                                                                std::vector<std::string>) override {
-    unused();
   }
 };
 
