@@ -13,6 +13,7 @@
 #include "app/view/error_pages/error_404_screen.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/home_screen.h"
+#include "app/view/notifications/notifications_list_screen.h"
 #include "app/view/profile/account_deletion.h"
 #include "app/view/widget_route_content.h"
 
@@ -74,6 +75,7 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/auth/register_account", screen_in<SignUpScreen>(frame)},
       {"/error/404", screen_in<Error404Screen>(frame)},
       {"/app/account-deletion", screen_in<AccountDeletionScreen>(frame)},
+      {"/app/notifications", screen_in<NotificationsListScreen>(frame)},
       {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/invitations", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/config", screen_in<Error404Screen>(frame)},

@@ -3,6 +3,8 @@
 // fake clock. Only the inbox and push operations are scripted.
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +32,12 @@ class ScriptedInboxRepository final : public UnusedNotificationsRepository {
   std::vector<std::vector<std::string>> registered;  // endpoint, language, platform, version, agent
   std::vector<std::string> unregistered;
   std::vector<std::vector<app::AppNotification>> scans;  // pages answered to find_by_id
+  // When set, answers every list call instead.
+  std::function<app::Task<app::PaginatedNotifications>(std::int32_t, std::int32_t, bool)> on_list;
+  // When set, a single marking waits this long on `clock`.
+  std::chrono::milliseconds mark_hold{0};
+  std::vector<std::vector<std::string>> batches;
+  std::vector<std::string> batch_errors;
 
   app::Task<std::int64_t> unread_count() override {
     ++count_calls;
@@ -43,6 +51,11 @@ class ScriptedInboxRepository final : public UnusedNotificationsRepository {
                                               bool only_unread) override {
     ++list_calls;
     if (fail) throw std::runtime_error("down");
+    if (on_list) {
+      auto answer = on_list(limit, page, only_unread);
+      app::PaginatedNotifications result = co_await std::move(answer);
+      co_return result;
+    }
     if (!only_unread) {
       // The scans of find_by_id.
       const auto index = static_cast<std::size_t>(page - 1);
@@ -55,6 +68,9 @@ class ScriptedInboxRepository final : public UnusedNotificationsRepository {
     co_return app::PaginatedNotifications{rows, count, page, 1};
   }
   app::Task<void> mark_read(std::string id) override {
+    if (clock && mark_hold.count() > 0) {
+      co_await app::sleep_for(*clock, mark_hold);
+    }
     if (fail_marks) throw std::runtime_error("refused");
     marked.push_back(id);
     co_return;
@@ -74,6 +90,13 @@ class ScriptedInboxRepository final : public UnusedNotificationsRepository {
   app::Task<void> unregister_push_device(std::string endpoint) override {
     unregistered.push_back(endpoint);
     co_return;
+  }
+
+  app::Task<app::MarkNotificationsReadBatchResult> mark_read_batch(std::vector<std::string> ids) override {
+    if (fail_marks) throw std::runtime_error("refused");
+    batches.push_back(ids);
+    co_return app::MarkNotificationsReadBatchResult{
+        static_cast<std::int64_t>(ids.size() - std::min(ids.size(), batch_errors.size())), batch_errors};
   }
 };
 

@@ -1,0 +1,478 @@
+#include "app/controller/notifications/notifications_list_controller.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_set>
+
+#include "app/di/service_locator.h"
+#include "app/domain/usecases/notifications_use_cases.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/messages/app_tooltip_notifier.h"
+#include "app/helpers/services/storage/local_storage.h"
+#include "app/helpers/utils/validators/unicode_text.h"
+
+namespace app {
+namespace {
+
+std::string lower(std::string_view utf8) {
+  std::string out;
+  text::to_lower(icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), utf8.size()))).toUTF8String(out);
+  return out;
+}
+
+bool contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+DateTime now_local() {
+  return DateTime::from_time_point(std::chrono::system_clock::now());
+}
+
+AppNotification read_now(const AppNotification& item) {
+  return item.copy_with(now_local());
+}
+
+Task<void> store_filter(bool flag) {
+  auto& l = ServiceLocator::instance();
+  if (!l.is_registered<LocalStorage>()) co_return;
+  auto store =
+      l.get<LocalStorage>().set_list_filter_bool(NotificationsListController::kUnreadOnlyFilter, flag);
+  const bool stored = co_await std::move(store);
+  (void)stored;
+}
+
+AppTooltipNotifier* tooltip_notifier() {
+  auto& l = ServiceLocator::instance();
+  return l.is_registered<AppTooltipNotifier>() ? &l.get<AppTooltipNotifier>() : nullptr;
+}
+
+}  // namespace
+
+std::vector<AppNotification> apply_locally_read_notifications(
+    std::vector<AppNotification> items, const std::function<bool(const std::string&)>& was_read,
+    bool* changed_out) {
+  bool changed = false;
+  for (auto& item : items) {
+    if (item.read_at || !was_read || !was_read(item.id)) continue;
+    item = read_now(item);
+    changed = true;
+  }
+  if (changed_out) *changed_out = changed;
+  return items;
+}
+
+bool notification_status_matches_query(const AppNotification& item, const std::string& q) {
+  if (!item.read_at) {
+    if (q == "прочитано" || q == "read") return false;
+    for (std::string_view word : {"не прочитано", "непрочитано", "unread", "notifications_status_unread"}) {
+      if (contains(word, q)) return true;
+    }
+    return false;
+  }
+  if (contains(q, "не ") || q == "unread" || q == "непрочитано") return false;
+  for (std::string_view word : {"прочитано", "read", "notifications_status_read"}) {
+    if (contains(word, q)) return true;
+  }
+  return false;
+}
+
+std::vector<AppNotification> filter_notification_items(const std::vector<AppNotification>& items,
+                                                       const std::string& search, bool unread_only) {
+  std::vector<AppNotification> kept;
+  for (const auto& item : items) {
+    if (!unread_only || !item.read_at) kept.push_back(item);
+  }
+  const std::string q = lower(text::trim(search));
+  if (q.empty()) return kept;
+  std::vector<AppNotification> found;
+  for (auto& item : kept) {
+    if (contains(lower(item.title), q) || contains(lower(item.body), q) ||
+        contains(lower(item.recipient_email), q) || notification_status_matches_query(item, q)) {
+      found.push_back(std::move(item));
+    }
+  }
+  return found;
+}
+
+std::string notification_status_label(const AppNotification& item) {
+  return item.read_at ? tr("notifications_status_read") : tr("notifications_status_unread");
+}
+
+NotificationsListEnvironment notifications_list_environment() {
+  NotificationsListEnvironment env;
+  env.use_cases = []() -> NotificationsUseCases* {
+    auto& l = ServiceLocator::instance();
+    return l.is_registered<NotificationsUseCases>() ? &l.get<NotificationsUseCases>() : nullptr;
+  };
+  env.load_unread_only = [] {
+    auto& l = ServiceLocator::instance();
+    return l.is_registered<LocalStorage>() &&
+           l.get<LocalStorage>().get_list_filter_bool(NotificationsListController::kUnreadOnlyFilter);
+  };
+  env.store_unread_only = [](bool flag) { return store_filter(flag); };
+  env.show_error = [](std::exception_ptr error) {
+    if (auto* n = tooltip_notifier()) n->show_error_from_exception(error, kUnknownErrorKey);
+  };
+  env.show_error_text = [](std::string text) {
+    if (auto* n = tooltip_notifier()) n->show_error_text(std::move(text));
+  };
+  return env;
+}
+
+NotificationsListController::NotificationsListController(AppearanceNotifier& appearance,
+                                                         NotificationsInboxService& inbox,
+                                                         NotificationsListEnvironment env)
+    : MyController(appearance), inbox_(inbox), env_(std::move(env)), scope_([this](std::exception_ptr error) {
+        // Failures of the view's actions have been shown where they arose.
+        (void)error;
+      }) {}
+
+NotificationsListController::~NotificationsListController() {
+  revision_listener_.disconnect();
+  if (watching_) inbox_.detach_watcher(true);
+}
+
+void NotificationsListController::on_init() {
+  MyController::on_init();
+  unread_only_ = env_.load_unread_only && env_.load_unread_only();
+  inbox_.attach_watcher(true);
+  watching_ = true;
+  start_inbox_listen();
+  start_load_first();
+}
+
+void NotificationsListController::on_close() {
+  if (listening_) revision_listener_.disconnect();
+  listening_ = false;
+  if (watching_) inbox_.detach_watcher(true);
+  watching_ = false;
+  scope_.cancel_all();
+  MyController::on_close();
+}
+
+void NotificationsListController::on_theme_changed() {
+  update({kToolbarRegion, kTableRegion});
+}
+
+void NotificationsListController::start_inbox_listen() {
+  if (listening_ || closed()) return;
+  revision_listener_ = inbox_.revision().signal_changed().connect([this] { on_inbox_revision(); });
+  listening_ = true;
+}
+
+void NotificationsListController::on_inbox_revision() {
+  if (closed()) return;
+  patch_local_reads();
+  if (inbox_mute_ || marking_) return;
+  if (loading_ || loading_more_ || in_flight_) {
+    reload_pending_ = true;
+    return;
+  }
+  scope_.spawn(load_first(true));
+}
+
+std::vector<AppNotification> NotificationsListController::with_local_reads(std::vector<AppNotification> items,
+                                                                           bool* changed) const {
+  return apply_locally_read_notifications(
+      std::move(items), [this](const std::string& id) { return inbox_.was_marked_read(id); }, changed);
+}
+
+void NotificationsListController::patch_local_reads() {
+  bool changed = false;
+  auto patched = with_local_reads(items_, &changed);
+  if (!changed) return;
+  items_ = std::move(patched);
+  update_all();
+}
+
+NotificationsUseCases& NotificationsListController::use_cases() {
+  NotificationsUseCases* uc = env_.use_cases ? env_.use_cases() : nullptr;
+  if (!uc) throw std::logic_error("The notifications service is not available.");
+  return *uc;
+}
+
+void NotificationsListController::show_error(std::exception_ptr error) {
+  if (env_.show_error) env_.show_error(error);
+}
+
+void NotificationsListController::run_pending_reload() {
+  if (!reload_pending_ || closed()) return;
+  reload_pending_ = false;
+  scope_.spawn(load_first(true));
+}
+
+Task<void> NotificationsListController::load_first(bool silent) {
+  if (silent && in_flight_) {
+    reload_pending_ = true;
+    co_return;
+  }
+  in_flight_ = true;
+  reload_pending_ = false;
+  if (!silent) {
+    loading_ = true;
+    update_all();
+  }
+  const bool filter = unread_only_;
+  try {
+    auto request = use_cases().list(kPageSize, 1, filter);
+    PaginatedNotifications answer = co_await std::move(request);
+    // An answer for the other filter (the filter changed while it was on its
+    // way) is not this list's any more; the load of the new filter sets the rows.
+    if (filter == unread_only_) {
+      items_ = with_local_reads(std::move(answer.items), nullptr);
+      total_ = answer.total;
+      total_pages_ = answer.total_pages;
+      page_ = answer.page;
+      std::unordered_set<std::string> ids;
+      for (const auto& item : items_) ids.insert(item.id);
+      std::erase_if(selected_, [&ids](const std::string& id) { return !ids.count(id); });
+    }
+  } catch (...) {
+    if (!silent) show_error(std::current_exception());
+  }
+  if (!silent) loading_ = false;
+  in_flight_ = false;
+  update_all();
+  run_pending_reload();
+}
+
+Task<void> NotificationsListController::load_more() {
+  if (loading_ || loading_more_ || page_ >= total_pages_) co_return;
+  loading_more_ = true;
+  update_table();
+  const bool filter = unread_only_;
+  try {
+    auto request = use_cases().list(kPageSize, static_cast<std::int32_t>(page_ + 1), filter);
+    PaginatedNotifications answer = co_await std::move(request);
+    if (filter == unread_only_) {
+      std::unordered_set<std::string> ids;
+      for (const auto& item : items_) ids.insert(item.id);
+      std::vector<AppNotification> merged = items_;
+      for (auto& item : answer.items) {
+        if (ids.insert(item.id).second) merged.push_back(std::move(item));
+      }
+      items_ = with_local_reads(std::move(merged), nullptr);
+      total_ = answer.total;
+      total_pages_ = answer.total_pages;
+      page_ = answer.page;
+    }
+  } catch (...) {
+    show_error(std::current_exception());
+  }
+  loading_more_ = false;
+  update_table();
+  run_pending_reload();
+}
+
+void NotificationsListController::toggle_show_unread_only() {
+  if (busy()) return;
+  unread_only_ = !unread_only_;
+  if (env_.store_unread_only) scope_.spawn(env_.store_unread_only(unread_only_));
+  clear_selection();
+  start_load_first();
+}
+
+void NotificationsListController::set_search_query(std::string text) {
+  search_ = std::move(text);
+  update_table();
+}
+
+std::vector<AppNotification> NotificationsListController::filtered_items() const {
+  return filter_notification_items(items_, search_, unread_only_);
+}
+
+void NotificationsListController::set_selected(const std::string& id, bool selected) {
+  if (selected) {
+    selected_.insert(id);
+  } else {
+    selected_.erase(id);
+  }
+  update_all();
+}
+
+void NotificationsListController::select_all_filtered() {
+  for (const auto& item : filtered_items()) selected_.insert(item.id);
+  update_all();
+}
+
+void NotificationsListController::deselect_all_filtered() {
+  for (const auto& item : filtered_items()) selected_.erase(item.id);
+  update_all();
+}
+
+std::vector<AppNotification> NotificationsListController::selected_unread() const {
+  std::vector<AppNotification> rows;
+  for (const auto& item : items_) {
+    if (!item.read_at && selected_.count(item.id)) rows.push_back(item);
+  }
+  return rows;
+}
+
+const AppNotification* NotificationsListController::find_by_id(const std::string& id) const {
+  auto it =
+      std::find_if(items_.begin(), items_.end(), [&id](const AppNotification& n) { return n.id == id; });
+  return it == items_.end() ? nullptr : &*it;
+}
+
+void NotificationsListController::replace(const std::string& id, AppNotification row) {
+  auto it =
+      std::find_if(items_.begin(), items_.end(), [&id](const AppNotification& n) { return n.id == id; });
+  if (it != items_.end()) *it = std::move(row);
+}
+
+void NotificationsListController::clear_selection() {
+  selected_.clear();
+  ++selection_version_;
+}
+
+void NotificationsListController::update_all() {
+  update({kTableRegion, kToolbarRegion});
+}
+
+void NotificationsListController::update_table() {
+  update({kTableRegion});
+}
+
+void NotificationsListController::start_load_first() {
+  scope_.spawn(load_first(false));
+}
+
+void NotificationsListController::start_load_more() {
+  scope_.spawn(load_more());
+}
+
+void NotificationsListController::start_mark_selected_read() {
+  scope_.spawn(mark_selected_read());
+}
+
+namespace {
+
+// Holds the flag set for the life of one marking; also when it fails or is
+// dropped.
+struct FlagHold {
+  bool& flag;
+  explicit FlagHold(bool& f) : flag(f) { flag = true; }
+  ~FlagHold() { flag = false; }
+  FlagHold(const FlagHold&) = delete;
+  FlagHold& operator=(const FlagHold&) = delete;
+};
+
+Task<void> refresh_inbox(NotificationsInboxService* inbox) {
+  auto refresh = inbox->refresh();
+  co_await std::move(refresh);
+}
+
+}  // namespace
+
+Task<void> NotificationsListController::mark_read(std::string id) {
+  const AppNotification* found = find_by_id(id);
+  if (!found || found->read_at) co_return;
+  std::exception_ptr failure;
+  {
+    FlagHold mute(inbox_mute_);
+    try {
+      inbox_.apply_local_read(id);
+      // Shown read at once, also when the inbox had nothing to publish.
+      patch_local_reads();
+      auto mark = use_cases().mark_read(id);
+      co_await std::move(mark);
+      if (const AppNotification* row = find_by_id(id)) replace(id, read_now(*row));
+      // The inbox's own answer comes once the mute is over.
+      scope_.spawn(refresh_inbox(&inbox_));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  update_all();
+  if (failure) {
+    show_error(failure);
+    std::rethrow_exception(failure);
+  }
+}
+
+Task<void> NotificationsListController::mark_selected_read() {
+  if (busy()) co_return;
+  std::vector<AppNotification> rows = selected_unread();
+  if (rows.empty()) co_return;
+  auto many = mark_many(std::move(rows));
+  co_await std::move(many);
+}
+
+Task<void> NotificationsListController::mark_many(std::vector<AppNotification> rows) {
+  FlagHold marking(marking_);
+  update_all();
+  try {
+    {
+      FlagHold mute(inbox_mute_);
+      std::vector<std::string> ids;
+      for (const auto& row : rows) {
+        inbox_.apply_local_read(row.id);
+        ids.push_back(row.id);
+      }
+      patch_local_reads();
+      auto batch = use_cases().mark_read_batch(ids);
+      MarkNotificationsReadBatchResult result = co_await std::move(batch);
+      if (!result.errors.empty() && env_.show_error_text) {
+        std::string joined;
+        for (const auto& e : result.errors) {
+          if (!joined.empty()) joined += '\n';
+          joined += e;
+        }
+        env_.show_error_text(std::move(joined));
+      }
+      for (const auto& id : ids) {
+        if (const AppNotification* row = find_by_id(id)) replace(id, read_now(*row));
+      }
+      auto refresh = inbox_.refresh();
+      co_await std::move(refresh);
+    }
+    clear_selection();
+    auto reload = load_first(true);
+    co_await std::move(reload);
+  } catch (...) {
+    show_error(std::current_exception());
+  }
+  marking_ = false;
+  update_all();
+}
+
+Task<void> open_notification_from_list(InboxOpenEnvironment env, NotificationsListController* controller,
+                                       AppNotification item) {
+  std::exception_ptr failure;
+  try {
+    if (item.is_legal_bundle()) {
+      auto legal = env.show_legal_from_inbox();
+      co_await std::move(legal);
+      co_return;
+    }
+    if (!item.read_at) {
+      bool marked = false;
+      try {
+        auto mark = controller->mark_read(item.id);
+        co_await std::move(mark);
+        marked = true;
+      } catch (...) {
+        // Shown by the controller already.
+      }
+      if (!marked) co_return;
+    }
+    if (item.is_admin_broadcast()) {
+      auto shown = env.open_broadcast(item);
+      co_await std::move(shown);
+      co_return;
+    }
+    if (item.links_to_user_issue() && env.open_issue_card) {
+      std::optional<Task<void>> card =
+          env.open_issue_card(item.issue_card_admin_mode().value_or(false), text::trim(item.entity_id));
+      if (card) {
+        Task<void> closed = std::move(*card);
+        co_await std::move(closed);
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure && env.show_error) env.show_error(failure);
+}
+
+}  // namespace app

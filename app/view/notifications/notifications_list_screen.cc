@@ -1,0 +1,319 @@
+#include "app/view/notifications/notifications_list_screen.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/image.h>
+
+#include "app/controller/apps/support/issues/issue_labels.h"
+#include "app/controller/notifications/inbox_badge_model.h"
+#include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/storage/local_storage.h"
+#include "app/helpers/widgets/app_page_header.h"
+#include "app/helpers/widgets/kit_css.h"
+#include "app/view/layouts/frame_context.h"
+#include "app/view/layouts/layout.h"
+#include "app/view/notifications/notifications_wiring.h"
+
+namespace app {
+namespace {
+
+constexpr TableColor kUnreadBlue = TableColor::hex(0x1E88E5);
+constexpr TableColor kReadGrey = TableColor::hex(0x757575);
+
+TableColumn text_column(std::string field, std::string title_key, double width, double min_width) {
+  TableColumn c;
+  c.field = std::move(field);
+  c.title = tr(TrKey(title_key));
+  c.width = width;
+  c.min_width = min_width;
+  c.read_only = true;
+  return c;
+}
+
+bool row_unread(const TableRow& row) {
+  return row.text("read") != "1";
+}
+
+}  // namespace
+
+// --- UnreadFilterChip --------------------------------------------------------
+
+UnreadFilterChip::UnreadFilterChip(std::function<void()> toggle)
+    : toggle_(std::move(toggle)), label_(UiText::key("notifications_filter_unread")) {
+  set_visible_window(false);
+  box_.set_can_focus(false);
+  box_.set_size_request(24, 24);
+  set_widget_css(box_, "color: #1E88E5;");
+  // The box shows the controller's value; a press is the chip's tap.
+  box_.signal_button_press_event().connect(
+      [this](GdkEventButton*) {
+        tap();
+        return true;
+      },
+      false);
+  row_.pack_start(box_, Gtk::PACK_SHRINK);
+  row_.pack_start(label_, Gtk::PACK_SHRINK);
+  add(row_);
+  show_all();
+}
+
+void UnreadFilterChip::set_state(bool value, bool enabled) {
+  value_ = value;
+  enabled_ = enabled;
+  if (box_.get_active() != value) box_.set_active(value);
+  set_sensitive(enabled);
+}
+
+void UnreadFilterChip::tap() {
+  if (enabled_ && toggle_) toggle_();
+}
+
+bool UnreadFilterChip::on_button_press_event(GdkEventButton* event) {
+  if (event->button == GDK_BUTTON_PRIMARY) {
+    tap();
+    return true;
+  }
+  return false;
+}
+
+// --- NotificationsTableBox ---------------------------------------------------
+
+NotificationsTableBox::NotificationsTableBox(NotificationsListController& controller, double height,
+                                             Glib::RefPtr<Gtk::EntryBuffer> search,
+                                             std::function<void(AppNotification)> open,
+                                             ThemeCustomizer* customizer, LocalStorage* storage)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      controller_(controller),
+      height_(height),
+      search_(std::move(search)),
+      open_(std::move(open)),
+      customizer_(customizer) {
+  table_ = storage ? std::make_unique<GenericTable>(*storage) : std::make_unique<GenericTable>(nullptr);
+  counter_.set_margin_start(8);
+  counter_.set_margin_end(8);
+  counter_.show();
+  pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
+  rebuild();
+  show_all();
+}
+
+NotificationsTableBox::~NotificationsTableBox() {
+  after_frame_.disconnect();
+}
+
+std::string NotificationsTableBox::counter_text() const {
+  const auto shown =
+      filter_notification_items(controller_.items(), controller_.search_text(), controller_.unread_only());
+  return std::to_string(shown.size()) + " / " + std::to_string(controller_.total());
+}
+
+void NotificationsTableBox::rebuild() {
+  if (customizer_) {
+    const ThemeMode mode = customizer_->theme();
+    if (seen_mode_ && *seen_mode_ != mode && !after_frame_.connected()) {
+      // The grid takes its colours when it is built: once more after this frame.
+      after_frame_ = Glib::signal_idle().connect([this] {
+        rebuild();
+        return false;
+      });
+    }
+    seen_mode_ = mode;
+  }
+
+  shown_ = controller_.filtered_items();
+  std::vector<TableColumn> columns;
+  columns.push_back(TableColumn::check_column());
+  TableColumn name = text_column("name", "notifications_col_name", 360, 180);
+  name.renderer = TextCell{[](const TableCellContext& c) -> std::optional<TableCellText> {
+    TableCellText cell;
+    cell.text = std::string(c.row.text("name"));
+    cell.weight = row_unread(c.row) ? 700 : 500;
+    return cell;
+  }};
+  columns.push_back(std::move(name));
+  TableColumn status = text_column("status", "status", 180, 120);
+  status.renderer = BadgeCell{[](const TableCellContext& c) -> std::optional<TableBadge> {
+    TableBadge badge;
+    badge.label = std::string(c.row.text("status"));
+    const bool unread = row_unread(c.row);
+    badge.color = unread ? kUnreadBlue : kReadGrey;
+    badge.fill = (unread ? kUnreadBlue : kReadGrey).with_alpha(28);
+    return badge;
+  }};
+  columns.push_back(std::move(status));
+  columns.push_back(text_column("date", "issue_col_date", 160, 120));
+
+  auto fields = TableFields::make({"check", "name", "status", "date", "read"});
+  auto rows = std::make_shared<std::vector<TableRow>>();
+  rows->reserve(shown_.size());
+  for (const auto& item : shown_) {
+    TableRow row(fields, {"", item.title, notification_status_label(item), format_issue_date(item.created_at),
+                          item.read_at ? "1" : "0"});
+    row.key = item.id;
+    row.checked = controller_.is_selected(item.id);
+    rows->push_back(std::move(row));
+  }
+
+  counter_.set_text(counter_text());
+
+  GenericTableParams p;
+  p.table_id = kTableId;
+  p.columns = std::move(columns);
+  p.rows = std::move(rows);
+  p.is_loading = controller_.loading();
+  p.is_busy = controller_.busy();
+  p.filter_hint = tr("filter");
+  p.empty_text = tr("no_notifications");
+  p.height = height_;
+  p.on_filter_changed = [this](const std::string& text) { controller_.set_search_query(text); };
+  p.on_load_more = [this] { controller_.start_load_more(); };
+  p.has_more = controller_.page() < controller_.total_pages();
+  p.is_loading_more = controller_.loading_more();
+  p.filter_buffer = search_;
+  p.show_toolbar = true;
+  p.show_refresh_button = false;
+  p.row_height = 48;
+  p.filter_suffix = &counter_;
+  p.check_reset_token = controller_.selection_version();
+  p.on_loaded = [this](TableGrid& grid) { grid_ = &grid; };
+  p.on_row_checked = [this](const TableRowCheckEvent& e) { on_row_checked(e); };
+  p.on_active_cell_changed = [this](const TableActiveCellEvent& e) { on_cell(e); };
+  p.cell_color = [](const TableCellContext& c) -> std::optional<TableColor> {
+    if (row_unread(c.row)) return kUnreadBlue.with_alpha(14);
+    return std::nullopt;
+  };
+  table_->update(std::move(p));
+}
+
+void NotificationsTableBox::on_row_checked(const TableRowCheckEvent& event) {
+  if (event.kind == TableRowCheckEvent::Kind::all) {
+    if (event.checked) {
+      controller_.select_all_filtered();
+    } else {
+      controller_.deselect_all_filtered();
+    }
+    return;
+  }
+  if (!event.row || !event.row->key) return;
+  if (!controller_.find_by_id(*event.row->key)) return;
+  controller_.set_selected(*event.row->key, event.checked);
+}
+
+void NotificationsTableBox::on_cell(const TableActiveCellEvent& event) {
+  if (event.field == kTableCheckField) return;
+  const TableGrid& grid = table_->model().grid();
+  if (event.row_index >= grid.row_count()) return;
+  const std::optional<std::string>& key = grid.row(event.row_index).key;
+  if (!key) return;
+  const AppNotification* item = controller_.find_by_id(*key);
+  if (item && open_) open_(*item);
+}
+
+// --- NotificationsListPage ---------------------------------------------------
+
+NotificationsListPage::NotificationsListPage(NotificationsListController& controller,
+                                             std::function<void(AppNotification)> open,
+                                             ThemeCustomizer* customizer, LocalStorage* storage)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), controller_(controller) {
+  set_border_width(12);
+
+  count_pill_.set_size_request(22, 22);
+  count_pill_.set_no_show_all(true);
+  set_widget_css(count_pill_,
+                 "background-color: #DC3545; color: #FFFFFF; font-weight: bold; font-size: 11px;"
+                 " border-radius: 11px; padding: 0 4px;");
+  count_pill_.set_valign(Gtk::ALIGN_CENTER);
+  refresh_.set_image_from_icon_name("view-refresh-symbolic");
+  refresh_.set_relief(Gtk::RELIEF_NONE);
+  refresh_.set_tooltip_text(tr("refresh"));
+  refresh_.signal_clicked().connect([this] {
+    if (!controller_.busy()) controller_.start_load_first();
+  });
+  trailing_.pack_start(count_pill_, Gtk::PACK_SHRINK);
+  trailing_.pack_start(refresh_, Gtk::PACK_SHRINK);
+  pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key("notifications_title"), &trailing_),
+             Gtk::PACK_SHRINK);
+
+  mark_read_.set_image_from_icon_name("object-select-symbolic");
+  mark_read_.set_relief(Gtk::RELIEF_NONE);
+  mark_read_.set_tooltip_text(tr("notifications_mark_read"));
+  mark_read_.signal_clicked().connect([this] { controller_.start_mark_selected_read(); });
+  chip_ = std::make_unique<UnreadFilterChip>([this] { controller_.toggle_show_unread_only(); });
+  toolbar_.pack_start(selection_, Gtk::PACK_SHRINK);
+  toolbar_.pack_start(mark_read_, Gtk::PACK_SHRINK);
+  toolbar_.pack_start(*chip_, Gtk::PACK_SHRINK);
+  pack_start(toolbar_, Gtk::PACK_SHRINK);
+
+  table_box_ = std::make_unique<NotificationsTableBox>(controller_, 600, search_, std::move(open), customizer,
+                                                       storage);
+  pack_start(*table_box_, Gtk::PACK_EXPAND_WIDGET);
+
+  updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
+    if (Controller::targets(ids, NotificationsListController::kToolbarRegion)) update_toolbar();
+    if (Controller::targets(ids, NotificationsListController::kTableRegion)) table_box_->rebuild();
+  });
+  count_changed_ = controller_.inbox().unread_count().signal_changed().connect([this] { update_count(); });
+  update_toolbar();
+  update_count();
+  show_all();
+}
+
+NotificationsListPage::~NotificationsListPage() {
+  updates_.disconnect();
+  count_changed_.disconnect();
+}
+
+void NotificationsListPage::update_count() {
+  const std::int64_t count = controller_.inbox().unread_count().value();
+  if (count <= 0) {
+    count_pill_.hide();
+    return;
+  }
+  const std::string label = badge_label(count);
+  count_pill_.set_text(label);
+  count_pill_.set_size_request(label.size() == 1 ? 22 : label.size() == 2 ? 28 : 32, 22);
+  count_pill_.show();
+}
+
+void NotificationsListPage::update_toolbar() {
+  const bool busy = controller_.busy();
+  refresh_.set_sensitive(!busy);
+  selection_.set_value(
+      UiText::plain(tr("admin_selected") + " - " + std::to_string(controller_.selected_count())));
+  const bool can_mark = !busy && !controller_.selected_unread().empty();
+  mark_read_.set_sensitive(can_mark);
+  set_widget_css(mark_read_, can_mark ? "color: #2E7D32;" : "opacity: 0.4;");
+  chip_->set_state(controller_.unread_only(), !busy);
+}
+
+// --- NotificationsListScreen -------------------------------------------------
+
+NotificationsListScreen::NotificationsListScreen(FrameContext& frame)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      frame_(frame),
+      controller_(frame.registry.find_or_put<NotificationsListController>([&frame] {
+        return std::make_unique<NotificationsListController>(frame.customizer.notifier(),
+                                                             NotificationsInboxService::instance(),
+                                                             notifications_list_environment());
+      })) {
+  auto& l = ServiceLocator::instance();
+  LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
+  page_ = std::make_unique<NotificationsListPage>(
+      controller_, [this](AppNotification item) { open(std::move(item)); }, &frame.customizer, storage);
+  layout_ = std::make_unique<Layout>(frame, *page_);
+  pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+}
+
+NotificationsListScreen::~NotificationsListScreen() {
+  scope_.cancel_all();
+  layout_.reset();
+  page_.reset();
+  frame_.registry.remove<NotificationsListController>();
+}
+
+void NotificationsListScreen::open(AppNotification item) {
+  scope_.spawn(open_notification_from_list(inbox_open_environment(), &controller_, std::move(item)));
+}
+
+}  // namespace app

@@ -1,0 +1,137 @@
+// The notifications screen at "/app/notifications": the page header with
+// the unread count and a refresh button, the selection bar with the
+// mark-read action, the unread-only filter and the table of the inbox's
+// rows. Activating a row opens the notification.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/entrybuffer.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/controller/notifications/notifications_list_controller.h"
+#include "app/core/async/ui_scope.h"
+#include "app/helpers/theme/theme_customizer.h"
+#include "app/helpers/widgets/generic_table/generic_table.h"
+#include "app/helpers/widgets/my_text.h"
+
+namespace app {
+
+struct FrameContext;
+class Layout;
+
+// The unread-only chip: a check box and its label; a tap anywhere on it
+// toggles while enabled.
+class UnreadFilterChip : public Gtk::EventBox {
+ public:
+  explicit UnreadFilterChip(std::function<void()> toggle);
+
+  void set_state(bool value, bool enabled);
+  bool value() const noexcept { return value_; }
+  bool enabled() const noexcept { return enabled_; }
+  // A tap on the chip.
+  void tap();
+
+ protected:
+  bool on_button_press_event(GdkEventButton* event) override;
+
+ private:
+  std::function<void()> toggle_;
+  bool value_ = false;
+  bool enabled_ = true;
+  Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 8};
+  Gtk::CheckButton box_;
+  MyText label_;
+};
+
+// The table over the controller's rows.
+class NotificationsTableBox : public Gtk::Box {
+ public:
+  static constexpr const char* kTableId = "notifications_list_table_v1";
+
+  NotificationsTableBox(NotificationsListController& controller, double height,
+                        Glib::RefPtr<Gtk::EntryBuffer> search, std::function<void(AppNotification)> open,
+                        ThemeCustomizer* customizer = nullptr, LocalStorage* storage = nullptr);
+  ~NotificationsTableBox() override;
+
+  void rebuild();
+  GenericTable& table() noexcept { return *table_; }
+  // The rows shown, in order.
+  const std::vector<AppNotification>& shown() const noexcept { return shown_; }
+  std::string counter_text() const;
+
+ private:
+  void on_row_checked(const TableRowCheckEvent& event);
+  void on_cell(const TableActiveCellEvent& event);
+
+  NotificationsListController& controller_;
+  double height_;
+  Glib::RefPtr<Gtk::EntryBuffer> search_;
+  std::function<void(AppNotification)> open_;
+  ThemeCustomizer* customizer_;
+  std::optional<ThemeMode> seen_mode_;
+  std::vector<AppNotification> shown_;
+  TableGrid* grid_ = nullptr;
+  Gtk::Label counter_;
+  std::unique_ptr<GenericTable> table_;
+  sigc::connection after_frame_;
+};
+
+// The page inside the frame: header, toolbar and table over one controller.
+class NotificationsListPage : public Gtk::Box {
+ public:
+  NotificationsListPage(NotificationsListController& controller, std::function<void(AppNotification)> open,
+                        ThemeCustomizer* customizer = nullptr, LocalStorage* storage = nullptr);
+  ~NotificationsListPage() override;
+
+  NotificationsTableBox& table_box() noexcept { return *table_box_; }
+  Gtk::Label& count_pill() noexcept { return count_pill_; }
+  Gtk::Button& refresh_button() noexcept { return refresh_; }
+  Gtk::Button& mark_read_button() noexcept { return mark_read_; }
+  MyText& selection_text() noexcept { return selection_; }
+  UnreadFilterChip& filter_chip() noexcept { return *chip_; }
+
+ private:
+  void update_toolbar();
+  void update_count();
+
+  NotificationsListController& controller_;
+  Glib::RefPtr<Gtk::EntryBuffer> search_ = Gtk::EntryBuffer::create();
+  Gtk::Box trailing_{Gtk::ORIENTATION_HORIZONTAL, 8};
+  Gtk::Label count_pill_;
+  Gtk::Button refresh_;
+  Gtk::Box toolbar_{Gtk::ORIENTATION_HORIZONTAL, 12};
+  MyText selection_;
+  Gtk::Button mark_read_;
+  std::unique_ptr<UnreadFilterChip> chip_;
+  std::unique_ptr<NotificationsTableBox> table_box_;
+  sigc::connection updates_;
+  sigc::connection count_changed_;
+};
+
+// The screen of the route: the controller (created and registered on the
+// first build, removed with the screen) and the page inside the frame.
+class NotificationsListScreen : public Gtk::Box {
+ public:
+  explicit NotificationsListScreen(FrameContext& frame);
+  ~NotificationsListScreen() override;
+
+  NotificationsListController& controller() noexcept { return controller_; }
+  NotificationsListPage& page() noexcept { return *page_; }
+
+ private:
+  void open(AppNotification item);
+
+  FrameContext& frame_;
+  NotificationsListController& controller_;
+  std::unique_ptr<NotificationsListPage> page_;
+  std::unique_ptr<Layout> layout_;
+  UiScope scope_;  // last: dies first
+};
+
+}  // namespace app
