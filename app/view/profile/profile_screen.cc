@@ -158,15 +158,18 @@ ProfileView::ProfileView(ControllerRegistry& registry, DialogHandle<bool> dialog
 }
 
 ProfileView::~ProfileView() {
+  // The card's content goes on a later turn; by then the window's root may
+  // have taken the registry and the controller with it.
+  const bool alive = controller_alive();
   pending_rebuild_.disconnect();
   updates_.disconnect();
   session_changed_.disconnect();
   scope_.cancel_all();
-  registry_.remove<ProfileController>(ProfileController::kProfileTag);
+  if (alive) registry_.remove<ProfileController>(ProfileController::kProfileTag);
 }
 
 void ProfileView::schedule_rebuild() {
-  if (pending_rebuild_.connected()) return;
+  if (pending_rebuild_.connected() || !controller_alive()) return;
   pending_rebuild_ = Glib::signal_idle().connect([this] {
     rebuild();
     return false;
@@ -174,6 +177,7 @@ void ProfileView::schedule_rebuild() {
 }
 
 void ProfileView::rebuild() {
+  if (!controller_alive()) return;
   for (Gtk::Widget* child : region_.get_children()) region_.remove(*child);
   name_field_ = nullptr;
   save_ = nullptr;
@@ -349,7 +353,7 @@ Gtk::Widget* ProfileView::form_column() {
 }
 
 void ProfileView::submit() {
-  if (controller_->loading() || controller_->saving()) return;
+  if (!controller_alive() || controller_->loading() || controller_->saving()) return;
   scope_.spawn(save());
 }
 
@@ -360,7 +364,7 @@ Task<void> ProfileView::save() {
 }
 
 void ProfileView::pick_avatar() {
-  if (controller_->avatar_busy()) return;
+  if (!controller_alive() || controller_->avatar_busy()) return;
   scope_.spawn(upload_picked());
 }
 
@@ -393,7 +397,7 @@ Task<void> ProfileView::delete_avatar() {
 }
 
 void ProfileView::open_verification() {
-  if (controller_->sending_code()) return;
+  if (!controller_alive() || controller_->sending_code()) return;
   scope_.spawn(verify_email());
 }
 
@@ -449,7 +453,7 @@ Task<void> ProfileView::verify_email() {
 }
 
 void ProfileView::open_password_dialog() {
-  if (controller_->changing_password()) return;
+  if (!controller_alive() || controller_->changing_password()) return;
   scope_.spawn(password_dialog());
 }
 
@@ -504,7 +508,7 @@ Task<void> ProfileView::password_dialog() {
 }
 
 void ProfileView::open_account_deletion() {
-  if (controller_->deleting()) return;
+  if (!controller_alive() || controller_->deleting()) return;
   scope_.spawn(deletion_dialog());
 }
 

@@ -62,6 +62,10 @@ class ProfileView : public Gtk::Box {
   void open_account_deletion();
 
  private:
+  // False once the controller is gone (its registry went with the window's
+  // root while this view still waits for its deletion): the view then
+  // neither builds nor acts.
+  bool controller_alive() const { return updates_.connected(); }
   void rebuild();
   void schedule_rebuild();
   Gtk::Widget* avatar_block(int radius);

@@ -1,0 +1,360 @@
+// The own profile in the whole application, against the stand-in server:
+// the dialog opened from the account menu's slot, saving the name, the
+// password dialog's checks and the account's self-deletion down to the
+// sign-in page.
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/app_startup.h"
+#include "app/core/navigation/snack_bar_queue.h"
+#include "app/data/tokens/auth_token_manager.h"
+#include "app/helpers/services/session/auth_service.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/my_app.h"
+#include "app/view/auth/login_screen.h"
+#include "app/view/layouts/home_screen.h"
+#include "app/view/profile/account_deletion.h"
+#include "app/view/profile/profile_screen.h"
+#include "app/view/widget_route_content.h"
+#include "quenlo/info.pb.h"
+#include "quenlo/legal.pb.h"
+#include "quenlo/user.pb.h"
+#include "tests/support/fake_plugins.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/server_test_client.h"
+#include "tests/support/stand_in_grpc_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/widgets/dialog_test_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::Application;
+
+constexpr const char* kUpdateName = "/quenlo.UserService/UpdateName";
+constexpr const char* kChangePassword = "/quenlo.UserService/ChangePassword";
+constexpr const char* kRequestDeletion = "/quenlo.UserService/RequestSelfDeletion";
+constexpr const char* kConfirmDeletion = "/quenlo.UserService/ConfirmSelfDeletion";
+constexpr const char* kCancelDeletion = "/quenlo.UserService/CancelSelfDeletion";
+
+class NullSink final : public app::NetworkLogSink {
+ public:
+  void append(std::string) override {}
+};
+
+void collect_texts(Gtk::Widget& widget, std::vector<std::string>& out) {
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) {
+    if (label->is_visible() && !label->get_text().empty()) out.push_back(label->get_text());
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (auto* child : container->get_children()) collect_texts(*child, out);
+  }
+}
+
+bool shows(Gtk::Widget& widget, const std::string& text) {
+  std::vector<std::string> texts;
+  collect_texts(widget, texts);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+template <typename M>
+test::ScriptedReply ok(const M& message) {
+  test::ScriptedReply reply;
+  reply.reply_bytes = message.SerializeAsString();
+  return reply;
+}
+
+// The account as the server holds it: the name follows UpdateName (the
+// responders run on the server's threads).
+struct ServerAccount {
+  std::mutex mutex;
+  std::string name = "Anna Petrova";
+  bool verified = false;
+};
+
+class ProfileInApp : public ::testing::Test {
+ protected:
+  ProfileInApp() {
+    window.set_default_size(1280, 800);
+    test::point_client_at(server.endpoint(), dir);
+    EXPECT_TRUE(test::run_task(secrets->set("quenlo_access_token", "access-1")));
+    EXPECT_TRUE(test::run_task(secrets->set("quenlo_refresh_token", "refresh-1")));
+    server.respond("/quenlo.UserService/GetCurrentUser", [this](const test::CapturedCall&) {
+      std::lock_guard lock(account->mutex);
+      quenlo::UserResponse user;
+      user.mutable_user()->set_id("u1");
+      user.mutable_user()->set_name(account->name);
+      user.mutable_user()->set_email("Anna@Example.org");
+      user.mutable_user()->set_vemail(account->verified);
+      user.mutable_user()->set_has_password(true);
+      user.mutable_user()->set_acl(std::int64_t{1} << 7);
+      return ok(user);
+    });
+    server.respond(kUpdateName, [this](const test::CapturedCall& call) {
+      std::lock_guard lock(account->mutex);
+      account->name = call.request<quenlo::UpdateNameRequest>().name();
+      return ok(quenlo::MessageResponse());
+    });
+    quenlo::AclInfoResponse roles;
+    auto* role = roles.add_roles();
+    role->set_name("Storekeeper");
+    role->set_bit(7);
+    server.reply("/quenlo.InfoService/GetAclInfo", roles);
+    quenlo::LegalCurrentResponse legal;
+    legal.set_registration_enabled(true);
+    legal.add_documents()->set_kind("offer");
+    server.reply("/quenlo.LegalService/GetCurrentDocuments", legal);
+    server.reply(kChangePassword, quenlo::MessageResponse());
+    server.reply(kConfirmDeletion, quenlo::MessageResponse());
+    server.reply(kCancelDeletion, quenlo::MessageResponse());
+  }
+  ~ProfileInApp() override {
+    Application::shut_down();
+    window.remove();
+  }
+
+  // Starts signed in and waits for the home screen.
+  void start() {
+    app::StartupHost host;
+    host.view = &window;
+    host.set_content = [this](Gtk::Widget& content) {
+      window.add(content);
+      content.show();
+      window.show();
+    };
+    host.plugins = &plugins;
+    host.environment.data_dir = test::source_dir();
+    host.environment.secrets = secrets;
+    host.environment.preferences_file = dir / "preferences.json";
+    host.environment.log_sink = std::make_shared<NullSink>();
+    ASSERT_TRUE(Application::start(std::move(host)));
+    ASSERT_TRUE(test::run_until(
+        [&] {
+          auto* home = dynamic_cast<app::HomeScreen*>(screen());
+          return home && home->shows_welcome() && home->get_mapped();
+        },
+        20s));
+    test::focus_window(window);
+  }
+  app::MyApp& root() { return *Application::current()->root(); }
+  app::ModalLayer& layer() { return root().overlay().modal_layer(); }
+  std::string route() { return root().navigator().current_route().value_or(""); }
+  Gtk::Widget* screen() {
+    if (!Application::current() || !Application::current()->root()) return nullptr;
+    auto* content = dynamic_cast<app::WidgetRouteContent*>(root().navigator().current_content());
+    return content ? &content->widget() : nullptr;
+  }
+  Gtk::Widget* top() {
+    if (layer().empty()) return nullptr;
+    auto children = layer().card(layer().top())->get_children();
+    return children.empty() ? nullptr : children.front();
+  }
+  // The profile through the account menu's slot, loaded.
+  app::ProfileView& open_profile() {
+    root().frame().slots.show_profile();
+    app::ProfileView* view = nullptr;
+    EXPECT_TRUE(test::run_until([&] {
+      if (!top()) return false;
+      auto found = test::find_all<app::ProfileView>(*top());
+      view = found.empty() ? nullptr : found.front();
+      return view && !view->shows_progress() && view->name_field() && view->name_field()->get_mapped();
+    })) << "the profile dialog did not open";
+    return *view;
+  }
+  int calls_to(const std::string& path) const {
+    auto calls = server.calls();
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
+  }
+  // The request of the last call to `path`.
+  template <typename M>
+  M last_request(const std::string& path) const {
+    M message;
+    for (const auto& call : server.calls()) {
+      if (call.path == path) message = call.request<M>();
+    }
+    return message;
+  }
+  app::SnackBarQueue& notices() { return app::ServiceLocator::instance().get<app::SnackBarQueue>(); }
+  bool notice_is(const std::string& text) {
+    return test::run_until([&] { return notices().current() && notices().current()->message == text; });
+  }
+  void enter() { test::press_key(window, GDK_KEY_Return); }
+
+  test::TempDir dir;
+  std::shared_ptr<app::InMemorySecretStore> secrets = std::make_shared<app::InMemorySecretStore>();
+  std::shared_ptr<ServerAccount> account = std::make_shared<ServerAccount>();
+  test::FakePluginRegistry plugins;
+  test::StandInGrpcServer server;
+  Gtk::Window window;
+};
+
+// --- the dialog from the account menu -----------------------------------------
+
+class ProfileShows : public ProfileInApp, public ::testing::WithParamInterface<bool> {};
+
+// Each case ends with the dialog still open: the application's end takes the
+// controller's registry before the dialog's content goes, and the next case
+// starts in the same process.
+TEST_P(ProfileShows, NameEmailAndRolesFromTheController) {
+  const bool verified = GetParam();
+  account->verified = verified;
+  start();
+  app::ProfileView& view = open_profile();
+  EXPECT_EQ(layer().size(), 1u);
+  EXPECT_EQ(view.name_field()->entry().get_text(), "Anna Petrova");
+  EXPECT_TRUE(shows(view, "anna@example.org")) << "the e-mail, normalised";
+  EXPECT_EQ(view.shows_verified_pill(), verified);
+  EXPECT_EQ(shows(view, "Verified"), verified);
+  EXPECT_EQ(view.verify_button() != nullptr, !verified);
+  const auto& rights = view.controller().access_rights();
+  ASSERT_EQ(rights.size(), 1u);
+  EXPECT_TRUE(shows(view, rights[0].name)) << rights[0].name;
+  EXPECT_TRUE(shows(view, "Access rights"));
+  if (!verified) test::save_png(window, "profile_dialog_light_en");
+}
+
+INSTANTIATE_TEST_SUITE_P(Email, ProfileShows, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "verified" : "unverified";
+                         });
+
+// --- saving the name ------------------------------------------------------------
+
+TEST_F(ProfileInApp, ASavedNameIsSentOnceAndShown) {
+  start();
+  app::ProfileView& view = open_profile();
+  view.name_field()->entry().set_text("  Boris Ivanov ");
+  view.name_field()->entry().grab_focus();
+  enter();
+  enter();
+  if (view.save_button()) test::click_button(*view.save_button());
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "a successful save closes the profile";
+  EXPECT_EQ(calls_to(kUpdateName), 1);
+  EXPECT_EQ(last_request<quenlo::UpdateNameRequest>(kUpdateName).name(), "Boris Ivanov") << "sent trimmed";
+  EXPECT_EQ(app::AuthService::instance().current_user_name(), "Boris Ivanov");
+  app::ProfileView& again = open_profile();
+  EXPECT_EQ(again.name_field()->entry().get_text(), "Boris Ivanov");
+}
+
+// --- the password dialog --------------------------------------------------------
+
+struct PasswordCase {
+  const char* what;
+  const char* current;
+  const char* fresh;
+  const char* confirmation;
+  const char* refusal;  // the message shown, or null when sent
+};
+
+TEST_F(ProfileInApp, PasswordDialogRefusesBadEntriesWithoutACallAndSendsAGoodOne) {
+  start();
+  app::ProfileView& view = open_profile();
+  view.open_password_dialog();
+  std::vector<app::QuenloTextField*> fields;
+  ASSERT_TRUE(test::run_until([&] {
+    if (layer().size() != 2u || !top()) return false;
+    fields = test::find_all<app::QuenloTextField>(*top());
+    return fields.size() == 3u && fields[0]->get_mapped();
+  }));
+  const PasswordCase cases[] = {
+      {"mismatch", "old-pass", "secret-one", "secret-two", "The new password and its confirmation differ."},
+      {"blank confirmation", "old-pass", "secret-one", "   ", "Fill in all password fields."},
+      {"blank current password", "  ", "secret-one", "secret-one", "Fill in all password fields."},
+      {"valid", " old-pass ", "secret-one", "secret-one", nullptr},
+  };
+  for (const PasswordCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    notices().clear();
+    fields[0]->entry().set_text(c.current);
+    fields[1]->entry().set_text(c.fresh);
+    fields[2]->entry().set_text(c.confirmation);
+    fields[2]->entry().grab_focus();
+    enter();
+    if (c.refusal) {
+      ASSERT_TRUE(notice_is(c.refusal));
+      EXPECT_EQ(calls_to(kChangePassword), 0);
+      EXPECT_EQ(layer().size(), 2u) << "the dialog stays with its entries";
+      EXPECT_EQ(fields[1]->entry().get_text(), c.fresh);
+    } else {
+      ASSERT_TRUE(test::run_until([&] { return layer().size() == 1u; })) << "a changed password closes it";
+      ASSERT_EQ(calls_to(kChangePassword), 1);
+      auto sent = last_request<quenlo::ChangePasswordRequest>(kChangePassword);
+      EXPECT_EQ(sent.old_password(), "old-pass");
+      EXPECT_EQ(sent.new_password(), "secret-one");
+      EXPECT_EQ(sent.confirm_password(), "secret-one");
+    }
+  }
+  ASSERT_NE(top(), nullptr);
+  EXPECT_FALSE(test::find_all<app::ProfileView>(*top()).empty()) << "the profile stays open beneath";
+}
+
+// --- the account's self-deletion ------------------------------------------------
+
+TEST_F(ProfileInApp, DeletionRequestsACodeConfirmsAndLandsSignedOutOnTheSignIn) {
+  quenlo::SelfDeletionRequestResponse challenge;
+  challenge.set_password_required(true);
+  auto* owned = challenge.add_owned_workspaces();
+  owned->set_id("w1");
+  owned->set_name("Stroy Yard LLC");
+  owned->set_balance("12,50");
+  server.reply(kRequestDeletion, challenge);
+  start();
+  app::ProfileView& view = open_profile();
+  ASSERT_NE(view.delete_account_button(), nullptr);
+  test::click_button(*view.delete_account_button());
+  app::AccountDeletionForm* form = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    form = top() ? dynamic_cast<app::AccountDeletionForm*>(top()) : nullptr;
+    return form && form->get_mapped();
+  }));
+  EXPECT_EQ(layer().size(), 2u);
+  EXPECT_EQ(form->code_field(), nullptr) << "no challenge before the request";
+
+  enter();
+  ASSERT_TRUE(test::run_until([&] { return form->code_field() && form->code_field()->get_mapped(); }));
+  EXPECT_EQ(calls_to(kRequestDeletion), 1);
+  EXPECT_TRUE(shows(*form, "Stroy Yard LLC"));
+  ASSERT_NE(form->password_field(), nullptr);
+
+  // A blank code is ignored.
+  form->code_field()->entry().set_text("  ");
+  form->submit();
+  test::pump_for(100ms);
+  EXPECT_EQ(calls_to(kConfirmDeletion), 0);
+
+  // What the session holds at the moment the sign-in page comes.
+  std::optional<bool> tokens_at_sign_in;
+  std::optional<bool> signed_in_at_sign_in;
+  sigc::connection watch = root().navigator().signal_changed().connect([&] {
+    if (route() != "/auth/login" || tokens_at_sign_in) return;
+    tokens_at_sign_in = app::ServiceLocator::instance().get<app::AuthTokenManager>().pair().has_value();
+    signed_in_at_sign_in = app::AuthService::instance().is_logged_in();
+  });
+  form->code_field()->entry().set_text("123456");
+  form->password_field()->entry().set_text(" pass word ");
+  test::click_button(form->content().confirm_button());
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        auto* login = dynamic_cast<app::LoginScreen*>(screen());
+        return route() == "/auth/login" && login && login->get_mapped();
+      },
+      10s));
+  watch.disconnect();
+  ASSERT_EQ(calls_to(kConfirmDeletion), 1);
+  auto sent = last_request<quenlo::ConfirmSelfDeletionRequest>(kConfirmDeletion);
+  EXPECT_EQ(sent.code(), "123456");
+  EXPECT_EQ(sent.password(), " pass word ") << "the password goes as typed";
+  ASSERT_TRUE(tokens_at_sign_in.has_value());
+  EXPECT_FALSE(*tokens_at_sign_in) << "the tokens are gone before the sign-in page shows";
+  EXPECT_FALSE(*signed_in_at_sign_in);
+  EXPECT_EQ(test::run_task(secrets->get("quenlo_access_token")), std::nullopt);
+  ASSERT_TRUE(notice_is("The account has been deleted."));
+  EXPECT_TRUE(layer().empty()) << "no profile left over the sign-in page";
+  EXPECT_EQ(calls_to(kCancelDeletion), 0) << "a finished deletion cancels nothing";
+}
+
+}  // namespace
