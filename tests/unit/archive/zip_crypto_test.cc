@@ -216,7 +216,9 @@ TEST(ZipCryptoDecompression, TestsDeclaredSizesByMethod) {
     // An encrypted entry beside it sends the archive down the decryption path.
     const auto opened = decode_zip_crypto_archive(assemble_zip({c.entry, locked}), "secret");
     EXPECT_EQ(opened.has_value(), c.opens) << c.what;
-    if (opened && c.opens) EXPECT_EQ((*opened)[0].bytes, text) << c.what;
+    if (opened && c.opens) {
+      EXPECT_EQ((*opened)[0].bytes, text) << c.what;
+    }
   }
 }
 

@@ -140,7 +140,7 @@ TEST_F(LegalConsents, FailuresAndAClosedDialog) {
   // Closed while loading: the result is dropped.
   repo.consents = {consent("offer", "granted", "d1", 1)};
   int updates = 0;
-  auto counting = own.signal_update().connect([&](const std::vector<std::string>&) { ++updates; });
+  own.signal_update().connect([&](const std::vector<std::string>&) { ++updates; });
   own.detach();
   test::run_task(own.load(true));
   EXPECT_TRUE(own.accepted().empty());

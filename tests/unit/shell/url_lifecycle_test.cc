@@ -73,7 +73,9 @@ TEST(UrlService, OpensOnlyWebMailAndPhoneAddresses) {
     launches.calls.clear();
     EXPECT_EQ(test::run_task(service.go_to_url(row.text)), row.opened) << row.text;
     ASSERT_EQ(launches.calls.size(), row.opened ? 1u : 0u) << row.text;
-    if (row.opened) EXPECT_EQ(launches.calls[0].second, row.mode) << row.text;
+    if (row.opened) {
+      EXPECT_EQ(launches.calls[0].second, row.mode) << row.text;
+    }
   }
   launches.answer = false;
   EXPECT_FALSE(test::run_task(service.go_to_url("https://example.org"))) << "the desktop's refusal";
