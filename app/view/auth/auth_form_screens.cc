@@ -252,50 +252,50 @@ SignUpScreen::SignUpScreen(FrameContext& frame)
   title_label(closed_, "auth-subtitle");
   column_.pack_start(closed_, Gtk::PACK_SHRINK);
 
-  struct Spec {
+  struct FieldRow {
     const char* name;
     const char* label;
     bool secret;
     Gtk::Button* hint;
     Gtk::Button* eye;
   };
-  const Spec specs[] = {{"name", "full_name", false, nullptr, nullptr},
-                        {"email", "email_address", false, hint_button(email_hint()), nullptr},
-                        {"password", "password", true, hint_button(password_hint()), &eye_},
-                        {"confirm_password", "confirm_password", true, nullptr, &confirm_eye_}};
+  const FieldRow rows[] = {{"name", "full_name", false, nullptr, nullptr},
+                           {"email", "email_address", false, hint_button(email_hint()), nullptr},
+                           {"password", "password", true, hint_button(password_hint()), &eye_},
+                           {"confirm_password", "confirm_password", true, nullptr, &confirm_eye_}};
   std::vector<std::pair<std::string, QuenloTextField*>> bound;
-  for (const Spec& spec : specs) {
+  for (const FieldRow& field : rows) {
     auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
     auto* label = Gtk::make_managed<Gtk::Label>();
     field_label(*label);
     row->pack_start(*label, Gtk::PACK_SHRINK);
-    if (spec.hint) {
-      row->pack_start(*spec.hint, Gtk::PACK_SHRINK);
-      hints_.push_back(spec.hint);
+    if (field.hint) {
+      row->pack_start(*field.hint, Gtk::PACK_SHRINK);
+      hints_.push_back(field.hint);
     }
-    labels_.emplace_back(spec.label, label);
+    labels_.emplace_back(field.label, label);
     fields_.pack_start(*row, Gtk::PACK_SHRINK);
     parts_.push_back(std::move(row));
 
     QuenloTextFieldOptions options;
-    options.controller = controller_.form().get_controller(spec.name);
-    options.validator = controller_.form().get_validation(spec.name);
-    options.hint = UiText::key(spec.label);
-    options.obscure_text = spec.secret;
-    options.keyboard_type = spec.secret ? KeyboardType::password : KeyboardType::text;
-    options.autofocus = std::string(spec.name) == "name";
-    if (spec.eye) {
-      spec.eye->set_relief(Gtk::RELIEF_NONE);
-      spec.eye->set_can_focus(false);
-      use_hand_cursor(*spec.eye);
-      spec.eye->signal_clicked().connect([this] { controller_.show_password_toggle(); });
-      options.suffix = spec.eye;
+    options.controller = controller_.form().get_controller(field.name);
+    options.validator = controller_.form().get_validation(field.name);
+    options.hint = UiText::key(field.label);
+    options.obscure_text = field.secret;
+    options.keyboard_type = field.secret ? KeyboardType::password : KeyboardType::text;
+    options.autofocus = std::string(field.name) == "name";
+    if (field.eye) {
+      field.eye->set_relief(Gtk::RELIEF_NONE);
+      field.eye->set_can_focus(false);
+      use_hand_cursor(*field.eye);
+      field.eye->signal_clicked().connect([this] { controller_.show_password_toggle(); });
+      options.suffix = field.eye;
     }
     auto input = std::make_unique<QuenloTextField>(std::move(options));
     input->entry().signal_activate().connect([this] { controller_.spawn(controller_.on_login()); });
     fields_.pack_start(*input, Gtk::PACK_SHRINK);
-    bound.emplace_back(spec.name, input.get());
-    inputs_.emplace_back(spec.name, std::move(input));
+    bound.emplace_back(field.name, input.get());
+    inputs_.emplace_back(field.name, std::move(input));
   }
   form_view_ = std::make_unique<QuenloForm>(controller_.form(), bound);
   fields_.pack_start(legal_holder_, Gtk::PACK_SHRINK);
