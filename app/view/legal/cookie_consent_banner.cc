@@ -7,6 +7,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/legal/legal_accept_dialog.h"
+#include "quenlo/config.h"
 
 namespace app {
 
@@ -47,7 +48,7 @@ void CookieConsentBanner::rebuild() {
 }
 
 std::string legal_operator_line() {
-  return "ООО «Квенло», ИНН 7700000000";
+  return quenlo::config::kOperatorLine;
 }
 
 std::vector<std::string> legal_footer_targets() {

@@ -38,7 +38,8 @@ class CookieConsentBanner : public Gtk::Box {
   sigc::connection updates_;
 };
 
-// The operator's legal designation with its taxpayer number.
+// The operator's legal designation with its taxpayer number (configured at
+// build time).
 std::string legal_operator_line();
 
 class LegalFooter : public Gtk::Box {

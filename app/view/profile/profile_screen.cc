@@ -320,17 +320,22 @@ Gtk::Widget* ProfileView::form_column() {
   rights->set_margin_top(20);
   column->pack_start(*rights, Gtk::PACK_SHRINK);
 
+  // The two actions keep their natural width, so their labels need room
+  // inside the outline.
+  constexpr EdgeInsets kActionPadding{16, 14, 16, 14};
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   actions->set_margin_top(16);
   password_ = Gtk::make_managed<FormOutlinedButton>(FormButtonOptions{
       .on_pressed = [this] { open_password_dialog(); },
       .label = UiText::key(controller_->has_password() ? "profile_change_password" : "profile_set_password"),
-      .is_loading = controller_->changing_password()});
+      .is_loading = controller_->changing_password(),
+      .padding = kActionPadding});
   actions->pack_start(*password_, Gtk::PACK_SHRINK);
   delete_account_ = Gtk::make_managed<FormOutlinedButton>(
       FormButtonOptions{.on_pressed = [this] { open_account_deletion(); },
                         .label = UiText::key("profile_delete_title"),
                         .is_loading = controller_->deleting(),
+                        .padding = kActionPadding,
                         .color = CssColor(kit_color::red)});
   actions->pack_end(*delete_account_, Gtk::PACK_SHRINK);
   column->pack_start(*actions, Gtk::PACK_SHRINK);
