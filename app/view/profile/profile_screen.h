@@ -54,6 +54,8 @@ class ProfileView : public Gtk::Box {
   FormOutlinedButton* avatar_upload_button() { return avatar_upload_; }
   FormOutlinedButton* avatar_delete_button() { return avatar_delete_; }
   bool shows_progress() const { return loading_shown_; }
+  // A rebuild waits for the next idle turn (it replaces every field and button).
+  bool rebuild_pending() const { return pending_rebuild_.connected(); }
   bool shows_verified_pill() const { return verified_pill_; }
 
   void pick_avatar();

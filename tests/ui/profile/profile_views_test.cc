@@ -3,6 +3,8 @@
 // password dialog's checks and the account's self-deletion down to the
 // sign-in page.
 #include <gtest/gtest.h>
+
+#include <typeinfo>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -160,7 +162,8 @@ class ProfileInApp : public ::testing::Test {
       if (!top()) return false;
       auto found = test::find_all<app::ProfileView>(*top());
       view = found.empty() ? nullptr : found.front();
-      return view && !view->shows_progress() && view->name_field() && view->name_field()->get_mapped();
+      return view && !view->shows_progress() && !view->rebuild_pending() && view->name_field() &&
+             view->name_field()->get_mapped();
     })) << "the profile dialog did not open";
     return *view;
   }
@@ -305,12 +308,22 @@ TEST_F(ProfileInApp, DeletionRequestsACodeConfirmsAndLandsSignedOutOnTheSignIn) 
   start();
   app::ProfileView& view = open_profile();
   ASSERT_NE(view.delete_account_button(), nullptr);
-  test::click_button(*view.delete_account_button());
+  // The dialog may still settle its width class and rebuild, replacing the
+  // button between finding and pressing it: a button pressed is never pressed
+  // again, a new one is.
   app::AccountDeletionForm* form = nullptr;
+  Gtk::Button* pressed = nullptr;
   ASSERT_TRUE(test::run_until([&] {
     form = top() ? dynamic_cast<app::AccountDeletionForm*>(top()) : nullptr;
-    return form && form->get_mapped();
-  }));
+    if (form && form->get_mapped()) return true;
+    Gtk::Button* button = view.delete_account_button();
+    if (!form && button && button != pressed && button->get_mapped()) {
+      pressed = button;
+      test::click_button(*button);
+    }
+    return false;
+  })) << "layers " << layer().size() << ", on top " << (top() ? typeid(*top()).name() : "nothing")
+      << ", pressed " << (pressed != nullptr) << ", deleting " << view.controller().deleting();
   EXPECT_EQ(layer().size(), 2u);
   EXPECT_EQ(form->code_field(), nullptr) << "no challenge before the request";
 
