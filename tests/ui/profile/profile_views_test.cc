@@ -3,12 +3,11 @@
 // password dialog's checks and the account's self-deletion down to the
 // sign-in page.
 #include <gtest/gtest.h>
-
-#include <typeinfo>
 #include <gtkmm/window.h>
 
 #include <algorithm>
 #include <mutex>
+#include <typeinfo>
 
 #include "app/app_startup.h"
 #include "app/core/navigation/snack_bar_queue.h"
@@ -322,8 +321,9 @@ TEST_F(ProfileInApp, DeletionRequestsACodeConfirmsAndLandsSignedOutOnTheSignIn) 
       test::click_button(*button);
     }
     return false;
-  })) << "layers " << layer().size() << ", on top " << (top() ? typeid(*top()).name() : "nothing")
-      << ", pressed " << (pressed != nullptr) << ", deleting " << view.controller().deleting();
+  })) << "layers "
+      << layer().size() << ", on top " << (top() ? typeid(*top()).name() : "nothing") << ", pressed "
+      << (pressed != nullptr) << ", deleting " << view.controller().deleting();
   EXPECT_EQ(layer().size(), 2u);
   EXPECT_EQ(form->code_field(), nullptr) << "no challenge before the request";
 
