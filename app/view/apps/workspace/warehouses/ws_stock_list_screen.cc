@@ -8,6 +8,7 @@
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
+#include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/app_page_header.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/journal/product_journal_dialog.h"
@@ -120,10 +121,10 @@ void StockProductsPanel::rebuild() {
   auto rows = std::make_shared<std::vector<TableRow>>();
   rows->reserve(shown_.size());
   for (const auto& line : shown_) {
-    TableRow row(fields, std::vector<std::optional<std::string>>{
-                             "", line.product_name, line.product_model, line.product_article,
-                             line.manufacturer_name, unit_name(line),
-                             *format_journal_quantity(line.balance)});
+    TableRow row(fields, std::vector<std::optional<std::string>>{"", line.product_name, line.product_model,
+                                                                 line.product_article, line.manufacturer_name,
+                                                                 unit_name(line),
+                                                                 *format_journal_quantity(line.balance)});
     row.key = line.product_id;
     row.checked = controller_.ticked_products().count(line.product_id) > 0;
     rows->push_back(std::move(row));
@@ -137,7 +138,8 @@ void StockProductsPanel::rebuild() {
   p.is_loading = controller_.products_loading();
   p.filter_hint = tr("filter");
   p.empty_text =
-      tr(TrKey(controller_.selected_node() || !controller_.ticked_stocks().empty() ? "ws_stock_no_products" : "ws_stock_select_hint"));
+      tr(TrKey(controller_.selected_node() || !controller_.ticked_stocks().empty() ? "ws_stock_no_products"
+                                                                                   : "ws_stock_select_hint"));
   p.height = 600;
   p.row_height = 48;
   p.filter_buffer = filter_buffer_;
@@ -360,9 +362,20 @@ Task<void> WsStockListPage::create_flow(WsStockListPage* self) {
 }
 
 Task<void> WsStockListPage::create_top_level_flow(WsStockListPage* self, std::string path) {
-  (void)self;
-  (void)path;
-  co_return;
+  WsStockListController* c = &self->controller_;
+  OrgSearch search = [c](std::string query) { return c->search_orgs(std::move(query)); };
+  OrgSearchDialogOptions options;
+  options.title = UiText::key("ws_stock_select_org");
+  options.allow_existing = true;
+  options.on_search = search;
+  auto picking = show_org_search_dialog(*self, std::move(options));
+  std::optional<Org> org = co_await std::move(picking);
+  if (!org) co_return;
+  TopLevelStockSave save = [c, path](std::string inn, std::string name) {
+    return c->create_stock(std::move(inn), std::move(name), path);
+  };
+  auto shown = show_create_top_level_stock_dialog(*self, std::move(org), std::move(save), std::move(search));
+  co_await std::move(shown);
 }
 
 Task<void> WsStockListPage::edit_flow(WsStockListPage* self, Stock stock) {
