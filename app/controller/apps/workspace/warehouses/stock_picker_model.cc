@@ -48,15 +48,20 @@ Task<void> StockPickerModel::load() {
   changed();
 }
 
+Task<void> StockPickerModel::load_children(StockNodePtr node) {
+  try {
+    auto call = setup_.load_children(node->stock.id);
+    std::vector<Stock> level = co_await std::move(call);
+    node->children = make_children(*node, filtered(std::move(level)));
+  } catch (...) {
+    node->children.emplace();
+  }
+}
+
 Task<void> StockPickerModel::expand_recursively(StockNodePtr node) {
   if (!node->children) {
-    try {
-      auto call = setup_.load_children(node->stock.id);
-      std::vector<Stock> level = co_await std::move(call);
-      node->children = make_children(*node, filtered(std::move(level)));
-    } catch (...) {
-      node->children.emplace();
-    }
+    auto load = load_children(node);
+    co_await std::move(load);
   }
   node->expanded = !node->children->empty();
   for (const auto& child : *node->children) {
@@ -76,13 +81,8 @@ Task<void> StockPickerModel::toggle(StockNodePtr node) {
   if (!node->children) {
     node->loading = true;
     changed();
-    try {
-      auto call = setup_.load_children(node->stock.id);
-      std::vector<Stock> level = co_await std::move(call);
-      node->children = make_children(*node, filtered(std::move(level)));
-    } catch (...) {
-      node->children.emplace();
-    }
+    auto load = load_children(node);
+    co_await std::move(load);
     node->loading = false;
   }
   node->expanded = true;

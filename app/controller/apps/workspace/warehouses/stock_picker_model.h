@@ -65,6 +65,8 @@ class StockPickerModel {
  private:
   StockNodes make_children(const StockTreeNode& parent, const std::vector<Stock>& stocks);
   std::vector<Stock> filtered(std::vector<Stock> stocks) const;
+  // A failed level is an empty level.
+  Task<void> load_children(StockNodePtr node);
   Task<void> expand_recursively(StockNodePtr node);
   void uncheck_recursive(const StockTreeNode& node);
   void changed();

@@ -223,6 +223,21 @@ Task<void> WsStockListController::restore_expansion(StockNodes nodes, std::set<s
   }
 }
 
+Task<std::exception_ptr> WsStockListController::load_level(StockNodePtr node) {
+  node->loading = true;
+  update({kTreeRegion});
+  std::exception_ptr failure;
+  try {
+    auto call = stocks().list_next_level_stocks(node->stock.id);
+    std::vector<Stock> level = co_await std::move(call);
+    node->children = make_stock_nodes(level);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  node->loading = false;
+  co_return failure;
+}
+
 Task<void> WsStockListController::toggle_node(StockNodePtr node) {
   if (!node) co_return;
   if (node->expanded) {
@@ -231,17 +246,12 @@ Task<void> WsStockListController::toggle_node(StockNodePtr node) {
     co_return;
   }
   if (!node->children) {
-    node->loading = true;
-    update({kTreeRegion});
-    try {
-      auto call = stocks().list_next_level_stocks(node->stock.id);
-      std::vector<Stock> level = co_await std::move(call);
-      node->children = make_stock_nodes(level);
-    } catch (...) {
+    auto load = load_level(node);
+    std::exception_ptr failure = co_await std::move(load);
+    if (failure) {
       node->children.emplace();
-      show_error(std::current_exception(), "ws_stock.load_children.failed");
+      show_error(failure, "ws_stock.load_children.failed");
     }
-    node->loading = false;
   }
   node->expanded = true;
   update({kTreeRegion});
@@ -320,19 +330,12 @@ Task<std::optional<std::string>> WsStockListController::next_child_path(StockNod
     co_return next_stock_path("", roots_);
   }
   if (!parent->children) {
-    parent->loading = true;
+    // Numbering against an unknown level would reuse a taken path; a level
+    // that fails stays unloaded so the next try asks again.
+    auto load = load_level(parent);
+    std::exception_ptr failure = co_await std::move(load);
     update({kTreeRegion});
-    try {
-      auto call = stocks().list_next_level_stocks(parent->stock.id);
-      std::vector<Stock> level = co_await std::move(call);
-      parent->children = make_stock_nodes(level);
-    } catch (...) {
-      // Numbering against an unknown level would reuse a taken path; the
-      // level stays unloaded so the next try asks again.
-    }
-    parent->loading = false;
-    update({kTreeRegion});
-    if (!parent->children) co_return std::nullopt;
+    if (failure) co_return std::nullopt;
   }
   co_return next_stock_path(parent->stock.path + ".", *parent->children);
 }

@@ -128,6 +128,8 @@ class WsStockListController : public MyController {
   using StockRequest = std::function<Task<std::string>(WsStocksUseCases&)>;
   Task<bool> run_stock_operation(StockRequest request, std::string done_key, std::string failed_key,
                                  std::optional<std::string> deleted_id = std::nullopt);
+  // The node's next level, with its loading flag on meanwhile; the failure, if any.
+  Task<std::exception_ptr> load_level(StockNodePtr node);
   Task<void> restore_expansion(StockNodes nodes, std::set<std::string> expanded);
   Task<void> check_and_expand(StockNodePtr node);
   Task<void> refresh_after_change();
