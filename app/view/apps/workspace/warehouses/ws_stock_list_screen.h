@@ -89,7 +89,7 @@ class WsStockListPage : public Gtk::Box {
   Gtk::Box& tree_rows() noexcept { return tree_rows_; }
   StockProductsPanel& products() noexcept { return *products_; }
   Gtk::Paned& divider() noexcept { return paned_; }
-  bool rebuild_pending() const { return tree_idle_.pending(); }
+  bool rebuild_pending() const { return tree_idle_.pending() || products_idle_.pending(); }
   // The tree's row of a stock, if shown.
   StockTreeTile* tile(const std::string& stock_id);
 
