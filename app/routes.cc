@@ -9,6 +9,8 @@
 #include "app/utils/acl/acl_role_bits.h"
 #include "app/view/apps/admin/org_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
+#include "app/view/apps/workspace/warehouses_placeholder_screen.h"
+#include "app/view/apps/workspace/workspace_list_screen.h"
 #include "app/view/auth/auth_form_screens.h"
 #include "app/view/auth/login_screen.h"
 #include "app/view/auth/oauth_callback_screen.h"
@@ -80,6 +82,9 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/notifications", screen_in<NotificationsListScreen>(frame)},
       {"/app/contact/org_list", screen_in<OrgListScreen>(frame)},
       {"/app/admin/unit_list", screen_in<UnitListScreen>(frame)},
+      {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
+      // Until the warehouse screen lands.
+      {"/app/ws/warehouses", screen_in<WarehousesPlaceholderScreen>(frame)},
       {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/invitations", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/config", screen_in<Error404Screen>(frame)},
