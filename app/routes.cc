@@ -7,6 +7,7 @@
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
+#include "app/view/apps/tools/ombrel_converter_screen.h"
 #include "app/view/auth/auth_form_screens.h"
 #include "app/view/auth/login_screen.h"
 #include "app/view/auth/oauth_callback_screen.h"
@@ -76,6 +77,7 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/error/404", screen_in<Error404Screen>(frame)},
       {"/app/account-deletion", screen_in<AccountDeletionScreen>(frame)},
       {"/app/notifications", screen_in<NotificationsListScreen>(frame)},
+      {"/app/tools/ombrel-converter", screen_in<OmbrelConverterScreen>(frame)},
       {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/invitations", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/config", screen_in<Error404Screen>(frame)},
