@@ -226,6 +226,10 @@ Task<void> Application::run() {
       [] { return std::make_shared<LegalFileSaver>(platform_file_saver(services().get<PlatformFiles>())); });
   l.register_lazy<ImagePicker>(
       [] { return std::make_shared<ImagePicker>(platform_image_picker(services().get<PlatformFiles>())); });
+  l.register_lazy<UnitsFileAccess>([this] {
+    return std::make_shared<UnitsFileAccess>(
+        plugin_units_file_access([this] { return host_.view ? host_.plugins : nullptr; }));
+  });
   l.register_lazy<IssueFilePicker>([] {
     return std::make_shared<IssueFilePicker>(platform_issue_file_picker(services().get<PlatformFiles>()));
   });

@@ -207,6 +207,28 @@ Task<bool> save_with(PluginSource source, std::string suggested_name, FileBytes 
   co_return result.path.has_value();
 }
 
+Task<bool> save_units_file(PluginSource source, std::string name, std::string title, FileBytes bytes) {
+  auto selector = file_selector(source);
+  e::SaveFileOptions options;
+  options.title = std::move(title);
+  options.suggested_name = safe_file_base_name(name);
+  options.filters.push_back(e::FileFilter{"JSON", {"json"}});
+  SaveAwaiter saving(std::move(selector), std::move(options), std::move(bytes));
+  e::SaveResult result = co_await saving;
+  if (result.error) throw std::runtime_error(result.error->message);
+  co_return result.path.has_value();
+}
+
+Task<std::optional<std::vector<std::uint8_t>>> pick_units_file(PluginSource source, std::string title) {
+  auto pick = pick_with(
+      source, PickFilesOptions{.extensions = {"json"}, .multiple = false, .title = std::move(title)});
+  std::vector<std::shared_ptr<PlatformFile>> files = co_await std::move(pick);
+  if (files.empty()) co_return std::nullopt;
+  auto read = read_platform_file_bytes(files.front());
+  std::optional<FileBytes> bytes = co_await std::move(read);
+  co_return bytes;
+}
+
 Task<std::optional<PickedImage>> pick_image_with(PlatformFiles* files) {
   auto pick = pick_gallery_image_bytes(*files);
   std::optional<PickedFileBytes> picked = co_await std::move(pick);
@@ -233,6 +255,15 @@ PlatformFiles plugin_platform_files(PluginSource plugins, AppLifecycle* lifecycl
   };
   files.lifecycle = lifecycle;
   return files;
+}
+
+UnitsFileAccess plugin_units_file_access(PluginSource plugins) {
+  UnitsFileAccess access;
+  access.save = [plugins](std::string name, std::string title, std::vector<std::uint8_t> bytes) {
+    return save_units_file(plugins, std::move(name), std::move(title), std::move(bytes));
+  };
+  access.pick_json = [plugins](std::string title) { return pick_units_file(plugins, std::move(title)); };
+  return access;
 }
 
 PdfViewFactory plugin_pdf_views(PluginSource plugins) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/apps/admin/units_file_access.h"
 #include "app/controller/apps/support/issues/issue_attachments.h"
 #include "app/controller/profile/image_picker.h"
 #include "app/helpers/services/legal/legal_files.h"
@@ -47,5 +48,9 @@ IssueFilePicker platform_issue_file_picker(PlatformFiles& files);
 
 // Saves legal files through the platform files' save dialog.
 LegalFileSaver platform_file_saver(PlatformFiles& files);
+
+// Saves and opens the units' JSON files through the file selector plug-in's
+// dialogs (found when asked); fails when there is none.
+UnitsFileAccess plugin_units_file_access(PluginSource plugins);
 
 }  // namespace app

@@ -108,13 +108,13 @@ Task<void> LoginController::on_login() {
   const std::string email = MyStringUtils::normalize_email(form_value(data, "email"));
   const std::string password = form_value(data, "password");
 
-  auto remember_email = storage().set_last_auth_email(email);
-  co_await std::move(remember_email);
-
+  // Busy before the first wait: a second Enter meanwhile starts nothing.
   busy_ = true;
   loading_ = true;
   update({kLoginButtonRegion});
   try {
+    auto remember_email = storage().set_last_auth_email(email);
+    co_await std::move(remember_email);
     const std::map<std::string, std::string> credentials{{"email", email}, {"password", password}};
     auto first = AuthService::instance().login_user(credentials);
     std::optional<LoginErrors> answer = co_await std::move(first);

@@ -8,6 +8,7 @@
 #include "app/data/api/loggable_views.h"
 #include "app/data/errors/api_exception.h"
 #include "app/data/errors/grpc_error.h"
+#include "app/data/models/wire_json.h"
 
 namespace app {
 namespace {
@@ -90,6 +91,13 @@ void GrpcApiClient::log_rpc_other_failure(std::string_view name, const std::exce
 
 ApiException GrpcApiClient::rpc_failed(std::string_view name, const grpc::Status& status,
                                        const grpc::ClientContext& context) {
+  if (undecodable_reply(status)) {
+    // Not the server's failure: its reply came but is not what the method
+    // answers.
+    WireFormatError error(std::string(name) + ": the server's reply does not decode as the expected message");
+    log_.log_error_object(error.what(), name, name, kTransport);
+    throw error;
+  }
   const GrpcFailure failure = failure_of(status, context);
   log_.log_response(name, name, raw_grpc_error_log_payload(failure), kTransport,
                     grpc_status_text(failure.code), true);

@@ -3,8 +3,57 @@
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
+#include <grpcpp/support/client_interceptor.h>
 
 namespace app {
+namespace {
+
+using grpc::experimental::InterceptionHookPoints;
+
+constexpr const char* kUndecodableDetail = "quenlo:undecodable-reply";
+
+// One per call. The reply and the status are delivered in one batch, so the
+// status can still be changed when the reply is found missing.
+class UndecodableReplyInterceptor final : public grpc::experimental::Interceptor {
+ public:
+  void Intercept(grpc::experimental::InterceptorBatchMethods* methods) override {
+    if (methods->QueryInterceptionHookPoint(InterceptionHookPoints::POST_RECV_MESSAGE) &&
+        methods->GetRecvMessage() == nullptr) {
+      reply_missing_ = true;
+    }
+    if (methods->QueryInterceptionHookPoint(InterceptionHookPoints::POST_RECV_STATUS) && reply_missing_) {
+      grpc::Status* status = methods->GetRecvStatus();
+      if (status && status->ok()) {
+        *status = grpc::Status(grpc::StatusCode::INTERNAL, "the reply does not decode", kUndecodableDetail);
+      }
+    }
+    methods->Proceed();
+  }
+
+ private:
+  bool reply_missing_ = false;
+};
+
+class UndecodableReplyFactory final : public grpc::experimental::ClientInterceptorFactoryInterface {
+ public:
+  grpc::experimental::Interceptor* CreateClientInterceptor(grpc::experimental::ClientRpcInfo* info) override {
+    // A call started while the channel waits out its reconnect back-off
+    // (the server was away) tries to connect now instead of failing at once
+    // for the rest of the wait.
+    if (auto* channel = dynamic_cast<grpc::Channel*>(info->channel());
+        channel && channel->GetState(false) == GRPC_CHANNEL_TRANSIENT_FAILURE) {
+      grpc::experimental::ChannelResetConnectionBackoff(channel);
+    }
+    if (info->type() != grpc::experimental::ClientRpcInfo::Type::UNARY) return nullptr;
+    return new UndecodableReplyInterceptor();  // owned by gRPC's call
+  }
+};
+
+}  // namespace
+
+bool undecodable_reply(const grpc::Status& status) {
+  return status.error_code() == grpc::StatusCode::INTERNAL && status.error_details() == kUndecodableDetail;
+}
 
 std::shared_ptr<grpc::Channel> create_api_channel(const ServerConfig& config) {
   grpc::SslCredentialsOptions tls;
@@ -18,7 +67,10 @@ std::shared_ptr<grpc::Channel> create_api_channel(const ServerConfig& config) {
   args.SetMaxReceiveMessageSize(kMaxReceiveMessageBytes);
   // Only identity is offered: nothing is compressed either way.
   args.SetInt(GRPC_COMPRESSION_CHANNEL_ENABLED_ALGORITHMS_BITSET, 1);
-  return grpc::CreateCustomChannel(config.grpc_target(), grpc::SslCredentials(tls), args);
+  std::vector<std::unique_ptr<grpc::experimental::ClientInterceptorFactoryInterface>> interceptors;
+  interceptors.push_back(std::make_unique<UndecodableReplyFactory>());
+  return grpc::experimental::CreateCustomChannelWithInterceptors(
+      config.grpc_target(), grpc::SslCredentials(tls), args, std::move(interceptors));
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <grpcpp/channel.h>
+#include <grpcpp/support/status.h>
 
 #include <memory>
 
@@ -16,6 +17,15 @@ inline constexpr int kMaxReceiveMessageBytes = 32 << 20;
 // given; ":authority" and server name are the host alone; idle connections
 // close after 300 s; reconnect back-off from 1 s, times 1.6 with 20 % jitter,
 // at most 120 s; no keep-alive pings. Opens no connection by itself.
+//
+// A unary reply that comes with an OK status but does not decode as the
+// method's reply (or does not come at all) is turned into a failed status
+// that undecodable_reply() recognises: gRPC's callback calls would otherwise
+// hand over an empty message as if the server had sent it. A call started
+// while the channel waits out its reconnect back-off cuts the wait short.
 std::shared_ptr<grpc::Channel> create_api_channel(const ServerConfig& config);
+
+// The status a call ends with when its reply does not decode.
+bool undecodable_reply(const grpc::Status& status);
 
 }  // namespace app

@@ -25,6 +25,16 @@ RefreshingApiClient::Callbacks session_callbacks(AuthTokenManager& tokens,
   return c;
 }
 
+std::string what_of(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
 }  // namespace
 
 AuthRepositoryImpl::AuthRepositoryImpl(ApiClient& base, AuthTokenManager& tokens, NetworkDebugLogStore& log,
@@ -71,17 +81,44 @@ Task<AuthSession> AuthRepositoryImpl::login(std::string email, std::string passw
                                             std::optional<LegalAcceptance> legal) {
   auto sign_in = base_.login(std::move(email), std::move(password), std::move(legal));
   const TokenPairModel pair = co_await std::move(sign_in);
-  auto save = tokens_.save(to_domain(pair));
-  co_await std::move(save);
+  auto keep = keep_issued_pair(to_domain(pair));
+  co_await std::move(keep);
   auto read = read_session();
   co_return co_await std::move(read);
 }
 
 Task<AuthSession> AuthRepositoryImpl::login_with_tokens(std::string access_token, std::string refresh_token) {
-  auto save = tokens_.save(TokenPair{std::move(access_token), std::move(refresh_token)});
-  co_await std::move(save);
+  auto keep = keep_issued_pair(TokenPair{std::move(access_token), std::move(refresh_token)});
+  co_await std::move(keep);
   auto read = read_session();
   co_return co_await std::move(read);
+}
+
+Task<void> AuthRepositoryImpl::keep_issued_pair(TokenPair pair) {
+  std::exception_ptr not_stored;
+  try {
+    auto save = tokens_.save(pair);
+    co_await std::move(save);
+  } catch (...) {
+    not_stored = std::current_exception();
+  }
+  if (!not_stored) co_return;
+  // A session that cannot be kept here is not left open on the server
+  // either, nor in memory.
+  try {
+    auto end = base_.logout(pair.access_token);
+    co_await std::move(end);
+  } catch (...) {
+    // It then ends when its tokens expire.
+  }
+  try {
+    auto forget = tokens_.clear();
+    co_await std::move(forget);
+  } catch (...) {
+    // The store refused the pair already; nothing of it was kept there.
+  }
+  throw ApiException(0, std::nullopt, std::nullopt, "the session could not be stored", std::nullopt,
+                     what_of(not_stored), std::string(kSessionNotStoredKey));
 }
 
 Task<void> AuthRepositoryImpl::logout() {

@@ -15,6 +15,9 @@
 
 namespace app {
 
+// The client key of a sign-in whose session this computer could not store.
+inline constexpr const char* kSessionNotStoredKey = "auth.session_not_stored";
+
 class AuthRepositoryImpl final : public AuthRepository {
  public:
   AuthRepositoryImpl(ApiClient& base, AuthTokenManager& tokens, NetworkDebugLogStore& log,
@@ -36,6 +39,10 @@ class AuthRepositoryImpl final : public AuthRepository {
 
  private:
   Task<AuthSession> read_session();
+  // Saves a pair the server has just issued. When the secret store refuses
+  // it, the session is ended on the server and the sign-in fails with the
+  // client key kSessionNotStoredKey.
+  Task<void> keep_issued_pair(TokenPair pair);
 
   ApiClient& base_;
   AuthTokenManager& tokens_;

@@ -5,6 +5,7 @@
 
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/theme/theme_customizer.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/legal/legal_accept_dialog.h"
 #include "quenlo/config.h"
@@ -58,6 +59,29 @@ std::vector<std::string> legal_footer_targets() {
 
 LegalFooter::LegalFooter() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   get_style_context()->add_class("legal-footer");
+  line_.set_justify(Gtk::JUSTIFY_CENTER);
+  line_.set_line_wrap(true);
+  line_.set_track_visited_links(false);
+  line_.signal_activate_link().connect([this](const Glib::ustring& uri) { return activate(uri); }, false);
+  pack_start(line_, Gtk::PACK_SHRINK);
+  render();
+  // The application's name is a translated text: it follows a language
+  // switch like every other text of the frame.
+  auto& locator = ServiceLocator::instance();
+  if (locator.is_registered<ThemeCustomizer>()) {
+    language_changed_ = locator.get<ThemeCustomizer>().notifier().signal_changed().connect(
+        [this](const AppearanceState& before, const AppearanceState& now) {
+          if (before.language_name != now.language_name) render();
+        });
+  }
+  show_all();
+}
+
+LegalFooter::~LegalFooter() {
+  language_changed_.disconnect();
+}
+
+void LegalFooter::render() {
   const auto targets = legal_footer_targets();
   const std::string texts[] = {operator_contact_email(), "Документация", "Оферта", "Политика",
                                "Согласие на ПДн"};
@@ -69,12 +93,6 @@ LegalFooter::LegalFooter() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
               Glib::Markup::escape_text(texts[i]) + "</a>";
   }
   line_.set_markup("<span size=\"11264\" line_height=\"1.3\">" + markup + "</span>");
-  line_.set_justify(Gtk::JUSTIFY_CENTER);
-  line_.set_line_wrap(true);
-  line_.set_track_visited_links(false);
-  line_.signal_activate_link().connect([this](const Glib::ustring& uri) { return activate(uri); }, false);
-  pack_start(line_, Gtk::PACK_SHRINK);
-  show_all();
 }
 
 bool LegalFooter::activate(const std::string& target) {

@@ -45,12 +45,16 @@ std::string legal_operator_line();
 class LegalFooter : public Gtk::Box {
  public:
   LegalFooter();
+  ~LegalFooter() override;
   Gtk::Label& line() { return line_; }
   // Runs what a tap on the link with this target runs.
   bool activate(const std::string& target);
 
  private:
+  void render();
+
   Gtk::Label line_;
+  sigc::connection language_changed_;
   UiScope scope_;
 };
 

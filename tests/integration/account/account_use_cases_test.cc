@@ -345,4 +345,35 @@ TEST_F(AccountUseCases, UserOperationsNeedASession) {
   EXPECT_EQ(server.call_count(), 0u);
 }
 
+// A keyring that refuses every write.
+class RefusingSecretStore final : public app::SecretStore {
+ public:
+  app::Task<std::optional<std::string>> get(std::string) override { co_return std::nullopt; }
+  app::Task<bool> set(std::string, std::string) override { co_return false; }
+  app::Task<bool> clear(std::string) override { co_return true; }
+};
+
+TEST_F(AccountUseCases, ASessionThatCannotBeStoredIsEndedOnTheServer) {
+  RefusingSecretStore refusing;
+  app::IoTokenStorage refused_storage{refusing};
+  app::AuthTokenManager refused_tokens{refused_storage};
+  app::AuthRepositoryImpl repo{api.client(), refused_tokens, log, [this] { return count_expiry(&expired); },
+                               clock};
+  app::AuthUseCases use_cases{repo};
+  const TokenPair pair{token_expiring_in(3600), "refresh-1"};
+  reply_login(pair);
+  reply_message("/quenlo.AuthService/Logout");
+
+  try {
+    test::run_task(use_cases.login("ann@example.org", "pw"));
+    FAIL() << "the sign-in must fail";
+  } catch (const app::ApiException& e) {
+    EXPECT_EQ(e.client_key, std::optional<std::string>(app::kSessionNotStoredKey));
+  }
+  EXPECT_EQ(calls_to("/quenlo.AuthService/Logout"), 1u);
+  EXPECT_EQ(last_call_to("/quenlo.AuthService/Logout").authorization(), "Bearer " + pair.access_token);
+  EXPECT_FALSE(refused_tokens.pair()) << "nothing of the session stays in memory";
+  EXPECT_EQ(calls_to(test::kGetCurrentUser), 0u);
+}
+
 }  // namespace

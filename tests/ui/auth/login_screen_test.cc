@@ -213,4 +213,14 @@ TEST_F(LoginScreenTest, EveryAuthRouteShowsItsScreen) {
   EXPECT_EQ(calls_to(server, "/quenlo.AuthService/OAuthComplete"), 0) << "a provider error is never sent";
 }
 
+TEST_F(LoginScreenTest, TheLegalFooterFollowsALanguageSwitch) {
+  start();
+  auto* footer = dynamic_cast<app::LegalFooter*>(login()->layout().legal_footer());
+  ASSERT_NE(footer, nullptr);
+  EXPECT_NE(footer->line().get_text().find("Quenlo"), std::string::npos);
+  test::run_task(root().app_notifier().change_language(app::Language::from_code("ru")));
+  ASSERT_TRUE(test::run_until([&] { return footer->line().get_text().find("Квенло") != std::string::npos; }));
+  test::run_task(root().app_notifier().change_language(app::Language::from_code("en")));
+}
+
 }  // namespace

@@ -374,4 +374,17 @@ TEST_F(LoginControllerTest, ARefusedOAuthStartIsANoticeAndABusyLoginIgnoresStart
   EXPECT_FALSE(controller->busy());
 }
 
+TEST_F(LoginControllerTest, ASecondEnterWhileTheFirstRunsStartsNothing) {
+  signs_in_as("u1");
+  open_login();
+  type("anna@mail.ru", "correct-horse-1");
+  app::UiScope scope;
+  scope.spawn(controller->on_login());
+  EXPECT_TRUE(controller->busy()) << "busy before the first wait";
+  test::run_task(controller->on_login());
+  ASSERT_TRUE(test::run_until([&] { return !controller->busy(); }));
+  settle();
+  EXPECT_EQ(auth_repo->logins, 1);
+}
+
 }  // namespace

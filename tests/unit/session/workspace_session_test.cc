@@ -87,6 +87,26 @@ TEST_F(WorkspaceSessionTest, AUserOnNoPageOrAFailingStepKeepsNoRoleBits) {
   EXPECT_FALSE(session().member_acl());
 }
 
+TEST_F(WorkspaceSessionTest, EnteringAnotherWorkspaceNeverKeepsThePreviousRights) {
+  run_task(session().load_acl_ws_info("ws-1"));
+  ASSERT_EQ(session().member_acl(), 1 << 2);
+  ASSERT_FALSE(locator().get<app::WsAclInfoService>().acl_ws_list().empty());
+  // The next entry fails to read the member and the role table.
+  user_repo->user_fails = true;
+  info_repo->fails = true;
+  run_task(session().load_acl_ws_info("ws-1"));
+  EXPECT_FALSE(session().member_acl());
+  EXPECT_TRUE(locator().get<app::WsAclInfoService>().acl_ws_list().empty());
+}
+
+TEST_F(WorkspaceSessionTest, TheMemberLookupStopsAfterAFixedNumberOfPages) {
+  gateway->pages = 100000;
+  gateway->my_page = 0;
+  run_task(session().load_acl_ws_info("ws-1"));
+  EXPECT_EQ(gateway->pages_read.size(), 50u);
+  EXPECT_FALSE(session().member_acl());
+}
+
 TEST_F(WorkspaceSessionTest, LeavingAlwaysEndsDisconnectedOnTheWorkspaceList) {
   open("/app/ws/warehouses");
   run_task(session().load_acl_ws_info("ws-1"));

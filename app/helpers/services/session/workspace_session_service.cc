@@ -12,12 +12,24 @@
 #include "app/utils/acl/acl.h"
 
 namespace app {
+namespace {
+
+// The member lookup reads at most this many pages.
+constexpr int kMaxMemberPages = 50;
+
+}  // namespace
+
 WorkspaceSessionService& WorkspaceSessionService::instance() {
   return ServiceLocator::instance().get<WorkspaceSessionService>();
 }
 
 Task<void> WorkspaceSessionService::load_acl_ws_info(std::string workspace_id) {
   workspace_id_ = workspace_id;
+  // Whatever fails below, this workspace never runs with the rights of the
+  // one entered before.
+  member_acl_.reset();
+  auto& locator = ServiceLocator::instance();
+  if (locator.is_registered<WsAclInfoService>()) locator.get<WsAclInfoService>().set_acl_ws_list({});
   auto roles = load_role_table();
   co_await std::move(roles);
   auto member = load_member_acl(std::move(workspace_id));
@@ -51,6 +63,11 @@ Task<void> WorkspaceSessionService::load_member_acl(std::string workspace_id) {
     const User user = co_await std::move(read_user);
     auto& gateway = locator.get<WorkspaceSessionGateway>();
     for (int page = 1;; ++page) {
+      if (page > kMaxMemberPages) {
+        log_problem("WorkspaceSession", "member lookup stopped after " + std::to_string(kMaxMemberPages) +
+                                            " pages without finding the user");
+        break;
+      }
       auto list = gateway.list_members(workspace_id, page, kMemberPageSize);
       const WorkspaceMemberPage reply = co_await std::move(list);
       bool found = false;

@@ -1,0 +1,211 @@
+// Entering a workspace from the list, joining one by an invitation and
+// creating one: the operations of WorkspaceListController that start or
+// prepare a workspace session.
+
+#include "app/controller/apps/workspace/workspace_list_controller.h"
+#include "app/data/errors/api_exception.h"
+#include "app/helpers/utils/validators/unicode_text.h"
+
+namespace app {
+namespace {
+
+// A started operation whose answer only its own notices report.
+Task<void> without_answer(Task<bool> operation) {
+  const bool done = co_await std::move(operation);
+  (void)done;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+std::string extract_invite_token(std::string_view text) {
+  const std::string trimmed = text::trim(text);
+  std::string_view rest = trimmed;
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (starts_with(rest, scheme)) {
+      rest.remove_prefix(scheme.size());
+      // The authority ends at the first "/", "?" or "#"; the path at "?" or "#".
+      const auto path_at = rest.find('/');
+      if (path_at == std::string_view::npos) return trimmed;
+      std::string_view path = rest.substr(path_at);
+      path = path.substr(0, path.find_first_of("?#"));
+      std::string last;
+      std::size_t at = 0;
+      while (at <= path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > at) last = std::string(path.substr(at, end - at));
+        at = end + 1;
+      }
+      return last.empty() ? trimmed : last;
+    }
+  }
+  return trimmed;
+}
+
+bool WorkspaceListController::seat_limit(std::exception_ptr error) const {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    return e.code == kSeatLimitCode;
+  } catch (...) {
+    return false;
+  }
+}
+
+Task<void> WorkspaceListController::report_entry_failure(std::exception_ptr failure,
+                                                         const char* fallback_key) {
+  if (seat_limit(failure) && env_.show_seat_limit) {
+    auto notice = env_.show_seat_limit();
+    co_await std::move(notice);
+  } else {
+    show_error(failure, fallback_key);
+  }
+}
+
+void WorkspaceListController::start_connect(Workspace workspace) {
+  scope_.spawn(connect_workspace(std::move(workspace)));
+}
+
+Task<void> WorkspaceListController::connect_workspace(Workspace workspace) {
+  const std::string id = workspace.id;
+  if (is_busy(id)) co_return;
+  begin_busy(id);
+  std::exception_ptr failure;
+  try {
+    auto connect = env_.connect(id);
+    co_await std::move(connect);
+    auto rights = env_.load_rights(id);
+    co_await std::move(rights);
+    env_.set_connected(workspace.name);
+    env_.replace_route(kWarehousesRoute);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    auto report = report_entry_failure(failure, "root.connect_workspace.failed");
+    co_await std::move(report);
+  }
+  end_busy(id);
+}
+
+Task<std::optional<WorkspaceDetail>> WorkspaceListController::find_listed(std::string id) {
+  for (std::int64_t page = 1; page <= kMaxSelectPages; ++page) {
+    auto request = env_.list_page(false, page, std::nullopt);
+    PaginatedWorkspaceDetails answer = co_await std::move(request);
+    for (auto& row : answer.items) {
+      if (row.workspace.id == id) co_return std::move(row);
+    }
+    if (answer.page >= answer.total_pages || answer.items.empty()) break;
+  }
+  co_return std::nullopt;
+}
+
+Task<WorkspaceListController::Joined> WorkspaceListController::pick_joined(std::set<std::string> before) {
+  for (const auto& row : all_) {
+    if (before.count(row.workspace.id)) continue;
+    Joined listed{row.workspace.id, row.workspace.name};
+    co_return listed;
+  }
+  // Not on the first page (a search hides it, or the list is longer): the
+  // user's ids tell the new one, whose row then gives its name.
+  std::vector<std::string> fresh;
+  try {
+    auto read = env_.list_all_ids();
+    std::vector<std::string> ids = co_await std::move(read);
+    for (auto& id : ids) {
+      if (!before.count(id)) fresh.push_back(std::move(id));
+    }
+  } catch (...) {
+    fresh.clear();  // which one is new cannot be told
+  }
+  if (fresh.size() != 1) co_return Joined{};
+  Joined joined{fresh.front(), {}};
+  try {
+    auto find = find_listed(joined.id);
+    std::optional<WorkspaceDetail> row = co_await std::move(find);
+    if (row) joined.name = row->workspace.name;
+  } catch (...) {
+    // Entered under its id alone.
+  }
+  co_return joined;
+}
+
+Task<bool> WorkspaceListController::join_workspace_by_invite(std::string text) {
+  if (join_submitting()) co_return false;
+  std::string token = extract_invite_token(text);
+  if (token.empty()) co_return false;
+  begin_busy(kJoinKey);
+  std::set<std::string> before;
+  for (const auto& row : all_) before.insert(row.workspace.id);
+  // Every workspace of the user counts as known, not only the loaded rows.
+  try {
+    auto read = env_.list_all_ids();
+    std::vector<std::string> ids = co_await std::move(read);
+    before.insert(ids.begin(), ids.end());
+  } catch (...) {
+    // The loaded rows alone then tell the new one.
+  }
+  bool joined_ok = false;
+  std::exception_ptr failure;
+  try {
+    auto join = env_.connect_by_invite(std::move(token));
+    co_await std::move(join);
+    auto reload = load_workspaces();
+    co_await std::move(reload);
+    auto pick = pick_joined(std::move(before));
+    Joined joined = co_await std::move(pick);
+    if (!joined.id.empty()) {
+      auto rights = env_.load_rights(joined.id);
+      co_await std::move(rights);
+    } else if (env_.clear_rights) {
+      // Which workspace it is cannot be told: no rights until they can be
+      // read, never another workspace's.
+      env_.clear_rights();
+    }
+    env_.set_connected(joined.name);
+    env_.replace_route(kWarehousesRoute);
+    joined_ok = true;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    auto report = report_entry_failure(failure, "root.join_workspace.failed");
+    co_await std::move(report);
+  }
+  end_busy(kJoinKey);
+  co_return joined_ok;
+}
+
+void WorkspaceListController::start_create(std::string description, std::string name) {
+  scope_.spawn(without_answer(create_workspace(std::move(description), std::move(name))));
+}
+
+bool WorkspaceListController::check_workspace_name(const std::string& name) {
+  if (!text::trim(name).empty()) return true;
+  if (env_.show_error_key) env_.show_error_key("workspace_name_required");
+  return false;
+}
+
+Task<bool> WorkspaceListController::create_workspace(std::string description, std::string name) {
+  if (create_submitting()) co_return false;
+  if (!check_workspace_name(name)) co_return false;
+  begin_busy(kCreateKey);
+  bool created = false;
+  try {
+    auto create = env_.create_and_connect(text::trim(description), text::trim(name));
+    co_await std::move(create);
+    reload_requested_ = true;
+    show_info("workspace_created");
+    created = true;
+  } catch (...) {
+    show_error(std::current_exception(), "root.create_workspace.failed");
+  }
+  end_busy(kCreateKey);
+  co_return created;
+}
+
+}  // namespace app

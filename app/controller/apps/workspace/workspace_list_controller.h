@@ -1,0 +1,218 @@
+// WorkspaceListController: the state behind both workspace lists (the
+// user's own and joined workspaces, and in admin mode every workspace of the
+// service): the loaded rows and paging counters, the search, the selection,
+// the busy keys of running operations, and the operations on a row
+// (entering, blocking, restoring, deleting) as well as joining by an
+// invitation and creating a workspace. It reaches the server and the session
+// only through its environment, so it runs without a display. No GTK.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/controller/my_controller.h"
+#include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/domain/entities/billing.h"
+#include "app/domain/entities/workspace.h"
+
+namespace app {
+
+// The invitation token in what the user pasted: the last non-empty path
+// segment of an "http://" or "https://" address, else the trimmed text.
+std::string extract_invite_token(std::string_view text);
+
+// The status codes of a row, in order: "adm_block", "deleted", "fin_block",
+// or "active" when none of those holds.
+std::vector<std::string> workspace_status_codes(const Workspace& workspace);
+
+// What the controller reaches outside itself. Every call may fail; the
+// controller shows the failure with its own fallback key.
+struct WorkspaceListEnvironment {
+  // One page of 20 rows: the user's list, or every workspace in admin mode.
+  std::function<Task<PaginatedWorkspaceDetails>(bool admin, std::int64_t page,
+                                                std::optional<std::string> search)>
+      list_page;
+  std::function<Task<std::vector<std::string>>()> list_all_ids;
+  std::function<Task<std::string>()> current_user_id;
+  std::function<Task<BillingNumbers>(std::vector<std::string> ids)> billing_numbers;
+  // Each of the three saves the workspace pair the server answers.
+  std::function<Task<void>(std::string id)> connect;
+  std::function<Task<void>(std::string token)> connect_by_invite;
+  std::function<Task<void>(std::string description, std::string name)> create_and_connect;
+  std::function<Task<void>(bool refund_accepted, std::string id)> set_delete;
+  std::function<Task<void>(std::string reason, std::string id)> un_delete;
+  std::function<Task<void>(std::string id)> hard_delete;
+  std::function<Task<RefundStatementPreview>(RefundStatementAction action, std::optional<std::string> email,
+                                             std::optional<std::string> plan_id, std::string id)>
+      preview_refund;
+  // The workspace session: the member's rights in a workspace, no rights at
+  // all, and the session marked connected.
+  std::function<Task<void>(std::string id)> load_rights;
+  std::function<void()> clear_rights;
+  std::function<void(std::string name)> set_connected;
+  // Replaces the whole navigation on a later main-loop turn (the screen
+  // that asked, and this controller with it, may go).
+  std::function<void(std::string route)> replace_route;
+  // The workspace role bit "owner".
+  std::function<int()> owner_bit;
+  std::function<void(std::exception_ptr, std::string fallback_key)> show_error;
+  std::function<void(std::string key)> show_error_key;
+  std::function<void(std::string key)> show_info_key;
+  // The seat-limit notice; completes when it is closed.
+  std::function<Task<void>()> show_seat_limit;
+};
+
+// The application's services, found in the locator (no seat-limit notice:
+// the screen adds it).
+WorkspaceListEnvironment workspace_list_environment();
+
+class WorkspaceListController : public MyController {
+ public:
+  static constexpr const char* kTableRegion = "workspace_list_table";
+  static constexpr const char* kToolbarRegion = "workspace_list_toolbar";
+  static constexpr const char* kDialogsRegion = "workspace_list_dialogs";
+  static constexpr const char* kAdminTag = "admin_ws_list";
+  static constexpr const char* kCreateKey = "__create_workspace__";
+  static constexpr const char* kJoinKey = "__join_workspace__";
+  static constexpr const char* kWarehousesRoute = "/app/ws/warehouses";
+  static constexpr int kSeatLimitCode = 40003;
+  // Selecting all under a search reads the matching pages, at most these.
+  static constexpr std::int64_t kMaxSelectPages = 50;
+
+  WorkspaceListController(AppearanceNotifier& appearance, WorkspaceListEnvironment env,
+                          bool admin_mode = false);
+  ~WorkspaceListController() override;
+
+  void on_init() override;
+  void on_close() override;
+  void on_theme_changed() override;
+
+  bool admin_mode() const noexcept { return admin_mode_; }
+
+  // Loading and paging.
+  Task<void> load_workspaces();
+  struct ScrollPage {
+    std::vector<WorkspaceDetail> items;
+    bool is_last = true;
+  };
+  Task<ScrollPage> fetch_page_for_scroll(bool reset);
+  void reset_search_state(std::string text);
+
+  // Selection.
+  bool is_selected(const std::string& id) const { return selected_.count(id) > 0; }
+  std::size_t selected_count() const noexcept { return selected_.size(); }
+  void set_workspace_selected(const std::string& id, bool selected);
+  Task<void> select_all_filtered();
+  void deselect_all_filtered();
+
+  // Rights.
+  bool is_owner(const Workspace& workspace) const;
+  bool can_edit(const WorkspaceDetail& detail) const;
+
+  // Busy keys.
+  bool is_busy(const std::string& key) const { return busy_.count(key) > 0; }
+  bool has_busy() const noexcept { return !busy_.empty(); }
+  bool join_submitting() const { return is_busy(kJoinKey); }
+  bool create_submitting() const { return is_busy(kCreateKey); }
+
+  // Entering, joining, creating.
+  Task<void> connect_workspace(Workspace workspace);
+  Task<bool> join_workspace_by_invite(std::string text);
+  // A blank name is refused with the error "workspace_name_required"; the
+  // create dialog asks before it closes, so it can stay open.
+  bool check_workspace_name(const std::string& name);
+  Task<bool> create_workspace(std::string description, std::string name);
+
+  // Lifecycle of a row.
+  Task<bool> block_workspace(Workspace workspace, bool refund_statement_accepted);
+  Task<bool> unblock_workspace(Workspace workspace, std::string reason);
+  Task<bool> hard_delete_workspace(Workspace workspace);
+  Task<std::optional<RefundStatementPreview>> preview_refund_statement(RefundStatementAction action,
+                                                                       std::optional<std::string> email,
+                                                                       std::string workspace_id,
+                                                                       std::optional<std::string> plan_id);
+
+  // The view's actions, run in the controller's own scope.
+  void start_load();
+  void start_connect(Workspace workspace);
+  void start_select_all();
+  void start_create(std::string description, std::string name);
+
+  // The table's flags: rows to copy into the grid again, and a fetch from
+  // the first page; whoever acts on one clears it.
+  bool take_rows_changed() { return std::exchange(rows_changed_, false); }
+  bool take_reload_requested() { return std::exchange(reload_requested_, false); }
+  bool rows_changed() const noexcept { return rows_changed_; }
+  bool reload_requested() const noexcept { return reload_requested_; }
+
+  const std::vector<WorkspaceDetail>& all_workspaces() const noexcept { return all_; }
+  const std::vector<WorkspaceDetail>& visible_workspaces() const noexcept { return visible_; }
+  const WorkspaceDetail* find_detail(const std::string& id) const;
+  std::optional<std::int64_t> public_number(const std::string& id) const;
+  bool loading() const noexcept { return loading_; }
+  bool selecting_all() const noexcept { return selecting_all_; }
+  const std::string& search_text() const noexcept { return search_; }
+  const std::string& current_user_id() const noexcept { return user_id_; }
+  std::int64_t current_page() const noexcept { return page_; }
+  std::int64_t total() const noexcept { return total_; }
+  std::int64_t page_count() const noexcept { return page_count_; }
+  bool more_pages() const noexcept { return page_ < page_count_; }
+  // Changes whenever the selection is emptied by the controller.
+  std::int64_t selection_version() const noexcept { return selection_version_; }
+
+ private:
+  Task<void> load_current_user_id();
+  Task<void> refresh_public_numbers();
+  void store_page(PaginatedWorkspaceDetails answer, bool append);
+  std::vector<WorkspaceDetail> visible_of(const std::vector<WorkspaceDetail>& rows) const;
+  std::optional<std::string> search_argument() const;
+  void clear_rows();
+  void begin_busy(const std::string& key);
+  void end_busy(const std::string& key);
+  void update_all();
+  void update_table();
+  void show_error(std::exception_ptr error, const char* fallback_key);
+  void show_info(const char* key);
+  Task<std::vector<std::string>> matching_ids();
+  struct Joined {
+    std::string id;
+    std::string name;
+  };
+  Task<Joined> pick_joined(std::set<std::string> before);
+  Task<std::optional<WorkspaceDetail>> find_listed(std::string id);
+  Task<bool> patch_deleted(Workspace workspace, bool deleted, const char* info_key, const char* fallback_key,
+                           Task<void> call);
+  bool seat_limit(std::exception_ptr error) const;
+  // The seat-limit notice for code 40003, else the error with the key.
+  Task<void> report_entry_failure(std::exception_ptr failure, const char* fallback_key);
+
+  WorkspaceListEnvironment env_;
+  bool admin_mode_;
+  std::map<std::string, std::int64_t> public_numbers_;
+  std::string user_id_;
+  std::vector<WorkspaceDetail> all_;
+  std::vector<WorkspaceDetail> visible_;
+  bool loading_ = false;
+  std::set<std::string> busy_;
+  std::set<std::string> selected_;
+  std::int64_t page_ = 0;
+  std::int64_t total_ = 0;
+  std::int64_t page_count_ = 0;
+  std::string search_;
+  bool rows_changed_ = false;
+  bool reload_requested_ = false;
+  bool selecting_all_ = false;
+  std::int64_t selection_version_ = 0;
+  UiScope scope_;  // last: dies first
+};
+
+}  // namespace app

@@ -1,0 +1,352 @@
+// The road into a workspace, against the stand-in server: sign in, see the
+// server's workspaces on "/app/workspace/list", create one, click a row and
+// land on "/app/ws/warehouses" with the workspace session connected; and
+// joining by an invitation link with the interface in Russian. The
+// not-found page never shows on the way.
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "app/app_startup.h"
+#include "app/controller/layout/frame_actions.h"
+#include "app/helpers/services/session/workspace_session_service.h"
+#include "app/my_app.h"
+#include "app/view/apps/workspace/warehouses_placeholder_screen.h"
+#include "app/view/apps/workspace/workspace_dialogs.h"
+#include "app/view/apps/workspace/workspace_list_screen.h"
+#include "app/view/auth/login_screen.h"
+#include "app/view/widget_route_content.h"
+#include "quenlo/auth.pb.h"
+#include "quenlo/common.pb.h"
+#include "quenlo/info.pb.h"
+#include "quenlo/legal.pb.h"
+#include "quenlo/user.pb.h"
+#include "quenlo/workspaces.pb.h"
+#include "tests/support/fake_plugins.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/server_test_client.h"
+#include "tests/support/stand_in_grpc_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/widgets/widget_test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::Application;
+
+class NullSink final : public app::NetworkLogSink {
+ public:
+  void append(std::string) override {}
+};
+
+template <typename T>
+T* find_widget(Gtk::Widget& widget) {
+  if (auto* found = dynamic_cast<T*>(&widget)) return found;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (auto* child : container->get_children()) {
+      if (T* found = find_widget<T>(*child)) return found;
+    }
+  }
+  return nullptr;
+}
+
+bool shows_text(Gtk::Widget& widget, const std::string& text) {
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) {
+    if (label->get_mapped() && label->get_text() == text) return true;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (auto* child : container->get_children()) {
+      if (shows_text(*child, text)) return true;
+    }
+  }
+  return false;
+}
+
+// A press and release on a cell of the table's grid.
+void click_cell(app::GenericTable& table, std::size_t row, std::size_t column) {
+  auto& grid = table.grid_view();
+  Gtk::TreeView& view = *grid.view_of(column);
+  Gdk::Rectangle area;
+  view.get_cell_area(Gtk::TreeModel::Path(std::to_string(row)), *grid.tree_column(column), area);
+  GdkWindow* bin = view.get_bin_window()->gobj();
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(bin));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(bin));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = area.get_x() + area.get_width() / 2.0;
+    event->button.y = area.get_y() + area.get_height() / 2.0;
+    event->button.button = GDK_BUTTON_PRIMARY;
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+quenlo::WorkspaceDetail workspace(const std::string& id, const std::string& name, const std::string& owner) {
+  quenlo::WorkspaceDetail d;
+  d.mutable_workspace()->set_id(id);
+  d.mutable_workspace()->set_name(name);
+  d.mutable_workspace()->set_owner_id(owner);
+  d.mutable_workspace()->set_is_active(true);
+  d.mutable_workspace()->mutable_created_at()->set_seconds(1741327500);
+  d.set_owner_email(owner + "@quenlo.test");
+  d.set_members_total(3);
+  return d;
+}
+
+test::ScriptedReply ok(const google::protobuf::Message& message) {
+  test::ScriptedReply reply;
+  reply.reply_bytes = message.SerializeAsString();
+  return reply;
+}
+
+class WorkspaceRoadTest : public ::testing::Test {
+ protected:
+  WorkspaceRoadTest() {
+    window.set_default_size(1400, 860);
+    test::point_client_at(server.endpoint(), dir);
+    quenlo::LegalCurrentResponse legal;
+    legal.set_registration_enabled(true);
+    server.reply("/quenlo.LegalService/GetCurrentDocuments", legal);
+    quenlo::TokenPairResponse pair;
+    pair.set_access_token("access-1");
+    pair.set_refresh_token("refresh-1");
+    server.reply("/quenlo.AuthService/Login", pair);
+    quenlo::UserResponse user;
+    user.mutable_user()->set_id("u1");
+    user.mutable_user()->set_name("Anna Petrova");
+    user.mutable_user()->set_acl(std::int64_t{1} << 3);  // the role "user"
+    server.reply("/quenlo.UserService/GetCurrentUser", user);
+    server.reply("/quenlo.InfoService/GetAclInfo", quenlo::AclInfoResponse());
+    server.reply("/quenlo.InfoService/GetAclWsInfo", quenlo::AclInfoResponse());
+    quenlo::TokenPairResponse ws_pair;
+    ws_pair.set_access_token("ws-access");
+    ws_pair.set_refresh_token("ws-refresh");
+    for (const char* path :
+         {"/quenlo.WorkspaceService/Connect", "/quenlo.WorkspaceService/CreateAndConnect"}) {
+      server.reply(path, ws_pair);
+    }
+    server.respond("/quenlo.WorkspaceService/ConnectByInvite", [this, ws_pair](const test::CapturedCall&) {
+      joined = true;
+      return ok(ws_pair);
+    });
+    quenlo::ListMembersResponse members;
+    auto* me = members.add_members();
+    me->set_user_id("u1");
+    me->set_acl(std::int64_t{1} << 3);
+    members.set_page(1);
+    members.set_total_pages(1);
+    server.reply("/quenlo.WorkspaceService/ListMembers", members);
+    // The list: two workspaces, and a third once an invitation was used.
+    server.respond("/quenlo.WorkspaceService/ListPaginated", [this](const test::CapturedCall&) {
+      quenlo::ListWorkspacesDetailResponse list;
+      *list.add_workspaces() = workspace("w1", "Site 7", "u1");
+      *list.add_workspaces() = workspace("w2", "Depot North", "u2");
+      if (joined) *list.add_workspaces() = workspace("w3", "Bridge 12", "u3");
+      list.set_total(list.workspaces_size());
+      list.set_page(1);
+      list.set_total_pages(1);
+      return ok(list);
+    });
+    server.respond("/quenlo.WorkspaceService/ListAllIDs", [this](const test::CapturedCall&) {
+      quenlo::UUIDArrayResponse ids;
+      ids.add_ids("w1");
+      ids.add_ids("w2");
+      if (joined) ids.add_ids("w3");
+      return ok(ids);
+    });
+  }
+  ~WorkspaceRoadTest() override {
+    routes_seen.disconnect();
+    Application::shut_down();
+    window.remove();
+  }
+
+  void start() {
+    app::StartupHost host;
+    host.view = &window;
+    host.set_content = [this](Gtk::Widget& content) {
+      window.add(content);
+      content.show();
+      window.show();
+    };
+    host.plugins = &plugins;
+    host.environment.data_dir = test::source_dir();
+    host.environment.secrets = secrets;
+    host.environment.preferences_file = dir / "preferences.json";
+    host.environment.log_sink = std::make_shared<NullSink>();
+    ASSERT_TRUE(Application::start(std::move(host)));
+    ASSERT_TRUE(test::run_until([&] { return screen_as<app::LoginScreen>() != nullptr; }, 20s));
+    routes_seen = root().navigator().signal_changed().connect([this] { seen.push_back(route()); });
+  }
+  void sign_in() {
+    auto* form = screen_as<app::LoginScreen>();
+    form->email_field().entry().set_text("anna@mail.ru");
+    form->password_field().entry().set_text("correct-horse-1");
+    form->login_button().clicked();
+  }
+  app::MyApp& root() { return *Application::current()->root(); }
+  std::string route() { return root().navigator().current_route().value_or(""); }
+  template <typename T>
+  T* screen_as() {
+    if (!Application::current() || !Application::current()->root()) return nullptr;
+    auto* content = dynamic_cast<app::WidgetRouteContent*>(root().navigator().current_content());
+    return content ? dynamic_cast<T*>(&content->widget()) : nullptr;
+  }
+  // The list screen with `rows` rows laid out.
+  app::WorkspaceListScreen* list_with(std::size_t rows) {
+    app::WorkspaceListScreen* list = nullptr;
+    EXPECT_TRUE(test::run_until(
+        [&] {
+          list = screen_as<app::WorkspaceListScreen>();
+          if (!list) return false;
+          auto& table = list->page().table_box().table();
+          return table.model().grid().row_count() == rows && table.grid_view().get_mapped();
+        },
+        20s));
+    return list;
+  }
+  std::size_t calls_to(const std::string& path) {
+    auto calls = server.calls();
+    return static_cast<std::size_t>(
+        std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
+  }
+  void expect_no_not_found() {
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "/error/404"), 0) << "the not-found page was shown";
+  }
+  void painted_twice() {
+    test::pump_for(0ms);
+    for (int i = 0; i < 2; ++i) {
+      GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+      if (!clock) return;
+      bool painted = false;
+      const gulong handler = g_signal_connect_swapped(
+          clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
+      window.queue_draw();
+      EXPECT_TRUE(test::run_until([&] { return painted; }));
+      g_signal_handler_disconnect(clock, handler);
+    }
+  }
+
+  std::atomic<bool> joined{false};
+  test::TempDir dir;
+  std::shared_ptr<app::InMemorySecretStore> secrets = std::make_shared<app::InMemorySecretStore>();
+  test::FakePluginRegistry plugins;
+  test::StandInGrpcServer server;
+  Gtk::Window window;
+  std::vector<std::string> seen;
+  sigc::connection routes_seen;
+};
+
+TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
+  start();
+  sign_in();
+  app::WorkspaceListScreen* list = list_with(2);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(route(), "/app/workspace/list");
+  auto& grid = list->page().table_box().table().model().grid();
+  EXPECT_EQ(grid.row(0).text("name"), "Site 7");
+  EXPECT_EQ(grid.row(1).text("owner_email"), "u2@quenlo.test");
+  EXPECT_EQ(grid.row(0).text("status"), "active");
+  EXPECT_TRUE(shows_text(*list, "My workspaces"));
+  EXPECT_TRUE(test::run_until([&] { return list->page().table_box().counter_text() == "2 / 2"; }));
+
+  painted_twice();
+  test::save_png(window, "workspace_list_light");
+  root().frame().actions.set_theme(app::ThemeMode::dark);
+  painted_twice();
+  test::save_png(window, "workspace_list_dark");
+  root().frame().actions.set_theme(app::ThemeMode::light);
+
+  // Creating: a blank name keeps the dialog open and sends nothing.
+  list->show_create_dialog();
+  app::WorkspaceCreateDialog* create = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    create = find_widget<app::WorkspaceCreateDialog>(window);
+    return create && create->get_mapped();
+  }));
+  test::click_button(create->save_button());
+  ASSERT_TRUE(test::run_until([&] { return shows_text(window, "Enter the workspace name"); }));
+  ASSERT_EQ(find_widget<app::WorkspaceCreateDialog>(window), create) << "the dialog stays open";
+  EXPECT_EQ(calls_to("/quenlo.WorkspaceService/CreateAndConnect"), 0u);
+  create->name_field().entry().set_text("Bridge 12");
+  const std::size_t listed = calls_to("/quenlo.WorkspaceService/ListPaginated");
+  test::click_button(create->save_button());
+  ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.WorkspaceService/CreateAndConnect") == 1; }));
+  ASSERT_TRUE(test::run_until([&] { return find_widget<app::WorkspaceCreateDialog>(window) == nullptr; }));
+  ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.WorkspaceService/ListPaginated") > listed; }))
+      << "the list is fetched again from the first page";
+  EXPECT_EQ(route(), "/app/workspace/list") << "creating stays on the list";
+
+  list = list_with(2);
+  ASSERT_NE(list, nullptr);
+  click_cell(list->page().table_box().table(), 0, 1);
+  ASSERT_TRUE(test::run_until(
+      [&] { return route() == "/app/ws/warehouses" && screen_as<app::WarehousesPlaceholderScreen>(); }, 20s));
+  auto& session = app::WorkspaceSessionService::instance();
+  EXPECT_TRUE(session.connected());
+  EXPECT_EQ(session.workspace_name(), "Site 7");
+  EXPECT_EQ(session.workspace_id(), "w1");
+  EXPECT_EQ(session.member_acl(), std::optional<std::int64_t>(std::int64_t{1} << 3));
+  std::optional<test::CapturedCall> connect;
+  for (const auto& call : server.calls()) {
+    if (call.path == "/quenlo.WorkspaceService/Connect") connect = call;
+  }
+  ASSERT_TRUE(connect);
+  EXPECT_EQ(connect->request<quenlo::ConnectWorkspaceRequest>().workspace_id(), "w1");
+  expect_no_not_found();
+}
+
+TEST_F(WorkspaceRoadTest, JoinByAnInvitationLinkInRussian) {
+  start();
+  root().frame().actions.change_language(app::Language::from_code("ru"));
+  ASSERT_TRUE(test::run_until([&] { return root().frame().customizer.current_language().code == "ru"; }));
+  sign_in();
+  app::WorkspaceListScreen* list = list_with(2);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(test::run_until([&] { return shows_text(*list, "Мои пространства"); }));
+  EXPECT_EQ(list->page().table_box().table().model().columns()[1].title, "Название");
+
+  test::click_button(list->fab().main_button());
+  ASSERT_TRUE(list->fab().open());
+  ASSERT_TRUE(test::run_until([&] { return list->fab().join_button().get_mapped(); }));
+  test::click_button(list->fab().join_button());
+  EXPECT_FALSE(list->fab().open()) << "using an entry closes the menu";
+  app::WorkspaceTextDialog* join = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    join = find_widget<app::WorkspaceTextDialog>(window);
+    return join && join->get_mapped();
+  }));
+  EXPECT_TRUE(shows_text(window, "Присоединиться к пространству"));
+  EXPECT_FALSE(join->can_submit()) << "nothing typed yet";
+  painted_twice();
+  test::save_png(window, "workspace_join_dialog_ru");
+
+  join->field().entry().set_text("  https://quenlo.app/invite/TOK-1/ ");
+  ASSERT_TRUE(join->can_submit());
+  test::click_button(join->submit_button());
+  ASSERT_TRUE(test::run_until(
+      [&] { return route() == "/app/ws/warehouses" && screen_as<app::WarehousesPlaceholderScreen>(); }, 20s));
+  std::optional<test::CapturedCall> invite;
+  for (const auto& call : server.calls()) {
+    if (call.path == "/quenlo.WorkspaceService/ConnectByInvite") invite = call;
+  }
+  ASSERT_TRUE(invite);
+  EXPECT_EQ(invite->request<quenlo::ConnectByInviteRequest>().invite_token(), "TOK-1");
+  EXPECT_EQ(app::WorkspaceSessionService::instance().workspace_id(), "w3") << "the new workspace";
+  EXPECT_EQ(app::WorkspaceSessionService::instance().workspace_name(), "Bridge 12");
+  expect_no_not_found();
+  root().frame().actions.change_language(app::Language::from_code("en"));
+}
+
+TEST(WorkspacePageMargin, TheWindowWidthIsTakenToTheNearestTwenty) {
+  EXPECT_EQ(app::workspace_page_margin(1190), 24);
+  EXPECT_EQ(app::workspace_page_margin(1189), 12);
+}
+
+}  // namespace
