@@ -160,8 +160,10 @@ TEST_F(PreviewInWindow, PicturesTurnByQuarterTurnsAndArchiveEntriesOpenNested) {
   open("photo.png", fixtures::make_image("png", 320, 200));
   auto* p = preview();
   ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(test::run_until([&] { return p->picture() && p->picture()->decoded(); }));
   press(p->rotate_ccw());
-  ASSERT_TRUE(test::run_until([&] { return p->picture() && p->picture()->quarter_turns() == 3; }));
+  ASSERT_TRUE(test::run_until([&] { return p->picture() && p->picture()->quarter_turns() == 3; }))
+      << p->controller().quarter_turns();
   for (int i = 0; i < 4; ++i) press(p->rotate_cw());
   ASSERT_TRUE(test::run_until(
       [&] { return p->controller().quarter_turns() == 3 && p->picture()->quarter_turns() == 3; }));
