@@ -9,6 +9,7 @@
 #include "app/domain/usecases/ws_stocks_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
+#include "app/helpers/widgets/documents/documents_dialog.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/journal/journal_entry_status_label.h"
 
@@ -43,11 +44,27 @@ std::optional<std::string> present(const std::optional<std::string>& value) {
   return value && !value->empty() ? value : std::nullopt;
 }
 
+// The entry's documents; the record is the journal entry itself.
+Task<void> open_entry_documents(Gtk::Widget* context, StockJournal entry) {
+  DocumentsDialogArgs args;
+  args.entity_type = "stock_journal";
+  args.entity_id = entry.id;
+  args.product_model = entry.product_model;
+  args.product_article = entry.product_article;
+  args.product_name = entry.product_name;
+  auto shown = show_documents_dialog(*context, std::move(args));
+  auto ids = co_await std::move(shown);
+  (void)ids;
+}
+
 }  // namespace
 
 ProductJournalEnvironment product_journal_environment() {
   ProductJournalEnvironment env;
   env.list_journal = [](JournalFilter filter) { return list_through_locator(std::move(filter)); };
+  env.open_documents = [](Gtk::Widget& context, StockJournal entry) {
+    return open_entry_documents(&context, std::move(entry));
+  };
   env.show_error = [](std::exception_ptr error) {
     auto& l = ServiceLocator::instance();
     if (l.is_registered<AppTooltipNotifier>()) {
@@ -138,7 +155,8 @@ std::vector<TableRow> ProductJournalView::rows() const {
         found == counted.end() ? std::nullopt : std::optional<std::string>(found->second);
     std::string kind;
     if (supply_plan()) {
-      kind = tr(TrKey(e.product_id == args_.product_id ? "ws_product_journal_kind_plan" : "ws_product_journal_kind_substitute"));
+      kind = tr(TrKey(e.product_id == args_.product_id ? "ws_product_journal_kind_plan"
+                                                       : "ws_product_journal_kind_substitute"));
     }
     TableRow row(fields, std::vector<std::optional<std::string>>{
                              format_date_time(e.created_at),

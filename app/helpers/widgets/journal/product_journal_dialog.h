@@ -36,8 +36,7 @@ struct ProductJournalArgs {
 struct ProductJournalEnvironment {
   std::function<Task<PaginatedJournal>(JournalFilter)> list_journal;
   std::function<void(std::exception_ptr)> show_error;  // fallback "root.journal_list.failed"
-  // The documents of one entry; completes when that dialog closes. None:
-  // the documents cell only shows the count.
+  // The documents of one entry; completes when that dialog closes.
   std::function<Task<void>(Gtk::Widget& context, StockJournal entry)> open_documents;
 };
 
