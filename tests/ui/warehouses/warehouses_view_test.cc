@@ -384,9 +384,7 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
       test::run_until([&] { return page().products().shown().size() == 1 && !page().rebuild_pending(); }));
   auto& table = page().products().table();
   ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 1; }));
-  ASSERT_TRUE(test::run_until([&] {
-    return table.grid_view().get_mapped() && !page().rebuild_pending();
-  }));
+  ASSERT_TRUE(test::run_until([&] { return table.grid_view().get_mapped() && !page().rebuild_pending(); }));
   test::pump_for(200ms);
   click_cell(table, 0, 1);
   app::ProductJournalView* journal = nullptr;
