@@ -219,6 +219,10 @@ Task<void> Application::run() {
     return std::make_shared<ImagePicker>(
         plugin_image_picker([this] { return host_.view ? host_.plugins : nullptr; }));
   });
+  l.register_lazy<UnitsFileAccess>([this] {
+    return std::make_shared<UnitsFileAccess>(
+        plugin_units_file_access([this] { return host_.view ? host_.plugins : nullptr; }));
+  });
   l.register_lazy<IssueFilePicker>([this] {
     return std::make_shared<IssueFilePicker>(
         plugin_issue_file_picker([this] { return host_.view ? host_.plugins : nullptr; }));

@@ -157,7 +157,47 @@ Task<std::vector<IssueAttachment>> pick_issue_files(PluginSource source) {
   co_return files;
 }
 
+Task<bool> save_units_file(PluginSource source, std::string name, std::string title,
+                           std::vector<std::uint8_t> bytes) {
+  const e::PluginRegistry* plugins = source ? source() : nullptr;
+  auto selector = plugins ? plugins->find<e::FileSelector>(e::FileSelector::kName) : nullptr;
+  if (!selector) throw std::runtime_error("no file selector");
+  e::SaveFileOptions options;
+  options.title = std::move(title);
+  options.suggested_name = std::move(name);
+  options.filters.push_back(e::FileFilter{"JSON", {"json"}});
+  SaveAwaiter saving(std::move(selector), std::move(options), std::move(bytes));
+  e::SaveResult result = co_await saving;
+  if (result.error) throw std::runtime_error(result.error->message);
+  co_return result.path.has_value();
+}
+
+Task<std::optional<std::vector<std::uint8_t>>> pick_units_file(PluginSource source, std::string title) {
+  const e::PluginRegistry* plugins = source ? source() : nullptr;
+  auto selector = plugins ? plugins->find<e::FileSelector>(e::FileSelector::kName) : nullptr;
+  if (!selector) throw std::runtime_error("no file selector");
+  e::OpenFilesOptions options;
+  options.title = std::move(title);
+  options.filters.push_back(e::FileFilter{"JSON", {"json"}});
+  OpenAwaiter opening(selector, std::move(options));
+  std::vector<e::PickedFile> files = co_await opening;
+  if (files.empty()) co_return std::nullopt;
+  ReadAwaiter reading(std::move(selector), std::move(files.front()));
+  e::ReadResult result = co_await reading;
+  if (result.error) throw std::runtime_error(result.error->message);
+  co_return std::vector<std::uint8_t>(result.bytes.begin(), result.bytes.end());
+}
+
 }  // namespace
+
+UnitsFileAccess plugin_units_file_access(PluginSource plugins) {
+  UnitsFileAccess access;
+  access.save = [plugins](std::string name, std::string title, std::vector<std::uint8_t> bytes) {
+    return save_units_file(plugins, std::move(name), std::move(title), std::move(bytes));
+  };
+  access.pick_json = [plugins](std::string title) { return pick_units_file(plugins, std::move(title)); };
+  return access;
+}
 
 ImagePicker plugin_image_picker(PluginSource plugins) {
   return ImagePicker{[plugins] { return pick_image_with(plugins); }};

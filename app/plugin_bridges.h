@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/apps/admin/units_file_access.h"
 #include "app/controller/apps/support/issues/issue_attachments.h"
 #include "app/controller/profile/image_picker.h"
 #include "app/helpers/services/legal/legal_files.h"
@@ -39,5 +40,9 @@ ImagePicker plugin_image_picker(PluginSource plugins);
 // them, in the dialog's order; nothing when cancelled. Fails when there is
 // no file selector or a file cannot be read.
 IssueFilePicker plugin_issue_file_picker(PluginSource plugins);
+
+// Saves and opens the units' JSON files through the file selector plug-in's
+// dialogs (found when asked); fails when there is none.
+UnitsFileAccess plugin_units_file_access(PluginSource plugins);
 
 }  // namespace app

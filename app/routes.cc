@@ -7,6 +7,8 @@
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
+#include "app/view/apps/admin/org_list_screen.h"
+#include "app/view/apps/admin/unit_list_screen.h"
 #include "app/view/apps/workspace/warehouses_placeholder_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
 #include "app/view/auth/auth_form_screens.h"
@@ -78,6 +80,8 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/error/404", screen_in<Error404Screen>(frame)},
       {"/app/account-deletion", screen_in<AccountDeletionScreen>(frame)},
       {"/app/notifications", screen_in<NotificationsListScreen>(frame)},
+      {"/app/contact/org_list", screen_in<OrgListScreen>(frame)},
+      {"/app/admin/unit_list", screen_in<UnitListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       // Until the warehouse screen lands.
       {"/app/ws/warehouses", screen_in<WarehousesPlaceholderScreen>(frame)},

@@ -2,6 +2,8 @@
 
 #include <gtkmm/stylecontext.h>
 
+#include <algorithm>
+
 #include "app/view/container_util.h"
 
 namespace app {
@@ -48,6 +50,9 @@ AppOverlay::AppOverlay(SnackBarQueue& notices) : notices_(notices) {
   modal_.signal_changed().connect([this] { page_area_.set_sensitive(modal_.empty()); });
   // The notice takes only its own space; the page keeps every other click.
   set_overlay_pass_through(notices_, false);
+  // Through the C signal: the wrapped one hands the handler a copy of the
+  // rectangle, so the place chosen would not reach the overlay.
+  g_signal_connect(gobj(), "get-child-position", G_CALLBACK(&AppOverlay::place_notice), this);
 
   css_ = Gtk::CssProvider::create();
   try {
@@ -64,6 +69,24 @@ AppOverlay::AppOverlay(SnackBarQueue& notices) : notices_(notices) {
 AppOverlay::~AppOverlay() {
   if (screen_) Gtk::StyleContext::remove_provider_for_screen(screen_, css_);
   if (has_child(page_area_, page_)) page_area_.remove(*page_);
+}
+
+gboolean AppOverlay::place_notice(GtkOverlay* overlay, GtkWidget* widget, GdkRectangle* rect, gpointer data) {
+  auto* self = static_cast<AppOverlay*>(data);
+  if (widget != GTK_WIDGET(self->notices_.gobj())) return FALSE;
+  const int width = gtk_widget_get_allocated_width(GTK_WIDGET(overlay));
+  const int height = gtk_widget_get_allocated_height(GTK_WIDGET(overlay));
+  int min_width = 0;
+  int natural_width = 0;
+  self->notices_.get_preferred_width(min_width, natural_width);
+  rect->width = std::max(min_width, std::min(natural_width, width));
+  int min_height = 0;
+  int natural_height = 0;
+  self->notices_.get_preferred_height_for_width(rect->width, min_height, natural_height);
+  rect->height = std::min(natural_height, height);
+  rect->x = (width - rect->width) / 2;
+  rect->y = height - rect->height;
+  return TRUE;
 }
 
 void AppOverlay::set_page(Gtk::Widget& page) {

@@ -31,6 +31,10 @@ class AppOverlay : public Gtk::Overlay {
   static const char* style_sheet();
 
  private:
+  // The notice takes the width it likes up to the window's, and the height
+  // its lines need at that width, at the bottom centre.
+  static gboolean place_notice(GtkOverlay* overlay, GtkWidget* widget, GdkRectangle* rect, gpointer self);
+
   Gtk::Box page_area_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Widget* page_ = nullptr;
   ModalLayer modal_;

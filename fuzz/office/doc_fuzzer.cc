@@ -7,5 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = app::extract_word_preview(std::span(data, size));
-  return text.size() > 4 * size + 1024 ? -1 : 0;
+  if (text.size() > 4 * size + 1024) __builtin_trap();
+  return 0;
 }

@@ -7,5 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = app::office::docx_text(std::span(data, size), {});
-  return text.empty() || text.back() != ' ' ? 0 : -1;
+  if (!text.empty() && text.back() == ' ') __builtin_trap();
+  return 0;
 }

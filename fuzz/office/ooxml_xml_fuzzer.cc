@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/helpers/utils/office/ooxml_reader.h"
+#include "fuzz/office/sheet_invariants.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < 5; ++i)
     if (!pieces[i].empty()) parts.parts.emplace(names[i], pieces[i]);
   const auto sheets = app::office::xlsx_sheets_from(parts, {});
-  for (const auto& sheet : sheets)
-    if (sheet.rows.size() > 200) return -1;
+  fuzz::check_sheets(sheets);
 
   const std::string text = app::office::docx_text_from_xml(pieces[5]);
-  return text.size() > pieces[5].size() ? -1 : 0;
+  if (text.size() > pieces[5].size()) __builtin_trap();
+  return 0;
 }

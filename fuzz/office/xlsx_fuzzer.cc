@@ -4,12 +4,12 @@
 #include <span>
 
 #include "app/helpers/utils/office/ooxml_reader.h"
+#include "fuzz/office/sheet_invariants.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
     const auto sheets = app::office::xlsx_sheets(std::span(data, size), {});
-    for (const auto& sheet : sheets)
-      if (sheet.rows.size() > 200) return -1;
+    fuzz::check_sheets(sheets);
   } catch (const app::OfficePreviewException&) {
     // A member that cannot be inflated is a reported failure, not a fault.
   }

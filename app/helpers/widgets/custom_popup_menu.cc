@@ -8,14 +8,21 @@
 
 namespace app {
 
-PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom, Size window,
+PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom, Size menu, Size window,
                                         double offset_x, double offset_y, double safe_top,
                                         double safe_bottom) {
+  constexpr double kEdge = 8;
   PopupMenuPlacement p;
-  p.left = clamp_to(button_left + offset_x, 8, window.width - 8);
-  p.top = std::max(button_bottom + offset_y, safe_top + 8);
-  p.max_width = non_negative(window.width - p.left - 8);
-  p.max_height = non_negative(window.height - p.top - (safe_bottom + 8));
+  p.max_width = clamp_to(menu.width, 0, non_negative(window.width - 2 * kEdge));
+  // Shifted left when the anchor is too near the right edge to hold it.
+  p.left = clamp_to(button_left + offset_x, kEdge, window.width - kEdge - p.max_width);
+  const double upper = safe_top + kEdge;
+  const double lower = window.height - (safe_bottom + kEdge);
+  const double height = clamp_to(menu.height, 0, non_negative(lower - upper));
+  // Shifted up as far as it needs to when the anchor is near the bottom;
+  // what still does not fit scrolls.
+  p.top = clamp_to(button_bottom + offset_y, upper, lower - height);
+  p.max_height = non_negative(lower - p.top);
   return p;
 }
 
@@ -77,15 +84,7 @@ void CustomPopupMenu::open() {
     });
     popover_->popup();
   } else {
-    int x = 0;
-    int y = 0;
     Gtk::Overlay& overlay = *overlay_.get();
-    translate_coordinates(overlay, 0, 0, x, y);
-    const Size window{static_cast<double>(overlay.get_allocated_width()),
-                      static_cast<double>(overlay.get_allocated_height())};
-    placement_ =
-        popup_menu_placement(x, y + get_allocated_height(), window, options_.offset_x, options_.offset_y);
-
     backdrop_ = std::make_unique<Gtk::EventBox>();
     add_style_class(*backdrop_, "custom-popup-backdrop");
     backdrop_->set_visible_window(true);
@@ -97,21 +96,20 @@ void CustomPopupMenu::open() {
 
     frame_ = std::make_unique<Gtk::ScrolledWindow>();
     add_style_class(*frame_, "custom-popup-menu");
-    frame_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    // Narrower than its content only on a window narrower than the menu;
+    // content that cannot shrink as far then scrolls rather than being cut.
+    frame_->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     frame_->set_propagate_natural_width(true);
     frame_->set_propagate_natural_height(true);
-    frame_->set_max_content_width(static_cast<int>(placement_.max_width));
-    frame_->set_max_content_height(static_cast<int>(placement_.max_height));
     frame_->set_halign(Gtk::ALIGN_START);
     frame_->set_valign(Gtk::ALIGN_START);
-    frame_->set_margin_start(static_cast<int>(std::lround(placement_.left)));
-    frame_->set_margin_top(static_cast<int>(std::lround(placement_.top)));
     frame_->add(*content);
-
+    // Shown before it is measured: a hidden widget asks for no room.
+    frame_->show();
+    place_frame(*content);
     overlay.add_overlay(*backdrop_);
     overlay.add_overlay(*frame_);
     backdrop_->show();
-    frame_->show();
   }
   open_ = true;
   if (auto changed = options_.on_change) changed(true);
@@ -121,6 +119,43 @@ void CustomPopupMenu::close() {
   if (!open_) return;
   close_without_notice();
   if (auto changed = options_.on_change) changed(false);
+}
+
+void CustomPopupMenu::place_frame(Gtk::Widget& content) {
+  Gtk::Overlay& overlay = *overlay_.get();
+  int x = 0;
+  int y = 0;
+  translate_coordinates(overlay, 0, 0, x, y);
+  const Size window{static_cast<double>(overlay.get_allocated_width()),
+                    static_cast<double>(overlay.get_allocated_height())};
+  // The frame's own border and padding around the content.
+  int content_min = 0;
+  int content_width = 0;
+  int frame_min = 0;
+  int frame_width = 0;
+  content.get_preferred_width(content_min, content_width);
+  frame_->get_preferred_width(frame_min, frame_width);
+  const int chrome_width = std::max(0, frame_width - content_width);
+  const int menu_width = std::min(frame_width, std::max(0, static_cast<int>(window.width) - 16));
+  int content_height = 0;
+  int frame_height = 0;
+  int ignored = 0;
+  content.get_preferred_height_for_width(std::max(content_min, menu_width - chrome_width), ignored,
+                                         content_height);
+  frame_->get_preferred_height_for_width(menu_width, ignored, frame_height);
+  const int chrome_height = std::max(0, frame_height - content_height);
+  placement_ = popup_menu_placement(
+      x, y + get_allocated_height(),
+      Size{static_cast<double>(menu_width), static_cast<double>(content_height + chrome_height)}, window,
+      options_.offset_x, options_.offset_y);
+  frame_->set_max_content_width(std::max(0, static_cast<int>(placement_.max_width) - chrome_width));
+  frame_->set_max_content_height(std::max(0, static_cast<int>(placement_.max_height) - chrome_height));
+  // The overlay would give a frame that scrolls both ways no more than its
+  // minimum: the size it is to have is asked for outright.
+  frame_->set_size_request(static_cast<int>(placement_.max_width),
+                           std::min(content_height + chrome_height, static_cast<int>(placement_.max_height)));
+  frame_->set_margin_start(static_cast<int>(std::lround(placement_.left)));
+  frame_->set_margin_top(static_cast<int>(std::lround(placement_.top)));
 }
 
 Gtk::Widget* CustomPopupMenu::menu_frame() const {

@@ -21,7 +21,8 @@ namespace app {
 
 enum class CustomPopupMenuPlacement { bottom };
 
-// Where the menu goes and how large it may be (window coordinates).
+// Where the menu goes and how large it may be (window coordinates; the
+// sizes include the menu's frame).
 struct PopupMenuPlacement {
   double left = 0;
   double top = 0;
@@ -30,8 +31,11 @@ struct PopupMenuPlacement {
   friend bool operator==(const PopupMenuPlacement&, const PopupMenuPlacement&) = default;
 };
 
-// `button_left`/`button_bottom` in window coordinates.
-PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom, Size window,
+// `button_left`/`button_bottom` in window coordinates; `menu` the size the
+// menu would like. The menu keeps 8 from every edge of the window: shifted
+// left or up when the anchor is too near an edge, no wider than the window
+// allows, and no taller than the room below its top (the rest scrolls).
+PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom, Size menu, Size window,
                                         double offset_x, double offset_y, double safe_top = 0,
                                         double safe_bottom = 0);
 
@@ -66,6 +70,7 @@ class CustomPopupMenu : public Gtk::EventBox {
  private:
   void close_without_notice();
   Gtk::Overlay* top_overlay();
+  void place_frame(Gtk::Widget& content);
 
   CustomPopupMenuOptions options_;
   Glib::RefPtr<Gtk::GestureMultiPress> press_;

@@ -33,6 +33,7 @@ class AppBar : public Gtk::Box {
   Gtk::Button& theme_switch() noexcept { return theme_; }
   Gtk::Image& theme_glyph() noexcept { return theme_glyph_; }
   LanguagePopup* language_popup() noexcept { return language_.get(); }
+  NotificationsPopup* notifications_popup() noexcept { return notifications_.get(); }
   CustomPopupMenu& account_popup() noexcept { return *account_; }
   // The account menu's entries while it is open; none while it is closed.
   const std::vector<Gtk::Button*>& account_entries() const;

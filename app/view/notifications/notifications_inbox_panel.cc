@@ -2,6 +2,7 @@
 
 #include <gtkmm/eventbox.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/helpers/utils/markdown/markdown_plain_text.h"
@@ -47,7 +48,6 @@ NotificationsInboxPanel::NotificationsInboxPanel(std::unique_ptr<InboxPanelContr
       close_(std::move(close)),
       navigate_(std::move(navigate)) {
   get_style_context()->add_class("notifications-inbox-panel");
-  set_size_request(kPanelWidth, -1);
   set_border_width(12);
 
   auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -86,6 +86,11 @@ NotificationsInboxPanel::NotificationsInboxPanel(std::unique_ptr<InboxPanelContr
 
 NotificationsInboxPanel::~NotificationsInboxPanel() {
   changed_.disconnect();
+}
+
+void NotificationsInboxPanel::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+  natural = std::max(minimum, kPanelWidth);
 }
 
 std::vector<Gtk::Widget*> NotificationsInboxPanel::tiles() const {

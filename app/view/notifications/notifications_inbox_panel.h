@@ -37,6 +37,11 @@ class NotificationsInboxPanel : public Gtk::Box {
   std::vector<Gtk::Widget*> tiles() const;
   void open(const AppNotification& item);
 
+ protected:
+  // 360 wide where there is room; narrower on a narrower window, as far as
+  // its content allows.
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+
  private:
   void rebuild();
   Gtk::Widget* make_tile(const AppNotification& item);

@@ -265,7 +265,8 @@ void FrameFixture::resize(int width, int height) {
     app::Layout* layout = current_layout();
     return !layout || layout->form() == app::layout_form_for_width(layout->get_allocated_width());
   });
-  EXPECT_TRUE(taken) << "the window did not take " << width << " x " << height;
+  EXPECT_TRUE(taken) << "the window did not take " << width << " x " << height << " (it has "
+                     << window.get_allocated_width() << " x " << window.get_allocated_height() << ")";
   // The bars of the new form were hidden and keep their old sizes until the
   // next frame lays them out.
   wait_painted();

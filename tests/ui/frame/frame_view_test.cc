@@ -182,20 +182,24 @@ TEST_F(FrameView, WideAndNarrowFormsSwitchAtTheBreakpoint) {
   EXPECT_FALSE(layout->top_bar().get_visible());
   EXPECT_TRUE(layout->app_bar().get_visible());
 
-  // The account pop-up opens under the avatar, 90 to its left and 4 lower;
-  // a resize closes it; an entry runs once it has closed.
+  // The account pop-up opens under the avatar, 90 to its left and 4 lower,
+  // shifted further left as far as the window's edge asks; a resize closes
+  // it; an entry runs once it has closed.
   app::CustomPopupMenu& account = layout->app_bar().account_popup();
   account.open();
   ASSERT_TRUE(account.is_open());
   const auto [avatar_x, avatar_bottom] = window_place(account);
-  EXPECT_EQ(account.placement().left, avatar_x - 90);
+  const double menu_width = account.placement().max_width;
+  EXPECT_GE(menu_width, 250);
+  EXPECT_EQ(account.placement().left,
+            std::min(avatar_x - 90, overlay->get_allocated_width() - 8 - menu_width));
   EXPECT_EQ(account.placement().top, avatar_bottom + 4);
   EXPECT_EQ(layout->app_bar().account_entries().size(), 6u);
-  // Narrower than its 250 near the window's edge, never past it.
   wait_painted();
   int menu_x = 0;
   int menu_y = 0;
   ASSERT_TRUE(account.menu_frame()->translate_coordinates(*overlay, 0, 0, menu_x, menu_y));
+  EXPECT_EQ(account.menu_frame()->get_allocated_width(), menu_width) << "its whole width";
   EXPECT_LE(menu_x + account.menu_frame()->get_allocated_width(), overlay->get_allocated_width());
   resize(760, 700);
   EXPECT_FALSE(account.is_open()) << "closed by the resize";
@@ -481,7 +485,6 @@ TEST_F(FrameView, NotFoundLeadsHomeAndHomeLandsOnce) {
   EXPECT_TRUE(page->bubbles().shows_picture()) << "the shipped picture under the veil";
   EXPECT_EQ(page->title_text(), "Page not found");
   screenshot("not_found_en");
-
   page->back_button().clicked();
   ASSERT_TRUE(test::run_until([&] { return route() == "/" && session.landings == 1; }));
   auto* home = dynamic_cast<app::HomeScreen*>(

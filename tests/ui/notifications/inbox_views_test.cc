@@ -89,6 +89,19 @@ TEST_F(InboxViews, PanelShowsTheNewestUnreadItemsAndReadsAll) {
   EXPECT_EQ(inbox->hiding_watchers(), 0);
 }
 
+TEST_F(InboxViews, PanelIs360WideWhereThereIsRoomAndNarrowsOnASmallWindow) {
+  auto item = inbox_item("a", "Supply plan 4 for the tower block was approved by the chief engineer");
+  item.body = "The warehouse keeper of site 3 confirmed the delivery of rebar, cement and plywood.";
+  publish(1, {item});
+  auto view = panel();
+  int minimum = 0;
+  int natural = 0;
+  view->get_preferred_width(minimum, natural);
+  EXPECT_EQ(natural, 360);
+  // The smallest window is 300 wide and a pop-up keeps 8 from each edge.
+  EXPECT_LE(minimum, 284);
+}
+
 TEST_F(InboxViews, OpeningAPlainItemClosesThePanelAndOnlyMarksItRead) {
   publish(1, {inbox_item("a", "Plain")});
   auto view = panel();

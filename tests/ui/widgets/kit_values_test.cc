@@ -69,15 +69,29 @@ TEST(MyShadowTest, FollowsElevationAndPosition) {
 }
 
 TEST(PopupMenuPlacementTest, StaysInsideTheWindow) {
-  // Below its button, shifted by the offsets.
-  EXPECT_EQ(popup_menu_placement(100, 40, {800, 600}, 4, 6), (PopupMenuPlacement{104, 46, 688, 546}));
-  // A button at the right edge: the left edge stops 8 before the window's
-  // right edge and no width is left rather than a negative one.
-  EXPECT_EQ(popup_menu_placement(795, 40, {800, 600}, 0, 0), (PopupMenuPlacement{792, 40, 0, 552}));
+  struct Case {
+    Offset anchor;  // the button's left and bottom edges
+    Size menu;
+    Size window;
+    Offset offset;
+    PopupMenuPlacement expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{100, 40}, {200, 100}, {800, 600}, {4, 6}, {104, 46, 200, 546}, "below its button, shifted"},
+      {{700, 40}, {360, 100}, {800, 600}, {-160, 21}, {432, 61, 360, 531}, "shifted left from the edge"},
+      {{250, 56}, {360, 100}, {300, 500}, {-210, 0}, {8, 56, 284, 436}, "narrower window: 8 from both edges"},
+      {{10, 450}, {100, 200}, {800, 500}, {0, 0}, {10, 292, 100, 200}, "near the bottom: shifted up"},
+      {{10, 40}, {100, 900}, {800, 500}, {0, 0}, {10, 8, 100, 484}, "taller than the window: it scrolls"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(popup_menu_placement(c.anchor.x, c.anchor.y, c.menu, c.window, c.offset.x, c.offset.y),
+              c.expected)
+        << c.what;
+  }
   // Never above the top inset + 8, never left of 8.
-  EXPECT_EQ(popup_menu_placement(-50, -30, {800, 600}, 0, 0, 20, 10), (PopupMenuPlacement{8, 28, 784, 554}));
-  // Below the window: no height left.
-  EXPECT_EQ(popup_menu_placement(10, 700, {800, 600}, 0, 0).max_height, 0);
+  EXPECT_EQ(popup_menu_placement(-50, -30, {100, 100}, {800, 600}, 0, 0, 20, 10),
+            (PopupMenuPlacement{8, 28, 100, 554}));
 }
 
 TEST(CalendarTest, CivilDatesAndWeekdays) {

@@ -58,6 +58,9 @@ TEST(XlsxPreview, CellPlacementAndValueRules) {
        }(),
        true},
       {"lower-case reference", R"(<row r="1"><c r="b1"><v>1</v></c></row>)", Rows{{"", "1"}}, false},
+      {"rows numbered below 1 dropped",
+       R"(<row r="0"><c><v>z</v></c></row><row r="-3"><c><v>n</v></c></row><row r="2"><c><v>2</v></c></row>)",
+       Rows{{}, {"2"}}, false},
       {"row 200 kept", R"(<row r="200"><c r="A200"><v>end</v></c></row>)",
        [] {
          Rows r(200);
@@ -212,6 +215,31 @@ TEST(XlsxPreview, CellTextBudgetBoundsRepeatedLongStrings) {
     for (const auto& cell : row) kept += cell.size();
   EXPECT_LE(kept, limits.max_cell_text_bytes);
   EXPECT_GE(kept, limits.max_cell_text_bytes - 1000);
+}
+
+TEST(XlsxPreview, ManyRowsNumberedBelowOneKeepNothing) {
+  // Each such row used to stay in the sheet's map under its own number.
+  std::string rows;
+  for (int i = 1; i <= 100000; ++i) rows += "<row r=\"-" + std::to_string(i) + "\"><c><v></v></c></row>";
+  rows += R"(<row r="1"><c><v>kept</v></c></row>)";
+  const auto sheets = one_sheet(rows);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0].rows, Rows{{"kept"}});
+  EXPECT_FALSE(sheets[0].truncated);
+}
+
+TEST(SheetCells, RowsOutsideThePreviewAreNeverStored) {
+  // Stored rows cost memory beyond the text budget; rows that can never be
+  // shown must not be kept, nor keep their text charged.
+  app::office::TextBudget budget(100);
+  app::office::SheetCells cells(budget);
+  for (std::int64_t row : {-1, -1000000, 200, 5000}) {
+    ASSERT_TRUE(budget.take(1));
+    cells.replace_row(row, {{0, "x"}});
+    EXPECT_FALSE(cells.put(row, 0, "y"));
+  }
+  EXPECT_EQ(cells.row_count(), 0u);
+  EXPECT_TRUE(budget.take(100));
 }
 
 TEST(XlsxPreview, UnclosedElementsEndTheScanQuickly) {

@@ -11,6 +11,7 @@ std::size_t SheetCells::row_bytes(const RowCells& row) {
 }
 
 bool SheetCells::put(std::int64_t row, std::int64_t column, std::string text) {
+  if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) return false;
   if (!budget_->take(text.size())) return false;
   auto& slot = cells_[row][column];
   budget_->give_back(slot.size());
@@ -19,6 +20,10 @@ bool SheetCells::put(std::int64_t row, std::int64_t column, std::string text) {
 }
 
 void SheetCells::replace_row(std::int64_t row, RowCells cells) {
+  if (row < 0 || row >= kMaxRows) {
+    budget_->give_back(row_bytes(cells));
+    return;
+  }
   auto it = cells_.find(row);
   if (it != cells_.end()) {
     budget_->give_back(row_bytes(it->second));

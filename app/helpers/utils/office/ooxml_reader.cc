@@ -283,6 +283,9 @@ OfficeSheetPreview read_sheet(std::string_view xml, SharedStrings& shared, TextB
       sheet.truncated = true;
       break;
     }
+    // Rows numbered below 1 are never shown; dropping them before their
+    // cells are read keeps a sheet of such rows from growing without bound.
+    if (row_number < 1) continue;
     RowCells row_cells;
     CellScanner scan(row->content);
     while (auto cell = scan.next()) {

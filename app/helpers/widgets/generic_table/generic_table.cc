@@ -93,6 +93,10 @@ GenericTable::GenericTable(std::unique_ptr<ColumnWidthStore> own_widths, ColumnW
   build();
 }
 
+TableFrameScheduler& GenericTable::frames() noexcept {
+  return *frames_;
+}
+
 GenericTable::~GenericTable() {
   for (auto& connection : connections_) connection.disconnect();
 }
@@ -238,6 +242,9 @@ void GenericTable::set_slot(Gtk::Box& slot, Gtk::Widget*& current, Gtk::Widget* 
 
 void GenericTable::update(GenericTableParams params) {
   height_ = params.height;
+  // Callers rebuild after a language change as after a theme change: the
+  // table's own texts follow then too.
+  refresh_.set_tooltip_text(tr("refresh"));
   on_filter_changed_ = std::move(params.on_filter_changed);
   on_refresh_ = std::move(params.on_refresh);
   if (params.filter_buffer && params.filter_buffer != filter_buffer_) {

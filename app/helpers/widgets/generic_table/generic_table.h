@@ -78,6 +78,8 @@ class GenericTable : public Gtk::Box {
   Gtk::Stack& body() noexcept { return body_; }
   Gtk::Widget& loading_more_card() noexcept { return loading_more_; }
   Gtk::Spinner& filter_spinner() noexcept { return filter_spinner_; }
+  // "After this frame" for the caller's own deferred grid work.
+  TableFrameScheduler& frames() noexcept;
 
  protected:
   void get_preferred_height_vfunc(int& minimum, int& natural) const override;

@@ -1,0 +1,212 @@
+#include "app/helpers/utils/files/platform_file_bytes.h"
+
+#include <glib.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+#include "app/core/async/sleep.h"
+#include "app/di/service_locator.h"
+#include "app/helpers/services/io/background_io.h"
+#include "app/helpers/services/lifecycle/app_lifecycle.h"
+#include "app/helpers/utils/office/image_to_pdf.h"
+#include "app/helpers/utils/validators/unicode_text.h"
+
+namespace app {
+namespace {
+
+constexpr int kAttempts = 5;
+constexpr std::chrono::milliseconds kPauseStep{200};
+
+std::string error_type(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const PlatformFileError& e) {
+    return e.type();
+  } catch (const PlatformFileReadException&) {
+    return "PlatformFileReadException";
+  } catch (const std::exception&) {
+    return "error";
+  } catch (...) {
+    return "unknown";
+  }
+}
+
+std::optional<std::string> local_path_of(const std::string& uri) {
+  if (!uri.starts_with("file:")) return std::nullopt;
+  GError* error = nullptr;
+  gchar* path = g_filename_from_uri(uri.c_str(), nullptr, &error);
+  if (error) g_error_free(error);
+  if (!path) return std::nullopt;
+  std::string out(path);
+  g_free(path);
+  return out;
+}
+
+std::string read_failure(const std::string& type) {
+  return std::string(kFileReadFailedMessage) + " (" + type + ")";
+}
+
+Task<void> wait_for_foreground(PlatformFiles& files, Clock& clock) {
+  if (!files.lifecycle) co_return;
+  auto wait = await_app_resumed(*files.lifecycle, clock);
+  co_await std::move(wait);
+}
+
+class LocalPathFile final : public PlatformFile {
+ public:
+  explicit LocalPathFile(std::string path) : path_(std::move(path)) {}
+  std::string name() const override {
+    const auto slash = path_.rfind('/');
+    return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  }
+  std::string uri() const override { return ""; }
+  Task<FileBytes> read_content() override { return read_local(path_); }
+  Task<FileBytes> read_held() override { return read_local(path_); }
+  Task<FileBytes> read_stream() override { return read_local(path_); }
+
+ private:
+  static Task<FileBytes> read_local(std::string path) {
+    auto read = read_file_path_bytes(path);
+    std::optional<FileBytes> bytes = co_await std::move(read);
+    if (!bytes) throw PlatformFileError("not_found", "the file cannot be read");
+    co_return std::move(*bytes);
+  }
+  std::string path_;
+};
+
+}  // namespace
+
+std::shared_ptr<PlatformFile> platform_file_from_path(std::string path) {
+  return std::make_shared<LocalPathFile>(std::move(path));
+}
+
+Task<std::optional<FileBytes>> read_file_path_bytes(std::optional<std::string> path) {
+  if (!path || path->empty()) co_return std::nullopt;
+  std::function<std::optional<FileBytes>()> job = [p = *path]() -> std::optional<FileBytes> {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    FileBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+  };
+  try {
+    auto read = run_blocking<std::optional<FileBytes>>(std::move(job));
+    std::optional<FileBytes> bytes = co_await std::move(read);
+    co_return bytes;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+Task<std::optional<FileBytes>> read_platform_file_bytes(std::shared_ptr<PlatformFile> file, Clock& clock) {
+  std::exception_ptr last_error;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) {
+      auto pause = sleep_for(clock, kPauseStep * attempt);
+      co_await pause;
+    }
+    try {
+      auto read = file->read_content();
+      FileBytes bytes = co_await std::move(read);
+      if (!bytes.empty()) co_return bytes;
+    } catch (...) {
+      last_error = std::current_exception();
+    }
+    {
+      // Failures of this way only let the next one run.
+      auto read = read_file_path_bytes(local_path_of(file->uri()));
+      std::optional<FileBytes> bytes = co_await std::move(read);
+      if (bytes && !bytes->empty()) co_return bytes;
+    }
+    try {
+      auto read = file->read_held();
+      FileBytes bytes = co_await std::move(read);
+      if (!bytes.empty()) co_return bytes;
+    } catch (...) {
+      last_error = std::current_exception();
+    }
+    try {
+      auto read = file->read_stream();
+      FileBytes bytes = co_await std::move(read);
+      if (!bytes.empty()) co_return bytes;
+    } catch (...) {
+      last_error = std::current_exception();
+    }
+  }
+  if (!last_error) co_return std::nullopt;
+  throw PlatformFileReadException(read_failure(error_type(last_error)));
+}
+
+Task<FileBytes> require_platform_file_bytes(std::shared_ptr<PlatformFile> file, Clock& clock) {
+  auto read = read_platform_file_bytes(std::move(file), clock);
+  std::optional<FileBytes> bytes = co_await std::move(read);
+  if (!bytes || bytes->empty()) throw PlatformFileReadException(kFileReadFailedMessage);
+  co_return std::move(*bytes);
+}
+
+Task<std::vector<PickedFileBytes>> pick_document_attachments(PlatformFiles& files, Clock& clock) {
+  auto pick = files.pick(PickFilesOptions{.extensions = {}, .multiple = true, .title = {}});
+  std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
+  std::vector<PickedFileBytes> out;
+  if (picked.empty()) co_return out;
+  auto foreground = wait_for_foreground(files, clock);
+  co_await std::move(foreground);
+  for (auto& file : picked) {
+    std::string name = file->name();
+    auto read = require_platform_file_bytes(file, clock);
+    FileBytes bytes = co_await std::move(read);
+    out.push_back(PickedFileBytes{std::move(bytes), std::move(name)});
+  }
+  co_return out;
+}
+
+Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
+                                                      std::vector<std::string> extensions, Clock& clock) {
+  auto pick =
+      files.pick(PickFilesOptions{.extensions = std::move(extensions), .multiple = false, .title = {}});
+  std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
+  if (picked.empty()) co_return std::nullopt;
+  auto foreground = wait_for_foreground(files, clock);
+  co_await std::move(foreground);
+  std::string name = picked.front()->name();
+  auto read = read_platform_file_bytes(picked.front(), clock);
+  std::optional<FileBytes> bytes = co_await std::move(read);
+  if (!bytes || bytes->empty()) co_return std::nullopt;
+  co_return PickedFileBytes{std::move(*bytes), std::move(name)};
+}
+
+std::string gallery_image_name(std::string_view path, std::int64_t now_ms) {
+  const auto slash = path.rfind('/');
+  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (text::trim(name).empty()) name = "avatar_" + std::to_string(now_ms) + ".jpg";
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name + ".jpg";
+}
+
+Task<std::optional<PickedFileBytes>> pick_gallery_image_bytes(PlatformFiles& files, Clock& clock) {
+  auto pick =
+      files.pick(PickFilesOptions{.extensions = {"jpg", "jpeg", "png", "gif", "webp", "bmp", "tif", "tiff"},
+                                  .multiple = false,
+                                  .title = {}});
+  std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
+  if (picked.empty()) co_return std::nullopt;
+  auto foreground = wait_for_foreground(files, clock);
+  co_await std::move(foreground);
+  const std::string picked_name = picked.front()->name();
+  auto read = require_platform_file_bytes(picked.front(), clock);
+  FileBytes raw = co_await std::move(read);
+  auto encode = normalize_image_bytes_for_pdf(std::move(raw), kGalleryImageLongestSide);
+  FileBytes jpeg = co_await std::move(encode);
+  const auto now_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count();
+  co_return PickedFileBytes{std::move(jpeg), gallery_image_name(picked_name, now_ms)};
+}
+
+PlatformFiles& platform_files() {
+  return ServiceLocator::instance().get<PlatformFiles>();
+}
+
+}  // namespace app

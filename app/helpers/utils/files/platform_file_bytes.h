@@ -1,0 +1,120 @@
+// Reading the files a user hands over (file chooser, drag and drop) into
+// memory, the one way every importer and the documents dialog take. A picked
+// file is read through its own handle, its "file" address, the bytes held in
+// memory or its local file, and as a stream, in up to five attempts with
+// growing pauses; a file that cannot be read fails with
+// PlatformFileReadException.
+//
+// Screens reach the platform through the PlatformFiles service of the
+// service locator (pick dialogs and the save dialog); tests put their own in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/core/async/clock.h"
+#include "app/core/async/task.h"
+#include "app/helpers/services/messages/app_errors.h"
+
+namespace app {
+
+class AppLifecycle;
+
+using FileBytes = std::vector<std::uint8_t>;
+
+// A failure of one way of reading; `type` names its kind (the platform's
+// error domain and code, "not_found", ...), which the final message quotes.
+class PlatformFileError : public std::runtime_error {
+ public:
+  PlatformFileError(std::string type, const std::string& message)
+      : std::runtime_error(message), type_(std::move(type)) {}
+  const std::string& type() const noexcept { return type_; }
+
+ private:
+  std::string type_;
+};
+
+inline constexpr const char* kFileReadFailedMessage = "Failed to read the selected file";
+
+// One picked file. Each read throws PlatformFileError (or anything else) on
+// failure and may give empty bytes.
+class PlatformFile {
+ public:
+  virtual ~PlatformFile() = default;
+  virtual std::string name() const = 0;
+  // Its address; "" when the source gives none (drag and drop).
+  virtual std::string uri() const = 0;
+  // The content as the picker gives it.
+  virtual Task<FileBytes> read_content() = 0;
+  // The bytes it holds in memory, else its local file.
+  virtual Task<FileBytes> read_held() = 0;
+  // The content read as a stream of chunks to its end.
+  virtual Task<FileBytes> read_stream() = 0;
+};
+
+// A file read into memory.
+struct PickedFileBytes {
+  FileBytes bytes;
+  std::string filename;
+};
+
+struct PickFilesOptions {
+  std::vector<std::string> extensions;  // without the dot; none: any file
+  bool multiple = false;
+  std::string title;
+};
+
+// The platform's file dialogs.
+struct PlatformFiles {
+  // The picked files in the dialog's order; empty when cancelled.
+  std::function<Task<std::vector<std::shared_ptr<PlatformFile>>>(PickFilesOptions)> pick;
+  // Lets the user choose where to save `bytes` under the proposed name; true
+  // when written, false when cancelled; throws when it cannot be written.
+  // The name is proposed only as a safe base name (safe_file_name.h).
+  std::function<Task<bool>(std::string suggested_name, FileBytes bytes)> save;
+  // Waiting for the window to be in the foreground after a native dialog;
+  // none: no wait.
+  AppLifecycle* lifecycle = nullptr;
+};
+
+// The bytes, or nothing when every way gave empty content. Throws
+// PlatformFileReadException when no way gave content and one failed.
+Task<std::optional<FileBytes>> read_platform_file_bytes(std::shared_ptr<PlatformFile> file,
+                                                        Clock& clock = Clock::system());
+// Non-empty bytes, or PlatformFileReadException.
+Task<FileBytes> require_platform_file_bytes(std::shared_ptr<PlatformFile> file,
+                                            Clock& clock = Clock::system());
+// The whole local file; nothing for an empty path and any read error.
+Task<std::optional<FileBytes>> read_file_path_bytes(std::optional<std::string> path);
+
+// Any number of files of any type, each read whole; empty when cancelled.
+// The first file that cannot be read fails the whole pick.
+Task<std::vector<PickedFileBytes>> pick_document_attachments(PlatformFiles& files,
+                                                             Clock& clock = Clock::system());
+// One file with one of the extensions, read; nothing when cancelled or when
+// it reads as nothing or zero bytes (importers stop quietly then).
+Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
+                                                      std::vector<std::string> extensions,
+                                                      Clock& clock = Clock::system());
+// One picture, re-encoded as a JPEG whose longer side is at most 1024 pixels,
+// named after the picked file with ".jpg" (see gallery_image_name); nothing
+// when cancelled. Throws PlatformFileReadException or ImageConversionError.
+Task<std::optional<PickedFileBytes>> pick_gallery_image_bytes(PlatformFiles& files,
+                                                              Clock& clock = Clock::system());
+// The name of a picked picture: the part after the last "/" unless blank
+// (then "avatar_" and the milliseconds since the epoch), its last extension
+// (a "." after the first character) replaced by ".jpg".
+std::string gallery_image_name(std::string_view path, std::int64_t now_ms);
+
+// A local file (dropped on a window) as a picked file.
+std::shared_ptr<PlatformFile> platform_file_from_path(std::string path);
+
+// The service locator's PlatformFiles; throws when none is registered.
+PlatformFiles& platform_files();
+
+}  // namespace app

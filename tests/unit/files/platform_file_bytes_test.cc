@@ -1,0 +1,170 @@
+// Reading picked files: the retries with their pauses, the ways tried in
+// turn, the failure message, and the names of picked pictures.
+#include "app/helpers/utils/files/platform_file_bytes.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+
+#include "app/core/async/ui_scope.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using app::FileBytes;
+using namespace std::chrono_literals;
+
+// One way of reading: each call takes the next scripted answer (bytes, or an
+// error type to throw); when the script is spent the last answer repeats.
+struct Script {
+  std::deque<std::variant<FileBytes, std::string>> answers;
+  int calls = 0;
+  FileBytes next() {
+    ++calls;
+    auto answer = answers.size() > 1 ? answers.front() : (answers.empty() ? FileBytes{} : answers.front());
+    if (answers.size() > 1) answers.pop_front();
+    if (auto* type = std::get_if<std::string>(&answer)) throw app::PlatformFileError(*type, "failed");
+    return std::get<FileBytes>(answer);
+  }
+};
+
+class ScriptedFile final : public app::PlatformFile {
+ public:
+  std::string name() const override { return "picked.csv"; }
+  std::string uri() const override { return uri_; }
+  app::Task<FileBytes> read_content() override { co_return content.next(); }
+  app::Task<FileBytes> read_held() override { co_return held.next(); }
+  app::Task<FileBytes> read_stream() override { co_return stream.next(); }
+
+  std::string uri_;
+  Script content, held, stream;
+};
+
+// Runs the read, moving the fake clock on whenever the read waits; gives the
+// result and the time waited.
+struct Outcome {
+  std::optional<FileBytes> bytes;
+  std::string error;
+  std::chrono::milliseconds waited{0};
+};
+
+Outcome read_with(test::FakeClock& clock, std::shared_ptr<app::PlatformFile> file, bool require = false) {
+  Outcome out;
+  bool done = false;
+  struct Run {
+    static app::Task<void> go(std::shared_ptr<app::PlatformFile> f, test::FakeClock* c, Outcome* o, bool* d,
+                              bool require) {
+      try {
+        if (require) {
+          auto read = app::require_platform_file_bytes(std::move(f), *c);
+          o->bytes = co_await std::move(read);
+        } else {
+          auto read = app::read_platform_file_bytes(std::move(f), *c);
+          o->bytes = co_await std::move(read);
+        }
+      } catch (const app::PlatformFileReadException& e) {
+        o->error = e.what();
+      }
+      *d = true;
+    }
+  };
+  app::UiScope scope;
+  const auto start = clock.now();
+  scope.spawn(Run::go(std::move(file), &clock, &out, &done, require));
+  while (!done) {
+    EXPECT_TRUE(test::run_until([&] { return done || clock.pending_timers() > 0; }));
+    if (!done) clock.advance(100ms);
+  }
+  out.waited = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start);
+  return out;
+}
+
+TEST(ReadPlatformFileBytes, RetriesWithGrowingPausesUntilContentComes) {
+  test::FakeClock clock;
+  auto file = std::make_shared<ScriptedFile>();
+  file->content.answers = {FileBytes{}, FileBytes{}, FileBytes{7}};
+  const auto out = read_with(clock, file);
+  EXPECT_EQ(out.bytes, FileBytes{7});
+  EXPECT_EQ(out.waited, 600ms);  // 200 + 400
+  EXPECT_EQ(file->content.calls, 3);
+}
+
+TEST(ReadPlatformFileBytes, AFileThatIsAlwaysEmptyGivesNothingAfterTwoSeconds) {
+  test::FakeClock clock;
+  auto file = std::make_shared<ScriptedFile>();
+  const auto out = read_with(clock, file);
+  EXPECT_EQ(out.bytes, std::nullopt);
+  EXPECT_EQ(out.error, "");
+  EXPECT_EQ(out.waited, 2000ms);
+  EXPECT_EQ(file->stream.calls, 5);
+
+  const auto required = read_with(clock, std::make_shared<ScriptedFile>(), true);
+  EXPECT_EQ(required.error, app::kFileReadFailedMessage);
+}
+
+TEST(ReadPlatformFileBytes, AFileAddressIsReadThroughItsPathOnTheFirstAttempt) {
+  test::TempDir dir;
+  const auto path = dir.path() / "local file.csv";
+  std::ofstream(path) << "a;b";
+  test::FakeClock clock;
+  auto file = std::make_shared<ScriptedFile>();
+  file->content.answers = {std::string("g-io-error-quark/14")};
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  file->uri_ = uri;
+  g_free(uri);
+  const auto out = read_with(clock, file);
+  EXPECT_EQ(out.bytes, (FileBytes{'a', ';', 'b'}));
+  EXPECT_EQ(out.waited, 0ms);
+  EXPECT_EQ(file->held.calls, 0);
+}
+
+TEST(ReadPlatformFileBytes, FailuresEndWithTheTypeOfTheLastError) {
+  test::FakeClock clock;
+  auto file = std::make_shared<ScriptedFile>();
+  file->content.answers = {std::string("g-io-error-quark/1")};
+  file->stream.answers = {std::string("stream_closed")};
+  const auto out = read_with(clock, file);
+  EXPECT_EQ(out.bytes, std::nullopt);
+  EXPECT_EQ(out.error, "Failed to read the selected file (stream_closed)");
+}
+
+TEST(GalleryImageName, ReplacesTheExtensionWithJpg) {
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"/home/a/photo.png", "photo.jpg"}, {"/home/a/archive.tar.gz", "archive.tar.jpg"},
+      {"/home/a/.hidden", ".hidden.jpg"}, {"noext", "noext.jpg"},
+      {"/home/a/", "avatar_1234.jpg"},    {"", "avatar_1234.jpg"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::gallery_image_name(c.path, 1234), c.name) << c.path;
+}
+
+TEST(PickDocumentAttachments, CancelGivesNothingAndPickedFilesAreReadInOrder) {
+  test::FakeClock clock;
+  std::deque<std::vector<std::shared_ptr<app::PlatformFile>>> picks;
+  app::PlatformFiles files;
+  files.pick =
+      [&picks](app::PickFilesOptions options) -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> {
+    EXPECT_TRUE(options.multiple);
+    auto next = picks.empty() ? std::vector<std::shared_ptr<app::PlatformFile>>{} : picks.front();
+    if (!picks.empty()) picks.pop_front();
+    return [](std::vector<std::shared_ptr<app::PlatformFile>> v)
+               -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> { co_return v; }(next);
+  };
+  EXPECT_TRUE(test::run_task(app::pick_document_attachments(files, clock)).empty());
+
+  auto good = std::make_shared<ScriptedFile>();
+  good->content.answers = {FileBytes{1, 2}};
+  picks.push_back({good, good});
+  const auto read = test::run_task(app::pick_document_attachments(files, clock));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[1].bytes, (FileBytes{1, 2}));
+  EXPECT_EQ(read[1].filename, "picked.csv");
+}
+
+}  // namespace
