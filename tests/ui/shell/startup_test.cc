@@ -265,11 +265,12 @@ TEST_P(StartupMenus, LeftBarFollowsTheServersRoles) {
   script_signed_in_server(row.acl, {{"Root", 5}, {"Admin", 6}, {"User", 7}});
   start();
   ASSERT_TRUE(app::AuthService::instance().is_logged_in());
-  // The landing has run: home stays for no role, other landings have no
-  // page in this build yet.
+  // The landing has run: home stays for no role, a user lands on the
+  // workspace list, the administrators' landings have no page in this build
+  // yet.
   ASSERT_TRUE(test::run_until([&] {
     auto* home = dynamic_cast<app::HomeScreen*>(&screen());
-    return route() == "/error/404" || (home && home->shows_welcome());
+    return route() == "/error/404" || route() == "/app/workspace/list" || (home && home->shows_welcome());
   }));
   app::FrameContext& frame = root().frame();
   ASSERT_NE(dynamic_cast<app::SessionFrameAdapter*>(&frame.session()), nullptr);

@@ -12,6 +12,8 @@
 
 #include "app/app_startup.h"
 #include "app/controller/layout/frame_actions.h"
+#include "app/core/navigation/snack_bar_queue.h"
+#include "app/di/service_locator.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/my_app.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
@@ -252,10 +254,26 @@ TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
   app::WorkspaceCreateDialog* create = nullptr;
   ASSERT_TRUE(test::run_until([&] {
     create = find_widget<app::WorkspaceCreateDialog>(window);
-    return create && create->get_mapped();
+    return create && create->save_button().get_mapped();
   }));
+  create->name_field().entry().set_text("   ");
+  painted_twice();
+  // Every notice shown from here on.
+  auto& notices = app::ServiceLocator::instance().get<app::SnackBarQueue>();
+  std::vector<std::string> messages;
+  sigc::connection watch = notices.signal_changed().connect([&] {
+    if (notices.current() && (messages.empty() || messages.back() != notices.current()->message))
+      messages.push_back(notices.current()->message);
+  });
   test::click_button(create->save_button());
-  ASSERT_TRUE(test::run_until([&] { return shows_text(window, "Enter the workspace name"); }));
+  const bool refused = test::run_until([&] {
+    if (std::find(messages.begin(), messages.end(), "Enter the workspace name") != messages.end())
+      return true;
+    if (notices.current() && !notices.leaving()) notices.dismiss_current();
+    return false;
+  });
+  watch.disconnect();
+  ASSERT_TRUE(refused) << ::testing::PrintToString(messages);
   ASSERT_EQ(find_widget<app::WorkspaceCreateDialog>(window), create) << "the dialog stays open";
   EXPECT_EQ(calls_to("/quenlo.WorkspaceService/CreateAndConnect"), 0u);
   create->name_field().entry().set_text("Bridge 12");
@@ -269,6 +287,8 @@ TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
 
   list = list_with(2);
   ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(test::run_until([&] { return !list->page().table_box().table().model().fetching(); }));
+  painted_twice();
   click_cell(list->page().table_box().table(), 0, 1);
   ASSERT_TRUE(test::run_until(
       [&] { return route() == "/app/ws/warehouses" && screen_as<app::WsStockListScreen>(); }, 20s));
