@@ -10,7 +10,7 @@
 #include "app/view/apps/admin/org_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
 #include "app/view/apps/tools/ombrel_converter_screen.h"
-#include "app/view/apps/workspace/warehouses_placeholder_screen.h"
+#include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
 #include "app/view/auth/auth_form_screens.h"
 #include "app/view/auth/login_screen.h"
@@ -85,8 +85,7 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/contact/org_list", screen_in<OrgListScreen>(frame)},
       {"/app/admin/unit_list", screen_in<UnitListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
-      // Until the warehouse screen lands.
-      {"/app/ws/warehouses", screen_in<WarehousesPlaceholderScreen>(frame)},
+      {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},
       {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/invitations", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/config", screen_in<Error404Screen>(frame)},

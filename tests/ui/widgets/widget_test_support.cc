@@ -210,6 +210,25 @@ void click_center(Gtk::Widget& widget) {
   click(widget, widget.get_allocated_width() / 2.0, widget.get_allocated_height() / 2.0);
 }
 
+void click_tree_cell(Gtk::TreeView& view, Gtk::TreeViewColumn& column, std::size_t row) {
+  Gdk::Rectangle area;
+  view.get_cell_area(Gtk::TreeModel::Path(std::to_string(row)), column, area);
+  GdkWindow* bin = view.get_bin_window()->gobj();
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(bin));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(bin));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = area.get_x() + area.get_width() / 2.0;
+    event->button.y = area.get_y() + area.get_height() / 2.0;
+    event->button.button = GDK_BUTTON_PRIMARY;
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
 std::filesystem::path save_png(Gtk::Window& window, const std::string& name) {
   run_until([&] { return static_cast<bool>(window.get_window()); }, 2s);
   pump_for(150ms);

@@ -6,6 +6,7 @@
 
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
 #include <filesystem>
@@ -46,6 +47,9 @@ void click(Gtk::Widget& widget, double x, double y);
 void click_center(Gtk::Widget& widget);
 // A click on a button through its own input window, as the pointer gives it.
 void click_button(Gtk::Button& button);
+// A press and release at the middle of a tree view's cell, through GTK's
+// own event path (a table row clicked as the pointer would).
+void click_tree_cell(Gtk::TreeView& view, Gtk::TreeViewColumn& column, std::size_t row);
 // A double click at the middle of a widget that has a window of its own.
 void double_click_center(Gtk::Widget& widget);
 

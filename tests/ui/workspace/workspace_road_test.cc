@@ -16,7 +16,7 @@
 #include "app/di/service_locator.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/my_app.h"
-#include "app/view/apps/workspace/warehouses_placeholder_screen.h"
+#include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_dialogs.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
 #include "app/view/auth/login_screen.h"
@@ -70,23 +70,7 @@ bool shows_text(Gtk::Widget& widget, const std::string& text) {
 // A press and release on a cell of the table's grid.
 void click_cell(app::GenericTable& table, std::size_t row, std::size_t column) {
   auto& grid = table.grid_view();
-  Gtk::TreeView& view = *grid.view_of(column);
-  Gdk::Rectangle area;
-  view.get_cell_area(Gtk::TreeModel::Path(std::to_string(row)), *grid.tree_column(column), area);
-  GdkWindow* bin = view.get_bin_window()->gobj();
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(bin));
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(bin));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = area.get_x() + area.get_width() / 2.0;
-    event->button.y = area.get_y() + area.get_height() / 2.0;
-    event->button.button = GDK_BUTTON_PRIMARY;
-    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
+  test::click_tree_cell(*grid.view_of(column), *grid.tree_column(column), row);
 }
 
 quenlo::WorkspaceDetail workspace(const std::string& id, const std::string& name, const std::string& owner) {
@@ -307,7 +291,7 @@ TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
   painted_twice();
   click_cell(list->page().table_box().table(), 0, 1);
   ASSERT_TRUE(test::run_until(
-      [&] { return route() == "/app/ws/warehouses" && screen_as<app::WarehousesPlaceholderScreen>(); }, 20s));
+      [&] { return route() == "/app/ws/warehouses" && screen_as<app::WsStockListScreen>(); }, 20s));
   auto& session = app::WorkspaceSessionService::instance();
   EXPECT_TRUE(session.connected());
   EXPECT_EQ(session.workspace_name(), "Site 7");
@@ -351,7 +335,7 @@ TEST_F(WorkspaceRoadTest, JoinByAnInvitationLinkInRussian) {
   ASSERT_TRUE(join->can_submit());
   test::click_button(join->submit_button());
   ASSERT_TRUE(test::run_until(
-      [&] { return route() == "/app/ws/warehouses" && screen_as<app::WarehousesPlaceholderScreen>(); }, 20s));
+      [&] { return route() == "/app/ws/warehouses" && screen_as<app::WsStockListScreen>(); }, 20s));
   std::optional<test::CapturedCall> invite;
   for (const auto& call : server.calls()) {
     if (call.path == "/quenlo.WorkspaceService/ConnectByInvite") invite = call;

@@ -20,13 +20,15 @@ TEST(DecimalParse, AcceptsPlainAndExponentTextsAndRefusesTheRest) {
     const char* plain;  // nullptr: refused
   };
   const Case cases[] = {
-      {"0", "0"},          {"-3.0", "-3.0"},     {" 7 ", "7"},        {"+2.50", "2.50"},
-      {".5", "0.5"},       {"5.", "5"},          {"007.10", "7.10"},  {"1e3", "1000"},
-      {"2.5e-7", "0.00000025"}, {"1E+2", "100"}, {"-0", "0"},
-      {"", nullptr},       {"   ", nullptr},    {"1,5", nullptr},    {"NaN", nullptr},
-      {"nan", nullptr},    {"Infinity", nullptr}, {"-inf", nullptr}, {"0x10", nullptr},
-      {"1 000", nullptr},  {"abc", nullptr},     {"1e", nullptr},     {"1e+", nullptr},
-      {".", nullptr},      {"-", nullptr},       {"1.2.3", nullptr},  {"1e99999", nullptr},
+      {"0", "0"},         {"-3.0", "-3.0"},      {" 7 ", "7"},
+      {"+2.50", "2.50"},  {".5", "0.5"},         {"5.", "5"},
+      {"007.10", "7.10"}, {"1e3", "1000"},       {"2.5e-7", "0.00000025"},
+      {"1E+2", "100"},    {"-0", "0"},           {"", nullptr},
+      {"   ", nullptr},   {"1,5", nullptr},      {"NaN", nullptr},
+      {"nan", nullptr},   {"Infinity", nullptr}, {"-inf", nullptr},
+      {"0x10", nullptr},  {"1 000", nullptr},    {"abc", nullptr},
+      {"1e", nullptr},    {"1e+", nullptr},      {".", nullptr},
+      {"-", nullptr},     {"1.2.3", nullptr},    {"1e99999", nullptr},
       {"12a5", nullptr},
   };
   for (const auto& c : cases) {
@@ -61,8 +63,16 @@ TEST(DecimalCompare, ComparesByValue) {
 
 TEST(DecimalDisplay, DropsTrailingZerosAndWritesTinyValuesWithAnExponent) {
   const std::pair<const char*, const char*> cases[] = {
-      {"10.000", "10"}, {"-3.0", "-3"},     {"-0", "0"},         {"2.50", "2.5"},      {"0.1", "0.1"},
-      {"100", "100"},   {"0.0", "0"},       {"0.000001", "0.000001"}, {"1e-7", "1e-7"}, {"-2.5e-7", "-2.5e-7"},
+      {"10.000", "10"},
+      {"-3.0", "-3"},
+      {"-0", "0"},
+      {"2.50", "2.5"},
+      {"0.1", "0.1"},
+      {"100", "100"},
+      {"0.0", "0"},
+      {"0.000001", "0.000001"},
+      {"1e-7", "1e-7"},
+      {"-2.5e-7", "-2.5e-7"},
       {"123456789012345678901234.5", "123456789012345678901234.5"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(d(text).to_display(), shown) << text;

@@ -28,7 +28,8 @@ TEST(JournalQuantity, FormatsParsableTextsAndLeavesTheRestUnchanged) {
       {"10.000", "10"}, {" 7 ", "7"},   {"2.50", "2.5"}, {"0.1", "0.1"}, {"-0", "0"},
       {"1,5", "1,5"},   {"abc", "abc"}, {"", ""},        {"NaN", "NaN"}, {std::nullopt, std::nullopt},
   };
-  for (const auto& [text, shown] : cases) EXPECT_EQ(app::format_journal_quantity(text), shown) << text.value_or("none");
+  for (const auto& [text, shown] : cases)
+    EXPECT_EQ(app::format_journal_quantity(text), shown) << text.value_or("none");
   EXPECT_FALSE(app::parse_journal_quantity(std::string("Infinity")));
 }
 
@@ -55,7 +56,8 @@ TEST(JournalQuantity, SignAndTextByTheViewedStock) {
       {entry("i", "3", "s1", std::nullopt, false, true), std::nullopt, "", "+", "+3"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(app::journal_movement_sign(c.e, c.viewed), c.sign) << c.e.id << " " << c.viewed.value_or("none");
+    EXPECT_EQ(app::journal_movement_sign(c.e, c.viewed), c.sign)
+        << c.e.id << " " << c.viewed.value_or("none");
     EXPECT_EQ(app::journal_quantity_display(c.e, c.counted, c.viewed), c.text)
         << c.e.id << " " << c.viewed.value_or("none");
   }
@@ -100,8 +102,10 @@ TEST(JournalStatus, FirstMatchWins) {
     const char* key;
   };
   const Case cases[] = {
-      {true, false, "x", K::cancelled, "cancelled"}, {false, true, "x", K::storno, "storno"},
-      {false, true, "", K::inventory, "inventory"},  {false, false, std::nullopt, K::active, "active"},
+      {true, false, "x", K::cancelled, "cancelled"},
+      {false, true, "x", K::storno, "storno"},
+      {false, true, "", K::inventory, "inventory"},
+      {false, false, std::nullopt, K::active, "active"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(app::journal_entry_status_kind(c.cancelled, c.inventory, c.storno), c.kind);

@@ -10,7 +10,8 @@ JournalEntryStatusKind journal_entry_status_kind(bool cancelled, bool inventory,
   return JournalEntryStatusKind::active;
 }
 
-std::string journal_entry_status_key(bool cancelled, bool inventory, const std::optional<std::string>& storno_id) {
+std::string journal_entry_status_key(bool cancelled, bool inventory,
+                                     const std::optional<std::string>& storno_id) {
   switch (journal_entry_status_kind(cancelled, inventory, storno_id)) {
     case JournalEntryStatusKind::cancelled:
       return "cancelled";

@@ -12,6 +12,7 @@ enum class JournalEntryStatusKind { cancelled, storno, inventory, active };
 JournalEntryStatusKind journal_entry_status_kind(bool cancelled, bool inventory,
                                                  const std::optional<std::string>& storno_id);
 // "cancelled", "storno", "inventory" or "active".
-std::string journal_entry_status_key(bool cancelled, bool inventory, const std::optional<std::string>& storno_id);
+std::string journal_entry_status_key(bool cancelled, bool inventory,
+                                     const std::optional<std::string>& storno_id);
 
 }  // namespace app

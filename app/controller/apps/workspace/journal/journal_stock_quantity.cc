@@ -95,18 +95,19 @@ std::int64_t journal_entry_time(const StockJournal& entry) {
   return micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000);
 }
 
-std::map<std::string, std::string> build_inventory_counted_quantities(const std::optional<std::string>& balance,
-                                                                       const std::vector<StockJournal>& entries,
-                                                                       const std::string& viewed) {
+std::map<std::string, std::string> build_inventory_counted_quantities(
+    const std::optional<std::string>& balance, const std::vector<StockJournal>& entries,
+    const std::string& viewed) {
   std::map<std::string, std::string> counted;
   const auto start = parse_journal_quantity(balance);
   if (!start) return counted;
   std::vector<const StockJournal*> newest_first;
   newest_first.reserve(entries.size());
   for (const auto& entry : entries) newest_first.push_back(&entry);
-  std::stable_sort(newest_first.begin(), newest_first.end(), [](const StockJournal* a, const StockJournal* b) {
-    return journal_entry_time(*a) > journal_entry_time(*b);
-  });
+  std::stable_sort(newest_first.begin(), newest_first.end(),
+                   [](const StockJournal* a, const StockJournal* b) {
+                     return journal_entry_time(*a) > journal_entry_time(*b);
+                   });
   Decimal running = *start;
   for (const StockJournal* entry : newest_first) {
     const Decimal effect = signed_stock_effect(JournalQtyView::from_journal(*entry), viewed);

@@ -37,8 +37,10 @@ std::optional<std::string> format_journal_quantity(const std::optional<std::stri
 
 // "+" or "-". Only inventories are signed by the side of the viewed stock;
 // other entries by their active flag.
-std::string journal_movement_sign(const JournalQtyView& entry, const std::optional<std::string>& viewed_stock_id);
-std::string journal_movement_sign(const StockJournal& entry, const std::optional<std::string>& viewed_stock_id);
+std::string journal_movement_sign(const JournalQtyView& entry,
+                                  const std::optional<std::string>& viewed_stock_id);
+std::string journal_movement_sign(const StockJournal& entry,
+                                  const std::optional<std::string>& viewed_stock_id);
 std::string journal_movement_sign_full(const StockJournalFull& entry);
 
 // The formatted quantity; an inventory shows its counted quantity when one
@@ -58,8 +60,8 @@ std::int64_t journal_entry_time(const StockJournal& entry);
 // Entry id to the stock's balance right after each inventory that is not
 // cancelled, walking the entries newest first from the current balance.
 // Empty when the balance does not parse.
-std::map<std::string, std::string> build_inventory_counted_quantities(const std::optional<std::string>& balance,
-                                                                       const std::vector<StockJournal>& entries,
-                                                                       const std::string& viewed_stock_id);
+std::map<std::string, std::string> build_inventory_counted_quantities(
+    const std::optional<std::string>& balance, const std::vector<StockJournal>& entries,
+    const std::string& viewed_stock_id);
 
 }  // namespace app

@@ -1,0 +1,42 @@
+// Building blocks shared by the stock dialogs (pickers, create and edit,
+// and the product operations' dialogs): the labelled filled field, the
+// centred save-and-cancel pair, and the end of a save that answers whether
+// the dialog may close.
+#pragma once
+
+#include <gtkmm/box.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/helpers/utils/validators/text_controller.h"
+#include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/modal_route.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+
+namespace app {
+
+// The label (weight 600), a gap of 8 and a filled field over `controller`.
+Gtk::Box* build_styled_field(std::shared_ptr<TextController> controller, UiText hint, UiText label,
+                             bool autofocus = false);
+
+struct SaveCancelButtons {
+  Gtk::Box* box = nullptr;  // managed: a centred column 260 wide
+  FormPrimaryButton* save = nullptr;
+  FormOutlinedButton* cancel = nullptr;
+
+  // A missing action disables its button; the save button shows its ring
+  // and refuses presses while loading.
+  void set_state(std::function<void()> on_save, std::function<void()> on_cancel, bool loading) const;
+};
+
+// Save (default label "save") above cancel, 12 apart.
+SaveCancelButtons build_save_cancel_buttons(std::optional<UiText> save_label = std::nullopt);
+
+// After a save callback answered: true closes the dialog; false clears the
+// busy state (through `clear_busy`) so the form can be saved again. Nothing
+// when the dialog has gone meanwhile.
+void finish_submit_dialog(const DialogCloser& dialog, bool saved, const std::function<void()>& clear_busy);
+
+}  // namespace app

@@ -1,0 +1,410 @@
+// The warehouse screen in the whole application, against the stand-in
+// server: inside a workspace the tree shows its stocks; a stock is expanded, selected and its balances shown;
+// a child stock is created, renamed, blocked and unblocked; a product's journal opens from its balance row.
+// Pictures in light and dark mode go to the build directory.
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/app_startup.h"
+#include "app/data/tokens/auth_token_manager.h"
+#include "app/helpers/services/session/workspace_session_service.h"
+#include "app/helpers/theme/theme_customizer.h"
+#include "app/helpers/widgets/journal/product_journal_dialog.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/my_app.h"
+#include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
+#include "app/view/layouts/home_screen.h"
+#include "app/view/widget_route_content.h"
+#include "quenlo/info.pb.h"
+#include "quenlo/legal.pb.h"
+#include "quenlo/user.pb.h"
+#include "quenlo/workspaces.pb.h"
+#include "quenlo/ws_stocks.pb.h"
+#include "tests/support/fake_plugins.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/server_test_client.h"
+#include "tests/support/stand_in_grpc_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/widgets/dialog_test_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::Application;
+
+std::string method(const std::string& name) {
+  return "/quenlo.WsStocksService/" + name;
+}
+
+class NullSink final : public app::NetworkLogSink {
+ public:
+  void append(std::string) override {}
+};
+
+template <typename M>
+test::ScriptedReply ok(const M& message) {
+  test::ScriptedReply reply;
+  reply.reply_bytes = message.SerializeAsString();
+  return reply;
+}
+
+// The workspace's warehouses as the server keeps them (the responders run
+// on the server's threads).
+struct ServerStocks {
+  struct Row {
+    std::string id, inn, name, path;
+    bool blocked = false;
+  };
+  std::mutex mutex;
+  std::vector<Row> rows = {
+      {"s1", "7701", "Central", "1"}, {"s2", "7702", "North", "2"}, {"s11", "7701", "Shelf A", "1.1"}};
+  int next_id = 100;
+
+  quenlo::ListStocksArrayResponse below(const std::string& parent_path) {
+    std::lock_guard lock(mutex);
+    quenlo::ListStocksArrayResponse out;
+    for (const auto& r : rows) {
+      const auto dot = r.path.rfind('.');
+      const std::string parent = dot == std::string::npos ? "" : r.path.substr(0, dot);
+      if (parent != parent_path) continue;
+      auto* s = out.add_stocks();
+      s->set_id(r.id);
+      s->set_inn(r.inn);
+      s->set_name(r.name);
+      s->set_path(r.path);
+      s->set_is_blocked(r.blocked);
+      s->set_has_children(std::any_of(rows.begin(), rows.end(),
+                                      [&](const Row& c) { return c.path.rfind(r.path + ".", 0) == 0; }));
+    }
+    return out;
+  }
+  std::string path_of(const std::string& id) {
+    std::lock_guard lock(mutex);
+    for (const auto& r : rows) {
+      if (r.id == id) return r.path;
+    }
+    return "?";
+  }
+  Row* find(const std::string& id) {
+    for (auto& r : rows) {
+      if (r.id == id) return &r;
+    }
+    return nullptr;
+  }
+};
+
+class WarehousesInApp : public ::testing::Test {
+ protected:
+  WarehousesInApp() {
+    window.set_default_size(1280, 860);
+    test::point_client_at(server.endpoint(), dir);
+    EXPECT_TRUE(test::run_task(secrets->set("quenlo_access_token", "access-1")));
+    EXPECT_TRUE(test::run_task(secrets->set("quenlo_refresh_token", "refresh-1")));
+    quenlo::UserResponse user;
+    user.mutable_user()->set_id("u1");
+    user.mutable_user()->set_name("Anna Petrova");
+    user.mutable_user()->set_email("anna@example.org");
+    user.mutable_user()->set_vemail(true);
+    user.mutable_user()->set_has_password(true);
+    user.mutable_user()->set_acl(std::int64_t{1} << 3);
+    server.reply("/quenlo.UserService/GetCurrentUser", user);
+    server.reply("/quenlo.InfoService/GetAclInfo", quenlo::AclInfoResponse());
+    server.reply("/quenlo.InfoService/GetAclWsInfo", quenlo::AclInfoResponse());
+    // One workspace to enter.
+    quenlo::TokenPairResponse ws_pair;
+    ws_pair.set_access_token("ws-access");
+    ws_pair.set_refresh_token("ws-refresh");
+    server.reply("/quenlo.WorkspaceService/Connect", ws_pair);
+    quenlo::ListMembersResponse members;
+    auto* me = members.add_members();
+    me->set_user_id("u1");
+    me->set_acl(std::int64_t{1} << 3);
+    members.set_page(1);
+    members.set_total_pages(1);
+    server.reply("/quenlo.WorkspaceService/ListMembers", members);
+    quenlo::ListWorkspacesDetailResponse list;
+    auto* detail = list.add_workspaces();
+    detail->mutable_workspace()->set_id("w1");
+    detail->mutable_workspace()->set_name("Site 7");
+    detail->mutable_workspace()->set_owner_id("u1");
+    detail->mutable_workspace()->set_is_active(true);
+    detail->mutable_workspace()->mutable_created_at()->set_seconds(1741327500);
+    detail->set_owner_email("u1@quenlo.test");
+    detail->set_members_total(1);
+    list.set_total(1);
+    list.set_page(1);
+    list.set_total_pages(1);
+    server.reply("/quenlo.WorkspaceService/ListPaginated", list);
+    quenlo::UUIDArrayResponse ids;
+    ids.add_ids("w1");
+    server.reply("/quenlo.WorkspaceService/ListAllIDs", ids);
+    quenlo::LegalCurrentResponse legal;
+    legal.set_registration_enabled(true);
+    server.reply("/quenlo.LegalService/GetCurrentDocuments", legal);
+
+    auto stocks = this->stocks;
+    server.respond(method("ListTopLevelStocks"),
+                   [stocks](const test::CapturedCall&) { return ok(stocks->below("")); });
+    server.respond(method("ListNextLevelStocks"), [stocks](const test::CapturedCall& call) {
+      return ok(
+          stocks->below(stocks->path_of(call.request<quenlo::ListNextLevelStocksRequest>().parent_id())));
+    });
+    server.respond(method("GetStockBalances"), [](const test::CapturedCall& call) {
+      quenlo::BalanceEntriesResponse out;
+      if (call.request<quenlo::GetStockBalancesRequest>().stock_id() == "s11") {
+        auto* e = out.add_entries();
+        e->set_product_id("p1");
+        e->set_product_name("Bolt M8");
+        e->set_product_model("M8-40");
+        e->set_product_article("A-17");
+        e->set_manufacturer_name("Krepezh");
+        e->set_balance("12.500");
+      }
+      return ok(out);
+    });
+    server.respond(method("CreateStock"), [stocks](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::CreateStockRequest>();
+      std::lock_guard lock(stocks->mutex);
+      stocks->rows.push_back({"s" + std::to_string(stocks->next_id++), r.inn(), r.name(), r.path()});
+      return ok(quenlo::MessageResponse());
+    });
+    server.respond(method("UpdateStock"), [stocks](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::UpdateStockRequest>();
+      std::lock_guard lock(stocks->mutex);
+      if (auto* row = stocks->find(r.id())) row->name = r.name();
+      return ok(quenlo::MessageResponse());
+    });
+    for (const auto& [name, blocked] : {std::pair{"BlockStock", true}, std::pair{"UnblockStock", false}}) {
+      const bool flag = blocked;
+      server.respond(method(name), [stocks, flag](const test::CapturedCall& call) {
+        std::lock_guard lock(stocks->mutex);
+        if (auto* row = stocks->find(call.request<quenlo::BlockStockRequest>().id())) row->blocked = flag;
+        return ok(quenlo::MessageResponse());
+      });
+    }
+    // Newest first: a receipt of 2.5 after an inventory that set the
+    // balance to 10, and the first receipt.
+    quenlo::ListJournalResponse journal;
+    const auto entry = [&journal](std::string id, std::string qty, bool inventory, std::int64_t seconds) {
+      auto* e = journal.add_entries();
+      e->set_id(std::move(id));
+      e->set_product_id("p1");
+      e->set_quantity(std::move(qty));
+      e->set_stock_dt_id("s11");
+      e->set_is_active(true);
+      e->set_is_inventory(inventory);
+      e->mutable_created_at()->set_seconds(seconds);
+    };
+    entry("j3", "2.5", false, 1700000300);
+    entry("j2", "4", true, 1700000200);
+    entry("j1", "6.000", false, 1700000100);
+    server.reply(method("ListJournal"), journal);
+  }
+  ~WarehousesInApp() override {
+    Application::shut_down();
+    window.remove();
+  }
+
+  void start() {
+    app::StartupHost host;
+    host.view = &window;
+    host.set_content = [this](Gtk::Widget& content) {
+      window.add(content);
+      content.show();
+      window.show();
+    };
+    host.plugins = &plugins;
+    host.environment.data_dir = test::source_dir();
+    host.environment.secrets = secrets;
+    host.environment.preferences_file = dir / "preferences.json";
+    host.environment.log_sink = std::make_shared<NullSink>();
+    ASSERT_TRUE(Application::start(std::move(host)));
+    ASSERT_TRUE(test::run_until(
+        [&] {
+          auto* home = dynamic_cast<app::HomeScreen*>(screen());
+          return home && home->get_mapped();
+        },
+        20s));
+    test::focus_window(window);
+  }
+  // Inside workspace "Site 7" with its pair of tokens, on the warehouse
+  // screen, as entering it from the list leaves the session.
+  void enter_workspace() {
+    app::ServiceLocator::instance().get<app::WsTokenManager>().save(
+        app::TokenPair{"ws-access", "ws-refresh"});
+    app::WorkspaceSessionService::instance().set_connected("Site 7");
+    root().navigator().off_all("/app/ws/warehouses");
+    ASSERT_TRUE(test::run_until([&] { return warehouses() != nullptr; }, 20s));
+  }
+  // A click on a cell of a table's grid.
+  static void click_cell(app::GenericTable& table, std::size_t row, std::size_t column) {
+    auto& grid = table.grid_view();
+    test::click_tree_cell(*grid.view_of(column), *grid.tree_column(column), row);
+  }
+  app::MyApp& root() { return *Application::current()->root(); }
+  app::ModalLayer& layer() { return root().overlay().modal_layer(); }
+  Gtk::Widget* screen() {
+    if (!Application::current() || !Application::current()->root()) return nullptr;
+    auto* content = dynamic_cast<app::WidgetRouteContent*>(root().navigator().current_content());
+    return content ? &content->widget() : nullptr;
+  }
+  app::WsStockListScreen* warehouses() { return dynamic_cast<app::WsStockListScreen*>(screen()); }
+  app::WsStockListPage& page() { return warehouses()->page(); }
+  Gtk::Widget* top() {
+    if (layer().empty()) return nullptr;
+    auto children = layer().card(layer().top())->get_children();
+    return children.empty() ? nullptr : children.front();
+  }
+  // The tree row of a stock once shown (and the tree settled).
+  app::StockTreeTile* tile(const std::string& id) {
+    app::StockTreeTile* found = nullptr;
+    EXPECT_TRUE(test::run_until([&] {
+      found = warehouses() && !page().rebuild_pending() ? page().tile(id) : nullptr;
+      return found && found->get_mapped();
+    })) << "no row for "
+        << id;
+    return found;
+  }
+  bool tile_shows(const std::string& id, const std::string& text) {
+    return test::run_until([&] {
+      auto* t = warehouses() && !page().rebuild_pending() ? page().tile(id) : nullptr;
+      if (!t) return false;
+      for (auto* label : test::find_all<Gtk::Label>(*t)) {
+        if (label->get_text().raw().find(text) != std::string::npos) return true;
+      }
+      return false;
+    });
+  }
+  int calls_to(const std::string& path) const {
+    auto calls = server.calls();
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
+  }
+  template <typename M>
+  M last_request(const std::string& path) const {
+    M message;
+    for (const auto& call : server.calls()) {
+      if (call.path == path) message = call.request<M>();
+    }
+    return message;
+  }
+  // Types into the dialog's name field and saves with Enter.
+  void save_name(const std::string& name) {
+    app::QuenloTextField* field = nullptr;
+    ASSERT_TRUE(test::run_until([&] {
+      auto fields =
+          top() ? test::find_all<app::QuenloTextField>(*top()) : std::vector<app::QuenloTextField*>{};
+      field = fields.empty() ? nullptr : fields.front();
+      return field && field->get_mapped();
+    }));
+    field->controller()->set_text(name);
+    field->entry().grab_focus();
+    test::press_key(window, GDK_KEY_Return);
+    ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "the dialog stayed open";
+  }
+  void set_dark(bool dark) {
+    app::ServiceLocator::instance().get<app::ThemeCustomizer>().set_theme(dark ? app::ThemeMode::dark
+                                                                               : app::ThemeMode::light);
+    test::pump_for(300ms);
+  }
+
+  test::TempDir dir;
+  std::shared_ptr<app::InMemorySecretStore> secrets = std::make_shared<app::InMemorySecretStore>();
+  std::shared_ptr<ServerStocks> stocks = std::make_shared<ServerStocks>();
+  test::FakePluginRegistry plugins;
+  test::StandInGrpcServer server;
+  Gtk::Window window;
+};
+
+TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) {
+  start();
+  enter_workspace();
+
+  // The tree shows the top-level stocks; expanding Central loads its level.
+  ASSERT_TRUE(tile("s1") && tile("s2"));
+  ASSERT_NE(tile("s1")->expander(), nullptr);
+  test::click_button(*tile("s1")->expander());
+  ASSERT_TRUE(tile("s11"));
+
+  // Selecting Shelf A shows its balances, named as that stock's.
+  tile("s11")->tap();
+  auto& panel = page().products();
+  ASSERT_TRUE(test::run_until([&] { return panel.shown().size() == 1 && !page().rebuild_pending(); }));
+  EXPECT_EQ(panel.shown().front().product_name, "Bolt M8");
+  EXPECT_NE(panel.caption().get_text().raw().find("Shelf A"), std::string::npos);
+  for (auto* b : panel.operation_buttons()) EXPECT_FALSE(b->enabled());
+  test::pump_for(200ms);
+  test::save_png(window, "warehouses_light");
+  set_dark(true);
+  test::save_png(window, "warehouses_dark");
+  set_dark(false);
+
+  // A child stock below Shelf A: numbered 1.1.1, with Central's INN.
+  ASSERT_TRUE(page().create_button().enabled());
+  test::click_button(page().create_button());
+  save_name("  Box 7 ");
+  const auto created = last_request<quenlo::CreateStockRequest>(method("CreateStock"));
+  EXPECT_EQ(created.name(), "Box 7");
+  EXPECT_EQ(created.path(), "1.1.1");
+  EXPECT_EQ(created.inn(), "7701");
+  // The reload keeps Central and Shelf A open and Shelf A selected.
+  ASSERT_NE(tile("s11")->expander(), nullptr);
+  test::click_button(*tile("s11")->expander());
+  ASSERT_TRUE(tile("s100"));
+  EXPECT_EQ(page().products().shown().size(), 1u);
+
+  // Rename the new stock.
+  tile("s100")->tap();
+  ASSERT_TRUE(test::run_until([&] { return page().edit_button().enabled(); }));
+  test::click_button(page().edit_button());
+  save_name("Box 8");
+  EXPECT_TRUE(tile_shows("s100", "Box 8"));
+
+  // Block and unblock it: the row says so and the button turns round.
+  test::click_button(page().block_button());
+  EXPECT_TRUE(tile_shows("s100", app::tr("ws_stock_blocked_suffix")));
+  ASSERT_TRUE(test::run_until([&] {
+    return page().block_button().get_tooltip_text() == app::tr("ws_stock_unblock") &&
+           page().block_button().enabled();
+  }));
+  test::click_button(page().block_button());
+  ASSERT_TRUE(
+      test::run_until([&] { return page().block_button().get_tooltip_text() == app::tr("ws_stock_block"); }));
+  EXPECT_FALSE(tile_shows("s100", app::tr("ws_stock_blocked_suffix")));
+  EXPECT_EQ(calls_to(method("BlockStock")), 1);
+  EXPECT_EQ(calls_to(method("UnblockStock")), 1);
+
+  // Back on Shelf A, a click on the balance row opens the product's journal
+  // on that stock: the inventory shows the balance it left, 10.
+  tile("s11")->tap();
+  ASSERT_TRUE(
+      test::run_until([&] { return page().products().shown().size() == 1 && !page().rebuild_pending(); }));
+  auto& table = page().products().table();
+  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 1; }));
+  ASSERT_TRUE(test::run_until([&] { return table.grid_view().get_mapped() && !page().rebuild_pending(); }));
+  test::pump_for(200ms);
+  click_cell(table, 0, 1);
+  app::ProductJournalView* journal = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    auto views =
+        top() ? test::find_all<app::ProductJournalView>(*top()) : std::vector<app::ProductJournalView*>{};
+    journal = views.empty() ? nullptr : views.front();
+    return journal && !journal->loading() && journal->get_mapped();
+  })) << "the journal did not open";
+  const auto request = last_request<quenlo::ListJournalRequest>(method("ListJournal"));
+  EXPECT_EQ(request.product_id(), "p1");
+  EXPECT_EQ(request.stock_id(), "s11");
+  const auto rows = journal->rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].text("quantity"), "2.5");
+  EXPECT_EQ(rows[1].text("quantity"), "10");
+  EXPECT_EQ(rows[1].text("status"), "inventory");
+  EXPECT_EQ(rows[2].text("quantity"), "6");
+  test::pump_for(200ms);
+  test::save_png(window, "warehouses_journal_light");
+}
+
+}  // namespace

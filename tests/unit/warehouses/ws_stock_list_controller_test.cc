@@ -1,0 +1,333 @@
+// The warehouse tree controller over a scripted repository: lazy levels, a
+// reload that keeps expansion, selection and ticks, the numbering of new
+// stocks, each stock operation with its failure, and the balances of the
+// selected or ticked stocks.
+#include "app/controller/apps/workspace/warehouses/ws_stock_list_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "app/domain/usecases/ws_stocks_use_cases.h"
+#include "tests/support/main_loop.h"
+#include "tests/unit/warehouses/scripted_stocks_repository.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::StockNodePtr;
+using test::run_task;
+using test::stock;
+using Strings = std::vector<std::string>;
+
+app::StockProductEntry line(std::string product_id, std::string balance, std::string name = "") {
+  app::StockProductEntry e;
+  e.product_id = std::move(product_id);
+  e.balance = std::move(balance);
+  e.product_name = name.empty() ? e.product_id : std::move(name);
+  return e;
+}
+
+class WarehouseTree : public ::testing::Test {
+ protected:
+  WarehouseTree() {
+    repo.top = {stock("a", "1", "Alpha", true), stock("b", "2", "Beta", true, "7800")};
+    repo.levels["a"] = {stock("a1", "1.1", "Shelf", true), stock("a2", "1.2")};
+    repo.levels["a1"] = {stock("a11", "1.1.1")};
+    repo.levels["b"] = {stock("b1", "2.1")};
+    repo.subtrees["b"] = {stock("b1", "2.1", "", true), stock("b11", "2.1.1")};
+    repo.subtrees["a2"] = {};
+    app::WsStockListEnvironment env;
+    env.stocks = [this] { return &use_cases; };
+    env.show_error = [this](std::exception_ptr, std::string key) { errors.push_back(key); };
+    env.show_error_key = [this](std::string key) { errors.push_back(key); };
+    env.show_info = [this](std::string key) { infos.push_back(key); };
+    controller = std::make_unique<app::WsStockListController>(appearance, std::move(env));
+    run_task(controller->load_tree());
+  }
+
+  StockNodePtr node(const std::string& id) { return app::find_stock_node(controller->roots(), id); }
+  Strings visible() {
+    Strings ids;
+    for (const auto& n : controller->flat_visible_nodes()) ids.push_back(n->stock.id);
+    return ids;
+  }
+  Strings product_ids() {
+    Strings ids;
+    for (const auto& p : controller->products()) ids.push_back(p.product_id);
+    return ids;
+  }
+
+  test::ScriptedStocksRepository repo;
+  app::WsStocksUseCases use_cases{repo};
+  app::AppearanceNotifier appearance;
+  Strings errors;
+  Strings infos;
+  std::unique_ptr<app::WsStockListController> controller;
+};
+
+TEST_F(WarehouseTree, LevelsLoadOnceOnFirstExpansion) {
+  EXPECT_EQ(visible(), (Strings{"a", "b"}));
+  EXPECT_TRUE(controller->root_selected());
+
+  run_task(controller->toggle_node(node("a")));
+  EXPECT_EQ(visible(), (Strings{"a", "a1", "a2", "b"}));
+  run_task(controller->toggle_node(node("a")));
+  EXPECT_EQ(visible(), (Strings{"a", "b"}));
+  run_task(controller->toggle_node(node("a")));
+  EXPECT_EQ(visible(), (Strings{"a", "a1", "a2", "b"}));
+  EXPECT_EQ(repo.count("level:a"), 1);
+
+  // A failed level: shown, and the node expanded without children.
+  repo.failing = {"level:b"};
+  run_task(controller->toggle_node(node("b")));
+  EXPECT_EQ(errors, (Strings{"ws_stock.load_children.failed"}));
+  EXPECT_TRUE(node("b")->expanded);
+  EXPECT_TRUE(node("b")->children && node("b")->children->empty());
+  EXPECT_TRUE(node("b")->has_children());  // the server's flag still says so
+}
+
+TEST_F(WarehouseTree, ReloadKeepsExpansionSelectionAndTicks) {
+  run_task(controller->toggle_node(node("a")));
+  run_task(controller->toggle_node(node("a1")));
+  run_task(controller->select_node(node("a11")));
+  run_task(controller->toggle_check(node("b")));
+  EXPECT_EQ(controller->ticked_stocks(), (Strings{"b", "b1", "b11"}));
+  // Collapsing a ticked branch: after the reload its descendants are not
+  // loaded again and lose their ticks.
+  run_task(controller->toggle_node(node("b1")));
+
+  repo.calls.clear();
+  run_task(controller->load_tree());
+  EXPECT_EQ(visible(), (Strings{"a", "a1", "a11", "a2", "b", "b1"}));
+  EXPECT_EQ(repo.calls, (Strings{"top:", "level:a", "level:a1", "level:b", "balances:b", "balances:b1"}));
+  ASSERT_TRUE(controller->selected_node());
+  EXPECT_EQ(controller->selected_node()->stock.id, "a11");
+  EXPECT_FALSE(controller->root_selected());
+  EXPECT_EQ(controller->ticked_stocks(), (Strings{"b", "b1"}));
+
+  // The selected stock inside a collapsed branch is not found again.
+  run_task(controller->toggle_node(node("a")));
+  run_task(controller->load_tree());
+  EXPECT_TRUE(controller->root_selected());
+  EXPECT_FALSE(controller->selected_node());
+
+  // A failed reload keeps what was shown.
+  const auto roots = controller->roots();
+  repo.failing = {"top"};
+  run_task(controller->load_tree());
+  EXPECT_EQ(controller->roots(), roots);
+  EXPECT_EQ(controller->ticked_stocks(), (Strings{"b", "b1"}));
+  EXPECT_EQ(errors, (Strings{"ws_stock.load_tree.failed"}));
+}
+
+TEST_F(WarehouseTree, TickingLoadsTheWholeBranchAndUntickingClearsIt) {
+  run_task(controller->toggle_check(node("b")));
+  EXPECT_EQ(visible(), (Strings{"a", "b", "b1", "b11"}));
+  EXPECT_EQ(repo.count("subtree:b"), 1);
+  EXPECT_TRUE(controller->is_multi_stock_mode());
+  run_task(controller->toggle_check(node("b")));
+  EXPECT_TRUE(controller->ticked_stocks().empty());
+  EXPECT_EQ(visible(), (Strings{"a", "b", "b1", "b11"}));  // nothing collapses
+
+  // A stock without stocks below: ticked, collapsed, an empty level.
+  run_task(controller->toggle_node(node("a")));
+  run_task(controller->toggle_check(node("a2")));
+  EXPECT_EQ(controller->ticked_stocks(), (Strings{"a2"}));
+  EXPECT_FALSE(node("a2")->expanded);
+  EXPECT_TRUE(node("a2")->children && node("a2")->children->empty());
+}
+
+TEST_F(WarehouseTree, UntickingABranchWhileItLoadsLeavesNoChildTicked) {
+  test::FakeClock clock;
+  repo.gate = &clock;
+  app::UiScope scope;
+  bool done = false;
+  struct Run {
+    static app::Task<void> go(app::WsStockListController* c, StockNodePtr n, bool* d) {
+      co_await c->toggle_check(std::move(n));
+      *d = true;
+    }
+  };
+  scope.spawn(Run::go(controller.get(), node("b"), &done));
+  ASSERT_TRUE(node("b")->loading);
+  run_task(controller->toggle_check(node("b")));  // untick while the branch loads
+  clock.advance(1s);
+  ASSERT_TRUE(test::run_until([&] { return done; }));
+  EXPECT_TRUE(controller->ticked_stocks().empty());
+  EXPECT_EQ(visible(), (Strings{"a", "b", "b1", "b11"}));
+}
+
+TEST_F(WarehouseTree, NewStocksTakeTheNextFreeNumber) {
+  EXPECT_EQ(run_task(controller->next_child_path(nullptr)), "3");
+  EXPECT_EQ(run_task(controller->next_child_path(node("a"))), "1.3");  // loads the level
+  EXPECT_FALSE(node("a")->expanded);
+  repo.levels["a1"] = {};
+  EXPECT_EQ(run_task(controller->next_child_path(node("a1"))), "1.1.1");
+
+  // A level that cannot be loaded gives no number (a guess would collide)
+  // and is asked again next time.
+  repo.failing = {"level:b"};
+  EXPECT_EQ(run_task(controller->next_child_path(node("b"))), std::nullopt);
+  EXPECT_FALSE(node("b")->children);
+  repo.failing.clear();
+  EXPECT_EQ(run_task(controller->next_child_path(node("b"))), "2.2");
+}
+
+TEST(NextStockPath, LargestLastSegmentPlusOne) {
+  struct Case {
+    std::string prefix;
+    Strings paths;
+    std::optional<std::string> next;
+  };
+  const Case cases[] = {
+      {"", {}, "1"},
+      {"", {"1", "2", "10"}, "11"},
+      {"4.", {"4.1", "4.2"}, "4.3"},
+      {"4.", {"4.2", "4.7"}, "4.8"},
+      {"5.", {"5.x", "5.3"}, "5.4"},
+      {"4.", {"4.a"}, "4.1"},
+      {"4.", {}, "4.1"},
+      {"", {"18446744073709551615"}, std::nullopt},
+      {"", {"99999999999999999999999"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    app::StockNodes siblings;
+    for (const auto& p : c.paths) siblings.push_back(std::make_shared<app::StockTreeNode>(stock(p, p)));
+    EXPECT_EQ(app::next_stock_path(c.prefix, siblings), c.next) << c.prefix << c.paths.size();
+  }
+}
+
+TEST_F(WarehouseTree, NumberingNeedsALoadedTree) {
+  repo.failing = {"top"};
+  app::WsStockListEnvironment env;
+  env.stocks = [this] { return &use_cases; };
+  app::WsStockListController fresh(appearance, std::move(env));
+  run_task(fresh.load_tree());
+  EXPECT_EQ(run_task(fresh.next_child_path(nullptr)), std::nullopt);
+}
+
+TEST_F(WarehouseTree, StockOperationsReloadOnSuccessAndReportFailures) {
+  struct Op {
+    std::function<app::Task<bool>()> run;
+    std::string call;
+    std::string failing;
+    std::string done_key;
+    std::string failed_key;
+  };
+  const std::vector<Op> ops = {
+      {[&] { return controller->create_stock("7700", "  Cold store ", "1.3", true); },
+       "create:7700|Cold store|1.3|provider", "create", "ws_stock.created", "ws_stock.create.failed"},
+      {[&] { return controller->update_stock("a", " Main "); }, "update:a|Main", "update", "ws_stock.updated",
+       "ws_stock.update.failed"},
+      {[&] { return controller->move_stock("a2", "b"); }, "move:a2|b", "move", "ws_stock.moved",
+       "ws_stock.move.failed"},
+      {[&] { return controller->block_stock("a"); }, "block:a", "block", "ws_stock.blocked",
+       "ws_stock.block.failed"},
+      {[&] { return controller->unblock_stock("a"); }, "unblock:a", "unblock", "ws_stock.unblocked",
+       "ws_stock.unblock.failed"},
+      {[&] { return controller->delete_stock("a2"); }, "delete:a2", "delete", "ws_stock.deleted",
+       "ws_stock.delete.failed"},
+  };
+  for (const auto& op : ops) {
+    repo.calls.clear();
+    infos.clear();
+    repo.failing.clear();
+    EXPECT_TRUE(run_task(op.run())) << op.call;
+    EXPECT_EQ(repo.calls.front(), op.call);
+    EXPECT_EQ(repo.count("top:"), 1) << op.call << ": the tree reloads";
+    EXPECT_EQ(infos, Strings{op.done_key});
+    EXPECT_FALSE(controller->busy());
+
+    repo.calls.clear();
+    errors.clear();
+    repo.failing = {op.failing};
+    EXPECT_FALSE(run_task(op.run())) << op.call;
+    EXPECT_EQ(errors, Strings{op.failed_key});
+    EXPECT_EQ(repo.count("top:"), 0) << op.call << ": no reload after a failure";
+    EXPECT_FALSE(controller->busy());
+  }
+}
+
+TEST_F(WarehouseTree, BlankNamesNeverReachTheServer) {
+  EXPECT_FALSE(run_task(controller->create_stock("7700", " \t ", "3")));
+  EXPECT_FALSE(run_task(controller->update_stock("a", "  ")));
+  EXPECT_EQ(errors, (Strings{"ws_stock_name_required", "ws_stock_name_required"}));
+  EXPECT_EQ(repo.calls, (Strings{"top:"}));
+}
+
+TEST_F(WarehouseTree, DeletingTheSelectedStockSelectsTheRoot) {
+  repo.balances["a"] = {line("p1", "2")};
+  run_task(controller->select_node(node("a")));
+  EXPECT_EQ(product_ids(), Strings{"p1"});
+  ASSERT_TRUE(run_task(controller->delete_stock("a")));
+  EXPECT_TRUE(controller->root_selected());
+  EXPECT_TRUE(controller->products().empty());
+  EXPECT_EQ(controller->products_total(), 0);
+}
+
+TEST_F(WarehouseTree, BalancesOfTheSelectedOrMergedOfTheTickedStocks) {
+  repo.balances["a"] = {line("p1", "2"), line("p2", "2.500")};
+  repo.balances["b"] = {line("p1", "3"), line("p3", "0.1")};
+  repo.balances["b1"] = {line("p3", "0.2")};
+  repo.subtrees["b"] = {stock("b1", "2.1")};
+
+  run_task(controller->select_node(node("a")));
+  EXPECT_EQ(product_ids(), (Strings{"p1", "p2"}));
+  EXPECT_EQ(controller->balances_stock()->id, "a");
+  controller->set_product_ticked("p2", true);
+
+  // Ticking b (and so b1) merges their balances; a's lines and ticks go.
+  run_task(controller->toggle_check(node("b")));
+  EXPECT_EQ(product_ids(), (Strings{"p1", "p3"}));
+  EXPECT_EQ(controller->find_product("p3")->balance, "0.3");
+  EXPECT_TRUE(controller->ticked_products().empty());
+  EXPECT_FALSE(controller->balances_stock()) << "merged balances belong to no one stock";
+
+  // One ticked stock that is not the selected one: the panel shows the
+  // ticked stock's balances, and that is the stock operations book against.
+  run_task(controller->toggle_check(node("b1")));
+  EXPECT_EQ(controller->ticked_stocks(), Strings{"b"});
+  EXPECT_EQ(controller->balances_stock()->id, "b");
+  EXPECT_EQ(controller->find_product("p1")->balance, "3");
+
+  // A failed merged load keeps the lines; a failed one-stock load empties them.
+  const auto version = controller->products_version();
+  repo.failing = {"balances:b"};
+  run_task(controller->refresh_products());
+  EXPECT_EQ(product_ids(), (Strings{"p1", "p3"}));
+  EXPECT_EQ(controller->products_version(), version);
+  controller->select_root();
+  repo.failing = {"balances:a"};
+  run_task(controller->select_node(node("a")));
+  EXPECT_TRUE(controller->products().empty());
+  EXPECT_EQ(errors, (Strings{"ws_stock.load_products.failed", "ws_stock.load_products.failed"}));
+}
+
+TEST(StockBalances, MergeSumsExactlyAndKeepsSingleLinesAsSent) {
+  struct Case {
+    std::vector<app::StockProductEntry> lines;
+    Strings balances;
+  };
+  const Case cases[] = {
+      {{line("p", "2"), line("p", "3")}, {"5"}},
+      {{line("p", "0.1"), line("p", "0.2")}, {"0.3"}},
+      {{line("p", "2.500"), line("q", "1")}, {"2.500", "1"}},
+      {{line("p", "n/a"), line("p", "4")}, {"4"}},
+      {{line("p", "1,5"), line("q", "7"), line("p", "1.25")}, {"1.25", "7"}},
+  };
+  for (const auto& c : cases) {
+    Strings got;
+    for (const auto& merged : app::merge_stock_balances(c.lines)) got.push_back(merged.balance);
+    EXPECT_EQ(got, c.balances);
+  }
+}
+
+TEST(StockBalances, TickedLinesFirstThenTheFilteredOnes) {
+  const std::vector<app::StockProductEntry> products = {
+      line("p1", "1", "Bolt"), line("p2", "2", "Nut"), line("p3", "3", "Bolt M8"), line("p4", "4", "Washer")};
+  Strings got;
+  for (const auto& l : app::stock_product_display_lines(products, {"p4"}, "BOLT"))
+    got.push_back(l.product_id);
+  EXPECT_EQ(got, (Strings{"p4", "p1", "p3"}));
+}
+
+}  // namespace
