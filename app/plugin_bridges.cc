@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/core/async/gio_async.h"
 #include "embedding/plugins/file_selector.h"
 #include "embedding/plugins/url_launcher.h"
 #include "embedding/plugins/webview_windows.h"
@@ -138,7 +139,33 @@ Task<std::optional<PickedImage>> pick_image_with(PluginSource source) {
   co_return PickedImage{std::vector<std::uint8_t>(result.bytes.begin(), result.bytes.end()), std::move(name)};
 }
 
-Task<std::vector<IssueAttachment>> pick_issue_files(PluginSource source) {
+Task<std::vector<std::uint8_t>> read_picked_file(std::shared_ptr<e::FileSelector> selector,
+                                                 e::PickedFile file) {
+  ReadAwaiter reading(std::move(selector), std::move(file));
+  e::ReadResult read = co_await reading;
+  if (read.error) throw std::runtime_error(read.error->message);
+  co_return std::vector<std::uint8_t>(read.bytes.begin(), read.bytes.end());
+}
+
+// The size the file system reports, without reading the file; none when it
+// cannot tell.
+Task<std::optional<std::int64_t>> picked_file_size(e::PickedFile file) {
+  GFile* gfile =
+      file.path.empty() ? g_file_new_for_uri(file.uri.c_str()) : g_file_new_for_path(file.path.c_str());
+  std::unique_ptr<GFile, decltype(&g_object_unref)> owner(gfile, g_object_unref);
+  GioAwaiter query = gio_async([gfile](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
+    g_file_query_info_async(gfile, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT,
+                            cancel, done, data);
+  });
+  GioResult result = co_await query;
+  GFileInfo* info = g_file_query_info_finish(gfile, result.get(), nullptr);
+  if (!info) co_return std::nullopt;
+  const auto size = static_cast<std::int64_t>(g_file_info_get_size(info));
+  g_object_unref(info);
+  co_return size;
+}
+
+Task<std::vector<PickedIssueFile>> pick_issue_files(PluginSource source) {
   const e::PluginRegistry* plugins = source ? source() : nullptr;
   auto selector = plugins ? plugins->find<e::FileSelector>(e::FileSelector::kName) : nullptr;
   if (!selector) throw std::runtime_error("no file selector");
@@ -146,13 +173,13 @@ Task<std::vector<IssueAttachment>> pick_issue_files(PluginSource source) {
   options.multiple = true;
   OpenAwaiter opening(selector, std::move(options));
   std::vector<e::PickedFile> picked = co_await opening;
-  std::vector<IssueAttachment> files;
+  std::vector<PickedIssueFile> files;
   for (auto& file : picked) {
+    auto sizing = picked_file_size(file);
+    std::optional<std::int64_t> size = co_await std::move(sizing);
     std::string name = file.name;
-    ReadAwaiter reading(selector, std::move(file));
-    e::ReadResult read = co_await reading;
-    if (read.error) throw std::runtime_error(read.error->message);
-    files.push_back(IssueAttachment{std::move(name), std::move(read.bytes), std::nullopt});
+    files.push_back(PickedIssueFile{std::move(name), size,
+                                    [selector, file] { return read_picked_file(selector, file); }});
   }
   co_return files;
 }

@@ -7,6 +7,7 @@
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
+#include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/apps/workspace/warehouses_placeholder_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
 #include "app/view/auth/auth_form_screens.h"
@@ -78,6 +79,8 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/error/404", screen_in<Error404Screen>(frame)},
       {"/app/account-deletion", screen_in<AccountDeletionScreen>(frame)},
       {"/app/notifications", screen_in<NotificationsListScreen>(frame)},
+      {"/app/issues/mine", screen_in<MyIssuesScreen>(frame)},
+      {"/app/admin/issues", screen_in<AdminIssuesScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       // Until the warehouse screen lands.
       {"/app/ws/warehouses", screen_in<WarehousesPlaceholderScreen>(frame)},
