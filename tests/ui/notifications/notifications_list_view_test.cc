@@ -8,34 +8,13 @@
 #include "app/view/notifications/notifications_list_screen.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
+#include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/widgets/widget_test_support.h"
 #include "tests/unit/notifications/scripted_inbox_repository.h"
 
 namespace {
 
 using test::inbox_item;
-
-// A press and release on a cell of the table's grid.
-void click_cell(app::GenericTable& table, std::size_t row, std::size_t column) {
-  auto& grid = table.grid_view();
-  Gtk::TreeView& view = *grid.view_of(column);
-  Gdk::Rectangle area;
-  view.get_cell_area(Gtk::TreeModel::Path(std::to_string(row)), *grid.tree_column(column), area);
-  GdkWindow* bin = view.get_bin_window()->gobj();
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(bin));
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(bin));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = area.get_x() + area.get_width() / 2.0;
-    event->button.y = area.get_y() + area.get_height() / 2.0;
-    event->button.button = GDK_BUTTON_PRIMARY;
-    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-}
 
 struct NotificationsListView : ::testing::Test {
   test::FakeClock clock;
@@ -101,12 +80,12 @@ TEST_F(NotificationsListView, ShowsTheControllersRowsAndOpensAClickedRow) {
   EXPECT_FALSE(page.count_pill().get_visible());
 
   // A click in the check-box column selects and does not open.
-  click_cell(table, 1, 0);
+  test::click_table_cell(table, 1, 0);
   ASSERT_TRUE(test::run_until([&] { return controller->is_selected("b"); }));
   EXPECT_TRUE(opened.empty());
   EXPECT_FALSE(page.mark_read_button().get_sensitive());  // only a read row is selected
 
-  click_cell(table, 2, 1);
+  test::click_table_cell(table, 2, 1);
   ASSERT_TRUE(test::run_until([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, std::vector<std::string>{"c"});
 

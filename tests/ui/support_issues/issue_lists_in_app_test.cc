@@ -30,6 +30,7 @@
 #include "tests/support/stand_in_grpc_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
+#include "tests/ui/widgets/table_cell_click.h"
 
 namespace {
 
@@ -46,28 +47,6 @@ test::ScriptedReply ok(const M& message) {
   test::ScriptedReply reply;
   reply.reply_bytes = message.SerializeAsString();
   return reply;
-}
-
-// A press and release on a cell of the table's grid.
-void click_cell(app::GenericTable& table, std::size_t row, std::size_t column) {
-  auto& grid = table.grid_view();
-  Gtk::TreeView& view = *grid.view_of(column);
-  Gdk::Rectangle area;
-  view.get_cell_area(Gtk::TreeModel::Path(std::to_string(row)), *grid.tree_column(column), area);
-  GdkWindow* bin = view.get_bin_window()->gobj();
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(bin));
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(bin));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = area.get_x() + area.get_width() / 2.0;
-    event->button.y = area.get_y() + area.get_height() / 2.0;
-    event->button.button = GDK_BUTTON_PRIMARY;
-    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
 }
 
 // The issues as the server holds them; the responders run on the server's
@@ -131,31 +110,31 @@ class IssuesInApp : public ::testing::Test {
     legal.set_registration_enabled(true);
     legal.add_documents()->set_kind("offer");
     server.reply("/quenlo.LegalService/GetCurrentDocuments", legal);
-    server.respond("/quenlo.IssueService/ListMyIssues", [this](const test::CapturedCall& call) {
+    server.respond("/quenlo.IssuesService/ListMyIssues", [this](const test::CapturedCall& call) {
       const auto request = call.request<quenlo::ListMyIssuesRequest>();
       std::lock_guard lock(state->mutex);
       return ok(state->page(request.status(), request.limit()));
     });
-    server.respond("/quenlo.IssueService/ListIssues", [this](const test::CapturedCall& call) {
+    server.respond("/quenlo.IssuesService/ListIssues", [this](const test::CapturedCall& call) {
       const auto request = call.request<quenlo::ListIssuesRequest>();
       std::lock_guard lock(state->mutex);
       return ok(state->page(request.status(), request.limit()));
     });
-    server.respond("/quenlo.IssueService/GetIssue", [this](const test::CapturedCall& call) {
+    server.respond("/quenlo.IssuesService/GetIssue", [this](const test::CapturedCall& call) {
       std::lock_guard lock(state->mutex);
       quenlo::IssueResponse answer;
       if (auto* issue = state->find(call.request<quenlo::GetIssueRequest>().id()))
         *answer.mutable_issue() = *issue;
       return ok(answer);
     });
-    server.respond("/quenlo.IssueService/PollIssueComments", [this](const test::CapturedCall& call) {
+    server.respond("/quenlo.IssuesService/PollIssueComments", [this](const test::CapturedCall& call) {
       std::lock_guard lock(state->mutex);
       quenlo::PollIssueCommentsResponse answer;
       if (auto* issue = state->find(call.request<quenlo::PollIssueCommentsRequest>().id()))
         answer.set_status(issue->status());
       return ok(answer);
     });
-    server.respond("/quenlo.IssueService/CreateIssueComment", [this](const test::CapturedCall& call) {
+    server.respond("/quenlo.IssuesService/CreateIssueComment", [this](const test::CapturedCall& call) {
       const auto request = call.request<quenlo::CreateIssueCommentRequest>();
       std::lock_guard lock(state->mutex);
       quenlo::IssueResponse answer;
@@ -169,7 +148,7 @@ class IssuesInApp : public ::testing::Test {
       }
       return ok(answer);
     });
-    server.respond("/quenlo.IssueService/ResolveIssuesBatch", [this](const test::CapturedCall& call) {
+    server.respond("/quenlo.IssuesService/ResolveIssuesBatch", [this](const test::CapturedCall& call) {
       const auto request = call.request<quenlo::ResolveIssuesBatchRequest>();
       std::lock_guard lock(state->mutex);
       quenlo::ResolveIssuesBatchResponse answer;
@@ -298,7 +277,7 @@ TEST_F(IssuesInApp, AUserOpensAnIssueFromTheOwnListAndComments) {
   EXPECT_EQ(table.model().grid().row(0).text("summary"), "Printer jams");
   test::save_png(window, "issues_my_list");
 
-  click_cell(table, 0, 1);
+  test::click_table_cell(table, 0, 1);
   app::IssueCardView& card = wait_card();
   EXPECT_EQ(card.controller().issue_id(), "11111111-aaaa");
   ASSERT_NE(card.composer(), nullptr);
@@ -312,9 +291,9 @@ TEST_F(IssuesInApp, AUserOpensAnIssueFromTheOwnListAndComments) {
     const auto texts = card.bubble_texts();
     return std::find(texts.begin(), texts.end(), "The tray is empty") != texts.end();
   }));
-  EXPECT_EQ(calls_to("/quenlo.IssueService/CreateIssueComment"), 1);
+  EXPECT_EQ(calls_to("/quenlo.IssuesService/CreateIssueComment"), 1);
   EXPECT_TRUE(card.controller().composer().empty());
-  EXPECT_GE(calls_to("/quenlo.IssueService/PollIssueComments"), 1);
+  EXPECT_GE(calls_to("/quenlo.IssuesService/PollIssueComments"), 1);
   test::save_png(window, "issue_card_with_comment");
 }
 
@@ -330,8 +309,11 @@ TEST_F(IssuesInApp, AnAdministratorResolvesSelectedIssuesAndSeesTheServersErrors
   EXPECT_NE(list.page().bulk_button("issue_bulk_delete"), nullptr);
   EXPECT_FALSE(resolve->get_sensitive());
 
-  click_cell(table, 0, 0);
-  click_cell(table, 1, 0);
+  test::save_png(window, "issues_admin_list");  // drawn: the rows have their places
+  test::click_table_cell(table, 0, 0);
+  ASSERT_TRUE(test::run_until([&] { return list.controller().selected_ids().size() == 1; }));
+  test::pump_for(400ms);  // not a double click
+  test::click_table_cell(table, 1, 0);
   ASSERT_TRUE(test::run_until([&] { return list.controller().selected_ids().size() == 2; }));
   EXPECT_TRUE(layer().empty());  // a click in the check column opens no card
   ASSERT_TRUE(resolve->get_sensitive());
@@ -347,7 +329,7 @@ TEST_F(IssuesInApp, AnAdministratorResolvesSelectedIssuesAndSeesTheServersErrors
            *table.model().grid().row(0).key == "b2";
   }));
   EXPECT_TRUE(list.controller().selected_ids().empty());
-  EXPECT_EQ(calls_to("/quenlo.IssueService/ResolveIssuesBatch"), 1);
+  EXPECT_EQ(calls_to("/quenlo.IssuesService/ResolveIssuesBatch"), 1);
   test::save_png(window, "issues_admin_list_after_resolve");
 }
 
@@ -373,7 +355,8 @@ TEST_F(IssuesInApp, ANotificationRowOfAnIssueOpensItsCard) {
                page->page().table_box().table().grid_view().get_mapped();
       },
       20s));
-  click_cell(page->page().table_box().table(), 0, 1);
+  test::save_png(window, "notifications_with_an_issue_item");  // drawn: the rows have their places
+  test::click_table_cell(page->page().table_box().table(), 0, 1);
   app::IssueCardView& card = wait_card();
   EXPECT_EQ(card.controller().issue_id(), "33333333-cccc");
   EXPECT_EQ(card.controller().issue()->summary, "Printer jams");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/domain/usecases/issues_use_cases.h"
-#include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/view/apps/support/issues/create_issue_dialog.h"
@@ -182,10 +182,10 @@ TEST_F(IssuesViews, AttachmentsCanBeRemovedAndRenamedBeforeSending) {
   EXPECT_EQ(files()->tiles()[0]->button("ws_document_preview"), nullptr);  // no preview without its dialog
 
   test::click_button(*files()->tiles()[1]->button("delete"));
-  ASSERT_TRUE(test::run_until([&] { return top() && !files(); }));  // the confirmation
-  auto confirms = test::find_all<app::DeleteConfirmContent>(*top());
-  ASSERT_FALSE(confirms.empty());
-  test::click_button(confirms.front()->confirm_button());
+  ASSERT_TRUE(test::run_until([&] { return top() && !files(); }));    // the confirmation
+  auto confirms = test::find_all<app::FormTextActionButton>(*top());  // the delete choice
+  ASSERT_EQ(confirms.size(), 1u);
+  test::click_button(*confirms.front());
   ASSERT_TRUE(test::run_until([&] { return files() && files()->drafts().size() == 1; }));
 
   test::click_button(*files()->tiles()[0]->button("ws_document_rename"));

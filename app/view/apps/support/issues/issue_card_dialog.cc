@@ -63,12 +63,14 @@ IssueCardView::IssueCardView(std::unique_ptr<IssueCardController> controller, Di
                                        if (controller_->can_send_comment())
                                          controller_->spawn(controller_->send_comment());
                                      },
-                                 .max_lines = 3,
-                                 .on_changed =
-                                     [this](const std::string& text) {
-                                       controller_->set_composer(text);
-                                       update_composer();
-                                     }});
+                                 .max_lines = 3});
+  // Typed or set from outside alike, the composer's text reaches the
+  // controller and the send button follows it.
+  text_listener_id_ = text_->add_listener([this] {
+    if (controller_->composer() == text_->text()) return;
+    controller_->set_composer(text_->text());
+    update_composer();
+  });
   field_->set_size_request(-1, 48);
   attach_.set_relief(Gtk::RELIEF_NONE);
   attach_.signal_clicked().connect([this] { scope_.spawn(pick_files()); });
@@ -113,6 +115,7 @@ IssueCardView::IssueCardView(std::unique_ptr<IssueCardController> controller, Di
 }
 
 IssueCardView::~IssueCardView() {
+  text_->remove_listener(text_listener_id_);
   updates_.disconnect();
   lifecycle_.disconnect();
   scroll_idle_.disconnect();
@@ -156,8 +159,15 @@ void IssueCardView::rebuild() {
 
 void IssueCardView::update_composer() {
   const bool show = controller_->can_comment();
-  composer_row_.set_visible(show);
-  if (show) composer_row_.show_all();
+  if (show) {
+    // The row is left out of show_all(): its children are shown here.
+    composer_row_.show();
+    field_->show_all();
+    attach_.show_all();
+    send_.show_all();
+  } else {
+    composer_row_.hide();
+  }
   field_->set_enabled(!controller_->busy());
   const std::size_t count = controller_->attachments().size();
   attach_.set_image_from_icon_name("mail-attachment-symbolic");

@@ -75,7 +75,6 @@ class IssueCardView : public Gtk::Box {
   std::unique_ptr<ReportModalTemplate> frame_;
   sigc::connection updates_;
   sigc::connection lifecycle_;
-  sigc::connection text_listener_;
   sigc::connection scroll_idle_;
   std::uint64_t text_listener_id_ = 0;
   UiScope scope_;  // last: dies first
