@@ -12,6 +12,7 @@
 #include "app/di/setup_locator.h"
 #include "app/helpers/oauth/desktop_oauth_browser.h"
 #include "app/helpers/services/io/diagnostics.h"
+#include "app/helpers/services/lifecycle/lifecycle_relay.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/localizations/missing_key_recorder.h"
 #include "app/helpers/services/localizations/translator.h"
@@ -212,17 +213,26 @@ Task<void> Application::run() {
   // The registrations themselves only store factories; they cannot fail.
   register_shell_services(l, host_.environment);
   register_shell_views(l, host_.messenger, host_.environment.data_dir);
-  l.register_lazy<LegalFileSaver>([this] {
-    return std::make_shared<LegalFileSaver>(
-        plugin_file_saver([this] { return host_.view ? host_.plugins : nullptr; }));
+  l.register_lazy<PlatformFiles>([this] {
+    auto& s = services();
+    AppLifecycle* lifecycle = s.is_registered<LifecycleRelay>() ? &s.get<LifecycleRelay>() : nullptr;
+    return std::make_shared<PlatformFiles>(
+        plugin_platform_files([this] { return host_.view ? host_.plugins : nullptr; }, lifecycle));
   });
-  l.register_lazy<ImagePicker>([this] {
-    return std::make_shared<ImagePicker>(
-        plugin_image_picker([this] { return host_.view ? host_.plugins : nullptr; }));
+  l.register_lazy<PdfViewFactory>([this] {
+    return std::make_shared<PdfViewFactory>(
+        plugin_pdf_views([this] { return host_.view ? host_.plugins : nullptr; }));
   });
-  l.register_lazy<IssueFilePicker>([this] {
-    return std::make_shared<IssueFilePicker>(
-        plugin_issue_file_picker([this] { return host_.view ? host_.plugins : nullptr; }));
+  l.register_lazy<LegalFileSaver>(
+      [] { return std::make_shared<LegalFileSaver>(platform_file_saver(services().get<PlatformFiles>())); });
+  l.register_lazy<ImagePicker>(
+      [] { return std::make_shared<ImagePicker>(platform_image_picker(services().get<PlatformFiles>())); });
+  l.register_lazy<UnitsFileAccess>([this] {
+    return std::make_shared<UnitsFileAccess>(
+        plugin_units_file_access([this] { return host_.view ? host_.plugins : nullptr; }));
+  });
+  l.register_lazy<IssueFilePicker>([] {
+    return std::make_shared<IssueFilePicker>(platform_issue_file_picker(services().get<PlatformFiles>()));
   });
 
   // 2. The toolkit is set up by the runner before it loads this library.

@@ -6,7 +6,10 @@
 #include <stdexcept>
 
 #include "app/core/async/gio_async.h"
+#include "app/helpers/services/messages/app_errors.h"
+#include "app/helpers/utils/files/safe_file_name.h"
 #include "embedding/plugins/file_selector.h"
+#include "embedding/plugins/pdf_viewer.h"
 #include "embedding/plugins/url_launcher.h"
 #include "embedding/plugins/webview_windows.h"
 
@@ -68,18 +71,6 @@ class SaveAwaiter {
   e::Operation operation_;
 };
 
-Task<bool> save_with(PluginSource source, std::string suggested_name, std::vector<std::uint8_t> bytes) {
-  const e::PluginRegistry* plugins = source ? source() : nullptr;
-  auto selector = plugins ? plugins->find<e::FileSelector>(e::FileSelector::kName) : nullptr;
-  if (!selector) throw std::runtime_error("no file selector");
-  e::SaveFileOptions options;
-  options.suggested_name = std::move(suggested_name);
-  SaveAwaiter saving(std::move(selector), std::move(options), std::move(bytes));
-  e::SaveResult result = co_await saving;
-  if (result.error) throw std::runtime_error(result.error->message);
-  co_return result.path.has_value();
-}
-
 // Awaits one open dialog, like LaunchAwaiter.
 class OpenAwaiter {
  public:
@@ -122,36 +113,135 @@ class ReadAwaiter {
   e::Operation operation_;
 };
 
-Task<std::optional<PickedImage>> pick_image_with(PluginSource source) {
+// Awaits the chunks of one picked file to its end, like LaunchAwaiter.
+class StreamAwaiter {
+ public:
+  StreamAwaiter(std::shared_ptr<e::FileSelector> selector, e::PickedFile file)
+      : selector_(std::move(selector)), file_(std::move(file)) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    operation_ = selector_->read_chunks(
+        file_,
+        [this](const e::ByteBuffer& chunk) { bytes_.insert(bytes_.end(), chunk.begin(), chunk.end()); },
+        [this, handle](std::optional<e::FileError> error) {
+          error_ = std::move(error);
+          handle.resume();
+        });
+  }
+  FileBytes await_resume() {
+    if (error_) throw PlatformFileError(error_->type, error_->message);
+    return std::move(bytes_);
+  }
+
+ private:
+  std::shared_ptr<e::FileSelector> selector_;
+  e::PickedFile file_;
+  FileBytes bytes_;
+  std::optional<e::FileError> error_;
+  e::Operation operation_;
+};
+
+// A file picked in the plug-in's dialog.
+class SelectorFile final : public PlatformFile {
+ public:
+  SelectorFile(std::shared_ptr<e::FileSelector> selector, e::PickedFile file)
+      : selector_(std::move(selector)), file_(std::move(file)) {}
+  std::string name() const override { return file_.name; }
+  std::string uri() const override { return file_.uri; }
+  Task<FileBytes> read_content() override { return read_whole(selector_, file_); }
+  Task<FileBytes> read_held() override { return read_path(file_.path); }
+  Task<FileBytes> read_stream() override { return read_chunks(selector_, file_); }
+
+ private:
+  static Task<FileBytes> read_whole(std::shared_ptr<e::FileSelector> selector, e::PickedFile file) {
+    ReadAwaiter reading(std::move(selector), std::move(file));
+    e::ReadResult result = co_await reading;
+    if (result.error) throw PlatformFileError(result.error->type, result.error->message);
+    co_return std::move(result.bytes);
+  }
+  static Task<FileBytes> read_path(std::string path) {
+    auto read = read_file_path_bytes(std::move(path));
+    std::optional<FileBytes> bytes = co_await std::move(read);
+    co_return bytes.value_or(FileBytes{});
+  }
+  static Task<FileBytes> read_chunks(std::shared_ptr<e::FileSelector> selector, e::PickedFile file) {
+    StreamAwaiter reading(std::move(selector), std::move(file));
+    FileBytes bytes = co_await reading;
+    co_return bytes;
+  }
+
+  std::shared_ptr<e::FileSelector> selector_;
+  e::PickedFile file_;
+};
+
+std::shared_ptr<e::FileSelector> file_selector(const PluginSource& source) {
   const e::PluginRegistry* plugins = source ? source() : nullptr;
   auto selector = plugins ? plugins->find<e::FileSelector>(e::FileSelector::kName) : nullptr;
-  if (!selector) throw std::runtime_error("no file selector");
-  e::OpenFilesOptions options;
-  options.filters.push_back(e::FileFilter{"Images", {"jpg", "jpeg", "png", "gif", "webp"}});
-  OpenAwaiter opening(selector, std::move(options));
-  std::vector<e::PickedFile> files = co_await opening;
-  if (files.empty()) co_return std::nullopt;
-  e::PickedFile file = std::move(files.front());
-  std::string name = file.name;
-  ReadAwaiter reading(std::move(selector), std::move(file));
-  e::ReadResult result = co_await reading;
-  if (result.error) throw std::runtime_error(result.error->message);
-  co_return PickedImage{std::vector<std::uint8_t>(result.bytes.begin(), result.bytes.end()), std::move(name)};
+  if (!selector) throw PlatformException("picker_failed", "no file selector");
+  return selector;
 }
 
-Task<std::vector<std::uint8_t>> read_picked_file(std::shared_ptr<e::FileSelector> selector,
-                                                 e::PickedFile file) {
-  ReadAwaiter reading(std::move(selector), std::move(file));
-  e::ReadResult read = co_await reading;
-  if (read.error) throw std::runtime_error(read.error->message);
-  co_return std::vector<std::uint8_t>(read.bytes.begin(), read.bytes.end());
+Task<std::vector<std::shared_ptr<PlatformFile>>> pick_with(PluginSource source, PickFilesOptions wanted) {
+  auto selector = file_selector(source);
+  e::OpenFilesOptions options;
+  options.title = wanted.title;
+  options.multiple = wanted.multiple;
+  if (!wanted.extensions.empty()) {
+    std::string name;
+    for (const auto& ext : wanted.extensions) name += (name.empty() ? "*." : ", *.") + ext;
+    options.filters.push_back(e::FileFilter{name, wanted.extensions});
+  }
+  OpenAwaiter opening(selector, std::move(options));
+  std::vector<e::PickedFile> picked = co_await opening;
+  std::vector<std::shared_ptr<PlatformFile>> files;
+  for (auto& file : picked) files.push_back(std::make_shared<SelectorFile>(selector, std::move(file)));
+  co_return files;
+}
+
+Task<bool> save_with(PluginSource source, std::string suggested_name, FileBytes bytes) {
+  auto selector = file_selector(source);
+  e::SaveFileOptions options;
+  options.suggested_name = safe_file_base_name(suggested_name);
+  SaveAwaiter saving(std::move(selector), std::move(options), std::move(bytes));
+  e::SaveResult result = co_await saving;
+  if (result.error) throw std::runtime_error(result.error->message);
+  co_return result.path.has_value();
+}
+
+Task<bool> save_units_file(PluginSource source, std::string name, std::string title, FileBytes bytes) {
+  auto selector = file_selector(source);
+  e::SaveFileOptions options;
+  options.title = std::move(title);
+  options.suggested_name = safe_file_base_name(name);
+  options.filters.push_back(e::FileFilter{"JSON", {"json"}});
+  SaveAwaiter saving(std::move(selector), std::move(options), std::move(bytes));
+  e::SaveResult result = co_await saving;
+  if (result.error) throw std::runtime_error(result.error->message);
+  co_return result.path.has_value();
+}
+
+Task<std::optional<std::vector<std::uint8_t>>> pick_units_file(PluginSource source, std::string title) {
+  auto pick = pick_with(
+      source, PickFilesOptions{.extensions = {"json"}, .multiple = false, .title = std::move(title)});
+  std::vector<std::shared_ptr<PlatformFile>> files = co_await std::move(pick);
+  if (files.empty()) co_return std::nullopt;
+  auto read = read_platform_file_bytes(files.front());
+  std::optional<FileBytes> bytes = co_await std::move(read);
+  co_return bytes;
+}
+
+Task<std::optional<PickedImage>> pick_image_with(PlatformFiles* files) {
+  auto pick = pick_gallery_image_bytes(*files);
+  std::optional<PickedFileBytes> picked = co_await std::move(pick);
+  if (!picked) co_return std::nullopt;
+  co_return PickedImage{std::move(picked->bytes), std::move(picked->filename)};
 }
 
 // The size the file system reports, without reading the file; none when it
-// cannot tell.
-Task<std::optional<std::int64_t>> picked_file_size(e::PickedFile file) {
-  GFile* gfile =
-      file.path.empty() ? g_file_new_for_uri(file.uri.c_str()) : g_file_new_for_path(file.path.c_str());
+// cannot tell (no address, or the query fails).
+Task<std::optional<std::int64_t>> picked_file_size(std::string uri) {
+  if (uri.empty()) co_return std::nullopt;
+  GFile* gfile = g_file_new_for_uri(uri.c_str());
   std::unique_ptr<GFile, decltype(&g_object_unref)> owner(gfile, g_object_unref);
   GioAwaiter query = gio_async([gfile](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
     g_file_query_info_async(gfile, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT,
@@ -165,38 +255,70 @@ Task<std::optional<std::int64_t>> picked_file_size(e::PickedFile file) {
   co_return size;
 }
 
-Task<std::vector<PickedIssueFile>> pick_issue_files(PluginSource source) {
-  const e::PluginRegistry* plugins = source ? source() : nullptr;
-  auto selector = plugins ? plugins->find<e::FileSelector>(e::FileSelector::kName) : nullptr;
-  if (!selector) throw std::runtime_error("no file selector");
-  e::OpenFilesOptions options;
-  options.multiple = true;
-  OpenAwaiter opening(selector, std::move(options));
-  std::vector<e::PickedFile> picked = co_await opening;
-  std::vector<PickedIssueFile> files;
+Task<std::vector<std::uint8_t>> read_picked_file(std::shared_ptr<PlatformFile> file) {
+  auto read = require_platform_file_bytes(std::move(file));
+  FileBytes bytes = co_await std::move(read);
+  co_return bytes;
+}
+
+// Only the names and sizes first: the files are read once they pass the
+// attachment limits.
+Task<std::vector<PickedIssueFile>> pick_issue_files(PlatformFiles* files) {
+  auto pick = files->pick(PickFilesOptions{.multiple = true});
+  std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
+  std::vector<PickedIssueFile> out;
   for (auto& file : picked) {
-    auto sizing = picked_file_size(file);
+    auto sizing = picked_file_size(file->uri());
     std::optional<std::int64_t> size = co_await std::move(sizing);
-    std::string name = file.name;
-    files.push_back(PickedIssueFile{std::move(name), size,
-                                    [selector, file] { return read_picked_file(selector, file); }});
+    out.push_back(PickedIssueFile{file->name(), size, [file] { return read_picked_file(file); }});
   }
-  co_return files;
+  co_return out;
 }
 
 }  // namespace
 
-ImagePicker plugin_image_picker(PluginSource plugins) {
-  return ImagePicker{[plugins] { return pick_image_with(plugins); }};
-}
-
-IssueFilePicker plugin_issue_file_picker(PluginSource plugins) {
-  return IssueFilePicker{[plugins] { return pick_issue_files(plugins); }};
-}
-
-LegalFileSaver plugin_file_saver(PluginSource plugins) {
-  return LegalFileSaver{[plugins](std::string name, std::vector<std::uint8_t> bytes) {
+PlatformFiles plugin_platform_files(PluginSource plugins, AppLifecycle* lifecycle) {
+  PlatformFiles files;
+  files.pick = [plugins](PickFilesOptions options) { return pick_with(plugins, std::move(options)); };
+  files.save = [plugins](std::string name, FileBytes bytes) {
     return save_with(plugins, std::move(name), std::move(bytes));
+  };
+  files.lifecycle = lifecycle;
+  return files;
+}
+
+UnitsFileAccess plugin_units_file_access(PluginSource plugins) {
+  UnitsFileAccess access;
+  access.save = [plugins](std::string name, std::string title, std::vector<std::uint8_t> bytes) {
+    return save_units_file(plugins, std::move(name), std::move(title), std::move(bytes));
+  };
+  access.pick_json = [plugins](std::string title) { return pick_units_file(plugins, std::move(title)); };
+  return access;
+}
+
+PdfViewFactory plugin_pdf_views(PluginSource plugins) {
+  return PdfViewFactory{[plugins](std::vector<std::uint8_t> bytes) -> std::unique_ptr<e::PdfView> {
+    const e::PluginRegistry* registry = plugins ? plugins() : nullptr;
+    auto viewer = registry ? registry->find<e::PdfViewer>(e::PdfViewer::kName) : nullptr;
+    if (!viewer) return nullptr;
+    return viewer->create_view(std::move(bytes));
+  }};
+}
+
+ImagePicker platform_image_picker(PlatformFiles& files) {
+  PlatformFiles* f = &files;
+  return ImagePicker{[f] { return pick_image_with(f); }};
+}
+
+IssueFilePicker platform_issue_file_picker(PlatformFiles& files) {
+  PlatformFiles* f = &files;
+  return IssueFilePicker{[f] { return pick_issue_files(f); }};
+}
+
+LegalFileSaver platform_file_saver(PlatformFiles& files) {
+  PlatformFiles* f = &files;
+  return LegalFileSaver{[f](std::string name, std::vector<std::uint8_t> bytes) {
+    return f->save(std::move(name), std::move(bytes));
   }};
 }
 

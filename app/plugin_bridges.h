@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/apps/admin/units_file_access.h"
 #include "app/controller/apps/support/issues/issue_attachments.h"
 #include "app/controller/profile/image_picker.h"
 #include "app/helpers/services/legal/legal_files.h"
 #include "app/helpers/services/url/url_service.h"
+#include "app/helpers/utils/files/platform_file_bytes.h"
+#include "app/helpers/widgets/documents/document_preview_dialog.h"
 #include "embedding/plugin_registry.h"
 
 namespace app {
@@ -27,17 +30,27 @@ using PluginSource = std::function<const quenlo::embedding::PluginRegistry*()>;
 // false when there is none or it refused.
 UrlLauncher plugin_url_launcher(PluginSource plugins);
 
-// Saves legal files through the file selector plug-in's save dialog (found
-// when asked); fails when there is none or the file cannot be written.
-LegalFileSaver plugin_file_saver(PluginSource plugins);
+// The file selector plug-in's open and save dialogs and the reading of
+// picked files (found when asked); the pick fails when there is none. Every
+// save proposes only a safe base name.
+PlatformFiles plugin_platform_files(PluginSource plugins, AppLifecycle* lifecycle);
 
-// Picks one image through the file selector plug-in's open dialog and reads
-// it; fails when there is none or the file cannot be read.
-ImagePicker plugin_image_picker(PluginSource plugins);
+// The PDF viewer plug-in's views (found when asked); null when there is none.
+PdfViewFactory plugin_pdf_views(PluginSource plugins);
 
-// Picks any files through the file selector plug-in's open dialog and reads
-// them, in the dialog's order; nothing when cancelled. Fails when there is
-// no file selector or a file cannot be read.
-IssueFilePicker plugin_issue_file_picker(PluginSource plugins);
+// Picks one picture through the platform files and re-encodes it as a JPEG
+// of at most 1024 pixels on its longer side.
+ImagePicker platform_image_picker(PlatformFiles& files);
+
+// Picks any files through the platform files and reads them, in the
+// dialog's order; nothing when cancelled. Fails when a file cannot be read.
+IssueFilePicker platform_issue_file_picker(PlatformFiles& files);
+
+// Saves legal files through the platform files' save dialog.
+LegalFileSaver platform_file_saver(PlatformFiles& files);
+
+// Saves and opens the units' JSON files through the file selector plug-in's
+// dialogs (found when asked); fails when there is none.
+UnitsFileAccess plugin_units_file_access(PluginSource plugins);
 
 }  // namespace app

@@ -8,6 +8,9 @@
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
+#include "app/view/apps/admin/org_list_screen.h"
+#include "app/view/apps/admin/unit_list_screen.h"
+#include "app/view/apps/tools/ombrel_converter_screen.h"
 #include "app/view/apps/workspace/warehouses_placeholder_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
 #include "app/view/auth/auth_form_screens.h"
@@ -81,6 +84,9 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/notifications", screen_in<NotificationsListScreen>(frame)},
       {"/app/issues/mine", screen_in<MyIssuesScreen>(frame)},
       {"/app/admin/issues", screen_in<AdminIssuesScreen>(frame)},
+      {"/app/tools/ombrel-converter", screen_in<OmbrelConverterScreen>(frame)},
+      {"/app/contact/org_list", screen_in<OrgListScreen>(frame)},
+      {"/app/admin/unit_list", screen_in<UnitListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       // Until the warehouse screen lands.
       {"/app/ws/warehouses", screen_in<WarehousesPlaceholderScreen>(frame)},

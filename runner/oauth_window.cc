@@ -1,7 +1,6 @@
 #include "runner/oauth_window.h"
 
-#include <webkit2/webkit2.h>
-
+#include "embedding/web_view_functions.h"
 #include "quenlo/config.h"
 
 namespace quenlo::runner {
@@ -10,6 +9,7 @@ struct OAuthSignIn::SignInWindow {
   OAuthSignIn* owner = nullptr;
   GtkWidget* window = nullptr;  // a top-level: GTK holds it until it is destroyed
   GtkWidget* web_view = nullptr;
+  const embedding::WebViewFunctions* web = nullptr;
   std::string redirect_uri;  // each window compares with its own redirect address
   guint destroy_idle = 0;
 };
@@ -42,15 +42,23 @@ GtkWindow* OAuthSignIn::window() const {
 void OAuthSignIn::open_oauth_window(std::unique_ptr<embedding::MethodResponder> call, const std::string& url,
                                     const std::string& redirect_uri, const std::string& title,
                                     GtkWindow* main_window) {
+  const embedding::WebViewFunctions* web = embedding::web_view_functions();
+  if (!web) {
+    // No web view to sign in with: the sign-in is answered as cancelled.
+    pending_ = std::move(call);
+    answer(std::nullopt);
+    return;
+  }
   auto entry = std::make_unique<SignInWindow>();
   SignInWindow* w = entry.get();
   w->owner = this;
+  w->web = web;
   w->redirect_uri = redirect_uri;
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(w->window), title.empty() ? config::kDisplayName : title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(w->window), 520, 740);
   if (main_window) gtk_window_set_transient_for(GTK_WINDOW(w->window), main_window);
-  w->web_view = webkit_web_view_new();
+  w->web_view = web->new_web_view();
   gtk_container_add(GTK_CONTAINER(w->window), w->web_view);
   g_signal_connect(w->web_view, "decide-policy", G_CALLBACK(oauth_decide_policy), w);
   g_signal_connect(w->window, "destroy", G_CALLBACK(on_oauth_window_destroy), w);
@@ -61,33 +69,19 @@ void OAuthSignIn::open_oauth_window(std::unique_ptr<embedding::MethodResponder> 
 
   gtk_widget_show_all(w->window);
   gtk_window_present(GTK_WINDOW(w->window));
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(w->web_view), url.c_str());
+  web->load_uri(w->web_view, url.c_str());
 }
 
 gboolean OAuthSignIn::oauth_decide_policy(GtkWidget*, GObject* decision, int type, gpointer data) {
   auto* w = static_cast<SignInWindow*>(data);
-  WebKitURIRequest* request = nullptr;
-  switch (static_cast<WebKitPolicyDecisionType>(type)) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      request = action ? webkit_navigation_action_get_request(action) : nullptr;
-      break;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-      // A redirect that reached the network without a navigation decision
-      // must still never be loaded: the page would consume the one-time code.
-      request = webkit_response_policy_decision_get_request(WEBKIT_RESPONSE_POLICY_DECISION(decision));
-      break;
-    default:
-      return FALSE;
-  }
-  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  // A redirect that reached the network without a navigation decision
+  // (a response decision) must still never be loaded: the page would
+  // consume the one-time code.
+  const char* uri = w->web->decision_uri(decision, type);
   const std::string address = uri ? uri : "";
   if (!is_redirect_navigation(address, w->redirect_uri)) return FALSE;
 
-  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  w->web->ignore(decision);
   OAuthSignIn* owner = w->owner;
   if (owner->current_ == w && owner->pending_) {
     owner->answer(address.empty() ? std::nullopt : std::optional<std::string>(address));

@@ -4,12 +4,13 @@
 #include <glib.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/scrolledwindow.h>
-#include <poppler.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "embedding/lazy_module.h"
+#include "embedding/pdf_functions.h"
 #include "embedding/plugins/operation.h"
 
 namespace quenlo::embedding {
@@ -20,9 +21,11 @@ constexpr double kGap = 12;     // between pages
 constexpr double kZoomStep = 1.25;
 constexpr double kWheelZoomStep = 1.1;
 
-struct PopplerPageUnref {
-  void operator()(PopplerPage* page) const { g_object_unref(page); }
-};
+const PdfFunctions* pdf_functions() {
+  using Entry = const PdfFunctions* (*)();
+  auto entry = reinterpret_cast<Entry>(lazy_module_symbol("libquenlo_pdf.so", "quenlo_pdf_functions"));
+  return entry ? entry() : nullptr;
+}
 
 class PopplerPdfView final : public Gtk::ScrolledWindow, public PdfView {
  public:
@@ -216,20 +219,25 @@ std::unique_ptr<PdfDocument> PdfDocument::open(ByteBuffer bytes, std::string* er
     if (error) *error = "the document is empty";
     return nullptr;
   }
+  const PdfFunctions* pdf = pdf_functions();
+  if (!pdf) {
+    if (error) *error = "the PDF module cannot be loaded";
+    return nullptr;
+  }
   // GBytes takes the vector's storage without copying it again.
   auto* owned = std::make_unique<ByteBuffer>(std::move(bytes)).release();
   GBytes* data = g_bytes_new_with_free_func(
       owned->data(), owned->size(),
       [](gpointer p) { std::unique_ptr<ByteBuffer>(static_cast<ByteBuffer*>(p)); }, owned);
   GError* raw = nullptr;
-  PopplerDocument* document = poppler_document_new_from_bytes(data, nullptr, &raw);
+  PopplerDocument* document = pdf->open(data, &raw);
   g_bytes_unref(data);
   if (!document) {
     if (error) *error = raw ? raw->message : "the document cannot be opened";
     if (raw) g_error_free(raw);
     return nullptr;
   }
-  if (poppler_document_get_n_pages(document) <= 0) {
+  if (pdf->page_count(document) <= 0) {
     g_object_unref(document);
     if (error) *error = "the document has no pages";
     return nullptr;
@@ -237,31 +245,30 @@ std::unique_ptr<PdfDocument> PdfDocument::open(ByteBuffer bytes, std::string* er
   return std::make_unique<PdfDocument>(document);
 }
 
+// Only `open` makes documents, after the module has loaded.
 PdfDocument::PdfDocument(PopplerDocument* document)
-    : document_(document), page_count_(poppler_document_get_n_pages(document)) {}
+    : document_(document), page_count_(pdf_functions()->page_count(document)) {}
 
 PdfDocument::~PdfDocument() {
   g_object_unref(document_);
 }
 
 std::pair<double, double> PdfDocument::page_size(int index) const {
-  std::unique_ptr<PopplerPage, PopplerPageUnref> page(poppler_document_get_page(document_, index));
   double w = 0, h = 0;
-  if (page) poppler_page_get_size(page.get(), &w, &h);
+  pdf_functions()->page_size(document_, index, &w, &h);
   return {w, h};
 }
 
 void PdfDocument::render(int index, cairo_t* cr, double scale) const {
-  std::unique_ptr<PopplerPage, PopplerPageUnref> page(poppler_document_get_page(document_, index));
-  if (!page) return;
+  const PdfFunctions* pdf = pdf_functions();
   double w = 0, h = 0;
-  poppler_page_get_size(page.get(), &w, &h);
+  if (!pdf->page_size(document_, index, &w, &h)) return;
   cairo_save(cr);
   cairo_scale(cr, scale, scale);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_rectangle(cr, 0, 0, w, h);
   cairo_fill(cr);
-  poppler_page_render(page.get(), cr);
+  pdf->render_page(document_, index, cr);
   cairo_restore(cr);
 }
 

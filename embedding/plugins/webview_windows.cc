@@ -1,12 +1,12 @@
 #include "embedding/plugins/webview_windows.h"
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <array>
 
 #include "embedding/plugins/operation.h"
+#include "embedding/web_view_functions.h"
 
 namespace quenlo::embedding {
 namespace {
@@ -46,14 +46,17 @@ std::optional<WebViewWindowRequest> parse_webview_window_arguments(
 
 class GtkWebViewWindows::Window final : public WebViewWindow, public std::enable_shared_from_this<Window> {
  public:
-  Window(GtkWebViewWindows& owner, const WebViewWindowOptions& options) : owner_(&owner) {
+  // Without the web-view module the window is closed from the start.
+  Window(GtkWebViewWindows& owner, const WebViewWindowOptions& options, const WebViewFunctions* web)
+      : owner_(&owner), web_(web) {
+    if (!web_) return;
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window_), std::max(options.width, 200),
                                 std::max(options.height, 150));
-    web_view_ = webkit_web_view_new();
+    web_view_ = web_->new_web_view();
     gtk_container_add(GTK_CONTAINER(window_), web_view_);
     if (options.title.empty()) {
-      g_signal_connect(web_view_, "notify::title", G_CALLBACK(on_title_changed), window_);
+      g_signal_connect(web_view_, "notify::title", G_CALLBACK(on_title_changed), this);
     } else {
       gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
     }
@@ -70,16 +73,17 @@ class GtkWebViewWindows::Window final : public WebViewWindow, public std::enable
   }
 
   void show() {
+    if (!window_) return;
     gtk_widget_show_all(window_);
     gtk_window_present(GTK_WINDOW(window_));
   }
 
   void load_url(const std::string& url) override {
-    if (web_view_) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view_), url.c_str());
+    if (web_view_) web_->load_uri(web_view_, url.c_str());
   }
 
   std::string url() const override {
-    const char* uri = web_view_ ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(web_view_)) : nullptr;
+    const char* uri = web_view_ ? web_->uri(web_view_) : nullptr;
     return uri ? uri : "";
   }
 
@@ -93,14 +97,16 @@ class GtkWebViewWindows::Window final : public WebViewWindow, public std::enable
   void set_ends_process(bool ends) { ends_process_ = ends; }
 
  private:
-  static void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer window) {
-    const char* title = webkit_web_view_get_title(view);
-    gtk_window_set_title(GTK_WINDOW(window), title ? title : "");
+  static void on_title_changed(GtkWidget* view, GParamSpec*, gpointer self_ptr) {
+    auto* self = static_cast<Window*>(self_ptr);
+    const char* title = self->web_->title(view);
+    gtk_window_set_title(GTK_WINDOW(self->window_), title ? title : "");
   }
 
-  static void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer self) {
-    const char* uri = webkit_web_view_get_uri(view);
-    static_cast<Window*>(self)->url_changed_.emit(uri ? uri : "");
+  static void on_uri_changed(GtkWidget* view, GParamSpec*, gpointer self_ptr) {
+    auto* self = static_cast<Window*>(self_ptr);
+    const char* uri = self->web_->uri(view);
+    self->url_changed_.emit(uri ? uri : "");
   }
 
   static void on_destroy(GtkWidget*, gpointer self_ptr) {
@@ -120,6 +126,7 @@ class GtkWebViewWindows::Window final : public WebViewWindow, public std::enable
   }
 
   GtkWebViewWindows* owner_;
+  const WebViewFunctions* web_;
   GtkWidget* window_ = nullptr;  // a top-level: GTK holds it until destroyed
   GtkWidget* web_view_ = nullptr;
   gulong destroy_handler_ = 0;
@@ -136,7 +143,8 @@ GtkWebViewWindows::~GtkWebViewWindows() {
 
 std::shared_ptr<WebViewWindow> GtkWebViewWindows::open(const std::string& url,
                                                        const WebViewWindowOptions& options) {
-  auto window = std::make_shared<Window>(*this, options);
+  auto window = std::make_shared<Window>(*this, options, web_view_functions());
+  if (!window->is_open()) return window;
   windows_.push_back(window);
   window->show();
   window->load_url(url);
@@ -155,6 +163,10 @@ bool GtkWebViewWindows::consume_title_bar(const std::vector<std::string>& entry_
   WebViewWindowOptions options;
   options.title = request->title;
   auto window = open(request->url, options);
+  if (!window->is_open()) {
+    post_to_main_loop([end = end_process_] { end(); });
+    return true;
+  }
   std::static_pointer_cast<Window>(window)->set_ends_process(true);
   return true;
 }

@@ -34,6 +34,12 @@ Task<std::vector<UserLegalConsent>> audited_consents(std::string user_id) {
   co_return out;
 }
 
+Task<std::vector<std::uint8_t>> download_legal_document_bytes(std::string id) {
+  auto download = ServiceLocator::instance().get<LegalUseCases>().download_by_id(std::move(id));
+  LegalFile file = co_await std::move(download);
+  co_return std::move(file.data);
+}
+
 Task<void> record_own_cookie(std::string id, bool granted) {
   auto record = ServiceLocator::instance().get<LegalUseCases>().record_cookie_consent(std::move(id), granted);
   co_await std::move(record);
@@ -51,11 +57,20 @@ LegalConsentsEnvironment LegalConsentsController::default_environment(std::optio
   env.record_cookie = [](std::string id, bool granted) { return record_own_cookie(std::move(id), granted); };
   env.download_archive = [](std::string id) { return download_and_save_legal_archive(std::move(id)); };
   env.refresh_banner = [] { return refresh_cookie_consent_banner(); };
+  env.load_document = [](std::string id) { return download_legal_document_bytes(std::move(id)); };
   env.show_error = [](std::exception_ptr error) {
     ServiceLocator::instance().get<AppTooltipNotifier>().show_error_from_exception(error);
   };
   env.new_id = [] { return new_consent_id(); };
   return env;
+}
+
+std::optional<LegalConsentsController::Preview> LegalConsentsController::preview_of(
+    const UserLegalConsent& consent) const {
+  if (!can_open(consent) || !env_.load_document) return std::nullopt;
+  auto load = env_.load_document;
+  const std::string id = text::trim(*consent.document_id);
+  return Preview{legal_kind_label(consent.kind) + ".pdf", [load, id] { return load(id); }};
 }
 
 bool LegalConsentsController::can_open(const UserLegalConsent& consent) const {

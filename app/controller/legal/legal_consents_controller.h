@@ -6,6 +6,7 @@
 // running work finishes but changes no state.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -26,6 +27,8 @@ struct LegalConsentsEnvironment {
   // Downloads the document's archive and saves it; never fails.
   std::function<Task<void>(std::string document_id)> download_archive;
   std::function<Task<void>()> refresh_banner;
+  // The document's file (not its signature), for the preview.
+  std::function<Task<std::vector<std::uint8_t>>(std::string document_id)> load_document;
   std::function<void(std::exception_ptr)> show_error;
   std::function<std::string()> new_id;
 };
@@ -43,6 +46,14 @@ class LegalConsentsController : public Controller {
   // Only for the own consents.
   Task<void> toggle_cookie_consent();
   Task<void> download(UserLegalConsent consent);
+  // What a tap on a consent's card previews: the file name (the kind's label
+  // and ".pdf") and the loader of its bytes; nothing when it cannot be opened
+  // now.
+  struct Preview {
+    std::string file_name;
+    std::function<Task<std::vector<std::uint8_t>>()> load;
+  };
+  std::optional<Preview> preview_of(const UserLegalConsent& consent) const;
   // The dialog has closed.
   void detach() { detached_ = true; }
 

@@ -1,6 +1,10 @@
 #include "app/view/error_pages/floating_bubbles.h"
 
 #include <gdkmm/general.h>
+#include <glibmm/main.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "app/view/layouts/frame_widgets.h"
 
@@ -26,40 +30,80 @@ FloatingBubbles::FloatingBubbles(Glib::RefPtr<Gdk::Pixbuf> background)
 }
 
 FloatingBubbles::~FloatingBubbles() {
-  if (tick_) remove_tick_callback(tick_);
+  step_.disconnect();
+  window_state_.disconnect();
 }
 
 void FloatingBubbles::on_map() {
   Gtk::DrawingArea::on_map();
-  last_frame_ = 0;
-  if (!tick_) tick_ = add_tick_callback(sigc::mem_fun(*this, &FloatingBubbles::on_tick));
+  window_state_.disconnect();
+  iconified_ = false;
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    if (auto gdk_window = window->get_window())
+      iconified_ = (gdk_window->get_state() & Gdk::WINDOW_STATE_ICONIFIED) != 0;
+    window_state_ = window->signal_window_state_event().connect(
+        [this](GdkEventWindowState* event) {
+          iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+          run_while_seen();
+          return false;
+        },
+        false);
+  }
+  run_while_seen();
 }
 
 void FloatingBubbles::on_unmap() {
-  if (tick_) remove_tick_callback(tick_);
-  tick_ = 0;
+  window_state_.disconnect();
+  step_.disconnect();
   Gtk::DrawingArea::on_unmap();
 }
 
-bool FloatingBubbles::on_tick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
-  const gint64 now = clock->get_frame_time();
-  const double dt = last_frame_ ? std::min(0.1, (now - last_frame_) / 1e6) : 0.0;
-  last_frame_ = now;
+void FloatingBubbles::on_size_allocate(Gtk::Allocation& allocation) {
+  if (allocation.get_width() != get_allocated_width() || allocation.get_height() != get_allocated_height())
+    backdrop_.clear();
+  Gtk::DrawingArea::on_size_allocate(allocation);
+}
+
+void FloatingBubbles::run_while_seen() {
+  const bool seen = get_mapped() && !iconified_;
+  if (seen && !step_.connected()) {
+    last_step_ = std::chrono::steady_clock::now();
+    step_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &FloatingBubbles::step),
+                                           static_cast<unsigned>(kStep.count()));
+    queue_draw();
+  } else if (!seen) {
+    step_.disconnect();
+  }
+}
+
+void FloatingBubbles::invalidate(const Bubble& bubble) {
+  const double w = get_allocated_width();
+  const double h = get_allocated_height();
+  const double side = std::max(3.0, kSizeFactor * w * bubble.size);
+  const int left = static_cast<int>(std::floor(bubble.x * w - side / 2)) - 1;
+  const int top = static_cast<int>(std::floor(bubble.y * h - side / 2)) - 1;
+  const int extent = static_cast<int>(std::ceil(side)) + 3;
+  queue_draw_area(left, top, extent, extent);
+}
+
+bool FloatingBubbles::step() {
+  const auto now = std::chrono::steady_clock::now();
+  const double dt = std::min(0.5, std::chrono::duration<double>(now - last_step_).count());
+  last_step_ = now;
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (auto& bubble : bubbles_) {
+    invalidate(bubble);
     bubble.y -= bubble.speed * dt;
     if (bubble.y < -0.05) {
       bubble.y = 1.05;
       bubble.x = unit(random_);
     }
+    invalidate(bubble);
   }
-  queue_draw();
   return true;
 }
 
-bool FloatingBubbles::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const double w = get_allocated_width();
-  const double h = get_allocated_height();
+void FloatingBubbles::paint_backdrop(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
   if (background_) {
     const double scale = std::max(w / background_->get_width(), h / background_->get_height());
     cr->save();
@@ -78,15 +122,37 @@ bool FloatingBubbles::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   }
   cr->set_source_rgba(0, 0, 0, 0.6);
   cr->paint();
+}
 
+bool FloatingBubbles::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double w = get_allocated_width();
+  const double h = get_allocated_height();
+  if (!backdrop_ && get_window() && w > 0 && h > 0) {
+    backdrop_ =
+        get_window()->create_similar_surface(Cairo::CONTENT_COLOR, static_cast<int>(w), static_cast<int>(h));
+    paint_backdrop(Cairo::Context::create(backdrop_), w, h);
+  }
+  if (backdrop_) {
+    cr->set_source(backdrop_, 0, 0);
+    cr->paint();
+  } else {
+    paint_backdrop(cr, w, h);
+  }
+
+  // Only the squares inside the area being repainted.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cr->get_clip_extents(x1, y1, x2, y2);
   const double base = kSizeFactor * w;
   for (const auto& bubble : bubbles_) {
     const double side = std::max(3.0, base * bubble.size);
+    const double left = bubble.x * w - side / 2;
+    const double top = bubble.y * h - side / 2;
+    if (left > x2 || top > y2 || left + side < x1 || top + side < y1) continue;
     const double r = ((bubble.color >> 16) & 0xFF) / 255.0;
     const double g = ((bubble.color >> 8) & 0xFF) / 255.0;
     const double b = (bubble.color & 0xFF) / 255.0;
     cr->set_source_rgba(r, g, b, kOpacity / 255.0);
-    rounded_rectangle(cr, bubble.x * w - side / 2, bubble.y * h - side / 2, side, side, side * 0.25);
+    rounded_rectangle(cr, left, top, side, side, side * 0.25);
     cr->fill();
   }
   return true;

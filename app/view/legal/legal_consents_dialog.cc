@@ -8,6 +8,7 @@
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/unicode_text.h"
+#include "app/helpers/widgets/documents/document_preview_dialog.h"
 #include "app/helpers/widgets/form_modal_template.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/view/legal/legal_accept_dialog.h"
@@ -209,7 +210,21 @@ Gtk::Widget* LegalConsentsDialogContent::consent_card(const UserLegalConsent& co
           text::trim(*consent.document_id) == *controller_->downloading_id());
   downloads_.push_back(download);
   row->pack_start(*download, Gtk::PACK_SHRINK);
-  return card_frame(*row, in_force);
+  auto* card = card_frame(*row, in_force);
+  // A tap on the card (not on its download button) previews the document.
+  card->signal_button_release_event().connect(
+      [this, consent, download](GdkEventButton* event) {
+        const bool on_download =
+            download->get_event_window() && event->window == download->get_event_window()->gobj();
+        if (on_download) return false;
+        if (auto preview = controller_->preview_of(consent)) {
+          scope_.spawn(show_document_bytes_preview_dialog(*this, preview->file_name, std::move(preview->load),
+                                                          "application/pdf"));
+        }
+        return false;
+      },
+      false);
+  return card;
 }
 
 Gtk::Widget* LegalConsentsDialogContent::cookie_card() {

@@ -90,7 +90,8 @@ NotificationsInboxPanel::~NotificationsInboxPanel() {
 
 void NotificationsInboxPanel::get_preferred_width_vfunc(int& minimum, int& natural) const {
   Gtk::Box::get_preferred_width_vfunc(minimum, natural);
-  natural = std::max(minimum, kPanelWidth);
+  // The toolkit adds the border around what is asked here.
+  natural = std::max(minimum, kPanelWidth - 2 * static_cast<int>(get_border_width()));
 }
 
 std::vector<Gtk::Widget*> NotificationsInboxPanel::tiles() const {

@@ -485,6 +485,18 @@ TEST_F(FrameView, NotFoundLeadsHomeAndHomeLandsOnce) {
   EXPECT_TRUE(page->bubbles().shows_picture()) << "the shipped picture under the veil";
   EXPECT_EQ(page->title_text(), "Page not found");
   screenshot("not_found_en");
+  // The squares rest while the window is iconified (as the window manager
+  // reports it) and move again when it comes back.
+  for (const bool iconified : {true, false}) {
+    GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
+    event->window_state.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+    event->window_state.changed_mask = GDK_WINDOW_STATE_ICONIFIED;
+    event->window_state.new_window_state = iconified ? GDK_WINDOW_STATE_ICONIFIED : GdkWindowState{};
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    EXPECT_EQ(page->bubbles().animating(), !iconified) << "iconified " << iconified;
+  }
+
   page->back_button().clicked();
   ASSERT_TRUE(test::run_until([&] { return route() == "/" && session.landings == 1; }));
   auto* home = dynamic_cast<app::HomeScreen*>(

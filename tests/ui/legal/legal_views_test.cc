@@ -8,6 +8,7 @@
 #include "app/helpers/services/legal/legal_documents.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/legal_bundle_cache.h"
+#include "app/helpers/widgets/documents/document_preview_dialog.h"
 #include "app/helpers/widgets/form_modal_template.h"
 #include "app/view/legal/legal_accept_dialog.h"
 #include "app/view/legal/legal_consents_dialog.h"
@@ -84,6 +85,10 @@ app::Task<void> no_refresh() {
   co_return;
 }
 
+app::Task<std::vector<std::uint8_t>> pdf_bytes() {
+  co_return std::vector<std::uint8_t>{'%', 'P', 'D', 'F'};
+}
+
 TEST_F(LegalViews, ConsentsDialogListsCardsAndTogglesTheOwnCookieConsent) {
   test::ScriptedLegalRepository repo;
   app::LegalUseCases use_cases{repo};
@@ -100,6 +105,11 @@ TEST_F(LegalViews, ConsentsDialogListsCardsAndTogglesTheOwnCookieConsent) {
   env.refresh_banner = [] { return no_refresh(); };
   env.show_error = [](std::exception_ptr) {};
   env.new_id = [] { return std::string("fresh"); };
+  std::vector<std::string> previewed;
+  env.load_document = [&previewed](std::string id) {
+    previewed.push_back(id);
+    return pdf_bytes();
+  };
   auto controller = std::make_shared<app::LegalConsentsController>(std::move(env), true);
   bool closed = false;
   scope_.spawn(test::collect_void(app::show_legal_consents_dialog_with(layer(), controller), &closed));
@@ -118,6 +128,22 @@ TEST_F(LegalViews, ConsentsDialogListsCardsAndTogglesTheOwnCookieConsent) {
   ASSERT_TRUE(test::run_until([&] { return repo.cookie_records.size() == 1 && !controller->saving(); }));
   EXPECT_EQ(repo.cookie_records[0], (std::pair<std::string, bool>{"fresh", true}));
   EXPECT_EQ(layer().size(), 1u);
+
+  // A tap on the consent's card previews its document.
+  Gtk::Widget* card = content->download_buttons()[0]->get_parent()->get_parent();
+  test::click(*card, 4, 4);
+  app::DocumentPreviewDialogContent* preview = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    auto found = layer().size() == 2 ? test::find_all<app::DocumentPreviewDialogContent>(*top())
+                                     : std::vector<app::DocumentPreviewDialogContent*>{};
+    preview = found.empty() ? nullptr : found.front();
+    return preview && !preview->controller().loading();
+  }));
+  EXPECT_EQ(previewed, std::vector<std::string>{"d1"});
+  EXPECT_EQ(preview->controller().file_name(), app::legal_kind_label("offer") + ".pdf");
+  EXPECT_EQ(preview->controller().kind(), app::DocumentPreviewKind::pdf);
+  escape();
+  ASSERT_TRUE(test::run_until([&] { return layer().size() == 1; }));
   escape();
   ASSERT_TRUE(test::run_until([&] { return closed; }));
 }

@@ -179,7 +179,7 @@ TEST_F(IssuesViews, AttachmentsCanBeRemovedAndRenamedBeforeSending) {
   auto files = [&] { return dynamic_cast<app::IssueFilesDialogContent*>(top()); };
   ASSERT_NE(files(), nullptr);
   ASSERT_EQ(files()->tiles().size(), 2u);
-  EXPECT_EQ(files()->tiles()[0]->button("ws_document_preview"), nullptr);  // no preview without its dialog
+  EXPECT_NE(files()->tiles()[0]->button("ws_document_preview"), nullptr);  // a PDF can be previewed
 
   test::click_button(*files()->tiles()[1]->button("delete"));
   ASSERT_TRUE(test::run_until([&] { return top() && !files(); }));    // the confirmation

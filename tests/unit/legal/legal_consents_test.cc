@@ -77,6 +77,24 @@ TEST_F(LegalConsents, CardsAreGrantedEventsOfRegistrationKinds) {
   EXPECT_TRUE(own.accepted().empty());
 }
 
+TEST_F(LegalConsents, ATappedCardPreviewsItsDocumentFile) {
+  auto e = env();
+  std::vector<std::string> loaded;
+  e.load_document = [&loaded](std::string id) -> app::Task<std::vector<std::uint8_t>> {
+    loaded.push_back(id);
+    return [](std::vector<std::uint8_t> b) -> app::Task<std::vector<std::uint8_t>> { co_return b; }({'%'});
+  };
+  app::LegalConsentsController own(e, true);
+  const auto offer = consent("offer", "granted", " d1 ", 1);
+  auto preview = own.preview_of(offer);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->file_name, app::legal_kind_label("offer") + ".pdf");
+  EXPECT_EQ(test::run_task(preview->load()), std::vector<std::uint8_t>{'%'});
+  EXPECT_EQ(loaded, std::vector<std::string>{"d1"});
+  EXPECT_FALSE(own.preview_of(consent("offer", "granted", std::nullopt, 1)));
+  EXPECT_FALSE(own.preview_of(consent("cookie", "granted", "d2", 1)));
+}
+
 TEST_F(LegalConsents, OneDownloadAtATimeDisablesEveryDocument) {
   repo.consents = {consent("offer", "granted", " d1 ", 1), consent("pdn", "granted", "d2", 2)};
   app::LegalConsentsController own(env(), true);

@@ -432,7 +432,8 @@ DocumentsCellRenderer::DocumentsCellRenderer() : Glib::ObjectBase("QuenloTableDo
 void DocumentsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                                          const Gdk::Rectangle& area) {
   constexpr int kIconSize = 16;
-  Gdk::RGBA color = palette ? palette->text : Gdk::RGBA("black");
+  // Documents present: the accent; none: a muted grey.
+  Gdk::RGBA color = palette ? (documents.count > 0 ? palette->accent : palette->text) : Gdk::RGBA("black");
   if (documents.count <= 0) color.set_alpha(color.get_alpha() * 0.45);
   double x = area.get_x();
   if (icons) {
@@ -446,7 +447,7 @@ void DocumentsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr
 }
 
 bool DocumentsCellRenderer::sprite_key(TableSpriteKey& key, const Gdk::Rectangle&) const {
-  key.add(documents.count).add(palette ? packed(palette->text) : 0u);
+  key.add(documents.count).add(palette ? packed(documents.count > 0 ? palette->accent : palette->text) : 0u);
   return true;
 }
 

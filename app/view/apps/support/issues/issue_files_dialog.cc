@@ -18,6 +18,7 @@
 #include "app/helpers/utils/files/safe_file_name.h"
 #include "app/helpers/utils/office/document_preview.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/documents/document_preview_dialog.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/my_text.h"
@@ -59,6 +60,26 @@ Task<bool> save_bytes(std::string name, std::vector<std::uint8_t> bytes) {
   auto save = l.get<LegalFileSaver>().save(safe_file_base_name(name), std::move(bytes));
   const bool saved = co_await std::move(save);
   co_return saved;
+}
+
+Task<std::vector<std::uint8_t>> held_bytes(std::vector<std::uint8_t> bytes) {
+  co_return bytes;
+}
+
+Task<std::vector<std::uint8_t>> fetched_bytes(IssueFile file, std::string issue_id) {
+  IssuesUseCases* uc = use_cases();
+  if (!uc) throw std::runtime_error("The issues service is not available.");
+  auto fetch = fetch_issue_file(*uc, std::move(file), std::move(issue_id));
+  IssueLogFile got = co_await std::move(fetch);
+  co_return std::move(got.data);
+}
+
+PreviewLoader draft_loader(std::vector<std::uint8_t> bytes) {
+  return [bytes] { return held_bytes(bytes); };
+}
+
+PreviewLoader remote_loader(IssueFile file, std::string issue_id) {
+  return [file, issue_id] { return fetched_bytes(file, issue_id); };
 }
 
 }  // namespace
@@ -201,6 +222,11 @@ void IssueFilesDialogContent::rebuild() {
       IssueFileActionsTile::Options o;
       o.name = d.name;
       o.size = static_cast<std::int64_t>(d.bytes.size());
+      if (is_document_previewable(d.name)) {
+        o.preview = [this, i] {
+          if (i < drafts_.size()) scope_.spawn(preview_draft(drafts_[i].name, drafts_[i].bytes));
+        };
+      }
       o.download = [this, i] {
         if (i < drafts_.size())
           scope_.spawn(save(drafts_[i].name, drafts_[i].bytes, "issues.file_download.failed"));
@@ -219,6 +245,9 @@ void IssueFilesDialogContent::rebuild() {
       o.size = f.size;
       o.created_at = f.created_at;
       o.busy = downloading_.count(f.id) > 0;
+      if (is_document_previewable(f.filename, f.content_type)) {
+        o.preview = [this, f] { scope_.spawn(preview_remote(f)); };
+      }
       o.download = [this, f] { scope_.spawn(download_remote(f)); };
       auto* tile = Gtk::make_managed<IssueFileActionsTile>(std::move(o));
       list_.pack_start(*tile, Gtk::PACK_SHRINK);
@@ -300,6 +329,19 @@ Task<void> IssueFilesDialogContent::save(std::string name, std::vector<std::uint
   } catch (...) {
     show_error(std::current_exception(), fallback);
   }
+}
+
+Task<void> IssueFilesDialogContent::preview_draft(std::string name, std::vector<std::uint8_t> bytes) {
+  auto shown = show_document_bytes_preview_dialog(*this, std::move(name), draft_loader(std::move(bytes)));
+  co_await std::move(shown);
+}
+
+Task<void> IssueFilesDialogContent::preview_remote(IssueFile file) {
+  std::string name = file.filename;
+  std::string type = file.content_type;
+  auto shown = show_document_bytes_preview_dialog(*this, std::move(name),
+                                                  remote_loader(std::move(file), issue_id_), std::move(type));
+  co_await std::move(shown);
 }
 
 Task<void> IssueFilesDialogContent::download_remote(IssueFile file) {

@@ -72,6 +72,8 @@ class IssueFilesDialogContent : public Gtk::Box {
   Task<void> delete_draft(std::size_t index);
   Task<void> rename_draft(std::size_t index);
   Task<void> save(std::string name, std::vector<std::uint8_t> bytes, const char* fallback);
+  Task<void> preview_draft(std::string name, std::vector<std::uint8_t> bytes);
+  Task<void> preview_remote(IssueFile file);
   Task<void> download_remote(IssueFile file);
   Task<void> download_all();
 

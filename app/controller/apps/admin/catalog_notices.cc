@@ -1,0 +1,40 @@
+#include "app/controller/apps/admin/catalog_notices.h"
+
+#include "app/di/service_locator.h"
+#include "app/helpers/services/messages/app_tooltip_notifier.h"
+
+namespace app {
+namespace {
+
+AppTooltipNotifier* notifier() {
+  auto& l = ServiceLocator::instance();
+  return l.is_registered<AppTooltipNotifier>() ? &l.get<AppTooltipNotifier>() : nullptr;
+}
+
+}  // namespace
+
+CatalogNotices catalog_notices() {
+  CatalogNotices n;
+  n.info = [](std::string text) {
+    if (auto* t = notifier())
+      t->show_resolved(ResolvedAppMessage{AppMessageStatus::info, std::move(text), std::nullopt});
+  };
+  n.error_text = [](std::string text) {
+    if (auto* t = notifier()) t->show_error_text(std::move(text));
+  };
+  n.error = [](std::exception_ptr error, std::string fallback_key) {
+    if (auto* t = notifier()) t->show_error_from_exception(error, fallback_key);
+  };
+  return n;
+}
+
+std::string join_lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) {
+    if (!out.empty()) out += '\n';
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+// How the catalogue controllers report: success as an info notice of a
+// translated text, refused input as an error text, server failures as an
+// error notice with the operation's fallback key. Tests record them.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct CatalogNotices {
+  std::function<void(std::string text)> info;
+  std::function<void(std::string text)> error_text;
+  std::function<void(std::exception_ptr error, std::string fallback_key)> error;
+};
+
+// Through the pop-up notifier of the service locator (nothing before it is
+// registered).
+CatalogNotices catalog_notices();
+
+// The per-item error texts of a batch, one per line.
+std::string join_lines(const std::vector<std::string>& lines);
+
+}  // namespace app

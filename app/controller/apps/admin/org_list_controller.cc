@@ -1,0 +1,323 @@
+#include "app/controller/apps/admin/org_list_controller.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/data/errors/app_error_codes.h"
+#include "app/di/service_locator.h"
+#include "app/domain/usecases/orgs_use_cases.h"
+#include "app/helpers/utils/validators/unicode_text.h"
+
+namespace app {
+namespace {
+
+CatalogSpec org_spec() {
+  CatalogSpec spec;
+  spec.table_region = OrgListController::kTableRegion;
+  spec.toolbar_region = OrgListController::kToolbarRegion;
+  spec.dialogs_region = OrgListController::kDialogsRegion;
+  spec.list_failed_key = "root.orgs_list.failed";
+  spec.delete_failed_key = "root.delete_org.failed";
+  spec.deleted_text_key = "admin_org_deleted";
+  return spec;
+}
+
+bool all_session_failures(const FetchUpdateBatchResult& result) {
+  if (result.errors.empty() || result.updated != 0) return false;
+  return std::all_of(result.errors.begin(), result.errors.end(), [](const std::string& text) {
+    return AppErrorCodes::looks_like_refreshable_auth_text(text);
+  });
+}
+
+}  // namespace
+
+OrgListController::OrgListController(AppearanceNotifier& appearance, OrgsUseCases* use_cases,
+                                     CatalogNotices notices)
+    : PagedCatalogController(appearance, org_spec(), std::move(notices)), use_cases_(use_cases) {}
+
+void OrgListController::on_init() {
+  if (!use_cases_) {
+    auto& l = ServiceLocator::instance();
+    if (l.is_registered<OrgsUseCases>()) use_cases_ = &l.get<OrgsUseCases>();
+  }
+  MyController::on_init();
+}
+
+OrgsUseCases& OrgListController::use_cases() {
+  if (!use_cases_) throw std::logic_error("The organisations service is not available.");
+  return *use_cases_;
+}
+
+Task<CatalogPage<Org>> OrgListController::list_page(int page, std::optional<std::string> search) {
+  auto list = use_cases().list_orgs(page, std::move(search));
+  PaginatedOrgs answer = co_await std::move(list);
+  co_return CatalogPage<Org>{std::move(answer.items), answer.page, answer.total, answer.total_pages};
+}
+
+Task<std::vector<std::string>> OrgListController::list_all_keys() {
+  return use_cases().list_inns();
+}
+
+Task<void> OrgListController::delete_single(std::string inn) {
+  auto remove = use_cases().delete_org(std::move(inn));
+  std::string message = co_await std::move(remove);
+  (void)message;
+}
+
+Task<BatchResult> OrgListController::delete_batch(std::vector<std::string> inns) {
+  return use_cases().delete_org_batch(std::move(inns));
+}
+
+Task<std::vector<Org>> OrgListController::search_orgs_for_add(std::string query) {
+  const std::string trimmed = text::trim(query);
+  if (trimmed.empty()) co_return std::vector<Org>{};
+  try {
+    auto search = use_cases().search_orgs(trimmed, {"ACTIVE"});
+    SearchOrgsResult result = co_await std::move(search);
+    co_return std::move(result.items);
+  } catch (...) {
+    notices().error(std::current_exception(), "root.fetch_org.failed");
+  }
+  co_return std::vector<Org>{};
+}
+
+Task<bool> OrgListController::create_org(Org org) {
+  const std::string inn = text::trim(org.inn);
+  if (inn.empty()) {
+    notices().error_text(tr("admin_org_inn_required"));
+    co_return false;
+  }
+  begin_busy(kCreateKey);
+  bool ok = false;
+  try {
+    auto create = use_cases().fetch_create(inn);
+    std::string message = co_await std::move(create);
+    (void)message;
+    request_grid_reset();
+    notices().info(tr("admin_org_created"));
+    ok = true;
+  } catch (...) {
+    notices().error(std::current_exception(), "root.create_org.failed");
+  }
+  end_busy(kCreateKey);
+  co_return ok;
+}
+
+Task<std::optional<Org>> OrgListController::fetch_org_data(std::string inn) {
+  const std::string trimmed = text::trim(inn);
+  if (trimmed.empty()) co_return std::nullopt;
+  try {
+    auto refresh = use_cases().fetch_update(trimmed);
+    std::string message = co_await std::move(refresh);
+    (void)message;
+    auto read = use_cases().get_org(trimmed);
+    Org org = co_await std::move(read);
+    co_return org;
+  } catch (...) {
+    notices().error(std::current_exception(), "root.fetch_org.failed");
+  }
+  co_return std::nullopt;
+}
+
+Task<bool> OrgListController::refresh_org(Org org) {
+  const std::string inn = org.inn;
+  begin_busy(inn);
+  bool ok = false;
+  try {
+    auto refresh = use_cases().fetch_update(inn);
+    std::string message = co_await std::move(refresh);
+    (void)message;
+    request_grid_reset();
+    notices().info(tr("admin_org_updated"));
+    ok = true;
+  } catch (...) {
+    notices().error(std::current_exception(), "root.update_org.failed");
+  }
+  end_busy(inn);
+  co_return ok;
+}
+
+Task<void> OrgListController::refresh_selected_orgs() {
+  std::vector<std::string> inns = selected_keys();
+  if (inns.empty()) co_return;
+  for (const auto& inn : inns) begin_busy(inn);
+  try {
+    auto batch = use_cases().fetch_update_batch(inns);
+    FetchUpdateBatchResult result = co_await std::move(batch);
+    if (all_session_failures(result)) {
+      // An ordinary listing lets the client renew the session; then once more.
+      co_await load();
+      auto again = use_cases().fetch_update_batch(inns);
+      result = co_await std::move(again);
+    }
+    clear_selection();
+    report_batch(BatchResult{result.updated, result.errors}, "admin_org_updated");
+    request_grid_reset();
+  } catch (...) {
+    notices().error(std::current_exception(), "root.update_org.failed");
+  }
+  for (const auto& inn : inns) end_busy(inn);
+}
+
+Task<bool> OrgListController::update_org(Org org) {
+  const std::string inn = text::trim(org.inn);
+  const std::string ogrn = text::trim(org.ogrn);
+  const std::string full_name = text::trim(org.full_name);
+  if (inn.empty() || ogrn.empty() || full_name.empty()) {
+    notices().error_text(tr("admin_org_inn_required"));
+    co_return false;
+  }
+  const std::string key = org.inn;
+  begin_busy(key);
+  bool ok = false;
+  try {
+    auto phones = use_cases().get_phones(inn);
+    std::vector<std::string> current_phones = co_await std::move(phones);
+    auto emails = use_cases().get_emails(inn);
+    std::vector<std::string> current_emails = co_await std::move(emails);
+    OrgChanges changes;
+    changes.inn = inn;
+    changes.ogrn = ogrn;
+    changes.full_name = full_name;
+    changes.phones = std::move(current_phones);
+    changes.emails = std::move(current_emails);
+    Org saved = org.copy_with(changes);
+    auto update = use_cases().update_org(saved);
+    std::string message = co_await std::move(update);
+    (void)message;
+    replace_row(key, saved);
+    notices().info(tr("admin_org_updated"));
+    ok = true;
+  } catch (...) {
+    notices().error(std::current_exception(), "root.update_org.failed");
+  }
+  end_busy(key);
+  co_return ok;
+}
+
+// --- contacts ------------------------------------------------------------------
+
+Task<std::vector<std::string>> OrgListController::get_phones(std::string inn) {
+  return use_cases().get_phones(std::move(inn));
+}
+Task<std::vector<std::string>> OrgListController::get_emails(std::string inn) {
+  return use_cases().get_emails(std::move(inn));
+}
+Task<bool> OrgListController::create_phone(std::string inn, std::string phone) {
+  return change_contact(Contact::phone, Change::add, std::move(inn), std::move(phone), {});
+}
+Task<bool> OrgListController::update_phone(std::string inn, std::string old_phone, std::string new_phone) {
+  return change_contact(Contact::phone, Change::replace, std::move(inn), std::move(old_phone),
+                        std::move(new_phone));
+}
+Task<bool> OrgListController::delete_phone(std::string inn, std::string phone) {
+  return change_contact(Contact::phone, Change::remove, std::move(inn), std::move(phone), {});
+}
+Task<bool> OrgListController::create_email(std::string inn, std::string email) {
+  return change_contact(Contact::email, Change::add, std::move(inn), std::move(email), {});
+}
+Task<bool> OrgListController::update_email(std::string inn, std::string old_email, std::string new_email) {
+  return change_contact(Contact::email, Change::replace, std::move(inn), std::move(old_email),
+                        std::move(new_email));
+}
+Task<bool> OrgListController::delete_email(std::string inn, std::string email) {
+  return change_contact(Contact::email, Change::remove, std::move(inn), std::move(email), {});
+}
+
+Task<std::string> OrgListController::contact_call(Contact kind, Change change, const std::string& inn,
+                                                  const std::string& value, const std::string& replacement) {
+  OrgsUseCases& uc = use_cases();
+  if (kind == Contact::phone) {
+    if (change == Change::add) return uc.create_phone(inn, value);
+    if (change == Change::replace) return uc.update_phone(inn, value, replacement);
+    return uc.delete_phone(inn, value);
+  }
+  if (change == Change::add) return uc.create_email(inn, value);
+  if (change == Change::replace) return uc.update_email(inn, value, replacement);
+  return uc.delete_email(inn, value);
+}
+
+Task<bool> OrgListController::change_contact(Contact kind, Change change, std::string inn, std::string value,
+                                             std::string replacement) {
+  begin_busy(inn);
+  bool ok = false;
+  try {
+    auto call = contact_call(kind, change, inn, value, replacement);
+    std::string message = co_await std::move(call);
+    (void)message;
+    std::vector<std::string> list;
+    if (const Org* row = find(inn)) {
+      const auto& held = kind == Contact::phone ? row->phones : row->emails;
+      if (held) list = *held;
+    }
+    auto found = std::find(list.begin(), list.end(), value);
+    if (change == Change::add) {
+      list.push_back(value);
+    } else if (found != list.end()) {
+      if (change == Change::replace) {
+        *found = replacement;
+      } else {
+        list.erase(found);
+      }
+    }
+    patch_contacts(inn, kind, std::move(list));
+    ok = true;
+  } catch (...) {
+    notices().error(std::current_exception(), "root.update_org.failed");
+  }
+  end_busy(inn);
+  co_return ok;
+}
+
+void OrgListController::patch_contacts(const std::string& inn, Contact kind, std::vector<std::string> list) {
+  const Org* row = find(inn);
+  if (!row) return;
+  OrgChanges changes;
+  if (kind == Contact::phone) {
+    changes.phones = std::move(list);
+  } else {
+    changes.emails = std::move(list);
+  }
+  replace_row(inn, row->copy_with(changes));
+}
+
+// --- bank accounts and branches -----------------------------------------------
+
+Task<PaginatedBankAccounts> OrgListController::list_bank_accounts(std::string inn, PageQuery query) {
+  return use_cases().list_bank_accounts(std::move(inn), std::move(query));
+}
+Task<void> OrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
+  auto call = use_cases().create_bank_account(std::move(account), std::move(inn));
+  std::string message = co_await std::move(call);
+  (void)message;
+}
+Task<void> OrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
+  auto call = use_cases().update_bank_account(std::move(account), std::move(inn));
+  std::string message = co_await std::move(call);
+  (void)message;
+}
+Task<void> OrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
+  auto call = use_cases().delete_bank_account(std::move(inn), std::move(settlement_account));
+  std::string message = co_await std::move(call);
+  (void)message;
+}
+Task<PaginatedBranches> OrgListController::list_branches(std::string inn, PageQuery query) {
+  return use_cases().list_branches(std::move(inn), std::move(query));
+}
+Task<void> OrgListController::create_branch(std::string inn, OrgBranch branch) {
+  auto call = use_cases().create_branch(std::move(branch), std::move(inn));
+  std::string message = co_await std::move(call);
+  (void)message;
+}
+Task<void> OrgListController::update_branch(std::string inn, OrgBranch branch) {
+  auto call = use_cases().update_branch(std::move(branch), std::move(inn));
+  std::string message = co_await std::move(call);
+  (void)message;
+}
+Task<void> OrgListController::delete_branch(std::string inn, std::string kpp) {
+  auto call = use_cases().delete_branch(std::move(inn), std::move(kpp));
+  std::string message = co_await std::move(call);
+  (void)message;
+}
+
+}  // namespace app

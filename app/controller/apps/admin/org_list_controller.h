@@ -1,0 +1,94 @@
+// The administrators' catalogue of the service's organisations (route
+// "/app/contact/org_list"): organisations keyed by their taxpayer number
+// (INN), paged from the server with the table's search, selected, created
+// from the outside company register, refreshed from it singly or in a
+// batch, edited, deleted, and their phones, e-mails, bank accounts and
+// branches kept. Every operation is virtual so that a workspace-scoped
+// list can replace the server calls. No GTK.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/controller/apps/admin/paged_catalog_controller.h"
+#include "app/domain/entities/org.h"
+#include "app/domain/entities/paging.h"
+
+namespace app {
+
+class OrgsUseCases;
+
+class OrgListController : public PagedCatalogController<Org, std::string> {
+ public:
+  static constexpr const char* kTableRegion = "org_list_table";
+  static constexpr const char* kToolbarRegion = "org_list_toolbar";
+  static constexpr const char* kDialogsRegion = "org_list_dialogs";
+  // The busy key of a running create.
+  static constexpr const char* kCreateKey = "__create_org__";
+
+  // Without `use_cases` they are taken from the service locator at on_init.
+  OrgListController(AppearanceNotifier& appearance, OrgsUseCases* use_cases = nullptr,
+                    CatalogNotices notices = catalog_notices());
+
+  void on_init() override;
+
+  bool is_create_submitting() const { return is_busy(kCreateKey); }
+
+  // Results of the outside register and the catalogue for the create
+  // dialog; an empty list after a failure (shown).
+  virtual Task<std::vector<Org>> search_orgs_for_add(std::string query);
+  // Creates the organisation of the picked INN from the register.
+  virtual Task<bool> create_org(Org org);
+  // The register's refresh of that INN, read back; none after a failure.
+  virtual Task<std::optional<Org>> fetch_org_data(std::string inn);
+  virtual Task<bool> refresh_org(Org org);
+  virtual Task<void> refresh_selected_orgs();
+  // Saves the edited requisites with the contact lists as the server holds
+  // them now (the dialogs may have changed them while the form was open).
+  virtual Task<bool> update_org(Org org);
+  Task<bool> delete_org(Org org) { return delete_one(org.inn); }
+
+  // The contact dialogs' callbacks. Reads let failures through; changes
+  // show their failure and answer false.
+  virtual Task<std::vector<std::string>> get_phones(std::string inn);
+  virtual Task<bool> create_phone(std::string inn, std::string phone);
+  virtual Task<bool> update_phone(std::string inn, std::string old_phone, std::string new_phone);
+  virtual Task<bool> delete_phone(std::string inn, std::string phone);
+  virtual Task<std::vector<std::string>> get_emails(std::string inn);
+  virtual Task<bool> create_email(std::string inn, std::string email);
+  virtual Task<bool> update_email(std::string inn, std::string old_email, std::string new_email);
+  virtual Task<bool> delete_email(std::string inn, std::string email);
+
+  // The requisite dialogs' callbacks: failures reach the dialog.
+  virtual Task<PaginatedBankAccounts> list_bank_accounts(std::string inn, PageQuery query);
+  virtual Task<void> create_bank_account(std::string inn, OrgBankAccount account);
+  virtual Task<void> update_bank_account(std::string inn, OrgBankAccount account);
+  virtual Task<void> delete_bank_account(std::string inn, std::string settlement_account);
+  virtual Task<PaginatedBranches> list_branches(std::string inn, PageQuery query);
+  virtual Task<void> create_branch(std::string inn, OrgBranch branch);
+  virtual Task<void> update_branch(std::string inn, OrgBranch branch);
+  virtual Task<void> delete_branch(std::string inn, std::string kpp);
+
+ protected:
+  std::string key_of(const Org& org) const override { return org.inn; }
+  Task<CatalogPage<Org>> list_page(int page, std::optional<std::string> search) override;
+  Task<std::vector<std::string>> list_all_keys() override;
+  Task<void> delete_single(std::string inn) override;
+  Task<BatchResult> delete_batch(std::vector<std::string> inns) override;
+
+  OrgsUseCases& use_cases();
+
+ private:
+  enum class Contact { phone, email };
+  enum class Change { add, replace, remove };
+  Task<bool> change_contact(Contact kind, Change change, std::string inn, std::string value,
+                            std::string replacement);
+  Task<std::string> contact_call(Contact kind, Change change, const std::string& inn,
+                                 const std::string& value, const std::string& replacement);
+  void patch_contacts(const std::string& inn, Contact kind, std::vector<std::string> list);
+
+  OrgsUseCases* use_cases_;
+};
+
+}  // namespace app

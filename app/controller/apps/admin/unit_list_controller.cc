@@ -1,0 +1,134 @@
+#include "app/controller/apps/admin/unit_list_controller.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "app/di/service_locator.h"
+#include "app/domain/usecases/units_use_cases.h"
+#include "app/helpers/utils/validators/unicode_text.h"
+
+namespace app {
+namespace {
+
+CatalogSpec unit_spec() {
+  CatalogSpec spec;
+  spec.table_region = UnitListController::kTableRegion;
+  spec.toolbar_region = UnitListController::kToolbarRegion;
+  spec.dialogs_region = UnitListController::kDialogsRegion;
+  spec.list_failed_key = "root.units_list.failed";
+  spec.delete_failed_key = "root.delete_unit.failed";
+  spec.deleted_text_key = "admin_unit_deleted";
+  return spec;
+}
+
+}  // namespace
+
+UnitListController::UnitListController(AppearanceNotifier& appearance, UnitsUseCases* use_cases,
+                                       CatalogNotices notices)
+    : PagedCatalogController(appearance, unit_spec(), std::move(notices)), use_cases_(use_cases) {}
+
+void UnitListController::on_init() {
+  if (!use_cases_) {
+    auto& l = ServiceLocator::instance();
+    if (l.is_registered<UnitsUseCases>()) use_cases_ = &l.get<UnitsUseCases>();
+  }
+  MyController::on_init();
+}
+
+UnitsUseCases& UnitListController::use_cases() {
+  if (!use_cases_) throw std::logic_error("The units service is not available.");
+  return *use_cases_;
+}
+
+Task<CatalogPage<Unit>> UnitListController::list_page(int page, std::optional<std::string> search) {
+  auto list = use_cases().list_units(kPageSize, page, std::move(search));
+  PaginatedUnits answer = co_await std::move(list);
+  co_return CatalogPage<Unit>{std::move(answer.items), answer.page, answer.total, answer.total_pages};
+}
+
+Task<std::vector<std::int32_t>> UnitListController::list_all_keys() {
+  return use_cases().list_unit_ids();
+}
+
+Task<void> UnitListController::delete_single(std::int32_t id) {
+  auto remove = use_cases().delete_unit(id);
+  std::string message = co_await std::move(remove);
+  (void)message;
+}
+
+Task<BatchResult> UnitListController::delete_batch(std::vector<std::int32_t> ids) {
+  return use_cases().delete_unit_batch(std::move(ids));
+}
+
+Task<bool> UnitListController::create_unit(std::string name, UnitData data) {
+  const std::string trimmed = text::trim(name);
+  if (trimmed.empty()) {
+    notices().error_text(tr("admin_unit_name_required"));
+    co_return false;
+  }
+  begin_busy(kCreateKey);
+  bool ok = false;
+  try {
+    auto create = use_cases().create_unit(trimmed, std::move(data));
+    Unit created = co_await std::move(create);
+    (void)created;
+    request_grid_reset();
+    notices().info(tr("admin_unit_created"));
+    ok = true;
+  } catch (...) {
+    notices().error(std::current_exception(), "root.create_unit.failed");
+  }
+  end_busy(kCreateKey);
+  co_return ok;
+}
+
+Task<bool> UnitListController::update_unit(std::int32_t id, std::string name, UnitData data) {
+  const std::string trimmed = text::trim(name);
+  if (trimmed.empty()) {
+    notices().error_text(tr("admin_unit_name_required"));
+    co_return false;
+  }
+  begin_busy(id);
+  bool ok = false;
+  try {
+    auto update = use_cases().update_unit(id, trimmed, data);
+    std::string message = co_await std::move(update);
+    (void)message;
+    Unit row;
+    row.id = id;
+    row.name = trimmed;
+    row.units = std::move(data);
+    if (const Unit* loaded = find(id)) row.created_at = loaded->created_at;
+    row.updated_at = DateTime::from_time_point(std::chrono::system_clock::now());
+    replace_row(id, row);
+    notices().info(tr("admin_unit_updated"));
+    ok = true;
+  } catch (...) {
+    notices().error(std::current_exception(), "root.update_unit.failed");
+  }
+  end_busy(id);
+  co_return ok;
+}
+
+Task<std::vector<Unit>> UnitListController::get_unit_batch(std::vector<std::int32_t> ids) {
+  return use_cases().get_unit_batch(std::move(ids));
+}
+
+Task<bool> UnitListController::import_units_from_file(std::vector<std::uint8_t> bytes) {
+  begin_busy(kCreateKey);
+  bool ok = false;
+  try {
+    auto import = use_cases().create_units_json(std::move(bytes));
+    std::string message = co_await std::move(import);
+    (void)message;
+    request_grid_reset();
+    notices().info(tr("admin_unit_imported"));
+    ok = true;
+  } catch (...) {
+    notices().error(std::current_exception(), "root.import_units.failed");
+  }
+  end_busy(kCreateKey);
+  co_return ok;
+}
+
+}  // namespace app

@@ -1,0 +1,58 @@
+// The administrators' catalogue of the service's units of measure (route
+// "/app/admin/unit_list"): units keyed by their id, paged from the server
+// with the table's search, selected, created, edited, deleted, read in a
+// batch for export and imported from a JSON file. No GTK.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/controller/apps/admin/paged_catalog_controller.h"
+#include "app/domain/entities/unit.h"
+
+namespace app {
+
+class UnitsUseCases;
+
+class UnitListController : public PagedCatalogController<Unit, std::int32_t> {
+ public:
+  static constexpr const char* kTableRegion = "unit_list_table";
+  static constexpr const char* kToolbarRegion = "unit_list_toolbar";
+  static constexpr const char* kDialogsRegion = "unit_list_dialogs";
+  static constexpr int kPageSize = 20;
+  // The busy key of a running create or import.
+  static constexpr std::int32_t kCreateKey = -1;
+
+  // Without `use_cases` they are taken from the service locator at on_init.
+  UnitListController(AppearanceNotifier& appearance, UnitsUseCases* use_cases = nullptr,
+                     CatalogNotices notices = catalog_notices());
+
+  void on_init() override;
+
+  bool is_create_submitting() const { return is_busy(kCreateKey); }
+
+  Task<bool> create_unit(std::string name, UnitData data);
+  Task<bool> update_unit(std::int32_t id, std::string name, UnitData data);
+  Task<bool> delete_unit(Unit unit) { return delete_one(unit.id); }
+  // The server's current state of those units, in its order; failures
+  // reach the caller.
+  Task<std::vector<Unit>> get_unit_batch(std::vector<std::int32_t> ids);
+  // The bytes of a file already checked to be UTF-8 JSON, sent as read.
+  Task<bool> import_units_from_file(std::vector<std::uint8_t> bytes);
+
+ protected:
+  std::int32_t key_of(const Unit& unit) const override { return unit.id; }
+  Task<CatalogPage<Unit>> list_page(int page, std::optional<std::string> search) override;
+  Task<std::vector<std::int32_t>> list_all_keys() override;
+  Task<void> delete_single(std::int32_t id) override;
+  Task<BatchResult> delete_batch(std::vector<std::int32_t> ids) override;
+
+ private:
+  UnitsUseCases& use_cases();
+
+  UnitsUseCases* use_cases_;
+};
+
+}  // namespace app

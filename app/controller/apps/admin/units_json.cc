@@ -1,0 +1,149 @@
+#include "app/controller/apps/admin/units_json.h"
+
+#include <gio/gio.h>
+#include <glib.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/core/async/gio_async.h"
+
+namespace app {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json unit_object(const Unit& unit) {
+  Json additional = Json::object();
+  for (const auto& [key, item] : unit.units.additional) {
+    Json entry = Json::object();
+    entry["name"] = item.name;
+    entry["full_name"] = item.full_name;
+    entry["to_base"] = item.to_base;
+    additional[key] = std::move(entry);
+  }
+  Json base = Json::object();
+  base["name"] = unit.units.base.name;
+  base["full_name"] = unit.units.base.full_name;
+  Json units = Json::object();
+  units["base"] = std::move(base);
+  units["precision"] = unit.units.precision;
+  units["additional"] = std::move(additional);
+  Json out = Json::object();
+  out["name"] = unit.name;
+  out["units"] = std::move(units);
+  return out;
+}
+
+std::string dump(const Json& json) {
+  return json.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+bool is_unit_object(const Json& value) {
+  if (!value.is_object()) return false;
+  auto name = value.find("name");
+  auto units = value.find("units");
+  return name != value.end() && name->is_string() && units != value.end() && units->is_object();
+}
+
+bool reserved(gunichar c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == '/' || c == '\\' || c == ':' || c == '*' ||
+         c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
+}
+
+// A job that owns what it works on, so that it may outlive the awaiting
+// frame; the worker only runs `work`.
+struct WorkerJob {
+  std::function<void()> work;
+};
+
+void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
+  static_cast<WorkerJob*>(task_data)->work();
+  g_task_return_boolean(task, TRUE);
+}
+
+void free_job(gpointer data) {
+  std::unique_ptr<WorkerJob> owned(static_cast<WorkerJob*>(data));
+}
+
+Task<void> run_on_worker(std::function<void()> work) {
+  auto owned = std::make_unique<WorkerJob>(WorkerJob{std::move(work)});
+  WorkerJob* job = owned.release();  // owned by the GTask from here
+  GioResult result =
+      co_await gio_async([job](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+        GTask* task = g_task_new(nullptr, cancellable, callback, data);
+        g_task_set_task_data(task, job, free_job);
+        g_task_set_check_cancellable(task, FALSE);
+        g_task_run_in_thread(task, run_job);
+        g_object_unref(task);
+      });
+  (void)result;
+}
+
+}  // namespace
+
+std::string encode_unit_json(const Unit& unit) {
+  return dump(unit_object(unit));
+}
+
+std::string encode_units_json(const std::vector<Unit>& units) {
+  Json array = Json::array();
+  for (const auto& unit : units) array.push_back(unit_object(unit));
+  return dump(array);
+}
+
+bool is_units_json(const std::vector<std::uint8_t>& bytes) {
+  const char* data = reinterpret_cast<const char*>(bytes.data());
+  if (bytes.empty() || !g_utf8_validate_len(data, bytes.size(), nullptr)) return false;
+  Json value = Json::parse(data, data + bytes.size(), nullptr, false);
+  if (value.is_discarded()) return false;
+  if (value.is_array()) {
+    if (value.empty()) return false;
+    for (const auto& element : value) {
+      if (!is_unit_object(element)) return false;
+    }
+    return true;
+  }
+  return is_unit_object(value);
+}
+
+std::string unit_file_name(std::string_view unit_name) {
+  char* valid = g_utf8_make_valid(unit_name.data(), static_cast<gssize>(unit_name.size()));
+  std::u32string chars;
+  for (const char* p = valid; *p; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    chars.push_back(reserved(c) ? U'_' : static_cast<char32_t>(c));
+  }
+  g_free(valid);
+  auto blank = [](char32_t c) { return c == U'.' || g_unichar_isspace(c); };
+  while (!chars.empty() && blank(chars.front())) chars.erase(chars.begin());
+  while (!chars.empty() && blank(chars.back())) chars.pop_back();
+  if (chars.size() > 100) chars.resize(100);
+  while (!chars.empty() && blank(chars.back())) chars.pop_back();
+  std::string out;
+  for (char32_t c : chars) {
+    char buffer[6];
+    out.append(buffer, g_unichar_to_utf8(c, buffer));
+  }
+  if (out.empty()) out = "unit";
+  return out + ".json";
+}
+
+Task<std::string> encode_units_json_in_background(std::vector<Unit> units, bool single) {
+  auto out = std::make_shared<std::string>();
+  auto input = std::make_shared<std::vector<Unit>>(std::move(units));
+  co_await run_on_worker([out, input, single] {
+    *out = single && input->size() == 1 ? encode_unit_json(input->front()) : encode_units_json(*input);
+  });
+  co_return std::move(*out);
+}
+
+Task<bool> check_units_json_in_background(std::vector<std::uint8_t> bytes) {
+  auto ok = std::make_shared<bool>(false);
+  auto input = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+  co_await run_on_worker([ok, input] { *ok = is_units_json(*input); });
+  co_return *ok;
+}
+
+}  // namespace app

@@ -1,0 +1,144 @@
+#include "app/helpers/widgets/admin/catalog_form_parts.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/separator.h>
+
+#include "app/helpers/widgets/kit_css.h"
+
+namespace app {
+
+Gtk::Widget* catalog_field(const UiText& title, QuenloTextField& field, bool read_only) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  box->pack_start(*Gtk::make_managed<MyText>(title, MyTextOptions{.font_weight = 600}), Gtk::PACK_SHRINK);
+  box->pack_start(field, Gtk::PACK_SHRINK);
+  if (read_only) {
+    field.entry().set_editable(false);
+    field.set_opacity(0.7);
+  }
+  return box;
+}
+
+QuenloTextField* catalog_text_field(UiText hint, QuenloTextFieldOptions options) {
+  options.hint = std::move(hint);
+  return Gtk::make_managed<QuenloTextField>(std::move(options));
+}
+
+Gtk::Widget* catalog_section_header(const UiText& title) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  row->set_margin_top(20);
+  row->set_margin_bottom(12);
+  auto* left = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
+  auto* right = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
+  left->set_valign(Gtk::ALIGN_CENTER);
+  right->set_valign(Gtk::ALIGN_CENTER);
+  row->pack_start(*left, Gtk::PACK_EXPAND_WIDGET);
+  row->pack_start(*Gtk::make_managed<MyText>(title, MyTextOptions{.font_weight = 700}), Gtk::PACK_SHRINK);
+  row->pack_start(*right, Gtk::PACK_EXPAND_WIDGET);
+  return row;
+}
+
+SaveCancelButtons::SaveCancelButtons(std::function<void()> on_save, std::function<void()> on_cancel)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
+      on_save_(std::move(on_save)),
+      on_cancel_(std::move(on_cancel)),
+      save_(FormButtonOptions{.on_pressed = on_save_, .label = UiText::key("save"), .width = 260}),
+      cancel_(FormButtonOptions{.on_pressed = on_cancel_, .label = UiText::key("cancel"), .width = 260}) {
+  set_halign(Gtk::ALIGN_CENTER);
+  pack_start(save_, Gtk::PACK_SHRINK);
+  pack_start(cancel_, Gtk::PACK_SHRINK);
+}
+
+void SaveCancelButtons::set_saving(bool saving) {
+  save_.set_loading(saving);
+  cancel_.set_on_pressed(saving ? std::function<void()>{} : on_cancel_);
+}
+
+CatalogListArea::CatalogListArea(int height) : empty_(UiText{}, MyTextOptions{.muted = true}) {
+  set_size_request(-1, height);
+  spinner_.set_halign(Gtk::ALIGN_CENTER);
+  spinner_.set_valign(Gtk::ALIGN_CENTER);
+  spinner_.set_size_request(24, 24);
+  add(spinner_, "loading");
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->add(rows_);
+  add(*scroller, "rows");
+  empty_.set_halign(Gtk::ALIGN_CENTER);
+  empty_.set_valign(Gtk::ALIGN_CENTER);
+  add(empty_, "empty");
+  show_all();
+}
+
+void CatalogListArea::show_loading() {
+  spinner_.start();
+  set_visible_child("loading");
+}
+
+void CatalogListArea::show_rows(const std::vector<Gtk::Widget*>& rows) {
+  spinner_.stop();
+  for (auto* child : rows_.get_children()) rows_.remove(*child);
+  for (auto* row : rows) rows_.pack_start(*row, Gtk::PACK_SHRINK);
+  rows_.show_all();
+  set_visible_child("rows");
+}
+
+void CatalogListArea::show_empty(const UiText& text) {
+  spinner_.stop();
+  for (auto* child : rows_.get_children()) rows_.remove(*child);
+  empty_.set_value(text);
+  set_visible_child("empty");
+}
+
+std::unique_ptr<FormModalTemplate> finish_catalog_list(Gtk::Box& body, Gtk::Widget& add, Gtk::Widget& cancel,
+                                                       UiText title) {
+  auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  buttons->set_halign(Gtk::ALIGN_CENTER);
+  buttons->set_margin_top(12);
+  buttons->pack_start(add, Gtk::PACK_SHRINK);
+  buttons->pack_start(cancel, Gtk::PACK_SHRINK);
+  body.pack_start(*buttons, Gtk::PACK_SHRINK);
+  body.show_all();
+  FormModalOptions frame;
+  frame.title = std::move(title);
+  frame.sizing = FormModalSizing{.max_width = 600, .min_width = 440, .min_height = 460};
+  return std::make_unique<FormModalTemplate>(body, std::move(frame));
+}
+
+FormTextActionButton* catalog_delete_button(std::function<void()> on_pressed) {
+  auto* button =
+      Gtk::make_managed<FormTextActionButton>(FormButtonOptions{.on_pressed = std::move(on_pressed),
+                                                                .label = UiText::key("delete"),
+                                                                .color = CssColor("#DC3545"),
+                                                                .label_color = CssColor("#DC3545")});
+  button->set_halign(Gtk::ALIGN_END);
+  button->set_margin_top(16);
+  return button;
+}
+
+Gtk::Widget* catalog_list_row(const char* icon, const std::string& title, const std::string& subtitle,
+                              std::function<void()> on_click) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->set_relief(Gtk::RELIEF_NONE);
+  auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  image->set_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  set_widget_css(*image, "color: #1E88E5;");
+  image->set_valign(Gtk::ALIGN_START);
+  line->pack_start(*image, Gtk::PACK_SHRINK);
+  auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  texts->pack_start(*Gtk::make_managed<MyText>(UiText::plain(title), MyTextOptions{.font_weight = 600}),
+                    Gtk::PACK_SHRINK);
+  if (!subtitle.empty()) {
+    texts->pack_start(*Gtk::make_managed<MyText>(UiText::plain(subtitle),
+                                                 MyTextOptions{.type = MyTextType::bodySmall, .muted = true}),
+                      Gtk::PACK_SHRINK);
+  }
+  line->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+  button->add(*line);
+  button->signal_clicked().connect(std::move(on_click));
+  return button;
+}
+
+}  // namespace app

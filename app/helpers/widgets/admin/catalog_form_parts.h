@@ -1,0 +1,71 @@
+// The look the catalogue dialogs share: a caption above a filled field, a
+// section header (divider, bold title, divider), the Save and Cancel pair
+// (Save shows its progress; both disabled while saving) and a list area
+// that shows a spinner, rows or an empty text.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/spinner.h>
+#include <gtkmm/stack.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/form_modal_template.h"
+#include "app/helpers/widgets/my_text.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+
+namespace app {
+
+// `title` above `field`; a read-only field is not editable and paler.
+Gtk::Widget* catalog_field(const UiText& title, QuenloTextField& field, bool read_only = false);
+// A managed field with `hint` (and the options given).
+QuenloTextField* catalog_text_field(UiText hint, QuenloTextFieldOptions options = {});
+Gtk::Widget* catalog_section_header(const UiText& title);
+
+class SaveCancelButtons : public Gtk::Box {
+ public:
+  SaveCancelButtons(std::function<void()> on_save, std::function<void()> on_cancel);
+  void set_saving(bool saving);
+  FormPrimaryButton& save() { return save_; }
+  FormOutlinedButton& cancel() { return cancel_; }
+
+ private:
+  std::function<void()> on_save_;
+  std::function<void()> on_cancel_;
+  FormPrimaryButton save_;
+  FormOutlinedButton cancel_;
+};
+
+// The list area of the requisite dialogs: a spinner while loading, the rows
+// box, or the empty text.
+class CatalogListArea : public Gtk::Stack {
+ public:
+  explicit CatalogListArea(int height);
+  // Rows are managed widgets; replaces the previous ones.
+  void show_loading();
+  void show_rows(const std::vector<Gtk::Widget*>& rows);
+  void show_empty(const UiText& text);
+  Gtk::Box& rows() { return rows_; }
+  const MyText& empty_text() const { return empty_; }
+
+ private:
+  Gtk::Spinner spinner_;
+  Gtk::Box rows_{Gtk::ORIENTATION_VERTICAL, 4};
+  MyText empty_;
+};
+
+// A list dialog's frame: `add` above `cancel`, centred, under the body.
+std::unique_ptr<FormModalTemplate> finish_catalog_list(Gtk::Box& body, Gtk::Widget& add, Gtk::Widget& cancel,
+                                                       UiText title);
+
+// The red "delete" link at the right end of a form.
+FormTextActionButton* catalog_delete_button(std::function<void()> on_pressed);
+
+// A clickable row: an icon, a bold title and an optional muted subtitle.
+Gtk::Widget* catalog_list_row(const char* icon, const std::string& title, const std::string& subtitle,
+                              std::function<void()> on_click);
+
+}  // namespace app

@@ -1,0 +1,66 @@
+// The two catalogue tables on the administrators' server-paged frame:
+// AdminOrgsTableBox over an OrgListController ("admin_orgs_table_v4") and
+// AdminUnitsTableBox over a UnitListController ("admin_units_table_v1").
+// Each is given its controller, the screen's filter text and its row
+// actions; the screen calls rebuild() when the controller announces the
+// table region. The organisations table also serves lists derived from
+// OrgListController.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/controller/apps/admin/org_list_controller.h"
+#include "app/controller/apps/admin/unit_list_controller.h"
+#include "app/helpers/widgets/admin/server_paged_table_box.h"
+
+namespace app {
+
+// The grid row of one organisation (key: the INN).
+TableRow org_table_row(const Org& org, bool checked);
+// The grid row of one unit (key: the id).
+TableRow unit_table_row(const Unit& unit, bool checked);
+// "yyyy-MM-dd HH:mm:ss" in local time; "-" for none.
+std::string unit_table_time(const std::optional<DateTime>& time);
+
+struct OrgRowActions {
+  std::function<void(Org)> edit;
+  std::function<void(Org)> remove;
+  std::function<void(Org)> refresh;
+};
+
+class AdminOrgsTableBox : public ServerPagedTableBox {
+ public:
+  static constexpr const char* kTableId = "admin_orgs_table_v4";
+
+  AdminOrgsTableBox(OrgListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                    OrgRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
+                    Clock& clock = Clock::system());
+
+ private:
+  static ServerPagedTableSpec spec(OrgListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                   OrgRowActions actions);
+};
+
+struct UnitRowActions {
+  std::function<void(Unit)> edit;
+  std::function<void(Unit)> save_to_file;
+  std::function<void(Unit)> remove;
+};
+
+class AdminUnitsTableBox : public ServerPagedTableBox {
+ public:
+  static constexpr const char* kTableId = "admin_units_table_v1";
+
+  AdminUnitsTableBox(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                     UnitRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
+                     Clock& clock = Clock::system());
+
+ private:
+  static ServerPagedTableSpec spec(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                   UnitRowActions actions);
+};
+
+}  // namespace app

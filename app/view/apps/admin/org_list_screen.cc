@@ -1,0 +1,220 @@
+#include "app/view/apps/admin/org_list_screen.h"
+
+#include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/storage/local_storage.h"
+#include "app/helpers/widgets/admin/org_contact_dialogs.h"
+#include "app/helpers/widgets/admin/org_requisite_dialogs.h"
+#include "app/helpers/widgets/admin/org_search_dialog.h"
+#include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/kit_css.h"
+#include "app/view/layouts/frame_context.h"
+#include "app/view/layouts/layout.h"
+
+namespace app {
+namespace {
+
+Task<void> discard(Task<bool> work) {
+  const bool done = co_await std::move(work);
+  (void)done;
+}
+
+OrgContactCallbacks phone_callbacks(OrgListController& c) {
+  OrgContactCallbacks cb;
+  cb.load = [&c](std::string inn) { return c.get_phones(std::move(inn)); };
+  cb.create = [&c](std::string inn, std::string v) {
+    return c.held(c.create_phone(std::move(inn), std::move(v)));
+  };
+  cb.update = [&c](std::string inn, std::string o, std::string n) {
+    return c.held(c.update_phone(std::move(inn), std::move(o), std::move(n)));
+  };
+  cb.remove = [&c](std::string inn, std::string v) {
+    return c.held(c.delete_phone(std::move(inn), std::move(v)));
+  };
+  return cb;
+}
+
+OrgContactCallbacks email_callbacks(OrgListController& c) {
+  OrgContactCallbacks cb;
+  cb.load = [&c](std::string inn) { return c.get_emails(std::move(inn)); };
+  cb.create = [&c](std::string inn, std::string v) {
+    return c.held(c.create_email(std::move(inn), std::move(v)));
+  };
+  cb.update = [&c](std::string inn, std::string o, std::string n) {
+    return c.held(c.update_email(std::move(inn), std::move(o), std::move(n)));
+  };
+  cb.remove = [&c](std::string inn, std::string v) {
+    return c.held(c.delete_email(std::move(inn), std::move(v)));
+  };
+  return cb;
+}
+
+}  // namespace
+
+OrgEditCallbacks org_edit_callbacks(OrgListController& c) {
+  OrgEditCallbacks cb;
+  cb.fetch = [&c](std::string inn) { return c.held(c.fetch_org_data(std::move(inn))); };
+  cb.save = [&c](Org org) { return c.held(c.update_org(std::move(org))); };
+  cb.phones = [&c](Gtk::Widget& context, Org org) {
+    return show_org_phones_dialog(context, std::move(org), phone_callbacks(c));
+  };
+  cb.emails = [&c](Gtk::Widget& context, Org org) {
+    return show_org_emails_dialog(context, std::move(org), email_callbacks(c));
+  };
+  cb.bank_accounts = [&c](Gtk::Widget& context, std::string inn, std::int64_t count) {
+    BankAccountCallbacks bank;
+    bank.list = [&c](std::string i, PageQuery q) { return c.list_bank_accounts(std::move(i), std::move(q)); };
+    bank.create = [&c](std::string i, OrgBankAccount a) {
+      return c.create_bank_account(std::move(i), std::move(a));
+    };
+    bank.update = [&c](std::string i, OrgBankAccount a) {
+      return c.update_bank_account(std::move(i), std::move(a));
+    };
+    bank.remove = [&c](std::string i, std::string key) {
+      return c.delete_bank_account(std::move(i), std::move(key));
+    };
+    return show_org_bank_accounts_dialog(context, std::move(inn), count, std::move(bank));
+  };
+  cb.branches = [&c](Gtk::Widget& context, std::string inn, std::int64_t count) {
+    BranchCallbacks branches;
+    branches.list = [&c](std::string i, PageQuery q) { return c.list_branches(std::move(i), std::move(q)); };
+    branches.create = [&c](std::string i, OrgBranch b) {
+      return c.create_branch(std::move(i), std::move(b));
+    };
+    branches.update = [&c](std::string i, OrgBranch b) {
+      return c.update_branch(std::move(i), std::move(b));
+    };
+    branches.remove = [&c](std::string i, std::string key) {
+      return c.delete_branch(std::move(i), std::move(key));
+    };
+    return show_org_branches_dialog(context, std::move(inn), count, std::move(branches));
+  };
+  return cb;
+}
+
+OrgListScreen::OrgListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame) {
+  auto& controller = frame.registry.find_or_put<OrgListController>(
+      [&frame] { return std::make_unique<OrgListController>(frame.customizer.notifier()); });
+  auto& l = ServiceLocator::instance();
+  LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
+  page_ = std::make_unique<OrgListPage>(controller, frame.registry, &frame.customizer.notifier(), storage);
+  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.floating = &page_->add_button()});
+  pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+}
+
+OrgListScreen::~OrgListScreen() {
+  layout_.reset();
+  page_.reset();
+  frame_.registry.remove<OrgListController>();
+}
+
+OrgListPage::OrgListPage(OrgListController& controller, ControllerRegistry& registry,
+                         AppearanceNotifier* appearance, LocalStorage* storage)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), registry_(registry) {
+  page_ = std::make_unique<CatalogListPage>(
+      "admin_orgs", [this] { controller_.spawn(controller_.load()); },
+      CatalogListAction{"view-refresh-symbolic", "refresh", "#43A047",
+                        [this] { controller_.spawn(controller_.refresh_selected_orgs()); }},
+      CatalogListAction{"user-trash-symbolic", "admin_bulk_delete", "#E53935",
+                        [this] { start_delete_selected(); }});
+  OrgRowActions actions;
+  actions.edit = [this](Org org) { start_edit(std::move(org)); };
+  actions.remove = [this](Org org) { start_delete(std::move(org)); };
+  actions.refresh = [this](Org org) { controller_.spawn(discard(controller_.refresh_org(std::move(org)))); };
+  table_box_ =
+      std::make_unique<AdminOrgsTableBox>(controller_, filter_, std::move(actions), appearance, storage);
+  page_->set_table(*table_box_);
+
+  add_.set_image_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  add_.set_tooltip_text(tr("admin_create_org_title"));
+  add_.set_halign(Gtk::ALIGN_END);
+  add_.set_valign(Gtk::ALIGN_END);
+  add_.set_margin_end(44);
+  add_.set_margin_bottom(56);
+  add_.set_size_request(56, 56);
+  set_widget_css(add_, "border-radius: 28px; background: #1E88E5; color: #FFFFFF;");
+  add_.signal_clicked().connect([this] { start_create(); });
+  add_.show();
+
+  updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
+    if (Controller::targets(ids, OrgListController::kToolbarRegion)) update_toolbar();
+    if (Controller::targets(ids, OrgListController::kTableRegion)) table_box_->rebuild();
+  });
+  update_toolbar();
+  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+}
+
+OrgListPage::~OrgListPage() {
+  updates_.disconnect();
+  scope_.cancel_all();
+  remove(*page_);
+  table_box_.reset();
+  page_.reset();
+}
+
+void OrgListPage::update_toolbar() {
+  page_->update(controller_.selected_count(), controller_.loading(), controller_.any_busy());
+  add_.set_sensitive(!controller_.is_create_submitting());
+}
+
+void OrgListPage::start_create() {
+  if (!controller_.is_create_submitting()) scope_.spawn(create(this));
+}
+
+Task<void> OrgListPage::create(OrgListPage* self) {
+  OrgListController& c = self->controller_;
+  OrgSearchDialogOptions options;
+  options.title = UiText::key("admin_create_org_title");
+  options.allow_existing = false;
+  options.on_search = [&c](std::string query) { return c.held(c.search_orgs_for_add(std::move(query))); };
+  auto search = show_org_search_dialog(*self, std::move(options));
+  std::optional<Org> picked = co_await std::move(search);
+  // One pick closes the dialog, so a second pick cannot start a second create.
+  if (!picked || c.is_create_submitting()) co_return;
+  c.spawn(discard(c.create_org(std::move(*picked))));
+}
+
+void OrgListPage::start_edit(Org org) {
+  scope_.spawn(show_org_edit_dialog(*this, std::move(org), org_edit_callbacks(controller_)));
+}
+
+Task<void> OrgListPage::delete_and_close(OrgListController* controller, Org org, DialogCloser closer) {
+  if (controller->is_busy(org.inn)) co_return;
+  auto remove = controller->delete_org(std::move(org));
+  const bool deleted = co_await std::move(remove);
+  if (deleted) closer.close();
+}
+
+Task<void> OrgListPage::delete_selected_and_close(OrgListController* controller, DialogCloser closer) {
+  if (controller->selected_count() == 0 || controller->any_busy()) co_return;
+  co_await controller->delete_selected();
+  closer.close();
+}
+
+void OrgListPage::start_delete(Org org) {
+  const std::string inn = org.inn;
+  scope_.spawn(show_reactive_delete_confirm_dialog<OrgListController>(
+      *this, registry_, OrgListController::kDialogsRegion,
+      [inn](OrgListController& c) { return c.is_busy(inn); },
+      [org](OrgListController& c, DialogCloser closer) {
+        c.spawn(delete_and_close(&c, org, std::move(closer)));
+      },
+      UiText::key("admin_delete_org_title"), UiText::key("admin_delete_org_warning")));
+}
+
+void OrgListPage::start_delete_selected() {
+  if (controller_.selected_count() == 0 || controller_.any_busy()) return;
+  const std::string message =
+      tr("admin_delete_org_warning") + "\n\n" +
+      tr("admin_delete_selected_count", {{"count", std::to_string(controller_.selected_count())}});
+  scope_.spawn(show_reactive_delete_confirm_dialog<OrgListController>(
+      *this, registry_, OrgListController::kDialogsRegion, [](OrgListController& c) { return c.any_busy(); },
+      [](OrgListController& c, DialogCloser closer) {
+        c.spawn(delete_selected_and_close(&c, std::move(closer)));
+      },
+      UiText::key("admin_bulk_delete"), UiText::plain(message)));
+}
+
+}  // namespace app

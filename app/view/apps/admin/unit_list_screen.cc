@@ -1,0 +1,273 @@
+#include "app/view/apps/admin/unit_list_screen.h"
+
+#include "app/controller/apps/admin/units_file_access.h"
+#include "app/controller/apps/admin/units_json.h"
+#include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/storage/local_storage.h"
+#include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/kit_css.h"
+#include "app/view/layouts/frame_context.h"
+#include "app/view/layouts/layout.h"
+
+namespace app {
+namespace {
+
+UnitsFileAccess* file_access() {
+  auto& l = ServiceLocator::instance();
+  return l.is_registered<UnitsFileAccess>() ? &l.get<UnitsFileAccess>() : nullptr;
+}
+
+void fab_style(Gtk::Button& button, const char* icon, int size) {
+  button.set_image_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  button.set_size_request(size, size);
+  button.set_halign(Gtk::ALIGN_END);
+  set_widget_css(button, "border-radius: 28px; background: #1E88E5; color: #FFFFFF;");
+}
+
+}  // namespace
+
+UnitListScreen::UnitListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame) {
+  auto& controller = frame.registry.find_or_put<UnitListController>(
+      [&frame] { return std::make_unique<UnitListController>(frame.customizer.notifier()); });
+  auto& l = ServiceLocator::instance();
+  LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
+  page_ = std::make_unique<UnitListPage>(controller, frame.registry, &frame.customizer.notifier(), storage);
+  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.floating = &page_->floating()});
+  pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+}
+
+UnitListScreen::~UnitListScreen() {
+  layout_.reset();
+  page_.reset();
+  frame_.registry.remove<UnitListController>();
+}
+
+UnitListPage::UnitListPage(UnitListController& controller, ControllerRegistry& registry,
+                           AppearanceNotifier* appearance, LocalStorage* storage)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), registry_(registry) {
+  page_ = std::make_unique<CatalogListPage>(
+      "admin_units", [this] { controller_.spawn(controller_.load()); },
+      CatalogListAction{"document-save-symbolic", "admin_unit_save_selected_to_file", "#FFA000",
+                        [this] { start_save_selected(); }},
+      CatalogListAction{"user-trash-symbolic", "admin_bulk_delete", "#E53935",
+                        [this] { start_delete_selected(); }});
+  UnitRowActions actions;
+  actions.edit = [this](Unit unit) { start_edit(std::move(unit)); };
+  actions.save_to_file = [this](Unit unit) { start_save_to_file(std::move(unit)); };
+  actions.remove = [this](Unit unit) { start_delete(std::move(unit)); };
+  table_box_ =
+      std::make_unique<AdminUnitsTableBox>(controller_, filter_, std::move(actions), appearance, storage);
+  page_->set_table(*table_box_);
+
+  // The floating button opens a menu of two actions above it.
+  fab_style(from_file_, "document-open-symbolic", 40);
+  fab_style(manual_, "document-edit-symbolic", 40);
+  fab_style(menu_, "list-add-symbolic", 56);
+  from_file_.signal_clicked().connect([this] {
+    set_menu_open(false);
+    start_import();
+  });
+  manual_.signal_clicked().connect([this] {
+    set_menu_open(false);
+    start_create();
+  });
+  menu_.signal_clicked().connect([this] { set_menu_open(!menu_open_); });
+  auto labelled = [](Gtk::Button& button, const char* key) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    row->set_halign(Gtk::ALIGN_END);
+    auto* label = Gtk::make_managed<MyText>(UiText::key(key), MyTextOptions{.font_weight = 600});
+    set_widget_css(*label, "background: @theme_base_color; padding: 4px 8px; border-radius: 6px;");
+    label->set_valign(Gtk::ALIGN_CENTER);
+    row->pack_start(*label, Gtk::PACK_SHRINK);
+    row->pack_start(button, Gtk::PACK_SHRINK);
+    return row;
+  };
+  menu_box_.pack_start(*labelled(from_file_, "admin_unit_add_from_file"), Gtk::PACK_SHRINK);
+  menu_box_.pack_start(*labelled(manual_, "admin_unit_add_manual"), Gtk::PACK_SHRINK);
+  menu_revealer_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_UP);
+  menu_revealer_.set_transition_duration(250);
+  menu_revealer_.add(menu_box_);
+  fab_.pack_start(menu_revealer_, Gtk::PACK_SHRINK);
+  fab_.pack_start(menu_, Gtk::PACK_SHRINK);
+  fab_.set_size_request(220, -1);
+  fab_.set_halign(Gtk::ALIGN_END);
+  fab_.set_valign(Gtk::ALIGN_END);
+  fab_.set_margin_end(44);
+  fab_.set_margin_bottom(56);
+  fab_.show_all();
+
+  updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
+    if (Controller::targets(ids, UnitListController::kToolbarRegion)) update_toolbar();
+    if (Controller::targets(ids, UnitListController::kTableRegion)) table_box_->rebuild();
+  });
+  update_toolbar();
+  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+}
+
+UnitListPage::~UnitListPage() {
+  updates_.disconnect();
+  scope_.cancel_all();
+  remove(*page_);
+  table_box_.reset();
+  page_.reset();
+}
+
+void UnitListPage::update_toolbar() {
+  page_->update(controller_.selected_count(), controller_.loading(), controller_.any_busy());
+  const bool submitting = controller_.is_create_submitting();
+  menu_.set_sensitive(!submitting);
+  manual_.set_sensitive(!submitting);
+  from_file_.set_sensitive(!submitting);
+  if (submitting) set_menu_open(false);
+}
+
+void UnitListPage::set_menu_open(bool open) {
+  menu_open_ = open;
+  menu_revealer_.set_reveal_child(open);
+  menu_.set_image_from_icon_name(open ? "window-close-symbolic" : "list-add-symbolic",
+                                 Gtk::ICON_SIZE_LARGE_TOOLBAR);
+}
+
+void UnitListPage::start_create(UnitFormValues initial) {
+  if (controller_.is_create_submitting()) return;
+  UnitDialogOptions options;
+  options.initial = std::move(initial);
+  UnitListController& c = controller_;
+  options.on_save = [&c](std::string name, UnitData data) {
+    return c.held(c.create_unit(std::move(name), std::move(data)));
+  };
+  scope_.spawn(show_unit_create_dialog(*this, std::move(options)));
+}
+
+void UnitListPage::start_edit(Unit unit) {
+  UnitDialogOptions options;
+  options.initial = UnitFormValues::from_unit(unit);
+  UnitListController& c = controller_;
+  const std::int32_t id = unit.id;
+  options.on_save = [&c, id](std::string name, UnitData data) {
+    return c.held(c.update_unit(id, std::move(name), std::move(data)));
+  };
+  options.on_copy = [this](UnitFormValues values) {
+    values.name = tr("admin_unit_copy_prefix") + " " + values.name;
+    start_create(std::move(values));
+  };
+  scope_.spawn(show_unit_edit_dialog(*this, std::move(options)));
+}
+
+Task<void> UnitListPage::delete_and_close(UnitListController* controller, Unit unit, DialogCloser closer) {
+  if (controller->is_busy(unit.id)) co_return;
+  auto remove = controller->delete_unit(std::move(unit));
+  const bool deleted = co_await std::move(remove);
+  if (deleted) closer.close();
+}
+
+Task<void> UnitListPage::delete_selected_and_close(UnitListController* controller, DialogCloser closer) {
+  if (controller->selected_count() == 0 || controller->any_busy()) co_return;
+  co_await controller->delete_selected();
+  closer.close();
+}
+
+void UnitListPage::start_delete(Unit unit) {
+  const std::int32_t id = unit.id;
+  const std::string message = unit.name + "\n\n" + tr("admin_delete_unit_warning");
+  scope_.spawn(show_reactive_delete_confirm_dialog<UnitListController>(
+      *this, registry_, UnitListController::kDialogsRegion,
+      [id](UnitListController& c) { return c.is_busy(id); },
+      [unit](UnitListController& c, DialogCloser closer) {
+        c.spawn(delete_and_close(&c, unit, std::move(closer)));
+      },
+      UiText::key("admin_delete_unit_title"), UiText::plain(message)));
+}
+
+void UnitListPage::start_delete_selected() {
+  if (controller_.selected_count() == 0 || controller_.any_busy()) return;
+  const std::string message =
+      tr("admin_delete_unit_warning") + "\n\n" +
+      tr("admin_delete_selected_count", {{"count", std::to_string(controller_.selected_count())}});
+  scope_.spawn(show_reactive_delete_confirm_dialog<UnitListController>(
+      *this, registry_, UnitListController::kDialogsRegion,
+      [](UnitListController& c) { return c.any_busy(); },
+      [](UnitListController& c, DialogCloser closer) {
+        c.spawn(delete_selected_and_close(&c, std::move(closer)));
+      },
+      UiText::key("admin_bulk_delete"), UiText::plain(message)));
+}
+
+void UnitListPage::start_save_to_file(Unit unit) {
+  scope_.spawn(save_units(this, {std::move(unit)}, true));
+}
+
+Task<void> UnitListPage::save_units(UnitListPage* self, std::vector<Unit> units, bool single) {
+  (void)self;
+  UnitsFileAccess* access = file_access();
+  try {
+    if (!access || !access->save) throw std::runtime_error("no file dialog");
+    const std::string name = single ? unit_file_name(units.front().name) : std::string("units.json");
+    auto encode = encode_units_json_in_background(std::move(units), single);
+    std::string json = co_await std::move(encode);
+    auto save =
+        access->save(name, tr(TrKey(single ? "admin_unit_save_to_file" : "admin_unit_save_selected_to_file")),
+                     std::vector<std::uint8_t>(json.begin(), json.end()));
+    const bool written = co_await std::move(save);
+    (void)written;
+  } catch (...) {
+    catalog_notices().error(std::current_exception(), "root.units_list.failed");
+  }
+}
+
+void UnitListPage::start_save_selected() {
+  if (controller_.selected_count() > 0 && !controller_.any_busy()) scope_.spawn(save_selected(this));
+}
+
+Task<void> UnitListPage::save_selected(UnitListPage* self) {
+  UnitListController& c = self->controller_;
+  UnitsFileAccess* access = file_access();
+  try {
+    if (!access || !access->save) throw std::runtime_error("no file dialog");
+    auto batch = c.get_unit_batch(c.selected_keys());
+    std::vector<Unit> units = co_await std::move(batch);
+    auto encode = encode_units_json_in_background(std::move(units), false);
+    std::string json = co_await std::move(encode);
+    auto save = access->save("units.json", tr("admin_unit_save_selected_to_file"),
+                             std::vector<std::uint8_t>(json.begin(), json.end()));
+    const bool written = co_await std::move(save);
+    (void)written;
+    c.clear_selection();
+    c.request_row_sync();
+    c.update({UnitListController::kTableRegion});
+  } catch (...) {
+    catalog_notices().error(std::current_exception(), "root.units_list.failed");
+  }
+}
+
+void UnitListPage::start_import() {
+  if (!controller_.is_create_submitting()) scope_.spawn(import_file(this));
+}
+
+Task<void> UnitListPage::import_file(UnitListPage* self) {
+  UnitListController& c = self->controller_;
+  UnitsFileAccess* access = file_access();
+  std::optional<std::vector<std::uint8_t>> bytes;
+  try {
+    if (!access || !access->pick_json) throw std::runtime_error("no file dialog");
+    auto pick = access->pick_json(tr("admin_unit_add_from_file"));
+    bytes = co_await std::move(pick);
+  } catch (...) {
+    // A file that cannot be read is said so, not passed over in silence.
+    catalog_notices().error(std::current_exception(), "root.import_units.failed");
+    co_return;
+  }
+  if (!bytes || bytes->empty()) co_return;
+  auto check = check_units_json_in_background(*bytes);
+  const bool units = co_await std::move(check);
+  if (!units) {
+    catalog_notices().error_text(tr("admin_unit_invalid_json"));
+    co_return;
+  }
+  co_await c.held(c.import_units_from_file(std::move(*bytes)));
+}
+
+}  // namespace app

@@ -1,0 +1,94 @@
+// The administrators' units catalogue at "/app/admin/unit_list": the page
+// with its reload button and selection toolbar (save the selection to one
+// JSON file, delete it), the units table with its row actions (edit, save
+// to a file, delete), and a floating button whose menu creates a unit by
+// hand or imports a JSON file of units.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entrybuffer.h>
+#include <gtkmm/revealer.h>
+
+#include <memory>
+
+#include "app/controller/apps/admin/unit_list_controller.h"
+#include "app/core/async/ui_scope.h"
+#include "app/helpers/widgets/admin/catalog_table_boxes.h"
+#include "app/helpers/widgets/admin/unit_dialogs.h"
+#include "app/helpers/widgets/modal_route.h"
+#include "app/view/apps/admin/catalog_page.h"
+
+namespace app {
+
+struct FrameContext;
+class Layout;
+class LocalStorage;
+
+// The page without the frame: it works on a registered controller (the
+// delete confirmations find it in `registry`).
+class UnitListPage : public Gtk::Box {
+ public:
+  UnitListPage(UnitListController& controller, ControllerRegistry& registry, AppearanceNotifier* appearance,
+               LocalStorage* storage);
+  ~UnitListPage() override;
+
+  UnitListController& controller() noexcept { return controller_; }
+  CatalogListPage& page() noexcept { return *page_; }
+  AdminUnitsTableBox& table_box() noexcept { return *table_box_; }
+  // The floating button with its menu, placed by the frame.
+  Gtk::Widget& floating() noexcept { return fab_; }
+  Gtk::Button& menu_button() noexcept { return menu_; }
+  Gtk::Button& manual_button() noexcept { return manual_; }
+  Gtk::Button& file_button() noexcept { return from_file_; }
+  bool menu_open() const noexcept { return menu_open_; }
+
+  void start_create(UnitFormValues initial = {});
+  void start_edit(Unit unit);
+  void start_delete(Unit unit);
+  void start_delete_selected();
+  void start_save_to_file(Unit unit);
+  void start_save_selected();
+  void start_import();
+
+ private:
+  static Task<void> save_units(UnitListPage* self, std::vector<Unit> units, bool single);
+  static Task<void> save_selected(UnitListPage* self);
+  static Task<void> import_file(UnitListPage* self);
+  static Task<void> delete_and_close(UnitListController* controller, Unit unit, DialogCloser closer);
+  static Task<void> delete_selected_and_close(UnitListController* controller, DialogCloser closer);
+  void update_toolbar();
+  void set_menu_open(bool open);
+
+  UnitListController& controller_;
+  ControllerRegistry& registry_;
+  Glib::RefPtr<Gtk::EntryBuffer> filter_ = Gtk::EntryBuffer::create();
+  std::unique_ptr<CatalogListPage> page_;
+  std::unique_ptr<AdminUnitsTableBox> table_box_;
+  Gtk::Box fab_{Gtk::ORIENTATION_VERTICAL, 12};
+  Gtk::Revealer menu_revealer_;
+  Gtk::Box menu_box_{Gtk::ORIENTATION_VERTICAL, 12};
+  Gtk::Button from_file_;
+  Gtk::Button manual_;
+  Gtk::Button menu_;
+  bool menu_open_ = false;
+  sigc::connection updates_;
+  UiScope scope_;  // last: dies first
+};
+
+// The screen of the route: the controller (created and registered on the
+// first build, removed with the screen) and the page inside the frame.
+class UnitListScreen : public Gtk::Box {
+ public:
+  explicit UnitListScreen(FrameContext& frame);
+  ~UnitListScreen() override;
+
+  UnitListPage& page() noexcept { return *page_; }
+
+ private:
+  FrameContext& frame_;
+  std::unique_ptr<UnitListPage> page_;
+  std::unique_ptr<Layout> layout_;
+};
+
+}  // namespace app

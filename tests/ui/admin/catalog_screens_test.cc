@@ -1,0 +1,466 @@
+// The administrators' organisation and unit pages in a window of their own,
+// their controllers reaching the stand-in server through the real client,
+// repositories and use cases: the organisation page lists, searches,
+// creates from a taxpayer number, edits with a phone and an e-mail and
+// deletes; the units page creates, edits, imports and exports a JSON file.
+// Pictures go to the widgets' test build directory.
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/controller/apps/admin/units_file_access.h"
+#include "app/core/navigation/controller_registry.h"
+#include "app/core/navigation/snack_bar_queue.h"
+#include "app/data/repositories/orgs_repository_impl.h"
+#include "app/data/repositories/units_repository_impl.h"
+#include "app/di/service_locator.h"
+#include "app/domain/usecases/orgs_use_cases.h"
+#include "app/domain/usecases/units_use_cases.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/admin/org_search_dialog.h"
+#include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/view/app_overlay.h"
+#include "app/view/apps/admin/org_list_screen.h"
+#include "app/view/apps/admin/unit_list_screen.h"
+#include "quenlo/orgs.pb.h"
+#include "quenlo/units.pb.h"
+#include "tests/integration/account/workspace_family_fixture.h"
+#include "tests/ui/widgets/dialog_test_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename M>
+test::ScriptedReply ok(const M& message) {
+  test::ScriptedReply reply;
+  reply.reply_bytes = message.SerializeAsString();
+  return reply;
+}
+
+quenlo::Org proto_org(const std::string& inn, const std::string& name, bool stored) {
+  quenlo::Org o;
+  o.set_inn(inn);
+  o.set_ogrn("10" + inn);
+  o.set_full_name(name);
+  o.set_short_name(name);
+  if (stored) o.set_source("db");
+  return o;
+}
+
+// The catalogue as the stand-in server holds it (responders run on the
+// server's threads).
+struct ServerCatalogue {
+  std::mutex mutex;
+  std::vector<quenlo::Org> orgs;
+  std::vector<quenlo::Unit> units;
+  int next_unit = 10;
+};
+
+// The notices the controllers show, as texts.
+struct Notices {
+  std::vector<std::string> infos;
+  std::vector<std::string> errors;
+  app::CatalogNotices bind() {
+    app::CatalogNotices n;
+    n.info = [this](std::string t) { infos.push_back(std::move(t)); };
+    n.error_text = [this](std::string t) { errors.push_back(std::move(t)); };
+    n.error = [this](std::exception_ptr, std::string key) { errors.push_back(std::move(key)); };
+    return n;
+  }
+  bool has_info(const std::string& text) const {
+    return std::find(infos.begin(), infos.end(), text) != infos.end();
+  }
+};
+
+class CatalogPages : public test::WorkspaceFamilyFixture {
+ protected:
+  CatalogPages() : overlay(queue) {
+    serve_orgs();
+    serve_units();
+    overlay.set_page(holder);
+    window.add(overlay);
+    test::show_window(window, 1400, 900);
+    test::focus_window(window);
+    auto access = std::make_shared<app::UnitsFileAccess>();
+    access->save = [this](std::string name, std::string title, std::vector<std::uint8_t> bytes) {
+      return save_file(this, std::move(name), std::move(title), std::move(bytes));
+    };
+    access->pick_json = [this](std::string) { return pick_file(this); };
+    app::ServiceLocator::instance().register_instance<app::UnitsFileAccess>(access);
+  }
+  ~CatalogPages() override {
+    for (auto* child : holder.get_children()) holder.remove(*child);
+    org_page.reset();
+    unit_page.reset();
+    registry.remove<app::OrgListController>();
+    registry.remove<app::UnitListController>();
+    app::ServiceLocator::instance().reset();
+  }
+
+  static app::Task<bool> save_file(CatalogPages* self, std::string name, std::string,
+                                   std::vector<std::uint8_t> bytes) {
+    self->saved_name = name;
+    self->saved_bytes = bytes;
+    co_return true;
+  }
+  static app::Task<std::optional<std::vector<std::uint8_t>>> pick_file(CatalogPages* self) {
+    if (self->picks.empty()) co_return std::nullopt;
+    auto bytes = self->picks.front();
+    self->picks.erase(self->picks.begin());
+    co_return bytes;
+  }
+
+  // The page with its floating button below it, in the window.
+  void show(Gtk::Widget& page, Gtk::Widget& floating) {
+    holder.pack_start(page, Gtk::PACK_EXPAND_WIDGET);
+    holder.pack_start(floating, Gtk::PACK_SHRINK);
+    holder.show_all();
+  }
+  app::OrgListPage& open_orgs() {
+    auto& controller = registry.put<app::OrgListController>(
+        std::make_unique<app::OrgListController>(appearance, &orgs, notices.bind()));
+    org_page = std::make_unique<app::OrgListPage>(controller, registry, &appearance, nullptr);
+    show(*org_page, org_page->add_button());
+    return *org_page;
+  }
+  app::UnitListPage& open_units() {
+    auto& controller = registry.put<app::UnitListController>(
+        std::make_unique<app::UnitListController>(appearance, &units, notices.bind()));
+    unit_page = std::make_unique<app::UnitListPage>(controller, registry, &appearance, nullptr);
+    show(*unit_page, unit_page->floating());
+    return *unit_page;
+  }
+  app::ModalLayer& layer() { return overlay.modal_layer(); }
+  Gtk::Widget* top() {
+    if (layer().empty()) return nullptr;
+    auto children = layer().card(layer().top())->get_children();
+    return children.empty() ? nullptr : children.front();
+  }
+
+  void serve_orgs() {
+    catalogue->orgs = {proto_org("7707083893", "Sberbank", true), proto_org("7736050003", "Gazprom", true)};
+    auto cat = catalogue;
+    server.respond("/quenlo.OrgsService/List", [cat](const test::CapturedCall& call) {
+      auto request = call.request<quenlo::ListOrgsRequest>();
+      std::lock_guard lock(cat->mutex);
+      quenlo::OrgsListResponse answer;
+      for (const auto& o : cat->orgs) {
+        if (request.search().empty() || o.inn().find(request.search()) != std::string::npos ||
+            o.full_name().find(request.search()) != std::string::npos)
+          *answer.add_orgs() = o;
+      }
+      answer.set_total(answer.orgs_size());
+      answer.set_page(request.page());
+      answer.set_limit(20);
+      answer.set_total_pages(1);
+      return ok(answer);
+    });
+    server.respond("/quenlo.OrgsService/Search", [cat](const test::CapturedCall& call) {
+      auto request = call.request<quenlo::SearchOrgsRequest>();
+      std::lock_guard lock(cat->mutex);
+      quenlo::SearchOrgsResponse answer;
+      if (std::string("7702070139").find(request.query()) != std::string::npos)
+        *answer.add_orgs() = proto_org("7702070139", "VTB", false);
+      for (const auto& o : cat->orgs) {
+        if (o.inn().find(request.query()) != std::string::npos) *answer.add_orgs() = o;
+      }
+      return ok(answer);
+    });
+    server.respond("/quenlo.OrgsService/FetchCreate", [cat](const test::CapturedCall& call) {
+      std::lock_guard lock(cat->mutex);
+      cat->orgs.push_back(proto_org(call.request<quenlo::FetchCreateRequest>().inn(), "VTB", true));
+      return ok(quenlo::MessageResponse());
+    });
+    server.respond("/quenlo.OrgsService/GetPhones", [cat](const test::CapturedCall& call) {
+      const auto inn = call.request<quenlo::GetPhonesRequest>().inn();
+      std::lock_guard lock(cat->mutex);
+      quenlo::GetPhonesResponse answer;
+      for (const auto& o : cat->orgs)
+        if (o.inn() == inn) *answer.mutable_phones() = o.phones();
+      return ok(answer);
+    });
+    server.respond("/quenlo.OrgsService/CreatePhone", [cat](const test::CapturedCall& call) {
+      auto request = call.request<quenlo::CreatePhoneRequest>();
+      std::lock_guard lock(cat->mutex);
+      for (auto& o : cat->orgs)
+        if (o.inn() == request.inn()) o.add_phones(request.phone());
+      return ok(quenlo::MessageResponse());
+    });
+    server.respond("/quenlo.OrgsService/GetEmails", [cat](const test::CapturedCall& call) {
+      const auto inn = call.request<quenlo::GetEmailsRequest>().inn();
+      std::lock_guard lock(cat->mutex);
+      quenlo::GetEmailsResponse answer;
+      for (const auto& o : cat->orgs)
+        if (o.inn() == inn) *answer.mutable_emails() = o.emails();
+      return ok(answer);
+    });
+    server.respond("/quenlo.OrgsService/CreateEmail", [cat](const test::CapturedCall& call) {
+      auto request = call.request<quenlo::CreateEmailRequest>();
+      std::lock_guard lock(cat->mutex);
+      for (auto& o : cat->orgs)
+        if (o.inn() == request.inn()) o.add_emails(request.email());
+      return ok(quenlo::MessageResponse());
+    });
+    server.reply("/quenlo.OrgsService/Update", quenlo::MessageResponse());
+    server.respond("/quenlo.OrgsService/Delete", [cat](const test::CapturedCall& call) {
+      const auto inn = call.request<quenlo::DeleteOrgRequest>().inn();
+      std::lock_guard lock(cat->mutex);
+      std::erase_if(cat->orgs, [&](const quenlo::Org& o) { return o.inn() == inn; });
+      return ok(quenlo::MessageResponse());
+    });
+  }
+
+  void serve_units() {
+    quenlo::Unit kg;
+    kg.set_id(1);
+    kg.set_name("Килограмм");
+    kg.mutable_units()->mutable_base()->set_name("кг");
+    kg.mutable_units()->mutable_base()->set_full_name("килограмм");
+    kg.mutable_units()->set_precision(3);
+    catalogue->units = {kg};
+    auto cat = catalogue;
+    server.respond("/quenlo.UnitsService/List", [cat](const test::CapturedCall& call) {
+      auto request = call.request<quenlo::ListUnitsRequest>();
+      std::lock_guard lock(cat->mutex);
+      quenlo::UnitsListResponse answer;
+      for (const auto& u : cat->units) *answer.add_units() = u;
+      answer.set_total(answer.units_size());
+      answer.set_page(request.page());
+      answer.set_limit(20);
+      answer.set_total_pages(1);
+      return ok(answer);
+    });
+    server.respond("/quenlo.UnitsService/Create", [cat](const test::CapturedCall& call) {
+      auto request = call.request<quenlo::CreateUnitRequest>();
+      std::lock_guard lock(cat->mutex);
+      quenlo::Unit u;
+      u.set_id(cat->next_unit++);
+      u.set_name(request.name());
+      *u.mutable_units() = request.units();
+      cat->units.push_back(u);
+      quenlo::UnitResponse answer;
+      *answer.mutable_unit() = u;
+      return ok(answer);
+    });
+    server.respond("/quenlo.UnitsService/Update", [cat](const test::CapturedCall& call) {
+      auto request = call.request<quenlo::UpdateUnitRequest>();
+      std::lock_guard lock(cat->mutex);
+      for (auto& u : cat->units) {
+        if (u.id() != request.id()) continue;
+        u.set_name(request.name());
+        *u.mutable_units() = request.units();
+      }
+      return ok(quenlo::MessageResponse());
+    });
+    server.respond("/quenlo.UnitsService/GetBatch", [cat](const test::CapturedCall& call) {
+      auto request = call.request<quenlo::GetUnitBatchRequest>();
+      std::lock_guard lock(cat->mutex);
+      quenlo::GetUnitBatchResponse answer;
+      for (const auto& u : cat->units)
+        if (std::find(request.ids().begin(), request.ids().end(), u.id()) != request.ids().end())
+          *answer.add_units() = u;
+      return ok(answer);
+    });
+    server.respond("/quenlo.UnitsService/CreateJSON", [cat](const test::CapturedCall&) {
+      std::lock_guard lock(cat->mutex);
+      quenlo::Unit u;
+      u.set_id(cat->next_unit++);
+      u.set_name("Imported");
+      u.mutable_units()->mutable_base()->set_name("imp");
+      cat->units.push_back(u);
+      return ok(quenlo::MessageResponse());
+    });
+  }
+
+  template <typename M>
+  M last_request(const std::string& path) const {
+    M message;
+    for (const auto& call : server.calls()) {
+      if (call.path == path) message = call.request<M>();
+    }
+    return message;
+  }
+  bool notice_shown(const std::string& text) {
+    return test::run_until([&] { return notices.has_info(text); });
+  }
+  // The dialog button on top whose caption is the translation of `key`.
+  app::FormButtonBase* button(const std::string& key) {
+    if (!top()) return nullptr;
+    const std::string caption = app::tr(app::TrKey(key));
+    for (auto* b : test::find_all<app::FormButtonBase>(*top())) {
+      if (b->label() && b->label()->get_text() == caption && b->get_mapped()) return b;
+    }
+    return nullptr;
+  }
+  void press(const std::string& key) {
+    app::FormButtonBase* b = nullptr;
+    ASSERT_TRUE(test::run_until([&] { return (b = button(key)) != nullptr; })) << key;
+    test::click_button(*b);
+  }
+  std::vector<app::QuenloTextField*> fields() {
+    return top() ? test::find_all<app::QuenloTextField>(*top()) : std::vector<app::QuenloTextField*>{};
+  }
+  std::size_t rows_of(app::ServerPagedTableBox& box) { return box.table().model().grid().row_count(); }
+
+  std::shared_ptr<ServerCatalogue> catalogue = std::make_shared<ServerCatalogue>();
+  app::OrgsRepositoryImpl orgs_repo{authorized, tokens};
+  app::UnitsRepositoryImpl units_repo{authorized, tokens};
+  app::OrgsUseCases orgs{orgs_repo};
+  app::UnitsUseCases units{units_repo};
+  app::AppearanceNotifier appearance;
+  Notices notices;
+  std::string saved_name;
+  std::vector<std::uint8_t> saved_bytes;
+  std::vector<std::vector<std::uint8_t>> picks;
+  test::KitStyle style;
+  Gtk::Window window;
+  app::SnackBarQueue queue;
+  app::AppOverlay overlay;
+  Gtk::Box holder{Gtk::ORIENTATION_VERTICAL};
+  app::ControllerRegistry registry;
+  std::unique_ptr<app::OrgListPage> org_page;
+  std::unique_ptr<app::UnitListPage> unit_page;
+};
+
+TEST_F(CatalogPages, OrganisationsAreListedSearchedCreatedEditedAndDeleted) {
+  auto& screen = open_orgs();
+  auto& box = screen.table_box();
+  ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 2u; })) << "the first page";
+  EXPECT_EQ(box.counter().get_text(), "2 / 2");
+  test::save_png(window, "org_list_light_en");
+
+  // Search.
+  box.table().filter_entry().set_text("  7736 ");
+  ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 1u; })) << "the searched list";
+  EXPECT_EQ(last_request<quenlo::ListOrgsRequest>("/quenlo.OrgsService/List").search(), "7736") << "trimmed";
+  box.table().filter_entry().set_text("");
+  ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 2u; }));
+
+  // Create from the register.
+  test::click_button(screen.add_button());
+  app::OrgSearchContent* search = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    auto found =
+        top() ? test::find_all<app::OrgSearchContent>(*top()) : std::vector<app::OrgSearchContent*>{};
+    search = found.empty() ? nullptr : found.front();
+    return search != nullptr;
+  }));
+  search->query().set_text("77");
+  ASSERT_TRUE(test::run_until([&] { return search->results().size() == 3u && !search->searching(); }));
+  EXPECT_TRUE(search->pickable(0)) << "a register match";
+  EXPECT_FALSE(search->pickable(1)) << "already in the catalogue";
+  test::save_png(window, "org_search_dialog_light_en");
+  search->pick(1);
+  EXPECT_FALSE(layer().empty()) << "a stored organisation cannot be picked here";
+  search->pick(0);
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
+  ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 3u; })) << "the grid fetched page 1 again";
+  EXPECT_EQ(last_request<quenlo::FetchCreateRequest>("/quenlo.OrgsService/FetchCreate").inn(), "7702070139");
+  EXPECT_TRUE(notice_shown(app::tr("admin_org_created")));
+
+  // Edit: a click on the row opens the form; a phone and an e-mail are added.
+  box.table().model().activate_cell(0, 2);
+  ASSERT_TRUE(test::run_until([&] { return button("admin_org_contacts") != nullptr; })) << "the edit dialog";
+  test::save_png(window, "org_edit_dialog_light_en");
+  press("admin_org_contacts");
+  ASSERT_TRUE(test::run_until([&] { return button("add") != nullptr; }));
+  press("add");
+  ASSERT_TRUE(test::run_until([&] { return fields().size() == 1u; }));
+  fields()[0]->entry().set_text("");
+  press("save");
+  EXPECT_EQ(calls_to("/quenlo.OrgsService/CreatePhone"), 0) << "an empty phone is refused";
+  fields()[0]->entry().set_text("9991234567");
+  press("save");
+  ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.OrgsService/CreatePhone") == 1; }));
+  EXPECT_EQ(last_request<quenlo::CreatePhoneRequest>("/quenlo.OrgsService/CreatePhone").phone(),
+            "89991234567");
+  test::save_png(window, "org_phones_dialog_light_en");
+  press("cancel");
+  ASSERT_TRUE(test::run_until([&] { return button("admin_org_emails") != nullptr; }));
+  press("admin_org_emails");
+  ASSERT_TRUE(test::run_until([&] { return button("add") != nullptr; }));
+  press("add");
+  ASSERT_TRUE(test::run_until([&] { return fields().size() == 1u; }));
+  fields()[0]->entry().set_text(" office@sber.ru ");
+  press("save");
+  ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.OrgsService/CreateEmail") == 1; }));
+  EXPECT_EQ(last_request<quenlo::CreateEmailRequest>("/quenlo.OrgsService/CreateEmail").email(),
+            "office@sber.ru");
+  press("cancel");
+  ASSERT_TRUE(test::run_until([&] { return button("admin_org_emails") != nullptr; }));
+  press("save");
+  ASSERT_TRUE(
+      test::run_until([&] { return calls_to("/quenlo.OrgsService/Update") == 1 && layer().empty(); }));
+  auto update = last_request<quenlo::UpdateOrgRequest>("/quenlo.OrgsService/Update");
+  EXPECT_EQ(update.phones_size(), 1) << "the lists as the server holds them";
+  EXPECT_EQ(update.emails_size(), 1);
+
+  // Delete one through its confirmation.
+  const app::Org first = screen.controller().rows().front();
+  screen.start_delete(first);
+  press("delete");
+  ASSERT_TRUE(test::run_until([&] { return layer().empty() && rows_of(box) == 2u; }));
+  EXPECT_EQ(last_request<quenlo::DeleteOrgRequest>("/quenlo.OrgsService/Delete").inn(), first.inn);
+  EXPECT_EQ(box.counter().get_text(), "2 / 2");
+}
+
+TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {
+  auto& screen = open_units();
+  auto& box = screen.table_box();
+  ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 1u; }));
+
+  // Create by hand from the floating menu.
+  test::click_button(screen.menu_button());
+  ASSERT_TRUE(test::run_until([&] { return screen.menu_open() && screen.manual_button().get_mapped(); }));
+  test::click_button(screen.manual_button());
+  ASSERT_TRUE(test::run_until([&] { return fields().size() == 4u; }));
+  fields()[0]->entry().set_text("Метр");
+  fields()[1]->entry().set_text("м");
+  fields()[2]->entry().set_text("метр");
+  fields()[3]->entry().set_text("2");
+  test::save_png(window, "unit_create_dialog_light_en");
+  press("save");
+  ASSERT_TRUE(test::run_until([&] { return layer().empty() && rows_of(box) == 2u; }));
+  auto created = last_request<quenlo::CreateUnitRequest>("/quenlo.UnitsService/Create");
+  EXPECT_EQ(created.name(), "Метр");
+  EXPECT_EQ(created.units().precision(), 2);
+
+  // Edit the new unit through a click on its row.
+  box.table().model().activate_cell(1, 1);
+  ASSERT_TRUE(test::run_until([&] { return fields().size() == 4u; }));
+  fields()[0]->entry().set_text("Метр погонный");
+  press("save");
+  ASSERT_TRUE(
+      test::run_until([&] { return layer().empty() && calls_to("/quenlo.UnitsService/Update") == 1; }));
+  EXPECT_EQ(last_request<quenlo::UpdateUnitRequest>("/quenlo.UnitsService/Update").name(), "Метр погонный");
+  ASSERT_TRUE(test::run_until(
+      [&] { return screen.controller().find(10) && screen.controller().find(10)->name == "Метр погонный"; }));
+
+  // Export one unit: a safe name, the layout of the file.
+  screen.start_save_to_file(*screen.controller().find(10));
+  ASSERT_TRUE(test::run_until([&] { return !saved_bytes.empty(); }));
+  EXPECT_EQ(saved_name, "Метр погонный.json");
+  const std::string text(saved_bytes.begin(), saved_bytes.end());
+  EXPECT_EQ(text.rfind("{\n  \"name\": \"Метр погонный\",\n  \"units\": {", 0), 0u) << text;
+
+  // Import: a file that is not JSON of units is refused; an exported one is sent as read.
+  picks.push_back({'4', '2'});
+  screen.start_import();
+  ASSERT_TRUE(test::run_until([&] { return picks.empty(); }));
+  picks.push_back(saved_bytes);
+  screen.start_import();
+  ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.UnitsService/CreateJSON") == 1; }));
+  const std::string sent =
+      last_request<quenlo::CreateUnitJSONRequest>("/quenlo.UnitsService/CreateJSON").data();
+  EXPECT_EQ(sent, text) << "the bytes as read";
+  EXPECT_TRUE(notice_shown(app::tr("admin_unit_imported")));
+  ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 3u; })) << "the grid fetched page 1 again";
+  EXPECT_EQ(calls_to("/quenlo.UnitsService/CreateJSON"), 1u) << "the file of a bare number was not sent";
+  test::save_png(window, "unit_list_light_en");
+}
+
+}  // namespace

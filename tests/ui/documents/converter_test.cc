@@ -1,0 +1,210 @@
+// The conversion tool against the stand-in server: the history, an upload
+// through the dialog's file chooser and by dropping a file, the conversion,
+// downloads of source and result, renaming and deleting.
+#include <gtest/gtest.h>
+
+#include "app/controller/appearance.h"
+#include "app/controller/apps/tools/ombrel_converter_controller.h"
+#include "app/di/service_locator.h"
+#include "app/domain/usecases/ombrel_use_cases.h"
+#include "app/helpers/utils/files/platform_file_bytes.h"
+#include "app/view/apps/tools/ombrel_converter_screen.h"
+#include "quenlo/ombrel.pb.h"
+#include "tests/ui/documents/documents_fixture.h"
+#include "tests/unit/archive/archive_fixtures.h"
+
+namespace {
+
+using app::FileBytes;
+
+template <typename M>
+test::ScriptedReply ok(const M& message) {
+  test::ScriptedReply reply;
+  reply.reply_bytes = message.SerializeAsString();
+  return reply;
+}
+
+// A picked file that reads as the given bytes.
+class BytesFile final : public app::PlatformFile {
+ public:
+  BytesFile(std::string name, FileBytes bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {}
+  std::string name() const override { return name_; }
+  std::string uri() const override { return ""; }
+  app::Task<FileBytes> read_content() override { co_return bytes_; }
+  app::Task<FileBytes> read_held() override { co_return bytes_; }
+  app::Task<FileBytes> read_stream() override { co_return bytes_; }
+
+ private:
+  std::string name_;
+  FileBytes bytes_;
+};
+
+struct ServerConversions {
+  std::mutex mutex;
+  std::vector<quenlo::OmbrelConversion> items;
+  std::int64_t total = 0;
+};
+
+class ConverterAgainstServer : public test::DocumentsViewsTest {
+ protected:
+  ConverterAgainstServer() {
+    auto s = conversions;
+    server.respond("/quenlo.OmbrelService/ListConversions", [s](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::ListOmbrelConversionsRequest>();
+      EXPECT_EQ(r.page(), 1);
+      EXPECT_EQ(r.limit(), 20);
+      EXPECT_EQ(r.sort_by(), "created_at");
+      EXPECT_EQ(r.sort_order(), "desc");
+      std::lock_guard lock(s->mutex);
+      quenlo::OmbrelConversionsListResponse reply;
+      for (const auto& c : s->items) *reply.add_conversions() = c;
+      reply.set_total(s->total);
+      return ok(reply);
+    });
+    server.respond("/quenlo.OmbrelService/Convert", [s](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::OmbrelConvertRequest>();
+      std::lock_guard lock(s->mutex);
+      quenlo::OmbrelConversion c;
+      c.set_id("c" + std::to_string(s->items.size() + 1));
+      c.set_source_filename(r.filename());
+      c.set_result_filename("result.xlsx");
+      c.set_created_at("2026-12-14T10:05:00Z");
+      s->items.insert(s->items.begin(), c);
+      ++s->total;
+      quenlo::OmbrelConvertResponse reply;
+      *reply.mutable_conversion() = c;
+      reply.set_xlsx_data("PK-xlsx:" + r.data());
+      return ok(reply);
+    });
+    server.respond("/quenlo.OmbrelService/DownloadSource", [](const test::CapturedCall&) {
+      quenlo::OmbrelFileResponse reply;
+      reply.set_data("{\"a\":1}");
+      reply.set_filename("server-name.json");
+      return ok(reply);
+    });
+    server.respond("/quenlo.OmbrelService/DownloadResult", [](const test::CapturedCall&) {
+      quenlo::OmbrelFileResponse reply;
+      reply.set_data("PK");
+      return ok(reply);
+    });
+    server.respond("/quenlo.OmbrelService/UpdateName", [s](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::UpdateOmbrelConversionNameRequest>();
+      std::lock_guard lock(s->mutex);
+      quenlo::OmbrelConversionResponse reply;
+      for (auto& c : s->items) {
+        if (c.id() == r.id()) {
+          c.set_name(r.name());
+          *reply.mutable_conversion() = c;
+        }
+      }
+      return ok(reply);
+    });
+    server.respond("/quenlo.OmbrelService/DeleteConversion", [s](const test::CapturedCall& call) {
+      const auto id = call.request<quenlo::DeleteOmbrelConversionRequest>().id();
+      std::lock_guard lock(s->mutex);
+      std::erase_if(s->items, [&](const auto& c) { return c.id() == id; });
+      --s->total;
+      return ok(quenlo::MessageResponse());
+    });
+
+    app::OmbrelConverterEnvironment env;
+    env.repository = [this]() -> app::OmbrelRepository& { return ombrel_repo; };
+    env.show_error = [this](std::exception_ptr, std::string fallback) { errors.push_back(fallback); };
+    controller = std::make_unique<app::OmbrelConverterController>(appearance, env);
+
+    app::PlatformFiles files;
+    files.pick = [this](app::PickFilesOptions options) { return pick(this, std::move(options)); };
+    files.save = [this](std::string name, FileBytes bytes) {
+      return save(this, std::move(name), std::move(bytes));
+    };
+    app::ServiceLocator::instance().register_lazy<app::PlatformFiles>(
+        [files] { return std::make_shared<app::PlatformFiles>(files); });
+  }
+  ~ConverterAgainstServer() override { app::ServiceLocator::instance().reset(); }
+
+  static app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> pick(ConverterAgainstServer* self,
+                                                                         app::PickFilesOptions options) {
+    self->pick_options.push_back(options);
+    std::vector<std::shared_ptr<app::PlatformFile>> out;
+    if (self->next_pick) out.push_back(std::exchange(self->next_pick, nullptr));
+    co_return out;
+  }
+  static app::Task<bool> save(ConverterAgainstServer* self, std::string name, FileBytes bytes) {
+    self->saves.emplace_back(std::move(name), std::string(bytes.begin(), bytes.end()));
+    co_return true;
+  }
+
+  app::AppearanceNotifier appearance;
+  std::shared_ptr<ServerConversions> conversions = std::make_shared<ServerConversions>();
+  std::unique_ptr<app::OmbrelConverterController> controller;
+  std::shared_ptr<app::PlatformFile> next_pick;
+  std::vector<app::PickFilesOptions> pick_options;
+  std::vector<std::pair<std::string, std::string>> saves;
+  std::vector<std::string> errors;
+};
+
+TEST_F(ConverterAgainstServer, UploadConvertsSavesAndTheHistoryFollows) {
+  test::run_task(controller->load_history());
+  EXPECT_TRUE(controller->history().empty());
+
+  // The upload dialog's content: choose a file through the chooser, convert.
+  bool converted = false;
+  auto* content = Gtk::make_managed<app::OmbrelUploadContent>(*controller, [&] { converted = true; });
+  page_.pack_start(*content);
+  content->show_all();
+  next_pick = std::make_shared<BytesFile>("Report.2026.json", app::FileBytes{'{', '}'});
+  content->choose_file();
+  ASSERT_TRUE(test::run_until([&] { return controller->selected_file_name() == "Report.2026.json"; }));
+  EXPECT_EQ(pick_options.back().extensions, std::vector<std::string>{"json"});
+  ASSERT_TRUE(
+      test::run_until([&] { return content->convert_button() && content->convert_button()->get_mapped(); }));
+  screenshot("converter_upload_chosen");
+  test::click_button(*content->convert_button());
+  ASSERT_TRUE(test::run_until([&] { return converted; }));
+
+  auto result = test::run_task(controller->convert());
+  ASSERT_TRUE(result);
+  EXPECT_EQ(std::string(result->xlsx_data.begin(), result->xlsx_data.end()), "PK-xlsx:{}");
+  // The server named it "result.xlsx": the save proposes the upload's name.
+  EXPECT_EQ(app::converted_result_name(result->result_filename, "Report.2026.json"), "Report.2026.xlsx");
+  ASSERT_TRUE(
+      test::run_until([&] { return controller->history().size() == 1 && !controller->history_loading(); }));
+  EXPECT_EQ(controller->history_total(), 1);
+  EXPECT_EQ(app::conversion_display_name(controller->history()[0]), "Report.2026.json");
+
+  // A dropped ".JSON" file is taken; a ".csv" one and all but the first are not.
+  archive_test::write_file(dir.path() / "DROP.JSON", std::string("[1]"));
+  archive_test::write_file(dir.path() / "data.csv", std::string("a"));
+  content->drop_files({(dir.path() / "data.csv").string(), (dir.path() / "DROP.JSON").string()});
+  test::pump_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(controller->selected_file_name(), "Report.2026.json");
+  content->drop_files({(dir.path() / "DROP.JSON").string()});
+  ASSERT_TRUE(test::run_until([&] { return controller->selected_file_name() == "DROP.JSON"; }));
+
+  // Downloads, rename and delete.
+  const std::string id = controller->history()[0].id;
+  auto source = test::run_task(controller->download_source(id));
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->filename, "server-name.json");
+  EXPECT_TRUE(test::run_task(controller->update_conversion_name(id, "Q4 report")));
+  EXPECT_EQ(app::conversion_display_name(controller->history()[0]), "Q4 report");
+  test::run_task(controller->delete_conversion(id));
+  EXPECT_TRUE(controller->history().empty());
+  EXPECT_EQ(controller->history_total(), 0);
+  // Deleting again with nothing left keeps the total at 0.
+  test::run_task(controller->delete_conversion(id));
+  EXPECT_EQ(controller->history_total(), 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST(ConverterNames, ResultAndEditNames) {
+  EXPECT_EQ(app::xlsx_name_from_source("data.json"), "data.xlsx");
+  EXPECT_EQ(app::xlsx_name_from_source("noext"), "noext");
+  EXPECT_EQ(app::xlsx_name_from_source(""), "result.xlsx");
+  EXPECT_EQ(app::converted_result_name("", "a.json"), "a.xlsx");
+  EXPECT_EQ(app::converted_result_name("named.xlsx", "a.json"), "named.xlsx");
+  EXPECT_EQ(app::strip_last_extension("a.b.json"), "a.b");
+  EXPECT_EQ(app::strip_last_extension("dot."), "dot.");
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The catalogue controllers over scripted repositories: paging with a
+// search, select-all with and without one, batch deletes that partly fail,
+// creating from the register, and saving an edit with the contact lists the
+// server holds.
+#include <gtest/gtest.h>
+
+#include "app/controller/apps/admin/org_list_controller.h"
+#include "app/controller/apps/admin/unit_list_controller.h"
+#include "app/domain/usecases/orgs_use_cases.h"
+#include "app/domain/usecases/units_use_cases.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "tests/support/main_loop.h"
+#include "tests/unit/admin/scripted_catalog_repositories.h"
+
+namespace app {
+namespace {
+
+Org org(std::string inn) {
+  Org o;
+  o.inn = inn;
+  o.ogrn = "1" + inn;
+  o.full_name = "Org " + inn;
+  return o;
+}
+
+// Five organisations in pages of two; a search keeps those whose INN holds it.
+PaginatedOrgs orgs_page(int page, const std::optional<std::string>& search) {
+  std::vector<Org> all;
+  for (const char* inn : {"7701", "7702", "5001", "7703", "5002"}) {
+    if (!search || std::string(inn).find(*search) != std::string::npos) all.push_back(org(inn));
+  }
+  PaginatedOrgs out;
+  out.page = page;
+  out.total = static_cast<std::int64_t>(all.size());
+  out.total_pages = (out.total + 1) / 2;
+  for (std::size_t i = (page - 1) * 2; i < all.size() && i < static_cast<std::size_t>(page) * 2; ++i)
+    out.items.push_back(all[i]);
+  return out;
+}
+
+struct Notices {
+  std::vector<std::string> infos;
+  std::vector<std::string> error_texts;
+  std::vector<std::string> fallbacks;
+  CatalogNotices bind() {
+    CatalogNotices n;
+    n.info = [this](std::string t) { infos.push_back(std::move(t)); };
+    n.error_text = [this](std::string t) { error_texts.push_back(std::move(t)); };
+    n.error = [this](std::exception_ptr, std::string key) { fallbacks.push_back(std::move(key)); };
+    return n;
+  }
+};
+
+class OrgCatalog : public ::testing::Test {
+ protected:
+  OrgCatalog() {
+    repo.on_list = orgs_page;
+    repo.on_list_inns = [] { return std::vector<std::string>{"7701", "7702", "5001", "7703", "5002"}; };
+  }
+  test::ScriptedOrgsRepository repo;
+  OrgsUseCases use_cases{repo};
+  AppearanceNotifier appearance;
+  Notices notices;
+  OrgListController controller{appearance, &use_cases, notices.bind()};
+};
+
+TEST_F(OrgCatalog, PagesTheSearchedListFromPageOne) {
+  controller.reset_search_state("77");
+  auto first = test::run_task(controller.fetch_page_for_scroll(true));
+  EXPECT_EQ(first.items.size(), 2u);
+  EXPECT_FALSE(first.is_last);
+  auto second = test::run_task(controller.fetch_page_for_scroll(false));
+  EXPECT_EQ(second.items.size(), 1u) << "only what the page added";
+  EXPECT_TRUE(second.is_last);
+  EXPECT_EQ(controller.rows().size(), 3u);
+  EXPECT_EQ(controller.total(), 3);
+  EXPECT_EQ(repo.calls, (std::vector<std::string>{"list 1 20 77", "list 2 20 77"}));
+  controller.reset_search_state("");
+  EXPECT_TRUE(controller.rows().empty());
+  EXPECT_EQ(controller.page(), 0);
+}
+
+TEST_F(OrgCatalog, SelectAllTakesTheMatchingRowsWithASearchAndTheCatalogueWithout) {
+  controller.reset_search_state("77");
+  test::run_task(controller.select_all_filtered());
+  EXPECT_EQ(controller.selected_keys(), (std::vector<std::string>{"7701", "7702", "7703"}))
+      << "every row matching the search, loaded or not";
+  EXPECT_TRUE(controller.all_selected());
+  EXPECT_EQ(repo.calls, (std::vector<std::string>{"list 1 20 77", "list 2 20 77"}));
+  controller.deselect_all_filtered();
+  controller.reset_search_state("");
+  test::run_task(controller.select_all_filtered());
+  EXPECT_EQ(controller.selected_count(), 5u);
+  EXPECT_EQ(repo.calls.back(), "list_inns");
+}
+
+TEST_F(OrgCatalog, ABatchDeleteReportsWhatTheServerDid) {
+  struct Case {
+    BatchResult answer;
+    std::vector<std::string> infos;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Case> cases{
+      {{1, {"5001: in use", "5002: in use"}}, {}, {"5001: in use\n5002: in use"}},
+      {{2, {}}, {tr("admin_org_deleted") + " (2)"}, {}},
+  };
+  for (const auto& c : cases) {
+    notices = {};
+    OrgListController list(appearance, &use_cases, notices.bind());
+    repo.on_delete_batch = [&c](std::vector<std::string>) { return c.answer; };
+    for (const char* inn : {"7701", "5001", "5002"}) list.set_selected(inn, true);
+    test::run_task(list.delete_selected());
+    EXPECT_EQ(notices.infos, c.infos) << "the server's count, not the number sent";
+    EXPECT_EQ(notices.error_texts, c.errors);
+    EXPECT_EQ(list.selected_count(), 0u);
+    EXPECT_FALSE(list.any_busy());
+    EXPECT_EQ(repo.calls.back(), "list 1 20 -") << "page 1 again";
+  }
+}
+
+TEST_F(OrgCatalog, CreatesFromTheRegisterByTaxpayerNumber) {
+  struct Case {
+    std::string inn;
+    bool server_fails;
+    bool created;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases{
+      {"  ", false, false, {}},
+      {" 7707083893 ", false, true, {"fetch_create 7707083893"}},
+      {"7707083893", true, false, {"fetch_create 7707083893"}},
+  };
+  for (const auto& c : cases) {
+    notices = {};
+    repo.calls.clear();
+    repo.on_fetch_create = [&c](std::string) -> std::string {
+      if (c.server_fails) throw std::runtime_error("not in the register");
+      return "ok";
+    };
+    OrgListController list(appearance, &use_cases, notices.bind());
+    Org picked;
+    picked.inn = c.inn;
+    EXPECT_EQ(test::run_task(list.create_org(picked)), c.created) << c.inn;
+    EXPECT_EQ(repo.calls, c.calls);
+    EXPECT_EQ(list.grid_reset_requested(), c.created) << "the grid fetches page 1 after a create";
+    EXPECT_FALSE(list.is_create_submitting());
+    if (c.inn == "  ") {
+      EXPECT_EQ(notices.error_texts, std::vector<std::string>{tr("admin_org_inn_required")});
+    }
+    if (c.server_fails) {
+      EXPECT_EQ(notices.fallbacks, std::vector<std::string>{"root.create_org.failed"});
+    }
+    if (c.created) {
+      EXPECT_EQ(notices.infos, std::vector<std::string>{tr("admin_org_created")});
+    }
+  }
+}
+
+TEST_F(OrgCatalog, SavingAnEditSendsTheContactListsTheServerHoldsNow) {
+  test::run_task(controller.fetch_page_for_scroll(true));
+  Org edited = org("7701");
+  edited.phones = std::vector<std::string>{"89990000000"};  // as the form loaded them
+  edited.full_name = "  Renamed ";
+  repo.on_get_phones = [](std::string) { return std::vector<std::string>{"89991234567", "89997654321"}; };
+  repo.on_get_emails = [](std::string) { return std::vector<std::string>{"a@b.ru"}; };
+  Org sent;
+  repo.on_update = [&sent](Org o) {
+    sent = o;
+    return std::string("ok");
+  };
+  EXPECT_TRUE(test::run_task(controller.update_org(edited)));
+  EXPECT_EQ(sent.full_name, "Renamed");
+  EXPECT_EQ(sent.phones, (std::vector<std::string>{"89991234567", "89997654321"}));
+  EXPECT_EQ(sent.emails, std::vector<std::string>{"a@b.ru"});
+  EXPECT_EQ(controller.find("7701")->full_name, "Renamed");
+  EXPECT_TRUE(controller.row_sync_requested());
+}
+
+TEST(UnitCatalog, SelectAllAndBatchDeleteFollowTheSameRules) {
+  test::ScriptedUnitsRepository repo;
+  repo.on_list = [](int page, std::optional<std::string> search) {
+    PaginatedUnits out;
+    out.page = page;
+    out.total = search ? 1 : 3;
+    out.total_pages = 1;
+    for (int id : search ? std::vector<int>{2} : std::vector<int>{1, 2, 3}) {
+      Unit u;
+      u.id = id;
+      out.items.push_back(u);
+    }
+    return out;
+  };
+  repo.on_list_ids = [] { return std::vector<std::int32_t>{1, 2, 3, 4}; };
+  repo.on_delete_batch = [](std::vector<std::int32_t>) {
+    return BatchResult{0, {"unit 2 is used by products"}};
+  };
+  UnitsUseCases use_cases(repo);
+  AppearanceNotifier appearance;
+  Notices notices;
+  UnitListController controller(appearance, &use_cases, notices.bind());
+  controller.reset_search_state("kg");
+  test::run_task(controller.select_all_filtered());
+  EXPECT_EQ(controller.selected_keys(), std::vector<std::int32_t>{2});
+  controller.reset_search_state("");
+  test::run_task(controller.select_all_filtered());
+  EXPECT_EQ(controller.selected_keys(), (std::vector<std::int32_t>{2, 1, 3, 4}));
+  test::run_task(controller.delete_selected());
+  EXPECT_TRUE(notices.infos.empty()) << "nothing was deleted: no success notice";
+  EXPECT_EQ(notices.error_texts, std::vector<std::string>{"unit 2 is used by products"});
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,136 @@
+// The rules of the catalogue dialogs without a display: the requisite list
+// that runs the latest request after a load, the key field of an edited
+// record, the phone form's refusals, and the unit form's data.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/controller/apps/admin/contact_entry.h"
+#include "app/controller/apps/admin/requisite_list.h"
+#include "app/controller/apps/admin/unit_form.h"
+#include "app/core/async/sleep.h"
+#include "app/core/async/ui_scope.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/main_loop.h"
+
+namespace app {
+namespace {
+
+using namespace std::chrono_literals;
+
+Task<PaginatedBranches> slow_branches(test::FakeClock* clock, PageQuery query) {
+  co_await sleep_for(*clock, 1s);
+  PaginatedBranches page;
+  OrgBranch branch;
+  branch.kpp = query.search.value_or("all");
+  page.items = {branch};
+  page.total = 1;
+  co_return page;
+}
+
+TEST(RequisiteList, ARequestMadeWhileAPageLoadsRunsAfterIt) {
+  test::FakeClock clock;
+  std::vector<std::string> searches;
+  RequisitePageList<OrgBranch> list(
+      [&](PageQuery query) {
+        searches.push_back(query.search.value_or(""));
+        return slow_branches(&clock, std::move(query));
+      },
+      3, {});
+  UiScope scope;
+  scope.spawn(list.reload(""));
+  EXPECT_TRUE(list.loading());
+  EXPECT_EQ(list.total(), 3) << "the caller's count until the first answer";
+  scope.spawn(list.reload("77"));
+  scope.spawn(list.reload("770"));
+  clock.advance(1s);
+  ASSERT_TRUE(test::run_until([&] { return searches.size() == 2u; }));
+  EXPECT_EQ(searches, (std::vector<std::string>{"", "770"})) << "the latest request, not every one";
+  clock.advance(1s);
+  ASSERT_TRUE(test::run_until([&] { return !list.loading(); }));
+  ASSERT_EQ(list.rows().size(), 1u);
+  EXPECT_EQ(list.rows()[0].kpp, "770") << "the rows match what the filter shows";
+}
+
+TEST(RequisiteForm, TheKeyOfAnEditedRecordCannotBeChanged) {
+  struct Case {
+    RequisiteKind kind;
+    bool editing;
+    std::string key_field;
+    bool read_only;
+  };
+  const std::vector<Case> cases{
+      {RequisiteKind::bank_account, false, "settlement_account", false},
+      {RequisiteKind::bank_account, true, "settlement_account", true},
+      {RequisiteKind::branch, false, "kpp", false},
+      {RequisiteKind::branch, true, "kpp", true},
+  };
+  for (const auto& c : cases) {
+    for (const auto& field : requisite_form_fields(c.kind, c.editing)) {
+      EXPECT_EQ(field.read_only, field.name == c.key_field && c.read_only) << field.name;
+    }
+  }
+}
+
+TEST(RequisiteForm, BankAccountLengthsAreCheckedOnSave) {
+  using V = std::vector<std::pair<std::string, std::string>>;
+  const std::string account(20, '4');
+  EXPECT_EQ(check_requisite_entry(RequisiteKind::bank_account, false, V{{"settlement_account", "4070"}}),
+            "admin_bank_account_settlement_invalid");
+  EXPECT_EQ(check_requisite_entry(RequisiteKind::bank_account, false,
+                                  V{{"settlement_account", account}, {"bik", "04452"}}),
+            "admin_bank_account_bik_invalid");
+  EXPECT_EQ(check_requisite_entry(RequisiteKind::bank_account, false, V{{"settlement_account", account}}),
+            std::nullopt);
+  const OrgBankAccount sent = bank_account_from(V{{"settlement_account", account}, {"bik", " "}});
+  EXPECT_FALSE(sent.bik.has_value()) << "empty values are sent absent";
+  EXPECT_EQ(check_requisite_entry(RequisiteKind::branch, false, V{{"kpp", ""}}), std::nullopt);
+  EXPECT_EQ(check_requisite_entry(RequisiteKind::branch, true, V{{"kpp", "7701"}}),
+            "admin_branch_kpp_invalid");
+}
+
+TEST(ContactForm, RefusesAnEmptyPhoneAndStoresAValidOne) {
+  struct Case {
+    OrgContactKind kind;
+    std::string typed;
+    std::optional<std::string> value;
+    bool refused;
+  };
+  const std::vector<Case> cases{
+      {OrgContactKind::phone, "   ", std::nullopt, true},
+      {OrgContactKind::phone, "8 (999) 123-45", std::nullopt, true},
+      {OrgContactKind::phone, "+7 999 123 45 67", "89991234567", false},
+      {OrgContactKind::email, "  ", std::nullopt, true},
+      {OrgContactKind::email, " not-an-address ", "not-an-address", false},
+  };
+  for (const auto& c : cases) {
+    ContactCheck check = check_contact_entry(c.kind, c.typed);
+    EXPECT_EQ(check.value, c.value) << c.typed;
+    EXPECT_EQ(check.error.has_value(), c.refused) << c.typed;
+  }
+  EXPECT_EQ(check_contact_entry(OrgContactKind::phone, "").error, tr("admin_phone_required"));
+}
+
+TEST(UnitForm, BuildsTheDataAsTheDialogsSaveIt) {
+  UnitFormValues v;
+  v.name = " Metre ";
+  v.base_name = " m ";
+  v.base_full_name = "metre";
+  v.precision = "";
+  v.additional = {
+      {"km", "kilo", "1000"}, {" ", "blank", "5"}, {"cm", "centi", "0.01"}, {"km", "kilometre", "1e3"}};
+  const UnitData data = v.to_data();
+  EXPECT_EQ(data.base, (UnitItem{"m", "metre", "1"}));
+  EXPECT_EQ(data.precision, 3);
+  ASSERT_EQ(data.additional.size(), 2u);
+  EXPECT_EQ(data.additional[0].first, "km");
+  EXPECT_EQ(data.additional[0].second.full_name, "kilometre") << "the later row, in the earlier place";
+  EXPECT_EQ(data.additional[1].first, "cm");
+  EXPECT_EQ(v.refusal(false), std::nullopt);
+  v.base_name = " ";
+  EXPECT_EQ(v.refusal(false), "admin_unit_name_required");
+}
+
+}  // namespace
+}  // namespace app
