@@ -85,6 +85,7 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
   // the session next to the legal gate.
   register_notification_services(l, data_dir);
   l.register_lazy<IssuesWorkScope>([] { return std::make_shared<IssuesWorkScope>(); });
+  l.register_lazy<IssueCardOpener>([] { return std::make_shared<IssueCardOpener>(issue_card_opener()); });
   // The issues follow the inbox: the create-issue dialog awaits its refresh,
   // the administrators' badge counts again when its revision moves.
   l.register_lazy<IssueInboxLink>([] {

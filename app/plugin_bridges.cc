@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/core/async/gio_async.h"
 #include "app/helpers/services/messages/app_errors.h"
 #include "app/helpers/utils/files/safe_file_name.h"
 #include "embedding/plugins/file_selector.h"
@@ -236,12 +237,41 @@ Task<std::optional<PickedImage>> pick_image_with(PlatformFiles* files) {
   co_return PickedImage{std::move(picked->bytes), std::move(picked->filename)};
 }
 
-Task<std::vector<IssueAttachment>> pick_issue_files(PlatformFiles* files) {
-  auto pick = pick_document_attachments(*files);
-  std::vector<PickedFileBytes> picked = co_await std::move(pick);
-  std::vector<IssueAttachment> out;
-  for (auto& file : picked)
-    out.push_back(IssueAttachment{std::move(file.filename), std::move(file.bytes), std::nullopt});
+// The size the file system reports, without reading the file; none when it
+// cannot tell (no address, or the query fails).
+Task<std::optional<std::int64_t>> picked_file_size(std::string uri) {
+  if (uri.empty()) co_return std::nullopt;
+  GFile* gfile = g_file_new_for_uri(uri.c_str());
+  std::unique_ptr<GFile, decltype(&g_object_unref)> owner(gfile, g_object_unref);
+  GioAwaiter query = gio_async([gfile](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
+    g_file_query_info_async(gfile, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT,
+                            cancel, done, data);
+  });
+  GioResult result = co_await query;
+  GFileInfo* info = g_file_query_info_finish(gfile, result.get(), nullptr);
+  if (!info) co_return std::nullopt;
+  const auto size = static_cast<std::int64_t>(g_file_info_get_size(info));
+  g_object_unref(info);
+  co_return size;
+}
+
+Task<std::vector<std::uint8_t>> read_picked_file(std::shared_ptr<PlatformFile> file) {
+  auto read = require_platform_file_bytes(std::move(file));
+  FileBytes bytes = co_await std::move(read);
+  co_return bytes;
+}
+
+// Only the names and sizes first: the files are read once they pass the
+// attachment limits.
+Task<std::vector<PickedIssueFile>> pick_issue_files(PlatformFiles* files) {
+  auto pick = files->pick(PickFilesOptions{.multiple = true});
+  std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
+  std::vector<PickedIssueFile> out;
+  for (auto& file : picked) {
+    auto sizing = picked_file_size(file->uri());
+    std::optional<std::int64_t> size = co_await std::move(sizing);
+    out.push_back(PickedIssueFile{file->name(), size, [file] { return read_picked_file(file); }});
+  }
   co_return out;
 }
 

@@ -9,6 +9,7 @@
 #include "app/utils/acl/acl_role_bits.h"
 #include "app/view/apps/admin/org_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
+#include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/apps/tools/ombrel_converter_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
@@ -81,6 +82,8 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/error/404", screen_in<Error404Screen>(frame)},
       {"/app/account-deletion", screen_in<AccountDeletionScreen>(frame)},
       {"/app/notifications", screen_in<NotificationsListScreen>(frame)},
+      {"/app/issues/mine", screen_in<MyIssuesScreen>(frame)},
+      {"/app/admin/issues", screen_in<AdminIssuesScreen>(frame)},
       {"/app/tools/ombrel-converter", screen_in<OmbrelConverterScreen>(frame)},
       {"/app/contact/org_list", screen_in<OrgListScreen>(frame)},
       {"/app/admin/unit_list", screen_in<UnitListScreen>(frame)},

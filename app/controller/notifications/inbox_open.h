@@ -32,6 +32,12 @@ struct InboxOpenEnvironment {
   std::function<void(std::exception_ptr)> show_error;
 };
 
+// The issue card as the support issues open it (in the service locator):
+// none when there is no window to show it in.
+struct IssueCardOpener {
+  std::function<std::optional<Task<void>>(bool admin_mode, std::string issue_id)> open;
+};
+
 inline constexpr const char* kNotificationsRoute = "/app/notifications";
 
 // The panel's open flow: closes the panel, lets the loop turn once, then

@@ -367,6 +367,7 @@ Task<void> refresh_inbox(NotificationsInboxService* inbox) {
 Task<void> NotificationsListController::mark_read(std::string id) {
   const AppNotification* found = find_by_id(id);
   if (!found || found->read_at) co_return;
+  const AppNotification unread = *found;
   std::exception_ptr failure;
   {
     FlagHold mute(inbox_mute_);
@@ -383,11 +384,22 @@ Task<void> NotificationsListController::mark_read(std::string id) {
       failure = std::current_exception();
     }
   }
+  if (failure) undo_local_reads({unread});
   update_all();
   if (failure) {
     show_error(failure);
     std::rethrow_exception(failure);
   }
+}
+
+void NotificationsListController::undo_local_reads(const std::vector<AppNotification>& rows) {
+  // The server kept them unread: so do the inbox and the rows, and the list
+  // asks the server again.
+  for (const auto& row : rows) {
+    inbox_.undo_local_read(row.id);
+    if (find_by_id(row.id)) replace(row.id, row);
+  }
+  scope_.spawn(load_first(true));
 }
 
 Task<void> NotificationsListController::mark_selected_read() {
@@ -431,6 +443,7 @@ Task<void> NotificationsListController::mark_many(std::vector<AppNotification> r
     co_await std::move(reload);
   } catch (...) {
     show_error(std::current_exception());
+    undo_local_reads(rows);
   }
   marking_ = false;
   update_all();

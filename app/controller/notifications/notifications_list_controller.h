@@ -111,6 +111,7 @@ class NotificationsListController : public MyController {
   void on_inbox_revision();
   void patch_local_reads();
   Task<void> mark_many(std::vector<AppNotification> rows);
+  void undo_local_reads(const std::vector<AppNotification>& rows);
   void replace(const std::string& id, AppNotification row);
   void clear_selection();
   void update_all();

@@ -240,6 +240,11 @@ InboxOpenEnvironment inbox_open_environment() {
   InboxOpenEnvironment env;
   env.show_legal_from_inbox = [] { return legal_from_inbox(); };
   env.open_broadcast = [](AppNotification item) { return open_broadcast_notification(std::move(item)); };
+  if (services().is_registered<IssueCardOpener>()) {
+    env.open_issue_card = [](bool admin_mode, std::string issue_id) {
+      return services().get<IssueCardOpener>().open(admin_mode, std::move(issue_id));
+    };
+  }
   env.mark_read = [](std::string id) { return mark_inbox_read(std::move(id)); };
   env.spawn_quietly = [](Task<void> work) { spawn_work(quietly(std::move(work))); };
   env.navigate = [](std::string route) { navigate_to(std::move(route)); };

@@ -8,18 +8,13 @@
 #include "app/view/notifications/notifications_list_screen.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
+#include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/widgets/widget_test_support.h"
 #include "tests/unit/notifications/scripted_inbox_repository.h"
 
 namespace {
 
 using test::inbox_item;
-
-// A press and release on a cell of the table's grid.
-void click_cell(app::GenericTable& table, std::size_t row, std::size_t column) {
-  auto& grid = table.grid_view();
-  test::click_tree_cell(*grid.view_of(column), *grid.tree_column(column), row);
-}
 
 struct NotificationsListView : ::testing::Test {
   test::FakeClock clock;
@@ -85,12 +80,12 @@ TEST_F(NotificationsListView, ShowsTheControllersRowsAndOpensAClickedRow) {
   EXPECT_FALSE(page.count_pill().get_visible());
 
   // A click in the check-box column selects and does not open.
-  click_cell(table, 1, 0);
+  test::click_table_cell(table, 1, 0);
   ASSERT_TRUE(test::run_until([&] { return controller->is_selected("b"); }));
   EXPECT_TRUE(opened.empty());
   EXPECT_FALSE(page.mark_read_button().get_sensitive());  // only a read row is selected
 
-  click_cell(table, 2, 1);
+  test::click_table_cell(table, 2, 1);
   ASSERT_TRUE(test::run_until([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, std::vector<std::string>{"c"});
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/domain/usecases/issues_use_cases.h"
+#include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/view/apps/support/issues/create_issue_dialog.h"
 #include "app/view/apps/support/issues/issue_compose_dialog.h"
 #include "app/view/apps/support/issues/issue_count_badge.h"
+#include "app/view/apps/support/issues/issue_files_dialog.h"
 #include "tests/support/fake_clock.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/widget_test_support.h"
@@ -95,8 +97,9 @@ TEST_F(IssuesViews, CountBadgeFollowsTheServiceAndHidesAtZero) {
   page_.remove(badge);
 }
 
-app::Task<std::vector<app::IssueAttachment>> one_file() {
-  co_return std::vector<app::IssueAttachment>{{"shot.png", {1, 2, 3}, std::nullopt}};
+app::Task<std::optional<std::vector<app::IssueAttachment>>> one_file(std::vector<app::IssueAttachment> held) {
+  held.push_back({"shot.png", {1, 2, 3}, std::nullopt});
+  co_return held;
 }
 
 class ComposeViews : public IssuesViews {
@@ -107,8 +110,9 @@ class ComposeViews : public IssuesViews {
     o.label = app::UiText::key("issue_comment_hint");
     o.title = app::UiText::key("issue_bulk_comment_title");
     o.require_content = true;
-    o.pick_files = [] { return one_file(); };
-    o.show_error = [this](std::exception_ptr, const std::string&) { ++errors; };
+    o.edit_files = [](Gtk::Widget&, std::vector<app::IssueAttachment> held) {
+      return one_file(std::move(held));
+    };
     return o;
   }
 };
@@ -163,6 +167,45 @@ TEST_F(ComposeViews, ResolutionAcceptsAnEmptyNoteAndWithdrawalHasNoFiles) {
   ASSERT_TRUE(finish(withdrawn));
   ASSERT_TRUE(withdrawn.value);
   EXPECT_EQ(*withdrawn.value, "no longer needed");
+}
+
+// The files about to be sent: one removed and one renamed before the list
+// goes back to the compose dialog; cancelling answers nothing.
+TEST_F(IssuesViews, AttachmentsCanBeRemovedAndRenamedBeforeSending) {
+  const std::vector<app::IssueAttachment> held{{"report.pdf", {1, 2}, std::nullopt},
+                                               {"shot.png", {3}, std::nullopt}};
+  test::DialogResult<std::vector<app::IssueAttachment>> result;
+  start(app::show_issue_attachments_dialog(layer(), held), result);
+  auto files = [&] { return dynamic_cast<app::IssueFilesDialogContent*>(top()); };
+  ASSERT_NE(files(), nullptr);
+  ASSERT_EQ(files()->tiles().size(), 2u);
+  EXPECT_NE(files()->tiles()[0]->button("ws_document_preview"), nullptr);  // a PDF can be previewed
+
+  test::click_button(*files()->tiles()[1]->button("delete"));
+  ASSERT_TRUE(test::run_until([&] { return top() && !files(); }));    // the confirmation
+  auto confirms = test::find_all<app::FormTextActionButton>(*top());  // the delete choice
+  ASSERT_EQ(confirms.size(), 1u);
+  test::click_button(*confirms.front());
+  ASSERT_TRUE(test::run_until([&] { return files() && files()->drafts().size() == 1; }));
+
+  test::click_button(*files()->tiles()[0]->button("ws_document_rename"));
+  ASSERT_TRUE(test::run_until(
+      [&] { return top() && !files() && !test::find_all<app::QuenloTextField>(*top()).empty(); }));
+  auto* field = test::find_all<app::QuenloTextField>(*top()).front();
+  EXPECT_EQ(field->text(), "report");
+  field->controller()->set_text("summary.docx");  // another extension is refused
+  enter();
+  ASSERT_TRUE(test::run_until([&] { return field->error().has_value(); }));
+  field->controller()->set_text("summary");
+  enter();
+  ASSERT_TRUE(test::run_until([&] { return files() && files()->drafts()[0].name == "summary.pdf"; }));
+
+  test::click_button(files()->continue_button());
+  ASSERT_TRUE(finish(result));
+  ASSERT_TRUE(result.value);
+  ASSERT_EQ(result.value->size(), 1u);
+  EXPECT_EQ((*result.value)[0].filename, "summary.pdf");
+  EXPECT_EQ((*result.value)[0].data, (std::vector<std::uint8_t>{1, 2}));
 }
 
 TEST(ComposeRules, ContentAndButtonArrangement) {

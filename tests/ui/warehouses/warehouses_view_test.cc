@@ -29,6 +29,7 @@
 #include "tests/support/stand_in_grpc_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
+#include "tests/ui/widgets/table_cell_click.h"
 
 namespace {
 
@@ -239,11 +240,6 @@ class WarehousesInApp : public ::testing::Test {
     root().navigator().off_all("/app/ws/warehouses");
     ASSERT_TRUE(test::run_until([&] { return warehouses() != nullptr; }, 20s));
   }
-  // A click on a cell of a table's grid.
-  static void click_cell(app::GenericTable& table, std::size_t row, std::size_t column) {
-    auto& grid = table.grid_view();
-    test::click_tree_cell(*grid.view_of(column), *grid.tree_column(column), row);
-  }
   app::MyApp& root() { return *Application::current()->root(); }
   app::ModalLayer& layer() { return root().overlay().modal_layer(); }
   Gtk::Widget* screen() {
@@ -386,7 +382,7 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 1; }));
   ASSERT_TRUE(test::run_until([&] { return table.grid_view().get_mapped() && !page().rebuild_pending(); }));
   test::pump_for(200ms);
-  click_cell(table, 0, 1);
+  test::click_table_cell(table, 0, 1);
   app::ProductJournalView* journal = nullptr;
   ASSERT_TRUE(test::run_until([&] {
     auto views =

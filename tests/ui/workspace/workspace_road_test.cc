@@ -32,6 +32,7 @@
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/widgets/widget_test_support.h"
 
 namespace {
@@ -65,12 +66,6 @@ bool shows_text(Gtk::Widget& widget, const std::string& text) {
     }
   }
   return false;
-}
-
-// A press and release on a cell of the table's grid.
-void click_cell(app::GenericTable& table, std::size_t row, std::size_t column) {
-  auto& grid = table.grid_view();
-  test::click_tree_cell(*grid.view_of(column), *grid.tree_column(column), row);
 }
 
 quenlo::WorkspaceDetail workspace(const std::string& id, const std::string& name, const std::string& owner) {
@@ -289,7 +284,7 @@ TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(test::run_until([&] { return !list->page().table_box().table().model().fetching(); }));
   painted_twice();
-  click_cell(list->page().table_box().table(), 0, 1);
+  test::click_table_cell(list->page().table_box().table(), 0, 1);
   ASSERT_TRUE(test::run_until(
       [&] { return route() == "/app/ws/warehouses" && screen_as<app::WsStockListScreen>(); }, 20s));
   auto& session = app::WorkspaceSessionService::instance();

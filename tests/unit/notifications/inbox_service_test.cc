@@ -207,14 +207,32 @@ TEST(InboxService, MarkingReadCallsTheServerAndFailuresReachTheCaller) {
   rig.repo.fail_marks = true;
   const int polls = rig.repo.count_calls;
   EXPECT_THROW(test::run_task(rig.inbox->mark_all_read()), std::runtime_error);
-  EXPECT_EQ(rig.inbox->unread_count().value(), 0);  // applied locally
-  EXPECT_EQ(rig.repo.count_calls, polls);           // no forced poll
-  EXPECT_TRUE(rig.inbox->was_marked_read("later"));
-  rig.refresh();
-  EXPECT_EQ(rig.inbox->unread_count().value(), 2);  // the server's state is back
-  EXPECT_TRUE(rig.inbox->was_marked_read("later"));
-  rig.inbox->stop();
+  // The server kept everything unread: the local marks go and the inbox asks
+  // the server again at once.
   EXPECT_FALSE(rig.inbox->was_marked_read("later"));
+  EXPECT_TRUE(test::run_until([&] { return rig.inbox->unread_count().value() == 2; }));
+  EXPECT_GT(rig.repo.count_calls, polls);
+  EXPECT_THROW(test::run_task(rig.inbox->mark_read("b")), std::runtime_error);
+  EXPECT_FALSE(rig.inbox->was_marked_read("b"));
+}
+
+// A poll still on its way when the session ends belongs to that session:
+// its answer must not show in the next one.
+TEST(InboxService, AnAnswerArrivingAfterSignOutPublishesNothing) {
+  InboxRig rig;
+  rig.repo.count = 3;
+  rig.repo.items = {inbox_item("a")};
+  rig.repo.clock = &rig.clock;
+  rig.repo.hold = 100ms;
+  rig.inbox->start();
+  test::pump_for(5ms);
+  const auto revision = rig.inbox->revision().value();
+  rig.inbox->stop();
+  rig.clock.advance(100ms);
+  test::pump_for(5ms);
+  EXPECT_EQ(rig.inbox->unread_count().value(), 0);
+  EXPECT_TRUE(rig.inbox->preview().empty());
+  EXPECT_EQ(rig.inbox->revision().value(), revision);
 }
 
 TEST(InboxService, LifecycleChanges) {

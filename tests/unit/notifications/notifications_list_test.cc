@@ -252,8 +252,9 @@ TEST(NotificationsList, MarkingOneRowHidesItAtOnceUnderTheFilterAndReportsFailur
   rig.repo.fail_marks = true;
   EXPECT_THROW(rig.run(rig.c->mark_read("n2")), std::runtime_error);
   EXPECT_EQ(rig.errors, std::vector<std::string>{"error"});
-  EXPECT_TRUE(rig.inbox->was_marked_read("n2"));
-  EXPECT_EQ(ids_of(rig.c->filtered_items()), std::vector<std::string>{"n0"});
+  // The server kept it unread: so do the inbox and the row.
+  EXPECT_FALSE(rig.inbox->was_marked_read("n2"));
+  EXPECT_EQ(ids_of(rig.c->filtered_items()), (std::vector<std::string>{"n0", "n2"}));
 }
 
 TEST(NotificationsList, AfterReadingAllInTheInboxLaterRowsShowRead) {

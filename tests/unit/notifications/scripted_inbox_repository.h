@@ -80,6 +80,13 @@ class ScriptedInboxRepository final : public UnusedNotificationsRepository {
     ++all_marked;
     co_return;
   }
+  // The issue ids and the user ids of each purge of the issues' inbox items.
+  std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> purges;
+  app::Task<app::BroadcastBatchDeletedResult> purge_issue_inbox(std::vector<std::string> issue_ids,
+                                                                std::vector<std::string> user_ids) override {
+    purges.emplace_back(issue_ids, user_ids);
+    co_return app::BroadcastBatchDeletedResult{static_cast<std::int64_t>(issue_ids.size()), {}};
+  }
   app::Task<void> register_push_device(std::string endpoint, std::string language, std::string platform,
                                        std::string version, std::string, std::string,
                                        std::string agent) override {

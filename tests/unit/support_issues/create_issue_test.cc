@@ -52,9 +52,20 @@ class CreateIssue : public ::testing::Test {
     if (refresh_fails) throw std::runtime_error("inbox down");
     co_return;
   }
-  app::Task<std::vector<app::IssueAttachment>> pick_task() {
+  // The picked files with the sizes their file system reports; reading one
+  // is recorded.
+  app::Task<std::vector<app::PickedIssueFile>> pick_task() {
     if (pick_fails) throw std::runtime_error("unreadable");
-    co_return picked;
+    std::vector<app::PickedIssueFile> files;
+    for (const auto& f : picked) {
+      files.push_back(app::PickedIssueFile{f.filename, static_cast<std::int64_t>(f.data.size()),
+                                           [this, f] { return read_task(f); }});
+    }
+    co_return files;
+  }
+  app::Task<std::vector<std::uint8_t>> read_task(app::IssueAttachment file) {
+    read.push_back(file.filename);
+    co_return file.data;
   }
   std::unique_ptr<app::CreateIssueController> ready(std::string summary = "Stock is wrong") {
     auto c = std::make_unique<app::CreateIssueController>(env());
@@ -77,6 +88,7 @@ class CreateIssue : public ::testing::Test {
   bool refresh_fails = false;
   bool pick_fails = false;
   std::vector<app::IssueAttachment> picked;
+  std::vector<std::string> read;
   std::optional<std::string> workspace;
   std::vector<std::string> log;
 };
@@ -193,6 +205,7 @@ TEST_F(CreateIssue, AttachmentLimits) {
   ASSERT_EQ(c->attachments().size(), 10u);
   EXPECT_EQ(c->attachments().back().filename, "ten");
   EXPECT_EQ(log.back(), "error:issues.attachments_limit:common.unknown_error");
+  EXPECT_EQ(read, std::vector<std::string>{"ten"});  // the refused files are never read
 
   c->set_attachments({});
   picked = {file("empty", 0), file("max", 26'214'400), file("big", 26'214'401), file("ok", 2)};
@@ -201,6 +214,7 @@ TEST_F(CreateIssue, AttachmentLimits) {
   EXPECT_EQ(c->attachments()[0].filename, "max");
   EXPECT_EQ(c->attachments()[1].filename, "ok");
   EXPECT_EQ(log.back(), "error:issues.attachment_too_large:common.unknown_error");
+  EXPECT_EQ(read, (std::vector<std::string>{"ten", "max", "ok"}));  // neither the empty nor the big one
 
   pick_fails = true;
   test::run_task(c->attach());

@@ -3,6 +3,11 @@
 // badge service on a fake clock.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/controller/apps/support/issues/admin_issues_badge_service.h"
 #include "app/controller/apps/support/issues/issue_labels.h"
 #include "app/controller/apps/support/issues/issue_thread_rules.h"
@@ -10,6 +15,7 @@
 #include "app/domain/usecases/issues_use_cases.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/temp_dir.h"
 #include "tests/unit/support_issues/scripted_issues_repository.h"
 
 namespace {
@@ -50,6 +56,26 @@ TEST(IssueLabelsTest, ByteSizes) {
       {1023, "1023 B"},       {1024, "1.0 KB"},    {1536, "1.5 KB"},
       {1048575, "1024.0 KB"}, {1048576, "1.0 MB"}, {26214400, "25.0 MB"}};
   for (const auto& [n, text] : cases) EXPECT_EQ(app::format_byte_size(n), text) << n;
+}
+
+// A process under a Russian locale writes decimal commas with printf; the
+// sizes keep their point.
+TEST(IssueLabelsTest, ByteSizesIgnoreTheProcessLocale) {
+  test::TempDir dir;
+  const std::string path = (dir.path() / "locales").string();
+  const std::string make = "localedef -i ru_RU -f UTF-8 " + path + "/ru_RU.UTF-8 >/dev/null 2>&1";
+  if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) {
+    std::filesystem::create_directories(path);
+    if (std::system(make.c_str()) == 0) ::setenv("LOCPATH", path.c_str(), 1);
+    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) GTEST_SKIP() << "no Russian locale on this machine";
+  }
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  EXPECT_STREQ(probe, "1,5");  // the locale is really in force
+  EXPECT_EQ(app::format_byte_size(1536), "1.5 KB");
+  EXPECT_EQ(app::format_byte_size(26214400), "25.0 MB");
+  std::setlocale(LC_NUMERIC, "C");
+  ::unsetenv("LOCPATH");
 }
 
 TEST(IssueLabelsTest, StatusKeysAndDates) {

@@ -112,6 +112,7 @@ void NotificationsInboxService::stop() {
   again_ = false;
   pending_force_ = false;
   started_ = false;
+  ++session_;
   if (env_.os_clear_session) scope_.spawn(detached(env_.os_clear_session()));
   if (env_.push_clear_session) scope_.spawn(detached(env_.push_clear_session()));
 }
@@ -132,6 +133,7 @@ Task<void> NotificationsInboxService::refresh(bool force_revision) {
 Task<void> NotificationsInboxService::poll_passes(bool force_first) {
   bool first = true;
   do {
+    const std::uint64_t session = session_;
     again_ = false;
     const bool force = (first && force_first) || pending_force_;
     pending_force_ = false;
@@ -145,6 +147,8 @@ Task<void> NotificationsInboxService::poll_passes(bool force_first) {
       if (!uc) break;
       auto list_call = uc->list(kPreviewLimit, 1, true);
       PaginatedNotifications page = co_await std::move(list_call);
+      // Signed out (or in again) while the answers were on their way.
+      if (session != session_) continue;
       std::vector<AppNotification> unread;
       for (auto& item : page.items) {
         if (!item.read_at) unread.push_back(std::move(item));
@@ -203,6 +207,12 @@ void NotificationsInboxService::apply_local_read_all() {
   publish(0, {}, false);
 }
 
+void NotificationsInboxService::undo_local_read(const std::string& id) {
+  locally_read_.erase(id);
+  all_read_ = false;
+  scope_.spawn(refresh(true));
+}
+
 bool NotificationsInboxService::was_marked_read(const std::string& id) const {
   return all_read_ || locally_read_.count(id) > 0;
 }
@@ -211,8 +221,17 @@ Task<void> NotificationsInboxService::mark_read(std::string id) {
   NotificationsUseCases* uc = use_cases();
   if (!uc) co_return;
   apply_local_read(id);
-  auto call = uc->mark_read(id);
-  co_await std::move(call);
+  std::exception_ptr failure;
+  try {
+    auto call = uc->mark_read(id);
+    co_await std::move(call);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    undo_local_read(id);
+    std::rethrow_exception(failure);
+  }
   auto poll = refresh(true);
   co_await std::move(poll);
 }
@@ -221,8 +240,18 @@ Task<void> NotificationsInboxService::mark_all_read() {
   NotificationsUseCases* uc = use_cases();
   if (!uc) co_return;
   apply_local_read_all();
-  auto call = uc->mark_all_read();
-  co_await std::move(call);
+  std::exception_ptr failure;
+  try {
+    auto call = uc->mark_all_read();
+    co_await std::move(call);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    all_read_ = false;
+    scope_.spawn(refresh(true));
+    std::rethrow_exception(failure);
+  }
   auto poll = refresh(true);
   co_await std::move(poll);
 }

@@ -86,6 +86,9 @@ class NotificationsInboxService {
   Task<void> mark_all_read();
   void apply_local_read(const std::string& id);
   void apply_local_read_all();
+  // A marking the server refused: the item counts as unread again and the
+  // inbox is polled anew.
+  void undo_local_read(const std::string& id);
   bool was_marked_read(const std::string& id) const;
   void did_change_app_lifecycle_state(AppLifecycleState state);
   // The window was minimised.
@@ -122,6 +125,8 @@ class NotificationsInboxService {
   AppLifecycleState lifecycle_ = AppLifecycleState::resumed;
   std::set<std::string> locally_read_;
   bool all_read_ = false;
+  // Raised by every stop: an answer of an earlier session publishes nothing.
+  std::uint64_t session_ = 0;
   UiScope scope_;  // last: dies first
 };
 

@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "app/controller/apps/support/issues/issue_inbox_link.h"
+#include "app/controller/apps/support/issues/issue_roles.h"
 #include "app/controller/apps/support/issues/issues_list_sync.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/issues_use_cases.h"
 #include "app/helpers/services/lifecycle/lifecycle_relay.h"
 #include "app/helpers/services/session/auth_service.h"
-#include "app/utils/acl/acl_role_bits.h"
 
 namespace app {
 
@@ -40,12 +40,7 @@ AdminIssuesBadgeEnvironment AdminIssuesBadgeService::default_environment() {
   if (l.is_registered<LifecycleRelay>()) env.lifecycle = &l.get<LifecycleRelay>();
   env.sync = &IssuesListSync::instance();
   env.signed_in = [] { return AuthService::instance().is_logged_in(); };
-  env.privileged = [] {
-    auto& locator = ServiceLocator::instance();
-    if (!locator.is_registered<SystemInfoService>()) return false;
-    const AclRoleBits bits(locator.get<SystemInfoService>());
-    return AuthService::instance().has_permissions_any_sync(bits.privileged());
-  };
+  env.privileged = [] { return signed_in_user_privileged(); };
   env.use_cases = []() -> IssuesUseCases* {
     auto& locator = ServiceLocator::instance();
     return locator.is_registered<IssuesUseCases>() ? &locator.get<IssuesUseCases>() : nullptr;

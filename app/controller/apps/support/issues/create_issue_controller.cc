@@ -36,11 +36,11 @@ Task<void> no_refresh() {
   co_return;
 }
 
-Task<std::vector<IssueAttachment>> pick_with_locator() {
+Task<std::vector<PickedIssueFile>> pick_with_locator() {
   auto& locator = ServiceLocator::instance();
-  if (!locator.is_registered<IssueFilePicker>()) co_return std::vector<IssueAttachment>{};
+  if (!locator.is_registered<IssueFilePicker>()) co_return std::vector<PickedIssueFile>{};
   auto pick = locator.get<IssueFilePicker>().pick();
-  std::vector<IssueAttachment> files = co_await std::move(pick);
+  std::vector<PickedIssueFile> files = co_await std::move(pick);
   co_return files;
 }
 
@@ -146,11 +146,15 @@ Task<void> CreateIssueController::attach() {
   if (!can_attach()) co_return;
   attaching_ = true;
   changed();
-  std::vector<IssueAttachment> picked;
+  std::optional<IssueAttachmentMerge> merge;
   std::exception_ptr failure;
   try {
     auto pick = env_.pick_files();
-    picked = co_await std::move(pick);
+    std::vector<PickedIssueFile> picked = co_await std::move(pick);
+    if (!picked.empty()) {
+      auto add = add_picked_issue_files(attachments_, std::move(picked));
+      merge = co_await std::move(add);
+    }
   } catch (...) {
     failure = std::current_exception();
   }
@@ -158,10 +162,9 @@ Task<void> CreateIssueController::attach() {
   attaching_ = false;
   if (failure) {
     if (env_.show_error) env_.show_error(failure, "documents.file_read.failed");
-  } else if (!picked.empty()) {
-    IssueAttachmentMerge merge = merge_issue_attachments(attachments_, std::move(picked));
-    attachments_ = std::move(merge.attachments);
-    if (merge.error_key) show_client_error(merge.error_key->c_str());
+  } else if (merge) {
+    attachments_ = std::move(merge->attachments);
+    if (merge->error_key) show_client_error(merge->error_key->c_str());
   }
   changed();
 }

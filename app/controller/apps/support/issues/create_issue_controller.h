@@ -39,7 +39,7 @@ struct CreateIssueEnvironment {
   std::function<void(std::exception_ptr, const std::string& fallback_key)> show_error;
   std::function<void(const std::string& key)> show_event;
   // Picks files to attach; may be empty (no attaching).
-  std::function<Task<std::vector<IssueAttachment>>()> pick_files;
+  std::function<Task<std::vector<PickedIssueFile>>()> pick_files;
 };
 
 class CreateIssueController : public Controller {

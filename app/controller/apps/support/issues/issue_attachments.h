@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,10 +31,24 @@ struct IssueAttachmentMerge {
 IssueAttachmentMerge merge_issue_attachments(std::vector<IssueAttachment> held,
                                              std::vector<IssueAttachment> picked);
 
-// Lets the user pick files and reads them; empty when cancelled. Fails when
-// a file cannot be read.
+// A picked file before it is read: its name, its size as the file system
+// reports it (none when unknown) and the reading of its bytes, which fails
+// when the file cannot be read.
+struct PickedIssueFile {
+  std::string name;
+  std::optional<std::int64_t> size;
+  std::function<Task<std::vector<std::uint8_t>>()> read;
+};
+
+// merge_issue_attachments for files not yet read: the count and the size
+// the file system reports decide first, so that a refused file is never
+// read; the files kept are read in order and checked again once read.
+Task<IssueAttachmentMerge> add_picked_issue_files(std::vector<IssueAttachment> held,
+                                                  std::vector<PickedIssueFile> picked);
+
+// Lets the user pick files; empty when cancelled.
 struct IssueFilePicker {
-  std::function<Task<std::vector<IssueAttachment>>()> pick;
+  std::function<Task<std::vector<PickedIssueFile>>()> pick;
 };
 
 }  // namespace app

@@ -10,13 +10,11 @@ std::string format_byte_size(std::int64_t bytes) {
   constexpr std::int64_t kKb = 1024;
   constexpr std::int64_t kMb = 1024 * 1024;
   if (bytes < kKb) return std::to_string(bytes) + " B";
-  char buffer[64];
-  if (bytes < kMb) {
-    std::snprintf(buffer, sizeof buffer, "%.1f KB", static_cast<double>(bytes) / kKb);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.1f MB", static_cast<double>(bytes) / kMb);
-  }
-  return buffer;
+  // Whole tenths, rounded half up: a decimal point whatever the process
+  // locale says ("1.5 KB" under a Russian locale too).
+  const std::int64_t unit = bytes < kMb ? kKb : kMb;
+  const std::int64_t tenths = (bytes * 10 + unit / 2) / unit;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + (unit == kKb ? " KB" : " MB");
 }
 
 std::string_view issue_status_key(std::string_view status) {

@@ -3,30 +3,20 @@
 #include <gtkmm/image.h>
 #include <gtkmm/window.h>
 
-#include "app/controller/apps/support/issues/issue_attachments.h"
-#include "app/data/errors/api_exception.h"
-#include "app/di/service_locator.h"
-#include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/utils/validators/text_controller.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/report_modal_template.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
+#include "app/view/apps/support/issues/issue_files_dialog.h"
 
 namespace app {
 namespace {
 
-Task<std::vector<IssueAttachment>> pick_with_locator() {
-  auto& locator = ServiceLocator::instance();
-  if (!locator.is_registered<IssueFilePicker>()) co_return std::vector<IssueAttachment>{};
-  auto pick = locator.get<IssueFilePicker>().pick();
-  std::vector<IssueAttachment> files = co_await std::move(pick);
-  co_return files;
-}
-
-void show_with_notifier(std::exception_ptr error, const std::string& fallback) {
-  auto& locator = ServiceLocator::instance();
-  if (locator.is_registered<AppTooltipNotifier>())
-    locator.get<AppTooltipNotifier>().show_error_from_exception(error, fallback);
+Task<std::optional<std::vector<IssueAttachment>>> edit_in_files_dialog(Gtk::Widget& context,
+                                                                       std::vector<IssueAttachment> files) {
+  auto shown = show_issue_attachments_dialog(context, std::move(files));
+  std::optional<std::vector<IssueAttachment>> result = co_await std::move(shown);
+  co_return result;
 }
 
 UiText attach_label(std::size_t count) {
@@ -53,8 +43,11 @@ IssueComposeDialogContent::IssueComposeDialogContent(IssueComposeOptions options
       dialog_(std::move(dialog)),
       actions_(stacked ? Gtk::ORIENTATION_VERTICAL : Gtk::ORIENTATION_HORIZONTAL, 8),
       ok_(FormButtonOptions{.label = UiText::key("ok")}) {
-  if (!options_.pick_files) options_.pick_files = [] { return pick_with_locator(); };
-  if (!options_.show_error) options_.show_error = show_with_notifier;
+  if (!options_.edit_files) {
+    options_.edit_files = [](Gtk::Widget& context, std::vector<IssueAttachment> files) {
+      return edit_in_files_dialog(context, std::move(files));
+    };
+  }
 
   body_.set_border_width(16);
   auto* label = Gtk::make_managed<MyText>(options_.label, MyTextOptions{.font_weight = 600});
@@ -123,26 +116,11 @@ Task<void> IssueComposeDialogContent::attach() {
   if (attaching_) co_return;
   attaching_ = true;
   refresh();
-  std::vector<IssueAttachment> picked;
-  std::exception_ptr failure;
-  try {
-    auto pick = options_.pick_files();
-    picked = co_await std::move(pick);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto edit = options_.edit_files(*this, attachments_);
+  std::optional<std::vector<IssueAttachment>> files = co_await std::move(edit);
   attaching_ = false;
-  if (failure) {
-    options_.show_error(failure, "documents.file_read.failed");
-  } else if (!picked.empty()) {
-    IssueAttachmentMerge merge = merge_issue_attachments(attachments_, std::move(picked));
-    attachments_ = std::move(merge.attachments);
-    if (merge.error_key) {
-      options_.show_error(std::make_exception_ptr(ApiException(0, std::nullopt, std::nullopt, "",
-                                                               std::nullopt, std::nullopt, *merge.error_key)),
-                          "common.unknown_error");
-    }
-  }
+  // A cancelled dialog keeps the files held before it opened.
+  if (files) attachments_ = std::move(*files);
   refresh();
 }
 

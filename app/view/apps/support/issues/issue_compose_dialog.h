@@ -7,7 +7,6 @@
 
 #include <gtkmm/box.h>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,10 +32,11 @@ struct IssueComposeOptions {
   UiText title;
   bool enable_attach = true;
   bool require_content = false;
-  // Picks files to attach; default the application's file picker.
-  std::function<Task<std::vector<IssueAttachment>>()> pick_files;
-  // Reports a refused or unreadable file; default the pop-up notices.
-  std::function<void(std::exception_ptr, const std::string& fallback_key)> show_error;
+  // Edits the attached files, answering the new list or none; default the
+  // issue files dialog.
+  std::function<Task<std::optional<std::vector<IssueAttachment>>>(Gtk::Widget& context,
+                                                                  std::vector<IssueAttachment> files)>
+      edit_files;
 };
 
 class IssueComposeDialogContent : public Gtk::Box {

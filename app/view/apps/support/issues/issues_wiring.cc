@@ -1,9 +1,11 @@
 #include "app/view/apps/support/issues/issues_wiring.h"
 
 #include "app/controller/apps/support/issues/admin_issues_badge_service.h"
+#include "app/controller/apps/support/issues/issue_list_controller.h"
 #include "app/core/navigation/navigation_service.h"
 #include "app/di/service_locator.h"
 #include "app/view/apps/support/issues/create_issue_dialog.h"
+#include "app/view/apps/support/issues/issue_card_dialog.h"
 #include "app/view/apps/support/issues/issue_count_badge.h"
 #include "app/view/modal_layer.h"
 #include "app/view/widget_route_content.h"
@@ -22,6 +24,12 @@ ModalLayer* dialog_place() {
   return find_modal_layer(content->widget());
 }
 
+Task<void> open_issue_card_in(Gtk::Widget* place, bool admin_mode, std::string issue_id) {
+  auto card = show_issue_card_dialog(*place, admin_mode, std::move(issue_id));
+  std::optional<bool> closed = co_await std::move(card);
+  (void)closed;
+}
+
 Task<void> open_create_issue() {
   Gtk::Widget* place = dialog_place();
   if (!place) co_return;
@@ -34,6 +42,20 @@ Task<void> open_create_issue() {
 void install_issue_session_hooks(SessionHooks& hooks) {
   hooks.start_issue_badge = [] { AdminIssuesBadgeService::instance().start(); };
   hooks.stop_issue_badge = [] { AdminIssuesBadgeService::instance().stop(); };
+  hooks.drop_issue_lists = [] {
+    auto& locator = ServiceLocator::instance();
+    if (!locator.is_registered<NavigationService>()) return;
+    if (Navigator* navigator = locator.get<NavigationService>().navigator())
+      IssueListController::dispose_cached_instances(navigator->registry());
+  };
+}
+
+IssueCardOpener issue_card_opener() {
+  return IssueCardOpener{[](bool admin_mode, std::string issue_id) -> std::optional<Task<void>> {
+    Gtk::Widget* place = dialog_place();
+    if (!place) return std::nullopt;
+    return open_issue_card_in(place, admin_mode, std::move(issue_id));
+  }};
 }
 
 void install_issue_frame_slots(FrameSlots& slots) {

@@ -1,8 +1,10 @@
 // Puts the support issues into the application: the administrators' badge
-// joins the session and the left menu, and the account menu's "report a
-// problem" entry opens the create-issue dialog.
+// joins the session and the left menu, the account menu's "report a
+// problem" entry opens the create-issue dialog, the session's end drops the
+// issue lists, and inbox items of an issue open its card.
 #pragma once
 
+#include "app/controller/notifications/inbox_open.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/services/session/session_hooks.h"
 #include "app/view/layouts/frame_context.h"
@@ -16,6 +18,8 @@ struct IssuesWorkScope {
 };
 
 void install_issue_session_hooks(SessionHooks& hooks);
+// Opens the issue card over the page the navigator shows.
+IssueCardOpener issue_card_opener();
 void install_issue_frame_slots(FrameSlots& slots);
 
 }  // namespace app

@@ -1,0 +1,181 @@
+// The state of the two support-issue lists: the user's own issues and, in
+// administrator mode, every user's issues with the bulk actions. Pages of
+// the server's list, the persisted status filter, the local search and the
+// selection; silent reloads whenever an issue changes anywhere or the inbox
+// moves, with a generation counter so that a late answer never overwrites a
+// newer one. No GTK.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/controller/apps/support/issues/issues_list_sync.h"
+#include "app/controller/my_controller.h"
+#include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/domain/entities/issue.h"
+#include "app/helpers/services/notifications/notifications_inbox_service.h"
+#include "app/helpers/services/notifications/observable_value.h"
+
+namespace app {
+
+class ControllerRegistry;
+class IssuesUseCases;
+class NotificationsUseCases;
+
+// The four statuses in the order the filter shows them.
+const std::vector<std::string>& issue_statuses();
+
+// `items` narrowed to `statuses` (unless all four are ticked) and to the
+// trimmed, lower-cased search found in the short number, the summary, the
+// reporter's e-mail or the raw status.
+std::vector<UserIssue> filter_issue_items(const std::vector<UserIssue>& items,
+                                          const std::set<std::string>& statuses, const std::string& search);
+
+// What the controller reaches outside itself.
+struct IssueListEnvironment {
+  // Null while not registered.
+  std::function<IssuesUseCases*()> issues;
+  std::function<NotificationsUseCases*()> notifications;
+  // The signed-in user holds the root or the admin bit / the root bit.
+  std::function<bool()> privileged;
+  std::function<bool()> root;
+  // The stored filter of a name, the default set when none is stored.
+  std::function<std::set<std::string>(const std::string& name)> load_statuses;
+  std::function<Task<void>(std::string name, std::set<std::string> statuses)> store_statuses;
+  std::function<void(std::exception_ptr)> show_error;
+  std::function<void(std::string text)> show_error_text;
+  std::function<void(std::string key)> show_event;
+};
+
+// The application's services, found in the locator.
+IssueListEnvironment issue_list_environment();
+
+class IssueListController : public MyController {
+ public:
+  static constexpr std::int32_t kPageSize = 20;
+  static constexpr const char* kTableRegion = "issue_list_table";
+  static constexpr const char* kToolbarRegion = "issue_list_toolbar";
+  static constexpr const char* kAdminTag = "admin_issue_list";
+  static constexpr const char* kMineTag = "my_issue_list";
+  static constexpr const char* kAdminFilter = "issues_admin_statuses";
+  static constexpr const char* kMineFilter = "issues_mine_statuses";
+
+  IssueListController(AppearanceNotifier& appearance, NotificationsInboxService& inbox, IssuesListSync& sync,
+                      bool admin_mode, IssueListEnvironment env);
+  ~IssueListController() override;
+
+  // Deletes both lists' controllers, so that the next session starts afresh.
+  static void dispose_cached_instances(ControllerRegistry& registry);
+
+  void on_init() override;
+  void on_close() override;
+  void on_theme_changed() override;
+
+  Task<void> load_first(bool silent = false);
+  Task<void> load_more();
+  Task<void> toggle_status(std::string status);
+  void set_search_query(std::string text);
+  std::vector<UserIssue> filtered_items() const;
+  void set_selected(const std::string& id, bool selected);
+  void select_all_filtered();
+  void deselect_all_filtered();
+  const UserIssue* find_by_id(const std::string& id) const;
+  bool has_attention(const std::string& id) const;
+  bool is_root() const;
+  std::vector<UserIssue> selected_resolved() const;
+  std::vector<UserIssue> selected_active() const;
+  bool can_bulk_resolve() const;
+  bool can_bulk_reopen() const;
+  bool can_bulk_purge_inbox() const;
+  bool can_bulk_delete() const;
+
+  // True when the server reported no per-item error.
+  Task<bool> resolve_selected(std::vector<IssueAttachment> files, std::optional<std::string> note);
+  Task<bool> comment_selected(std::string text, std::vector<IssueAttachment> files);
+  Task<bool> unresolve_selected();
+  Task<bool> delete_selected();
+  Task<bool> purge_inbox_selected(std::vector<std::string> user_ids);
+
+  // The view's actions: run in the controller's own scope.
+  void start_load_first(bool silent = false);
+  void start_load_more();
+  void start_toggle_status(std::string status);
+
+  bool admin_mode() const noexcept { return admin_mode_; }
+  const std::vector<UserIssue>& items() const noexcept { return items_; }
+  const std::set<std::string>& selected_ids() const noexcept { return selected_; }
+  bool is_selected(const std::string& id) const { return selected_.count(id) > 0; }
+  const std::set<std::string>& statuses() const noexcept { return statuses_; }
+  const std::set<std::string>& attention_ids() const noexcept { return attention_; }
+  ObservableValue<std::int64_t>& active_count() noexcept { return active_count_; }
+  bool loading() const noexcept { return loading_; }
+  bool loading_more() const noexcept { return loading_more_; }
+  bool busy() const noexcept { return busy_; }
+  // Loading, loading more or a bulk operation: the actions wait.
+  bool working() const noexcept { return loading_ || loading_more_ || busy_; }
+  const std::string& search_text() const noexcept { return search_; }
+  std::int64_t page() const noexcept { return page_; }
+  std::int64_t total() const noexcept { return total_; }
+  std::int64_t total_pages() const noexcept { return total_pages_; }
+  std::int64_t selection_version() const noexcept { return selection_version_; }
+  std::uint64_t generation() const noexcept { return generation_; }
+
+ private:
+  struct BulkAnswer {
+    std::vector<std::string> errors;
+  };
+  enum class Bulk { resolve, comment, reopen, remove, purge };
+
+  Task<PaginatedIssues> fetch(std::int64_t page);
+  Task<void> fetch_attention();
+  Task<void> refresh_active_count();
+  Task<std::int64_t> total_for(std::string status);
+  Task<bool> run_bulk(Bulk kind, std::vector<std::string> ids, std::vector<IssueAttachment> files,
+                      std::optional<std::string> text, std::vector<std::string> user_ids);
+  Task<BulkAnswer> send_bulk(Bulk kind, std::vector<std::string> ids, std::vector<IssueAttachment> files,
+                             std::optional<std::string> text, std::vector<std::string> user_ids);
+  void on_changed();
+  bool apply_local_removals();
+  void clear_selection();
+  void prune_selection();
+  bool privileged() const;
+  IssuesUseCases& issues();
+  void show_error(std::exception_ptr error);
+  void update_all();
+  void update_table();
+  std::vector<std::string> ids_of(const std::vector<UserIssue>& items) const;
+
+  NotificationsInboxService& inbox_;
+  IssuesListSync& sync_;
+  const bool admin_mode_;
+  IssueListEnvironment env_;
+  std::vector<UserIssue> items_;
+  std::set<std::string> attention_;
+  std::set<std::string> selected_;
+  ObservableValue<std::int64_t> active_count_{0};
+  bool loading_ = false;
+  bool loading_more_ = false;
+  bool busy_ = false;
+  std::set<std::string> statuses_{"open", "in_progress"};
+  std::string search_;
+  std::int64_t page_ = 0;
+  std::int64_t total_ = 0;
+  std::int64_t total_pages_ = 0;
+  std::int64_t selection_version_ = 0;
+  bool load_in_flight_ = false;
+  bool pending_reload_ = false;
+  bool suppress_sync_reload_ = false;
+  std::uint64_t generation_ = 0;
+  bool watching_ = false;
+  sigc::connection sync_listener_;
+  sigc::connection inbox_listener_;
+  UiScope scope_;  // last: dies first
+};
+
+}  // namespace app

@@ -1,0 +1,367 @@
+// The support issues in the whole application against the stand-in server:
+// a user's list shows the own issues, a clicked row opens the card and a
+// comment sent there appears in the thread; an administrator resolves the
+// selected issues from the administrators' list and sees the server's
+// per-item errors; a notification row of an issue opens its card.
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/app_startup.h"
+#include "app/core/navigation/snack_bar_queue.h"
+#include "app/helpers/widgets/shift_enter_text_field.h"
+#include "app/my_app.h"
+#include "app/view/apps/support/issues/issue_card_dialog.h"
+#include "app/view/apps/support/issues/issue_compose_dialog.h"
+#include "app/view/apps/support/issues/issue_list_screen.h"
+#include "app/view/layouts/home_screen.h"
+#include "app/view/notifications/notifications_list_screen.h"
+#include "app/view/widget_route_content.h"
+#include "quenlo/info.pb.h"
+#include "quenlo/issues.pb.h"
+#include "quenlo/legal.pb.h"
+#include "quenlo/notifications.pb.h"
+#include "quenlo/user.pb.h"
+#include "tests/support/fake_plugins.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/server_test_client.h"
+#include "tests/support/stand_in_grpc_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/widgets/dialog_test_fixture.h"
+#include "tests/ui/widgets/table_cell_click.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::Application;
+
+class NullSink final : public app::NetworkLogSink {
+ public:
+  void append(std::string) override {}
+};
+
+template <typename M>
+test::ScriptedReply ok(const M& message) {
+  test::ScriptedReply reply;
+  reply.reply_bytes = message.SerializeAsString();
+  return reply;
+}
+
+// The issues as the server holds them; the responders run on the server's
+// threads.
+struct ServerIssues {
+  std::mutex mutex;
+  std::vector<quenlo::Issue> issues;
+  int next_comment = 1;
+  std::vector<std::string> batch_errors;
+
+  quenlo::Issue* find(const std::string& id) {
+    for (auto& i : issues)
+      if (i.id() == id) return &i;
+    return nullptr;
+  }
+  quenlo::IssuesListResponse page(const std::string& status, int limit) {
+    quenlo::IssuesListResponse answer;
+    for (const auto& i : issues) {
+      if (!status.empty() && i.status() != status) continue;
+      if (answer.issues_size() < limit) *answer.add_issues() = i;
+      answer.set_total(answer.total() + 1);
+    }
+    answer.set_page(1);
+    answer.set_limit(limit);
+    answer.set_total_pages(1);
+    return answer;
+  }
+};
+
+quenlo::Issue make_issue(const std::string& id, const std::string& summary,
+                         const std::string& status = "open") {
+  quenlo::Issue issue;
+  issue.set_id(id);
+  issue.set_reporter_id("u1");
+  issue.set_reporter_email("anna@example.org");
+  issue.set_summary(summary);
+  issue.set_description("It happens every morning.");
+  issue.set_status(status);
+  issue.set_log_filename("logs.zip");
+  issue.set_log_size(2048);
+  issue.mutable_created_at()->set_seconds(1'760'000'000);
+  return issue;
+}
+
+class IssuesInApp : public ::testing::Test {
+ protected:
+  IssuesInApp() {
+    window.set_default_size(1280, 800);
+    test::point_client_at(server.endpoint(), dir);
+    EXPECT_TRUE(test::run_task(secrets->set("quenlo_access_token", "access-1")));
+    EXPECT_TRUE(test::run_task(secrets->set("quenlo_refresh_token", "refresh-1")));
+    quenlo::AclInfoResponse roles;
+    auto* root = roles.add_roles();
+    root->set_name("root");
+    root->set_bit(1);
+    auto* admin = roles.add_roles();
+    admin->set_name("admin");
+    admin->set_bit(2);
+    server.reply("/quenlo.InfoService/GetAclInfo", roles);
+    quenlo::LegalCurrentResponse legal;
+    legal.set_registration_enabled(true);
+    legal.add_documents()->set_kind("offer");
+    server.reply("/quenlo.LegalService/GetCurrentDocuments", legal);
+    server.respond("/quenlo.IssuesService/ListMyIssues", [this](const test::CapturedCall& call) {
+      const auto request = call.request<quenlo::ListMyIssuesRequest>();
+      std::lock_guard lock(state->mutex);
+      return ok(state->page(request.status(), request.limit()));
+    });
+    server.respond("/quenlo.IssuesService/ListIssues", [this](const test::CapturedCall& call) {
+      const auto request = call.request<quenlo::ListIssuesRequest>();
+      std::lock_guard lock(state->mutex);
+      return ok(state->page(request.status(), request.limit()));
+    });
+    server.respond("/quenlo.IssuesService/GetIssue", [this](const test::CapturedCall& call) {
+      std::lock_guard lock(state->mutex);
+      quenlo::IssueResponse answer;
+      if (auto* issue = state->find(call.request<quenlo::GetIssueRequest>().id()))
+        *answer.mutable_issue() = *issue;
+      return ok(answer);
+    });
+    server.respond("/quenlo.IssuesService/PollIssueComments", [this](const test::CapturedCall& call) {
+      std::lock_guard lock(state->mutex);
+      quenlo::PollIssueCommentsResponse answer;
+      if (auto* issue = state->find(call.request<quenlo::PollIssueCommentsRequest>().id()))
+        answer.set_status(issue->status());
+      return ok(answer);
+    });
+    server.respond("/quenlo.IssuesService/CreateIssueComment", [this](const test::CapturedCall& call) {
+      const auto request = call.request<quenlo::CreateIssueCommentRequest>();
+      std::lock_guard lock(state->mutex);
+      quenlo::IssueResponse answer;
+      if (auto* issue = state->find(request.id())) {
+        auto* comment = issue->add_comments();
+        comment->set_id("c" + std::to_string(state->next_comment++));
+        comment->set_author_kind("user");
+        comment->set_author_email("anna@example.org");
+        comment->set_body(request.body());
+        *answer.mutable_issue() = *issue;
+      }
+      return ok(answer);
+    });
+    server.respond("/quenlo.IssuesService/ResolveIssuesBatch", [this](const test::CapturedCall& call) {
+      const auto request = call.request<quenlo::ResolveIssuesBatchRequest>();
+      std::lock_guard lock(state->mutex);
+      quenlo::ResolveIssuesBatchResponse answer;
+      for (const auto& id : request.ids()) {
+        const bool refused = std::any_of(state->batch_errors.begin(), state->batch_errors.end(),
+                                         [&](const std::string& e) { return e.rfind(id, 0) == 0; });
+        if (refused) continue;
+        if (auto* issue = state->find(id)) issue->set_status("resolved");
+        answer.set_resolved(answer.resolved() + 1);
+      }
+      for (const auto& e : state->batch_errors) answer.add_errors(e);
+      return ok(answer);
+    });
+    server.respond("/quenlo.NotificationsService/ListNotifications", [this](const test::CapturedCall&) {
+      std::lock_guard lock(state->mutex);
+      quenlo::NotificationsListResponse answer;
+      for (const auto& n : notifications) *answer.add_notifications() = n;
+      answer.set_total(static_cast<std::int64_t>(notifications.size()));
+      answer.set_page(1);
+      answer.set_total_pages(1);
+      return ok(answer);
+    });
+    quenlo::UnreadCountResponse unread;
+    unread.set_count(0);
+    server.reply("/quenlo.NotificationsService/GetUnreadCount", unread);
+    server.reply("/quenlo.NotificationsService/MarkNotificationRead", quenlo::MessageResponse());
+  }
+  ~IssuesInApp() override {
+    Application::shut_down();
+    window.remove();
+  }
+
+  // Starts signed in with the given role bits and waits for the home screen.
+  void start(std::int64_t acl) {
+    server.respond("/quenlo.UserService/GetCurrentUser", [acl](const test::CapturedCall&) {
+      quenlo::UserResponse user;
+      user.mutable_user()->set_id("u1");
+      user.mutable_user()->set_name("Anna Petrova");
+      user.mutable_user()->set_email("anna@example.org");
+      user.mutable_user()->set_vemail(true);
+      user.mutable_user()->set_acl(acl);
+      return ok(user);
+    });
+    app::StartupHost host;
+    host.view = &window;
+    host.set_content = [this](Gtk::Widget& content) {
+      window.add(content);
+      content.show();
+      window.show();
+    };
+    host.plugins = &plugins;
+    host.environment.data_dir = test::source_dir();
+    host.environment.secrets = secrets;
+    host.environment.preferences_file = dir / "preferences.json";
+    host.environment.log_sink = std::make_shared<NullSink>();
+    ASSERT_TRUE(Application::start(std::move(host)));
+    ASSERT_TRUE(test::run_until(
+        [&] {
+          auto* home = dynamic_cast<app::HomeScreen*>(screen());
+          return home && home->get_mapped();
+        },
+        20s));
+    test::focus_window(window);
+  }
+  app::MyApp& root() { return *Application::current()->root(); }
+  app::ModalLayer& layer() { return root().overlay().modal_layer(); }
+  Gtk::Widget* screen() {
+    if (!Application::current() || !Application::current()->root()) return nullptr;
+    auto* content = dynamic_cast<app::WidgetRouteContent*>(root().navigator().current_content());
+    return content ? &content->widget() : nullptr;
+  }
+  template <typename T>
+  T* on_top() {
+    if (layer().empty()) return nullptr;
+    auto found = test::find_all<T>(*layer().card(layer().top()));
+    return found.empty() ? nullptr : found.front();
+  }
+  app::IssueListScreen& open_list(const std::string& route, std::size_t rows) {
+    root().navigator().to(route);
+    app::IssueListScreen* list = nullptr;
+    EXPECT_TRUE(test::run_until(
+        [&] {
+          list = dynamic_cast<app::IssueListScreen*>(screen());
+          return list && list->page().table_box().table().model().grid().row_count() == rows &&
+                 list->page().table_box().table().grid_view().get_mapped();
+        },
+        20s))
+        << "the list of " << route << " did not show " << rows << " rows";
+    return *list;
+  }
+  app::IssueCardView& wait_card() {
+    app::IssueCardView* card = nullptr;
+    EXPECT_TRUE(test::run_until(
+        [&] {
+          card = on_top<app::IssueCardView>();
+          return card && card->controller().issue() && !card->controller().loading() && card->get_mapped();
+        },
+        20s))
+        << "the issue card did not open";
+    return *card;
+  }
+  int calls_to(const std::string& path) const {
+    auto calls = server.calls();
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
+  }
+  app::SnackBarQueue& notices() { return app::ServiceLocator::instance().get<app::SnackBarQueue>(); }
+
+  test::TempDir dir;
+  std::shared_ptr<app::InMemorySecretStore> secrets = std::make_shared<app::InMemorySecretStore>();
+  std::shared_ptr<ServerIssues> state = std::make_shared<ServerIssues>();
+  std::vector<quenlo::Notification> notifications;
+  test::FakePluginRegistry plugins;
+  test::StandInGrpcServer server;
+  Gtk::Window window;
+};
+
+TEST_F(IssuesInApp, AUserOpensAnIssueFromTheOwnListAndComments) {
+  state->issues = {make_issue("11111111-aaaa", "Printer jams"), make_issue("22222222-bbbb", "Login is slow")};
+  start(std::int64_t{1} << 7);
+  app::IssueListScreen& list = open_list("/app/issues/mine", 2);
+  EXPECT_NE(list.create_button(), nullptr);
+  EXPECT_EQ(list.page().bulk_button("issue_bulk_resolve"), nullptr);
+  EXPECT_EQ(list.page().table_box().counter_text(), "2 / 2");
+  auto& table = list.page().table_box().table();
+  EXPECT_EQ(table.model().grid().row(0).text("summary"), "Printer jams");
+  test::save_png(window, "issues_my_list");
+
+  test::click_table_cell(table, 0, 1);
+  app::IssueCardView& card = wait_card();
+  EXPECT_EQ(card.controller().issue_id(), "11111111-aaaa");
+  ASSERT_NE(card.composer(), nullptr);
+  EXPECT_TRUE(card.controller().show_withdraw());
+  EXPECT_FALSE(card.controller().show_resolve());
+
+  card.composer()->controller()->set_text("The tray is empty");
+  ASSERT_TRUE(test::run_until([&] { return card.send_button().get_sensitive(); }));
+  card.send_button().clicked();
+  ASSERT_TRUE(test::run_until([&] {
+    const auto texts = card.bubble_texts();
+    return std::find(texts.begin(), texts.end(), "The tray is empty") != texts.end();
+  }));
+  EXPECT_EQ(calls_to("/quenlo.IssuesService/CreateIssueComment"), 1);
+  EXPECT_TRUE(card.controller().composer().empty());
+  EXPECT_GE(calls_to("/quenlo.IssuesService/PollIssueComments"), 1);
+  test::save_png(window, "issue_card_with_comment");
+}
+
+TEST_F(IssuesInApp, AnAdministratorResolvesSelectedIssuesAndSeesTheServersErrors) {
+  state->issues = {make_issue("a1", "Printer jams"), make_issue("b2", "Login is slow"),
+                   make_issue("c3", "Old report", "resolved")};
+  state->batch_errors = {"b2: the issue is locked"};
+  start(std::int64_t{1} << 1);                                     // root
+  app::IssueListScreen& list = open_list("/app/admin/issues", 2);  // open and in progress only
+  auto& table = list.page().table_box().table();
+  Gtk::Button* resolve = list.page().bulk_button("issue_bulk_resolve");
+  ASSERT_NE(resolve, nullptr);
+  EXPECT_NE(list.page().bulk_button("issue_bulk_delete"), nullptr);
+  EXPECT_FALSE(resolve->get_sensitive());
+
+  test::save_png(window, "issues_admin_list");  // drawn: the rows have their places
+  test::click_table_cell(table, 0, 0);
+  ASSERT_TRUE(test::run_until([&] { return list.controller().selected_ids().size() == 1; }));
+  test::pump_for(400ms);  // not a double click
+  test::click_table_cell(table, 1, 0);
+  ASSERT_TRUE(test::run_until([&] { return list.controller().selected_ids().size() == 2; }));
+  EXPECT_TRUE(layer().empty());  // a click in the check column opens no card
+  ASSERT_TRUE(resolve->get_sensitive());
+  resolve->clicked();
+  app::IssueComposeDialogContent* compose = nullptr;
+  ASSERT_TRUE(
+      test::run_until([&] { return (compose = on_top<app::IssueComposeDialogContent>()) != nullptr; }));
+  compose->submit();
+  ASSERT_TRUE(test::run_until(
+      [&] { return notices().current() && notices().current()->message == "b2: the issue is locked"; }));
+  ASSERT_TRUE(test::run_until([&] {
+    return !list.controller().busy() && table.model().grid().row_count() == 1 &&
+           *table.model().grid().row(0).key == "b2";
+  }));
+  EXPECT_TRUE(list.controller().selected_ids().empty());
+  EXPECT_EQ(calls_to("/quenlo.IssuesService/ResolveIssuesBatch"), 1);
+  test::save_png(window, "issues_admin_list_after_resolve");
+}
+
+TEST_F(IssuesInApp, ANotificationRowOfAnIssueOpensItsCard) {
+  state->issues = {make_issue("33333333-cccc", "Printer jams")};
+  quenlo::Notification n;
+  n.set_id("n1");
+  n.set_type("user_issue_comment");
+  n.set_entity_type("user_issue");
+  n.set_entity_id("33333333-cccc");
+  n.set_title("Support answered");
+  n.set_is_active(true);
+  n.mutable_created_at()->set_seconds(1'760'000'000);
+  n.mutable_read_at()->set_seconds(1'760'000'100);
+  notifications = {n};
+  start(std::int64_t{1} << 7);
+  root().navigator().to("/app/notifications");
+  app::NotificationsListScreen* page = nullptr;
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        page = dynamic_cast<app::NotificationsListScreen*>(screen());
+        return page && page->page().table_box().table().model().grid().row_count() == 1 &&
+               page->page().table_box().table().grid_view().get_mapped();
+      },
+      20s));
+  test::save_png(window, "notifications_with_an_issue_item");  // drawn: the rows have their places
+  test::click_table_cell(page->page().table_box().table(), 0, 1);
+  app::IssueCardView& card = wait_card();
+  EXPECT_EQ(card.controller().issue_id(), "33333333-cccc");
+  EXPECT_EQ(card.controller().issue()->summary, "Printer jams");
+  EXPECT_FALSE(card.controller().reviewer_view());  // a user's comment item: the reporter's side
+  test::save_png(window, "issue_card_from_notification");
+}
+
+}  // namespace
