@@ -11,15 +11,15 @@
 namespace app {
 namespace {
 
-CatalogSpec org_spec() {
-  CatalogSpec spec;
-  spec.table_region = OrgListController::kTableRegion;
-  spec.toolbar_region = OrgListController::kToolbarRegion;
-  spec.dialogs_region = OrgListController::kDialogsRegion;
-  spec.list_failed_key = "root.orgs_list.failed";
-  spec.delete_failed_key = "root.delete_org.failed";
-  spec.deleted_text_key = "admin_org_deleted";
-  return spec;
+CatalogSetup org_spec() {
+  CatalogSetup setup;
+  setup.table_region = OrgListController::kTableRegion;
+  setup.toolbar_region = OrgListController::kToolbarRegion;
+  setup.dialogs_region = OrgListController::kDialogsRegion;
+  setup.list_failed_key = "root.orgs_list.failed";
+  setup.delete_failed_key = "root.delete_org.failed";
+  setup.deleted_text_key = "admin_org_deleted";
+  return setup;
 }
 
 bool all_session_failures(const FetchUpdateBatchResult& result) {

@@ -31,7 +31,7 @@
 namespace app {
 
 // The regions and the texts of one catalogue list.
-struct CatalogSpec {
+struct CatalogSetup {
   std::string table_region;
   std::string toolbar_region;
   std::string dialogs_region;
@@ -58,8 +58,8 @@ class PagedCatalogController : public MyController {
     bool is_last = true;
   };
 
-  PagedCatalogController(AppearanceNotifier& appearance, CatalogSpec spec, CatalogNotices notices)
-      : MyController(appearance), spec_(std::move(spec)), notices_(std::move(notices)) {}
+  PagedCatalogController(AppearanceNotifier& appearance, CatalogSetup setup, CatalogNotices notices)
+      : MyController(appearance), setup_(std::move(setup)), notices_(std::move(notices)) {}
 
   void on_close() override {
     scope_.cancel_all();
@@ -116,14 +116,14 @@ class PagedCatalogController : public MyController {
   Task<void> load() {
     loading_ = true;
     clear_rows();
-    update({spec_.table_region, spec_.dialogs_region});
+    update({setup_.table_region, setup_.dialogs_region});
     try {
       auto list = list_page(1, search_or_none());
       CatalogPage<Item> answer = co_await std::move(list);
       take_counters(answer);
       rows_ = std::move(answer.items);
     } catch (...) {
-      notices_.error(std::current_exception(), spec_.list_failed_key);
+      notices_.error(std::current_exception(), setup_.list_failed_key);
       clear_rows();
     }
     loading_ = false;
@@ -141,7 +141,7 @@ class PagedCatalogController : public MyController {
     std::vector<Item> merged = before == 0 ? std::vector<Item>{} : rows_;
     merged.insert(merged.end(), answer.items.begin(), answer.items.end());
     rows_ = std::move(merged);
-    update({spec_.toolbar_region});
+    update({setup_.toolbar_region});
     co_return ScrollPage{std::move(answer.items), page_ >= total_pages_};
   }
 
@@ -194,7 +194,7 @@ class PagedCatalogController : public MyController {
       all_selected_ = true;
     } catch (...) {
       for (const auto& item : rows_) add_selected(key_of(item));
-      notices_.error(std::current_exception(), spec_.list_failed_key);
+      notices_.error(std::current_exception(), setup_.list_failed_key);
     }
     selecting_all_ = false;
     update_table_and_toolbar();
@@ -225,10 +225,10 @@ class PagedCatalogController : public MyController {
       rows_ = std::move(kept);
       total_ = std::max<std::int64_t>(0, total_ - 1);
       row_sync_ = true;
-      notices_.info(tr(TrKey(spec_.deleted_text_key)));
+      notices_.info(tr(TrKey(setup_.deleted_text_key)));
       ok = true;
     } catch (...) {
-      notices_.error(std::current_exception(), spec_.delete_failed_key);
+      notices_.error(std::current_exception(), setup_.delete_failed_key);
     }
     end_busy(key);
     co_return ok;
@@ -246,10 +246,10 @@ class PagedCatalogController : public MyController {
       auto batch = delete_batch(keys);
       BatchResult result = co_await std::move(batch);
       drop_selection();
-      report_batch(result, spec_.deleted_text_key);
+      report_batch(result, setup_.deleted_text_key);
       reload = true;
     } catch (...) {
-      notices_.error(std::current_exception(), spec_.delete_failed_key);
+      notices_.error(std::current_exception(), setup_.delete_failed_key);
     }
     for (const auto& key : keys) busy_.erase(key);
     update_table_and_toolbar();
@@ -263,7 +263,7 @@ class PagedCatalogController : public MyController {
   virtual Task<void> delete_single(Key key) = 0;
   virtual Task<BatchResult> delete_batch(std::vector<Key> keys) = 0;
 
-  const CatalogSpec& spec() const noexcept { return spec_; }
+  const CatalogSetup& setup() const noexcept { return setup_; }
   const CatalogNotices& notices() const noexcept { return notices_; }
   void request_grid_reset() { grid_reset_ = true; }
   void set_rows(std::vector<Item> rows) {
@@ -278,9 +278,9 @@ class PagedCatalogController : public MyController {
     }
     set_rows(std::move(next));
   }
-  void update_table() { update({spec_.table_region, spec_.dialogs_region}); }
+  void update_table() { update({setup_.table_region, setup_.dialogs_region}); }
   void update_table_and_toolbar() {
-    update({spec_.table_region, spec_.toolbar_region, spec_.dialogs_region});
+    update({setup_.table_region, setup_.toolbar_region, setup_.dialogs_region});
   }
   // Errors one per line when there are any, else the info with the count.
   void report_batch(const BatchResult& result, const std::string& done_key) {
@@ -362,7 +362,7 @@ class PagedCatalogController : public MyController {
     co_return keys;
   }
 
-  CatalogSpec spec_;
+  CatalogSetup setup_;
   CatalogNotices notices_;
   std::vector<Item> rows_;
   bool loading_ = false;

@@ -10,15 +10,15 @@
 namespace app {
 namespace {
 
-CatalogSpec unit_spec() {
-  CatalogSpec spec;
-  spec.table_region = UnitListController::kTableRegion;
-  spec.toolbar_region = UnitListController::kToolbarRegion;
-  spec.dialogs_region = UnitListController::kDialogsRegion;
-  spec.list_failed_key = "root.units_list.failed";
-  spec.delete_failed_key = "root.delete_unit.failed";
-  spec.deleted_text_key = "admin_unit_deleted";
-  return spec;
+CatalogSetup unit_spec() {
+  CatalogSetup setup;
+  setup.table_region = UnitListController::kTableRegion;
+  setup.toolbar_region = UnitListController::kToolbarRegion;
+  setup.dialogs_region = UnitListController::kDialogsRegion;
+  setup.list_failed_key = "root.units_list.failed";
+  setup.delete_failed_key = "root.delete_unit.failed";
+  setup.deleted_text_key = "admin_unit_deleted";
+  return setup;
 }
 
 }  // namespace

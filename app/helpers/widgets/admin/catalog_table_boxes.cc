@@ -165,8 +165,9 @@ struct CatalogTable {
 };
 
 template <typename C, typename Item, typename Key>
-ServerPagedTableSpec catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter, CatalogTable<C, Item, Key> t) {
-  ServerPagedTableSpec s;
+ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                   CatalogTable<C, Item, Key> t) {
+  ServerPagedTableSetup s;
   s.table_id = t.table_id;
   s.filter_buffer = std::move(filter);
   s.hooks = catalog_hooks<C, Item>(c, t.row, t.failed_key);
@@ -265,11 +266,11 @@ std::vector<TableIconButton> unit_buttons() {
 AdminOrgsTableBox::AdminOrgsTableBox(OrgListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                      OrgRowActions actions, AppearanceNotifier* appearance,
                                      LocalStorage* storage, Clock& clock)
-    : ServerPagedTableBox(spec(controller, std::move(filter), std::move(actions)), appearance, storage,
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
                           clock) {}
 
-ServerPagedTableSpec AdminOrgsTableBox::spec(OrgListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                             OrgRowActions actions) {
+ServerPagedTableSetup AdminOrgsTableBox::setup(OrgListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                               OrgRowActions actions) {
   CatalogTable<OrgListController, Org, std::string> t{kTableId,
                                                       &org_row,
                                                       "root.orgs_list.failed",
@@ -292,11 +293,11 @@ ServerPagedTableSpec AdminOrgsTableBox::spec(OrgListController& c, Glib::RefPtr<
 AdminUnitsTableBox::AdminUnitsTableBox(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                        UnitRowActions actions, AppearanceNotifier* appearance,
                                        LocalStorage* storage, Clock& clock)
-    : ServerPagedTableBox(spec(controller, std::move(filter), std::move(actions)), appearance, storage,
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
                           clock) {}
 
-ServerPagedTableSpec AdminUnitsTableBox::spec(UnitListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                              UnitRowActions actions) {
+ServerPagedTableSetup AdminUnitsTableBox::setup(UnitListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                                UnitRowActions actions) {
   CatalogTable<UnitListController, Unit, std::int32_t> t{kTableId,
                                                          &unit_row,
                                                          "root.units_list.failed",

@@ -40,8 +40,8 @@ class AdminOrgsTableBox : public ServerPagedTableBox {
                     Clock& clock = Clock::system());
 
  private:
-  static ServerPagedTableSpec spec(OrgListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                   OrgRowActions actions);
+  static ServerPagedTableSetup setup(OrgListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                     OrgRowActions actions);
 };
 
 struct UnitRowActions {
@@ -59,8 +59,8 @@ class AdminUnitsTableBox : public ServerPagedTableBox {
                      Clock& clock = Clock::system());
 
  private:
-  static ServerPagedTableSpec spec(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                   UnitRowActions actions);
+  static ServerPagedTableSetup setup(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                     UnitRowActions actions);
 };
 
 }  // namespace app

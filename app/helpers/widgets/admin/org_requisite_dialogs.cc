@@ -140,19 +140,19 @@ class RequisiteFormContent : public FormSubmitScope {
         callbacks_(std::move(callbacks)) {
     const bool editing = existing_.has_value();
     fields_ = requisite_form_fields(texts_.kind, editing);
-    for (const auto& spec : fields_) {
+    for (const auto& def : fields_) {
       QuenloTextFieldOptions options;
-      options.validator = validator_for(spec);
-      if (spec.digits_only) {
+      options.validator = validator_for(def);
+      if (def.digits_only) {
         options.keyboard_type = KeyboardType::number;
         options.input_formatters.push_back(std::make_shared<DigitsOnlyFormatter>());
       }
-      if (spec.max_length > 0)
-        options.input_formatters.push_back(std::make_shared<LengthLimitingFormatter>(spec.max_length));
-      auto* field = catalog_text_field(UiText::plain(tr(TrKey(spec.caption_key))), std::move(options));
-      if (existing_) field->controller()->set_text(field_value(*existing_, spec.name));
+      if (def.max_length > 0)
+        options.input_formatters.push_back(std::make_shared<LengthLimitingFormatter>(def.max_length));
+      auto* field = catalog_text_field(UiText::plain(tr(TrKey(def.caption_key))), std::move(options));
+      if (existing_) field->controller()->set_text(field_value(*existing_, def.name));
       field->entry().signal_changed().connect([field] { field->validate(); });
-      auto* row = catalog_field(UiText::plain(caption(spec)), *field, spec.read_only);
+      auto* row = catalog_field(UiText::plain(caption(def)), *field, def.read_only);
       row->set_margin_bottom(12);
       body_.pack_start(*row, Gtk::PACK_SHRINK);
       inputs_.push_back(field);

@@ -5,12 +5,12 @@
 
 namespace app {
 
-ServerPagedTableBox::ServerPagedTableBox(ServerPagedTableSpec spec, AppearanceNotifier* appearance,
+ServerPagedTableBox::ServerPagedTableBox(ServerPagedTableSetup setup, AppearanceNotifier* appearance,
                                          LocalStorage* storage, Clock& clock)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), spec_(std::move(spec)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), setup_(std::move(setup)) {
   table_ = storage ? std::make_unique<GenericTable>(*storage, clock)
                    : std::make_unique<GenericTable>(nullptr, clock);
-  frame_ = std::make_unique<ServerPagedTableFrame>(spec_.hooks, clock, table_->frames());
+  frame_ = std::make_unique<ServerPagedTableFrame>(setup_.hooks, clock, table_->frames());
   counter_.set_margin_start(8);
   counter_.set_margin_end(8);
   counter_.set_text(frame_->counter_text());
@@ -45,23 +45,23 @@ ServerPagedTableBox::~ServerPagedTableBox() {
 
 void ServerPagedTableBox::rebuild() {
   GenericTableParams p;
-  p.table_id = spec_.table_id;
-  p.columns = spec_.columns ? spec_.columns() : std::vector<TableColumn>{};
+  p.table_id = setup_.table_id;
+  p.columns = setup_.columns ? setup_.columns() : std::vector<TableColumn>{};
   p.rows = std::make_shared<const std::vector<TableRow>>();
   p.is_loading = false;
-  p.is_busy = spec_.busy && spec_.busy();
+  p.is_busy = setup_.busy && setup_.busy();
   p.filter_hint = tr("filter");
   p.empty_text = tr("no_data");
-  p.height = spec_.height;
+  p.height = setup_.height;
   p.on_filter_changed = [this](const std::string& text) { frame_->filter_changed(text); };
-  p.filter_buffer = spec_.filter_buffer;
+  p.filter_buffer = setup_.filter_buffer;
   p.show_toolbar = true;
   p.show_refresh_button = false;
   p.row_height = static_cast<int>(ServerPagedTableFrame::kRowHeight);
   p.filter_suffix = &counter_;
   p.on_loaded = [this](TableGrid& grid) { frame_->grid_loaded(grid); };
   p.on_row_checked = [this](const TableRowCheckEvent& event) {
-    if (spec_.on_row_checked) spec_.on_row_checked(event);
+    if (setup_.on_row_checked) setup_.on_row_checked(event);
   };
   p.on_active_cell_changed = [this](const TableActiveCellEvent& event) { on_cell(event); };
   p.infinite_scroll = frame_->source();
@@ -74,7 +74,7 @@ void ServerPagedTableBox::on_cell(const TableActiveCellEvent& event) {
   if (!frame_->loaded() || event.field == kTableCheckField || event.field == kActionField) return;
   const TableGrid& grid = table_->model().grid();
   if (event.row_index >= grid.row_count()) return;
-  if (spec_.on_row_activated) spec_.on_row_activated(grid.row(event.row_index));
+  if (setup_.on_row_activated) setup_.on_row_activated(grid.row(event.row_index));
 }
 
 }  // namespace app

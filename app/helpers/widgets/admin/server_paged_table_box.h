@@ -5,7 +5,7 @@
 // checked rows first) and the display-free ServerPagedTableFrame behind it.
 //
 // A table box of an administrators' list (organisations, units, users,
-// tariff plans, promo codes) builds one of these from a spec: its table id,
+// tariff plans, promo codes) builds one of these from a setup: its table id,
 // its columns, the frame hooks bound to its controller and its row events;
 // see docs/admin-tables.md. The screen calls rebuild() whenever the
 // controller announces the table region.
@@ -28,7 +28,7 @@ namespace app {
 
 class LocalStorage;
 
-struct ServerPagedTableSpec {
+struct ServerPagedTableSetup {
   std::string table_id;  // with its version suffix ("admin_units_table_v1")
   // Built anew at every rebuild, so titles follow the language.
   std::function<std::vector<TableColumn>()> columns;
@@ -48,7 +48,7 @@ class ServerPagedTableBox : public Gtk::Box {
   static constexpr std::string_view kActionField = "action";
 
   // `appearance`: theme and language changes re-sync the rows (may be null).
-  ServerPagedTableBox(ServerPagedTableSpec spec, AppearanceNotifier* appearance, LocalStorage* storage,
+  ServerPagedTableBox(ServerPagedTableSetup setup, AppearanceNotifier* appearance, LocalStorage* storage,
                       Clock& clock = Clock::system());
   ~ServerPagedTableBox() override;
 
@@ -62,7 +62,7 @@ class ServerPagedTableBox : public Gtk::Box {
  private:
   void on_cell(const TableActiveCellEvent& event);
 
-  ServerPagedTableSpec spec_;
+  ServerPagedTableSetup setup_;
   Gtk::Label counter_;
   std::unique_ptr<GenericTable> table_;
   std::unique_ptr<ServerPagedTableFrame> frame_;
