@@ -28,6 +28,7 @@
 #include "quenlo/orgs.pb.h"
 #include "quenlo/units.pb.h"
 #include "tests/integration/account/workspace_family_fixture.h"
+#include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 
 namespace {
@@ -75,6 +76,79 @@ struct Notices {
     return std::find(infos.begin(), infos.end(), text) != infos.end();
   }
 };
+
+// The organisation service over `cat`.
+void serve_orgs_from(test::StandInGrpcServer& server, std::shared_ptr<ServerCatalogue> cat) {
+  cat->orgs = {proto_org("7707083893", "Sberbank", true), proto_org("7736050003", "Gazprom", true)};
+  server.respond("/quenlo.OrgsService/List", [cat](const test::CapturedCall& call) {
+    auto request = call.request<quenlo::ListOrgsRequest>();
+    std::lock_guard lock(cat->mutex);
+    quenlo::OrgsListResponse answer;
+    for (const auto& o : cat->orgs) {
+      if (request.search().empty() || o.inn().find(request.search()) != std::string::npos ||
+          o.full_name().find(request.search()) != std::string::npos)
+        *answer.add_orgs() = o;
+    }
+    answer.set_total(answer.orgs_size());
+    answer.set_page(request.page());
+    answer.set_limit(20);
+    answer.set_total_pages(1);
+    return ok(answer);
+  });
+  server.respond("/quenlo.OrgsService/Search", [cat](const test::CapturedCall& call) {
+    auto request = call.request<quenlo::SearchOrgsRequest>();
+    std::lock_guard lock(cat->mutex);
+    quenlo::SearchOrgsResponse answer;
+    if (std::string("7702070139").find(request.query()) != std::string::npos)
+      *answer.add_orgs() = proto_org("7702070139", "VTB", false);
+    for (const auto& o : cat->orgs) {
+      if (o.inn().find(request.query()) != std::string::npos) *answer.add_orgs() = o;
+    }
+    return ok(answer);
+  });
+  server.respond("/quenlo.OrgsService/FetchCreate", [cat](const test::CapturedCall& call) {
+    std::lock_guard lock(cat->mutex);
+    cat->orgs.push_back(proto_org(call.request<quenlo::FetchCreateRequest>().inn(), "VTB", true));
+    return ok(quenlo::MessageResponse());
+  });
+  server.respond("/quenlo.OrgsService/GetPhones", [cat](const test::CapturedCall& call) {
+    const auto inn = call.request<quenlo::GetPhonesRequest>().inn();
+    std::lock_guard lock(cat->mutex);
+    quenlo::GetPhonesResponse answer;
+    for (const auto& o : cat->orgs)
+      if (o.inn() == inn) *answer.mutable_phones() = o.phones();
+    return ok(answer);
+  });
+  server.respond("/quenlo.OrgsService/CreatePhone", [cat](const test::CapturedCall& call) {
+    auto request = call.request<quenlo::CreatePhoneRequest>();
+    std::lock_guard lock(cat->mutex);
+    for (auto& o : cat->orgs)
+      if (o.inn() == request.inn()) o.add_phones(request.phone());
+    return ok(quenlo::MessageResponse());
+  });
+  server.respond("/quenlo.OrgsService/GetEmails", [cat](const test::CapturedCall& call) {
+    const auto inn = call.request<quenlo::GetEmailsRequest>().inn();
+    std::lock_guard lock(cat->mutex);
+    quenlo::GetEmailsResponse answer;
+    for (const auto& o : cat->orgs)
+      if (o.inn() == inn) *answer.mutable_emails() = o.emails();
+    return ok(answer);
+  });
+  server.respond("/quenlo.OrgsService/CreateEmail", [cat](const test::CapturedCall& call) {
+    auto request = call.request<quenlo::CreateEmailRequest>();
+    std::lock_guard lock(cat->mutex);
+    for (auto& o : cat->orgs)
+      if (o.inn() == request.inn()) o.add_emails(request.email());
+    return ok(quenlo::MessageResponse());
+  });
+  server.reply("/quenlo.OrgsService/Update", quenlo::MessageResponse());
+  server.respond("/quenlo.OrgsService/Delete", [cat](const test::CapturedCall& call) {
+    const auto inn = call.request<quenlo::DeleteOrgRequest>().inn();
+    std::lock_guard lock(cat->mutex);
+    std::erase_if(cat->orgs, [&](const quenlo::Org& o) { return o.inn() == inn; });
+    return ok(quenlo::MessageResponse());
+  });
+}
 
 class CatalogPages : public test::WorkspaceFamilyFixture {
  protected:
@@ -141,78 +215,7 @@ class CatalogPages : public test::WorkspaceFamilyFixture {
     return children.empty() ? nullptr : children.front();
   }
 
-  void serve_orgs() {
-    catalogue->orgs = {proto_org("7707083893", "Sberbank", true), proto_org("7736050003", "Gazprom", true)};
-    auto cat = catalogue;
-    server.respond("/quenlo.OrgsService/List", [cat](const test::CapturedCall& call) {
-      auto request = call.request<quenlo::ListOrgsRequest>();
-      std::lock_guard lock(cat->mutex);
-      quenlo::OrgsListResponse answer;
-      for (const auto& o : cat->orgs) {
-        if (request.search().empty() || o.inn().find(request.search()) != std::string::npos ||
-            o.full_name().find(request.search()) != std::string::npos)
-          *answer.add_orgs() = o;
-      }
-      answer.set_total(answer.orgs_size());
-      answer.set_page(request.page());
-      answer.set_limit(20);
-      answer.set_total_pages(1);
-      return ok(answer);
-    });
-    server.respond("/quenlo.OrgsService/Search", [cat](const test::CapturedCall& call) {
-      auto request = call.request<quenlo::SearchOrgsRequest>();
-      std::lock_guard lock(cat->mutex);
-      quenlo::SearchOrgsResponse answer;
-      if (std::string("7702070139").find(request.query()) != std::string::npos)
-        *answer.add_orgs() = proto_org("7702070139", "VTB", false);
-      for (const auto& o : cat->orgs) {
-        if (o.inn().find(request.query()) != std::string::npos) *answer.add_orgs() = o;
-      }
-      return ok(answer);
-    });
-    server.respond("/quenlo.OrgsService/FetchCreate", [cat](const test::CapturedCall& call) {
-      std::lock_guard lock(cat->mutex);
-      cat->orgs.push_back(proto_org(call.request<quenlo::FetchCreateRequest>().inn(), "VTB", true));
-      return ok(quenlo::MessageResponse());
-    });
-    server.respond("/quenlo.OrgsService/GetPhones", [cat](const test::CapturedCall& call) {
-      const auto inn = call.request<quenlo::GetPhonesRequest>().inn();
-      std::lock_guard lock(cat->mutex);
-      quenlo::GetPhonesResponse answer;
-      for (const auto& o : cat->orgs)
-        if (o.inn() == inn) *answer.mutable_phones() = o.phones();
-      return ok(answer);
-    });
-    server.respond("/quenlo.OrgsService/CreatePhone", [cat](const test::CapturedCall& call) {
-      auto request = call.request<quenlo::CreatePhoneRequest>();
-      std::lock_guard lock(cat->mutex);
-      for (auto& o : cat->orgs)
-        if (o.inn() == request.inn()) o.add_phones(request.phone());
-      return ok(quenlo::MessageResponse());
-    });
-    server.respond("/quenlo.OrgsService/GetEmails", [cat](const test::CapturedCall& call) {
-      const auto inn = call.request<quenlo::GetEmailsRequest>().inn();
-      std::lock_guard lock(cat->mutex);
-      quenlo::GetEmailsResponse answer;
-      for (const auto& o : cat->orgs)
-        if (o.inn() == inn) *answer.mutable_emails() = o.emails();
-      return ok(answer);
-    });
-    server.respond("/quenlo.OrgsService/CreateEmail", [cat](const test::CapturedCall& call) {
-      auto request = call.request<quenlo::CreateEmailRequest>();
-      std::lock_guard lock(cat->mutex);
-      for (auto& o : cat->orgs)
-        if (o.inn() == request.inn()) o.add_emails(request.email());
-      return ok(quenlo::MessageResponse());
-    });
-    server.reply("/quenlo.OrgsService/Update", quenlo::MessageResponse());
-    server.respond("/quenlo.OrgsService/Delete", [cat](const test::CapturedCall& call) {
-      const auto inn = call.request<quenlo::DeleteOrgRequest>().inn();
-      std::lock_guard lock(cat->mutex);
-      std::erase_if(cat->orgs, [&](const quenlo::Org& o) { return o.inn() == inn; });
-      return ok(quenlo::MessageResponse());
-    });
-  }
+  void serve_orgs() { serve_orgs_from(server, catalogue); }
 
   void serve_units() {
     quenlo::Unit kg;
@@ -463,6 +466,62 @@ TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {
   ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 3u; })) << "the grid fetched page 1 again";
   EXPECT_EQ(calls_to("/quenlo.UnitsService/CreateJSON"), 1u) << "the file of a bare number was not sent";
   test::save_png(window, "unit_list_light_en");
+}
+
+}  // namespace
+
+namespace {
+
+// The catalogue inside the running application, as an administrator
+// reaches it after signing in.
+class OrgListInTheApp : public test::AppRoadTest {
+ protected:
+  OrgListInTheApp() : test::AppRoadTest(std::int64_t{1} << 2) { serve_orgs_from(server, catalogue); }
+
+  std::shared_ptr<ServerCatalogue> catalogue = std::make_shared<ServerCatalogue>();
+};
+
+TEST_F(OrgListInTheApp, DISABLED_OpensFromTheRouteSearchesAndDeletesARow) {
+  auto* screen = sign_in_and_open<app::OrgListScreen>("/app/contact/org_list");
+  ASSERT_NE(screen, nullptr) << route();
+  auto& box = screen->page().table_box();
+  auto& table = box.table();
+  const auto rows = [&] { return table.model().grid().row_count(); };
+  ASSERT_TRUE(test::run_until([&] { return rows() == 2u && table.grid_view().get_mapped(); }, 20s));
+  EXPECT_EQ(table.model().grid().row(0).text("short_name"), "Sberbank");
+  EXPECT_TRUE(test::run_until([&] { return box.counter().get_text() == "2 / 2"; }));
+  painted_twice();
+  test::save_png(window, "org_list_in_app_light_en");
+
+  table.filter_entry().set_text("Gazprom");
+  ASSERT_TRUE(test::run_until([&] { return rows() == 1u; }));
+  EXPECT_EQ(table.model().grid().row(0).text("inn"), "7736050003");
+  table.filter_entry().set_text("");
+  ASSERT_TRUE(test::run_until([&] { return rows() == 2u && !table.model().fetching(); }));
+
+  // The row's delete button, then the confirmation's.
+  const auto& columns = table.model().columns();
+  const auto action =
+      std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.field == "action"; });
+  ASSERT_NE(action, columns.end());
+  painted_twice();
+  ASSERT_TRUE(test::click_cell_button(table, 0, static_cast<std::size_t>(action - columns.begin()),
+                                      app::tr("admin_action_delete")));
+  app::FormButtonBase* confirm = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    for (auto* b : test::find_all<app::FormButtonBase>(window)) {
+      if (b->label() && b->label()->get_text() == app::tr("delete") && b->get_mapped()) confirm = b;
+    }
+    return confirm != nullptr;
+  }));
+  EXPECT_EQ(calls_to("/quenlo.OrgsService/Delete"), 0u) << "nothing is deleted before the confirmation";
+  test::click_button(*confirm);
+  ASSERT_TRUE(test::run_until([&] { return rows() == 1u && calls_to("/quenlo.OrgsService/Delete") == 1u; }))
+      << rows() << " rows, " << calls_to("/quenlo.OrgsService/Delete") << " deletes, confirm mapped "
+      << confirm->get_mapped();
+  EXPECT_EQ(table.model().grid().row(0).text("short_name"), "Gazprom");
+  EXPECT_EQ(route(), "/app/contact/org_list");
+  expect_no_not_found();
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/ombrel_use_cases.h"
 #include "app/helpers/utils/files/platform_file_bytes.h"
+#include "app/helpers/widgets/form_buttons.h"
 #include "app/view/apps/tools/ombrel_converter_screen.h"
 #include "quenlo/ombrel.pb.h"
+#include "tests/ui/app_road_fixture.h"
 #include "tests/ui/documents/documents_fixture.h"
 #include "tests/unit/archive/archive_fixtures.h"
 
@@ -45,67 +47,71 @@ struct ServerConversions {
   std::int64_t total = 0;
 };
 
+// The conversion service over `s`.
+void serve_conversions(test::StandInGrpcServer& server, std::shared_ptr<ServerConversions> s) {
+  server.respond("/quenlo.OmbrelService/ListConversions", [s](const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::ListOmbrelConversionsRequest>();
+    EXPECT_EQ(r.page(), 1);
+    EXPECT_EQ(r.limit(), 20);
+    EXPECT_EQ(r.sort_by(), "created_at");
+    EXPECT_EQ(r.sort_order(), "desc");
+    std::lock_guard lock(s->mutex);
+    quenlo::OmbrelConversionsListResponse reply;
+    for (const auto& c : s->items) *reply.add_conversions() = c;
+    reply.set_total(s->total);
+    return ok(reply);
+  });
+  server.respond("/quenlo.OmbrelService/Convert", [s](const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::OmbrelConvertRequest>();
+    std::lock_guard lock(s->mutex);
+    quenlo::OmbrelConversion c;
+    c.set_id("c" + std::to_string(s->items.size() + 1));
+    c.set_source_filename(r.filename());
+    c.set_result_filename("result.xlsx");
+    c.set_created_at("2026-12-14T10:05:00Z");
+    s->items.insert(s->items.begin(), c);
+    ++s->total;
+    quenlo::OmbrelConvertResponse reply;
+    *reply.mutable_conversion() = c;
+    reply.set_xlsx_data("PK-xlsx:" + r.data());
+    return ok(reply);
+  });
+  server.respond("/quenlo.OmbrelService/DownloadSource", [](const test::CapturedCall&) {
+    quenlo::OmbrelFileResponse reply;
+    reply.set_data("{\"a\":1}");
+    reply.set_filename("server-name.json");
+    return ok(reply);
+  });
+  server.respond("/quenlo.OmbrelService/DownloadResult", [](const test::CapturedCall&) {
+    quenlo::OmbrelFileResponse reply;
+    reply.set_data("PK");
+    return ok(reply);
+  });
+  server.respond("/quenlo.OmbrelService/UpdateName", [s](const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::UpdateOmbrelConversionNameRequest>();
+    std::lock_guard lock(s->mutex);
+    quenlo::OmbrelConversionResponse reply;
+    for (auto& c : s->items) {
+      if (c.id() == r.id()) {
+        c.set_name(r.name());
+        *reply.mutable_conversion() = c;
+      }
+    }
+    return ok(reply);
+  });
+  server.respond("/quenlo.OmbrelService/DeleteConversion", [s](const test::CapturedCall& call) {
+    const auto id = call.request<quenlo::DeleteOmbrelConversionRequest>().id();
+    std::lock_guard lock(s->mutex);
+    std::erase_if(s->items, [&](const auto& c) { return c.id() == id; });
+    --s->total;
+    return ok(quenlo::MessageResponse());
+  });
+}
+
 class ConverterAgainstServer : public test::DocumentsViewsTest {
  protected:
   ConverterAgainstServer() {
-    auto s = conversions;
-    server.respond("/quenlo.OmbrelService/ListConversions", [s](const test::CapturedCall& call) {
-      const auto r = call.request<quenlo::ListOmbrelConversionsRequest>();
-      EXPECT_EQ(r.page(), 1);
-      EXPECT_EQ(r.limit(), 20);
-      EXPECT_EQ(r.sort_by(), "created_at");
-      EXPECT_EQ(r.sort_order(), "desc");
-      std::lock_guard lock(s->mutex);
-      quenlo::OmbrelConversionsListResponse reply;
-      for (const auto& c : s->items) *reply.add_conversions() = c;
-      reply.set_total(s->total);
-      return ok(reply);
-    });
-    server.respond("/quenlo.OmbrelService/Convert", [s](const test::CapturedCall& call) {
-      const auto r = call.request<quenlo::OmbrelConvertRequest>();
-      std::lock_guard lock(s->mutex);
-      quenlo::OmbrelConversion c;
-      c.set_id("c" + std::to_string(s->items.size() + 1));
-      c.set_source_filename(r.filename());
-      c.set_result_filename("result.xlsx");
-      c.set_created_at("2026-12-14T10:05:00Z");
-      s->items.insert(s->items.begin(), c);
-      ++s->total;
-      quenlo::OmbrelConvertResponse reply;
-      *reply.mutable_conversion() = c;
-      reply.set_xlsx_data("PK-xlsx:" + r.data());
-      return ok(reply);
-    });
-    server.respond("/quenlo.OmbrelService/DownloadSource", [](const test::CapturedCall&) {
-      quenlo::OmbrelFileResponse reply;
-      reply.set_data("{\"a\":1}");
-      reply.set_filename("server-name.json");
-      return ok(reply);
-    });
-    server.respond("/quenlo.OmbrelService/DownloadResult", [](const test::CapturedCall&) {
-      quenlo::OmbrelFileResponse reply;
-      reply.set_data("PK");
-      return ok(reply);
-    });
-    server.respond("/quenlo.OmbrelService/UpdateName", [s](const test::CapturedCall& call) {
-      const auto r = call.request<quenlo::UpdateOmbrelConversionNameRequest>();
-      std::lock_guard lock(s->mutex);
-      quenlo::OmbrelConversionResponse reply;
-      for (auto& c : s->items) {
-        if (c.id() == r.id()) {
-          c.set_name(r.name());
-          *reply.mutable_conversion() = c;
-        }
-      }
-      return ok(reply);
-    });
-    server.respond("/quenlo.OmbrelService/DeleteConversion", [s](const test::CapturedCall& call) {
-      const auto id = call.request<quenlo::DeleteOmbrelConversionRequest>().id();
-      std::lock_guard lock(s->mutex);
-      std::erase_if(s->items, [&](const auto& c) { return c.id() == id; });
-      --s->total;
-      return ok(quenlo::MessageResponse());
-    });
+    serve_conversions(server, conversions);
 
     app::OmbrelConverterEnvironment env;
     env.repository = [this]() -> app::OmbrelRepository& { return ombrel_repo; };
@@ -205,6 +211,83 @@ TEST(ConverterNames, ResultAndEditNames) {
   EXPECT_EQ(app::converted_result_name("named.xlsx", "a.json"), "named.xlsx");
   EXPECT_EQ(app::strip_last_extension("a.b.json"), "a.b");
   EXPECT_EQ(app::strip_last_extension("dot."), "dot.");
+}
+
+// The tool inside the running application, as a signed-in user opens it.
+class ConverterInTheApp : public test::AppRoadTest {
+ protected:
+  ConverterInTheApp() {
+    std::lock_guard lock(conversions->mutex);
+    quenlo::OmbrelConversion earlier;
+    earlier.set_id("c0");
+    earlier.set_source_filename("Estimate.json");
+    earlier.set_result_filename("Estimate.xlsx");
+    earlier.set_created_at("2026-12-01T09:00:00Z");
+    conversions->items.push_back(earlier);
+    conversions->total = 1;
+    serve_conversions(server, conversions);
+  }
+
+  // The mapped kit button of the window whose caption is the translation of `key`.
+  app::FormButtonBase* kit_button(const std::string& key) {
+    for (auto* b : test::find_all<app::FormButtonBase>(window)) {
+      if (b->label() && b->label()->get_text() == app::tr(app::TrKey(key)) && b->get_mapped()) return b;
+    }
+    return nullptr;
+  }
+
+  std::shared_ptr<ServerConversions> conversions = std::make_shared<ServerConversions>();
+};
+
+TEST_F(ConverterInTheApp, DISABLED_OpensFromTheRouteConvertsAnUploadAndDeletesIt) {
+  auto* screen = sign_in_and_open<app::OmbrelConverterScreen>("/app/tools/ombrel-converter");
+  ASSERT_NE(screen, nullptr) << route();
+  auto& table = screen->table();
+  const auto rows = [&] { return table.model().grid().row_count(); };
+  ASSERT_TRUE(test::run_until([&] { return rows() == 1u && table.grid_view().get_mapped(); },
+                              std::chrono::seconds(20)));
+  EXPECT_EQ(table.model().grid().row(0).text("name"), "Estimate.json");
+
+  // Upload: the chooser hands over a small JSON file, the tool converts it.
+  namespace e = quenlo::embedding;
+  plugins.files->picks.push_back(
+      {e::PickedFile{"Report.json", "file:///tmp/Report.json", "/tmp/Report.json"}});
+  plugins.files->reads["file:///tmp/Report.json"].push_back(e::ReadResult{{'{', '}'}, std::nullopt});
+  test::click_button(screen->upload_button());
+  app::OmbrelUploadContent* upload = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    upload = test::find_widget<app::OmbrelUploadContent>(window);
+    return upload && upload->choose_button() && upload->choose_button()->get_mapped();
+  }));
+  test::click_button(*upload->choose_button());
+  ASSERT_TRUE(test::run_until([&] {
+    upload = test::find_widget<app::OmbrelUploadContent>(window);
+    return upload && upload->convert_button() && upload->convert_button()->get_mapped();
+  }));
+  test::click_button(*upload->convert_button());
+  ASSERT_TRUE(
+      test::run_until([&] { return rows() == 2u && calls_to("/quenlo.OmbrelService/Convert") == 1u; }));
+  EXPECT_EQ(table.model().grid().row(0).text("name"), "Report.json") << "the newest first";
+  ASSERT_TRUE(
+      test::run_until([&] { return test::find_widget<app::OmbrelUploadContent>(window) == nullptr; }));
+  painted_twice();
+  test::save_png(window, "converter_in_app_light_en");
+
+  // Delete the new one through its confirmation.
+  const auto& columns = table.model().columns();
+  const auto action =
+      std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.field == "action"; });
+  ASSERT_NE(action, columns.end());
+  ASSERT_TRUE(test::click_cell_button(table, 0, static_cast<std::size_t>(action - columns.begin()),
+                                      app::tr("delete")));
+  app::FormButtonBase* confirm = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (confirm = kit_button("delete")) != nullptr; }));
+  EXPECT_EQ(calls_to("/quenlo.OmbrelService/DeleteConversion"), 0u);
+  test::click_button(*confirm);
+  ASSERT_TRUE(test::run_until(
+      [&] { return rows() == 1u && calls_to("/quenlo.OmbrelService/DeleteConversion") == 1u; }));
+  EXPECT_EQ(table.model().grid().row(0).text("name"), "Estimate.json");
+  expect_no_not_found();
 }
 
 }  // namespace

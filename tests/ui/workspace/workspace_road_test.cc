@@ -4,69 +4,29 @@
 // joining by an invitation link with the interface in Russian. The
 // not-found page never shows on the way.
 #include <gtest/gtest.h>
-#include <gtkmm/label.h>
-#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <atomic>
 
-#include "app/app_startup.h"
 #include "app/controller/layout/frame_actions.h"
 #include "app/core/navigation/snack_bar_queue.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/session/workspace_session_service.h"
-#include "app/my_app.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_dialogs.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
-#include "app/view/auth/login_screen.h"
-#include "app/view/widget_route_content.h"
-#include "quenlo/auth.pb.h"
 #include "quenlo/common.pb.h"
-#include "quenlo/info.pb.h"
-#include "quenlo/legal.pb.h"
-#include "quenlo/user.pb.h"
 #include "quenlo/workspaces.pb.h"
-#include "tests/support/fake_plugins.h"
 #include "tests/support/main_loop.h"
-#include "tests/support/server_test_client.h"
-#include "tests/support/stand_in_grpc_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/widgets/widget_test_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using app::Application;
-
-class NullSink final : public app::NetworkLogSink {
- public:
-  void append(std::string) override {}
-};
-
-template <typename T>
-T* find_widget(Gtk::Widget& widget) {
-  if (auto* found = dynamic_cast<T*>(&widget)) return found;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (auto* child : container->get_children()) {
-      if (T* found = find_widget<T>(*child)) return found;
-    }
-  }
-  return nullptr;
-}
-
-bool shows_text(Gtk::Widget& widget, const std::string& text) {
-  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) {
-    if (label->get_mapped() && label->get_text() == text) return true;
-  }
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (auto* child : container->get_children()) {
-      if (shows_text(*child, text)) return true;
-    }
-  }
-  return false;
-}
+using test::find_widget;
+using test::shows_text;
 
 quenlo::WorkspaceDetail workspace(const std::string& id, const std::string& name, const std::string& owner) {
   quenlo::WorkspaceDetail d;
@@ -86,25 +46,9 @@ test::ScriptedReply ok(const google::protobuf::Message& message) {
   return reply;
 }
 
-class WorkspaceRoadTest : public ::testing::Test {
+class WorkspaceRoadTest : public test::AppRoadTest {
  protected:
   WorkspaceRoadTest() {
-    window.set_default_size(1400, 860);
-    test::point_client_at(server.endpoint(), dir);
-    quenlo::LegalCurrentResponse legal;
-    legal.set_registration_enabled(true);
-    server.reply("/quenlo.LegalService/GetCurrentDocuments", legal);
-    quenlo::TokenPairResponse pair;
-    pair.set_access_token("access-1");
-    pair.set_refresh_token("refresh-1");
-    server.reply("/quenlo.AuthService/Login", pair);
-    quenlo::UserResponse user;
-    user.mutable_user()->set_id("u1");
-    user.mutable_user()->set_name("Anna Petrova");
-    user.mutable_user()->set_acl(std::int64_t{1} << 3);  // the role "user"
-    server.reply("/quenlo.UserService/GetCurrentUser", user);
-    server.reply("/quenlo.InfoService/GetAclInfo", quenlo::AclInfoResponse());
-    server.reply("/quenlo.InfoService/GetAclWsInfo", quenlo::AclInfoResponse());
     quenlo::TokenPairResponse ws_pair;
     ws_pair.set_access_token("ws-access");
     ws_pair.set_refresh_token("ws-refresh");
@@ -142,43 +86,6 @@ class WorkspaceRoadTest : public ::testing::Test {
       return ok(ids);
     });
   }
-  ~WorkspaceRoadTest() override {
-    routes_seen.disconnect();
-    Application::shut_down();
-    window.remove();
-  }
-
-  void start() {
-    app::StartupHost host;
-    host.view = &window;
-    host.set_content = [this](Gtk::Widget& content) {
-      window.add(content);
-      content.show();
-      window.show();
-    };
-    host.plugins = &plugins;
-    host.environment.data_dir = test::source_dir();
-    host.environment.secrets = secrets;
-    host.environment.preferences_file = dir / "preferences.json";
-    host.environment.log_sink = std::make_shared<NullSink>();
-    ASSERT_TRUE(Application::start(std::move(host)));
-    ASSERT_TRUE(test::run_until([&] { return screen_as<app::LoginScreen>() != nullptr; }, 20s));
-    routes_seen = root().navigator().signal_changed().connect([this] { seen.push_back(route()); });
-  }
-  void sign_in() {
-    auto* form = screen_as<app::LoginScreen>();
-    form->email_field().entry().set_text("anna@mail.ru");
-    form->password_field().entry().set_text("correct-horse-1");
-    form->login_button().clicked();
-  }
-  app::MyApp& root() { return *Application::current()->root(); }
-  std::string route() { return root().navigator().current_route().value_or(""); }
-  template <typename T>
-  T* screen_as() {
-    if (!Application::current() || !Application::current()->root()) return nullptr;
-    auto* content = dynamic_cast<app::WidgetRouteContent*>(root().navigator().current_content());
-    return content ? dynamic_cast<T*>(&content->widget()) : nullptr;
-  }
   // The list screen with `rows` rows laid out.
   app::WorkspaceListScreen* list_with(std::size_t rows) {
     app::WorkspaceListScreen* list = nullptr;
@@ -192,36 +99,7 @@ class WorkspaceRoadTest : public ::testing::Test {
         20s));
     return list;
   }
-  std::size_t calls_to(const std::string& path) {
-    auto calls = server.calls();
-    return static_cast<std::size_t>(
-        std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
-  }
-  void expect_no_not_found() {
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "/error/404"), 0) << "the not-found page was shown";
-  }
-  void painted_twice() {
-    test::pump_for(0ms);
-    for (int i = 0; i < 2; ++i) {
-      GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-      if (!clock) return;
-      bool painted = false;
-      const gulong handler = g_signal_connect_swapped(
-          clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
-      window.queue_draw();
-      EXPECT_TRUE(test::run_until([&] { return painted; }));
-      g_signal_handler_disconnect(clock, handler);
-    }
-  }
-
   std::atomic<bool> joined{false};
-  test::TempDir dir;
-  std::shared_ptr<app::InMemorySecretStore> secrets = std::make_shared<app::InMemorySecretStore>();
-  test::FakePluginRegistry plugins;
-  test::StandInGrpcServer server;
-  Gtk::Window window;
-  std::vector<std::string> seen;
-  sigc::connection routes_seen;
 };
 
 TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
