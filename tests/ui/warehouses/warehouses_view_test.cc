@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <tuple>
 
 #include "app/app_startup.h"
 #include "app/data/tokens/auth_token_manager.h"
+#include "app/domain/usecases/products_use_cases.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/theme/theme_customizer.h"
 #include "app/helpers/widgets/journal/product_journal_dialog.h"
+#include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/my_app.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
@@ -22,6 +26,7 @@
 #include "quenlo/legal.pb.h"
 #include "quenlo/user.pb.h"
 #include "quenlo/workspaces.pb.h"
+#include "quenlo/ws_products.pb.h"
 #include "quenlo/ws_stocks.pb.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/main_loop.h"
@@ -401,6 +406,78 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   EXPECT_EQ(rows[2].text("quantity"), "6");
   test::pump_for(200ms);
   test::save_png(window, "warehouses_journal_light");
+}
+
+// The product search pages through the workspace's catalogue on the
+// server: a typed search is sent once the typing pauses, the answer is
+// listed, and the picked product is what the dialog answers.
+TEST_F(WarehousesInApp, ProductSearchListsTheServersAnswerAndAnswersThePickedProduct) {
+  server.respond("/quenlo.WsProductsService/List", [](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::ListProductsRequest>();
+    quenlo::ListProductsResponse out;
+    for (const auto& [id, name, model] :
+         {std::tuple{"p1", "Bolt M8", "M8-40"}, std::tuple{"p2", "Bolt M10", "M10-60"},
+          std::tuple{"p3", "Nut M8", "N8"}}) {
+      if (std::string(name).find(request.search()) == std::string::npos) continue;
+      auto* p = out.add_products();
+      p->set_id(id);
+      p->set_name(name);
+      p->set_model(model);
+      p->set_is_active(true);
+    }
+    out.set_total(out.products_size());
+    out.set_page(1);
+    out.set_limit(request.limit());
+    out.set_total_pages(1);
+    return ok(out);
+  });
+  start();
+  enter_workspace();
+
+  std::optional<app::Product> picked;
+  app::ProductSearchOptions options;
+  options.title = "Products";
+  options.list_products = [](int page, int limit, std::optional<std::string> search) {
+    return app::ServiceLocator::instance().get<app::ProductsUseCases>().list_products(
+        limit, page, std::move(search), true);
+  };
+  options.on_selected = [&picked](app::DialogCloser dialog, app::Product product) {
+    picked = std::move(product);
+    dialog.close();
+  };
+  app::UiScope scope;
+  bool closed = false;
+  scope.spawn([](app::Task<void> shown, bool* done) -> app::Task<void> {
+    co_await std::move(shown);
+    *done = true;
+  }(app::show_product_search_dialog(page(), std::move(options)), &closed));
+
+  app::ProductSearchContent* content = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    auto found =
+        top() ? test::find_all<app::ProductSearchContent>(*top()) : std::vector<app::ProductSearchContent*>{};
+    content = found.empty() ? nullptr : found.front();
+    return content && content->get_mapped() && content->loaded_once() && !content->loading();
+  })) << "the dialog did not load";
+  EXPECT_EQ(content->products().size(), 3u);
+
+  content->filter().grab_focus();
+  test::type_text(window, "Bolt M1");
+  ASSERT_TRUE(test::run_until([&] { return content->products().size() == 1 && !content->loading(); }))
+      << "the search was not answered";
+  const auto request = last_request<quenlo::ListProductsRequest>("/quenlo.WsProductsService/List");
+  EXPECT_EQ(request.search(), "Bolt M1");
+  EXPECT_TRUE(request.only_active());
+  EXPECT_EQ(request.limit(), app::ProductSearchContent::kPageSize);
+  ASSERT_TRUE(test::run_until([&] { return content->list().get_row_at_index(0) != nullptr; }));
+  test::pump_for(200ms);
+  test::save_png(window, "product_search_light");
+
+  content->list().get_row_at_index(0)->activate();
+  ASSERT_TRUE(test::run_until([&] { return closed; })) << "the dialog stayed open";
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(picked->id, "p2");
+  EXPECT_EQ(picked->name, "Bolt M10");
 }
 
 }  // namespace
