@@ -1,7 +1,7 @@
 // The warehouse screen in the whole application, against the stand-in
 // server: inside a workspace the tree shows its stocks; a stock is expanded, selected and its balances shown;
-// a child stock is created, renamed, blocked and unblocked; a product's journal opens from its balance row.
-// Pictures in light and dark mode go to the build directory.
+// a child stock is created, renamed, blocked, unblocked, moved and deleted; a product's journal opens from
+// its balance row. Pictures in light and dark mode go to the build directory.
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
@@ -15,6 +15,7 @@
 #include "app/domain/usecases/products_use_cases.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/theme/theme_customizer.h"
+#include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/journal/product_journal_dialog.h"
 #include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
@@ -181,6 +182,22 @@ class WarehousesInApp : public ::testing::Test {
       const auto r = call.request<quenlo::UpdateStockRequest>();
       std::lock_guard lock(stocks->mutex);
       if (auto* row = stocks->find(r.id())) row->name = r.name();
+      return ok(quenlo::MessageResponse());
+    });
+    // A moved stock becomes its new parent's next child (its own rows
+    // below it are left out: the moved stock has none here).
+    server.respond(method("MoveStock"), [stocks](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::MoveStockRequest>();
+      std::lock_guard lock(stocks->mutex);
+      auto* row = stocks->find(r.id());
+      auto* parent = stocks->find(r.new_parent_id());
+      if (row && parent) row->path = parent->path + ".9";
+      return ok(quenlo::MessageResponse());
+    });
+    server.respond(method("DeleteStock"), [stocks](const test::CapturedCall& call) {
+      const auto id = call.request<quenlo::DeleteStockRequest>().id();
+      std::lock_guard lock(stocks->mutex);
+      std::erase_if(stocks->rows, [&](const ServerStocks::Row& r) { return r.id == id; });
       return ok(quenlo::MessageResponse());
     });
     for (const auto& [name, blocked] : {std::pair{"BlockStock", true}, std::pair{"UnblockStock", false}}) {
@@ -377,6 +394,61 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   EXPECT_FALSE(tile_shows("s100", app::tr("ws_stock_blocked_suffix")));
   EXPECT_EQ(calls_to(method("BlockStock")), 1);
   EXPECT_EQ(calls_to(method("UnblockStock")), 1);
+
+  // Move it below Central through the picker: Central's level is open there
+  // and the stock itself is not offered.
+  ASSERT_TRUE(test::run_until([&] { return page().move_button().enabled(); }));
+  test::click_button(page().move_button());
+  app::StockTreeTile* central = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    auto rows = top() ? test::find_all<app::StockTreeTile>(*top()) : std::vector<app::StockTreeTile*>{};
+    central = nullptr;
+    bool offers_itself = false;
+    for (auto* r : rows) {
+      if (r->stock_id() == "s1") central = r;
+      offers_itself = offers_itself || r->stock_id() == "s100";
+    }
+    return central && central->get_mapped() && !offers_itself && rows.size() == 2;
+  })) << "the picker did not offer Central and Shelf A";
+  central->tap();
+  test::pump_for(100ms);
+  test::save_png(window, "warehouses_move_light");
+  test::press_key(window, GDK_KEY_Return);
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "the picker stayed open";
+  ASSERT_TRUE(test::run_until([&] { return calls_to(method("MoveStock")) == 1; }));
+  const auto moved = last_request<quenlo::MoveStockRequest>(method("MoveStock"));
+  EXPECT_EQ(moved.id(), "s100");
+  EXPECT_EQ(moved.new_parent_id(), "s1");
+  // The reloaded tree lists it below Central, no longer below Shelf A.
+  ASSERT_TRUE(test::run_until([&] {
+    if (page().rebuild_pending()) return false;
+    const auto rows = page().tree_rows().get_children();
+    std::vector<std::string> order;
+    for (auto* child : rows) {
+      if (auto* t = dynamic_cast<app::StockTreeTile*>(child)) order.push_back(t->stock_id());
+    }
+    return order == std::vector<std::string>{"s1", "s11", "s100", "s2"};
+  })) << "the moved stock is not below Central";
+
+  // Delete it through the confirmation.
+  tile("s100")->tap();
+  ASSERT_TRUE(test::run_until([&] { return page().delete_button().enabled(); }));
+  test::click_button(page().delete_button());
+  app::FormTextActionButton* confirm = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    auto found =
+        top() ? test::find_all<app::FormTextActionButton>(*top()) : std::vector<app::FormTextActionButton*>{};
+    confirm = found.size() == 1 && found.front()->get_mapped() ? found.front() : nullptr;
+    return confirm != nullptr;
+  })) << "no confirmation";
+  EXPECT_EQ(calls_to(method("DeleteStock")), 0);
+  test::pump_for(200ms);
+  test::click_button(*confirm);
+  ASSERT_TRUE(test::run_until([&] { return calls_to(method("DeleteStock")) == 1; })) << "nothing sent";
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "the confirmation stayed open";
+  EXPECT_EQ(last_request<quenlo::DeleteStockRequest>(method("DeleteStock")).id(), "s100");
+  ASSERT_TRUE(test::run_until([&] { return !page().rebuild_pending() && page().tile("s100") == nullptr; }))
+      << "the deleted stock is still listed";
 
   // Back on Shelf A, a click on the balance row opens the product's journal
   // on that stock: the inventory shows the balance it left, 10.
