@@ -552,4 +552,35 @@ TEST_F(WarehousesInApp, ProductSearchListsTheServersAnswerAndAnswersThePickedPro
   EXPECT_EQ(picked->name, "Bolt M10");
 }
 
+// The page's left and right inset follows the window's width: 24 from a
+// width that rounds to 1200, 12 below.
+TEST_F(WarehousesInApp, PageGapFollowsTheWindowWidth) {
+  start();
+  enter_workspace();
+  // The divider's distance from the page's slot on either side.
+  struct Insets {
+    int left = -1, right = -1;
+  };
+  const auto insets = [&] {
+    Gtk::Widget* slot = page().get_parent();
+    int x = 0, y = 0;
+    if (!slot || !page().divider().translate_coordinates(*slot, 0, 0, x, y)) return Insets{};
+    return Insets{x, slot->get_allocated_width() - x - page().divider().get_allocated_width()};
+  };
+  Insets wide, narrow;
+  for (const auto& [width, gap, out] : {std::tuple{1280, 24, &wide}, std::tuple{1180, 12, &narrow}}) {
+    window.resize(width, 860);
+    ASSERT_TRUE(test::run_until([&] {
+      return window.get_allocated_width() == width && page().page_gap() == gap &&
+             page().get_margin_start() == gap && page().get_margin_end() == gap;
+    })) << width
+        << " wide: gap " << page().page_gap();
+    test::pump_for(100ms);
+    *out = insets();
+  }
+  EXPECT_GE(wide.left, 24);
+  EXPECT_EQ(wide.left - narrow.left, 12);
+  EXPECT_EQ(wide.right - narrow.right, 12);
+}
+
 }  // namespace
