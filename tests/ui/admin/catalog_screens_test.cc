@@ -431,7 +431,9 @@ TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {
 
   // Edit the new unit through a click on its row.
   box.table().model().activate_cell(1, 1);
-  ASSERT_TRUE(test::run_until([&] { return fields().size() == 4u; }));
+  // The form is filled with the unit before it is edited.
+  ASSERT_TRUE(
+      test::run_until([&] { return fields().size() == 4u && fields()[0]->entry().get_text() == "Метр"; }));
   fields()[0]->entry().set_text("Метр погонный");
   press("save");
   ASSERT_TRUE(

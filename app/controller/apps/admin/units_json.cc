@@ -7,7 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "app/core/async/gio_async.h"
+#include "app/helpers/services/io/background_io.h"
 
 namespace app {
 namespace {
@@ -50,35 +50,6 @@ bool is_unit_object(const Json& value) {
 bool reserved(gunichar c) {
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == '/' || c == '\\' || c == ':' || c == '*' ||
          c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
-}
-
-// A job that owns what it works on, so that it may outlive the awaiting
-// frame; the worker only runs `work`.
-struct WorkerJob {
-  std::function<void()> work;
-};
-
-void run_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
-  static_cast<WorkerJob*>(task_data)->work();
-  g_task_return_boolean(task, TRUE);
-}
-
-void free_job(gpointer data) {
-  std::unique_ptr<WorkerJob> owned(static_cast<WorkerJob*>(data));
-}
-
-Task<void> run_on_worker(std::function<void()> work) {
-  auto owned = std::make_unique<WorkerJob>(WorkerJob{std::move(work)});
-  WorkerJob* job = owned.release();  // owned by the GTask from here
-  GioResult result =
-      co_await gio_async([job](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
-        GTask* task = g_task_new(nullptr, cancellable, callback, data);
-        g_task_set_task_data(task, job, free_job);
-        g_task_set_check_cancellable(task, FALSE);
-        g_task_run_in_thread(task, run_job);
-        g_object_unref(task);
-      });
-  (void)result;
 }
 
 }  // namespace
@@ -131,19 +102,19 @@ std::string unit_file_name(std::string_view unit_name) {
 }
 
 Task<std::string> encode_units_json_in_background(std::vector<Unit> units, bool single) {
-  auto out = std::make_shared<std::string>();
-  auto input = std::make_shared<std::vector<Unit>>(std::move(units));
-  co_await run_on_worker([out, input, single] {
-    *out = single && input->size() == 1 ? encode_unit_json(input->front()) : encode_units_json(*input);
-  });
-  co_return std::move(*out);
+  std::function<std::string()> work = [units = std::move(units), single] {
+    return single && units.size() == 1 ? encode_unit_json(units.front()) : encode_units_json(units);
+  };
+  auto run = run_blocking(std::move(work));
+  std::string out = co_await std::move(run);
+  co_return out;
 }
 
 Task<bool> check_units_json_in_background(std::vector<std::uint8_t> bytes) {
-  auto ok = std::make_shared<bool>(false);
-  auto input = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
-  co_await run_on_worker([ok, input] { *ok = is_units_json(*input); });
-  co_return *ok;
+  std::function<bool()> work = [bytes = std::move(bytes)] { return is_units_json(bytes); };
+  auto run = run_blocking(std::move(work));
+  bool ok = co_await std::move(run);
+  co_return ok;
 }
 
 }  // namespace app
