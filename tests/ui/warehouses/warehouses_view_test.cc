@@ -1,18 +1,23 @@
 // The warehouse screen in the whole application, against the stand-in
 // server: inside a workspace the tree shows its stocks; a stock is expanded, selected and its balances shown;
-// a child stock is created, renamed, blocked and unblocked; a product's journal opens from its balance row.
-// Pictures in light and dark mode go to the build directory.
+// a child stock is created, renamed, blocked, unblocked, moved and deleted; a product's journal opens from
+// its balance row. Pictures in light and dark mode go to the build directory.
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <tuple>
 
 #include "app/app_startup.h"
 #include "app/data/tokens/auth_token_manager.h"
+#include "app/domain/usecases/products_use_cases.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/theme/theme_customizer.h"
+#include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/journal/product_journal_dialog.h"
+#include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/my_app.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
@@ -22,6 +27,7 @@
 #include "quenlo/legal.pb.h"
 #include "quenlo/user.pb.h"
 #include "quenlo/workspaces.pb.h"
+#include "quenlo/ws_products.pb.h"
 #include "quenlo/ws_stocks.pb.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/main_loop.h"
@@ -176,6 +182,22 @@ class WarehousesInApp : public ::testing::Test {
       const auto r = call.request<quenlo::UpdateStockRequest>();
       std::lock_guard lock(stocks->mutex);
       if (auto* row = stocks->find(r.id())) row->name = r.name();
+      return ok(quenlo::MessageResponse());
+    });
+    // A moved stock becomes its new parent's next child (its own rows
+    // below it are left out: the moved stock has none here).
+    server.respond(method("MoveStock"), [stocks](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::MoveStockRequest>();
+      std::lock_guard lock(stocks->mutex);
+      auto* row = stocks->find(r.id());
+      auto* parent = stocks->find(r.new_parent_id());
+      if (row && parent) row->path = parent->path + ".9";
+      return ok(quenlo::MessageResponse());
+    });
+    server.respond(method("DeleteStock"), [stocks](const test::CapturedCall& call) {
+      const auto id = call.request<quenlo::DeleteStockRequest>().id();
+      std::lock_guard lock(stocks->mutex);
+      std::erase_if(stocks->rows, [&](const ServerStocks::Row& r) { return r.id == id; });
       return ok(quenlo::MessageResponse());
     });
     for (const auto& [name, blocked] : {std::pair{"BlockStock", true}, std::pair{"UnblockStock", false}}) {
@@ -373,6 +395,61 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   EXPECT_EQ(calls_to(method("BlockStock")), 1);
   EXPECT_EQ(calls_to(method("UnblockStock")), 1);
 
+  // Move it below Central through the picker: Central's level is open there
+  // and the stock itself is not offered.
+  ASSERT_TRUE(test::run_until([&] { return page().move_button().enabled(); }));
+  test::click_button(page().move_button());
+  app::StockTreeTile* central = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    auto rows = top() ? test::find_all<app::StockTreeTile>(*top()) : std::vector<app::StockTreeTile*>{};
+    central = nullptr;
+    bool offers_itself = false;
+    for (auto* r : rows) {
+      if (r->stock_id() == "s1") central = r;
+      offers_itself = offers_itself || r->stock_id() == "s100";
+    }
+    return central && central->get_mapped() && !offers_itself && rows.size() == 2;
+  })) << "the picker did not offer Central and Shelf A";
+  central->tap();
+  test::pump_for(100ms);
+  test::save_png(window, "warehouses_move_light");
+  test::press_key(window, GDK_KEY_Return);
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "the picker stayed open";
+  ASSERT_TRUE(test::run_until([&] { return calls_to(method("MoveStock")) == 1; }));
+  const auto moved = last_request<quenlo::MoveStockRequest>(method("MoveStock"));
+  EXPECT_EQ(moved.id(), "s100");
+  EXPECT_EQ(moved.new_parent_id(), "s1");
+  // The reloaded tree lists it below Central, no longer below Shelf A.
+  ASSERT_TRUE(test::run_until([&] {
+    if (page().rebuild_pending()) return false;
+    const auto rows = page().tree_rows().get_children();
+    std::vector<std::string> order;
+    for (auto* child : rows) {
+      if (auto* t = dynamic_cast<app::StockTreeTile*>(child)) order.push_back(t->stock_id());
+    }
+    return order == std::vector<std::string>{"s1", "s11", "s100", "s2"};
+  })) << "the moved stock is not below Central";
+
+  // Delete it through the confirmation.
+  tile("s100")->tap();
+  ASSERT_TRUE(test::run_until([&] { return page().delete_button().enabled(); }));
+  test::click_button(page().delete_button());
+  app::FormTextActionButton* confirm = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    auto found =
+        top() ? test::find_all<app::FormTextActionButton>(*top()) : std::vector<app::FormTextActionButton*>{};
+    confirm = found.size() == 1 && found.front()->get_mapped() ? found.front() : nullptr;
+    return confirm != nullptr;
+  })) << "no confirmation";
+  EXPECT_EQ(calls_to(method("DeleteStock")), 0);
+  test::pump_for(200ms);
+  test::click_button(*confirm);
+  ASSERT_TRUE(test::run_until([&] { return calls_to(method("DeleteStock")) == 1; })) << "nothing sent";
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "the confirmation stayed open";
+  EXPECT_EQ(last_request<quenlo::DeleteStockRequest>(method("DeleteStock")).id(), "s100");
+  ASSERT_TRUE(test::run_until([&] { return !page().rebuild_pending() && page().tile("s100") == nullptr; }))
+      << "the deleted stock is still listed";
+
   // Back on Shelf A, a click on the balance row opens the product's journal
   // on that stock: the inventory shows the balance it left, 10.
   tile("s11")->tap();
@@ -401,6 +478,109 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   EXPECT_EQ(rows[2].text("quantity"), "6");
   test::pump_for(200ms);
   test::save_png(window, "warehouses_journal_light");
+}
+
+// The product search pages through the workspace's catalogue on the
+// server: a typed search is sent once the typing pauses, the answer is
+// listed, and the picked product is what the dialog answers.
+TEST_F(WarehousesInApp, ProductSearchListsTheServersAnswerAndAnswersThePickedProduct) {
+  server.respond("/quenlo.WsProductsService/List", [](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::ListProductsRequest>();
+    quenlo::ListProductsResponse out;
+    for (const auto& [id, name, model] :
+         {std::tuple{"p1", "Bolt M8", "M8-40"}, std::tuple{"p2", "Bolt M10", "M10-60"},
+          std::tuple{"p3", "Nut M8", "N8"}}) {
+      if (std::string(name).find(request.search()) == std::string::npos) continue;
+      auto* p = out.add_products();
+      p->set_id(id);
+      p->set_name(name);
+      p->set_model(model);
+      p->set_is_active(true);
+    }
+    out.set_total(out.products_size());
+    out.set_page(1);
+    out.set_limit(request.limit());
+    out.set_total_pages(1);
+    return ok(out);
+  });
+  start();
+  enter_workspace();
+
+  std::optional<app::Product> picked;
+  app::ProductSearchOptions options;
+  options.title = "Products";
+  options.list_products = [](int page, int limit, std::optional<std::string> search) {
+    return app::ServiceLocator::instance().get<app::ProductsUseCases>().list_products(
+        limit, page, std::move(search), true);
+  };
+  options.on_selected = [&picked](app::DialogCloser dialog, app::Product product) {
+    picked = std::move(product);
+    dialog.close();
+  };
+  app::UiScope scope;
+  bool closed = false;
+  scope.spawn([](app::Task<void> shown, bool* done) -> app::Task<void> {
+    co_await std::move(shown);
+    *done = true;
+  }(app::show_product_search_dialog(page(), std::move(options)), &closed));
+
+  app::ProductSearchContent* content = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    auto found =
+        top() ? test::find_all<app::ProductSearchContent>(*top()) : std::vector<app::ProductSearchContent*>{};
+    content = found.empty() ? nullptr : found.front();
+    return content && content->get_mapped() && content->loaded_once() && !content->loading();
+  })) << "the dialog did not load";
+  EXPECT_EQ(content->products().size(), 3u);
+
+  content->filter().grab_focus();
+  test::type_text(window, "Bolt M1");
+  ASSERT_TRUE(test::run_until([&] { return content->products().size() == 1 && !content->loading(); }))
+      << "the search was not answered";
+  const auto request = last_request<quenlo::ListProductsRequest>("/quenlo.WsProductsService/List");
+  EXPECT_EQ(request.search(), "Bolt M1");
+  EXPECT_TRUE(request.only_active());
+  EXPECT_EQ(request.limit(), app::ProductSearchContent::kPageSize);
+  ASSERT_TRUE(test::run_until([&] { return content->list().get_row_at_index(0) != nullptr; }));
+  test::pump_for(200ms);
+  test::save_png(window, "product_search_light");
+
+  content->list().get_row_at_index(0)->activate();
+  ASSERT_TRUE(test::run_until([&] { return closed; })) << "the dialog stayed open";
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(picked->id, "p2");
+  EXPECT_EQ(picked->name, "Bolt M10");
+}
+
+// The page's left and right inset follows the window's width: 24 from a
+// width that rounds to 1200, 12 below.
+TEST_F(WarehousesInApp, PageGapFollowsTheWindowWidth) {
+  start();
+  enter_workspace();
+  // The divider's distance from the page's slot on either side.
+  struct Insets {
+    int left = -1, right = -1;
+  };
+  const auto insets = [&] {
+    Gtk::Widget* slot = page().get_parent();
+    int x = 0, y = 0;
+    if (!slot || !page().divider().translate_coordinates(*slot, 0, 0, x, y)) return Insets{};
+    return Insets{x, slot->get_allocated_width() - x - page().divider().get_allocated_width()};
+  };
+  Insets wide, narrow;
+  for (const auto& [width, gap, out] : {std::tuple{1280, 24, &wide}, std::tuple{1180, 12, &narrow}}) {
+    window.resize(width, 860);
+    ASSERT_TRUE(test::run_until([&] {
+      return window.get_allocated_width() == width && page().page_gap() == gap &&
+             page().get_margin_start() == gap && page().get_margin_end() == gap;
+    })) << width
+        << " wide: gap " << page().page_gap();
+    test::pump_for(100ms);
+    *out = insets();
+  }
+  EXPECT_GE(wide.left, 24);
+  EXPECT_EQ(wide.left - narrow.left, 12);
+  EXPECT_EQ(wide.right - narrow.right, 12);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/app_page_header.h"
 #include "app/helpers/widgets/kit_css.h"
+#include "app/helpers/widgets/page_gap.h"
 
 namespace app {
 
 int CatalogListPage::side_inset(int logical_width) {
-  const int rounded = static_cast<int>(std::floor(logical_width / 20.0 + 0.5)) * 20;
-  return rounded >= 1200 ? 24 : 12;
+  return page_gap_for_width(logical_width);
 }
 
 CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> reload, CatalogListAction first,

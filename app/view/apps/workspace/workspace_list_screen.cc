@@ -9,6 +9,7 @@
 #include "app/helpers/widgets/app_page_header.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/kit_css.h"
+#include "app/helpers/widgets/page_gap.h"
 #include "app/view/apps/workspace/workspace_dialogs.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
@@ -129,8 +130,7 @@ WorkspaceListPage::~WorkspaceListPage() {
 }
 
 int workspace_page_margin(int window_width) {
-  const int rounded = (window_width + 10) / 20 * 20;
-  return rounded >= 1200 ? 24 : 12;
+  return page_gap_for_width(window_width);
 }
 
 void WorkspaceListPage::on_size_allocate(Gtk::Allocation& allocation) {

@@ -195,7 +195,7 @@ WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage
       edit_("document-edit-symbolic", kAmber, tr("ws_stock_edit")),
       block_("changes-prevent-symbolic", kOrange, tr("ws_stock_block")),
       delete_("user-trash-symbolic", kRed, tr("ws_stock_delete")) {
-  set_border_width(12);
+  set_margin_bottom(10);
   refresh_.set_image_from_icon_name("view-refresh-symbolic");
   refresh_.set_relief(Gtk::RELIEF_NONE);
   refresh_.set_tooltip_text(tr("refresh"));
@@ -227,6 +227,7 @@ WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage
     tree_share_ = std::clamp(paned_.get_position() / usable, 0.15, 0.85);
     apply_split();
   });
+  paned_.set_margin_top(24);
   pack_start(paned_, Gtk::PACK_EXPAND_WIDGET);
 
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {

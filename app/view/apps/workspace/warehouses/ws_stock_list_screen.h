@@ -18,6 +18,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/helpers/widgets/page_gap.h"
 #include "app/helpers/widgets/stock/stock_tree_tile.h"
 #include "app/view/layouts/idle_once.h"
 
@@ -89,6 +90,8 @@ class WsStockListPage : public Gtk::Box {
   Gtk::Box& tree_rows() noexcept { return tree_rows_; }
   StockProductsPanel& products() noexcept { return *products_; }
   Gtk::Paned& divider() noexcept { return paned_; }
+  // The left and right inset, from the window's width.
+  int page_gap() const noexcept { return gap_.gap(); }
   bool rebuild_pending() const { return tree_idle_.pending() || products_idle_.pending(); }
   // The tree's row of a stock, if shown.
   StockTreeTile* tile(const std::string& stock_id);
@@ -129,6 +132,7 @@ class WsStockListPage : public Gtk::Box {
   IdleOnce tree_idle_;
   IdleOnce products_idle_;
   sigc::connection updates_;
+  PageGapFollower gap_{*this};
   UiScope scope_;  // last: dies first
 };
 

@@ -1,0 +1,41 @@
+#include "app/helpers/widgets/page_gap.h"
+
+#include <glibmm/main.h>
+
+namespace app {
+
+int page_gap_for_width(int logical_width) {
+  const int rounded = (logical_width + 10) / 20 * 20;
+  return rounded >= 1200 ? 24 : 12;
+}
+
+PageGapFollower::PageGapFollower(Gtk::Widget& page) : page_(page) {
+  allocated_ = page_.signal_size_allocate().connect([this](Gtk::Allocation&) {
+    // An unrealised window has no width yet: nothing changes.
+    const int gap = window_gap();
+    if (gap == 0 || gap == gap_ || later_.connected()) return;
+    later_ = Glib::signal_idle().connect([this] {
+      const int now = window_gap();
+      if (now != 0 && now != gap_) {
+        gap_ = now;
+        page_.set_margin_start(gap_);
+        page_.set_margin_end(gap_);
+      }
+      return false;
+    });
+  });
+}
+
+PageGapFollower::~PageGapFollower() {
+  allocated_.disconnect();
+  later_.disconnect();
+}
+
+int PageGapFollower::window_gap() const {
+  const Gtk::Widget* window = page_.get_toplevel();
+  if (!window || !window->get_is_toplevel()) return 0;
+  const int width = window->get_allocated_width();
+  return width > 1 ? page_gap_for_width(width) : 0;
+}
+
+}  // namespace app
