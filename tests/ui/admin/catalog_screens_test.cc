@@ -509,7 +509,10 @@ TEST_F(OrgListInTheApp, DISABLED_OpensFromTheRouteSearchesAndDeletesARow) {
                                       app::tr("admin_action_delete")));
   app::FormButtonBase* confirm = nullptr;
   ASSERT_TRUE(test::run_until([&] {
-    for (auto* b : test::find_all<app::FormButtonBase>(window)) {
+    // Only the confirmation's own button: the page's selection bar has a delete button too.
+    auto& modal = root().overlay().modal_layer();
+    if (modal.empty()) return false;
+    for (auto* b : test::find_all<app::FormButtonBase>(*modal.card(modal.top()))) {
       if (b->label() && b->label()->get_text() == app::tr("delete") && b->get_mapped()) confirm = b;
     }
     return confirm != nullptr;
