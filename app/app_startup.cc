@@ -30,6 +30,7 @@
 #include "app/view/apps/support/issues/issues_wiring.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/legal/legal_wiring.h"
+#include "app/view/notifications/broadcast_user_picker_dialog.h"
 #include "app/view/notifications/notifications_wiring.h"
 #include "app/view/profile/profile_wiring.h"
 
@@ -86,6 +87,12 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
   register_notification_services(l, data_dir);
   l.register_lazy<IssuesWorkScope>([] { return std::make_shared<IssuesWorkScope>(); });
   l.register_lazy<IssueCardOpener>([] { return std::make_shared<IssueCardOpener>(issue_card_opener()); });
+  l.register_lazy<BroadcastUserPicker>([] {
+    return std::make_shared<BroadcastUserPicker>(
+        BroadcastUserPicker{.pick = [](Gtk::Widget& context, std::vector<BroadcastPickedUser> initial) {
+          return show_broadcast_user_picker_dialog(context, std::move(initial));
+        }});
+  });
   // The issues follow the inbox: the create-issue dialog awaits its refresh,
   // the administrators' badge counts again when its revision moves.
   l.register_lazy<IssueInboxLink>([] {

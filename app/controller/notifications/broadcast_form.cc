@@ -4,6 +4,11 @@
 
 namespace app {
 
+std::string BroadcastPickedUser::label() const {
+  const std::string trimmed = text::trim(name);
+  return trimmed.empty() ? email : trimmed + " (" + email + ")";
+}
+
 std::vector<std::string> broadcast_target_options(bool root, bool with_ids) {
   std::vector<std::string> options{"all", "users", "admins"};
   if (root) options.push_back("roots");

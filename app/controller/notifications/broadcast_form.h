@@ -21,7 +21,10 @@ namespace app {
 struct BroadcastPickedUser {
   std::string id;
   std::string email;
+  std::string name;
   bool operator==(const BroadcastPickedUser&) const = default;
+  // "name (e-mail)", or the e-mail alone when the name is blank.
+  std::string label() const;
 };
 
 // Lets an administrator pick users, starting from `initial`; none when the

@@ -20,6 +20,7 @@
 #include "app/view/apps/support/issues/issue_compose_dialog.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
+#include "app/view/notifications/broadcast_user_picker_dialog.h"
 #include "app/view/notifications/inbox_count_badge.h"
 
 namespace app {
@@ -396,22 +397,15 @@ Task<void> IssueListScreen::purge_selected() {
   if (!controller_.can_bulk_purge_inbox()) co_return;
   auto& l = ServiceLocator::instance();
   if (!l.is_registered<BroadcastUserPicker>()) co_return;
-  auto pick = l.get<BroadcastUserPicker>().pick(*page_, {});
-  std::optional<std::vector<BroadcastPickedUser>> picked = co_await std::move(pick);
-  if (!picked) co_return;
-  if (picked->empty()) {
-    if (l.is_registered<AppTooltipNotifier>())
-      l.get<AppTooltipNotifier>().show_error_text(tr("admin_broadcast_users_required"));
-    co_return;
-  }
-  std::vector<std::string> users;
-  for (const auto& user : *picked) users.push_back(user.id);
+  auto pick = pick_inbox_purge_user_ids(*page_);
+  std::optional<std::vector<std::string>> users = co_await std::move(pick);
+  if (!users) co_return;
   const auto count = static_cast<std::int64_t>(controller_.selected_ids().size());
   auto ask = show_delete_confirm_dialog(*page_, UiText::key("issue_inbox_purge_title"),
                                         UiText::key("issue_inbox_purge_warning", {{"count", count}}));
   std::optional<bool> confirmed = co_await std::move(ask);
   if (!confirmed || !*confirmed) co_return;
-  auto run = controller_.purge_inbox_selected(std::move(users));
+  auto run = controller_.purge_inbox_selected(std::move(*users));
   const bool ok = co_await std::move(run);
   (void)ok;
 }

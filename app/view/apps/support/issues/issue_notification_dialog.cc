@@ -1,7 +1,5 @@
 #include "app/view/apps/support/issues/issue_notification_dialog.h"
 
-#include <gtkmm/scrolledwindow.h>
-
 #include <chrono>
 #include <cstdio>
 
@@ -14,6 +12,7 @@
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/picker_dialogs.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/view/notifications/broadcast_form_fields.h"
 
 namespace app {
 namespace {
@@ -55,15 +54,10 @@ IssueNotificationDialogContent::IssueNotificationDialogContent(std::string issue
                              .on_changed = [this](const std::string& text) { form_.subject = text; }});
   pack_start(*subject_, Gtk::PACK_SHRINK);
 
-  pack_start(*caption("issue_create_notification_body"), Gtk::PACK_SHRINK);
-  body_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
-  body_.set_accepts_tab(false);
-  body_.get_buffer()->signal_changed().connect([this] { form_.body = body_.get_buffer()->get_text(); });
-  auto* body_scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-  body_scroll->set_size_request(-1, 140);
-  body_scroll->set_shadow_type(Gtk::SHADOW_IN);
-  body_scroll->add(body_);
-  pack_start(*body_scroll, Gtk::PACK_EXPAND_WIDGET);
+  auto body = std::make_shared<TextController>(form_.body);
+  body->add_listener([this, holder = body.get()] { form_.body = holder->text(); });
+  body_ = std::make_unique<BroadcastMarkdownField>(UiText::key("issue_create_notification_body"), body);
+  pack_start(*body_, Gtk::PACK_SHRINK);
 
   pack_start(*caption("admin_broadcast_target"), Gtk::PACK_SHRINK);
   for (const auto& t : targets_) target_.append(t, tr(TrKey(broadcast_target_option_key(t))));

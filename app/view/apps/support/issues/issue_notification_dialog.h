@@ -9,7 +9,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/comboboxtext.h>
-#include <gtkmm/textview.h>
 
 #include <functional>
 #include <memory>
@@ -24,6 +23,7 @@
 namespace app {
 
 class QuenloTextField;
+class BroadcastMarkdownField;
 
 using IssueNotificationSubmit = std::function<Task<bool>(CreateBroadcastInput input)>;
 
@@ -35,7 +35,7 @@ class IssueNotificationDialogContent : public Gtk::Box {
 
   IssueNotificationForm& form() noexcept { return form_; }
   QuenloTextField& subject_field() noexcept { return *subject_; }
-  Gtk::TextView& body_view() noexcept { return body_; }
+  BroadcastMarkdownField& body_field() noexcept { return *body_; }
   Gtk::ComboBoxText& target_box() noexcept { return target_; }
   Gtk::CheckButton& schedule_box() noexcept { return schedule_; }
   Gtk::Button& send_at_button() noexcept { return send_at_; }
@@ -54,7 +54,7 @@ class IssueNotificationDialogContent : public Gtk::Box {
   DialogHandle<bool> dialog_;
   std::vector<std::string> targets_;
   std::unique_ptr<QuenloTextField> subject_;
-  Gtk::TextView body_;
+  std::unique_ptr<BroadcastMarkdownField> body_;
   Gtk::ComboBoxText target_;
   Gtk::Button users_;
   Gtk::CheckButton schedule_;
