@@ -160,7 +160,22 @@ TEST_F(PreviewInWindow, PicturesTurnByQuarterTurnsAndArchiveEntriesOpenNested) {
   open("photo.png", fixtures::make_image("png", 320, 200));
   auto* p = preview();
   ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(test::run_until([&] { return p->picture() && p->picture()->decoded(); }));
+  // The header is rebuilt once the picture is decoded: take its buttons after that.
+  ASSERT_TRUE(test::run_until([&] {
+    return p->picture() && p->picture()->decoded() && p->rotate_ccw() && p->rotate_ccw()->get_mapped() &&
+           p->rotate_ccw()->is_sensitive();
+  }));
+  // And drawn: a click on a button the window has not painted yet is lost.
+  for (int i = 0; i < 2; ++i) {
+    GdkFrameClock* frames = gtk_widget_get_frame_clock(p->rotate_ccw()->gobj());
+    ASSERT_NE(frames, nullptr);
+    bool painted = false;
+    const gulong handler = g_signal_connect_swapped(frames, "after-paint",
+                                                    G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
+    p->rotate_ccw()->queue_draw();
+    EXPECT_TRUE(test::run_until([&] { return painted; }));
+    g_signal_handler_disconnect(frames, handler);
+  }
   press(p->rotate_ccw());
   ASSERT_TRUE(test::run_until([&] { return p->picture() && p->picture()->quarter_turns() == 3; }))
       << p->controller().quarter_turns();
