@@ -6,6 +6,7 @@
 
 #include "app/core/async/sleep.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
+#include "app/helpers/widgets/product/product_analogs_dialog.h"
 #include "app/helpers/widgets/product/product_form_dialog.h"
 #include "app/helpers/widgets/product/product_form_sections.h"
 #include "tests/support/fake_clock.h"
@@ -278,6 +279,29 @@ TEST_F(ProductFormTest, SectionLinesAndTheEditedUnitPrefix) {
   Org o = org("1", "");
   o.short_name = std::nullopt;
   EXPECT_EQ(org_title(o), " LLC");
+}
+
+TEST(ProductAnalogs, RatiosAreSentWithAPointAndMustBeAboveZero) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {" 1,5 ", "1.5"},     {"2", "2"},
+      {"0.25", "0.25"},     {"0", std::nullopt},
+      {"-1", std::nullopt}, {"abc", std::nullopt},
+      {"", std::nullopt},   {"1,2,3", std::nullopt}};
+  for (const auto& [typed, sent] : cases) EXPECT_EQ(normalized_analog_ratio(typed), sent) << typed;
+}
+
+TEST(ProductAnalogs, RowTitlesPreferTheOtherProductsModelThenArticleThenName) {
+  ProductAnalog link;
+  link.product_id = "p1";
+  link.analog_product_id = "p2";
+  link.product_model = "OWN";
+  link.analog_product_name = "Nut";
+  EXPECT_EQ(analog_row_title(link, {}), "Nut");
+  EXPECT_EQ(analog_row_title(link, {{"p2", "A-7"}}), "A-7");
+  link.analog_product_model = "M8";
+  EXPECT_EQ(analog_row_title(link, {{"p2", "A-7"}}), "M8");
+  link.inverted = true;  // listed from the analog's side: the other end is the link's product
+  EXPECT_EQ(analog_row_title(link, {}), "OWN");
 }
 
 }  // namespace
