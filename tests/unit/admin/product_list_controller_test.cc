@@ -11,6 +11,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/files/csv_io.h"
 #include "tests/support/main_loop.h"
+#include "tests/unit/admin/recorded_notices.h"
 #include "tests/unit/admin/scripted_catalog_repositories.h"
 #include "tests/unit/admin/scripted_products_repository.h"
 
@@ -47,18 +48,7 @@ PaginatedProducts products_page(int page, const std::optional<std::string>& sear
   return out;
 }
 
-struct Notices {
-  std::vector<std::string> infos;
-  std::vector<std::string> error_texts;
-  std::vector<std::string> fallbacks;
-  CatalogNotices bind() {
-    CatalogNotices n;
-    n.info = [this](std::string t) { infos.push_back(std::move(t)); };
-    n.error_text = [this](std::string t) { error_texts.push_back(std::move(t)); };
-    n.error = [this](std::exception_ptr, std::string key) { fallbacks.push_back(std::move(key)); };
-    return n;
-  }
-};
+using Notices = test::RecordedNotices;
 
 class ProductCatalog : public ::testing::Test {
  protected:
@@ -163,7 +153,7 @@ TEST_F(ProductCatalog, SingleOperationsPatchTheRowsAndTheSelection) {
 }
 
 TEST_F(ProductCatalog, CreatingSendsTheTrimmedTextsTheManufacturerAndTheUnits) {
-  EXPECT_FALSE(test::run_task(controller.create_product(NewProduct{.name = "   "})));
+  EXPECT_FALSE(test::run_task(controller.create_product(ProductTexts{"   "}, std::nullopt, UnitData{})));
   EXPECT_EQ(notices.error_texts, (std::vector<std::string>{tr("admin_product_name_required")}));
   EXPECT_TRUE(repo.calls.empty());
 
@@ -173,8 +163,8 @@ TEST_F(ProductCatalog, CreatingSendsTheTrimmedTextsTheManufacturerAndTheUnits) {
   UnitData units;
   units.base = UnitItem{"", "", "1"};
   units.precision = 3;
-  NewProduct made{" Pipe ", " Steel pipe", "M", "", "", maker, units};
-  EXPECT_TRUE(test::run_task(controller.create_product(made)));
+  EXPECT_TRUE(test::run_task(
+      controller.create_product(ProductTexts{" Pipe ", " Steel pipe", "M", "", ""}, maker, units)));
   EXPECT_EQ(repo.calls, (std::vector<std::string>{"create Pipe inn=7701 unit=/1/3"}));
   EXPECT_EQ(repo.created[0].full_name, "Steel pipe");
   EXPECT_TRUE(orgs_repo.calls.empty()) << "a catalogue organisation is not created again";

@@ -202,8 +202,9 @@ Task<PaginatedProducts> ProductListController::list_products_for_picker(int page
 
 // --- single products ----------------------------------------------------------------
 
-Task<bool> ProductListController::create_product(NewProduct product) {
-  if (text::trim(product.name).empty()) {
+Task<bool> ProductListController::create_product(ProductTexts texts, std::optional<Org> manufacturer,
+                                                 UnitData units) {
+  if (text::trim(texts.name).empty()) {
     notices().error_text(tr("admin_product_name_required"));
     co_return false;
   }
@@ -211,8 +212,8 @@ Task<bool> ProductListController::create_product(NewProduct product) {
   bool ok = false;
   try {
     std::optional<std::string> inn;
-    if (product.manufacturer && !product.manufacturer->inn.empty()) {
-      const Org& maker = *product.manufacturer;
+    if (manufacturer && !manufacturer->inn.empty()) {
+      const Org& maker = *manufacturer;
       inn = maker.inn;
       if (maker.source && *maker.source != kOrgSourceDb) {
         if (!services_.orgs) throw std::logic_error("The organisations service is not available.");
@@ -230,9 +231,9 @@ Task<bool> ProductListController::create_product(NewProduct product) {
         // Already in the workspace, or not copyable: the product is still made.
       }
     }
-    ProductTexts texts{text::trim(product.name), text::trim(product.full_name), text::trim(product.model),
-                       text::trim(product.article), text::trim(product.description)};
-    auto create = products().create_product(std::move(texts), std::move(product.units), std::move(inn));
+    ProductTexts trimmed{text::trim(texts.name), text::trim(texts.full_name), text::trim(texts.model),
+                         text::trim(texts.article), text::trim(texts.description)};
+    auto create = products().create_product(std::move(trimmed), std::move(units), std::move(inn));
     std::string id = co_await std::move(create);
     (void)id;
     request_grid_reset();
@@ -246,24 +247,19 @@ Task<bool> ProductListController::create_product(NewProduct product) {
 }
 
 Task<std::string> ProductListController::update_product(std::string id, ProductTexts texts) {
-  begin_busy(id);
-  try {
-    auto update = products().update_product(id, std::move(texts));
-    std::string message = co_await std::move(update);
-    request_grid_reset();
-    end_busy(id);
-    co_return message;
-  } catch (...) {
-    end_busy(id);
-    throw;
-  }
+  auto update = products().update_product(id, std::move(texts));
+  return changed_on_server(std::move(id), std::move(update));
 }
 
 Task<std::string> ProductListController::update_product_units(std::string id, UnitData units) {
+  auto update = products().update_product_units(id, std::move(units));
+  return changed_on_server(std::move(id), std::move(update));
+}
+
+Task<std::string> ProductListController::changed_on_server(std::string id, Task<std::string> change) {
   begin_busy(id);
   try {
-    auto update = products().update_product_units(id, std::move(units));
-    std::string message = co_await std::move(update);
+    std::string message = co_await std::move(change);
     request_grid_reset();
     end_busy(id);
     co_return message;

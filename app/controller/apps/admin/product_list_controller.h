@@ -37,17 +37,6 @@ struct ProductCatalogServices {
   WsUnitsUseCases* ws_units = nullptr;
 };
 
-// What a create sends, as the form hands it over.
-struct NewProduct {
-  std::string name;
-  std::string full_name;
-  std::string model;
-  std::string article;
-  std::string description;
-  std::optional<Org> manufacturer;
-  UnitData units;
-};
-
 class ProductListController : public PagedCatalogController<Product, std::string> {
  public:
   static constexpr const char* kTableRegion = "product_list_table";
@@ -74,7 +63,9 @@ class ProductListController : public PagedCatalogController<Product, std::string
   // Active products only, for the pickers; failures reach the caller.
   Task<PaginatedProducts> list_products_for_picker(int page, int limit, std::optional<std::string> search);
 
-  Task<bool> create_product(NewProduct product);
+  // The texts are sent trimmed; a manufacturer found only in the register
+  // is added to the catalogue first and copied into the workspace.
+  Task<bool> create_product(ProductTexts texts, std::optional<Org> manufacturer, UnitData units);
   // Failures reach the caller.
   Task<std::string> update_product(std::string id, ProductTexts texts);
   Task<std::string> update_product_units(std::string id, UnitData units);
@@ -108,6 +99,8 @@ class ProductListController : public PagedCatalogController<Product, std::string
 
  private:
   Task<bool> set_active(Product product, bool active);
+  // The product busy while `change` runs; the grid starts over after it.
+  Task<std::string> changed_on_server(std::string id, Task<std::string> change);
   Task<std::vector<Product>> with_manufacturers(std::vector<Product> products);
   ProductsUseCases& products();
 

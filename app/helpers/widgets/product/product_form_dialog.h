@@ -32,17 +32,6 @@ namespace app {
 
 enum class ProductFormMode { create, edit };
 
-// What the form starts with; texts are shown as given.
-struct ProductFormInitialData {
-  std::string name;
-  std::string full_name;
-  std::string model;
-  std::string article;
-  std::string description;
-  std::optional<Org> manufacturer;
-  std::optional<Unit> unit;
-};
-
 // What the form hands out: the texts trimmed (the name never empty), the
 // manufacturer and the unit as the sections show them. A unit made or
 // edited in the form has the id 0.
@@ -56,6 +45,10 @@ struct ProductFormData {
   std::optional<Unit> unit;
   bool operator==(const ProductFormData&) const = default;
 };
+
+// What the form starts with: the same fields; texts are shown as given
+// (untrimmed).
+using ProductFormInitialData = ProductFormData;
 
 // How the unit section lists and saves units.
 struct UnitCallbacks {

@@ -206,14 +206,9 @@ void ProductListPage::start_create(ProductFormInitialData initial) {
 }
 
 Task<bool> ProductListPage::submit_create(ProductListController* controller, ProductFormData data) {
-  NewProduct product{data.name,
-                     data.full_name,
-                     data.model,
-                     data.article,
-                     data.description,
-                     data.manufacturer,
-                     data.unit ? data.unit->units : default_product_units()};
-  auto create = controller->create_product(std::move(product));
+  ProductTexts texts{data.name, data.full_name, data.model, data.article, data.description};
+  auto create = controller->create_product(std::move(texts), data.manufacturer,
+                                           data.unit ? data.unit->units : default_product_units());
   const bool created = co_await std::move(create);
   co_return created;
 }
