@@ -33,12 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename M>
-test::ScriptedReply ok(const M& message) {
-  test::ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
+using test::ok;
 
 std::string method(const char* name) {
   return std::string("/quenlo.WsProductsService/") + name;
@@ -189,11 +184,8 @@ class ProductsInTheApp : public test::AppRoadTest {
 
   // Signed in, inside workspace "w1", on the catalogue.
   app::WsProductListScreen* open_catalogue() {
-    start();
+    start_signed_in();
     if (HasFatalFailure()) return nullptr;
-    sign_in();
-    if (!test::run_until([&] { return !route().empty() && screen_as<app::LoginScreen>() == nullptr; }, 20s))
-      return nullptr;
     app::ServiceLocator::instance().get<app::WsTokenManager>().save(
         app::TokenPair{"ws-access", "ws-refresh"});
     test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("w1"));
@@ -204,18 +196,11 @@ class ProductsInTheApp : public test::AppRoadTest {
     test::focus_window(window);
     return screen;
   }
-  app::ModalLayer& layer() { return root().overlay().modal_layer(); }
-  Gtk::Widget* top() {
-    if (layer().empty()) return nullptr;
-    auto children = layer().card(layer().top())->get_children();
-    return children.empty() ? nullptr : children.front();
-  }
   template <typename T>
   T* wait_for_dialog() {
     T* found = nullptr;
     EXPECT_TRUE(test::run_until([&] {
-      auto all = top() ? test::find_all<T>(*top()) : std::vector<T*>{};
-      found = all.empty() ? nullptr : all.front();
+      found = on_top<T>();
       return found && found->get_mapped();
     }));
     return found;
@@ -233,15 +218,6 @@ class ProductsInTheApp : public test::AppRoadTest {
     }
     return std::nullopt;
   }
-  template <typename M>
-  M last_request(const std::string& path) {
-    M message;
-    for (const auto& call : server.calls()) {
-      if (call.path == path) message = call.request<M>();
-    }
-    return message;
-  }
-
   std::shared_ptr<ServerProducts> products = std::make_shared<ServerProducts>();
 };
 
