@@ -263,6 +263,48 @@ TEST_F(ProductFormTest, CreateModePicksAUnitAndReplacesTheManufacturer) {
   EXPECT_EQ(submitted_.calls[0].unit->name, "kg");
 }
 
+Task<bool> saved_units(std::vector<UnitData>* seen, bool answer, UnitData units) {
+  seen->push_back(std::move(units));
+  co_return answer;
+}
+
+TEST_F(ProductFormTest, EditModeSavesTheUnitsAtOnceAndKeepsThemOnlyWhenSaved) {
+  std::vector<UnitData> seen;
+  bool answer = false;
+  auto o = options(ProductFormMode::edit);
+  o.units.update_units = [&seen, &answer](Gtk::Widget&, std::string, UnitData units) {
+    return saved_units(&seen, answer, std::move(units));
+  };
+  Unit m = unit(5, "m");
+  o.initial.name = "Cable";
+  o.initial.unit = unit_of_product(m.units);
+  ProductFormContent* form = open(o);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->unit().add_button(), nullptr);
+  EXPECT_EQ(form->unit().remove_button(), nullptr);
+  ASSERT_NE(form->unit().edit_button(), nullptr);
+  test::click_button(*form->unit().edit_button());
+  SaveCancelButtons* buttons = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    auto all =
+        layer().size() == 2u ? test::find_all<SaveCancelButtons>(*top()) : std::vector<SaveCancelButtons*>{};
+    buttons = all.empty() ? nullptr : all.front();
+    return buttons && buttons->get_mapped();
+  }));
+  test::click_button(buttons->save());
+  ASSERT_TRUE(test::run_until([&] { return seen.size() == 1u; }));
+  test::pump_for(100ms);
+  EXPECT_EQ(layer().size(), 2u) << "a refused save keeps the unit dialog";
+  EXPECT_EQ(form->unit().value()->name, "m");
+  answer = true;
+  test::click_button(buttons->save());
+  ASSERT_TRUE(test::run_until([&] { return layer().size() == 1u; }));
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen.back().base.name, "m");
+  EXPECT_EQ(form->unit().value()->id, 0);
+  EXPECT_TRUE(submitted_.calls.empty()) << "the form itself was not saved";
+}
+
 TEST_F(ProductFormTest, SectionLinesAndTheEditedUnitPrefix) {
   Unit u = unit(3, "");
   u.units.additional = {{"box", UnitItem{"box", "box of 10", "10"}}};

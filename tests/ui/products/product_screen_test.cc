@@ -14,6 +14,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
+#include "app/helpers/widgets/journal/product_journal_dialog.h"
 #include "app/helpers/widgets/linked_items.h"
 #include "app/helpers/widgets/product/product_analogs_dialog.h"
 #include "app/helpers/widgets/product/product_form_sections.h"
@@ -25,6 +26,7 @@
 #include "quenlo/workspaces.pb.h"
 #include "quenlo/ws_orgs.pb.h"
 #include "quenlo/ws_products.pb.h"
+#include "quenlo/ws_stocks.pb.h"
 #include "quenlo/ws_units.pb.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
@@ -173,6 +175,7 @@ void serve_catalogues(test::StandInGrpcServer& server) {
   members.set_page(1);
   members.set_total_pages(1);
   server.reply("/quenlo.WorkspaceService/ListMembers", members);
+  server.reply("/quenlo.WsStocksService/ListJournal", quenlo::ListJournalResponse());
 }
 
 class ProductsInTheApp : public test::AppRoadTest {
@@ -324,6 +327,19 @@ TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
     return row && table.model().grid().row(*row).text("is_active") == "false";
   }));
   EXPECT_FALSE(last_request<quenlo::SetActiveProductRequest>(method("SetActive")).active());
+
+  // A click on the nut's name opens its journal.
+  const auto nut = row_of(table, "Nut M8");
+  ASSERT_TRUE(nut);
+  painted_twice();
+  const Gdk::Rectangle name_cell = test::cell_area(table, *nut, column(table, "name"));
+  test::click_at(*table.grid_view().view_of(column(table, "name")), name_cell.get_x() + 10,
+                 name_cell.get_y() + name_cell.get_height() / 2.0);
+  auto* journal = wait_for_dialog<app::ProductJournalView>();
+  ASSERT_NE(journal, nullptr);
+  EXPECT_TRUE(test::run_until([&] { return calls_to("/quenlo.WsStocksService/ListJournal") >= 1u; }));
+  test::press_key(window, GDK_KEY_Escape);
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
 
   // Export the checked nut.
   page.controller().set_selected("p2", true);
