@@ -353,6 +353,19 @@ TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
   EXPECT_NE(text.find("Nut M8;Nut M8;"), std::string::npos) << text;
   ASSERT_TRUE(test::run_until([&] { return page.controller().selected_count() == 0u; }));
 
+  // One product's file that cannot be written is an error, not a silent success.
+  notices().clear();
+  plugins.files->saves.push_back(
+      quenlo::embedding::SaveResult{std::nullopt, quenlo::embedding::FileError{"io", "disk full"}});
+  painted_twice();
+  ASSERT_TRUE(test::click_cell_button(table, *row_of(table, "Nut M8"), column(table, "action"),
+                                      app::tr("admin_product_save_to_file")));
+  ASSERT_TRUE(test::run_until([&] {
+    return plugins.files->save_requests.size() == 2u && notices().current() &&
+           notices().current()->style == app::SnackBarStyle::error;
+  }));
+  EXPECT_EQ(plugins.files->save_requests.back().options.suggested_name, "Nut M8.csv");
+
   // Import a CSV file.
   const std::string csv = app::tr("csv_header_name") + ";" + app::tr("csv_header_full_name") + ";" +
                           app::tr("csv_header_model") + ";" + app::tr("csv_header_article") + ";" +
