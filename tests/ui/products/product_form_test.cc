@@ -1,16 +1,21 @@
 // The product form in a window of its own: what it hands to the caller's
 // submit in both modes, what it refuses, the busy guard, the copy action,
 // and its manufacturer and unit sections driven through the caller's
-// bundles (picker, search, local and saved unit edits).
+// bundles (picker, search, local and saved unit edits); and the analogs
+// dialog over a scripted repository.
 #include <gtest/gtest.h>
 
 #include "app/core/async/sleep.h"
+#include "app/domain/usecases/products_use_cases.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
+#include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/linked_items.h"
 #include "app/helpers/widgets/product/product_analogs_dialog.h"
 #include "app/helpers/widgets/product/product_form_dialog.h"
 #include "app/helpers/widgets/product/product_form_sections.h"
 #include "tests/support/fake_clock.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
+#include "tests/unit/admin/scripted_products_repository.h"
 
 namespace {
 
@@ -321,6 +326,92 @@ TEST_F(ProductFormTest, SectionLinesAndTheEditedUnitPrefix) {
   Org o = org("1", "");
   o.short_name = std::nullopt;
   EXPECT_EQ(org_title(o), " LLC");
+}
+
+class ProductAnalogsTest : public test::DialogWindowTest {
+ protected:
+  ProductAnalogsTest() {
+    ProductAnalog plain;
+    plain.id = "a1";
+    plain.product_id = "p1";
+    plain.analog_product_id = "p2";
+    plain.ratio = "2";
+    plain.analog_product_name = "Nut";
+    ProductAnalog inverted;
+    inverted.id = "a2";
+    inverted.product_id = "p3";
+    inverted.analog_product_id = "p1";
+    inverted.ratio = "0.5";
+    inverted.product_name = "Washer";
+    inverted.product_model = "W-3";
+    inverted.is_bidirectional = true;
+    inverted.inverted = true;
+    repo.on_list_analogs = [plain, inverted](std::string) {
+      return std::vector<ProductAnalog>{plain, inverted};
+    };
+    repo.on_get_batch = [](std::vector<std::string> ids) {
+      std::vector<Product> out;
+      for (const auto& id : ids) out.push_back(Product{.id = id, .name = "x", .article = "A-" + id});
+      return out;
+    };
+    repo.on_delete_analog = [](std::string) {};
+  }
+  ProductAnalogsContent* open(bool can_write) {
+    ProductAnalogsOptions o;
+    o.product = Product{.id = "p1", .name = "Bolt"};
+    o.use_cases = &use_cases;
+    o.can_write = [can_write] { return can_write; };
+    scope_.spawn(test::collect_void(show_product_analogs_dialog(page_label_, std::move(o)), &closed));
+    ProductAnalogsContent* content = nullptr;
+    EXPECT_TRUE(test::run_until([&] {
+      auto found =
+          top() ? test::find_all<ProductAnalogsContent>(*top()) : std::vector<ProductAnalogsContent*>{};
+      content = found.empty() ? nullptr : found.front();
+      return content && content->get_mapped() && !content->loading();
+    }));
+    return content;
+  }
+
+  test::ScriptedProductsRepository repo;
+  ProductsUseCases use_cases{repo};
+  bool closed = false;
+};
+
+TEST_F(ProductAnalogsTest, ListsBothSidesFetchesMissingArticlesOnceAndDeletesWithoutReloading) {
+  ProductAnalogsContent* content = open(true);
+  ASSERT_NE(content, nullptr);
+  ASSERT_EQ(content->analogs().size(), 2u);
+  ASSERT_TRUE(test::run_until([&] { return content->articles().count("p2") == 1u; }));
+  EXPECT_EQ(analog_row_title(content->analogs()[0], content->articles()), "A-p2");
+  EXPECT_EQ(analog_row_title(content->analogs()[1], content->articles()), "W-3") << "the link's own product";
+  EXPECT_EQ(repo.calls, (std::vector<std::string>{"list_analogs p1", "get_batch p2"}));
+  test::save_png(window_, "product_analogs_dialog");
+
+  content->remove(0);
+  FormButtonBase* confirm = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    if (layer().size() != 2u) return false;
+    for (auto* b : test::find_all<FormButtonBase>(*top())) {
+      if (b->label() && b->label()->get_text() == tr("delete") && b->get_mapped()) confirm = b;
+    }
+    return confirm != nullptr;
+  }));
+  test::click_button(*confirm);
+  ASSERT_TRUE(test::run_until([&] { return content->analogs().size() == 1u && layer().size() == 1u; }));
+  EXPECT_EQ(content->analogs()[0].id, "a2");
+  EXPECT_EQ(repo.calls.back(), "delete_analog a1");
+  EXPECT_EQ(std::count(repo.calls.begin(), repo.calls.end(), "list_analogs p1"), 1);
+}
+
+TEST_F(ProductAnalogsTest, AReaderSeesNoAddOrDeleteAndEnterCloses) {
+  ProductAnalogsContent* content = open(false);
+  ASSERT_NE(content, nullptr);
+  auto bodies = test::find_all<LinkedItemsListBody>(*content);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies.front()->add_button(), nullptr);
+  EXPECT_TRUE(test::find_all<Gtk::Button>(*content).size() <= 2u) << "no delete buttons on the rows";
+  enter();
+  ASSERT_TRUE(test::run_until([&] { return closed; }));
 }
 
 TEST(ProductAnalogs, RatiosAreSentWithAPointAndMustBeAboveZero) {

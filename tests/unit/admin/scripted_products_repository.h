@@ -19,6 +19,9 @@ class ScriptedProductsRepository : public app::ProductsRepository {
   std::function<app::BatchResult(std::vector<std::string>)> on_batch;  // activate, deactivate, delete
   std::function<app::BatchResult(std::string csv)> on_csv;
   std::function<std::string()> on_single;  // create, update, activate, deactivate, delete
+  std::function<std::vector<app::Product>(std::vector<std::string>)> on_get_batch;
+  std::function<std::vector<app::ProductAnalog>(std::string)> on_list_analogs;
+  std::function<void(std::string)> on_delete_analog;
   std::vector<std::string> calls;
   std::vector<std::string> csv_pieces;
   std::vector<app::ProductTexts> created;
@@ -34,8 +37,11 @@ class ScriptedProductsRepository : public app::ProductsRepository {
     return answer<app::PaginatedProducts>([this, page, search] { return need(on_list)(page, search); });
   }
   app::Task<app::Product> get_product(std::string) override { return fail<app::Product>(); }
-  app::Task<std::vector<app::Product>> get_product_batch(std::vector<std::string>) override {
-    return fail<std::vector<app::Product>>();
+  app::Task<std::vector<app::Product>> get_product_batch(std::vector<std::string> ids) override {
+    std::string line = "get_batch";
+    for (const auto& id : ids) line += " " + id;
+    calls.push_back(line);
+    return answer<std::vector<app::Product>>([this, ids] { return need(on_get_batch)(ids); });
   }
   app::Task<std::string> create_product(app::ProductTexts texts, app::UnitData units,
                                         std::optional<std::string> inn) override {
@@ -83,10 +89,15 @@ class ScriptedProductsRepository : public app::ProductsRepository {
   app::Task<app::ProductAnalog> create_analog(app::NewProductAnalog) override {
     return fail<app::ProductAnalog>();
   }
-  app::Task<std::vector<app::ProductAnalog>> list_analogs(std::string) override {
-    return fail<std::vector<app::ProductAnalog>>();
+  app::Task<std::vector<app::ProductAnalog>> list_analogs(std::string id) override {
+    calls.push_back("list_analogs " + id);
+    return answer<std::vector<app::ProductAnalog>>([this, id] { return need(on_list_analogs)(id); });
   }
-  app::Task<void> delete_analog(std::string) override { return fail_void(); }
+  app::Task<void> delete_analog(std::string id) override {
+    calls.push_back("delete_analog " + id);
+    need(on_delete_analog)(id);
+    co_return;
+  }
 
  private:
   template <typename F>
@@ -107,10 +118,6 @@ class ScriptedProductsRepository : public app::ProductsRepository {
   static app::Task<T> fail() {
     throw std::logic_error("unscripted call");
     co_return T{};
-  }
-  static app::Task<void> fail_void() {
-    throw std::logic_error("unscripted call");
-    co_return;
   }
 };
 
