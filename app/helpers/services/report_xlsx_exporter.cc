@@ -55,11 +55,18 @@ std::size_t text_width(std::string_view text) {
       ++i;
       continue;
     }
+    // Two-byte characters (Cyrillic among them) are never wide: only longer
+    // sequences are decoded.
     const int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    char32_t c = len == 4 ? b & 0x07 : len == 3 ? b & 0x0F : len == 2 ? b & 0x1F : b;
-    for (int k = 1; k < len && i + k < text.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    line += wide(c) ? 2 : 1;
+    if (len >= 3) {
+      char32_t c = len == 4 ? b & 0x07 : b & 0x0F;
+      for (int k = 1; k < len && i + k < text.size(); ++k) {
+        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      }
+      line += wide(c) ? 2 : 1;
+    } else {
+      ++line;
+    }
     i += static_cast<std::size_t>(len);
   }
   return std::max(best, line);

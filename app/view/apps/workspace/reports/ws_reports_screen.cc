@@ -50,7 +50,8 @@ Task<PaginatedProducts> shown_failures(Task<PaginatedProducts> page) {
   co_return PaginatedProducts{};
 }
 
-MyContainer* catalog_row(const ReportCatalogItem& item, std::function<void()> on_tap) {
+MyContainer* catalog_row(const ReportCatalogItem& item, std::function<void()> on_tap,
+                         std::vector<MyText*>& shown) {
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   auto* title = Gtk::make_managed<MyText>(UiText::key(item.title_key), MyTextOptions{.font_weight = 600});
   title->set_xalign(0);
@@ -59,6 +60,8 @@ MyContainer* catalog_row(const ReportCatalogItem& item, std::function<void()> on
   subtitle->set_xalign(0);
   texts->pack_start(*title, Gtk::PACK_SHRINK);
   texts->pack_start(*subtitle, Gtk::PACK_SHRINK);
+  shown.push_back(title);
+  shown.push_back(subtitle);
   auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   line->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
   auto* chevron = Gtk::make_managed<Gtk::Image>();
@@ -110,7 +113,9 @@ const std::vector<ReportCatalogGroup>& report_catalog() {
 
 WsReportsPage::WsReportsPage(WsReportsController& controller, LocalStorage* storage)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), controller_(controller), storage_(storage) {
-  pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key("ws_nav_reports")), Gtk::PACK_SHRINK);
+  auto* header = Gtk::make_managed<AppPageHeader>(UiText::key("ws_nav_reports"));
+  texts_.push_back(&header->title());
+  pack_start(*header, Gtk::PACK_SHRINK);
   pack_start(*MySpacing::height(24), Gtk::PACK_SHRINK);
   for (const auto& group : report_catalog()) {
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
@@ -118,9 +123,11 @@ WsReportsPage::WsReportsPage(WsReportsController& controller, LocalStorage* stor
         UiText::key(group.title_key), MyTextOptions{.type = MyTextType::titleMedium, .font_weight = 600});
     heading->set_xalign(0);
     heading->set_margin_bottom(8);
+    texts_.push_back(heading);
     body->pack_start(*heading, Gtk::PACK_SHRINK);
     for (const auto& item : group.items) {
-      auto* row = catalog_row(item, [this, launcher = item.launch] { launch(launcher); });
+      auto* row = catalog_row(
+          item, [this, launcher = item.launch] { launch(launcher); }, texts_);
       rows_.emplace_back(item.title_key, row);
       body->pack_start(*row, Gtk::PACK_SHRINK);
     }
@@ -128,10 +135,18 @@ WsReportsPage::WsReportsPage(WsReportsController& controller, LocalStorage* stor
     card->set_margin_bottom(16);
     pack_start(*card, Gtk::PACK_SHRINK);
   }
+  // A plain update (the controller's answer to a theme or language change
+  // among others) redraws the catalogue in the current language.
+  updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
+    if (!ids.empty()) return;
+    for (auto* text : texts_) text->refresh();
+  });
   show_all();
 }
 
-WsReportsPage::~WsReportsPage() = default;
+WsReportsPage::~WsReportsPage() {
+  updates_.disconnect();
+}
 
 MyContainer* WsReportsPage::row(const std::string& title_key) const {
   for (const auto& [key, row] : rows_) {

@@ -13,6 +13,7 @@
 #include "app/controller/apps/workspace/reports/ws_reports_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/my_container.h"
+#include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/page_gap.h"
 
 namespace app {
@@ -63,6 +64,9 @@ class WsReportsPage : public Gtk::Box {
   LocalStorage* storage_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::vector<std::pair<std::string, MyContainer*>> rows_;
+  // Every text of the catalogue, re-read when the language changes.
+  std::vector<MyText*> texts_;
+  sigc::connection updates_;
   PageGapFollower gap_{*this};
   UiScope scope_;  // last: dies first
 };
