@@ -1,13 +1,13 @@
 #include "app/helpers/services/report_xlsx_exporter.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -25,12 +25,6 @@ constexpr double kPadding = 2;
 constexpr double kMaxWidth = 255;
 // A cell holds at most this many characters.
 constexpr std::size_t kMaxCellChars = 32767;
-
-std::string two(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
 
 // Characters East Asian scripts draw two columns wide.
 bool wide(char32_t c) {
@@ -102,15 +96,6 @@ void check(lxw_error error, const char* what) {
   if (error != LXW_NO_ERROR) {
     throw ReportExportError(std::string(what) + ": " + lxw_strerror(error));
   }
-}
-
-std::string local_stamp(const DateTime& at, const char* date_sep, const char* between, const char* time_sep,
-                        bool day_first) {
-  const CivilTime t = civil_time(at.to_local());
-  const std::string year = std::to_string(t.year);
-  const std::string date = day_first ? two(t.day) + date_sep + two(t.month) + date_sep + year
-                                     : year + date_sep + two(t.month) + date_sep + two(t.day);
-  return date + between + two(t.hour) + time_sep + two(t.minute) + time_sep + two(t.second);
 }
 
 }  // namespace
@@ -274,11 +259,14 @@ std::string report_safe_file_name(std::string_view text) {
 }
 
 std::string report_file_name(std::string_view base, const DateTime& at) {
-  return report_safe_file_name(base) + "_" + local_stamp(at, "", "_", "", false) + ".xlsx";
+  const CivilTime t = civil_time(at.to_local());
+  return fmt::format("{}_{}{:02}{:02}_{:02}{:02}{:02}.xlsx", report_safe_file_name(base), t.year, t.month,
+                     t.day, t.hour, t.minute, t.second);
 }
 
 std::string report_timestamp_text(const DateTime& at) {
-  return local_stamp(at, ".", " ", ":", true);
+  const CivilTime t = civil_time(at.to_local());
+  return fmt::format("{:02}.{:02}.{} {:02}:{:02}:{:02}", t.day, t.month, t.year, t.hour, t.minute, t.second);
 }
 
 ReportSheet report_sheet(const ReportExportRequest& request, const DateTime& at) {

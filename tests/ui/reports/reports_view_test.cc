@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/core/navigation/snack_bar_queue.h"
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/session/workspace_session_service.h"
@@ -208,8 +209,27 @@ TEST_F(ReportsInApp, RunsTwoReportsWithTheirPickersAndSavesASpreadsheet) {
   EXPECT_EQ(body->table().data().table_id, "rpt_balance");
   EXPECT_TRUE(test::shows_text(*top(), "Stocks: Central, Central/Shelf A, North"));
   test::save_png(window, "reports_stock_balance");
+  // In a narrow window the dialog fills it and its buttons stand one above
+  // the other.
+  test::resize_window(window, 560, 860);
+  ASSERT_TRUE(test::run_until([&] { return body->narrow(); }));
+  painted_twice();
+  test::save_png(window, "reports_stock_balance_narrow");
   test::press_key(window, GDK_KEY_Return);  // Enter closes the report dialog
   ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
+  test::resize_window(window, 1400, 860);
+
+  // A refused report: its title and the resolved message, never the raw
+  // transport text; no dialog.
+  server.fail(reports("GetSettlementSummary"), grpc::StatusCode::UNAVAILABLE, "raw transport text");
+  screen->page().row("rpt_item_settlement_summary_title")->tap();
+  auto& bars = app::ServiceLocator::instance().get<app::SnackBarQueue>();
+  ASSERT_TRUE(test::run_until(
+      [&] { return bars.current() && bars.current()->message.rfind("Settlement summary: ", 0) == 0; }));
+  EXPECT_EQ(bars.current()->message.find("raw transport text"), std::string::npos) << bars.current()->message;
+  EXPECT_EQ(bars.current()->style, app::SnackBarStyle::error);
+  EXPECT_EQ(bars.current()->duration, std::chrono::milliseconds(8000));
+  EXPECT_TRUE(layer().empty());
   expect_no_not_found();
 }
 

@@ -1,7 +1,8 @@
 #include "app/controller/apps/workspace/reports/report_tables.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -56,12 +57,6 @@ std::vector<std::string> with_product(const ReportProductInfo& p, Tail&&... tail
 
 std::string count(std::int32_t n) {
   return std::to_string(n);
-}
-
-std::string two(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
 }
 
 ReportTableData abc(const AbcAnalysisReport& r) {
@@ -358,8 +353,7 @@ std::vector<std::string> supply_statement_context_lines(const SupplyStatementRep
 std::string format_report_date_time(const std::optional<DateTime>& date) {
   if (!date) return "—";
   const CivilTime t = civil_time(date->to_local());
-  return two(t.day) + "." + two(t.month) + "." + std::to_string(t.year) + " " + two(t.hour) + ":" +
-         two(t.minute);
+  return fmt::format("{:02}.{:02}.{} {:02}:{:02}", t.day, t.month, t.year, t.hour, t.minute);
 }
 
 std::optional<Decimal> report_percent(std::string_view text) {
@@ -399,7 +393,7 @@ std::string supply_fulfillment_line(const SupplyFulfillmentReport& report) {
   const bool negative = s.units < 0 && hundredths != 0;
   const long long whole = static_cast<long long>(hundredths / 100);
   const int cents = static_cast<int>(hundredths % 100);
-  const std::string pct = (negative ? "-" : "") + std::to_string(whole) + "." + two(cents);
+  const std::string pct = fmt::format("{}{}.{:02}", negative ? "-" : "", whole, cents);
   return tr("rpt_avg_fulfillment_line", {{"pct", pct}, {"count", report.entries.size()}});
 }
 

@@ -1,6 +1,7 @@
 #include "app/controller/apps/workspace/reports/ws_reports_controller.h"
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <map>
 #include <stdexcept>
 
@@ -26,12 +27,6 @@ Task<WsReport> as_report(Task<R> task) {
   co_return WsReport(std::move(report));
 }
 
-std::string two(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
-
 ReportPeriod server_period(const ReportDateRange& range) {
   return {report_server_date(range.from), report_server_date(range.to)};
 }
@@ -48,11 +43,11 @@ std::string period_line(const ReportDateRange& range) {
 }  // namespace
 
 std::string report_server_date(const ReportDay& day) {
-  return std::to_string(day.year) + "-" + two(day.month) + "-" + two(day.day);
+  return fmt::format("{}-{:02}-{:02}", day.year, day.month, day.day);
 }
 
 std::string report_human_date(const ReportDay& day) {
-  return two(day.day) + "." + two(day.month) + "." + std::to_string(day.year);
+  return fmt::format("{:02}.{:02}.{}", day.day, day.month, day.year);
 }
 
 WsReportsEnvironment ws_reports_environment() {
