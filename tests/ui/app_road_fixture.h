@@ -180,8 +180,12 @@ class AppRoadTest : public ::testing::Test {
     return static_cast<std::size_t>(
         std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
   }
-  void expect_no_not_found() {
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "/error/404"), 0) << "the not-found page was shown";
+  // `since` counts the routes already seen that are not this test's concern.
+  void expect_no_not_found(std::size_t since = 0) {
+    EXPECT_EQ(std::count(seen.begin() + static_cast<std::ptrdiff_t>(std::min(since, seen.size())), seen.end(),
+                         "/error/404"),
+              0)
+        << "the not-found page was shown";
   }
   // Two frames reach the display, so a picture shows the settled window.
   void painted_twice() {

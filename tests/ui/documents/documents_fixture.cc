@@ -161,7 +161,7 @@ void DocumentsViewsTest::press(Gtk::Widget* widget) {
   ASSERT_NE(widget, nullptr);
   auto* button = dynamic_cast<Gtk::Button*>(widget);
   ASSERT_NE(button, nullptr);
-  ASSERT_TRUE(run_until([&] { return button->get_mapped(); }));
+  ASSERT_TRUE(run_until([&] { return clickable(*button); }));
   click_button(*button);
 }
 

@@ -316,7 +316,7 @@ TEST_F(ProfileInApp, DeletionRequestsACodeConfirmsAndLandsSignedOutOnTheSignIn) 
     form = top() ? dynamic_cast<app::AccountDeletionForm*>(top()) : nullptr;
     if (form && form->get_mapped()) return true;
     Gtk::Button* button = view.delete_account_button();
-    if (!form && button && button != pressed && button->get_mapped()) {
+    if (!form && button && button != pressed && test::clickable(*button)) {
       pressed = button;
       test::click_button(*button);
     }

@@ -2,7 +2,8 @@
 // a user's list shows the own issues, a clicked row opens the card and a
 // comment sent there appears in the thread; an administrator resolves the
 // selected issues from the administrators' list and sees the server's
-// per-item errors; a notification row of an issue opens its card.
+// per-item errors; an administrator notifies users picked from the user
+// list about an issue; a notification row of an issue opens its card.
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
@@ -11,18 +12,23 @@
 
 #include "app/app_startup.h"
 #include "app/core/navigation/snack_bar_queue.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/my_app.h"
 #include "app/view/apps/support/issues/issue_card_dialog.h"
 #include "app/view/apps/support/issues/issue_compose_dialog.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
+#include "app/view/apps/support/issues/issue_notification_dialog.h"
 #include "app/view/layouts/home_screen.h"
+#include "app/view/notifications/broadcast_form_fields.h"
+#include "app/view/notifications/broadcast_user_picker_dialog.h"
 #include "app/view/notifications/notifications_list_screen.h"
 #include "app/view/widget_route_content.h"
 #include "quenlo/info.pb.h"
 #include "quenlo/issues.pb.h"
 #include "quenlo/legal.pb.h"
 #include "quenlo/notifications.pb.h"
+#include "quenlo/root.pb.h"
 #include "quenlo/user.pb.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/main_loop.h"
@@ -331,6 +337,88 @@ TEST_F(IssuesInApp, AnAdministratorResolvesSelectedIssuesAndSeesTheServersErrors
   EXPECT_TRUE(list.controller().selected_ids().empty());
   EXPECT_EQ(calls_to("/quenlo.IssuesService/ResolveIssuesBatch"), 1);
   test::save_png(window, "issues_admin_list_after_resolve");
+}
+
+TEST_F(IssuesInApp, AnAdministratorNotifiesPickedUsersAboutAnIssue) {
+  state->issues = {make_issue("a1", "Printer jams")};
+  quenlo::UsersListResponse users;
+  for (const auto& [id, name] : {std::pair{"u7", "Boris Ivanov"}, std::pair{"u8", "Vera Orlova"}}) {
+    auto* user = users.add_users();
+    user->set_id(id);
+    user->set_name(name);
+    user->set_email(std::string(id) + "@example.org");
+  }
+  users.set_total(2);
+  users.set_page(1);
+  users.set_total_pages(1);
+  server.reply("/quenlo.RootService/ListUsers", users);
+  server.reply("/quenlo.NotificationsService/CreateBroadcast", quenlo::BroadcastResponse());
+  start(std::int64_t{1} << 1);  // root
+  app::IssueListScreen& list = open_list("/app/admin/issues", 1);
+  test::save_png(window, "issues_admin_list_to_notify");  // drawn: the rows have their places
+  test::click_table_cell(list.page().table_box().table(), 0, 1);
+  app::IssueCardView& card = wait_card();
+
+  Gtk::Button* notify = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    for (auto* b : test::find_all<Gtk::Button>(card))
+      if (b->get_tooltip_text() == app::tr("issue_create_notification_tooltip") && test::clickable(*b))
+        notify = b;
+    return notify != nullptr;
+  }));
+  test::click_button(*notify);
+  app::IssueNotificationDialogContent* dialog = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    dialog = on_top<app::IssueNotificationDialogContent>();
+    return dialog && test::clickable(dialog->save_button());
+  }));
+  dialog->subject_field().entry().set_text("Printer fixed");
+  dialog->body_field().holder()->set_text("The **tray** was replaced.");
+  dialog->target_box().set_active_id("ids");
+  test::click_button(dialog->schedule_box());  // at once, not scheduled
+  ASSERT_TRUE(test::run_until([&] { return test::clickable(dialog->users_button()); }));
+
+  // Sending with nobody picked is refused before any call.
+  test::click_button(dialog->save_button());
+  test::pump_for(100ms);
+  EXPECT_EQ(calls_to("/quenlo.NotificationsService/CreateBroadcast"), 0);
+
+  test::click_button(dialog->users_button());
+  app::BroadcastUserPickerContent* picker = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    picker = on_top<app::BroadcastUserPickerContent>();
+    return picker && picker->rows().size() == 2u && test::clickable(picker->ok_button());
+  }));
+  EXPECT_EQ(calls_to("/quenlo.RootService/ListUsers"), 1);
+  auto boxes = test::find_all<Gtk::CheckButton>(*picker->rows()[1]);
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_TRUE(test::run_until([&] { return test::clickable(*boxes[0]); }));
+  test::click_button(*boxes[0]);
+  ASSERT_TRUE(picker->rows()[1]->value());
+  test::save_png(window, "issue_notification_user_picker");
+  test::click_button(picker->ok_button());
+
+  ASSERT_TRUE(test::run_until([&] {
+    return on_top<app::IssueNotificationDialogContent>() == dialog && dialog->form().picked.size() == 1u &&
+           test::clickable(dialog->save_button());
+  }));
+  EXPECT_EQ(dialog->users_button().get_label(),
+            app::tr("admin_broadcast_users_selected", {{"count", std::int64_t{1}}}));
+  test::save_png(window, "issue_notification_for_picked_users");
+  test::click_button(dialog->save_button());
+  ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.NotificationsService/CreateBroadcast") == 1; }));
+  quenlo::CreateBroadcastRequest sent;
+  for (const auto& c : server.calls())
+    if (c.path == "/quenlo.NotificationsService/CreateBroadcast")
+      sent = c.request<quenlo::CreateBroadcastRequest>();
+  EXPECT_EQ(sent.target(), "ids");
+  ASSERT_EQ(sent.user_ids_size(), 1);
+  EXPECT_EQ(sent.user_ids(0), "u8");
+  EXPECT_FALSE(sent.has_send_at());
+  EXPECT_EQ(sent.title().at("en"), "Printer fixed");
+  EXPECT_EQ(sent.body().at("ru"), "The **tray** was replaced.");
+  EXPECT_EQ(sent.body_format(), "markdown");
+  EXPECT_TRUE(test::run_until([&] { return on_top<app::IssueNotificationDialogContent>() == nullptr; }));
 }
 
 TEST_F(IssuesInApp, ANotificationRowOfAnIssueOpensItsCard) {
