@@ -121,7 +121,7 @@ TEST_F(ReportsInApp, RunsTwoReportsWithTheirPickersAndSavesASpreadsheet) {
   painted_twice();
   test::save_png(window, "reports_catalogue");
 
-  // Turnover: a stock, then the period (the last 30 days as offered).
+  // Turnover: a stock, then the period.
   screen->page().row("rpt_item_turnover_title")->tap();
   auto* central = tile("s1");
   ASSERT_NE(central, nullptr);
@@ -131,7 +131,11 @@ TEST_F(ReportsInApp, RunsTwoReportsWithTheirPickersAndSavesASpreadsheet) {
   ASSERT_NE(period, nullptr);
   // The start's calendar offers nothing after the end; a day picked there
   // becomes the start.
+  // Offered first: the last 30 days up to today.
   const app::CalendarDate end{period->range().to.year, period->range().to.month, period->range().to.day};
+  const auto month_ago = end.add_days(-30);
+  EXPECT_EQ(period->range().to, app::report_today());
+  EXPECT_EQ(period->range().from, (app::ReportDay{month_ago.year, month_ago.month, month_ago.day}));
   period->from_field().tap();
   auto* calendar = shown_in_top<app::AppDatePicker>();
   ASSERT_NE(calendar, nullptr);
@@ -185,6 +189,15 @@ TEST_F(ReportsInApp, RunsTwoReportsWithTheirPickersAndSavesASpreadsheet) {
                            "<mergeCell ref=\"A1:I1\"/>"}) {
     EXPECT_NE(sheet.find(text), std::string::npos) << text;
   }
+  // A save that cannot be written is said so (the dialog stays open).
+  plugins.files->saves.push_back(
+      {std::nullopt, quenlo::embedding::FileError{"g-io-error-quark/12", "No space"}});
+  test::click_button(body->save_button());
+  auto& bars = app::ServiceLocator::instance().get<app::SnackBarQueue>();
+  EXPECT_TRUE(test::run_until(
+      [&] { return bars.current() && bars.current()->message == "The spreadsheet could not be saved."; }));
+  ASSERT_TRUE(test::run_until([&] { return !body->exporting(); }));
+  EXPECT_EQ(plugins.files->save_requests.size(), 2u);
   // The dialog stays open; cancel closes it.
   EXPECT_FALSE(layer().empty());
   test::click_button(body->cancel_button());
@@ -222,8 +235,8 @@ TEST_F(ReportsInApp, RunsTwoReportsWithTheirPickersAndSavesASpreadsheet) {
   // A refused report: its title and the resolved message, never the raw
   // transport text; no dialog.
   server.fail(reports("GetSettlementSummary"), grpc::StatusCode::UNAVAILABLE, "raw transport text");
+  bars.clear();
   screen->page().row("rpt_item_settlement_summary_title")->tap();
-  auto& bars = app::ServiceLocator::instance().get<app::SnackBarQueue>();
   ASSERT_TRUE(test::run_until(
       [&] { return bars.current() && bars.current()->message.rfind("Settlement summary: ", 0) == 0; }));
   EXPECT_EQ(bars.current()->message.find("raw transport text"), std::string::npos) << bars.current()->message;
