@@ -19,12 +19,7 @@ namespace {
 
 using app::FileBytes;
 
-template <typename M>
-test::ScriptedReply ok(const M& message) {
-  test::ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
+using test::ok;
 
 // A picked file that reads as the given bytes.
 class BytesFile final : public app::PlatformFile {

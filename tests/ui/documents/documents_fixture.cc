@@ -10,13 +10,6 @@
 namespace test {
 namespace {
 
-template <typename M>
-ScriptedReply ok(const M& message) {
-  ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
-
 void fill(quenlo::DocumentMessage& m, const std::string& id, const ServerDocuments::Stored& d) {
   m.set_id(id);
   m.set_workspace_id("ws-1");
