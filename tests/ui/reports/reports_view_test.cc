@@ -61,11 +61,8 @@ class ReportsInApp : public test::AppRoadTest {
 
   // Signed in, inside workspace "Site 7" with its tokens, on the catalogue.
   app::WsReportsScreen* open_catalogue() {
-    start();
+    start_signed_in();
     if (HasFatalFailure()) return nullptr;
-    sign_in();
-    if (!test::run_until([&] { return !route().empty() && screen_as<app::LoginScreen>() == nullptr; }, 20s))
-      return nullptr;
     app::ServiceLocator::instance().get<app::WsTokenManager>().save(
         app::TokenPair{"ws-access", "ws-refresh"});
     app::WorkspaceSessionService::instance().set_connected("Site 7");
@@ -75,7 +72,6 @@ class ReportsInApp : public test::AppRoadTest {
                     20s);
     return screen;
   }
-  app::ModalLayer& layer() { return root().overlay().modal_layer(); }
   Gtk::Widget* top() {
     if (layer().empty()) return nullptr;
     auto children = layer().card(layer().top())->get_children();
@@ -101,14 +97,6 @@ class ReportsInApp : public test::AppRoadTest {
   }
   app::StockTreeTile* tile(const std::string& id) {
     return shown_in_top<app::StockTreeTile>([&](app::StockTreeTile& t) { return t.stock_id() == id; });
-  }
-  template <typename M>
-  M last_request(const std::string& path) {
-    M message;
-    for (const auto& call : server.calls()) {
-      if (call.path == path) message = call.request<M>();
-    }
-    return message;
   }
 };
 
@@ -193,7 +181,7 @@ TEST_F(ReportsInApp, RunsTwoReportsWithTheirPickersAndSavesASpreadsheet) {
   plugins.files->saves.push_back(
       {std::nullopt, quenlo::embedding::FileError{"g-io-error-quark/12", "No space"}});
   test::click_button(body->save_button());
-  auto& bars = app::ServiceLocator::instance().get<app::SnackBarQueue>();
+  auto& bars = notices();
   EXPECT_TRUE(test::run_until(
       [&] { return bars.current() && bars.current()->message == "The spreadsheet could not be saved."; }));
   ASSERT_TRUE(test::run_until([&] { return !body->exporting(); }));
