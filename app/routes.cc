@@ -88,6 +88,7 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/contact/org_list", screen_in<OrgListScreen>(frame)},
       {"/app/admin/unit_list", screen_in<UnitListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
+      {"/app/admin/workspace_list", screen_in<AdminWorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},
       {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/invitations", screen_in<Error404Screen>(frame)},
