@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "app/core/async/sleep.h"
+#include "app/data/errors/api_exception.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/view/apps/workspace/workspace_billing_dialogs.h"
 #include "app/view/apps/workspace/workspace_card_dialog.h"
@@ -410,3 +411,65 @@ TEST(ServerSearchListTest, ASearchTypedDuringALoadRunsAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+app::Task<std::vector<app::AdminBillingCard>> three_cards(std::vector<std::string>* asked,
+                                                          std::optional<std::int64_t> user_no,
+                                                          std::optional<std::int64_t> workspace_no) {
+  asked->push_back(std::to_string(user_no.value_or(0)) + "|" + std::to_string(workspace_no.value_or(0)));
+  std::vector<app::AdminBillingCard> cards(3);
+  for (int i = 0; i < 3; ++i) {
+    cards[i].workspace_id = "w" + std::to_string(i + 1);
+    cards[i].workspace_name = "Site " + std::to_string(i + 1);
+  }
+  co_return cards;
+}
+
+app::Task<app::AdminBillingCard> held(std::vector<std::string>* asked, std::string id, std::string comment) {
+  asked->push_back("hold " + id + "|" + comment);
+  if (comment == "fail") throw app::ApiException(409, 1, 9, "refused");
+  app::AdminBillingCard card;
+  card.workspace_id = id;
+  card.workspace_name = "Held";
+  card.block_reason = comment;
+  card.frozen_amount = "120.50";
+  co_return card;
+}
+
+}  // namespace
+
+TEST(BillingHoldDialogTest, LooksUpHoldsOneCardAndShowsFailuresInPlace) {
+  std::vector<std::string> asked;
+  app::BillingHoldActions actions;
+  actions.lookup = [&asked](std::optional<std::int64_t> u, std::optional<std::int64_t> w) {
+    return three_cards(&asked, u, w);
+  };
+  actions.hold = [&asked](std::string id, std::string comment) { return held(&asked, id, comment); };
+  Gtk::Window window;
+  auto* body = Gtk::make_managed<app::BillingHoldBody>(101, actions);
+  window.add(*body);
+  test::show_window(window, 640, 900);
+  EXPECT_EQ(body->workspace_field().text(), "101");
+  EXPECT_EQ(body->user_field().text(), "");
+  body->user_field().entry().set_text("0");
+  test::click_button(body->ok_button());
+  ASSERT_TRUE(test::run_until([&] { return body->cards().size() == 3u && !body->busy(); }));
+  EXPECT_EQ(asked.front(), "0|101") << "a user number below 1 is no number";
+  body->comment_field().entry().set_text("  audit ");
+  body->hold(1);
+  ASSERT_TRUE(test::run_until([&] { return body->cards().size() == 1u && !body->busy(); }));
+  EXPECT_EQ(asked.back(), "hold w2|audit");
+  EXPECT_EQ(app::billing_card_lines(body->cards().front())[4], "Блокировка: audit, заморожено 120.50");
+  body->comment_field().entry().set_text("fail");
+  body->hold(0);
+  ASSERT_TRUE(test::run_until([&] { return !body->error_text().empty() && !body->busy(); }));
+  EXPECT_EQ(body->cards().size(), 1u) << "the cards stay";
+  app::AdminBillingCard bare;
+  bare.workspace_name = "Bare";
+  const auto lines = app::billing_card_lines(bare);
+  EXPECT_EQ(lines[3], "Тариф: —");
+  EXPECT_EQ(lines[4], "Блокировка: нет, заморожено 0");
+  test::pump_for(std::chrono::milliseconds(50));
+  test::save_png(window, "admin_billing_hold");
+}

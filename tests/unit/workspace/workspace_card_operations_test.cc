@@ -143,6 +143,21 @@ struct CardOperationsTest : ::testing::Test {
       return answer(s, "lookup", std::to_string(user.value_or(0)) + "|" + std::to_string(ws.value_or(0)),
                     std::vector<app::AdminBillingCard>(2));
     };
+    env.set_delete = [s](bool accepted, std::string id) {
+      return done(s, "block", id + (accepted ? "+" : "-"));
+    };
+    env.un_delete = [s](std::string reason, std::string id) { return done(s, "unblock", id + "|" + reason); };
+    env.hard_delete = [s](std::string id) { return done(s, "delete", id); };
+    env.preview_refund = [s](app::RefundStatementAction action, std::optional<std::string> email,
+                             std::optional<std::string> plan, std::string id) {
+      app::RefundStatementPreview preview;
+      preview.required = true;
+      preview.text = "statement";
+      return answer(s, "preview",
+                    id + "|" + std::string(app::refund_statement_action_wire_text(action)) + "|" +
+                        email.value_or("-") + "|" + plan.value_or("-"),
+                    preview);
+    };
     env.show_error = [this](std::exception_ptr, std::string key) { errors.push_back(key); };
     env.show_error_key = [this](std::string key) { errors.push_back(key); };
     env.show_info_key = [this](std::string key) { infos.push_back(key); };
@@ -328,6 +343,30 @@ TEST_F(CardOperationsTest, AdministratorsAssignPlansAndHoldBillingThroughTheCont
   errors.clear();
   EXPECT_THROW(test::run_task(controller->hold_admin_billing("w2", "")), app::ApiException);
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CardOperationsTest, BlockRestoreAndDeleteAfterTheRefundPreview) {
+  make(true);
+  auto preview = test::run_task(controller->preview_refund_statement(
+      app::RefundStatementAction::workspace_delete, std::nullopt, "w1", std::nullopt));
+  ASSERT_TRUE(preview && preview->required);
+  ASSERT_TRUE(test::run_task(controller->block_workspace(listed("w1").workspace, true)));
+  EXPECT_TRUE(listed("w1").workspace.is_delete) << "administrators still see it";
+  ASSERT_TRUE(test::run_task(controller->unblock_workspace(listed("w1").workspace, "paid")));
+  EXPECT_FALSE(listed("w1").workspace.is_delete);
+  ASSERT_TRUE(test::run_task(controller->hard_delete_workspace(listed("w2").workspace)));
+  EXPECT_EQ(controller->find_detail("w2"), nullptr);
+  EXPECT_EQ(controller->total(), 1);
+  EXPECT_EQ(service.calls, (std::vector<std::string>{"preview:w1|workspace_delete|-|-", "block:w1+",
+                                                     "unblock:w1|paid", "delete:w2"}));
+  EXPECT_EQ(infos,
+            (std::vector<std::string>{"workspace_blocked", "workspace_unblocked", "workspace_deleted"}));
+
+  // A failed preview stops the action before anything is sent.
+  service.fails["preview"] = true;
+  EXPECT_FALSE(test::run_task(controller->preview_refund_statement(app::RefundStatementAction::plan_change,
+                                                                   std::nullopt, "w1", std::string("p2"))));
+  EXPECT_EQ(errors, std::vector<std::string>{"root.refund_statement_preview.failed"});
 }
 
 // --- the dialogs' texts and checks -------------------------------------------------

@@ -34,14 +34,15 @@ void add_invoice_fields(Gtk::Box& box, const BillingInvoice& invoice) {
   box.pack_start(*card_readonly_field(UiText::key("invoice_pay_amount"), invoice.amount), Gtk::PACK_SHRINK);
 }
 
+// `submit` is what Enter does, given the body and the dialog.
 template <typename R>
 Task<std::optional<R>> open_body(Gtk::Widget& context, UiText title, double width, double max_width,
                                  double min_height, std::function<Gtk::Widget*(DialogHandle<R>)> make,
-                                 std::function<void(Gtk::Widget*)> submit = {}) {
+                                 std::function<void(Gtk::Widget*, DialogHandle<R>)> submit = {}) {
   ModalBuilder<R> build = [=](DialogHandle<R> dialog) -> std::unique_ptr<Gtk::Widget> {
     Gtk::Widget* body = make(dialog);
     std::function<void()> on_submit;
-    if (submit) on_submit = [submit, body] { submit(body); };
+    if (submit) on_submit = [submit, body, dialog] { submit(body, dialog); };
     return std::make_unique<FormDialog>(*body, card_dialog_options(title, width, max_width, min_height),
                                         std::move(on_submit));
   };
@@ -197,7 +198,7 @@ Task<bool> show_invoice_pay_dialog(Gtk::Widget& context, BillingInvoice invoice,
       [invoice, pay](DialogHandle<bool> dialog) {
         return Gtk::make_managed<InvoicePayBody>(invoice, pay, dialog);
       },
-      [](Gtk::Widget* body) { static_cast<InvoicePayBody*>(body)->pay(); });
+      [](Gtk::Widget* body, DialogHandle<bool>) { static_cast<InvoicePayBody*>(body)->pay(); });
   std::optional<bool> paid = co_await std::move(shown);
   co_return paid.value_or(false);
 }
@@ -246,7 +247,7 @@ Task<bool> show_payment_stub_dialog(Gtk::Widget& context, BillingInvoice invoice
       [invoice, pay](DialogHandle<bool> dialog) {
         return Gtk::make_managed<PaymentStubBody>(invoice, pay, dialog);
       },
-      [](Gtk::Widget* body) { static_cast<PaymentStubBody*>(body)->confirm(); });
+      [](Gtk::Widget* body, DialogHandle<bool>) { static_cast<PaymentStubBody*>(body)->confirm(); });
   std::optional<bool> paid = co_await std::move(shown);
   co_return paid.value_or(false);
 }
@@ -374,13 +375,8 @@ Task<bool> show_refund_statement_dialog(Gtk::Widget& context, RefundStatementPre
         body->show_all();
         return body;
       },
-      [](Gtk::Widget* body) {
-        // Enter confirms: the first button of the column.
-        auto* box = static_cast<Gtk::Box*>(body);
-        auto children = box->get_children();
-        auto* buttons = static_cast<Gtk::Box*>(children.back());
-        static_cast<FormPrimaryButton*>(buttons->get_children().front())->activate();
-      });
+      // Enter confirms.
+      [](Gtk::Widget*, DialogHandle<bool> dialog) { dialog.complete(true); });
   std::optional<bool> yes = co_await std::move(shown);
   co_return yes.value_or(false);
 }
