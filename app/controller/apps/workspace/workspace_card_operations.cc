@@ -33,6 +33,18 @@ Task<bool> WorkspaceListController::report(Task<void> call, const char* info_key
   co_return done;
 }
 
+template <typename T>
+Task<std::vector<T>> WorkspaceListController::listing(Task<std::vector<T>> call, const char* fallback_key) {
+  std::vector<T> items;
+  try {
+    items = co_await std::move(call);
+  } catch (...) {
+    items.clear();
+    if (fallback_key) show_error(std::current_exception(), fallback_key);
+  }
+  co_return items;
+}
+
 // --- members -------------------------------------------------------------------
 
 Task<bool> WorkspaceListController::add_member_to_workspace(std::string workspace_id, std::string email,
@@ -70,28 +82,20 @@ std::optional<std::string> non_empty(std::optional<std::string> text) {
 
 Task<std::vector<WorkspaceMember>> WorkspaceListController::fetch_workspace_members(
     std::string workspace_id, std::optional<std::string> search) {
-  std::vector<WorkspaceMember> members;
-  try {
-    auto call = env_.list_members(std::move(workspace_id), non_empty(std::move(search)));
-    members = co_await std::move(call);
-  } catch (...) {
-    show_error(std::current_exception(), "root.list_members.failed");
-  }
-  co_return members;
+  auto call = env_.list_members(std::move(workspace_id), non_empty(std::move(search)));
+  auto run = listing(std::move(call), "root.list_members.failed");
+  auto items = co_await std::move(run);
+  co_return items;
 }
 
 // --- invoices --------------------------------------------------------------------
 
 Task<std::vector<BillingInvoice>> WorkspaceListController::fetch_workspace_invoices(
     std::string workspace_id) {
-  std::vector<BillingInvoice> invoices;
-  try {
-    auto call = env_.list_invoices(std::move(workspace_id));
-    invoices = co_await std::move(call);
-  } catch (...) {
-    show_error(std::current_exception(), "root.list_transactions.failed");
-  }
-  co_return invoices;
+  auto call = env_.list_invoices(std::move(workspace_id));
+  auto run = listing(std::move(call), "root.list_transactions.failed");
+  auto items = co_await std::move(run);
+  co_return items;
 }
 
 Task<bool> WorkspaceListController::pay_workspace_invoice(std::string invoice_id) {
@@ -196,61 +200,41 @@ Task<bool> WorkspaceListController::transfer_ownership_for_workspace(std::string
 
 Task<std::vector<BillingPlan>> WorkspaceListController::fetch_all_plans(
     std::optional<std::string> workspace_id) {
-  std::vector<BillingPlan> plans;
-  try {
-    auto call = env_.list_plans(std::move(workspace_id));
-    plans = co_await std::move(call);
-  } catch (...) {
-    plans.clear();  // the card then offers no plans
-  }
-  co_return plans;
+  auto call = env_.list_plans(std::move(workspace_id));
+  auto run = listing(std::move(call), nullptr);
+  auto items = co_await std::move(run);
+  co_return items;
 }
 
 Task<std::vector<BillingPayment>> WorkspaceListController::fetch_workspace_payments(
     std::string workspace_id) {
-  std::vector<BillingPayment> payments;
-  try {
-    auto call = env_.list_payments(std::move(workspace_id));
-    payments = co_await std::move(call);
-  } catch (...) {
-    show_error(std::current_exception(), "root.list_transactions.failed");
-  }
-  co_return payments;
+  auto call = env_.list_payments(std::move(workspace_id));
+  auto run = listing(std::move(call), "root.list_transactions.failed");
+  auto items = co_await std::move(run);
+  co_return items;
 }
 
 Task<std::vector<BillingSubscription>> WorkspaceListController::fetch_workspace_subscriptions(
     std::string workspace_id) {
-  std::vector<BillingSubscription> subscriptions;
-  try {
-    auto call = env_.list_subscriptions(std::move(workspace_id));
-    subscriptions = co_await std::move(call);
-  } catch (...) {
-    show_error(std::current_exception(), "root.list_subscriptions.failed");
-  }
-  co_return subscriptions;
+  auto call = env_.list_subscriptions(std::move(workspace_id));
+  auto run = listing(std::move(call), "root.list_subscriptions.failed");
+  auto items = co_await std::move(run);
+  co_return items;
 }
 
 Task<std::vector<WorkspaceAuditEvent>> WorkspaceListController::fetch_workspace_events(
     std::string workspace_id) {
-  std::vector<WorkspaceAuditEvent> events;
-  try {
-    auto call = env_.list_events(std::move(workspace_id));
-    events = co_await std::move(call);
-  } catch (...) {
-    show_error(std::current_exception(), "root.list_activity_journal.failed");
-  }
-  co_return events;
+  auto call = env_.list_events(std::move(workspace_id));
+  auto run = listing(std::move(call), "root.list_activity_journal.failed");
+  auto items = co_await std::move(run);
+  co_return items;
 }
 
 Task<std::vector<AclRole>> WorkspaceListController::fetch_ws_acl_roles() {
-  std::vector<AclRole> roles;
-  try {
-    auto call = env_.ws_roles();
-    roles = co_await std::move(call);
-  } catch (...) {
-    roles.clear();  // the role lists then offer none
-  }
-  co_return roles;
+  auto call = env_.ws_roles();
+  auto run = listing(std::move(call), nullptr);
+  auto items = co_await std::move(run);
+  co_return items;
 }
 
 Task<bool> WorkspaceListController::create_workspace_invite(std::int64_t acl,
@@ -273,14 +257,10 @@ Task<bool> WorkspaceListController::deactivate_workspace_invite(std::string invi
 
 Task<std::vector<WorkspaceInvite>> WorkspaceListController::fetch_workspace_invites(
     std::string workspace_id, std::optional<std::string> search) {
-  std::vector<WorkspaceInvite> invites;
-  try {
-    auto call = env_.list_invites(std::move(workspace_id), non_empty(std::move(search)));
-    invites = co_await std::move(call);
-  } catch (...) {
-    show_error(std::current_exception(), "root.list_invites.failed");
-  }
-  co_return invites;
+  auto call = env_.list_invites(std::move(workspace_id), non_empty(std::move(search)));
+  auto run = listing(std::move(call), "root.list_invites.failed");
+  auto items = co_await std::move(run);
+  co_return items;
 }
 
 // --- administrators' billing -------------------------------------------------------

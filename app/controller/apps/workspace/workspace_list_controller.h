@@ -283,6 +283,10 @@ class WorkspaceListController : public MyController {
                                  std::optional<BillingSubscription> subscription);
   Task<bool> switch_active(Workspace workspace, bool active, std::string reason);
   Task<bool> report(Task<void> call, const char* info_key, const char* fallback_key);
+  // The listing, or an empty one after showing the failure (silently
+  // without a key).
+  template <typename T>
+  Task<std::vector<T>> listing(Task<std::vector<T>> call, const char* fallback_key);
   // The seat-limit notice for code 40003, else the error with the key.
   Task<void> report_entry_failure(std::exception_ptr failure, const char* fallback_key);
 
