@@ -76,29 +76,43 @@ Task<bool> save_flow(TrackedWorkspaces controller, Workspace workspace, std::str
   co_return done;
 }
 
-Task<void> invoices_flow(Gtk::Widget* over, TrackedWorkspaces controller, std::string workspace_id) {
+// Loads what a list dialog shows, then opens it over `over` unless the
+// controller has gone meanwhile.
+template <typename T>
+Task<void> load_then_open(Gtk::Widget* over, TrackedWorkspaces controller,
+                          std::function<Task<std::vector<T>>(WorkspaceListController&)> load,
+                          std::function<Task<void>(Gtk::Widget&, std::vector<T>)> open) {
   if (!controller->get()) co_return;
-  auto read = controller->get()->fetch_workspace_invoices(workspace_id);
-  std::vector<BillingInvoice> invoices = co_await std::move(read);
+  auto read = load(*controller->get());
+  std::vector<T> items = co_await std::move(read);
   if (!controller->get()) co_return;
-  auto shown = show_workspace_invoices_dialog(
-      *over, std::move(invoices),
-      [controller](BillingInvoice invoice) { return pay_invoice(controller, invoice.id); });
+  auto shown = open(*over, std::move(items));
   co_await std::move(shown);
 }
 
+Task<void> invoices_flow(Gtk::Widget* over, TrackedWorkspaces controller, std::string workspace_id) {
+  auto run = load_then_open<BillingInvoice>(
+      over, controller,
+      [workspace_id](WorkspaceListController& c) { return c.fetch_workspace_invoices(workspace_id); },
+      [controller](Gtk::Widget& context, std::vector<BillingInvoice> invoices) {
+        return show_workspace_invoices_dialog(
+            context, std::move(invoices),
+            [controller](BillingInvoice invoice) { return pay_invoice(controller, invoice.id); });
+      });
+  co_await std::move(run);
+}
+
 Task<void> payments_flow(Gtk::Widget* over, TrackedWorkspaces controller, std::string workspace_id) {
-  if (!controller->get()) co_return;
-  auto read = controller->get()->fetch_workspace_payments(workspace_id);
-  std::vector<BillingPayment> payments = co_await std::move(read);
-  if (!controller->get()) co_return;
-  auto shown = show_workspace_payments_dialog(*over, std::move(payments));
-  co_await std::move(shown);
+  auto run = load_then_open<BillingPayment>(
+      over, controller,
+      [workspace_id](WorkspaceListController& c) { return c.fetch_workspace_payments(workspace_id); },
+      &show_workspace_payments_dialog);
+  co_await std::move(run);
 }
 
 Task<void> subscriptions_flow(Gtk::Widget* over, TrackedWorkspaces controller, std::string workspace_id) {
   if (!controller->get()) co_return;
-  // Both requests run together.
+  // The plans name the subscriptions' plans.
   auto subscriptions_read = controller->get()->fetch_workspace_subscriptions(workspace_id);
   auto plans_read = controller->get()->fetch_all_plans(std::nullopt);
   std::vector<BillingSubscription> subscriptions = co_await std::move(subscriptions_read);
@@ -109,12 +123,11 @@ Task<void> subscriptions_flow(Gtk::Widget* over, TrackedWorkspaces controller, s
 }
 
 Task<void> events_flow(Gtk::Widget* over, TrackedWorkspaces controller, std::string workspace_id) {
-  if (!controller->get()) co_return;
-  auto read = controller->get()->fetch_workspace_events(workspace_id);
-  std::vector<WorkspaceAuditEvent> events = co_await std::move(read);
-  if (!controller->get()) co_return;
-  auto shown = show_workspace_events_dialog(*over, std::move(events));
-  co_await std::move(shown);
+  auto run = load_then_open<WorkspaceAuditEvent>(
+      over, controller,
+      [workspace_id](WorkspaceListController& c) { return c.fetch_workspace_events(workspace_id); },
+      &show_workspace_events_dialog);
+  co_await std::move(run);
 }
 
 Task<void> members_flow(Gtk::Widget* over, TrackedWorkspaces controller, std::string id) {
