@@ -329,6 +329,10 @@ class AdminWorkspaceTest : public WorkspaceCardTest {
  protected:
   AdminWorkspaceTest() : WorkspaceCardTest(std::int64_t{1} << 2) {
     statement_required = true;
+    server.reply("/quenlo.BillingService/AdminSetPlan", quenlo::AdminPlanChangeResponse());
+    quenlo::PlanResponse pro;
+    *pro.mutable_plan() = plan("p2", "Pro", "990.00");
+    server.reply("/quenlo.BillingService/GetPlan", pro);
     quenlo::RefundStatementPreviewResponse preview;
     preview.set_required(true);
     preview.set_text("The unused 12 days are returned to the payer.");
@@ -376,6 +380,41 @@ TEST_F(AdminWorkspaceTest, AnAdministratorBlocksAfterTheStatementAndRestores) {
   ASSERT_TRUE(test::run_until([&] { return table.model().grid().row(0).text("status") == "active"; }));
   painted_twice();
   test::save_png(window, "admin_workspace_restored");
+
+  // The card: another plan with a refund mode, and the billing card of the
+  // workspace's public number.
+  ASSERT_TRUE(test::click_cell_button(table, 0, action_column(table), app::tr("workspace_edit_title")));
+  app::WorkspaceEditCard* card = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (card = on_top<app::WorkspaceEditCard>()) != nullptr; }));
+  ASSERT_NE(card->action_button("workspace_admin_billing_btn"), nullptr);
+  ASSERT_NE(card->owner_edit_button(), nullptr) << "administrators may always transfer";
+  painted_twice();
+  test::click_button(*card->action_button("workspace_admin_billing_btn"));
+  app::BillingHoldBody* hold = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (hold = on_top<app::BillingHoldBody>()) != nullptr; }));
+  EXPECT_EQ(hold->workspace_field().text(), "101");
+  painted_twice();
+  test::save_png(window, "admin_billing_hold_in_card");
+  test::click_button(find_widget<app::FormModalTemplate>(*top_dialog())->close_button());
+  ASSERT_TRUE(test::run_until([&] { return on_top<app::WorkspaceEditCard>() == card; }));
+  painted_twice();
+  test::click_button(*card->plan_edit_button());
+  press("Pro");
+  ASSERT_TRUE(test::run_until(
+      [&] { return on_top<app::WorkspaceEditCard>() == card && card->refund_section_shown(); }));
+  EXPECT_EQ(card->refund_mode(), "none");
+  Gtk::Button* partial = nullptr;
+  ASSERT_TRUE(
+      test::run_until([&] { return (partial = top_button(app::tr("refund_mode_partial"))) != nullptr; }));
+  painted_twice();
+  test::click_button(*partial);
+  ASSERT_TRUE(test::run_until([&] { return card->refund_mode() == "partial"; }));
+  test::click_button(card->save_button());
+  ASSERT_TRUE(test::run_until([&] { return top_dialog() == nullptr; }));
+  const auto assigned = last_request<quenlo::AdminSetPlanRequest>("/quenlo.BillingService/AdminSetPlan");
+  EXPECT_EQ(assigned.plan_id(), "p2");
+  EXPECT_EQ(assigned.refund_mode(), "partial");
+  EXPECT_EQ(calls_to("/quenlo.BillingService/ChangePlan"), 0u) << "administrators assign, they do not buy";
   expect_no_not_found();
 }
 
