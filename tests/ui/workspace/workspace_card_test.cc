@@ -164,14 +164,11 @@ class WorkspaceCardTest : public test::AppRoadTest {
   }
 
   // The dialog on top of the window.
-  Gtk::Widget* top_dialog() {
-    auto& modal = root().overlay().modal_layer();
-    return modal.empty() ? nullptr : modal.card(modal.top());
-  }
+  Gtk::Widget* top_dialog() { return layer().empty() ? nullptr : layer().card(layer().top()); }
+  // The first `T` of the top dialog once it is on screen.
   template <typename T>
   T* on_top() {
-    Gtk::Widget* top = top_dialog();
-    T* found = top ? find_widget<T>(*top) : nullptr;
+    T* found = test::AppRoadTest::on_top<T>();
     return found && found->get_mapped() ? found : nullptr;
   }
   // A mapped button of the top dialog showing `text`.
@@ -194,14 +191,6 @@ class WorkspaceCardTest : public test::AppRoadTest {
     return static_cast<std::size_t>(
         std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.field == "action"; }) -
         columns.begin());
-  }
-  template <typename M>
-  M last_request(const std::string& path) {
-    M out;
-    for (const auto& call : server.calls()) {
-      if (call.path == path) out = call.request<M>();
-    }
-    return out;
   }
 
   std::atomic<bool> renamed{false};
