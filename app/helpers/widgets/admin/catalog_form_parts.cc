@@ -62,6 +62,7 @@ CatalogListArea::CatalogListArea(int height) : empty_(UiText{}, MyTextOptions{.m
   spinner_.set_size_request(24, 24);
   add(spinner_, "loading");
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller_ = scroller;
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->add(rows_);
   add(*scroller, "rows");
@@ -106,10 +107,10 @@ std::unique_ptr<FormModalTemplate> finish_catalog_list(Gtk::Box& body, Gtk::Widg
   return std::make_unique<FormModalTemplate>(body, std::move(frame));
 }
 
-FormTextActionButton* catalog_delete_button(std::function<void()> on_pressed) {
+FormTextActionButton* catalog_delete_button(std::function<void()> on_pressed, UiText label) {
   auto* button =
       Gtk::make_managed<FormTextActionButton>(FormButtonOptions{.on_pressed = std::move(on_pressed),
-                                                                .label = UiText::key("delete"),
+                                                                .label = std::move(label),
                                                                 .color = CssColor("#DC3545"),
                                                                 .label_color = CssColor("#DC3545")});
   button->set_halign(Gtk::ALIGN_END);

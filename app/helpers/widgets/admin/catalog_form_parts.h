@@ -50,8 +50,10 @@ class CatalogListArea : public Gtk::Stack {
   void show_empty(const UiText& text);
   Gtk::Box& rows() { return rows_; }
   const MyText& empty_text() const { return empty_; }
+  Gtk::ScrolledWindow& scroller() { return *scroller_; }
 
  private:
+  Gtk::ScrolledWindow* scroller_ = nullptr;
   Gtk::Spinner spinner_;
   Gtk::Box rows_{Gtk::ORIENTATION_VERTICAL, 4};
   MyText empty_;
@@ -61,8 +63,9 @@ class CatalogListArea : public Gtk::Stack {
 std::unique_ptr<FormModalTemplate> finish_catalog_list(Gtk::Box& body, Gtk::Widget& add, Gtk::Widget& cancel,
                                                        UiText title);
 
-// The red "delete" link at the right end of a form.
-FormTextActionButton* catalog_delete_button(std::function<void()> on_pressed);
+// The red "delete" link (or `label`) at the right end of a form.
+FormTextActionButton* catalog_delete_button(std::function<void()> on_pressed,
+                                            UiText label = UiText::key("delete"));
 
 // A clickable row: an icon, a bold title and an optional muted subtitle.
 Gtk::Widget* catalog_list_row(const char* icon, const std::string& title, const std::string& subtitle,
