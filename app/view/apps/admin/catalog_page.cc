@@ -31,7 +31,13 @@ CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> re
     toolbar_.pack_start(*button, Gtk::PACK_SHRINK);
   }
   first_.set_image_from_icon_name(first_spec_.icon);
-  second_.set_image_from_icon_name(second_spec_.icon);
+  if (second_spec_.icon) {
+    second_.set_image_from_icon_name(second_spec_.icon);
+  } else {
+    // A list with one action on its selection.
+    second_.set_no_show_all(true);
+    second_.hide();
+  }
   first_.signal_clicked().connect([this] {
     if (first_spec_.run) first_spec_.run();
   });
@@ -70,7 +76,7 @@ void CatalogListPage::update(std::size_t selected, bool loading, bool busy) {
   selection_.set_value(UiText::plain(tr("admin_selected") + " - " + std::to_string(selected)));
   const bool enabled = selected > 0 && !busy;
   style_action(first_, first_spec_, enabled);
-  style_action(second_, second_spec_, enabled);
+  if (second_spec_.icon) style_action(second_, second_spec_, enabled);
 }
 
 }  // namespace app

@@ -24,8 +24,9 @@ struct CatalogListAction {
 
 class CatalogListPage : public Gtk::Box {
  public:
+  // A `second` without icon is not shown.
   CatalogListPage(const char* title_key, std::function<void()> reload, CatalogListAction first,
-                  CatalogListAction second);
+                  CatalogListAction second = {});
 
   // The table goes below the toolbar.
   void set_table(Gtk::Widget& table);

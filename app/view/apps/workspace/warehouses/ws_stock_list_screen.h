@@ -36,16 +36,34 @@ struct StockSplit {
 };
 StockSplit split_panel_heights(double height, double tree_share);
 
+// The handlers of the balances panel's product-operation buttons.
+struct StockProductOperations {
+  std::function<void()> add;
+  std::function<void()> transfer;
+  std::function<void()> inventory;
+  std::function<void()> save;
+  std::function<void()> add_csv;
+  std::function<void()> inventory_csv;
+};
+
 // The balances panel: the caption naming whose balances these are, the
-// product-operation buttons and the "ws_stock_products_v2" table.
+// product-operation buttons and the "ws_stock_products_v2" table. The
+// operations act on the one stock whose balances are shown: a receipt and
+// the CSV imports while no row is ticked, a transfer and an inventory of the
+// ticked rows; saving the ticked rows needs no stock.
 class StockProductsPanel : public Gtk::Box {
  public:
   static constexpr const char* kTableId = "ws_stock_products_v2";
 
   StockProductsPanel(WsStockListController& controller, LocalStorage* storage,
-                     std::function<void(const StockProductEntry&)> open_journal);
+                     std::function<void(const StockProductEntry&)> open_journal,
+                     StockProductOperations operations = {});
 
   void rebuild();
+  // The buttons follow the controller's stock, ticks and busy flag.
+  void update_operations();
+  // The ticked balance lines, in list order.
+  std::vector<StockProductEntry> ticked_lines() const;
   GenericTable& table() noexcept { return *table_; }
   MyText& caption() noexcept { return caption_; }
   const std::vector<StockProductEntry>& shown() const noexcept { return shown_; }
@@ -60,6 +78,7 @@ class StockProductsPanel : public Gtk::Box {
 
   WsStockListController& controller_;
   std::function<void(const StockProductEntry&)> open_journal_;
+  StockProductOperations operations_;
   std::string filter_;
   Glib::RefPtr<Gtk::EntryBuffer> filter_buffer_ = Gtk::EntryBuffer::create();
   std::vector<StockProductEntry> shown_;
@@ -95,6 +114,12 @@ class WsStockListPage : public Gtk::Box {
   bool rebuild_pending() const { return tree_idle_.pending() || products_idle_.pending(); }
   // The tree's row of a stock, if shown.
   StockTreeTile* tile(const std::string& stock_id);
+  // What the panel's buttons run.
+  void start_add_product();
+  void start_inventory();
+  void start_transfer();
+  void start_save_csv();
+  void start_import_csv(bool inventory);
 
  private:
   void rebuild_tree();
@@ -111,6 +136,14 @@ class WsStockListPage : public Gtk::Box {
   static Task<void> move_flow(WsStockListPage* self, Stock stock);
   static Task<void> delete_flow(WsStockListPage* self, Stock stock);
   static Task<void> journal_flow(WsStockListPage* self, StockProductEntry line);
+  static Task<void> add_product_flow(WsStockListPage* self);
+  static Task<void> quantities_flow(WsStockListPage* self, bool inventory);
+  static Task<bool> transfer_to_picked(WsStockListPage* self, StockQuantities items,
+                                       std::optional<std::string> note,
+                                       std::optional<std::vector<std::string>> document_ids);
+  static Task<void> save_csv_flow(WsStockListPage* self);
+  static Task<void> import_csv_flow(WsStockListPage* self, bool inventory);
+  StockProductOperations product_operations();
   static Task<void> run_bool(Task<bool> task);
 
   WsStockListController& controller_;
