@@ -1,0 +1,331 @@
+// The product's main road in one run, against the stand-in server, in
+// English and in Russian: sign in, enter a workspace from the list, select
+// a stock, receive a product found in the product search (2 boxes of 12),
+// see the balance, find the receipt in the stock journal, open its card,
+// reverse it with a note, see the reversal in the journal and the balance
+// back at zero. Every booking names the signed-in user. A picture of each
+// step goes to the build directory.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/form_modal_template.h"
+#include "app/helpers/widgets/product/product_search_dialog.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/helpers/widgets/stock/add_product_dialog.h"
+#include "app/utils/decimal/decimal.h"
+#include "app/view/apps/workspace/journal/ws_journal_dialogs.h"
+#include "app/view/apps/workspace/journal/ws_journal_list_screen.h"
+#include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
+#include "app/view/apps/workspace/workspace_list_screen.h"
+#include "quenlo/ws_products.pb.h"
+#include "quenlo/ws_stocks.pb.h"
+#include "tests/ui/app_road_fixture.h"
+#include "tests/ui/widgets/table_cell_click.h"
+#include "tests/ui/workspace/workspace_road_replies.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::find_widget;
+
+std::string stocks_method(const std::string& name) {
+  return "/quenlo.WsStocksService/" + name;
+}
+
+// The workspace's one stock, its balance of the one product and the
+// journal, as the server keeps them (the responders run on its threads).
+struct ServerLedger {
+  std::mutex mutex;
+  std::string balance = "0";
+  std::vector<quenlo::StockJournalFullMessage> journal;  // newest first
+
+  quenlo::StockJournalFullMessage entry(std::string id, const std::string& qty, const std::string& user) {
+    quenlo::StockJournalFullMessage e;
+    e.set_id(std::move(id));
+    e.set_product_id("p1");
+    e.set_quantity(qty);
+    e.set_stock_dt_id("s1");
+    e.set_stock_dt_name("Central");
+    e.set_is_active(true);
+    e.set_product_name("Bolt M8");
+    e.set_product_model("M8-40");
+    e.set_user_id(user);
+    e.set_user_name("Anna Petrova");
+    e.set_user_email("anna@mail.ru");
+    e.mutable_created_at()->set_seconds(1765760000 + static_cast<std::int64_t>(journal.size()));
+    return e;
+  }
+};
+
+quenlo::UnitData pieces_and_boxes() {
+  quenlo::UnitData u;
+  u.mutable_base()->set_name("pcs");
+  u.mutable_base()->set_full_name("pieces");
+  u.mutable_base()->set_to_base("1");
+  quenlo::UnitItem box;
+  box.set_name("box");
+  box.set_full_name("box of 12");
+  box.set_to_base("12");
+  (*u.mutable_additional())["box"] = box;
+  u.set_precision(3);
+  return u;
+}
+
+class MainRoad : public test::AppRoadTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  MainRoad() {
+    test::script_workspace_replies(server, std::make_shared<std::atomic<bool>>(false));
+    quenlo::ListStocksArrayResponse top;
+    auto* s = top.add_stocks();
+    s->set_id("s1");
+    s->set_inn("7701");
+    s->set_name("Central");
+    s->set_path("1");
+    server.reply(stocks_method("ListTopLevelStocks"), top);
+    auto ledger = this->ledger;
+    server.respond(stocks_method("GetStockBalances"), [ledger](const test::CapturedCall&) {
+      std::lock_guard lock(ledger->mutex);
+      quenlo::BalanceEntriesResponse out;
+      if (!app::Decimal::parse_or_zero(ledger->balance).is_zero()) {
+        auto* e = out.add_entries();
+        e->set_product_id("p1");
+        e->set_product_name("Bolt M8");
+        e->set_product_model("M8-40");
+        *e->mutable_product_units() = pieces_and_boxes();
+        e->set_balance(ledger->balance);
+      }
+      return test::road_reply(out);
+    });
+    quenlo::ListProductsResponse products;
+    auto* p = products.add_products();
+    p->set_id("p1");
+    p->set_name("Bolt M8");
+    p->set_model("M8-40");
+    p->set_article("A-17");
+    p->set_is_active(true);
+    *p->mutable_units() = pieces_and_boxes();
+    products.set_total(1);
+    products.set_page(1);
+    products.set_total_pages(1);
+    server.reply("/quenlo.WsProductsService/List", products);
+    server.respond(stocks_method("CreateJournalEntry"), [ledger](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::CreateJournalEntryRequest>();
+      std::lock_guard lock(ledger->mutex);
+      ledger->balance =
+          (app::Decimal::parse_or_zero(ledger->balance) + app::Decimal::parse_or_zero(r.quantity())).to_string();
+      auto e = ledger->entry("j" + std::to_string(ledger->journal.size() + 1), r.quantity(), r.user_id());
+      if (r.has_note()) e.set_note(r.note());
+      ledger->journal.insert(ledger->journal.begin(), e);
+      return test::road_reply(quenlo::MessageResponse());
+    });
+    server.respond(stocks_method("StornoJournalEntry"), [ledger](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::StornoJournalEntryRequest>();
+      std::lock_guard lock(ledger->mutex);
+      std::string qty = "0";
+      for (auto& e : ledger->journal) {
+        if (e.id() != r.entry_id()) continue;
+        e.set_is_cancelled(true);
+        qty = e.quantity();
+      }
+      ledger->balance =
+          (app::Decimal::parse_or_zero(ledger->balance) - app::Decimal::parse_or_zero(qty)).to_string();
+      auto reversal = ledger->entry("j" + std::to_string(ledger->journal.size() + 1), qty, r.user_id());
+      reversal.set_is_active(false);
+      reversal.set_storno_id(r.entry_id());
+      if (r.has_note()) reversal.set_note(r.note());
+      ledger->journal.insert(ledger->journal.begin(), reversal);
+      quenlo::StockJournalResponse out;
+      out.mutable_entry()->set_id(reversal.id());
+      out.mutable_entry()->set_product_id("p1");
+      out.mutable_entry()->set_quantity(qty);
+      out.mutable_entry()->set_storno_id(r.entry_id());
+      return test::road_reply(out);
+    });
+    server.respond(stocks_method("ListJournalFull"), [ledger](const test::CapturedCall&) {
+      std::lock_guard lock(ledger->mutex);
+      quenlo::ListJournalFullResponse out;
+      for (const auto& e : ledger->journal) *out.add_entries() = e;
+      out.set_total(out.entries_size());
+      out.set_page(1);
+      out.set_total_pages(1);
+      return test::road_reply(out);
+    });
+  }
+
+  void picture(const std::string& step) {
+    painted_twice();
+    test::save_png(window, std::string("main_road_") + GetParam() + "_" + step);
+  }
+  Gtk::Widget* modal_top() {
+    auto& layer = root().overlay().modal_layer();
+    if (layer.empty()) return nullptr;
+    auto children = layer.card(layer.top())->get_children();
+    return children.empty() ? nullptr : children.front();
+  }
+  template <typename T>
+  T* in_modal() {
+    Gtk::Widget* top = modal_top();
+    T* found = top ? find_widget<T>(*top) : nullptr;
+    return found && found->get_mapped() ? found : nullptr;
+  }
+  bool modal_closed() { return root().overlay().modal_layer().empty(); }
+  template <typename M>
+  std::optional<M> last_request(const std::string& path) {
+    std::optional<M> message;
+    for (const auto& call : server.calls()) {
+      if (call.path == path) message = call.request<M>();
+    }
+    return message;
+  }
+  // The panel's one balance line once shown, or none.
+  std::optional<std::string> shown_balance(app::StockProductsPanel& panel) {
+    if (panel.shown().empty()) return std::nullopt;
+    return panel.shown().front().balance;
+  }
+
+  std::shared_ptr<ServerLedger> ledger = std::make_shared<ServerLedger>();
+};
+
+TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string language = GetParam();
+  if (language != "en") {
+    root().frame().actions.change_language(app::Language::from_code(language));
+    ASSERT_TRUE(test::run_until([&] { return root().frame().customizer.current_language().code == language; }));
+  }
+  sign_in();
+
+  // The workspace list, then into "Site 7".
+  app::WorkspaceListScreen* list = nullptr;
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        list = screen_as<app::WorkspaceListScreen>();
+        if (!list) return false;
+        auto& table = list->page().table_box().table();
+        return table.model().grid().row_count() == 2 && table.grid_view().get_mapped() &&
+               !table.model().fetching();
+      },
+      20s));
+  picture("1_workspaces");
+  test::click_table_cell(list->page().table_box().table(), 0, 1);
+  app::WsStockListScreen* warehouses = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (warehouses = screen_as<app::WsStockListScreen>()) != nullptr; }, 20s));
+
+  // Select the stock: no balances yet, a receipt is offered.
+  auto& page = warehouses->page();
+  app::StockTreeTile* central = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    central = page.rebuild_pending() ? nullptr : page.tile("s1");
+    return central && central->get_mapped();
+  }));
+  central->tap();
+  auto& panel = page.products();
+  auto* add = panel.operation_buttons()[0];
+  ASSERT_TRUE(test::run_until([&] { return add->enabled() && !page.rebuild_pending(); }));
+  picture("2_warehouse");
+
+  // Receive: find the product, then 2 boxes of 12.
+  test::click_button(*add);
+  app::ProductSearchContent* search = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    search = in_modal<app::ProductSearchContent>();
+    return search && search->loaded_once() && search->products().size() == 1;
+  }));
+  picture("3_product_search");
+  search->pick(0);
+  app::AddProductToStockContent* receipt = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    receipt = in_modal<app::AddProductToStockContent>();
+    return receipt && receipt->quantity_field() && receipt->quantity_field()->get_mapped();
+  }));
+  ASSERT_EQ(receipt->product()->id, "p1");
+  ASSERT_NE(receipt->unit_box(), nullptr);
+  EXPECT_EQ(receipt->unit(), std::optional<std::string>("pcs")) << "the base unit comes first";
+  receipt->unit_box()->set_active(1);
+  EXPECT_EQ(receipt->unit(), std::optional<std::string>("box"));
+  // A decimal comma is refused in the field, nothing is booked.
+  receipt->quantity_field()->entry().set_text("1,5");
+  test::click_button(*receipt->buttons().save);
+  ASSERT_TRUE(test::run_until([&] { return receipt->quantity_field()->error().has_value(); }));
+  EXPECT_EQ(calls_to(stocks_method("CreateJournalEntry")), 0u);
+  receipt->quantity_field()->entry().set_text("2");
+  picture("4_receipt");
+  test::click_button(*receipt->buttons().save);
+  ASSERT_TRUE(test::run_until([&] { return modal_closed(); })) << "the receipt dialog stayed open";
+  const auto booked = last_request<quenlo::CreateJournalEntryRequest>(stocks_method("CreateJournalEntry"));
+  ASSERT_TRUE(booked);
+  EXPECT_EQ(booked->quantity(), "24.000");
+  EXPECT_EQ(booked->stock_dt_id(), "s1");
+  EXPECT_EQ(booked->user_id(), "u1") << "the signed-in user";
+  EXPECT_EQ(booked->product_id(), "p1");
+  ASSERT_TRUE(test::run_until([&] { return shown_balance(panel) == std::optional<std::string>("24.000"); }));
+  picture("5_balance");
+
+  // The journal lists the receipt.
+  ASSERT_TRUE(root().navigator().to("/app/ws/journal"));
+  app::WsJournalListScreen* journal = nullptr;
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        journal = screen_as<app::WsJournalListScreen>();
+        if (!journal) return false;
+        auto& table = journal->page().table_box().table();
+        return table.model().grid().row_count() == 1 && table.grid_view().get_mapped() &&
+               !table.model().fetching();
+      },
+      20s));
+  auto& table = journal->page().table_box().table();
+  EXPECT_EQ(table.model().grid().row(0).text("product_name"), "Bolt M8");
+  EXPECT_EQ(table.model().grid().row(0).text("quantity"), "24");
+  EXPECT_EQ(table.model().grid().row(0).text("status"), "active");
+  picture("6_journal");
+
+  // Its card opens from a plain cell.
+  test::click_table_cell(table, 0, 5);
+  app::FormModalTemplate* card = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    card = in_modal<app::FormModalTemplate>();
+    return card && test::shows_text(*card, "anna@mail.ru");
+  }));
+  EXPECT_TRUE(test::shows_text(*card, "24.000")) << "the quantity as stored";
+  picture("7_entry_card");
+  card->close();
+  ASSERT_TRUE(test::run_until([&] { return modal_closed(); }));
+
+  // Reverse it with a note.
+  painted_twice();
+  ASSERT_TRUE(test::click_cell_button(table, 0, 4, app::tr("admin_journal_storno_action")));
+  app::JournalStornoContent* storno = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (storno = in_modal<app::JournalStornoContent>()) != nullptr; }));
+  storno->note_text()->set_text("  wrong shelf ");
+  picture("8_reversal");
+  test::click_button(storno->storno_button());
+  ASSERT_TRUE(test::run_until([&] { return calls_to(stocks_method("StornoJournalEntry")) == 1; }));
+  ASSERT_TRUE(test::run_until([&] { return modal_closed(); })) << "the reversal dialog stayed open";
+  const auto reversed = last_request<quenlo::StornoJournalEntryRequest>(stocks_method("StornoJournalEntry"));
+  ASSERT_TRUE(reversed);
+  EXPECT_EQ(reversed->entry_id(), "j1");
+  EXPECT_EQ(reversed->user_id(), "u1");
+  EXPECT_EQ(reversed->note(), "wrong shelf");
+  ASSERT_TRUE(test::run_until([&] {
+    return table.model().grid().row_count() == 2 && !table.model().fetching();
+  })) << "the journal is read again";
+  EXPECT_EQ(table.model().grid().row(0).text("status"), "storno");
+  EXPECT_EQ(table.model().grid().row(1).text("status"), "cancelled");
+  picture("9_journal_reversed");
+
+  // Back on the warehouse screen the balance is gone again.
+  ASSERT_TRUE(root().navigator().back());
+  ASSERT_TRUE(test::run_until([&] { return (warehouses = screen_as<app::WsStockListScreen>()) != nullptr; }, 20s));
+  auto& again = warehouses->page().products();
+  test::click_button(again.table().refresh_button());
+  ASSERT_TRUE(test::run_until([&] { return again.shown().empty() && !warehouses->page().rebuild_pending(); }));
+  picture("10_balance_back");
+  expect_no_not_found();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainRoad, ::testing::Values("en", "ru"));
+
+}  // namespace
