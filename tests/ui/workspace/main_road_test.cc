@@ -1,6 +1,7 @@
 // The product's main road in one run, against the stand-in server, in
 // English and in Russian: sign in, enter a workspace from the list, select
-// a stock, receive a product found in the product search (2 boxes of 12),
+// a stock, receive a product made in the product form from the product
+// search (2 boxes of 12),
 // see the balance, find the receipt in the stock journal, open its card,
 // reverse it with a note, see the reversal in the journal and the balance
 // back at zero. Every booking names the signed-in user. A picture of each
@@ -11,6 +12,7 @@
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/form_modal_template.h"
+#include "app/helpers/widgets/product/product_form_sections.h"
 #include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/stock/add_product_dialog.h"
@@ -38,19 +40,30 @@ std::string stocks_method(const std::string& name) {
 // journal, as the server keeps them (the responders run on its threads).
 struct ServerLedger {
   std::mutex mutex;
+  std::vector<quenlo::WsProduct> products;  // the workspace's catalogue
+  std::string product_id;                   // the one product on the stock
   std::string balance = "0";
   std::vector<quenlo::StockJournalFullMessage> journal;  // newest first
 
+  const quenlo::WsProduct* product(const std::string& id) const {
+    for (const auto& p : products) {
+      if (p.id() == id) return &p;
+    }
+    return nullptr;
+  }
   quenlo::StockJournalFullMessage entry(std::string id, const std::string& qty, const std::string& user) {
     quenlo::StockJournalFullMessage e;
     e.set_id(std::move(id));
-    e.set_product_id("p1");
+    e.set_product_id(product_id);
     e.set_quantity(qty);
     e.set_stock_dt_id("s1");
     e.set_stock_dt_name("Central");
     e.set_is_active(true);
-    e.set_product_name("Bolt M8");
-    e.set_product_model("M8-40");
+    if (const auto* p = product(product_id)) {
+      e.set_product_name(p->name());
+      e.set_product_model(p->model());
+      *e.mutable_product_units() = p->units();
+    }
     e.set_user_id(user);
     e.set_user_name("Anna Petrova");
     e.set_user_email("anna@mail.ru");
@@ -88,31 +101,60 @@ class MainRoad : public test::AppRoadTest, public ::testing::WithParamInterface<
     server.respond(stocks_method("GetStockBalances"), [ledger](const test::CapturedCall&) {
       std::lock_guard lock(ledger->mutex);
       quenlo::BalanceEntriesResponse out;
-      if (!app::Decimal::parse_or_zero(ledger->balance).is_zero()) {
+      const auto* p = ledger->product(ledger->product_id);
+      if (p && !app::Decimal::parse_or_zero(ledger->balance).is_zero()) {
         auto* e = out.add_entries();
-        e->set_product_id("p1");
-        e->set_product_name("Bolt M8");
-        e->set_product_model("M8-40");
-        *e->mutable_product_units() = pieces_and_boxes();
+        e->set_product_id(p->id());
+        e->set_product_name(p->name());
+        e->set_product_model(p->model());
+        *e->mutable_product_units() = p->units();
         e->set_balance(ledger->balance);
       }
       return test::road_reply(out);
     });
-    quenlo::ListProductsResponse products;
-    auto* p = products.add_products();
-    p->set_id("p1");
-    p->set_name("Bolt M8");
-    p->set_model("M8-40");
-    p->set_article("A-17");
-    p->set_is_active(true);
-    *p->mutable_units() = pieces_and_boxes();
-    products.set_total(1);
-    products.set_page(1);
-    products.set_total_pages(1);
-    server.reply("/quenlo.WsProductsService/List", products);
+    quenlo::WsProduct bolt;
+    bolt.set_id("p1");
+    bolt.set_name("Bolt M8");
+    bolt.set_model("M8-40");
+    bolt.set_article("A-17");
+    bolt.set_is_active(true);
+    *bolt.mutable_units() = pieces_and_boxes();
+    ledger->products.push_back(bolt);
+    server.respond("/quenlo.WsProductsService/List", [ledger](const test::CapturedCall&) {
+      std::lock_guard lock(ledger->mutex);
+      quenlo::ListProductsResponse out;
+      for (const auto& p : ledger->products) *out.add_products() = p;
+      out.set_total(out.products_size());
+      out.set_page(1);
+      out.set_total_pages(1);
+      return test::road_reply(out);
+    });
+    // A product made in the form is kept as sent.
+    server.respond("/quenlo.WsProductsService/Create", [ledger](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::CreateProductRequest>();
+      std::lock_guard lock(ledger->mutex);
+      quenlo::WsProduct p;
+      p.set_id("p" + std::to_string(ledger->products.size() + 1));
+      p.set_name(r.name());
+      p.set_model(r.model());
+      p.set_article(r.article());
+      p.set_is_active(true);
+      *p.mutable_units() = r.units();
+      ledger->products.push_back(p);
+      quenlo::CreateProductResponse out;
+      out.set_id(p.id());
+      return test::road_reply(out);
+    });
+    server.respond("/quenlo.WsProductsService/Get", [ledger](const test::CapturedCall& call) {
+      std::lock_guard lock(ledger->mutex);
+      quenlo::ProductResponse out;
+      if (const auto* p = ledger->product(call.request<quenlo::GetProductRequest>().id())) *out.mutable_product() = *p;
+      return test::road_reply(out);
+    });
     server.respond(stocks_method("CreateJournalEntry"), [ledger](const test::CapturedCall& call) {
       const auto r = call.request<quenlo::CreateJournalEntryRequest>();
       std::lock_guard lock(ledger->mutex);
+      ledger->product_id = r.product_id();
       ledger->balance =
           (app::Decimal::parse_or_zero(ledger->balance) + app::Decimal::parse_or_zero(r.quantity())).to_string();
       auto e = ledger->entry("j" + std::to_string(ledger->journal.size() + 1), r.quantity(), r.user_id());
@@ -138,7 +180,7 @@ class MainRoad : public test::AppRoadTest, public ::testing::WithParamInterface<
       ledger->journal.insert(ledger->journal.begin(), reversal);
       quenlo::StockJournalResponse out;
       out.mutable_entry()->set_id(reversal.id());
-      out.mutable_entry()->set_product_id("p1");
+      out.mutable_entry()->set_product_id(ledger->product_id);
       out.mutable_entry()->set_quantity(qty);
       out.mutable_entry()->set_storno_id(r.entry_id());
       return test::road_reply(out);
@@ -235,13 +277,31 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
     return search && search->loaded_once() && search->products().size() == 1;
   }));
   picture("3_product_search");
-  search->pick(0);
+  // Not in the catalogue yet: made in the product form, sold in pieces and
+  // boxes of 12.
+  ASSERT_NE(search->add_button(), nullptr);
+  test::click_button(*search->add_button());
+  app::ProductFormContent* form = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (form = in_modal<app::ProductFormContent>()) != nullptr; }));
+  form->name().set_text(" Anchor bolt ");
+  form->model().set_text("AB-12");
+  app::Unit unit;
+  unit.name = "pcs";
+  unit.units = app::UnitData{{"pcs", "pieces", "1"}, {{"box", {"box", "box of 12", "12"}}}, 3};
+  form->unit().set_value(unit);
+  picture("4_product_form");
+  test::click_button(form->buttons().save());
   app::AddProductToStockContent* receipt = nullptr;
   ASSERT_TRUE(test::run_until([&] {
     receipt = in_modal<app::AddProductToStockContent>();
     return receipt && receipt->quantity_field() && receipt->quantity_field()->get_mapped();
-  }));
-  ASSERT_EQ(receipt->product()->id, "p1");
+  })) << "the new product comes back from the search into the receipt";
+  const auto made = last_request<quenlo::CreateProductRequest>("/quenlo.WsProductsService/Create");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->name(), "Anchor bolt");
+  EXPECT_EQ(made->units().additional().at("box").to_base(), "12");
+  ASSERT_EQ(receipt->product()->id, "p2");
+  EXPECT_EQ(receipt->product()->name, "Anchor bolt");
   ASSERT_NE(receipt->unit_box(), nullptr);
   EXPECT_EQ(receipt->unit(), std::optional<std::string>("pcs")) << "the base unit comes first";
   receipt->unit_box()->set_active(1);
@@ -252,7 +312,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   ASSERT_TRUE(test::run_until([&] { return receipt->quantity_field()->error().has_value(); }));
   EXPECT_EQ(calls_to(stocks_method("CreateJournalEntry")), 0u);
   receipt->quantity_field()->entry().set_text("2");
-  picture("4_receipt");
+  picture("5_receipt");
   test::click_button(*receipt->buttons().save);
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); })) << "the receipt dialog stayed open";
   const auto booked = last_request<quenlo::CreateJournalEntryRequest>(stocks_method("CreateJournalEntry"));
@@ -260,9 +320,9 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   EXPECT_EQ(booked->quantity(), "24.000");
   EXPECT_EQ(booked->stock_dt_id(), "s1");
   EXPECT_EQ(booked->user_id(), "u1") << "the signed-in user";
-  EXPECT_EQ(booked->product_id(), "p1");
+  EXPECT_EQ(booked->product_id(), "p2");
   ASSERT_TRUE(test::run_until([&] { return shown_balance(panel) == std::optional<std::string>("24.000"); }));
-  picture("5_balance");
+  picture("6_balance");
 
   // The journal lists the receipt.
   ASSERT_TRUE(root().navigator().to("/app/ws/journal"));
@@ -277,10 +337,10 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
       },
       20s));
   auto& table = journal->page().table_box().table();
-  EXPECT_EQ(table.model().grid().row(0).text("product_name"), "Bolt M8");
+  EXPECT_EQ(table.model().grid().row(0).text("product_name"), "Anchor bolt");
   EXPECT_EQ(table.model().grid().row(0).text("quantity"), "24");
   EXPECT_EQ(table.model().grid().row(0).text("status"), "active");
-  picture("6_journal");
+  picture("7_journal");
 
   // Its card opens from a plain cell.
   test::click_table_cell(table, 0, 5);
@@ -290,7 +350,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
     return card && test::shows_text(*card, "anna@mail.ru");
   }));
   EXPECT_TRUE(test::shows_text(*card, "24.000")) << "the quantity as stored";
-  picture("7_entry_card");
+  picture("8_entry_card");
   card->close();
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); }));
 
@@ -300,7 +360,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   app::JournalStornoContent* storno = nullptr;
   ASSERT_TRUE(test::run_until([&] { return (storno = in_modal<app::JournalStornoContent>()) != nullptr; }));
   storno->note_text()->set_text("  wrong shelf ");
-  picture("8_reversal");
+  picture("9_reversal");
   test::click_button(storno->storno_button());
   ASSERT_TRUE(test::run_until([&] { return calls_to(stocks_method("StornoJournalEntry")) == 1; }));
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); })) << "the reversal dialog stayed open";
@@ -314,7 +374,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   })) << "the journal is read again";
   EXPECT_EQ(table.model().grid().row(0).text("status"), "storno");
   EXPECT_EQ(table.model().grid().row(1).text("status"), "cancelled");
-  picture("9_journal_reversed");
+  picture("10_journal_reversed");
 
   // Back on the warehouse screen the balance is gone again.
   ASSERT_TRUE(root().navigator().back());
@@ -322,7 +382,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   auto& again = warehouses->page().products();
   test::click_button(again.table().refresh_button());
   ASSERT_TRUE(test::run_until([&] { return again.shown().empty() && !warehouses->page().rebuild_pending(); }));
-  picture("10_balance_back");
+  picture("11_balance_back");
   expect_no_not_found();
 }
 

@@ -203,12 +203,18 @@ Task<PaginatedProducts> ProductListController::list_products_for_picker(int page
 // --- single products ----------------------------------------------------------------
 
 Task<bool> ProductListController::create_product(NewProduct product) {
+  auto create = create_product_id(std::move(product));
+  std::optional<std::string> id = co_await std::move(create);
+  co_return id.has_value();
+}
+
+Task<std::optional<std::string>> ProductListController::create_product_id(NewProduct product) {
   if (text::trim(product.name).empty()) {
     notices().error_text(tr("admin_product_name_required"));
-    co_return false;
+    co_return std::nullopt;
   }
   begin_busy(kNewKey);
-  bool ok = false;
+  std::optional<std::string> created;
   try {
     std::optional<std::string> inn;
     if (product.manufacturer && !product.manufacturer->inn.empty()) {
@@ -234,15 +240,14 @@ Task<bool> ProductListController::create_product(NewProduct product) {
                        text::trim(product.article), text::trim(product.description)};
     auto create = products().create_product(std::move(texts), std::move(product.units), std::move(inn));
     std::string id = co_await std::move(create);
-    (void)id;
     request_grid_reset();
     notices().info(tr("admin_product_created"));
-    ok = true;
+    created = std::move(id);
   } catch (...) {
     notices().error(std::current_exception(), "root.create_product.failed");
   }
   end_busy(kNewKey);
-  co_return ok;
+  co_return created;
 }
 
 Task<std::string> ProductListController::update_product(std::string id, ProductTexts texts) {

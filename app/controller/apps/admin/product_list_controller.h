@@ -75,6 +75,8 @@ class ProductListController : public PagedCatalogController<Product, std::string
   Task<PaginatedProducts> list_products_for_picker(int page, int limit, std::optional<std::string> search);
 
   Task<bool> create_product(NewProduct product);
+  // The same, answering the new product's id (none after a failure, shown).
+  Task<std::optional<std::string>> create_product_id(NewProduct product);
   // Failures reach the caller.
   Task<std::string> update_product(std::string id, ProductTexts texts);
   Task<std::string> update_product_units(std::string id, UnitData units);

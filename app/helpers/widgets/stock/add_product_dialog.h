@@ -70,7 +70,7 @@ class AddProductToStockContent : public Gtk::Box {
   QuenloTextField* quantity_field() noexcept { return quantity_field_; }
   Gtk::ComboBoxText* unit_box() noexcept { return unit_box_; }
   OperationNoteWithDocuments* note() noexcept { return note_view_; }
-  const SaveCancelButtons& buttons() const noexcept { return buttons_; }
+  const StockFormButtons& buttons() const noexcept { return buttons_; }
   Gtk::Box& tile() noexcept { return tile_; }
 
  private:
@@ -93,7 +93,7 @@ class AddProductToStockContent : public Gtk::Box {
   QuenloTextField* quantity_field_ = nullptr;
   Gtk::ComboBoxText* unit_box_ = nullptr;
   OperationNoteWithDocuments* note_view_ = nullptr;
-  SaveCancelButtons buttons_;
+  StockFormButtons buttons_;
   UiScope scope_;  // last: dies first
 };
 

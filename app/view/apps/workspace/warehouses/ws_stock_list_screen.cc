@@ -7,7 +7,6 @@
 #include "app/controller/apps/workspace/journal/journal_stock_quantity.h"
 #include "app/controller/apps/workspace/warehouses/stock_operations.h"
 #include "app/di/service_locator.h"
-#include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
@@ -15,15 +14,8 @@
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/journal/product_journal_dialog.h"
 #include "app/helpers/widgets/kit_css.h"
-#include "app/helpers/utils/files/csv_header_controller.h"
-#include "app/helpers/utils/files/csv_io.h"
-#include "app/helpers/utils/files/platform_file_bytes.h"
-#include "app/helpers/widgets/documents/document_attachments.h"
-#include "app/helpers/widgets/product/product_search_dialog.h"
-#include "app/helpers/widgets/stock/add_product_dialog.h"
 #include "app/helpers/widgets/stock/stock_edit_dialogs.h"
 #include "app/helpers/widgets/stock/stock_picker_dialogs.h"
-#include "app/helpers/widgets/stock/stock_quantity_dialog.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
 
@@ -45,10 +37,6 @@ TableColumn text_column(std::string field, const char* title_key, double width, 
   c.min_width = min_width;
   c.read_only = true;
   return c;
-}
-
-Task<bool> refused() {
-  co_return false;
 }
 
 std::string unit_name(const StockProductEntry& line) {
@@ -224,9 +212,11 @@ void StockProductsPanel::on_cell(const TableActiveCellEvent& event) {
 
 // --- WsStockListPage ----------------------------------------------------------------
 
-WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage* storage)
+WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage* storage,
+                                 AppearanceNotifier* appearance)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 24),
       controller_(controller),
+      appearance_(appearance ? *appearance : own_appearance_),
       create_("list-add-symbolic", kGreen, tr("ws_stock_create")),
       move_("go-jump-symbolic", kBlue, tr("ws_stock_move")),
       edit_("document-edit-symbolic", kAmber, tr("ws_stock_edit")),
@@ -282,6 +272,16 @@ WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage
 
 WsStockListPage::~WsStockListPage() {
   updates_.disconnect();
+  scope_.cancel_all();
+  if (catalogue_) catalogue_->on_close();
+}
+
+ProductListController& WsStockListPage::catalogue() {
+  if (!catalogue_) {
+    catalogue_ = std::make_unique<ProductListController>(appearance_);
+    catalogue_->on_init();
+  }
+  return *catalogue_;
 }
 
 void WsStockListPage::apply_split() {
@@ -470,185 +470,6 @@ Task<void> WsStockListPage::journal_flow(WsStockListPage* self, StockProductEntr
   co_await std::move(shown);
 }
 
-// --- product operations -----------------------------------------------------------
-
-StockProductOperations WsStockListPage::product_operations() {
-  StockProductOperations o;
-  o.add = [this] { start_add_product(); };
-  o.transfer = [this] { start_transfer(); };
-  o.inventory = [this] { start_inventory(); };
-  o.save = [this] { start_save_csv(); };
-  o.add_csv = [this] { start_import_csv(false); };
-  o.inventory_csv = [this] { start_import_csv(true); };
-  return o;
-}
-
-void WsStockListPage::start_add_product() {
-  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(add_product_flow(this));
-}
-
-void WsStockListPage::start_inventory() {
-  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(quantities_flow(this, true));
-}
-
-void WsStockListPage::start_transfer() {
-  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(quantities_flow(this, false));
-}
-
-void WsStockListPage::start_save_csv() {
-  scope_.spawn(save_csv_flow(this));
-}
-
-void WsStockListPage::start_import_csv(bool inventory) {
-  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(import_csv_flow(this, inventory));
-}
-
-Task<void> WsStockListPage::add_product_flow(WsStockListPage* self) {
-  WsStockListController* c = &self->controller_;
-  // The receipt goes to the stock shown when the button was pressed.
-  const std::optional<Stock> stock = c->balances_stock();
-  if (!stock) co_return;
-  ProductListing listing = [c](int page, int limit, std::optional<std::string> search) {
-    return c->list_products(page, limit, std::move(search));
-  };
-  auto picked = std::make_shared<std::optional<Product>>();
-  ProductSearchOptions search;
-  search.title = tr("ws_stock_select_product");
-  search.list_products = listing;
-  search.on_selected = [picked](DialogCloser closer, Product product) {
-    *picked = std::move(product);
-    closer.close();
-  };
-  auto searching = show_product_search_dialog(*self, std::move(search));
-  co_await std::move(searching);
-  if (!*picked) co_return;
-  AddProductToStockOptions options;
-  options.product = std::move(**picked);
-  options.list_products = listing;
-  options.target_stock_name = stock->name;
-  options.save = [c, stock_id = stock->id](std::string product_id, std::string quantity,
-                                           std::optional<std::string> note,
-                                           std::optional<std::vector<std::string>> document_ids) {
-    return c->held(c->add_product_to_stock(std::move(document_ids), std::move(note), std::move(product_id),
-                                           std::move(quantity), stock_id));
-  };
-  auto shown = show_add_product_to_stock_dialog(*self, std::move(options));
-  co_await std::move(shown);
-}
-
-Task<void> WsStockListPage::quantities_flow(WsStockListPage* self, bool inventory) {
-  WsStockListController* c = &self->controller_;
-  const std::optional<Stock> stock = c->balances_stock();
-  std::vector<StockProductEntry> lines = self->products_->ticked_lines();
-  if (!stock || lines.empty()) co_return;
-  StockQuantityDialogOptions options;
-  options.products = std::move(lines);
-  if (inventory) {
-    options.kind = QuantityGridKind::inventory;
-    options.title = UiText::key("ws_stock_inventory");
-    options.button_label = UiText::key("ws_stock_inventory");
-    options.headline = tr("ws_stock_inventory") + ": " + stock->name;
-    options.confirm = [c](StockQuantities items, std::optional<std::string> note,
-                          std::optional<std::vector<std::string>> document_ids) {
-      // The stock shown at the moment of submitting.
-      const std::optional<Stock> now = c->balances_stock();
-      if (!now) return refused();
-      return c->held(c->inventory_stock(std::move(document_ids), std::move(note), std::move(items), now->id));
-    };
-  } else {
-    options.kind = QuantityGridKind::transfer;
-    options.title = UiText::key("ws_stock_transfer");
-    options.button_label = UiText::key("ws_stock_transfer");
-    options.headline = tr("ws_stock_from_stock") + " " + stock->name;
-    options.confirm = [self](StockQuantities items, std::optional<std::string> note,
-                             std::optional<std::vector<std::string>> document_ids) {
-      return transfer_to_picked(self, std::move(items), std::move(note), std::move(document_ids));
-    };
-  }
-  auto shown = show_stock_quantity_dialog(*self, std::move(options));
-  co_await std::move(shown);
-}
-
-Task<bool> WsStockListPage::transfer_to_picked(WsStockListPage* self, StockQuantities items,
-                                               std::optional<std::string> note,
-                                               std::optional<std::vector<std::string>> document_ids) {
-  WsStockListController* c = &self->controller_;
-  StockPickerOptions options;
-  options.load_children = [c](std::string parent_id) { return c->list_child_stocks(std::move(parent_id)); };
-  auto picking = show_stock_picker_dialog(
-      *self, [c] { return c->list_top_stocks(); }, std::move(options));
-  std::optional<Stock> destination = co_await std::move(picking);
-  const std::optional<Stock> source = c->balances_stock();
-  if (!destination || !source) co_return false;
-  auto move = c->held(
-      c->move_product(std::move(document_ids), source->id, std::move(note), std::move(items), destination->id));
-  const bool moved = co_await std::move(move);
-  co_return moved;
-}
-
-Task<void> WsStockListPage::save_csv_flow(WsStockListPage* self) {
-  std::vector<StockProductEntry> lines = self->products_->ticked_lines();
-  if (lines.empty()) co_return;
-  std::vector<CsvRecord> rows;
-  for (const auto& line : lines) rows.push_back(stock_product_csv_fields(line));
-  const std::string text =
-      CsvIo::build_export_text(CsvHeaderController::nine_columns().localized_headers(), rows);
-  try {
-    auto save = platform_files().save("stock_products.csv", CsvIo::encode_for_download(text));
-    const bool written = co_await std::move(save);
-    (void)written;
-  } catch (...) {
-    // A file that could not be written is said so, never passed over.
-    auto& l = ServiceLocator::instance();
-    if (l.is_registered<AppTooltipNotifier>())
-      l.get<AppTooltipNotifier>().show_error_from_exception(std::current_exception(), "ws_stock_csv_save_failed");
-  }
-}
-
-Task<void> WsStockListPage::import_csv_flow(WsStockListPage* self, bool inventory) {
-  WsStockListController* c = &self->controller_;
-  const std::optional<Stock> stock = c->balances_stock();
-  if (!stock) co_return;
-  const char* title_key = inventory ? "ws_stock_inventory_csv" : "ws_stock_add_product_csv";
-  auto asking = show_bulk_operation_documents_dialog(*self, tr(TrKey(title_key)));
-  std::optional<std::vector<std::string>> ids = co_await std::move(asking);
-  if (!ids) co_return;
-  std::optional<PickedFileBytes> picked;
-  try {
-    auto picking = pick_single_file(platform_files(), {"csv"});
-    picked = co_await std::move(picking);
-  } catch (...) {
-    auto& l = ServiceLocator::instance();
-    if (l.is_registered<AppTooltipNotifier>())
-      l.get<AppTooltipNotifier>().show_error_from_exception(std::current_exception(), title_key);
-    co_return;
-  }
-  if (!picked) co_return;
-  CsvImportResult csv;
-  try {
-    csv = CsvHeaderController::nine_columns().normalize_import_for_upload(picked->bytes);
-  } catch (const CsvFormatError&) {
-    std::string header;
-    for (const auto& name : CsvHeaderController::nine_columns().localized_headers())
-      header += (header.empty() ? "" : ";") + name;
-    auto& l = ServiceLocator::instance();
-    if (l.is_registered<AppTooltipNotifier>())
-      l.get<AppTooltipNotifier>().show_error_text(tr("ws_stock_csv_bad_header", {{"header", header}}));
-    co_return;
-  }
-  std::optional<std::vector<std::string>> document_ids;
-  if (!ids->empty()) document_ids = std::move(*ids);
-  if (inventory) {
-    auto booking = c->held(c->inventory_csv(std::move(csv.bytes), std::move(document_ids), stock->id));
-    const bool booked = co_await std::move(booking);
-    (void)booked;
-  } else {
-    auto booking = c->held(c->add_product_csv(std::move(csv.bytes), std::move(document_ids), stock->id));
-    const bool booked = co_await std::move(booking);
-    (void)booked;
-  }
-}
-
 // --- WsStockListScreen ----------------------------------------------------------
 
 WsStockListScreen::WsStockListScreen(FrameContext& frame)
@@ -659,7 +480,7 @@ WsStockListScreen::WsStockListScreen(FrameContext& frame)
       })) {
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
-  page_ = std::make_unique<WsStockListPage>(controller_, storage);
+  page_ = std::make_unique<WsStockListPage>(controller_, storage, &frame.customizer.notifier());
   layout_ = std::make_unique<Layout>(frame, *page_);
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/controller/apps/admin/product_list_controller.h"
 #include "app/controller/apps/workspace/warehouses/ws_stock_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
@@ -97,7 +98,9 @@ class StockProductsPanel : public Gtk::Box {
 
 class WsStockListPage : public Gtk::Box {
  public:
-  WsStockListPage(WsStockListController& controller, LocalStorage* storage);
+  // `appearance`: the frame's (none: the page keeps its own).
+  WsStockListPage(WsStockListController& controller, LocalStorage* storage,
+                  AppearanceNotifier* appearance = nullptr);
   ~WsStockListPage() override;
 
   Gtk::Button& refresh_button() noexcept { return refresh_; }
@@ -137,6 +140,12 @@ class WsStockListPage : public Gtk::Box {
   static Task<void> delete_flow(WsStockListPage* self, Stock stock);
   static Task<void> journal_flow(WsStockListPage* self, StockProductEntry line);
   static Task<void> add_product_flow(WsStockListPage* self);
+  // The product search's "add": the product form, then the new product
+  // read back (none: the search reloads its first page).
+  static Task<std::optional<Product>> create_product_flow(WsStockListPage* self);
+  static Task<bool> submit_new_product(ProductListController* catalogue,
+                                       std::shared_ptr<std::optional<std::string>> created, NewProduct product);
+  ProductListController& catalogue();
   static Task<void> quantities_flow(WsStockListPage* self, bool inventory);
   static Task<bool> transfer_to_picked(WsStockListPage* self, StockQuantities items,
                                        std::optional<std::string> note,
@@ -147,6 +156,11 @@ class WsStockListPage : public Gtk::Box {
   static Task<void> run_bool(Task<bool> task);
 
   WsStockListController& controller_;
+  AppearanceNotifier own_appearance_;
+  AppearanceNotifier& appearance_;
+  // Creates products from the receipt as the catalogue does (its
+  // manufacturer first made known to the workspace); never shown.
+  std::unique_ptr<ProductListController> catalogue_;
   Gtk::Box trailing_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Button refresh_;
   Gtk::Paned paned_{Gtk::ORIENTATION_VERTICAL};
