@@ -1,7 +1,7 @@
 // The product's main road in one run, against the stand-in server, in
 // English and in Russian: sign in, enter a workspace from the list, select
 // a stock, receive a product made in the product form from the product
-// search (2 boxes of 12),
+// search (2 boxes of 12) with a delivery note attached,
 // see the balance, find the receipt in the stock journal, open its card,
 // reverse it with a note, see the reversal in the journal and the balance
 // back at zero. Every booking names the signed-in user. A picture of each
@@ -11,6 +11,8 @@
 #include <mutex>
 
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/documents/document_attachments.h"
+#include "app/helpers/widgets/documents/documents_dialog.h"
 #include "app/helpers/widgets/form_modal_template.h"
 #include "app/helpers/widgets/product/product_form_sections.h"
 #include "app/helpers/widgets/product/product_search_dialog.h"
@@ -21,6 +23,7 @@
 #include "app/view/apps/workspace/journal/ws_journal_list_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
+#include "quenlo/documents.pb.h"
 #include "quenlo/ws_products.pb.h"
 #include "quenlo/ws_stocks.pb.h"
 #include "tests/ui/app_road_fixture.h"
@@ -161,6 +164,15 @@ class MainRoad : public test::AppRoadTest, public ::testing::WithParamInterface<
       if (r.has_note()) e.set_note(r.note());
       ledger->journal.insert(ledger->journal.begin(), e);
       return test::road_reply(quenlo::MessageResponse());
+    });
+    // A delivery note uploaded for the receipt, not yet bound to a record.
+    server.respond("/quenlo.DocumentsService/Upload", [](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::UploadDocumentRequest>();
+      quenlo::DocumentResponse out;
+      out.mutable_document()->set_id("d1");
+      out.mutable_document()->set_filename(r.filename());
+      out.mutable_document()->set_size(static_cast<std::int64_t>(r.data().size()));
+      return test::road_reply(out);
     });
     server.respond(stocks_method("StornoJournalEntry"), [ledger](const test::CapturedCall& call) {
       const auto r = call.request<quenlo::StornoJournalEntryRequest>();
@@ -312,7 +324,23 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   ASSERT_TRUE(test::run_until([&] { return receipt->quantity_field()->error().has_value(); }));
   EXPECT_EQ(calls_to(stocks_method("CreateJournalEntry")), 0u);
   receipt->quantity_field()->entry().set_text("2");
-  picture("5_receipt");
+  // The delivery note goes with it.
+  namespace e = quenlo::embedding;
+  plugins.files->picks.push_back({e::PickedFile{"Delivery note.pdf", "file:///tmp/dn.pdf", "/tmp/dn.pdf"}});
+  plugins.files->reads["file:///tmp/dn.pdf"].push_back(e::ReadResult{{'%', 'P', 'D', 'F'}, std::nullopt});
+  test::click_button(receipt->note()->attach_button().button());
+  app::DocumentsDialogContent* documents = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    documents = in_modal<app::DocumentsDialogContent>();
+    return documents && documents->add_button() && documents->add_button()->get_mapped();
+  }));
+  test::click_button(*documents->add_button());
+  ASSERT_TRUE(test::run_until([&] { return documents->tiles().size() == 1 && !documents->rebuild_pending(); }));
+  picture("5_delivery_note");
+  ASSERT_NE(documents->continue_button(), nullptr);
+  test::click_button(*documents->continue_button());
+  ASSERT_TRUE(test::run_until([&] { return in_modal<app::AddProductToStockContent>() == receipt; }));
+  picture("6_receipt");
   test::click_button(*receipt->buttons().save);
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); })) << "the receipt dialog stayed open";
   const auto booked = last_request<quenlo::CreateJournalEntryRequest>(stocks_method("CreateJournalEntry"));
@@ -321,8 +349,10 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   EXPECT_EQ(booked->stock_dt_id(), "s1");
   EXPECT_EQ(booked->user_id(), "u1") << "the signed-in user";
   EXPECT_EQ(booked->product_id(), "p2");
+  EXPECT_EQ(std::vector<std::string>(booked->document_ids().begin(), booked->document_ids().end()),
+            std::vector<std::string>{"d1"});
   ASSERT_TRUE(test::run_until([&] { return shown_balance(panel) == std::optional<std::string>("24.000"); }));
-  picture("6_balance");
+  picture("7_balance");
 
   // The journal lists the receipt.
   ASSERT_TRUE(root().navigator().to("/app/ws/journal"));
@@ -340,7 +370,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   EXPECT_EQ(table.model().grid().row(0).text("product_name"), "Anchor bolt");
   EXPECT_EQ(table.model().grid().row(0).text("quantity"), "24");
   EXPECT_EQ(table.model().grid().row(0).text("status"), "active");
-  picture("7_journal");
+  picture("8_journal");
 
   // Its card opens from a plain cell.
   test::click_table_cell(table, 0, 5);
@@ -350,7 +380,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
     return card && test::shows_text(*card, "anna@mail.ru");
   }));
   EXPECT_TRUE(test::shows_text(*card, "24.000")) << "the quantity as stored";
-  picture("8_entry_card");
+  picture("9_entry_card");
   card->close();
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); }));
 
@@ -360,7 +390,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   app::JournalStornoContent* storno = nullptr;
   ASSERT_TRUE(test::run_until([&] { return (storno = in_modal<app::JournalStornoContent>()) != nullptr; }));
   storno->note_text()->set_text("  wrong shelf ");
-  picture("9_reversal");
+  picture("10_reversal");
   test::click_button(storno->storno_button());
   ASSERT_TRUE(test::run_until([&] { return calls_to(stocks_method("StornoJournalEntry")) == 1; }));
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); })) << "the reversal dialog stayed open";
@@ -374,7 +404,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   })) << "the journal is read again";
   EXPECT_EQ(table.model().grid().row(0).text("status"), "storno");
   EXPECT_EQ(table.model().grid().row(1).text("status"), "cancelled");
-  picture("10_journal_reversed");
+  picture("11_journal_reversed");
 
   // Back on the warehouse screen the balance is gone again.
   ASSERT_TRUE(root().navigator().back());
@@ -382,7 +412,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   auto& again = warehouses->page().products();
   test::click_button(again.table().refresh_button());
   ASSERT_TRUE(test::run_until([&] { return again.shown().empty() && !warehouses->page().rebuild_pending(); }));
-  picture("11_balance_back");
+  picture("12_balance_back");
   expect_no_not_found();
 }
 
