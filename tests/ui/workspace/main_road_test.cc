@@ -18,6 +18,8 @@
 #include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/stock/add_product_dialog.h"
+#include "app/helpers/widgets/stock/stock_quantity_dialog.h"
+#include "app/helpers/widgets/stock/stock_tree_tile.h"
 #include "app/utils/decimal/decimal.h"
 #include "app/view/apps/workspace/journal/ws_journal_dialogs.h"
 #include "app/view/apps/workspace/journal/ws_journal_list_screen.h"
@@ -27,6 +29,7 @@
 #include "quenlo/ws_products.pb.h"
 #include "quenlo/ws_stocks.pb.h"
 #include "tests/ui/app_road_fixture.h"
+#include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
@@ -89,9 +92,9 @@ quenlo::UnitData pieces_and_boxes() {
   return u;
 }
 
-class MainRoad : public test::AppRoadTest, public ::testing::WithParamInterface<const char*> {
+class WorkspaceStocks : public test::AppRoadTest {
  protected:
-  MainRoad() {
+  WorkspaceStocks() {
     test::script_workspace_replies(server, std::make_shared<std::atomic<bool>>(false));
     quenlo::ListStocksArrayResponse top;
     auto* s = top.add_stocks();
@@ -99,7 +102,13 @@ class MainRoad : public test::AppRoadTest, public ::testing::WithParamInterface<
     s->set_inn("7701");
     s->set_name("Central");
     s->set_path("1");
+    auto* north = top.add_stocks();
+    north->set_id("s2");
+    north->set_inn("7701");
+    north->set_name("North");
+    north->set_path("2");
     server.reply(stocks_method("ListTopLevelStocks"), top);
+    server.reply(stocks_method("ListNextLevelStocks"), quenlo::ListStocksArrayResponse());
     auto ledger = this->ledger;
     server.respond(stocks_method("GetStockBalances"), [ledger](const test::CapturedCall&) {
       std::lock_guard lock(ledger->mutex);
@@ -210,7 +219,45 @@ class MainRoad : public test::AppRoadTest, public ::testing::WithParamInterface<
 
   void picture(const std::string& step) {
     painted_twice();
-    test::save_png(window, std::string("main_road_") + GetParam() + "_" + step);
+    test::save_png(window, "main_road_" + language + "_" + step);
+  }
+  // Signed in, on the warehouse screen of "Site 7" with the stock Central
+  // selected.
+  app::WsStockListScreen* enter_central() {
+    start();
+    if (HasFatalFailure()) return nullptr;
+    if (language != "en") {
+      root().frame().actions.change_language(app::Language::from_code(language));
+      EXPECT_TRUE(test::run_until([&] { return root().frame().customizer.current_language().code == language; }));
+    }
+    sign_in();
+    app::WorkspaceListScreen* list = nullptr;
+    if (!test::run_until(
+            [&] {
+              list = screen_as<app::WorkspaceListScreen>();
+              if (!list) return false;
+              auto& table = list->page().table_box().table();
+              return table.model().grid().row_count() == 2 && table.grid_view().get_mapped() &&
+                     !table.model().fetching();
+            },
+            20s))
+      return nullptr;
+    picture("1_workspaces");
+    test::click_table_cell(list->page().table_box().table(), 0, 1);
+    app::WsStockListScreen* warehouses = nullptr;
+    if (!test::run_until([&] { return (warehouses = screen_as<app::WsStockListScreen>()) != nullptr; }, 20s))
+      return nullptr;
+    auto& page = warehouses->page();
+    app::StockTreeTile* central = nullptr;
+    if (!test::run_until([&] {
+          central = page.rebuild_pending() ? nullptr : page.tile("s1");
+          return central && central->get_mapped();
+        }))
+      return nullptr;
+    central->tap();
+    if (!test::run_until([&] { return page.products().operation_buttons()[0]->enabled() && !page.rebuild_pending(); }))
+      return nullptr;
+    return warehouses;
   }
   Gtk::Widget* modal_top() {
     auto& layer = root().overlay().modal_layer();
@@ -239,46 +286,23 @@ class MainRoad : public test::AppRoadTest, public ::testing::WithParamInterface<
     return panel.shown().front().balance;
   }
 
+  std::string language = "en";
   std::shared_ptr<ServerLedger> ledger = std::make_shared<ServerLedger>();
 };
 
+class MainRoad : public WorkspaceStocks, public ::testing::WithParamInterface<const char*> {
+ protected:
+  MainRoad() { language = GetParam(); }
+};
+
 TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
-  start();
-  ASSERT_FALSE(HasFatalFailure());
-  const std::string language = GetParam();
-  if (language != "en") {
-    root().frame().actions.change_language(app::Language::from_code(language));
-    ASSERT_TRUE(test::run_until([&] { return root().frame().customizer.current_language().code == language; }));
-  }
-  sign_in();
-
-  // The workspace list, then into "Site 7".
-  app::WorkspaceListScreen* list = nullptr;
-  ASSERT_TRUE(test::run_until(
-      [&] {
-        list = screen_as<app::WorkspaceListScreen>();
-        if (!list) return false;
-        auto& table = list->page().table_box().table();
-        return table.model().grid().row_count() == 2 && table.grid_view().get_mapped() &&
-               !table.model().fetching();
-      },
-      20s));
-  picture("1_workspaces");
-  test::click_table_cell(list->page().table_box().table(), 0, 1);
-  app::WsStockListScreen* warehouses = nullptr;
-  ASSERT_TRUE(test::run_until([&] { return (warehouses = screen_as<app::WsStockListScreen>()) != nullptr; }, 20s));
-
-  // Select the stock: no balances yet, a receipt is offered.
+  // Into "Site 7" from the list, the stock Central selected: no balances
+  // yet, a receipt is offered.
+  app::WsStockListScreen* warehouses = enter_central();
+  ASSERT_NE(warehouses, nullptr);
   auto& page = warehouses->page();
-  app::StockTreeTile* central = nullptr;
-  ASSERT_TRUE(test::run_until([&] {
-    central = page.rebuild_pending() ? nullptr : page.tile("s1");
-    return central && central->get_mapped();
-  }));
-  central->tap();
   auto& panel = page.products();
   auto* add = panel.operation_buttons()[0];
-  ASSERT_TRUE(test::run_until([&] { return add->enabled() && !page.rebuild_pending(); }));
   picture("2_warehouse");
 
   // Receive: find the product, then 2 boxes of 12.
@@ -417,5 +441,138 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainRoad, ::testing::Values("en", "ru"));
+
+// The other operations of the balances panel on a stock holding 10 bolts:
+// an inventory counts 12.5, a transfer moves 2 to North, the ticked line is
+// saved as "stock_products.csv" and a receipt CSV is imported.
+TEST_F(WorkspaceStocks, InventoryTransferAndStockCsvFromTheWarehouseScreen) {
+  {
+    std::lock_guard lock(ledger->mutex);
+    ledger->product_id = "p1";
+    ledger->balance = "10";
+  }
+  auto l = ledger;
+  server.respond(stocks_method("InventoryStock"), [l](const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::InventoryStockRequest>();
+    std::lock_guard lock(l->mutex);
+    if (r.items_size() == 1) l->balance = r.items(0).quantity();
+    quenlo::InventoryStockResponse out;
+    out.set_count(r.items_size());
+    return test::road_reply(out);
+  });
+  server.respond(stocks_method("MoveProduct"), [l](const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::MoveProductRequest>();
+    std::lock_guard lock(l->mutex);
+    if (r.items_size() == 1)
+      l->balance = (app::Decimal::parse_or_zero(l->balance) - app::Decimal::parse_or_zero(r.items(0).quantity()))
+                       .to_string();
+    quenlo::MoveProductResponse out;
+    out.set_count(r.items_size());
+    return test::road_reply(out);
+  });
+  server.respond(stocks_method("AddProductCSV"), [](const test::CapturedCall&) {
+    quenlo::InventoryStockResponse out;
+    out.set_count(1);
+    out.add_errors("row 3: unknown unit");
+    return test::road_reply(out);
+  });
+  app::WsStockListScreen* warehouses = enter_central();
+  ASSERT_NE(warehouses, nullptr);
+  auto& page = warehouses->page();
+  auto& panel = page.products();
+  auto& controller = warehouses->controller();
+  const auto buttons = panel.operation_buttons();  // add, transfer, inventory, save, add CSV, inventory CSV
+  ASSERT_TRUE(test::run_until([&] { return shown_balance(panel) == std::optional<std::string>("10"); }));
+  const auto tick_the_bolts = [&] {
+    painted_twice();
+    test::click_table_cell(panel.table(), 0, 0);
+    return test::run_until([&] { return buttons[2]->enabled() && !page.rebuild_pending(); });
+  };
+
+  // Inventory: the count starts at the balance; 12.5 is booked.
+  ASSERT_TRUE(tick_the_bolts());
+  test::click_button(*buttons[2]);
+  app::StockQuantityContent* grid = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (grid = in_modal<app::StockQuantityContent>()) != nullptr; }));
+  ASSERT_NE(grid->entry("p1"), nullptr);
+  EXPECT_EQ(grid->entry("p1")->get_text(), "10");
+  EXPECT_FALSE(grid->grid().can_submit()) << "nothing changed yet";
+  grid->entry("p1")->set_text("12.5");
+  picture("ops_inventory");
+  test::click_button(*grid->buttons().save);
+  ASSERT_TRUE(test::run_until([&] { return modal_closed(); }));
+  const auto counted = last_request<quenlo::InventoryStockRequest>(stocks_method("InventoryStock"));
+  ASSERT_TRUE(counted);
+  EXPECT_EQ(counted->stock_id(), "s1");
+  EXPECT_EQ(counted->user_id(), "u1");
+  EXPECT_EQ(counted->items(0).quantity(), "12.5");
+  ASSERT_TRUE(test::run_until([&] { return shown_balance(panel) == std::optional<std::string>("12.5"); }));
+
+  // Transfer 2 to North, picked after the quantities.
+  ASSERT_TRUE(tick_the_bolts());
+  test::click_button(*buttons[1]);
+  ASSERT_TRUE(test::run_until([&] { return (grid = in_modal<app::StockQuantityContent>()) != nullptr; }));
+  grid->entry("p1")->set_text("13");
+  EXPECT_EQ(grid->grid().state("p1"), app::QuantityCellState::invalid) << "more than the balance";
+  grid->entry("p1")->set_text("2");
+  ASSERT_TRUE(grid->grid().can_submit());
+  painted_twice();
+  test::click_button(*grid->buttons().save);
+  app::StockTreeTile* north = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    Gtk::Widget* top = modal_top();
+    north = nullptr;
+    if (!top) return false;
+    for (auto* tile : test::find_all<app::StockTreeTile>(*top)) {
+      if (tile->stock_id() == "s2") north = tile;
+    }
+    return north && north->get_mapped();
+  }));
+  north->tap();
+  picture("ops_transfer_picker");
+  test::press_key(window, GDK_KEY_Return);
+  ASSERT_TRUE(test::run_until([&] { return modal_closed(); }));
+  const auto moved = last_request<quenlo::MoveProductRequest>(stocks_method("MoveProduct"));
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->from_stock_id(), "s1");
+  EXPECT_EQ(moved->to_stock_id(), "s2");
+  EXPECT_EQ(moved->user_id(), "u1");
+  EXPECT_EQ(moved->items(0).quantity(), "2");
+  ASSERT_TRUE(test::run_until([&] { return shown_balance(panel) == std::optional<std::string>("10.5"); }));
+
+  // The ticked line saved as CSV.
+  ASSERT_TRUE(tick_the_bolts());
+  plugins.files->saves.push_back(quenlo::embedding::SaveResult{"/tmp/stock_products.csv", std::nullopt});
+  test::click_button(*buttons[3]);
+  ASSERT_TRUE(test::run_until([&] { return plugins.files->save_requests.size() == 1; }));
+  const auto& saved = plugins.files->save_requests.front();
+  const std::string text(saved.bytes.begin(), saved.bytes.end());
+  EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(text.find("Bolt M8;;M8-40;;;;pcs/pieces;10.5;\r\n"), std::string::npos) << text;
+
+  // A receipt CSV: documents first (none), then the file; the server's
+  // refused rows are named in the warning.
+  controller.untick_all_products();
+  ASSERT_TRUE(test::run_until([&] { return buttons[4]->enabled() && !page.rebuild_pending(); }));
+  namespace e = quenlo::embedding;
+  plugins.files->picks.push_back({e::PickedFile{"receipt.csv", "file:///tmp/receipt.csv", "/tmp/receipt.csv"}});
+  plugins.files->reads["file:///tmp/receipt.csv"].push_back(e::ReadResult{saved.bytes, std::nullopt});
+  test::click_button(*buttons[4]);
+  app::DocumentsDialogContent* documents = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    documents = in_modal<app::DocumentsDialogContent>();
+    return documents && documents->continue_button() && documents->continue_button()->get_mapped();
+  }));
+  painted_twice();
+  test::click_button(*documents->continue_button());
+  ASSERT_TRUE(test::run_until([&] { return calls_to(stocks_method("AddProductCSV")) == 1; }))
+      << plugins.files->open_requests.size();
+  const auto imported = last_request<quenlo::StockCSVRequest>(stocks_method("AddProductCSV"));
+  EXPECT_EQ(imported->stock_id(), "s1");
+  EXPECT_EQ(imported->user_id(), "u1");
+  EXPECT_EQ(imported->data().rfind("name,full_name", 0), 0u) << "the header rewritten for the server";
+  picture("ops_csv_import");
+  expect_no_not_found();
+}
 
 }  // namespace
