@@ -122,7 +122,7 @@ class WorkspaceStocks : public test::AppRoadTest {
         *e->mutable_product_units() = p->units();
         e->set_balance(ledger->balance);
       }
-      return test::road_reply(out);
+      return test::ok(out);
     });
     quenlo::WsProduct bolt;
     bolt.set_id("p1");
@@ -139,7 +139,7 @@ class WorkspaceStocks : public test::AppRoadTest {
       out.set_total(out.products_size());
       out.set_page(1);
       out.set_total_pages(1);
-      return test::road_reply(out);
+      return test::ok(out);
     });
     // A product made in the form is kept as sent.
     server.respond("/quenlo.WsProductsService/Create", [ledger](const test::CapturedCall& call) {
@@ -155,24 +155,26 @@ class WorkspaceStocks : public test::AppRoadTest {
       ledger->products.push_back(p);
       quenlo::CreateProductResponse out;
       out.set_id(p.id());
-      return test::road_reply(out);
+      return test::ok(out);
     });
     server.respond("/quenlo.WsProductsService/Get", [ledger](const test::CapturedCall& call) {
       std::lock_guard lock(ledger->mutex);
       quenlo::ProductResponse out;
-      if (const auto* p = ledger->product(call.request<quenlo::GetProductRequest>().id())) *out.mutable_product() = *p;
-      return test::road_reply(out);
+      if (const auto* p = ledger->product(call.request<quenlo::GetProductRequest>().id()))
+        *out.mutable_product() = *p;
+      return test::ok(out);
     });
     server.respond(stocks_method("CreateJournalEntry"), [ledger](const test::CapturedCall& call) {
       const auto r = call.request<quenlo::CreateJournalEntryRequest>();
       std::lock_guard lock(ledger->mutex);
       ledger->product_id = r.product_id();
       ledger->balance =
-          (app::Decimal::parse_or_zero(ledger->balance) + app::Decimal::parse_or_zero(r.quantity())).to_string();
+          (app::Decimal::parse_or_zero(ledger->balance) + app::Decimal::parse_or_zero(r.quantity()))
+              .to_string();
       auto e = ledger->entry("j" + std::to_string(ledger->journal.size() + 1), r.quantity(), r.user_id());
       if (r.has_note()) e.set_note(r.note());
       ledger->journal.insert(ledger->journal.begin(), e);
-      return test::road_reply(quenlo::MessageResponse());
+      return test::ok(quenlo::MessageResponse());
     });
     // A delivery note uploaded for the receipt, not yet bound to a record.
     server.respond("/quenlo.DocumentsService/Upload", [](const test::CapturedCall& call) {
@@ -181,7 +183,7 @@ class WorkspaceStocks : public test::AppRoadTest {
       out.mutable_document()->set_id("d1");
       out.mutable_document()->set_filename(r.filename());
       out.mutable_document()->set_size(static_cast<std::int64_t>(r.data().size()));
-      return test::road_reply(out);
+      return test::ok(out);
     });
     server.respond(stocks_method("StornoJournalEntry"), [ledger](const test::CapturedCall& call) {
       const auto r = call.request<quenlo::StornoJournalEntryRequest>();
@@ -204,7 +206,7 @@ class WorkspaceStocks : public test::AppRoadTest {
       out.mutable_entry()->set_product_id(ledger->product_id);
       out.mutable_entry()->set_quantity(qty);
       out.mutable_entry()->set_storno_id(r.entry_id());
-      return test::road_reply(out);
+      return test::ok(out);
     });
     server.respond(stocks_method("ListJournalFull"), [ledger](const test::CapturedCall&) {
       std::lock_guard lock(ledger->mutex);
@@ -213,7 +215,7 @@ class WorkspaceStocks : public test::AppRoadTest {
       out.set_total(out.entries_size());
       out.set_page(1);
       out.set_total_pages(1);
-      return test::road_reply(out);
+      return test::ok(out);
     });
   }
 
@@ -228,7 +230,8 @@ class WorkspaceStocks : public test::AppRoadTest {
     if (HasFatalFailure()) return nullptr;
     if (language != "en") {
       root().frame().actions.change_language(app::Language::from_code(language));
-      EXPECT_TRUE(test::run_until([&] { return root().frame().customizer.current_language().code == language; }));
+      EXPECT_TRUE(
+          test::run_until([&] { return root().frame().customizer.current_language().code == language; }));
     }
     sign_in();
     app::WorkspaceListScreen* list = nullptr;
@@ -255,7 +258,8 @@ class WorkspaceStocks : public test::AppRoadTest {
         }))
       return nullptr;
     central->tap();
-    if (!test::run_until([&] { return page.products().operation_buttons()[0]->enabled() && !page.rebuild_pending(); }))
+    if (!test::run_until(
+            [&] { return page.products().operation_buttons()[0]->enabled() && !page.rebuild_pending(); }))
       return nullptr;
     return warehouses;
   }
@@ -359,7 +363,8 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
     return documents && documents->add_button() && documents->add_button()->get_mapped();
   }));
   test::click_button(*documents->add_button());
-  ASSERT_TRUE(test::run_until([&] { return documents->tiles().size() == 1 && !documents->rebuild_pending(); }));
+  ASSERT_TRUE(
+      test::run_until([&] { return documents->tiles().size() == 1 && !documents->rebuild_pending(); }));
   picture("5_delivery_note");
   ASSERT_NE(documents->continue_button(), nullptr);
   test::click_button(*documents->continue_button());
@@ -432,10 +437,12 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
 
   // Back on the warehouse screen the balance is gone again.
   ASSERT_TRUE(root().navigator().back());
-  ASSERT_TRUE(test::run_until([&] { return (warehouses = screen_as<app::WsStockListScreen>()) != nullptr; }, 20s));
+  ASSERT_TRUE(
+      test::run_until([&] { return (warehouses = screen_as<app::WsStockListScreen>()) != nullptr; }, 20s));
   auto& again = warehouses->page().products();
   test::click_button(again.table().refresh_button());
-  ASSERT_TRUE(test::run_until([&] { return again.shown().empty() && !warehouses->page().rebuild_pending(); }));
+  ASSERT_TRUE(
+      test::run_until([&] { return again.shown().empty() && !warehouses->page().rebuild_pending(); }));
   picture("12_balance_back");
   expect_no_not_found();
 }
@@ -458,23 +465,24 @@ TEST_F(WorkspaceStocks, InventoryTransferAndStockCsvFromTheWarehouseScreen) {
     if (r.items_size() == 1) l->balance = r.items(0).quantity();
     quenlo::InventoryStockResponse out;
     out.set_count(r.items_size());
-    return test::road_reply(out);
+    return test::ok(out);
   });
   server.respond(stocks_method("MoveProduct"), [l](const test::CapturedCall& call) {
     const auto r = call.request<quenlo::MoveProductRequest>();
     std::lock_guard lock(l->mutex);
     if (r.items_size() == 1)
-      l->balance = (app::Decimal::parse_or_zero(l->balance) - app::Decimal::parse_or_zero(r.items(0).quantity()))
-                       .to_string();
+      l->balance =
+          (app::Decimal::parse_or_zero(l->balance) - app::Decimal::parse_or_zero(r.items(0).quantity()))
+              .to_string();
     quenlo::MoveProductResponse out;
     out.set_count(r.items_size());
-    return test::road_reply(out);
+    return test::ok(out);
   });
   server.respond(stocks_method("AddProductCSV"), [](const test::CapturedCall&) {
     quenlo::InventoryStockResponse out;
     out.set_count(1);
     out.add_errors("row 3: unknown unit");
-    return test::road_reply(out);
+    return test::ok(out);
   });
   app::WsStockListScreen* warehouses = enter_central();
   ASSERT_NE(warehouses, nullptr);
@@ -555,7 +563,8 @@ TEST_F(WorkspaceStocks, InventoryTransferAndStockCsvFromTheWarehouseScreen) {
   controller.untick_all_products();
   ASSERT_TRUE(test::run_until([&] { return buttons[4]->enabled() && !page.rebuild_pending(); }));
   namespace e = quenlo::embedding;
-  plugins.files->picks.push_back({e::PickedFile{"receipt.csv", "file:///tmp/receipt.csv", "/tmp/receipt.csv"}});
+  plugins.files->picks.push_back(
+      {e::PickedFile{"receipt.csv", "file:///tmp/receipt.csv", "/tmp/receipt.csv"}});
   plugins.files->reads["file:///tmp/receipt.csv"].push_back(e::ReadResult{saved.bytes, std::nullopt});
   test::click_button(*buttons[4]);
   app::DocumentsDialogContent* documents = nullptr;

@@ -29,12 +29,6 @@ inline quenlo::WorkspaceDetail road_workspace(const std::string& id, const std::
   return d;
 }
 
-inline ScriptedReply road_reply(const google::protobuf::Message& message) {
-  ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
-
 // `joined` turns true once the invitation was used.
 inline void script_workspace_replies(StandInGrpcServer& server, std::shared_ptr<std::atomic<bool>> joined) {
   quenlo::TokenPairResponse ws_pair;
@@ -45,7 +39,7 @@ inline void script_workspace_replies(StandInGrpcServer& server, std::shared_ptr<
   }
   server.respond("/quenlo.WorkspaceService/ConnectByInvite", [joined, ws_pair](const CapturedCall&) {
     *joined = true;
-    return road_reply(ws_pair);
+    return ok(ws_pair);
   });
   quenlo::ListMembersResponse members;
   auto* me = members.add_members();
@@ -62,14 +56,14 @@ inline void script_workspace_replies(StandInGrpcServer& server, std::shared_ptr<
     list.set_total(list.workspaces_size());
     list.set_page(1);
     list.set_total_pages(1);
-    return road_reply(list);
+    return ok(list);
   });
   server.respond("/quenlo.WorkspaceService/ListAllIDs", [joined](const CapturedCall&) {
     quenlo::UUIDArrayResponse ids;
     ids.add_ids("w1");
     ids.add_ids("w2");
     if (*joined) ids.add_ids("w3");
-    return road_reply(ids);
+    return ok(ids);
   });
 }
 

@@ -40,7 +40,7 @@ StockFormButtons build_save_cancel_buttons(std::optional<UiText> save_label) {
 }
 
 void StockFormButtons::set_state(std::function<void()> on_save, std::function<void()> on_cancel,
-                                  bool loading) const {
+                                 bool loading) const {
   save->set_on_pressed(std::move(on_save));
   save->set_loading(loading);
   cancel->set_on_pressed(std::move(on_cancel));

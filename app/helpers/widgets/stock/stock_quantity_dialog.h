@@ -29,8 +29,9 @@ namespace app {
 
 class OperationNoteWithDocuments;
 
-using StockQuantitiesConfirm = std::function<Task<bool>(
-    StockQuantities items, std::optional<std::string> note, std::optional<std::vector<std::string>> document_ids)>;
+using StockQuantitiesConfirm =
+    std::function<Task<bool>(StockQuantities items, std::optional<std::string> note,
+                             std::optional<std::vector<std::string>> document_ids)>;
 
 struct StockQuantityDialogOptions {
   QuantityGridKind kind = QuantityGridKind::inventory;

@@ -113,8 +113,13 @@ Task<std::optional<Product>> WsStockListPage::create_product_flow(WsStockListPag
   form.units.update_units = accept_units;
   form.manufacturers = manufacturer_callbacks(catalogue->orgs());
   form.on_submit = [catalogue, created](ProductFormData data) {
-    NewProduct product{data.name,         data.full_name, data.model, data.article, data.description,
-                       data.manufacturer, data.unit ? data.unit->units : default_product_units()};
+    NewProduct product{data.name,
+                       data.full_name,
+                       data.model,
+                       data.article,
+                       data.description,
+                       data.manufacturer,
+                       data.unit ? data.unit->units : default_product_units()};
     return submit_new_product(catalogue, created, std::move(product));
   };
   auto shown = show_product_form_dialog(*self, std::move(form));
@@ -178,8 +183,8 @@ Task<bool> WsStockListPage::transfer_to_picked(WsStockListPage* self, StockQuant
   std::optional<Stock> destination = co_await std::move(picking);
   const std::optional<Stock> source = c->balances_stock();
   if (!destination || !source) co_return false;
-  auto move = c->held(
-      c->move_product(std::move(document_ids), source->id, std::move(note), std::move(items), destination->id));
+  auto move = c->held(c->move_product(std::move(document_ids), source->id, std::move(note), std::move(items),
+                                      destination->id));
   const bool moved = co_await std::move(move);
   co_return moved;
 }
