@@ -473,8 +473,9 @@ Task<bool> WsStockListController::run_booking(Booking booking, std::string warni
 }
 
 Task<bool> WsStockListController::add_product_to_stock(std::optional<std::vector<std::string>> document_ids,
-                                                       std::optional<std::string> note, std::string product_id,
-                                                       std::string quantity, std::string stock_id) {
+                                                       std::optional<std::string> note,
+                                                       std::string product_id, std::string quantity,
+                                                       std::string stock_id) {
   Booking booking = [=](WsStocksUseCases& s, std::string user_id) {
     JournalReceipt receipt;
     receipt.product_id = product_id;
@@ -524,23 +525,28 @@ Task<bool> WsStockListController::move_product(std::optional<std::vector<std::st
 Task<bool> WsStockListController::add_product_csv(std::vector<std::uint8_t> bytes,
                                                   std::optional<std::vector<std::string>> document_ids,
                                                   std::string stock_id) {
-  Booking booking = [=](WsStocksUseCases& s, std::string user_id) {
-    StockCsvImport import{bytes, stock_id, std::move(user_id), document_ids};
-    return as_batch(s.add_product_csv(std::move(import)));
-  };
-  return run_booking(std::move(booking), "ws_stock_csv_add_partial", "ws_stock_csv_add_done",
-                     "ws_stock.add_product_csv.failed");
+  return book_csv(false, std::move(bytes), std::move(document_ids), std::move(stock_id));
 }
 
 Task<bool> WsStockListController::inventory_csv(std::vector<std::uint8_t> bytes,
                                                 std::optional<std::vector<std::string>> document_ids,
                                                 std::string stock_id) {
+  return book_csv(true, std::move(bytes), std::move(document_ids), std::move(stock_id));
+}
+
+Task<bool> WsStockListController::book_csv(bool inventory, std::vector<std::uint8_t> bytes,
+                                           std::optional<std::vector<std::string>> document_ids,
+                                           std::string stock_id) {
   Booking booking = [=](WsStocksUseCases& s, std::string user_id) {
     StockCsvImport import{bytes, stock_id, std::move(user_id), document_ids};
-    return as_batch(s.inventory_csv(std::move(import)));
+    return as_batch(inventory ? s.inventory_csv(std::move(import)) : s.add_product_csv(std::move(import)));
   };
-  return run_booking(std::move(booking), "ws_stock_csv_inventory_partial", "ws_stock_csv_inventory_done",
-                     "ws_stock.inventory_csv.failed");
+  if (inventory) {
+    return run_booking(std::move(booking), "ws_stock_csv_inventory_partial", "ws_stock_csv_inventory_done",
+                       "ws_stock.inventory_csv.failed");
+  }
+  return run_booking(std::move(booking), "ws_stock_csv_add_partial", "ws_stock_csv_add_done",
+                     "ws_stock.add_product_csv.failed");
 }
 
 Task<PaginatedProducts> WsStockListController::list_products(int page, int limit,

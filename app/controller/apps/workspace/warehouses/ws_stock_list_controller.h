@@ -116,16 +116,16 @@ class WsStockListController : public MyController {
   // true; a failure is shown and gives false. Partly refused batches are
   // done (their warning names the count and the errors).
   Task<bool> add_product_to_stock(std::optional<std::vector<std::string>> document_ids,
-                                  std::optional<std::string> note, std::string product_id, std::string quantity,
-                                  std::string stock_id);
+                                  std::optional<std::string> note, std::string product_id,
+                                  std::string quantity, std::string stock_id);
   Task<bool> inventory_stock(std::optional<std::vector<std::string>> document_ids,
                              std::optional<std::string> note, StockQuantities items, std::string stock_id);
   Task<bool> move_product(std::optional<std::vector<std::string>> document_ids, std::string from_stock_id,
                           std::optional<std::string> note, StockQuantities items, std::string to_stock_id);
-  Task<bool> add_product_csv(std::vector<std::uint8_t> bytes, std::optional<std::vector<std::string>> document_ids,
-                             std::string stock_id);
-  Task<bool> inventory_csv(std::vector<std::uint8_t> bytes, std::optional<std::vector<std::string>> document_ids,
-                           std::string stock_id);
+  Task<bool> add_product_csv(std::vector<std::uint8_t> bytes,
+                             std::optional<std::vector<std::string>> document_ids, std::string stock_id);
+  Task<bool> inventory_csv(std::vector<std::uint8_t> bytes,
+                           std::optional<std::vector<std::string>> document_ids, std::string stock_id);
 
   // The product search's listing: active catalogue products; a failure is
   // shown and answers an empty page.
@@ -169,6 +169,8 @@ class WsStockListController : public MyController {
       std::function<Task<std::optional<MoveProductResult>>(WsStocksUseCases&, std::string user_id)>;
   Task<bool> run_booking(Booking booking, std::string warning_key, std::string done_key,
                          std::string failed_key);
+  Task<bool> book_csv(bool inventory, std::vector<std::uint8_t> bytes,
+                      std::optional<std::vector<std::string>> document_ids, std::string stock_id);
   Task<bool> run_stock_operation(StockRequest request, std::string done_key, std::string failed_key,
                                  std::optional<std::string> deleted_id = std::nullopt);
   // The node's next level, with its loading flag on meanwhile; the failure, if any.

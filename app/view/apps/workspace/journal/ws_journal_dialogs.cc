@@ -11,24 +11,11 @@
 #include "app/helpers/widgets/documents/document_attachments.h"
 #include "app/helpers/widgets/documents/documents_dialog.h"
 #include "app/helpers/widgets/form_dialog.h"
+#include "app/helpers/widgets/journal/journal_entry_status_label.h"
 #include "app/helpers/widgets/my_text.h"
 
 namespace app {
 namespace {
-
-const char* status_text_key(const StockJournalFull& e) {
-  switch (journal_entry_status_kind(e.is_cancelled, e.is_inventory, e.storno_id)) {
-    case JournalEntryStatusKind::cancelled:
-      return "admin_journal_status_cancelled";
-    case JournalEntryStatusKind::storno:
-      return "admin_journal_status_storno";
-    case JournalEntryStatusKind::inventory:
-      return "admin_journal_status_inventory";
-    case JournalEntryStatusKind::active:
-      break;
-  }
-  return "admin_journal_status_active";
-}
 
 Gtk::Widget* documents_button(const char* label_key, std::function<void()> run) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
@@ -37,7 +24,8 @@ Gtk::Widget* documents_button(const char* label_key, std::function<void()> run) 
   row->pack_start(*Gtk::make_managed<MyText>(UiText::key(label_key), MyTextOptions{.font_weight = 600}),
                   Gtk::PACK_SHRINK);
   row->show_all();
-  return Gtk::make_managed<FormTextActionButton>(FormButtonOptions{.on_pressed = std::move(run), .child = row});
+  return Gtk::make_managed<FormTextActionButton>(
+      FormButtonOptions{.on_pressed = std::move(run), .child = row});
 }
 
 }  // namespace
@@ -55,27 +43,30 @@ std::vector<std::pair<std::string, std::string>> journal_entry_card_lines(const 
   const auto line = [](const char* key, std::string value) {
     return std::pair<std::string, std::string>(tr(TrKey(key)), std::move(value));
   };
-  return {line("admin_journal_created_at", unit_table_time(e.created_at)),
-          line("admin_journal_storno", tr(TrKey(status_text_key(e)))),
-          line("admin_journal_product_name", e.product_name),
-          line("admin_journal_product_full_name", e.product_full_name),
-          line("admin_journal_product_model", e.product_model),
-          line("admin_journal_product_article", e.product_article),
-          line("admin_journal_manufacturer_name", e.manufacturer_short_name),
-          line("admin_journal_manufacturer_inn", e.manufacturer_inn),
-          line("admin_journal_product_units", e.product_units ? e.product_units->base.name : ""),
-          line("admin_journal_quantity", e.quantity),
-          line("admin_journal_is_active", e.is_active ? "+" : "-"),
-          line("admin_journal_stock_dt", e.stock_dt_name.value_or("")),
-          line("admin_journal_stock_dt_org", e.stock_dt_org_name.value_or("")),
-          line("admin_journal_stock_dt_inn", e.stock_dt_inn.value_or("")),
-          line("admin_journal_stock_kt", e.stock_kt_name.value_or("")),
-          line("admin_journal_stock_kt_org", e.stock_kt_org_name.value_or("")),
-          line("admin_journal_stock_kt_inn", e.stock_kt_inn.value_or("")),
-          line("admin_journal_user_name", e.user_name),
-          line("admin_journal_user_email", e.user_email),
-          line("admin_journal_note", e.note.value_or("")),
-          line("ws_document_title", documents.empty() ? "-" : documents)};
+  return {
+      line("admin_journal_created_at", unit_table_time(e.created_at)),
+      line("admin_journal_storno",
+           journal_entry_status_label(journal_entry_status_key(e.is_cancelled, e.is_inventory, e.storno_id))
+               .text),
+      line("admin_journal_product_name", e.product_name),
+      line("admin_journal_product_full_name", e.product_full_name),
+      line("admin_journal_product_model", e.product_model),
+      line("admin_journal_product_article", e.product_article),
+      line("admin_journal_manufacturer_name", e.manufacturer_short_name),
+      line("admin_journal_manufacturer_inn", e.manufacturer_inn),
+      line("admin_journal_product_units", e.product_units ? e.product_units->base.name : ""),
+      line("admin_journal_quantity", e.quantity),
+      line("admin_journal_is_active", e.is_active ? "+" : "-"),
+      line("admin_journal_stock_dt", e.stock_dt_name.value_or("")),
+      line("admin_journal_stock_dt_org", e.stock_dt_org_name.value_or("")),
+      line("admin_journal_stock_dt_inn", e.stock_dt_inn.value_or("")),
+      line("admin_journal_stock_kt", e.stock_kt_name.value_or("")),
+      line("admin_journal_stock_kt_org", e.stock_kt_org_name.value_or("")),
+      line("admin_journal_stock_kt_inn", e.stock_kt_inn.value_or("")),
+      line("admin_journal_user_name", e.user_name),
+      line("admin_journal_user_email", e.user_email),
+      line("admin_journal_note", e.note.value_or("")),
+      line("ws_document_title", documents.empty() ? "-" : documents)};
 }
 
 Task<void> open_journal_documents(Gtk::Widget& context, StockJournalFull entry, bool operation) {
@@ -102,7 +93,8 @@ Task<void> show_journal_view_dialog(Gtk::Widget& context, StockJournalFull entry
     int row = 0;
     for (auto& [label, value] : journal_entry_card_lines(entry)) {
       auto* l = Gtk::make_managed<MyText>(
-          UiText::plain(label), MyTextOptions{.type = MyTextType::bodySmall, .font_weight = 600, .muted = true});
+          UiText::plain(label),
+          MyTextOptions{.type = MyTextType::bodySmall, .font_weight = 600, .muted = true});
       l->set_size_request(160, -1);
       l->set_valign(Gtk::ALIGN_START);
       grid->attach(*l, 0, row);
@@ -154,9 +146,10 @@ JournalStornoContent::JournalStornoContent(DialogCloser dialog, WsJournalListCon
   note_view_ = Gtk::make_managed<OperationNoteWithDocuments>(std::move(note));
   note_view_->set_margin_top(12);
   pack_start(*note_view_, Gtk::PACK_SHRINK);
-  storno_ = Gtk::make_managed<FormTextActionButton>(FormButtonOptions{
-      .label = UiText::key("admin_journal_cancel_entry"), .color = CssColor("#DC3545"),
-      .label_color = CssColor("#DC3545")});
+  storno_ = Gtk::make_managed<FormTextActionButton>(
+      FormButtonOptions{.label = UiText::key("admin_journal_cancel_entry"),
+                        .color = CssColor("#DC3545"),
+                        .label_color = CssColor("#DC3545")});
   storno_->set_halign(Gtk::ALIGN_END);
   storno_->set_margin_top(20);
   pack_start(*storno_, Gtk::PACK_SHRINK);
@@ -193,9 +186,9 @@ void JournalStornoContent::run() {
   const std::string note = text::trim(note_->text());
   std::optional<std::vector<std::string>> ids;
   if (!document_ids_.empty()) ids = document_ids_;
-  scope_.spawn(run_storno(this, controller_.held(controller_.storno_entry(
-                                    entry_.id, std::move(ids),
-                                    note.empty() ? std::nullopt : std::optional<std::string>(note)))));
+  scope_.spawn(run_storno(
+      this, controller_.held(controller_.storno_entry(
+                entry_.id, std::move(ids), note.empty() ? std::nullopt : std::optional<std::string>(note)))));
 }
 
 Task<void> JournalStornoContent::run_storno(JournalStornoContent* self, Task<bool> storno) {
