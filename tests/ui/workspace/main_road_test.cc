@@ -276,14 +276,6 @@ class WorkspaceStocks : public test::AppRoadTest {
     return found && found->get_mapped() ? found : nullptr;
   }
   bool modal_closed() { return root().overlay().modal_layer().empty(); }
-  template <typename M>
-  std::optional<M> last_request(const std::string& path) {
-    std::optional<M> message;
-    for (const auto& call : server.calls()) {
-      if (call.path == path) message = call.request<M>();
-    }
-    return message;
-  }
   // The panel's one balance line once shown, or none.
   std::optional<std::string> shown_balance(app::StockProductsPanel& panel) {
     if (panel.shown().empty()) return std::nullopt;
@@ -337,9 +329,9 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
     return receipt && receipt->quantity_field() && receipt->quantity_field()->get_mapped();
   })) << "the new product comes back from the search into the receipt";
   const auto made = last_request<quenlo::CreateProductRequest>("/quenlo.WsProductsService/Create");
-  ASSERT_TRUE(made);
-  EXPECT_EQ(made->name(), "Anchor bolt");
-  EXPECT_EQ(made->units().additional().at("box").to_base(), "12");
+  EXPECT_EQ(made.name(), "Anchor bolt");
+  ASSERT_EQ(made.units().additional().count("box"), 1u);
+  EXPECT_EQ(made.units().additional().at("box").to_base(), "12");
   ASSERT_EQ(receipt->product()->id, "p2");
   EXPECT_EQ(receipt->product()->name, "Anchor bolt");
   ASSERT_NE(receipt->unit_box(), nullptr);
@@ -373,12 +365,11 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   test::click_button(*receipt->buttons().save);
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); })) << "the receipt dialog stayed open";
   const auto booked = last_request<quenlo::CreateJournalEntryRequest>(stocks_method("CreateJournalEntry"));
-  ASSERT_TRUE(booked);
-  EXPECT_EQ(booked->quantity(), "24.000");
-  EXPECT_EQ(booked->stock_dt_id(), "s1");
-  EXPECT_EQ(booked->user_id(), "u1") << "the signed-in user";
-  EXPECT_EQ(booked->product_id(), "p2");
-  EXPECT_EQ(std::vector<std::string>(booked->document_ids().begin(), booked->document_ids().end()),
+  EXPECT_EQ(booked.quantity(), "24.000");
+  EXPECT_EQ(booked.stock_dt_id(), "s1");
+  EXPECT_EQ(booked.user_id(), "u1") << "the signed-in user";
+  EXPECT_EQ(booked.product_id(), "p2");
+  EXPECT_EQ(std::vector<std::string>(booked.document_ids().begin(), booked.document_ids().end()),
             std::vector<std::string>{"d1"});
   ASSERT_TRUE(test::run_until([&] { return shown_balance(panel) == std::optional<std::string>("24.000"); }));
   picture("7_balance");
@@ -424,10 +415,9 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   ASSERT_TRUE(test::run_until([&] { return calls_to(stocks_method("StornoJournalEntry")) == 1; }));
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); })) << "the reversal dialog stayed open";
   const auto reversed = last_request<quenlo::StornoJournalEntryRequest>(stocks_method("StornoJournalEntry"));
-  ASSERT_TRUE(reversed);
-  EXPECT_EQ(reversed->entry_id(), "j1");
-  EXPECT_EQ(reversed->user_id(), "u1");
-  EXPECT_EQ(reversed->note(), "wrong shelf");
+  EXPECT_EQ(reversed.entry_id(), "j1");
+  EXPECT_EQ(reversed.user_id(), "u1");
+  EXPECT_EQ(reversed.note(), "wrong shelf");
   ASSERT_TRUE(test::run_until([&] {
     return table.model().grid().row_count() == 2 && !table.model().fetching();
   })) << "the journal is read again";
@@ -510,10 +500,10 @@ TEST_F(WorkspaceStocks, InventoryTransferAndStockCsvFromTheWarehouseScreen) {
   test::click_button(*grid->buttons().save);
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); }));
   const auto counted = last_request<quenlo::InventoryStockRequest>(stocks_method("InventoryStock"));
-  ASSERT_TRUE(counted);
-  EXPECT_EQ(counted->stock_id(), "s1");
-  EXPECT_EQ(counted->user_id(), "u1");
-  EXPECT_EQ(counted->items(0).quantity(), "12.5");
+  EXPECT_EQ(counted.stock_id(), "s1");
+  EXPECT_EQ(counted.user_id(), "u1");
+  ASSERT_EQ(counted.items_size(), 1);
+  EXPECT_EQ(counted.items(0).quantity(), "12.5");
   ASSERT_TRUE(test::run_until([&] { return shown_balance(panel) == std::optional<std::string>("12.5"); }));
 
   // Transfer 2 to North, picked after the quantities.
@@ -541,11 +531,11 @@ TEST_F(WorkspaceStocks, InventoryTransferAndStockCsvFromTheWarehouseScreen) {
   test::press_key(window, GDK_KEY_Return);
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); }));
   const auto moved = last_request<quenlo::MoveProductRequest>(stocks_method("MoveProduct"));
-  ASSERT_TRUE(moved);
-  EXPECT_EQ(moved->from_stock_id(), "s1");
-  EXPECT_EQ(moved->to_stock_id(), "s2");
-  EXPECT_EQ(moved->user_id(), "u1");
-  EXPECT_EQ(moved->items(0).quantity(), "2");
+  EXPECT_EQ(moved.from_stock_id(), "s1");
+  EXPECT_EQ(moved.to_stock_id(), "s2");
+  EXPECT_EQ(moved.user_id(), "u1");
+  ASSERT_EQ(moved.items_size(), 1);
+  EXPECT_EQ(moved.items(0).quantity(), "2");
   ASSERT_TRUE(test::run_until([&] { return shown_balance(panel) == std::optional<std::string>("10.5"); }));
 
   // The ticked line saved as CSV.
@@ -577,9 +567,9 @@ TEST_F(WorkspaceStocks, InventoryTransferAndStockCsvFromTheWarehouseScreen) {
   ASSERT_TRUE(test::run_until([&] { return calls_to(stocks_method("AddProductCSV")) == 1; }))
       << plugins.files->open_requests.size();
   const auto imported = last_request<quenlo::StockCSVRequest>(stocks_method("AddProductCSV"));
-  EXPECT_EQ(imported->stock_id(), "s1");
-  EXPECT_EQ(imported->user_id(), "u1");
-  EXPECT_EQ(imported->data().rfind("name,full_name", 0), 0u) << "the header rewritten for the server";
+  EXPECT_EQ(imported.stock_id(), "s1");
+  EXPECT_EQ(imported.user_id(), "u1");
+  EXPECT_EQ(imported.data().rfind("name,full_name", 0), 0u) << "the header rewritten for the server";
   picture("ops_csv_import");
   expect_no_not_found();
 }
