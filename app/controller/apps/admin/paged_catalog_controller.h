@@ -11,7 +11,6 @@
 #pragma once
 
 #include <algorithm>
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -24,6 +23,7 @@
 
 #include "app/controller/apps/admin/catalog_notices.h"
 #include "app/controller/my_controller.h"
+#include "app/core/async/held_task.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/page.h"
@@ -107,9 +107,7 @@ class PagedCatalogController : public MyController {
   // so its busy marks are always undone.
   template <typename T>
   Task<T> held(Task<T> work) {
-    auto run = std::make_shared<HeldRun<T>>();
-    scope_.spawn(drive_held(run, std::move(work)));
-    co_return co_await HeldAwaiter<T>{run};
+    return held_in(scope_, std::move(work));
   }
 
   // --- paging ------------------------------------------------------------
@@ -307,43 +305,6 @@ class PagedCatalogController : public MyController {
   }
 
  private:
-  template <typename T>
-  struct HeldRun {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool finished = false;
-    std::coroutine_handle<> waiter;
-  };
-  template <typename T>
-  class HeldAwaiter {
-   public:
-    explicit HeldAwaiter(std::shared_ptr<HeldRun<T>> run) : run_(std::move(run)) {}
-    HeldAwaiter(HeldAwaiter&&) = default;
-    ~HeldAwaiter() {
-      if (run_) run_->waiter = {};
-    }
-    bool await_ready() const noexcept { return run_->finished; }
-    void await_suspend(std::coroutine_handle<> h) { run_->waiter = h; }
-    T await_resume() {
-      run_->waiter = {};
-      if (run_->error) std::rethrow_exception(run_->error);
-      return std::move(*run_->value);
-    }
-
-   private:
-    std::shared_ptr<HeldRun<T>> run_;
-  };
-  template <typename T>
-  static Task<void> drive_held(std::shared_ptr<HeldRun<T>> run, Task<T> work) {
-    try {
-      run->value.emplace(co_await std::move(work));
-    } catch (...) {
-      run->error = std::current_exception();
-    }
-    run->finished = true;
-    if (auto waiter = std::exchange(run->waiter, {})) waiter.resume();
-  }
-
   std::optional<std::string> search_or_none() const {
     return search_.empty() ? std::nullopt : std::optional<std::string>(search_);
   }

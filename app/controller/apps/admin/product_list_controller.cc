@@ -204,16 +204,25 @@ Task<PaginatedProducts> ProductListController::list_products_for_picker(int page
 
 Task<bool> ProductListController::create_product(ProductTexts texts, std::optional<Org> manufacturer,
                                                  UnitData units) {
-  if (text::trim(texts.name).empty()) {
+  NewProduct product{std::move(texts.name),    std::move(texts.full_name),   std::move(texts.model),
+                     std::move(texts.article), std::move(texts.description), std::move(manufacturer),
+                     std::move(units)};
+  auto create = create_product_id(std::move(product));
+  std::optional<std::string> id = co_await std::move(create);
+  co_return id.has_value();
+}
+
+Task<std::optional<std::string>> ProductListController::create_product_id(NewProduct product) {
+  if (text::trim(product.name).empty()) {
     notices().error_text(tr("admin_product_name_required"));
-    co_return false;
+    co_return std::nullopt;
   }
   begin_busy(kNewKey);
-  bool ok = false;
+  std::optional<std::string> created;
   try {
     std::optional<std::string> inn;
-    if (manufacturer && !manufacturer->inn.empty()) {
-      const Org& maker = *manufacturer;
+    if (product.manufacturer && !product.manufacturer->inn.empty()) {
+      const Org& maker = *product.manufacturer;
       inn = maker.inn;
       if (maker.source && *maker.source != kOrgSourceDb) {
         if (!services_.orgs) throw std::logic_error("The organisations service is not available.");
@@ -231,19 +240,18 @@ Task<bool> ProductListController::create_product(ProductTexts texts, std::option
         // Already in the workspace, or not copyable: the product is still made.
       }
     }
-    ProductTexts trimmed{text::trim(texts.name), text::trim(texts.full_name), text::trim(texts.model),
-                         text::trim(texts.article), text::trim(texts.description)};
-    auto create = products().create_product(std::move(trimmed), std::move(units), std::move(inn));
+    ProductTexts trimmed{text::trim(product.name), text::trim(product.full_name), text::trim(product.model),
+                         text::trim(product.article), text::trim(product.description)};
+    auto create = products().create_product(std::move(trimmed), std::move(product.units), std::move(inn));
     std::string id = co_await std::move(create);
-    (void)id;
     request_grid_reset();
     notices().info(tr("admin_product_created"));
-    ok = true;
+    created = std::move(id);
   } catch (...) {
     notices().error(std::current_exception(), "root.create_product.failed");
   }
   end_busy(kNewKey);
-  co_return ok;
+  co_return created;
 }
 
 Task<std::string> ProductListController::update_product(std::string id, ProductTexts texts) {

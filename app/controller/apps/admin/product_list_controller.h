@@ -37,6 +37,17 @@ struct ProductCatalogServices {
   WsUnitsUseCases* ws_units = nullptr;
 };
 
+// What a create sends, as the form hands it over.
+struct NewProduct {
+  std::string name;
+  std::string full_name;
+  std::string model;
+  std::string article;
+  std::string description;
+  std::optional<Org> manufacturer;
+  UnitData units;
+};
+
 class ProductListController : public PagedCatalogController<Product, std::string> {
  public:
   static constexpr const char* kTableRegion = "product_list_table";
@@ -66,6 +77,8 @@ class ProductListController : public PagedCatalogController<Product, std::string
   // The texts are sent trimmed; a manufacturer found only in the register
   // is added to the catalogue first and copied into the workspace.
   Task<bool> create_product(ProductTexts texts, std::optional<Org> manufacturer, UnitData units);
+  // The same, answering the new product's id (none after a failure, shown).
+  Task<std::optional<std::string>> create_product_id(NewProduct product);
   // Failures reach the caller.
   Task<std::string> update_product(std::string id, ProductTexts texts);
   Task<std::string> update_product_units(std::string id, UnitData units);

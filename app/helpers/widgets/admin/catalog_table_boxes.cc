@@ -1,5 +1,7 @@
 #include "app/helpers/widgets/admin/catalog_table_boxes.h"
 
+#include "app/helpers/widgets/admin/catalog_table_hooks.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -55,48 +57,6 @@ TableColumn text_column(std::string field, const char* title_key, double width, 
 
 TableIconButton icon_button(const char* id, const char* icon, const char* tooltip_key, TableColor color) {
   return TableIconButton{id, icon, tr(TrKey(tooltip_key)), color, true};
-}
-
-// The paging and the one-shot requests of a catalogue controller, with
-// `row` mapping its items.
-template <typename C, typename Item>
-Task<TableFetchPage> fetch_rows(C* controller, bool reset, TableRow (*row)(const C&, const Item&)) {
-  auto fetch = controller->fetch_page_for_scroll(reset);
-  auto page = co_await std::move(fetch);
-  TableFetchPage out;
-  out.is_last = page.is_last;
-  for (const auto& item : page.items) out.rows.push_back(row(*controller, item));
-  co_return out;
-}
-
-template <typename C, typename Item>
-ServerPagedTableHooks catalog_hooks(C& c, TableRow (*row)(const C&, const Item&), std::string failed_key) {
-  ServerPagedTableHooks h;
-  h.fetch = [&c, row](bool reset) { return fetch_rows<C, Item>(&c, reset, row); };
-  h.rows = [&c, row] {
-    std::vector<TableRow> rows;
-    for (const auto& item : c.rows()) rows.push_back(row(c, item));
-    return rows;
-  };
-  h.total = [&c] { return c.total(); };
-  h.more_pages = [&c] { return c.more_pages(); };
-  h.take_grid_reset = [&c] { return c.take_grid_reset_request(); };
-  h.take_row_sync = [&c] { return c.take_row_sync_request(); };
-  h.apply_search = [&c](std::string text) { c.reset_search_state(std::move(text)); };
-  h.fetch_failed = [failed_key](std::exception_ptr error) {
-    auto notices = catalog_notices();
-    notices.error(error, failed_key);
-  };
-  return h;
-}
-
-template <typename C>
-void check_all(C& c, bool checked) {
-  if (checked) {
-    c.spawn(c.select_all_filtered());
-  } else {
-    c.deselect_all_filtered();
-  }
 }
 
 TableRow org_row(const OrgListController& c, const Org& org) {
@@ -202,7 +162,7 @@ ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
   };
   s.on_row_checked = [&c, t](const TableRowCheckEvent& event) {
     if (event.kind == TableRowCheckEvent::Kind::all) {
-      check_all(c, event.checked);
+      check_all_rows(c, event.checked);
       return;
     }
     if (!event.row) return;
