@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/helpers/widgets/my_text.h"
 
@@ -22,10 +23,18 @@ struct CatalogListAction {
   std::function<void()> run;
 };
 
+// The lists' round floating button: `size` across, blue, with `icon`; at
+// the frame's bottom right (44 from the right, 56 from the bottom) unless
+// `corner` is false (a button inside a floating menu).
+void catalog_fab_style(Gtk::Button& button, const char* icon, int size, bool corner = true);
+
 class CatalogListPage : public Gtk::Box {
  public:
   CatalogListPage(const char* title_key, std::function<void()> reload, CatalogListAction first,
                   CatalogListAction second);
+  // Any number of actions on the selection, in this order.
+  CatalogListPage(const char* title_key, std::function<void()> reload,
+                  std::vector<CatalogListAction> actions);
 
   // The table goes below the toolbar.
   void set_table(Gtk::Widget& table);
@@ -34,8 +43,9 @@ class CatalogListPage : public Gtk::Box {
   void update(std::size_t selected, bool loading, bool busy);
 
   Gtk::Button& reload_button() { return reload_; }
-  Gtk::Button& first_action() { return first_; }
-  Gtk::Button& second_action() { return second_; }
+  Gtk::Button& first_action() { return *buttons_.at(0); }
+  Gtk::Button& second_action() { return *buttons_.at(1); }
+  Gtk::Button& action(std::size_t index) { return *buttons_.at(index); }
   const MyText& selection_text() const { return selection_; }
 
   // 24 from a width that rounds (to 20) to 1200 or more, else 12.
@@ -44,13 +54,11 @@ class CatalogListPage : public Gtk::Box {
  private:
   void style_action(Gtk::Button& button, const CatalogListAction& action, bool enabled);
 
-  CatalogListAction first_spec_;
-  CatalogListAction second_spec_;
+  std::vector<CatalogListAction> specs_;
   Gtk::Button reload_;
   Gtk::Box toolbar_{Gtk::ORIENTATION_HORIZONTAL, 12};
   MyText selection_;
-  Gtk::Button first_;
-  Gtk::Button second_;
+  std::vector<std::unique_ptr<Gtk::Button>> buttons_;
   Gtk::Box table_slot_{Gtk::ORIENTATION_VERTICAL};
   int inset_ = 0;
 };
