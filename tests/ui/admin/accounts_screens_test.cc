@@ -23,13 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename M>
-test::ScriptedReply ok(const M& message) {
-  test::ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
-
 quenlo::User proto_user(const std::string& id, const std::string& email, std::int64_t acl) {
   quenlo::User u;
   u.set_id(id);
@@ -79,7 +72,7 @@ class AccountsInTheApp : public test::AppRoadTest {
       answer.set_page(request.page());
       answer.set_limit(20);
       answer.set_total_pages(1);
-      return ok(answer);
+      return test::ok(answer);
     });
     server.respond("/quenlo.RootService/CreateUser", [a](const test::CapturedCall& call) {
       auto request = call.request<quenlo::CreateUserRequest>();
@@ -89,13 +82,13 @@ class AccountsInTheApp : public test::AppRoadTest {
       a->users.insert(a->users.begin(), user);
       quenlo::UserIdResponse answer;
       answer.set_id("n1");
-      return ok(answer);
+      return test::ok(answer);
     });
     server.respond("/quenlo.RootService/GetUser", [a](const test::CapturedCall& call) {
       std::lock_guard lock(a->mutex);
       quenlo::UserResponse answer;
       if (auto* u = a->find(call.request<quenlo::GetUserRequest>().id())) *answer.mutable_user() = *u;
-      return ok(answer);
+      return test::ok(answer);
     });
     server.respond("/quenlo.RootService/UpdateUser", [a](const test::CapturedCall& call) {
       auto request = call.request<quenlo::UpdateUserRequest>();
@@ -106,7 +99,7 @@ class AccountsInTheApp : public test::AppRoadTest {
       }
       quenlo::UserIdResponse answer;
       answer.set_id(request.id());
-      return ok(answer);
+      return test::ok(answer);
     });
     quenlo::UserIdResponse done;
     server.reply("/quenlo.RootService/BlockUser", done);
@@ -119,20 +112,6 @@ class AccountsInTheApp : public test::AppRoadTest {
     server.reply("/quenlo.RootService/GetUserConsentsRoot", consents);
   }
 
-  app::ModalLayer& layer() { return root().overlay().modal_layer(); }
-  template <typename T>
-  T* on_top() {
-    if (layer().empty()) return nullptr;
-    T* found = test::find_widget<T>(*layer().card(layer().top()));
-    return found && found->get_mapped() ? found : nullptr;
-  }
-  template <typename M>
-  M last_request(const std::string& path) {
-    M out;
-    for (const auto& call : server.calls())
-      if (call.path == path) out = call.request<M>();
-    return out;
-  }
   static std::size_t column_of(app::GenericTable& table, const std::string& field) {
     const auto& columns = table.model().columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
@@ -169,7 +148,8 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   // Create a user with the role "admin".
   test::click_button(page.create_button());
   app::UserFormContent* form = nullptr;
-  ASSERT_TRUE(test::run_until([&] { return (form = on_top<app::UserFormContent>()) != nullptr; }, 10s));
+  ASSERT_TRUE(
+      test::run_until([&] { return (form = on_top<app::UserFormContent>()) && form->get_mapped(); }, 10s));
   form->name_field().entry().set_text("Galina");
   form->email_field().entry().set_text("galina@mail.ru");
   ASSERT_NE(form->roles().check_of(2), nullptr);
@@ -188,7 +168,8 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   ASSERT_EQ(table.model().grid().row(vera).text("action"), "a2");
   painted_twice();
   click_cell(table, vera, column_of(table, "name"));
-  ASSERT_TRUE(test::run_until([&] { return (form = on_top<app::UserFormContent>()) != nullptr; }, 10s));
+  ASSERT_TRUE(
+      test::run_until([&] { return (form = on_top<app::UserFormContent>()) && form->get_mapped(); }, 10s));
   EXPECT_EQ(form->email_field().entry().get_text(), "vera@mail.ru");
   form->name_field().entry().set_text("Vera Orlova");
   painted_twice();
@@ -216,11 +197,17 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   // The user's legal consents from the edit dialog.
   painted_twice();
   click_cell(table, vera, column_of(table, "email"));
-  ASSERT_TRUE(test::run_until([&] { return (form = on_top<app::UserFormContent>()) != nullptr; }, 10s));
+  ASSERT_TRUE(
+      test::run_until([&] { return (form = on_top<app::UserFormContent>()) && form->get_mapped(); }, 10s));
   ASSERT_NE(form->consents_button(), nullptr);
   painted_twice();
   test::click_button(*form->consents_button());
-  ASSERT_TRUE(test::run_until([&] { return on_top<app::LegalConsentsDialogContent>() != nullptr; }, 10s));
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        auto* consents = on_top<app::LegalConsentsDialogContent>();
+        return consents && consents->get_mapped();
+      },
+      10s));
   ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.RootService/GetUserConsentsRoot") == 1u; }));
   EXPECT_EQ(last_request<quenlo::GetUserConsentsRootRequest>("/quenlo.RootService/GetUserConsentsRoot").id(),
             "a2");
@@ -272,7 +259,8 @@ TEST_F(AccountsInTheApp, TheAuditFindsADeletedUserAndOpensItsCard) {
   painted_twice();
   click_cell(table, 0, column_of(table, "id"));
   app::UserAuditCard* card = nullptr;
-  ASSERT_TRUE(test::run_until([&] { return (card = on_top<app::UserAuditCard>()) != nullptr; }, 10s));
+  ASSERT_TRUE(
+      test::run_until([&] { return (card = on_top<app::UserAuditCard>()) && card->get_mapped(); }, 10s));
   EXPECT_EQ(calls_to("/quenlo.RootService/SearchDeletionJournal"), 1u);
   EXPECT_TRUE(test::shows_text(*card, app::tr("admin_audit_origin_self")));
   EXPECT_TRUE(test::shows_text(*card, "sent-fp")) << "the sent fingerprint of the request";

@@ -340,7 +340,7 @@ TEST_F(ProfileInApp, TheReauthenticationLandingKeepsTheRequestWhenTheOldDialogsC
   test::run_task(app::PostAuthNavigator::instance().open_landing(std::nullopt));
   app::AccountDeletionScreen* page = nullptr;
   ASSERT_TRUE(test::run_until([&] {
-    page = dynamic_cast<app::AccountDeletionScreen*>(screen());
+    page = screen_as<app::AccountDeletionScreen>();
     return route() == "/app/account-deletion" && page && page->get_mapped();
   }));
   EXPECT_TRUE(page->form().holds_challenge()) << "the page adopts the pending request";
@@ -352,12 +352,12 @@ TEST_F(ProfileInApp, TheReauthenticationLandingKeepsTheRequestWhenTheOldDialogsC
   layer().signal_dismiss_requested().emit(layer().top());
   ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
   test::pump_for(100ms);
-  EXPECT_EQ(calls_to(kCancelDeletion), 0) << "the closed dialogs no longer own the request";
+  EXPECT_EQ(calls_to(kCancelDeletion), 0u) << "the closed dialogs no longer own the request";
   EXPECT_TRUE(app::SelfDeletionState::instance().pending_challenge().has_value());
   test::save_png(window, "account_deletion_landing");
 
   ASSERT_TRUE(root().navigator().off_all("/"));
-  ASSERT_TRUE(test::run_until([&] { return calls_to(kCancelDeletion) == 1; }))
+  ASSERT_TRUE(test::run_until([&] { return calls_to(kCancelDeletion) == 1u; }))
       << "leaving the page cancels the request it held";
 }
 
