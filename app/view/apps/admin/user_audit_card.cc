@@ -90,8 +90,7 @@ void match_row(Gtk::Box& card, const std::optional<bool>& match) {
 
 Gtk::Box* card_box() {
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  card->set_border_width(10);
-  set_widget_css(*card, "border: 1px solid alpha(currentColor, 0.15); border-radius: 8px;");
+  set_widget_css(*card, "border: 1px solid alpha(currentColor, 0.15); border-radius: 8px; padding: 10px;");
   return card;
 }
 
@@ -212,7 +211,8 @@ UserAuditCard::UserAuditCard(UserAuditCardData data, DialogHandle<bool> dialog)
     const CssColor color = *origin == "admin_audit_origin_admin" ? kAmber : kGreen;
     auto* banner = text(UiText::key(*origin), {.font_weight = 700, .color = color});
     banner->set_margin_top(4);
-    set_widget_css(*banner, "padding: 10px; border-radius: 8px; background: " + css_alpha(color, 31) + ";");
+    set_widget_css(*banner, "padding: 10px; border-radius: 8px; color: " + color +
+                                "; background: " + css_alpha(color, 31) + ";");
     body_.pack_start(*banner, Gtk::PACK_SHRINK);
   }
   const SelfDeletionCodeProof proof = self_deletion_code_proof(data_.journal);
