@@ -7,8 +7,10 @@
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
+#include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/apps/admin/org_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
+#include "app/view/apps/admin/user_audit_screen.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/apps/tools/ombrel_converter_screen.h"
 #include "app/view/apps/workspace/products/ws_product_list_screen.h"
@@ -90,6 +92,9 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/tools/ombrel-converter", screen_in<OmbrelConverterScreen>(frame)},
       {"/app/contact/org_list", screen_in<OrgListScreen>(frame)},
       {"/app/admin/unit_list", screen_in<UnitListScreen>(frame)},
+      {"/app/contact/member_list", screen_in<MemberListScreen>(frame)},
+      {"/app/ws/admin/users", screen_in<MemberListScreen>(frame)},
+      {"/app/admin/user-audit", screen_in<UserAuditScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       {"/app/admin/workspace_list", screen_in<AdminWorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},

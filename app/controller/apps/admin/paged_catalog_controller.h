@@ -132,7 +132,10 @@ class PagedCatalogController : public MyController {
 
   // The grid's page fetch; failures reach the table box.
   Task<ScrollPage> fetch_page_for_scroll(bool reset) {
-    if (reset) clear_rows();
+    if (reset) {
+      clear_rows();
+      co_await on_start_over();
+    }
     const std::int64_t before = page_;
     auto list = list_page(static_cast<int>(before + 1), search_or_none());
     CatalogPage<Item> answer = co_await std::move(list);
@@ -187,7 +190,8 @@ class PagedCatalogController : public MyController {
         auto all = list_all_keys();
         keys = co_await std::move(all);
       } else {
-        keys = co_await matching_keys(search_);
+        auto matching = list_matching_keys(search_);
+        keys = co_await std::move(matching);
       }
       for (const auto& key : keys) add_selected(key);
       all_selected_ = true;
@@ -213,10 +217,44 @@ class PagedCatalogController : public MyController {
   // One row: dropped locally, from the selection too, and the total
   // lowered at once.
   Task<bool> delete_one(Key key) {
+    std::function<Task<void>()> send = [this, key] { return delete_single(key); };
+    auto run = remove_one(key, std::move(send), setup_.deleted_text_key, setup_.delete_failed_key);
+    co_return co_await std::move(run);
+  }
+
+  // The selection in one batch. The notice tells what the server did: its
+  // per-item errors, one per line, or its count of deleted rows.
+  Task<void> delete_selected() {
+    std::function<Task<BatchResult>(std::vector<Key>)> send = [this](std::vector<Key> keys) {
+      return delete_batch(std::move(keys));
+    };
+    auto run = run_on_selection(std::move(send), setup_.deleted_text_key, setup_.delete_failed_key);
+    co_await std::move(run);
+  }
+
+ protected:
+  virtual Key key_of(const Item& item) const = 0;
+  virtual Task<CatalogPage<Item>> list_page(int page, std::optional<std::string> search) = 0;
+  virtual Task<std::vector<Key>> list_all_keys() = 0;
+  virtual Task<void> delete_single(Key key) = 0;
+  virtual Task<BatchResult> delete_batch(std::vector<Key> keys) = 0;
+
+  // Before the grid's first page of a pass (nothing by default).
+  virtual Task<void> on_start_over() { co_return; }
+
+  // The keys of every row matching `search`; by default its pages read
+  // through. A list whose server answers matching keys at once overrides it.
+  virtual Task<std::vector<Key>> list_matching_keys(std::string search) {
+    return matching_keys(std::move(search));
+  }
+
+  // One row removed by `send`: dropped locally and the total lowered at once.
+  Task<bool> remove_one(Key key, std::function<Task<void>()> send, std::string done_key,
+                        std::string failed_key) {
     begin_busy(key);
     bool ok = false;
     try {
-      auto remove = delete_single(key);
+      auto remove = send();
       co_await std::move(remove);
       std::vector<Item> kept;
       for (const auto& item : rows_) {
@@ -228,27 +266,19 @@ class PagedCatalogController : public MyController {
         selected_order_.erase(std::find(selected_order_.begin(), selected_order_.end(), key));
       }
       row_sync_ = true;
-      notices_.info(tr(TrKey(setup_.deleted_text_key)));
+      notices_.info(tr(TrKey(done_key)));
       ok = true;
     } catch (...) {
-      notices_.error(std::current_exception(), setup_.delete_failed_key);
+      notices_.error(std::current_exception(), failed_key);
     }
     end_busy(key);
     co_return ok;
   }
 
-  // The selection in one batch. The notice tells what the server did: its
-  // per-item errors, one per line, or its count of deleted rows.
-  Task<void> delete_selected() {
-    auto run = run_on_selection([this](std::vector<Key> keys) { return delete_batch(std::move(keys)); },
-                                setup_.deleted_text_key, setup_.delete_failed_key);
-    co_await std::move(run);
-  }
-
-  // One batch operation on the selection (all its keys busy meanwhile): on
-  // success the selection is emptied, the server's answer reported and
-  // page 1 read again; on failure the selection stays.
-  Task<void> run_on_selection(std::function<Task<BatchResult>(std::vector<Key>)> batch, std::string done_key,
+  // `send` applied to the selection in one batch, every key busy meanwhile;
+  // on success the selection is dropped, the server's answer reported and
+  // the list reloaded, on failure the selection stays for a retry.
+  Task<void> run_on_selection(std::function<Task<BatchResult>(std::vector<Key>)> send, std::string done_key,
                               std::string failed_key) {
     std::vector<Key> keys = selected_order_;
     if (keys.empty()) co_return;
@@ -256,8 +286,8 @@ class PagedCatalogController : public MyController {
     update_table_and_toolbar();
     bool reload = false;
     try {
-      auto call = batch(keys);
-      BatchResult result = co_await std::move(call);
+      auto batch = send(keys);
+      BatchResult result = co_await std::move(batch);
       drop_selection();
       report_batch(result, done_key);
       reload = true;
@@ -269,16 +299,10 @@ class PagedCatalogController : public MyController {
     if (reload) co_await load();
   }
 
- protected:
-  virtual Key key_of(const Item& item) const = 0;
-  virtual Task<CatalogPage<Item>> list_page(int page, std::optional<std::string> search) = 0;
-  virtual Task<std::vector<Key>> list_all_keys() = 0;
-  virtual Task<void> delete_single(Key key) = 0;
-  virtual Task<BatchResult> delete_batch(std::vector<Key> keys) = 0;
-
   const CatalogSetup& setup() const noexcept { return setup_; }
   const CatalogNotices& notices() const noexcept { return notices_; }
   void request_grid_reset() { grid_reset_ = true; }
+  void set_total(std::int64_t total) { total_ = std::max<std::int64_t>(0, total); }
   void set_rows(std::vector<Item> rows) {
     rows_ = std::move(rows);
     row_sync_ = true;

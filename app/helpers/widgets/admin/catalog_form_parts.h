@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/domain/entities/date_time.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/form_modal_template.h"
 #include "app/helpers/widgets/my_text.h"
@@ -24,6 +25,11 @@ Gtk::Widget* catalog_field(const UiText& title, QuenloTextField& field, bool rea
 // A managed field with `hint` (and the options given).
 QuenloTextField* catalog_text_field(UiText hint, QuenloTextFieldOptions options = {});
 Gtk::Widget* catalog_section_header(const UiText& title);
+// "dd/MM/yyyy HH:mm:ss" in local time, "-" for none: the read-only dates of
+// the administrators' dialogs (users, organisations).
+std::string catalog_dialog_time(const std::optional<DateTime>& time);
+// A read-only date row: the caption in a box 120 wide, the time beside it.
+Gtk::Widget* catalog_time_row(const char* caption_key, const std::optional<DateTime>& time);
 
 class SaveCancelButtons : public Gtk::Box {
  public:

@@ -1,15 +1,17 @@
 #include "app/helpers/widgets/admin/catalog_table_boxes.h"
 
-#include "app/helpers/widgets/admin/catalog_table_hooks.h"
-
 #include <charconv>
 #include <cstdio>
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/phone_utils.h"
+#include "app/helpers/widgets/admin/catalog_table_hooks.h"
+#include "app/helpers/widgets/admin/catalog_table_spec.h"
 
 namespace app {
 namespace {
+
+using namespace catalog_table;
 
 constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
 constexpr TableColor kGreen = TableColor::hex(0x43A047);
@@ -43,20 +45,6 @@ std::optional<std::int32_t> parse_id(std::string_view text) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return id;
-}
-
-TableColumn text_column(std::string field, const char* title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = title_key ? tr(TrKey(title_key)) : std::string();
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
-}
-
-TableIconButton icon_button(const char* id, const char* icon, const char* tooltip_key, TableColor color) {
-  return TableIconButton{id, icon, tr(TrKey(tooltip_key)), color, true};
 }
 
 TableRow org_row(const OrgListController& c, const Org& org) {
@@ -108,74 +96,6 @@ TableRow unit_table_row(const Unit& unit, bool checked) {
 }
 
 namespace {
-
-// What differs between the catalogue tables; the rest is one shape.
-template <typename C, typename Item, typename Key>
-struct CatalogTable {
-  const char* table_id;
-  TableRow (*row)(const C&, const Item&);
-  const char* failed_key;
-  // The row key from a cell's text; none when it is not one.
-  std::optional<Key> (*key_in)(std::string_view);
-  const char* check_field;  // the cell a one-row check reads the key from
-  std::vector<TableColumn> (*leading)();
-  std::vector<TableColumn> (*trailing)();
-  double action_width;
-  std::function<std::vector<TableIconButton>(const Item&)> buttons;
-  // A button press or a click on the row (`click_action`) with the row's item.
-  std::function<void(std::string_view, const Item&)> act;
-  const char* click_action = "edit";
-};
-
-template <typename C, typename Item, typename Key>
-ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                   CatalogTable<C, Item, Key> t) {
-  ServerPagedTableSetup s;
-  s.table_id = t.table_id;
-  s.filter_buffer = std::move(filter);
-  s.hooks = catalog_hooks<C, Item>(c, t.row, t.failed_key);
-  s.busy = [&c] { return c.any_busy(); };
-  s.columns = [&c, t] {
-    std::vector<TableColumn> columns{TableColumn::check_column()};
-    for (auto& column : t.leading()) columns.push_back(std::move(column));
-    TableColumn action = text_column("action", "action", t.action_width, t.action_width);
-    action.renderer = ButtonsCell{[&c, t](const TableCellContext& cell) -> std::optional<TableButtons> {
-      TableButtons buttons;
-      std::optional<Key> key = t.key_in(cell.row.text("action"));
-      const Item* item = key ? c.find(*key) : nullptr;
-      if (!item) return buttons;
-      buttons.busy = c.is_busy(*key);
-      if (!buttons.busy) buttons.buttons = t.buttons(*item);
-      return buttons;
-    }};
-    action.on_action = [&c, t](const TableCellContext& cell, std::string_view id) {
-      std::optional<Key> key = t.key_in(cell.row.text("action"));
-      const Item* item = key ? c.find(*key) : nullptr;
-      if (!item) return;
-      const Item copy = *item;
-      t.act(id, copy);
-    };
-    columns.push_back(std::move(action));
-    for (auto& column : t.trailing()) columns.push_back(std::move(column));
-    columns.back().resizable = false;
-    return columns;
-  };
-  s.on_row_checked = [&c, t](const TableRowCheckEvent& event) {
-    if (event.kind == TableRowCheckEvent::Kind::all) {
-      check_all_rows(c, event.checked);
-      return;
-    }
-    if (!event.row) return;
-    if (std::optional<Key> key = t.key_in(event.row->text(t.check_field)))
-      c.set_selected(*key, event.checked);
-  };
-  s.on_row_activated = [&c, t](const TableRow& row) {
-    std::optional<Key> key = row.key ? t.key_in(*row.key) : std::nullopt;
-    if (!key) key = t.key_in(row.text("action"));
-    if (const Item* item = key ? c.find(*key) : nullptr) t.act(t.click_action, *item);
-  };
-  return s;
-}
 
 std::optional<std::string> inn_in(std::string_view text) {
   if (text.empty()) return std::nullopt;
@@ -307,7 +227,7 @@ ServerPagedTableSetup AdminProductsTableBox::setup(ProductListController& c,
       "action",
       &product_leading,
       &product_trailing,
-      226,
+      [] { return 226.0; },
       buttons,
       [actions](std::string_view id, const Product& p) {
         if (id == "edit" && actions.edit) actions.edit(p);
@@ -336,7 +256,7 @@ ServerPagedTableSetup AdminOrgsTableBox::setup(OrgListController& c, Glib::RefPt
                                                       "inn",
                                                       &org_leading,
                                                       &org_trailing,
-                                                      130,
+                                                      [] { return 130.0; },
                                                       &org_buttons,
                                                       [actions](std::string_view id, const Org& org) {
                                                         if (id == "edit" && actions.edit) actions.edit(org);
@@ -363,7 +283,7 @@ ServerPagedTableSetup AdminUnitsTableBox::setup(UnitListController& c, Glib::Ref
                                                          "action",
                                                          &unit_leading,
                                                          &unit_trailing,
-                                                         140,
+                                                         [] { return 140.0; },
                                                          &unit_buttons,
                                                          [actions](std::string_view id, const Unit& unit) {
                                                            if (id == "edit" && actions.edit)

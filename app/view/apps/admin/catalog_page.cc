@@ -9,6 +9,19 @@
 
 namespace app {
 
+void catalog_fab_style(Gtk::Button& button, const char* icon, int size, bool corner) {
+  button.set_image_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  button.set_size_request(size, size);
+  button.set_halign(Gtk::ALIGN_END);
+  if (corner) {
+    button.set_valign(Gtk::ALIGN_END);
+    button.set_margin_end(44);
+    button.set_margin_bottom(56);
+  }
+  set_widget_css(button,
+                 "border-radius: " + std::to_string(size / 2) + "px; background: #1E88E5; color: #FFFFFF;");
+}
+
 int CatalogListPage::side_inset(int logical_width) {
   return page_gap_for_width(logical_width);
 }
@@ -38,7 +51,7 @@ CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> re
       if (specs_[i].run) specs_[i].run();
     });
     toolbar_.pack_start(*button, Gtk::PACK_SHRINK);
-    actions_.push_back(std::move(button));
+    buttons_.push_back(std::move(button));
   }
   pack_start(toolbar_, Gtk::PACK_SHRINK);
   table_slot_.set_margin_bottom(10);
@@ -71,7 +84,7 @@ void CatalogListPage::update(std::size_t selected, bool loading, bool busy) {
   reload_.set_sensitive(!loading && !busy);
   selection_.set_value(UiText::plain(tr("admin_selected") + " - " + std::to_string(selected)));
   const bool enabled = selected > 0 && !busy;
-  for (std::size_t i = 0; i < specs_.size(); ++i) style_action(*actions_[i], specs_[i], enabled);
+  for (std::size_t i = 0; i < specs_.size(); ++i) style_action(*buttons_[i], specs_[i], enabled);
 }
 
 }  // namespace app

@@ -1,5 +1,5 @@
 // The page both catalogue screens show inside the frame: the header with
-// its reload button, the selection toolbar (the selected count and the
+// its reload button, the selection toolbar (the selected count and two
 // actions on the selection) and the table below, with the side inset of
 // the administrators' lists (24 from a rounded width of 1200, else 12).
 #pragma once
@@ -23,10 +23,16 @@ struct CatalogListAction {
   std::function<void()> run;
 };
 
+// The lists' round floating button: `size` across, blue, with `icon`; at
+// the frame's bottom right (44 from the right, 56 from the bottom) unless
+// `corner` is false (a button inside a floating menu).
+void catalog_fab_style(Gtk::Button& button, const char* icon, int size, bool corner = true);
+
 class CatalogListPage : public Gtk::Box {
  public:
   CatalogListPage(const char* title_key, std::function<void()> reload, CatalogListAction first,
                   CatalogListAction second);
+  // Any number of actions on the selection, in this order.
   CatalogListPage(const char* title_key, std::function<void()> reload,
                   std::vector<CatalogListAction> actions);
 
@@ -37,9 +43,9 @@ class CatalogListPage : public Gtk::Box {
   void update(std::size_t selected, bool loading, bool busy);
 
   Gtk::Button& reload_button() { return reload_; }
-  Gtk::Button& first_action() { return *actions_[0]; }
-  Gtk::Button& second_action() { return *actions_[1]; }
-  Gtk::Button& action(std::size_t index) { return *actions_[index]; }
+  Gtk::Button& first_action() { return *buttons_.at(0); }
+  Gtk::Button& second_action() { return *buttons_.at(1); }
+  Gtk::Button& action(std::size_t index) { return *buttons_.at(index); }
   const MyText& selection_text() const { return selection_; }
 
   // 24 from a width that rounds (to 20) to 1200 or more, else 12.
@@ -52,7 +58,7 @@ class CatalogListPage : public Gtk::Box {
   Gtk::Button reload_;
   Gtk::Box toolbar_{Gtk::ORIENTATION_HORIZONTAL, 12};
   MyText selection_;
-  std::vector<std::unique_ptr<Gtk::Button>> actions_;
+  std::vector<std::unique_ptr<Gtk::Button>> buttons_;
   Gtk::Box table_slot_{Gtk::ORIENTATION_VERTICAL};
   int inset_ = 0;
 };

@@ -48,7 +48,7 @@ class ReportPeriodContent : public Gtk::Box {
   MyContainer* to_ = nullptr;
   MyText* from_value_ = nullptr;
   MyText* to_value_ = nullptr;
-  SaveCancelButtons buttons_;
+  StockFormButtons buttons_;
   UiScope scope_;  // last: dies first
 };
 
