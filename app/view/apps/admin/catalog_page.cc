@@ -39,6 +39,7 @@ CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> re
     if (second_spec_.run) second_spec_.run();
   });
   pack_start(toolbar_, Gtk::PACK_SHRINK);
+  pack_start(filters_slot_, Gtk::PACK_SHRINK);
   table_slot_.set_margin_bottom(10);
   pack_start(table_slot_, Gtk::PACK_EXPAND_WIDGET);
   signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
@@ -65,12 +66,40 @@ void CatalogListPage::style_action(Gtk::Button& button, const CatalogListAction&
 }
 
 void CatalogListPage::update(std::size_t selected, bool loading, bool busy) {
-  reload_.set_tooltip_text(tr("refresh"));
-  reload_.set_sensitive(!loading && !busy);
-  selection_.set_value(UiText::plain(tr("admin_selected") + " - " + std::to_string(selected)));
   const bool enabled = selected > 0 && !busy;
-  style_action(first_, first_spec_, enabled);
-  style_action(second_, second_spec_, enabled);
+  update_each(selected, !loading && !busy, enabled, enabled);
+}
+
+void CatalogListPage::update_each(std::size_t selected, bool reload_enabled, bool first_enabled,
+                                  bool second_enabled) {
+  reload_.set_tooltip_text(tr("refresh"));
+  reload_.set_sensitive(reload_enabled);
+  selection_.set_value(UiText::plain(tr("admin_selected") + " - " + std::to_string(selected)));
+  style_action(first_, first_spec_, first_enabled);
+  style_action(second_, second_spec_, second_enabled);
+}
+
+void CatalogListPage::set_filters(Gtk::Widget& filters) {
+  for (auto* child : filters_slot_.get_children()) filters_slot_.remove(*child);
+  filters.set_margin_bottom(24);
+  filters_slot_.pack_start(filters, Gtk::PACK_SHRINK);
+  filters.show();
+}
+
+void CatalogListPage::set_second_action_shown(bool shown) {
+  second_.set_no_show_all(true);
+  second_.set_visible(shown);
+}
+
+void CatalogListPage::style_add_button(Gtk::Button& button, const char* tooltip_key) {
+  button.set_image_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  button.set_tooltip_text(tr(TrKey(tooltip_key)));
+  button.set_halign(Gtk::ALIGN_END);
+  button.set_valign(Gtk::ALIGN_END);
+  button.set_margin_end(44);
+  button.set_margin_bottom(56);
+  button.set_size_request(56, 56);
+  set_widget_css(button, "border-radius: 28px; background: #1E88E5; color: #FFFFFF;");
 }
 
 }  // namespace app

@@ -126,14 +126,7 @@ OrgListPage::OrgListPage(OrgListController& controller, ControllerRegistry& regi
       std::make_unique<AdminOrgsTableBox>(controller_, filter_, std::move(actions), appearance, storage);
   page_->set_table(*table_box_);
 
-  add_.set_image_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  add_.set_tooltip_text(tr("admin_create_org_title"));
-  add_.set_halign(Gtk::ALIGN_END);
-  add_.set_valign(Gtk::ALIGN_END);
-  add_.set_margin_end(44);
-  add_.set_margin_bottom(56);
-  add_.set_size_request(56, 56);
-  set_widget_css(add_, "border-radius: 28px; background: #1E88E5; color: #FFFFFF;");
+  CatalogListPage::style_add_button(add_, "admin_create_org_title");
   add_.signal_clicked().connect([this] { start_create(); });
   add_.show();
 
