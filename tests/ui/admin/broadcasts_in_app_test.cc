@@ -31,13 +31,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename M>
-test::ScriptedReply ok(const M& message) {
-  test::ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
+using test::ok;
 
 quenlo::Broadcast sent_broadcast() {
   quenlo::Broadcast b;

@@ -1,7 +1,5 @@
 #include "app/helpers/widgets/admin/controller_fed_table_box.h"
 
-#include <glibmm/main.h>
-
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/theme/theme_customizer.h"
 
@@ -22,22 +20,10 @@ ControllerFedTableBox::ControllerFedTableBox(ControllerFedListBase& controller, 
   show_all();
 }
 
-ControllerFedTableBox::~ControllerFedTableBox() {
-  after_frame_.disconnect();
-}
+ControllerFedTableBox::~ControllerFedTableBox() = default;
 
 void ControllerFedTableBox::rebuild() {
-  if (customizer_) {
-    const ThemeMode mode = customizer_->theme();
-    if (seen_mode_ && *seen_mode_ != mode && !after_frame_.connected()) {
-      // The grid takes its colours when it is built: once more after this frame.
-      after_frame_ = Glib::signal_idle().connect([this] {
-        rebuild();
-        return false;
-      });
-    }
-    seen_mode_ = mode;
-  }
+  if (customizer_) theme_watch_.check(customizer_->theme(), [this] { rebuild(); });
 
   auto rows = std::make_shared<std::vector<TableRow>>(setup_.rows());
   shown_.clear();

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/controller/apps/admin/controller_fed_list.h"
-#include "app/helpers/services/storage/theme_settings.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
+#include "app/helpers/widgets/generic_table/theme_mode_watch.h"
 
 namespace app {
 
@@ -62,11 +62,10 @@ class ControllerFedTableBox : public Gtk::Box {
   ControllerFedListBase& controller_;
   ControllerFedTableSetup setup_;
   ThemeCustomizer* customizer_;
-  std::optional<ThemeMode> seen_mode_;
   std::vector<std::string> shown_;
   Gtk::Label counter_;
   std::unique_ptr<GenericTable> table_;
-  sigc::connection after_frame_;
+  ThemeModeWatch theme_watch_;
 };
 
 }  // namespace app

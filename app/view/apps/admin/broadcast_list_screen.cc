@@ -8,6 +8,7 @@
 #include "app/helpers/theme/theme_customizer.h"
 #include "app/helpers/utils/broadcast_labels.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/view/apps/admin/broadcast_create_dialog.h"
 #include "app/view/apps/admin/broadcast_view_dialog.h"
 #include "app/view/layouts/frame_context.h"
@@ -17,16 +18,6 @@
 
 namespace app {
 namespace {
-
-TableColumn text_column(std::string field, const char* title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = tr(TrKey(title_key));
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
-}
 
 TableColor status_color(std::string_view status) {
   if (status == "pending") return TableColor::hex(0xFFB74D);
@@ -38,8 +29,8 @@ TableColor status_color(std::string_view status) {
 std::vector<TableColumn> broadcast_columns() {
   std::vector<TableColumn> columns;
   columns.push_back(TableColumn::check_column());
-  columns.push_back(text_column("title", "admin_broadcast_col_title", 280, 160));
-  TableColumn status = text_column("status", "status", 140, 110);
+  columns.push_back(table_text_column("title", "admin_broadcast_col_title", 280, 160));
+  TableColumn status = table_text_column("status", "status", 140, 110);
   status.renderer = BadgeCell{[](const TableCellContext& c) -> std::optional<TableBadge> {
     if (!c.row.key) return std::nullopt;
     TableBadge badge;
@@ -49,12 +40,12 @@ std::vector<TableColumn> broadcast_columns() {
     return badge;
   }};
   columns.push_back(std::move(status));
-  columns.push_back(text_column("target", "admin_broadcast_target", 160, 120));
-  columns.push_back(text_column("platforms", "admin_broadcast_col_platforms", 200, 140));
-  columns.push_back(text_column("version", "admin_broadcast_col_version", 120, 90));
-  columns.push_back(text_column("send_at", "admin_broadcast_col_send_at", 160, 120));
-  columns.push_back(text_column("recipients", "admin_broadcast_col_recipients", 120, 90));
-  columns.push_back(text_column("author", "admin_broadcast_col_author", 200, 140));
+  columns.push_back(table_text_column("target", "admin_broadcast_target", 160, 120));
+  columns.push_back(table_text_column("platforms", "admin_broadcast_col_platforms", 200, 140));
+  columns.push_back(table_text_column("version", "admin_broadcast_col_version", 120, 90));
+  columns.push_back(table_text_column("send_at", "admin_broadcast_col_send_at", 160, 120));
+  columns.push_back(table_text_column("recipients", "admin_broadcast_col_recipients", 120, 90));
+  columns.push_back(table_text_column("author", "admin_broadcast_col_author", 200, 140));
   return columns;
 }
 
