@@ -139,7 +139,7 @@ Task<BroadcastListController::Page> BroadcastListController::run_fetch(Broadcast
                                                                        std::int64_t page) {
   auto call = self->use_cases().list_broadcasts(static_cast<std::int32_t>(page), self->api_status());
   PaginatedBroadcasts found = co_await std::move(call);
-  co_return Page{std::move(found.items), found.total, found.page, found.total_pages};
+  co_return found;
 }
 
 Task<void> BroadcastListController::toggle_status(std::string status) {

@@ -16,6 +16,7 @@
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
+#include "app/domain/entities/page.h"
 
 namespace app {
 
@@ -115,19 +116,11 @@ class ControllerFedListBase : public MyController {
   UiScope scope_;  // last: dies first
 };
 
-// One page as the list's source answers it.
-template <typename Item>
-struct ControllerFedPage {
-  std::vector<Item> items;
-  std::int64_t total = 0;
-  std::int64_t page = 0;
-  std::int64_t total_pages = 0;
-};
-
 template <typename Item>
 class ControllerFedList : public ControllerFedListBase {
  public:
-  using Page = ControllerFedPage<Item>;
+  // One page as the list's source answers it.
+  using Page = Paginated<Item>;
   using ControllerFedListBase::ControllerFedListBase;
 
   Task<void> load_first(bool silent = false) override { return run_load_first(this, silent); }
