@@ -8,6 +8,7 @@
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
 #include "app/view/apps/admin/member_list_screen.h"
+#include "app/view/apps/admin/broadcast_list_screen.h"
 #include "app/view/apps/admin/org_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
 #include "app/view/apps/admin/user_audit_screen.h"
@@ -95,6 +96,7 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/contact/member_list", screen_in<MemberListScreen>(frame)},
       {"/app/ws/admin/users", screen_in<MemberListScreen>(frame)},
       {"/app/admin/user-audit", screen_in<UserAuditScreen>(frame)},
+      {"/app/admin/broadcasts", screen_in<AdminBroadcastListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       {"/app/admin/workspace_list", screen_in<AdminWorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},

@@ -7,6 +7,7 @@
 #include "app/helpers/utils/validators/phone_utils.h"
 #include "app/helpers/widgets/admin/catalog_table_hooks.h"
 #include "app/helpers/widgets/admin/catalog_table_spec.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 
 namespace app {
 namespace {
@@ -103,22 +104,23 @@ std::optional<std::string> inn_in(std::string_view text) {
 }
 
 std::vector<TableColumn> org_leading() {
-  return {text_column("short_name", "admin_org_name", 200, 200),
-          text_column("inn", "admin_org_inn", 120, 100), text_column("ogrn", "admin_org_ogrn", 140, 110),
-          text_column("kpp", "admin_org_kpp", 100, 80),
-          text_column("branches", "admin_org_branches", 80, 60)};
+  return {table_text_column("short_name", "admin_org_name", 200, 200),
+          table_text_column("inn", "admin_org_inn", 120, 100),
+          table_text_column("ogrn", "admin_org_ogrn", 140, 110),
+          table_text_column("kpp", "admin_org_kpp", 100, 80),
+          table_text_column("branches", "admin_org_branches", 80, 60)};
 }
 
 std::vector<TableColumn> org_trailing() {
-  return {text_column("full_name", "admin_org_full_name", 250, 200),
-          text_column("management_post", "admin_org_director_position", 220, 220),
-          text_column("management_full_name", "admin_org_director_name", 180, 180),
-          text_column("address_full", "admin_org_full_address", 130, 130),
-          text_column("actual_address", "admin_org_actual_address", 130, 130),
-          text_column("phones", "admin_org_contacts", 120, 120),
-          text_column("emails", "admin_org_emails", 160, 120),
-          text_column("ogrn_date", "admin_org_date_ogrn", 150, 120),
-          text_column("registration_date", "admin_org_date_reg", 150, 120)};
+  return {table_text_column("full_name", "admin_org_full_name", 250, 200),
+          table_text_column("management_post", "admin_org_director_position", 220, 220),
+          table_text_column("management_full_name", "admin_org_director_name", 180, 180),
+          table_text_column("address_full", "admin_org_full_address", 130, 130),
+          table_text_column("actual_address", "admin_org_actual_address", 130, 130),
+          table_text_column("phones", "admin_org_contacts", 120, 120),
+          table_text_column("emails", "admin_org_emails", 160, 120),
+          table_text_column("ogrn_date", "admin_org_date_ogrn", 150, 120),
+          table_text_column("registration_date", "admin_org_date_reg", 150, 120)};
 }
 
 std::vector<TableIconButton> org_buttons(const Org&) {
@@ -128,15 +130,15 @@ std::vector<TableIconButton> org_buttons(const Org&) {
 }
 
 std::vector<TableColumn> unit_leading() {
-  return {text_column("name", "admin_unit_name", 200, 150),
-          text_column("base_name", "admin_unit_base_name", 140, 100),
-          text_column("precision", "admin_unit_precision", 100, 80),
-          text_column("additional_count", "admin_unit_additional", 160, 120)};
+  return {table_text_column("name", "admin_unit_name", 200, 150),
+          table_text_column("base_name", "admin_unit_base_name", 140, 100),
+          table_text_column("precision", "admin_unit_precision", 100, 80),
+          table_text_column("additional_count", "admin_unit_additional", 160, 120)};
 }
 
 std::vector<TableColumn> unit_trailing() {
-  return {text_column("created_at", "admin_unit_created_at", 150, 120),
-          text_column("updated_at", "admin_unit_updated_at", 150, 120)};
+  return {table_text_column("created_at", "admin_unit_created_at", 150, 120),
+          table_text_column("updated_at", "admin_unit_updated_at", 150, 120)};
 }
 
 std::vector<TableIconButton> unit_buttons(const Unit&) {

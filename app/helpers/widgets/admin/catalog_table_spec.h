@@ -14,17 +14,12 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/admin/catalog_table_hooks.h"
 #include "app/helpers/widgets/admin/server_paged_table_box.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 
 namespace app::catalog_table {
 
 inline TableColumn text_column(std::string field, const char* title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = title_key ? tr(TrKey(title_key)) : std::string();
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
+  return table_text_column(std::move(field), title_key, width, min_width);
 }
 
 inline TableIconButton icon_button(const char* id, const char* icon, const char* tooltip_key,

@@ -54,6 +54,7 @@ CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> re
     buttons_.push_back(std::move(button));
   }
   pack_start(toolbar_, Gtk::PACK_SHRINK);
+  pack_start(filters_slot_, Gtk::PACK_SHRINK);
   table_slot_.set_margin_bottom(10);
   pack_start(table_slot_, Gtk::PACK_EXPAND_WIDGET);
   signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
@@ -80,11 +81,35 @@ void CatalogListPage::style_action(Gtk::Button& button, const CatalogListAction&
 }
 
 void CatalogListPage::update(std::size_t selected, bool loading, bool busy) {
-  reload_.set_tooltip_text(tr("refresh"));
-  reload_.set_sensitive(!loading && !busy);
-  selection_.set_value(UiText::plain(tr("admin_selected") + " - " + std::to_string(selected)));
   const bool enabled = selected > 0 && !busy;
-  for (std::size_t i = 0; i < specs_.size(); ++i) style_action(*buttons_[i], specs_[i], enabled);
+  update_each(selected, !loading && !busy, std::vector<bool>(specs_.size(), enabled));
+}
+
+void CatalogListPage::update_each(std::size_t selected, bool reload_enabled,
+                                  std::vector<bool> actions_enabled) {
+  reload_.set_tooltip_text(tr("refresh"));
+  reload_.set_sensitive(reload_enabled);
+  selection_.set_value(UiText::plain(tr("admin_selected") + " - " + std::to_string(selected)));
+  for (std::size_t i = 0; i < specs_.size(); ++i)
+    style_action(*buttons_[i], specs_[i], i < actions_enabled.size() && actions_enabled[i]);
+}
+
+void CatalogListPage::set_filters(Gtk::Widget& filters) {
+  for (auto* child : filters_slot_.get_children()) filters_slot_.remove(*child);
+  filters.set_margin_bottom(24);
+  filters_slot_.pack_start(filters, Gtk::PACK_SHRINK);
+  filters.show();
+}
+
+void CatalogListPage::set_second_action_shown(bool shown) {
+  if (buttons_.size() < 2) return;
+  buttons_[1]->set_no_show_all(true);
+  buttons_[1]->set_visible(shown);
+}
+
+void CatalogListPage::style_add_button(Gtk::Button& button, const char* tooltip_key) {
+  catalog_fab_style(button, "list-add-symbolic", 56);
+  button.set_tooltip_text(tr(TrKey(tooltip_key)));
 }
 
 }  // namespace app

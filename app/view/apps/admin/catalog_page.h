@@ -41,6 +41,11 @@ class CatalogListPage : public Gtk::Box {
   // The controller's state: reload while idle, the actions with a selection
   // and nothing busy.
   void update(std::size_t selected, bool loading, bool busy);
+  // The same with each control's own condition, one flag an action.
+  void update_each(std::size_t selected, bool reload_enabled, std::vector<bool> actions_enabled);
+  // The list's own filters, between the selection toolbar and the table.
+  void set_filters(Gtk::Widget& filters);
+  void set_second_action_shown(bool shown);
 
   Gtk::Button& reload_button() { return reload_; }
   Gtk::Button& first_action() { return *buttons_.at(0); }
@@ -50,6 +55,8 @@ class CatalogListPage : public Gtk::Box {
 
   // 24 from a width that rounds (to 20) to 1200 or more, else 12.
   static int side_inset(int logical_width);
+  // The round blue add button the frame floats over the list's lower right.
+  static void style_add_button(Gtk::Button& button, const char* tooltip_key);
 
  private:
   void style_action(Gtk::Button& button, const CatalogListAction& action, bool enabled);
@@ -59,6 +66,7 @@ class CatalogListPage : public Gtk::Box {
   Gtk::Box toolbar_{Gtk::ORIENTATION_HORIZONTAL, 12};
   MyText selection_;
   std::vector<std::unique_ptr<Gtk::Button>> buttons_;
+  Gtk::Box filters_slot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box table_slot_{Gtk::ORIENTATION_VERTICAL};
   int inset_ = 0;
 };

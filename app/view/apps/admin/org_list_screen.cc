@@ -53,8 +53,7 @@ OrgListPage::OrgListPage(OrgListController& controller, ControllerRegistry& regi
       std::make_unique<AdminOrgsTableBox>(controller_, filter_, std::move(actions), appearance, storage);
   page_->set_table(*table_box_);
 
-  catalog_fab_style(add_, "list-add-symbolic", 56);
-  add_.set_tooltip_text(tr("admin_create_org_title"));
+  CatalogListPage::style_add_button(add_, "admin_create_org_title");
   add_.signal_clicked().connect([this] { start_create(); });
   add_.show();
 

@@ -13,6 +13,7 @@
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/app_page_header.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/helpers/widgets/journal/product_journal_dialog.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/stock/stock_edit_dialogs.h"
@@ -29,16 +30,6 @@ constexpr const char* kBlue = "#1E88E5";
 constexpr const char* kAmber = "#FFB300";
 constexpr const char* kOrange = "#FB8C00";
 constexpr const char* kRed = "#E53935";
-
-TableColumn text_column(std::string field, const char* title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = title_key ? tr(TrKey(title_key)) : std::string();
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
-}
 
 std::string unit_name(const StockProductEntry& line) {
   return line.product_units ? line.product_units->base.name : std::string();
@@ -147,12 +138,12 @@ void StockProductsPanel::rebuild() {
 
   std::vector<TableColumn> columns;
   columns.push_back(TableColumn::check_column());
-  columns.push_back(text_column("name", "admin_product_name", 200, 120));
-  columns.push_back(text_column("model", "ws_stock_col_model", 150, 100));
-  columns.push_back(text_column("article", "admin_product_article", 130, 90));
-  columns.push_back(text_column("manufacturer", "admin_product_manufacturer", 160, 100));
-  columns.push_back(text_column("unit", "ws_stock_col_unit", 90, 60));
-  columns.push_back(text_column("balance", "ws_stock_quantity", 110, 80));
+  columns.push_back(table_text_column("name", "admin_product_name", 200, 120));
+  columns.push_back(table_text_column("model", "ws_stock_col_model", 150, 100));
+  columns.push_back(table_text_column("article", "admin_product_article", 130, 90));
+  columns.push_back(table_text_column("manufacturer", "admin_product_manufacturer", 160, 100));
+  columns.push_back(table_text_column("unit", "ws_stock_col_unit", 90, 60));
+  columns.push_back(table_text_column("balance", "ws_stock_quantity", 110, 80));
 
   static const auto fields =
       TableFields::make({"check", "name", "model", "article", "manufacturer", "unit", "balance"});
