@@ -8,6 +8,7 @@
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
 #include "app/view/apps/admin/org_list_screen.h"
+#include "app/view/apps/admin/promo_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/apps/tools/ombrel_converter_screen.h"
@@ -87,6 +88,7 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/tools/ombrel-converter", screen_in<OmbrelConverterScreen>(frame)},
       {"/app/contact/org_list", screen_in<OrgListScreen>(frame)},
       {"/app/admin/unit_list", screen_in<UnitListScreen>(frame)},
+      {"/app/admin/promo", screen_in<AdminPromoListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},
       {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},

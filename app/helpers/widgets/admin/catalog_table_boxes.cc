@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/controller/apps/admin/promo_days.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/phone_utils.h"
 
@@ -13,6 +14,9 @@ constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
 constexpr TableColor kGreen = TableColor::hex(0x43A047);
 constexpr TableColor kRed = TableColor::hex(0xDC3545);
 constexpr TableColor kAmber = TableColor::hex(0xFFA000);
+constexpr TableColor kGrey = TableColor::hex(0x9E9E9E);
+constexpr TableColor kOrange = TableColor::hex(0xF57C00);
+constexpr TableColor kGreenDark = TableColor::hex(0x388E3C);
 
 std::string or_dash(const std::optional<std::string>& text) {
   return text && !text->empty() ? *text : "-";
@@ -145,6 +149,20 @@ TableRow unit_table_row(const Unit& unit, bool checked) {
   return row;
 }
 
+TableRow promo_table_row(const PromoCode& promo, bool checked) {
+  static const auto fields = TableFields::make(
+      {"check", "code", "source", "percent", "status", "valid_from", "valid_until", "uses", "action"});
+  TableRow row(fields,
+               std::vector<std::optional<std::string>>{
+                   "", promo.code, promo.source, std::to_string(promo.discount_percent) + "%",
+                   promo.is_active ? "active" : "inactive", promo_day_text(promo_day_of(promo.valid_from)),
+                   promo_day_text(promo_last_day(promo.valid_until)), std::to_string(promo.redemption_count),
+                   promo.id});
+  row.key = promo.id;
+  row.checked = checked;
+  return row;
+}
+
 namespace {
 
 // What differs between the catalogue tables; the rest is one shape.
@@ -159,9 +177,11 @@ struct CatalogTable {
   std::vector<TableColumn> (*leading)();
   std::vector<TableColumn> (*trailing)();
   double action_width;
-  std::vector<TableIconButton> (*buttons)();
+  std::vector<TableIconButton> (*buttons)(const Item&);
   // A button press or a click on the row ("edit") with the row's item.
   std::function<void(std::string_view, const Item&)> act;
+  // Check-all takes the loaded rows instead of asking the server.
+  bool select_loaded = false;
 };
 
 template <typename C, typename Item, typename Key>
@@ -179,9 +199,10 @@ ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
     action.renderer = ButtonsCell{[&c, t](const TableCellContext& cell) -> std::optional<TableButtons> {
       TableButtons buttons;
       std::optional<Key> key = t.key_in(cell.row.text("action"));
-      if (!key || !c.find(*key)) return buttons;
+      const Item* item = key ? c.find(*key) : nullptr;
+      if (!item) return buttons;
       buttons.busy = c.is_busy(*key);
-      if (!buttons.busy) buttons.buttons = t.buttons();
+      if (!buttons.busy) buttons.buttons = t.buttons(*item);
       return buttons;
     }};
     action.on_action = [&c, t](const TableCellContext& cell, std::string_view id) {
@@ -198,6 +219,10 @@ ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
   };
   s.on_row_checked = [&c, t](const TableRowCheckEvent& event) {
     if (event.kind == TableRowCheckEvent::Kind::all) {
+      if (t.select_loaded && event.checked) {
+        c.select_loaded();
+        return;
+      }
       check_all(c, event.checked);
       return;
     }
@@ -237,7 +262,7 @@ std::vector<TableColumn> org_trailing() {
           text_column("registration_date", "admin_org_date_reg", 150, 120)};
 }
 
-std::vector<TableIconButton> org_buttons() {
+std::vector<TableIconButton> org_buttons(const Org&) {
   return {icon_button("edit", "document-edit-symbolic", "admin_action_edit", kBlue),
           icon_button("refresh", "view-refresh-symbolic", "refresh", kGreen),
           icon_button("delete", "user-trash-symbolic", "admin_action_delete", kRed)};
@@ -255,10 +280,45 @@ std::vector<TableColumn> unit_trailing() {
           text_column("updated_at", "admin_unit_updated_at", 150, 120)};
 }
 
-std::vector<TableIconButton> unit_buttons() {
+std::vector<TableIconButton> unit_buttons(const Unit&) {
   return {icon_button("edit", "document-edit-symbolic", "admin_action_edit", kBlue),
           icon_button("save", "document-save-symbolic", "admin_unit_save_to_file", kAmber),
           icon_button("delete", "user-trash-symbolic", "admin_action_delete", kRed)};
+}
+
+TableRow promo_row(const PromoListController& c, const PromoCode& promo) {
+  return promo_table_row(promo, c.is_selected(promo.id));
+}
+
+std::vector<TableColumn> promo_leading() {
+  TableColumn code = text_column("code", "admin_promo_code", 160, 80);
+  code.renderer = TextCell{[](const TableCellContext& cell) -> std::optional<TableCellText> {
+    return TableCellText{std::string(cell.row.text("code")), std::nullopt, 700};
+  }};
+  TableColumn status = text_column("status", "admin_tariff_status", 140, 110);
+  status.renderer = ChipsCell{[](const TableCellContext& cell) -> std::optional<std::vector<TableChip>> {
+    const bool active = cell.row.text("status") == "active";
+    return std::vector<TableChip>{active ? TableChip{tr("admin_tariff_status_active"), kGreen}
+                                         : TableChip{tr("admin_tariff_status_inactive"), kGrey}};
+  }};
+  return {std::move(code),
+          text_column("source", "admin_promo_source", 180, 80),
+          text_column("percent", "admin_promo_percent", 110, 80),
+          std::move(status),
+          text_column("valid_from", "admin_promo_valid_from", 140, 80),
+          text_column("valid_until", "admin_promo_valid_until", 140, 80),
+          text_column("uses", "admin_promo_uses", 90, 80)};
+}
+
+std::vector<TableColumn> no_columns() {
+  return {};
+}
+
+std::vector<TableIconButton> promo_buttons(const PromoCode& promo) {
+  return {promo.is_active
+              ? icon_button("deactivate", "media-playback-pause-symbolic", "admin_tariff_deactivate", kOrange)
+              : icon_button("activate", "media-playback-start-symbolic", "admin_tariff_activate", kGreenDark),
+          icon_button("delete", "user-trash-symbolic", "delete", kRed)};
 }
 
 }  // namespace
@@ -315,6 +375,38 @@ ServerPagedTableSetup AdminUnitsTableBox::setup(UnitListController& c, Glib::Ref
                                                            if (id == "delete" && actions.remove)
                                                              actions.remove(unit);
                                                          }};
+  return catalog_spec(c, std::move(filter), std::move(t));
+}
+
+}  // namespace app
+
+namespace app {
+
+PromosTableBox::PromosTableBox(PromoListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                               PromoRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
+                               Clock& clock)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
+                          clock) {}
+
+ServerPagedTableSetup PromosTableBox::setup(PromoListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                            PromoRowActions actions) {
+  CatalogTable<PromoListController, PromoCode, std::string> t{
+      kTableId,
+      &promo_row,
+      "root.promo_list.failed",
+      &inn_in,
+      "action",
+      &promo_leading,
+      &no_columns,
+      120,
+      &promo_buttons,
+      [actions](std::string_view id, const PromoCode& promo) {
+        if (id == "edit" && actions.edit) actions.edit(promo);
+        if (id == "activate" && actions.activate) actions.activate(promo);
+        if (id == "deactivate" && actions.deactivate) actions.deactivate(promo);
+        if (id == "delete" && actions.remove) actions.remove(promo);
+      },
+      true};
   return catalog_spec(c, std::move(filter), std::move(t));
 }
 

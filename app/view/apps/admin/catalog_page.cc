@@ -15,9 +15,13 @@ int CatalogListPage::side_inset(int logical_width) {
 
 CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> reload, CatalogListAction first,
                                  CatalogListAction second)
+    : CatalogListPage(title_key, std::move(reload),
+                      std::vector<CatalogListAction>{std::move(first), std::move(second)}) {}
+
+CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> reload,
+                                 std::vector<CatalogListAction> actions)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      first_spec_(std::move(first)),
-      second_spec_(std::move(second)),
+      specs_(std::move(actions)),
       selection_(UiText{}, MyTextOptions{.type = MyTextType::bodySmall, .font_weight = 600}) {
   reload_.set_image_from_icon_name("view-refresh-symbolic");
   reload_.set_relief(Gtk::RELIEF_NONE);
@@ -26,18 +30,16 @@ CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> re
   toolbar_.set_margin_top(24);
   toolbar_.set_margin_bottom(24);
   toolbar_.pack_start(selection_, Gtk::PACK_SHRINK);
-  for (auto* button : {&first_, &second_}) {
+  for (std::size_t i = 0; i < specs_.size(); ++i) {
+    auto button = std::make_unique<Gtk::Button>();
     button->set_relief(Gtk::RELIEF_NONE);
+    button->set_image_from_icon_name(specs_[i].icon);
+    button->signal_clicked().connect([this, i] {
+      if (specs_[i].run) specs_[i].run();
+    });
     toolbar_.pack_start(*button, Gtk::PACK_SHRINK);
+    buttons_.push_back(std::move(button));
   }
-  first_.set_image_from_icon_name(first_spec_.icon);
-  second_.set_image_from_icon_name(second_spec_.icon);
-  first_.signal_clicked().connect([this] {
-    if (first_spec_.run) first_spec_.run();
-  });
-  second_.signal_clicked().connect([this] {
-    if (second_spec_.run) second_spec_.run();
-  });
   pack_start(toolbar_, Gtk::PACK_SHRINK);
   table_slot_.set_margin_bottom(10);
   pack_start(table_slot_, Gtk::PACK_EXPAND_WIDGET);
@@ -69,8 +71,7 @@ void CatalogListPage::update(std::size_t selected, bool loading, bool busy) {
   reload_.set_sensitive(!loading && !busy);
   selection_.set_value(UiText::plain(tr("admin_selected") + " - " + std::to_string(selected)));
   const bool enabled = selected > 0 && !busy;
-  style_action(first_, first_spec_, enabled);
-  style_action(second_, second_spec_, enabled);
+  for (std::size_t i = 0; i < specs_.size(); ++i) style_action(*buttons_[i], specs_[i], enabled);
 }
 
 }  // namespace app

@@ -1,5 +1,5 @@
-// The page both catalogue screens show inside the frame: the header with
-// its reload button, the selection toolbar (the selected count and two
+// The page the catalogue screens show inside the frame: the header with
+// its reload button, the selection toolbar (the selected count and the
 // actions on the selection) and the table below, with the side inset of
 // the administrators' lists (24 from a rounded width of 1200, else 12).
 #pragma once
@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/helpers/widgets/my_text.h"
 
@@ -26,6 +27,8 @@ class CatalogListPage : public Gtk::Box {
  public:
   CatalogListPage(const char* title_key, std::function<void()> reload, CatalogListAction first,
                   CatalogListAction second);
+  CatalogListPage(const char* title_key, std::function<void()> reload,
+                  std::vector<CatalogListAction> actions);
 
   // The table goes below the toolbar.
   void set_table(Gtk::Widget& table);
@@ -34,8 +37,9 @@ class CatalogListPage : public Gtk::Box {
   void update(std::size_t selected, bool loading, bool busy);
 
   Gtk::Button& reload_button() { return reload_; }
-  Gtk::Button& first_action() { return first_; }
-  Gtk::Button& second_action() { return second_; }
+  Gtk::Button& first_action() { return action(0); }
+  Gtk::Button& second_action() { return action(1); }
+  Gtk::Button& action(std::size_t index) { return *buttons_.at(index); }
   const MyText& selection_text() const { return selection_; }
 
   // 24 from a width that rounds (to 20) to 1200 or more, else 12.
@@ -44,13 +48,11 @@ class CatalogListPage : public Gtk::Box {
  private:
   void style_action(Gtk::Button& button, const CatalogListAction& action, bool enabled);
 
-  CatalogListAction first_spec_;
-  CatalogListAction second_spec_;
+  std::vector<CatalogListAction> specs_;
   Gtk::Button reload_;
   Gtk::Box toolbar_{Gtk::ORIENTATION_HORIZONTAL, 12};
   MyText selection_;
-  Gtk::Button first_;
-  Gtk::Button second_;
+  std::vector<std::unique_ptr<Gtk::Button>> buttons_;
   Gtk::Box table_slot_{Gtk::ORIENTATION_VERTICAL};
   int inset_ = 0;
 };
