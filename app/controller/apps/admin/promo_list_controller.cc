@@ -136,13 +136,12 @@ Task<bool> PromoListController::deactivate_batch(std::vector<std::string> ids) {
   return run_batch(std::move(ids), operations().deactivate_batch);
 }
 
-Task<bool> PromoListController::create(PromoCodeDraft draft) {
+Task<bool> PromoListController::run_change(Task<PromoCode> call, const char* failed_key) {
   try {
-    auto call = operations().create(std::move(draft));
-    PromoCode created = co_await std::move(call);
-    (void)created;
+    PromoCode stored = co_await std::move(call);
+    (void)stored;
   } catch (...) {
-    notices().error(std::current_exception(), "root.promo.create_failed");
+    notices().error(std::current_exception(), failed_key);
     co_return false;
   }
   request_grid_reset();
@@ -150,18 +149,14 @@ Task<bool> PromoListController::create(PromoCodeDraft draft) {
   co_return true;
 }
 
+Task<bool> PromoListController::create(PromoCodeDraft draft) {
+  auto call = operations().create(std::move(draft));
+  return run_change(std::move(call), "root.promo.create_failed");
+}
+
 Task<bool> PromoListController::save(PromoCodeChange change) {
-  try {
-    auto call = operations().update(std::move(change));
-    PromoCode saved = co_await std::move(call);
-    (void)saved;
-  } catch (...) {
-    notices().error(std::current_exception(), kUpdateFailed);
-    co_return false;
-  }
-  request_grid_reset();
-  update_table();
-  co_return true;
+  auto call = operations().update(std::move(change));
+  return run_change(std::move(call), kUpdateFailed);
 }
 
 }  // namespace app
