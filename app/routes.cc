@@ -12,6 +12,8 @@
 #include "app/view/apps/admin/unit_list_screen.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/apps/tools/ombrel_converter_screen.h"
+#include "app/view/apps/workspace/products/ws_product_list_screen.h"
+#include "app/view/apps/workspace/reports/ws_reports_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
 #include "app/view/auth/auth_form_screens.h"
@@ -91,6 +93,8 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/admin/promo", screen_in<AdminPromoListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},
+      {"/app/ws/products", screen_in<WsProductListScreen>(frame)},
+      {"/app/ws/reports", screen_in<WsReportsScreen>(frame)},
       {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/invitations", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/config", screen_in<Error404Screen>(frame)},

@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -225,7 +226,8 @@ class PagedCatalogController : public MyController {
   }
 
   // --- deleting ----------------------------------------------------------
-  // One row: dropped locally and the total lowered at once.
+  // One row: dropped locally, from the selection too, and the total
+  // lowered at once.
   Task<bool> delete_one(Key key) {
     begin_busy(key);
     bool ok = false;
@@ -238,6 +240,9 @@ class PagedCatalogController : public MyController {
       }
       rows_ = std::move(kept);
       total_ = std::max<std::int64_t>(0, total_ - 1);
+      if (selected_.erase(key) > 0) {
+        selected_order_.erase(std::find(selected_order_.begin(), selected_order_.end(), key));
+      }
       row_sync_ = true;
       notices_.info(tr(TrKey(setup_.deleted_text_key)));
       ok = true;
@@ -251,19 +256,29 @@ class PagedCatalogController : public MyController {
   // The selection in one batch. The notice tells what the server did: its
   // per-item errors, one per line, or its count of deleted rows.
   Task<void> delete_selected() {
+    auto run = run_on_selection([this](std::vector<Key> keys) { return delete_batch(std::move(keys)); },
+                                setup_.deleted_text_key, setup_.delete_failed_key);
+    co_await std::move(run);
+  }
+
+  // One batch operation on the selection (all its keys busy meanwhile): on
+  // success the selection is emptied, the server's answer reported and
+  // page 1 read again; on failure the selection stays.
+  Task<void> run_on_selection(std::function<Task<BatchResult>(std::vector<Key>)> batch, std::string done_key,
+                              std::string failed_key) {
     std::vector<Key> keys = selected_order_;
     if (keys.empty()) co_return;
     for (const auto& key : keys) busy_.insert(key);
     update_table_and_toolbar();
     bool reload = false;
     try {
-      auto batch = delete_batch(keys);
-      BatchResult result = co_await std::move(batch);
+      auto call = batch(keys);
+      BatchResult result = co_await std::move(call);
       drop_selection();
-      report_batch(result, setup_.deleted_text_key);
+      report_batch(result, done_key);
       reload = true;
     } catch (...) {
-      notices_.error(std::current_exception(), setup_.delete_failed_key);
+      notices_.error(std::current_exception(), failed_key);
     }
     for (const auto& key : keys) busy_.erase(key);
     update_table_and_toolbar();

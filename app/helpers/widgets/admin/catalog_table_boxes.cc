@@ -15,8 +15,9 @@ constexpr TableColor kGreen = TableColor::hex(0x43A047);
 constexpr TableColor kRed = TableColor::hex(0xDC3545);
 constexpr TableColor kAmber = TableColor::hex(0xFFA000);
 constexpr TableColor kGrey = TableColor::hex(0x9E9E9E);
-constexpr TableColor kOrange = TableColor::hex(0xF57C00);
 constexpr TableColor kGreenDark = TableColor::hex(0x388E3C);
+constexpr TableColor kOrange = TableColor::hex(0xFB8C00);
+constexpr TableColor kBlueGrey = TableColor::hex(0x607D8B);
 
 std::string or_dash(const std::optional<std::string>& text) {
   return text && !text->empty() ? *text : "-";
@@ -177,9 +178,10 @@ struct CatalogTable {
   std::vector<TableColumn> (*leading)();
   std::vector<TableColumn> (*trailing)();
   double action_width;
-  std::vector<TableIconButton> (*buttons)(const Item&);
-  // A button press or a click on the row ("edit") with the row's item.
+  std::function<std::vector<TableIconButton>(const Item&)> buttons;
+  // A button press or a click on the row (`click_action`) with the row's item.
   std::function<void(std::string_view, const Item&)> act;
+  const char* click_action = "edit";
   // Check-all takes the loaded rows instead of asking the server.
   bool select_loaded = false;
 };
@@ -233,7 +235,7 @@ ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
   s.on_row_activated = [&c, t](const TableRow& row) {
     std::optional<Key> key = row.key ? t.key_in(*row.key) : std::nullopt;
     if (!key) key = t.key_in(row.text("action"));
-    if (const Item* item = key ? c.find(*key) : nullptr) t.act("edit", *item);
+    if (const Item* item = key ? c.find(*key) : nullptr) t.act(t.click_action, *item);
   };
   return s;
 }
@@ -321,7 +323,101 @@ std::vector<TableIconButton> promo_buttons(const PromoCode& promo) {
           icon_button("delete", "user-trash-symbolic", "delete", kRed)};
 }
 
+std::vector<TableColumn> product_leading() {
+  TableColumn active = text_column("is_active", "admin_product_is_active", 100, 80);
+  active.renderer = BadgeCell{[](const TableCellContext& cell) -> std::optional<TableBadge> {
+    const bool on = cell.row.text("is_active") == "true";
+    TableBadge badge;
+    badge.icon = on ? "object-select-symbolic" : "window-close-symbolic";
+    badge.color = on ? kGreen : kRed;
+    badge.round = true;
+    badge.size = 22;
+    return badge;
+  }};
+  return {text_column("name", "admin_product_name", 180, 120),
+          text_column("model", "admin_product_model", 140, 100),
+          text_column("article", "admin_product_article", 130, 90),
+          text_column("manufacturer", "admin_product_manufacturer", 160, 120), std::move(active)};
+}
+
+std::vector<TableColumn> product_trailing() {
+  return {text_column("full_name", "admin_product_full_name", 200, 140),
+          text_column("created_at", "admin_product_created_at", 150, 120),
+          text_column("updated_at", "admin_product_updated_at", 150, 120)};
+}
+
+TableRow product_row(const ProductListController& c, const Product& product) {
+  return product_table_row(product, c.is_selected(product.id));
+}
+
+std::optional<std::string> id_in(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  return std::string(text);
+}
+
 }  // namespace
+
+TableRow product_table_row(const Product& p, bool checked) {
+  static const auto fields =
+      TableFields::make({"check", "name", "model", "article", "manufacturer", "is_active", "action",
+                         "full_name", "created_at", "updated_at"});
+  std::string maker;
+  if (p.manufacturer)
+    maker = p.manufacturer->short_name ? *p.manufacturer->short_name : p.manufacturer->full_name;
+  TableRow row(fields, std::vector<std::optional<std::string>>{
+                           "", p.name, p.model.value_or(""), p.article.value_or(""), maker,
+                           p.is_active ? "true" : "false", p.id, p.full_name.value_or(""),
+                           unit_table_time(p.created_at), unit_table_time(p.updated_at)});
+  row.key = p.id;
+  row.checked = checked;
+  return row;
+}
+
+AdminProductsTableBox::AdminProductsTableBox(ProductListController& controller,
+                                             Glib::RefPtr<Gtk::EntryBuffer> filter, ProductRowActions actions,
+                                             AppearanceNotifier* appearance, LocalStorage* storage,
+                                             Clock& clock)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
+                          clock) {}
+
+ServerPagedTableSetup AdminProductsTableBox::setup(ProductListController& c,
+                                                   Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                                   ProductRowActions actions) {
+  // Analogs only when the screen offers them (inside a workspace).
+  const bool with_analogs = static_cast<bool>(actions.analogs);
+  auto buttons = [with_analogs](const Product& p) {
+    std::vector<TableIconButton> b{icon_button("edit", "document-edit-symbolic", "edit", kBlue)};
+    b.push_back(
+        p.is_active
+            ? icon_button("toggle", "media-playback-pause-symbolic", "admin_product_deactivate", kOrange)
+            : icon_button("toggle", "media-playback-start-symbolic", "admin_product_activate", kGreen));
+    b.push_back(icon_button("save", "document-save-symbolic", "admin_product_save_to_file", kAmber));
+    if (with_analogs)
+      b.push_back(icon_button("analogs", "insert-link-symbolic", "admin_product_analogs", kBlueGrey));
+    b.push_back(icon_button("delete", "user-trash-symbolic", "delete", kRed));
+    return b;
+  };
+  CatalogTable<ProductListController, Product, std::string> t{
+      kTableId,
+      &product_row,
+      "root.products_list.failed",
+      &id_in,
+      "action",
+      &product_leading,
+      &product_trailing,
+      226,
+      buttons,
+      [actions](std::string_view id, const Product& p) {
+        if (id == "edit" && actions.edit) actions.edit(p);
+        if (id == "toggle" && actions.toggle_active) actions.toggle_active(p);
+        if (id == "save" && actions.save_to_file) actions.save_to_file(p);
+        if (id == "analogs" && actions.analogs) actions.analogs(p);
+        if (id == "delete" && actions.remove) actions.remove(p);
+        if (id == "journal" && actions.journal) actions.journal(p);
+      },
+      "journal"};
+  return catalog_spec(c, std::move(filter), std::move(t));
+}
 
 AdminOrgsTableBox::AdminOrgsTableBox(OrgListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                      OrgRowActions actions, AppearanceNotifier* appearance,
@@ -406,6 +502,7 @@ ServerPagedTableSetup PromosTableBox::setup(PromoListController& c, Glib::RefPtr
         if (id == "deactivate" && actions.deactivate) actions.deactivate(promo);
         if (id == "delete" && actions.remove) actions.remove(promo);
       },
+      "edit",
       true};
   return catalog_spec(c, std::move(filter), std::move(t));
 }

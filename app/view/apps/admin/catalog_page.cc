@@ -38,7 +38,7 @@ CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> re
       if (specs_[i].run) specs_[i].run();
     });
     toolbar_.pack_start(*button, Gtk::PACK_SHRINK);
-    buttons_.push_back(std::move(button));
+    actions_.push_back(std::move(button));
   }
   pack_start(toolbar_, Gtk::PACK_SHRINK);
   table_slot_.set_margin_bottom(10);
@@ -71,7 +71,7 @@ void CatalogListPage::update(std::size_t selected, bool loading, bool busy) {
   reload_.set_sensitive(!loading && !busy);
   selection_.set_value(UiText::plain(tr("admin_selected") + " - " + std::to_string(selected)));
   const bool enabled = selected > 0 && !busy;
-  for (std::size_t i = 0; i < specs_.size(); ++i) style_action(*buttons_[i], specs_[i], enabled);
+  for (std::size_t i = 0; i < specs_.size(); ++i) style_action(*actions_[i], specs_[i], enabled);
 }
 
 }  // namespace app

@@ -1,4 +1,4 @@
-// The page the catalogue screens show inside the frame: the header with
+// The page both catalogue screens show inside the frame: the header with
 // its reload button, the selection toolbar (the selected count and the
 // actions on the selection) and the table below, with the side inset of
 // the administrators' lists (24 from a rounded width of 1200, else 12).
@@ -37,9 +37,9 @@ class CatalogListPage : public Gtk::Box {
   void update(std::size_t selected, bool loading, bool busy);
 
   Gtk::Button& reload_button() { return reload_; }
-  Gtk::Button& first_action() { return action(0); }
-  Gtk::Button& second_action() { return action(1); }
-  Gtk::Button& action(std::size_t index) { return *buttons_.at(index); }
+  Gtk::Button& first_action() { return *actions_[0]; }
+  Gtk::Button& second_action() { return *actions_[1]; }
+  Gtk::Button& action(std::size_t index) { return *actions_[index]; }
   const MyText& selection_text() const { return selection_; }
 
   // 24 from a width that rounds (to 20) to 1200 or more, else 12.
@@ -52,7 +52,7 @@ class CatalogListPage : public Gtk::Box {
   Gtk::Button reload_;
   Gtk::Box toolbar_{Gtk::ORIENTATION_HORIZONTAL, 12};
   MyText selection_;
-  std::vector<std::unique_ptr<Gtk::Button>> buttons_;
+  std::vector<std::unique_ptr<Gtk::Button>> actions_;
   Gtk::Box table_slot_{Gtk::ORIENTATION_VERTICAL};
   int inset_ = 0;
 };
