@@ -141,10 +141,17 @@ class PagedCatalogController : public MyController {
     CatalogPage<Item> answer = co_await std::move(list);
     take_counters(answer);
     std::vector<Item> merged = before == 0 ? std::vector<Item>{} : rows_;
-    merged.insert(merged.end(), answer.items.begin(), answer.items.end());
+    // A list that shifted between two requests repeats rows: each key once.
+    std::set<Key> seen;
+    for (const auto& item : merged) seen.insert(key_of(item));
+    std::vector<Item> added;
+    for (auto& item : answer.items) {
+      if (seen.insert(key_of(item)).second) added.push_back(std::move(item));
+    }
+    merged.insert(merged.end(), added.begin(), added.end());
     rows_ = std::move(merged);
     update({setup_.toolbar_region});
-    co_return ScrollPage{std::move(answer.items), page_ >= total_pages_};
+    co_return ScrollPage{std::move(added), page_ >= total_pages_};
   }
 
   // The filter's new text: counters and rows start over; the selection
@@ -174,6 +181,13 @@ class PagedCatalogController : public MyController {
   void clear_selection() {
     if (selected_order_.empty() && !all_selected_) return;
     drop_selection();
+    update_table_and_toolbar();
+  }
+
+  // Selects the rows loaded so far (the lists whose select-all does not
+  // ask the server).
+  void select_loaded() {
+    for (const auto& item : rows_) add_selected(key_of(item));
     update_table_and_toolbar();
   }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/controller/apps/admin/promo_days.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/phone_utils.h"
 #include "app/helpers/widgets/admin/catalog_table_hooks.h"
@@ -18,6 +19,8 @@ constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
 constexpr TableColor kGreen = TableColor::hex(0x43A047);
 constexpr TableColor kRed = TableColor::hex(0xDC3545);
 constexpr TableColor kAmber = TableColor::hex(0xFFA000);
+constexpr TableColor kGrey = TableColor::hex(0x9E9E9E);
+constexpr TableColor kGreenDark = TableColor::hex(0x388E3C);
 constexpr TableColor kOrange = TableColor::hex(0xFB8C00);
 constexpr TableColor kBlueGrey = TableColor::hex(0x607D8B);
 
@@ -96,6 +99,20 @@ TableRow unit_table_row(const Unit& unit, bool checked) {
   return row;
 }
 
+TableRow promo_table_row(const PromoCode& promo, bool checked) {
+  static const auto fields = TableFields::make(
+      {"check", "code", "source", "percent", "status", "valid_from", "valid_until", "uses", "action"});
+  TableRow row(fields,
+               std::vector<std::optional<std::string>>{
+                   "", promo.code, promo.source, std::to_string(promo.discount_percent) + "%",
+                   promo.is_active ? "active" : "inactive", promo_day_text(promo_day_of(promo.valid_from)),
+                   promo_day_text(promo_last_day(promo.valid_until)), std::to_string(promo.redemption_count),
+                   promo.id});
+  row.key = promo.id;
+  row.checked = checked;
+  return row;
+}
+
 namespace {
 
 std::optional<std::string> inn_in(std::string_view text) {
@@ -145,6 +162,41 @@ std::vector<TableIconButton> unit_buttons(const Unit&) {
   return {icon_button("edit", "document-edit-symbolic", "admin_action_edit", kBlue),
           icon_button("save", "document-save-symbolic", "admin_unit_save_to_file", kAmber),
           icon_button("delete", "user-trash-symbolic", "admin_action_delete", kRed)};
+}
+
+TableRow promo_row(const PromoListController& c, const PromoCode& promo) {
+  return promo_table_row(promo, c.is_selected(promo.id));
+}
+
+std::vector<TableColumn> promo_leading() {
+  TableColumn code = text_column("code", "admin_promo_code", 160, 80);
+  code.renderer = TextCell{[](const TableCellContext& cell) -> std::optional<TableCellText> {
+    return TableCellText{std::string(cell.row.text("code")), std::nullopt, 700};
+  }};
+  TableColumn status = text_column("status", "admin_tariff_status", 140, 110);
+  status.renderer = ChipsCell{[](const TableCellContext& cell) -> std::optional<std::vector<TableChip>> {
+    const bool active = cell.row.text("status") == "active";
+    return std::vector<TableChip>{active ? TableChip{tr("admin_tariff_status_active"), kGreen}
+                                         : TableChip{tr("admin_tariff_status_inactive"), kGrey}};
+  }};
+  return {std::move(code),
+          text_column("source", "admin_promo_source", 180, 80),
+          text_column("percent", "admin_promo_percent", 110, 80),
+          std::move(status),
+          text_column("valid_from", "admin_promo_valid_from", 140, 80),
+          text_column("valid_until", "admin_promo_valid_until", 140, 80),
+          text_column("uses", "admin_promo_uses", 90, 80)};
+}
+
+std::vector<TableColumn> no_columns() {
+  return {};
+}
+
+std::vector<TableIconButton> promo_buttons(const PromoCode& promo) {
+  return {promo.is_active
+              ? icon_button("deactivate", "media-playback-pause-symbolic", "admin_tariff_deactivate", kOrange)
+              : icon_button("activate", "media-playback-start-symbolic", "admin_tariff_activate", kGreenDark),
+          icon_button("delete", "user-trash-symbolic", "delete", kRed)};
 }
 
 std::vector<TableColumn> product_leading() {
@@ -295,6 +347,39 @@ ServerPagedTableSetup AdminUnitsTableBox::setup(UnitListController& c, Glib::Ref
                                                            if (id == "delete" && actions.remove)
                                                              actions.remove(unit);
                                                          }};
+  return catalog_spec(c, std::move(filter), std::move(t));
+}
+
+}  // namespace app
+
+namespace app {
+
+PromosTableBox::PromosTableBox(PromoListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                               PromoRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
+                               Clock& clock)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
+                          clock) {}
+
+ServerPagedTableSetup PromosTableBox::setup(PromoListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                            PromoRowActions actions) {
+  CatalogTable<PromoListController, PromoCode, std::string> t{
+      kTableId,
+      &promo_row,
+      "root.promo_list.failed",
+      &inn_in,
+      "action",
+      &promo_leading,
+      &no_columns,
+      [] { return 120.0; },
+      &promo_buttons,
+      [actions](std::string_view id, const PromoCode& promo) {
+        if (id == "edit" && actions.edit) actions.edit(promo);
+        if (id == "activate" && actions.activate) actions.activate(promo);
+        if (id == "deactivate" && actions.deactivate) actions.deactivate(promo);
+        if (id == "delete" && actions.remove) actions.remove(promo);
+      },
+      "edit",
+      true};
   return catalog_spec(c, std::move(filter), std::move(t));
 }
 

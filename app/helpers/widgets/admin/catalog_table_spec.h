@@ -44,6 +44,8 @@ struct CatalogTable {
   // A button press or a click on the row (`click_action`) with the row's item.
   std::function<void(std::string_view, const Item&)> act;
   const char* click_action = "edit";
+  // Check-all takes the loaded rows instead of asking the server.
+  bool select_loaded = false;
 };
 
 template <typename C, typename Item, typename Key>
@@ -81,6 +83,10 @@ ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
   };
   s.on_row_checked = [&c, t](const TableRowCheckEvent& event) {
     if (event.kind == TableRowCheckEvent::Kind::all) {
+      if (t.select_loaded && event.checked) {
+        c.select_loaded();
+        return;
+      }
       check_all_rows(c, event.checked);
       return;
     }
