@@ -13,6 +13,7 @@
 #include "app/view/apps/tools/ombrel_converter_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
+#include "app/view/apps/workspace/ws_supply_plan_list_screen.h"
 #include "app/view/auth/auth_form_screens.h"
 #include "app/view/auth/login_screen.h"
 #include "app/view/auth/oauth_callback_screen.h"
@@ -89,6 +90,7 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/admin/unit_list", screen_in<UnitListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},
+      {"/app/ws/supply-plans", screen_in<WsSupplyPlanListScreen>(frame)},
       {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/invitations", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/config", screen_in<Error404Screen>(frame)},

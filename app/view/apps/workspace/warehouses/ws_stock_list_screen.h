@@ -1,8 +1,6 @@
-// The warehouse screen at "/app/ws/warehouses": the page header with its
-// refresh button, the tree card (the stock toolbar above the warehouse
-// tree), a draggable divider and the balances panel. Stock operations run
-// from the toolbar through the stock dialogs; a click on a balance row
-// opens the product's journal.
+// The warehouse screen at "/app/ws/warehouses": the stock tree page with the
+// balances panel below the tree; a click on a balance row opens the
+// product's journal.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -20,6 +18,7 @@
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/page_gap.h"
 #include "app/helpers/widgets/stock/stock_tree_tile.h"
+#include "app/view/apps/workspace/warehouses/stock_tree_page.h"
 #include "app/view/layouts/idle_once.h"
 
 namespace app {
@@ -27,14 +26,6 @@ namespace app {
 struct FrameContext;
 class Layout;
 class LocalStorage;
-
-// The tree card's height for a body of `height` and the tree's share of it;
-// the panel gets the usable height minus the card.
-struct StockSplit {
-  double tree = 0;
-  double panel = 0;
-};
-StockSplit split_panel_heights(double height, double tree_share);
 
 // The balances panel: the caption naming whose balances these are, the
 // product-operation buttons and the "ws_stock_products_v2" table.
@@ -76,64 +67,21 @@ class StockProductsPanel : public Gtk::Box {
   std::unique_ptr<GenericTable> table_;
 };
 
-class WsStockListPage : public Gtk::Box {
+class WsStockListPage : public StockTreePage {
  public:
   WsStockListPage(WsStockListController& controller, LocalStorage* storage);
   ~WsStockListPage() override;
 
-  Gtk::Button& refresh_button() noexcept { return refresh_; }
-  StockToolbarButton& create_button() noexcept { return create_; }
-  StockToolbarButton& move_button() noexcept { return move_; }
-  StockToolbarButton& edit_button() noexcept { return edit_; }
-  StockToolbarButton& block_button() noexcept { return block_; }
-  StockToolbarButton& delete_button() noexcept { return delete_; }
-  Gtk::Box& tree_rows() noexcept { return tree_rows_; }
   StockProductsPanel& products() noexcept { return *products_; }
-  Gtk::Paned& divider() noexcept { return paned_; }
-  // The left and right inset, from the window's width.
-  int page_gap() const noexcept { return gap_.gap(); }
-  bool rebuild_pending() const { return tree_idle_.pending() || products_idle_.pending(); }
-  // The tree's row of a stock, if shown.
-  StockTreeTile* tile(const std::string& stock_id);
+
+ protected:
+  void rebuild_panel() override;
 
  private:
-  void rebuild_tree();
-  void update_toolbar();
-  void apply_split();
-  void open_create();
-  void open_edit();
-  void open_move();
-  void open_delete();
-  void toggle_block();
-  static Task<void> create_flow(WsStockListPage* self);
-  static Task<void> create_top_level_flow(WsStockListPage* self, std::string path);
-  static Task<void> edit_flow(WsStockListPage* self, Stock stock);
-  static Task<void> move_flow(WsStockListPage* self, Stock stock);
-  static Task<void> delete_flow(WsStockListPage* self, Stock stock);
   static Task<void> journal_flow(WsStockListPage* self, StockProductEntry line);
-  static Task<void> run_bool(Task<bool> task);
 
   WsStockListController& controller_;
-  Gtk::Box trailing_{Gtk::ORIENTATION_HORIZONTAL};
-  Gtk::Button refresh_;
-  Gtk::Paned paned_{Gtk::ORIENTATION_VERTICAL};
-  Gtk::Box tree_card_{Gtk::ORIENTATION_VERTICAL, 12};
-  Gtk::Box toolbar_{Gtk::ORIENTATION_HORIZONTAL, 8};
-  StockToolbarButton create_;
-  StockToolbarButton move_;
-  StockToolbarButton edit_;
-  StockToolbarButton block_;
-  StockToolbarButton delete_;
-  Gtk::ScrolledWindow tree_scroller_;
-  Gtk::Box tree_rows_{Gtk::ORIENTATION_VERTICAL};
   std::unique_ptr<StockProductsPanel> products_;
-  double tree_share_ = 0.4;
-  bool placing_ = false;
-  IdleOnce tree_idle_;
-  IdleOnce products_idle_;
-  sigc::connection updates_;
-  PageGapFollower gap_{*this};
-  UiScope scope_;  // last: dies first
 };
 
 // The route's screen: the controller (created on the first build, kept in
