@@ -74,6 +74,11 @@ class SupplyPlansInApp : public test::AppRoadTest {
     members.set_page(1);
     members.set_total_pages(1);
     server.reply("/quenlo.WorkspaceService/ListMembers", members);
+    // Signing in lands on the workspace list first.
+    quenlo::ListWorkspacesDetailResponse workspaces;
+    workspaces.set_page(1);
+    workspaces.set_total_pages(1);
+    server.reply("/quenlo.WorkspaceService/ListPaginated", workspaces);
 
     quenlo::ListStocksArrayResponse top;
     for (const auto& [id, name, path, inn] :
@@ -297,6 +302,21 @@ TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
   EXPECT_EQ(updated.planned_qty(), "5.000");
   EXPECT_EQ(updated.note(), "urgent");
   ASSERT_TRUE(test::run_until([&] { return page().plans().edit_button().enabled() == false; }));
+
+  // A file that cannot be read: the user is told, nothing is sent.
+  plugins.files->picks.push_back({quenlo::embedding::PickedFile{"gone.csv", "file:///tmp/gone.csv", ""}});
+  ASSERT_TRUE(test::run_until([&] { return panel().import_button().enabled(); }));
+  test::click_button(panel().import_button());
+  pick_supplier();
+  auto* first_documents = in_top<app::DocumentsDialogContent>();
+  ASSERT_TRUE(first_documents && first_documents->continue_button());
+  ASSERT_TRUE(test::run_until([&] { return first_documents->continue_button()->accepts_press(); }));
+  test::pump_for(100ms);
+  test::click_button(*first_documents->continue_button());
+  EXPECT_TRUE(
+      test::run_until([&] { return test::shows_text(window, "The CSV file could not be read."); }, 20s))
+      << "no notice of the unreadable file";
+  EXPECT_EQ(calls_to(plans_method("CreateCSV")), 0u);
 
   // Import a CSV file whose quoted field holds the separator.
   std::string header;

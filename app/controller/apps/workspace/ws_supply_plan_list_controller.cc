@@ -133,6 +133,12 @@ void WsSupplyPlanListController::notice(AppMessageStatus status, std::string tex
   if (plan_env_.show_notice) plan_env_.show_notice(status, std::move(text));
 }
 
+// The position buttons read `busy` too: they follow it at once.
+void WsSupplyPlanListController::set_plans_busy(bool busy) {
+  set_busy(busy);
+  update({kPlansRegion});
+}
+
 std::uint64_t WsSupplyPlanListController::begin_load() {
   plans_loading_ = true;
   selected_plan_ids_.clear();
@@ -244,49 +250,49 @@ const SupplyPlan* WsSupplyPlanListController::plan_to_edit() const {
 // --- writes ----------------------------------------------------------------------
 
 Task<bool> WsSupplyPlanListController::create_supply_plan(NewSupplyPlan plan) {
-  set_busy(true);
+  set_plans_busy(true);
   try {
     auto call = supply_plans().create_supply_plan(std::move(plan));
     std::string answer = co_await std::move(call);
     (void)answer;
   } catch (...) {
     show_error(std::current_exception(), "ws_supply_plan.create.failed");
-    set_busy(false);
+    set_plans_busy(false);
     co_return false;
   }
   if (env().show_info) env().show_info("ws_supply_plan.created");
-  set_busy(false);
+  set_plans_busy(false);
   co_return true;
 }
 
 Task<bool> WsSupplyPlanListController::update_supply_plan(SupplyPlanChange change) {
-  set_busy(true);
+  set_plans_busy(true);
   try {
     auto call = supply_plans().update_supply_plan(std::move(change));
     std::string answer = co_await std::move(call);
     (void)answer;
   } catch (...) {
     show_error(std::current_exception(), "ws_supply_plan.update.failed");
-    set_busy(false);
+    set_plans_busy(false);
     co_return false;
   }
   if (env().show_info) env().show_info("ws_supply_plan.updated");
   selected_plan_ids_.clear();
   auto reload = refresh_plans();
   co_await std::move(reload);
-  set_busy(false);
+  set_plans_busy(false);
   co_return true;
 }
 
 Task<bool> WsSupplyPlanListController::create_supply_plan_csv(SupplyPlanCsvImport import) {
-  set_busy(true);
+  set_plans_busy(true);
   BatchResult result;
   try {
     auto call = supply_plans().create_supply_plan_csv(std::move(import));
     result = co_await std::move(call);
   } catch (...) {
     show_error(std::current_exception(), "ws_supply_plan.create_csv.failed");
-    set_busy(false);
+    set_plans_busy(false);
     co_return false;
   }
   const std::string count = std::to_string(result.count);
@@ -298,20 +304,20 @@ Task<bool> WsSupplyPlanListController::create_supply_plan_csv(SupplyPlanCsvImpor
   }
   auto reload = refresh_plans();
   co_await std::move(reload);
-  set_busy(false);
+  set_plans_busy(false);
   co_return true;
 }
 
 Task<bool> WsSupplyPlanListController::delete_supply_plan_batch(std::vector<std::string> ids) {
   if (ids.empty()) co_return false;
-  set_busy(true);
+  set_plans_busy(true);
   BatchResult result;
   try {
     auto call = supply_plans().delete_supply_plan_batch(std::move(ids));
     result = co_await std::move(call);
   } catch (...) {
     show_error(std::current_exception(), "ws_supply_plan.delete.failed");
-    set_busy(false);
+    set_plans_busy(false);
     co_return false;
   }
   const std::string count = std::to_string(result.count);
@@ -324,7 +330,7 @@ Task<bool> WsSupplyPlanListController::delete_supply_plan_batch(std::vector<std:
   selected_plan_ids_.clear();
   auto reload = refresh_plans();
   co_await std::move(reload);
-  set_busy(false);
+  set_plans_busy(false);
   co_return true;
 }
 

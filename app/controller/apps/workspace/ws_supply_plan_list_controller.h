@@ -107,6 +107,7 @@ class WsSupplyPlanListController : public StockTreeController {
  private:
   WsSupplyPlansUseCases& supply_plans();
   void notice(AppMessageStatus status, std::string text);
+  void set_plans_busy(bool busy);
   // Starts a load: the answers of every earlier one are no longer current.
   std::uint64_t begin_load();
 
