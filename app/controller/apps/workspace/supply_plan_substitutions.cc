@@ -16,12 +16,6 @@
 namespace app {
 namespace {
 
-template <typename T>
-T* registered() {
-  auto& l = ServiceLocator::instance();
-  return l.is_registered<T>() ? &l.get<T>() : nullptr;
-}
-
 std::string two(int value) {
   return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
 }
@@ -82,22 +76,18 @@ std::string format_substitution_time(const std::optional<DateTime>& time) {
 
 SubstitutionsEnvironment substitutions_environment() {
   SubstitutionsEnvironment env;
-  env.supply_plans = [] { return registered<WsSupplyPlansUseCases>(); };
-  env.products = [] { return registered<ProductsUseCases>(); };
-  env.show_error = [](std::exception_ptr error, std::string key) {
-    if (auto* n = registered<AppTooltipNotifier>()) n->show_error_from_exception(error, key);
-  };
-  env.show_info = [](std::string key) {
-    if (auto* n = registered<AppTooltipNotifier>()) n->show_event(key);
-  };
-  env.show_error_key = [](std::string key) {
-    if (auto* n = registered<AppTooltipNotifier>()) n->show_error_text(tr(TrKey(key)));
-  };
+  env.supply_plans = [] { return ServiceLocator::instance().find<WsSupplyPlansUseCases>(); };
+  env.products = [] { return ServiceLocator::instance().find<ProductsUseCases>(); };
+  // The notices as every stock screen shows them.
+  const StockTreeEnvironment notices = stock_tree_environment();
+  env.show_error = notices.show_error;
+  env.show_info = notices.show_info;
+  env.show_error_key = notices.show_error_key;
   // Tested at the moment of use: the member's roles may change while the
   // dialog is open.
   env.can_write = [] {
-    auto* session = registered<WorkspaceSessionService>();
-    auto* info = registered<WsAclInfoService>();
+    auto* session = ServiceLocator::instance().find<WorkspaceSessionService>();
+    auto* info = ServiceLocator::instance().find<WsAclInfoService>();
     if (!session) return false;
     const std::vector<int> bits =
         info ? WsAclRoleBits(*info).manager_or_above()

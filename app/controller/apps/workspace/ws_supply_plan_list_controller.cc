@@ -12,29 +12,14 @@
 #include "app/utils/decimal/decimal.h"
 
 namespace app {
-namespace {
-
-template <typename T>
-T* registered() {
-  auto& l = ServiceLocator::instance();
-  return l.is_registered<T>() ? &l.get<T>() : nullptr;
-}
-
-std::string lower(std::string_view utf8) {
-  std::string out;
-  text::to_lower(icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), utf8.size()))).toUTF8String(out);
-  return out;
-}
-
-}  // namespace
-
 SupplyPlanListEnvironment supply_plan_list_environment() {
   SupplyPlanListEnvironment env;
   env.tree = stock_tree_environment();
-  env.supply_plans = [] { return registered<WsSupplyPlansUseCases>(); };
-  env.products = [] { return registered<ProductsUseCases>(); };
+  env.supply_plans = [] { return ServiceLocator::instance().find<WsSupplyPlansUseCases>(); };
+  env.products = [] { return ServiceLocator::instance().find<ProductsUseCases>(); };
   env.show_notice = [](AppMessageStatus status, std::string text) {
-    if (auto* n = registered<AppTooltipNotifier>()) n->show_resolved({status, std::move(text), std::nullopt});
+    if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>())
+      n->show_resolved({status, std::move(text), std::nullopt});
   };
   return env;
 }
@@ -46,7 +31,7 @@ std::string format_plan_quantity(const std::string& text) {
 std::vector<std::string> filter_words(const std::string& filter) {
   std::vector<std::string> words;
   std::string word;
-  for (char c : lower(filter) + " ") {
+  for (char c : text::to_lower(filter) + " ") {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
       if (!word.empty()) words.push_back(std::move(word));
       word.clear();
@@ -62,7 +47,7 @@ bool supply_plan_matches(const SupplyPlan& plan, const std::vector<std::string>&
                                      plan.manufacturer_name, plan.unit_name,     plan.provider_name,
                                      plan.planned_qty};
   if (plan.note) fields.push_back(*plan.note);
-  for (auto& field : fields) field = lower(field);
+  for (auto& field : fields) field = text::to_lower(field);
   for (const auto& word : words) {
     bool found = false;
     for (const auto& field : fields) {
@@ -245,6 +230,12 @@ const SupplyPlan* WsSupplyPlanListController::find_plan(const std::string& plan_
 const SupplyPlan* WsSupplyPlanListController::plan_to_edit() const {
   if (selected_plan_ids_.size() != 1) return nullptr;
   return find_plan(*selected_plan_ids_.begin());
+}
+
+std::optional<std::string> WsSupplyPlanListController::checked_quantity(const std::string& typed) {
+  auto quantity = normalized_positive_quantity(typed);
+  if (!quantity) notice(AppMessageStatus::error, tr("ws_supply_plan_qty_required"));
+  return quantity;
 }
 
 // --- writes ----------------------------------------------------------------------

@@ -79,6 +79,9 @@ class WsSupplyPlanListController : public StockTreeController {
   // empty page.
   Task<PaginatedProducts> list_products(int page, int limit, std::optional<std::string> search);
 
+  // normalized_positive_quantity, telling the user when there is none.
+  std::optional<std::string> checked_quantity(const std::string& typed);
+
   // The screen's flows report through the controller's notices.
   void report_failure(std::exception_ptr error, const char* fallback_key) { show_error(error, fallback_key); }
   void report_error_text(std::string text) { notice(AppMessageStatus::error, std::move(text)); }

@@ -24,54 +24,29 @@ constexpr const char* kGreen = "#43A047";
 constexpr const char* kBlue = "#1E88E5";
 constexpr const char* kRed = "#E53935";
 
-TableColumn text_column(std::string field, const char* title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = title_key ? tr(TrKey(title_key)) : std::string();
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
-}
-
-std::optional<std::string> present(const std::string& text) {
-  return text.empty() ? std::nullopt : std::optional<std::string>(text);
-}
-
 }  // namespace
 
 // --- SupplyPlansPanel --------------------------------------------------------------
 
 SupplyPlansPanel::SupplyPlansPanel(WsSupplyPlanListController& controller, LocalStorage* storage,
                                    Actions actions)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), actions_(std::move(actions)) {
-  table_ = storage ? std::make_unique<GenericTable>(*storage) : std::make_unique<GenericTable>(nullptr);
-  const auto button = [this](const char* icon, const char* color, const char* key) {
-    auto* b = Gtk::make_managed<StockToolbarButton>(icon, color, tr(TrKey(key)));
-    buttons_.pack_start(*b, Gtk::PACK_SHRINK);
-    return b;
-  };
-  add_ = button("list-add-symbolic", kGreen, "ws_supply_plan_add_product");
-  import_ = button("document-open-symbolic", kGreen, "ws_supply_plan_add_product_csv");
-  edit_ = button("document-edit-symbolic", kBlue, "ws_supply_plan_edit_product");
-  delete_ = button("user-trash-symbolic", kRed, "ws_supply_plan_delete_product");
-  buttons_.show_all();
-  count_.set_margin_start(8);
-  count_.set_margin_end(8);
-  count_.show();
-  pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
+    : StockRowsPanel(storage), controller_(controller), actions_(std::move(actions)) {
+  add_ = StockRowsPanel::add_button("list-add-symbolic", kGreen, "ws_supply_plan_add_product");
+  import_ = StockRowsPanel::add_button("document-open-symbolic", kGreen, "ws_supply_plan_add_product_csv");
+  edit_ = StockRowsPanel::add_button("document-edit-symbolic", kBlue, "ws_supply_plan_edit_product");
+  delete_ = StockRowsPanel::add_button("user-trash-symbolic", kRed, "ws_supply_plan_delete_product");
   rebuild();
   show_all();
 }
 
 std::string SupplyPlansPanel::count_text() const {
   const std::string total = std::to_string(controller_.plans_total());
-  if (filter_words(filter_).empty()) return total;
-  return std::to_string(filtered_supply_plans(controller_.plans(), filter_).size()) + "/" + total;
+  if (filter_words(filter()).empty()) return total;
+  return std::to_string(filtered_supply_plans(controller_.plans(), filter()).size()) + "/" + total;
 }
 
 void SupplyPlansPanel::rebuild() {
-  shown_ = supply_plan_display_rows(controller_.plans(), controller_.selected_plan_ids(), filter_);
+  shown_ = supply_plan_display_rows(controller_.plans(), controller_.selected_plan_ids(), filter());
 
   const bool busy = controller_.busy();
   const auto& ticked = controller_.selected_plan_ids();
@@ -83,16 +58,17 @@ void SupplyPlansPanel::rebuild() {
   edit_->set_action(action(ticked.size() == 1 && !busy, actions_.edit));
   delete_->set_action(action(!ticked.empty() && !busy, actions_.remove));
 
-  std::vector<TableColumn> columns;
-  columns.push_back(TableColumn::check_column());
-  columns.push_back(text_column("product", "ws_supply_plan_col_product", 200, 120));
-  columns.push_back(text_column("model", "ws_stock_col_model", 150, 100));
-  columns.push_back(text_column("article", "admin_product_article", 130, 80));
-  columns.push_back(text_column("manufacturer", "admin_product_manufacturer", 180, 100));
-  columns.push_back(text_column("unit", "ws_stock_col_unit", 100, 60));
-  columns.push_back(text_column("quantity", "ws_supply_plan_col_planned_qty", 130, 80));
-  columns.push_back(text_column("provider", "ws_supply_plan_col_provider", 200, 120));
-  columns.push_back(text_column("note", "ws_supply_plan_col_note", 200, 100));
+  Content c;
+  c.table_id = kTableId;
+  c.columns.push_back(TableColumn::check_column());
+  c.columns.push_back(text_column("product", "ws_supply_plan_col_product", 200, 120));
+  c.columns.push_back(text_column("model", "ws_stock_col_model", 150, 100));
+  c.columns.push_back(text_column("article", "admin_product_article", 130, 80));
+  c.columns.push_back(text_column("manufacturer", "admin_product_manufacturer", 180, 100));
+  c.columns.push_back(text_column("unit", "ws_stock_col_unit", 100, 60));
+  c.columns.push_back(text_column("quantity", "ws_supply_plan_col_planned_qty", 130, 80));
+  c.columns.push_back(text_column("provider", "ws_supply_plan_col_provider", 200, 120));
+  c.columns.push_back(text_column("note", "ws_supply_plan_col_note", 200, 100));
 
   static const auto fields = TableFields::make(
       {"check", "product", "model", "article", "manufacturer", "unit", "quantity", "provider", "note"});
@@ -107,57 +83,33 @@ void SupplyPlansPanel::rebuild() {
     row.checked = ticked.count(plan.id) > 0;
     rows->push_back(std::move(row));
   }
-  count_.set_text(count_text());
-
-  GenericTableParams p;
-  p.table_id = kTableId;
-  p.columns = std::move(columns);
-  p.rows = std::move(rows);
-  p.is_loading = controller_.plans_loading();
-  p.filter_hint = tr("filter");
-  p.empty_text =
+  c.rows = std::move(rows);
+  c.loading = controller_.plans_loading();
+  c.empty_text =
       tr(TrKey(controller_.selected_node() ? "ws_supply_plan_no_products" : "ws_supply_plan_select_hint"));
-  p.height = 600;
-  p.row_height = 48;
-  p.filter_buffer = filter_buffer_;
-  p.show_toolbar = true;
-  p.show_refresh_button = true;
-  p.on_refresh = [this] { return controller_.refresh_plans(); };
-  p.on_filter_changed = [this](const std::string& text) {
-    filter_ = text;
-    rebuild();
-  };
-  p.filter_suffix = &count_;
-  p.header = &buttons_;
-  p.check_reset_token = controller_.plans_version();
-  p.on_row_checked = [this](const TableRowCheckEvent& e) { on_row_checked(e); };
-  p.on_active_cell_changed = [this](const TableActiveCellEvent& e) { on_cell(e); };
-  table_->update(std::move(p));
+  c.count = count_text();
+  c.version = controller_.plans_version();
+  c.refresh = [this] { return controller_.refresh_plans(); };
+  show(std::move(c));
 }
 
-void SupplyPlansPanel::on_row_checked(const TableRowCheckEvent& event) {
-  if (event.kind == TableRowCheckEvent::Kind::all) {
-    if (!event.checked) {
-      controller_.untick_all_plans();
-      return;
-    }
-    std::vector<std::string> ids;
-    for (const auto& plan : filtered_supply_plans(controller_.plans(), filter_)) ids.push_back(plan.id);
-    controller_.tick_plans(ids);
+void SupplyPlansPanel::tick(const std::string& key, bool ticked) {
+  controller_.set_plan_ticked(key, ticked);
+}
+
+void SupplyPlansPanel::tick_all(bool ticked) {
+  if (!ticked) {
+    controller_.untick_all_plans();
     return;
   }
-  if (!event.row || !event.row->key || event.row->key->empty()) return;
-  controller_.set_plan_ticked(*event.row->key, event.checked);
+  std::vector<std::string> ids;
+  for (const auto& plan : filtered_supply_plans(controller_.plans(), filter())) ids.push_back(plan.id);
+  controller_.tick_plans(ids);
 }
 
-void SupplyPlansPanel::on_cell(const TableActiveCellEvent& event) {
-  // Ticking a row never opens its substitutions.
-  if (event.field == kTableCheckField) return;
-  const TableGrid& grid = table_->model().grid();
-  if (event.row_index >= grid.row_count()) return;
-  const std::optional<std::string>& key = grid.row(event.row_index).key;
-  if (!key || key->empty()) return;
-  const SupplyPlan* plan = controller_.find_plan(*key);
+// Ticking a row never opens its substitutions (the base skips the check column).
+void SupplyPlansPanel::open(const std::string& key) {
+  const SupplyPlan* plan = controller_.find_plan(key);
   if (plan && actions_.open) actions_.open(*plan);
 }
 
@@ -270,11 +222,8 @@ Task<void> WsSupplyPlanListPage::edit_flow(WsSupplyPlanListPage* self, SupplyPla
 
 Task<bool> WsSupplyPlanListPage::create_position(WsSupplyPlanListController* c, std::shared_ptr<bool> saved,
                                                  NewSupplyPlan plan, std::string quantity) {
-  const auto qty = normalized_positive_quantity(quantity);
-  if (!qty) {
-    c->report_error_text(tr("ws_supply_plan_qty_required"));
-    co_return false;
-  }
+  const auto qty = c->checked_quantity(quantity);
+  if (!qty) co_return false;
   plan.planned_qty = *qty;
   auto create = c->create_supply_plan(std::move(plan));
   const bool done = co_await std::move(create);
@@ -285,12 +234,9 @@ Task<bool> WsSupplyPlanListPage::create_position(WsSupplyPlanListController* c, 
 Task<bool> WsSupplyPlanListPage::update_position(WsSupplyPlanListController* c, SupplyPlan plan,
                                                  std::string shown_qty, std::string quantity,
                                                  std::optional<std::string> note) {
-  std::optional<std::string> qty = quantity == shown_qty ? std::optional<std::string>(plan.planned_qty)
-                                                         : normalized_positive_quantity(quantity);
-  if (!qty) {
-    c->report_error_text(tr("ws_supply_plan_qty_required"));
-    co_return false;
-  }
+  const std::optional<std::string> qty =
+      quantity == shown_qty ? std::optional<std::string>(plan.planned_qty) : c->checked_quantity(quantity);
+  if (!qty) co_return false;
   SupplyPlanChange change;
   change.id = plan.id;
   change.provider_id = plan.provider_id;

@@ -7,8 +7,6 @@
 #pragma once
 
 #include <gtkmm/box.h>
-#include <gtkmm/entrybuffer.h>
-#include <gtkmm/label.h>
 
 #include <memory>
 #include <optional>
@@ -16,6 +14,7 @@
 #include "app/controller/apps/workspace/ws_supply_plan_list_controller.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
 #include "app/helpers/widgets/stock/stock_tree_tile.h"
+#include "app/view/apps/workspace/warehouses/stock_rows_panel.h"
 #include "app/view/apps/workspace/warehouses/stock_tree_page.h"
 
 namespace app {
@@ -26,7 +25,7 @@ class LocalStorage;
 
 // The positions panel: the four position buttons and the
 // "ws_supply_plans_v3" table with its filter and counter.
-class SupplyPlansPanel : public Gtk::Box {
+class SupplyPlansPanel : public StockRowsPanel {
  public:
   static constexpr const char* kTableId = "ws_supply_plans_v3";
 
@@ -37,8 +36,7 @@ class SupplyPlansPanel : public Gtk::Box {
 
   SupplyPlansPanel(WsSupplyPlanListController& controller, LocalStorage* storage, Actions actions);
 
-  void rebuild();
-  GenericTable& table() noexcept { return *table_; }
+  void rebuild() override;
   const std::vector<SupplyPlan>& shown() const noexcept { return shown_; }
   std::string count_text() const;
   StockToolbarButton& add_button() noexcept { return *add_; }
@@ -46,22 +44,19 @@ class SupplyPlansPanel : public Gtk::Box {
   StockToolbarButton& edit_button() noexcept { return *edit_; }
   StockToolbarButton& delete_button() noexcept { return *delete_; }
 
- private:
-  void on_row_checked(const TableRowCheckEvent& event);
-  void on_cell(const TableActiveCellEvent& event);
+ protected:
+  void tick(const std::string& key, bool ticked) override;
+  void tick_all(bool ticked) override;
+  void open(const std::string& key) override;
 
+ private:
   WsSupplyPlanListController& controller_;
   Actions actions_;
-  std::string filter_;
-  Glib::RefPtr<Gtk::EntryBuffer> filter_buffer_ = Gtk::EntryBuffer::create();
   std::vector<SupplyPlan> shown_;
-  Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 8};
   StockToolbarButton* add_ = nullptr;
   StockToolbarButton* import_ = nullptr;
   StockToolbarButton* edit_ = nullptr;
   StockToolbarButton* delete_ = nullptr;
-  Gtk::Label count_;
-  std::unique_ptr<GenericTable> table_;
 };
 
 class WsSupplyPlanListPage : public StockTreePage {

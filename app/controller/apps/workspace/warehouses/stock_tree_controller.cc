@@ -11,28 +11,19 @@
 #include "app/helpers/utils/validators/unicode_text.h"
 
 namespace app {
-namespace {
-
-template <typename T>
-T* registered() {
-  auto& l = ServiceLocator::instance();
-  return l.is_registered<T>() ? &l.get<T>() : nullptr;
-}
-
-}  // namespace
-
 StockTreeEnvironment stock_tree_environment() {
   StockTreeEnvironment env;
-  env.stocks = [] { return registered<WsStocksUseCases>(); };
-  env.orgs = [] { return registered<OrgsUseCases>(); };
+  env.stocks = [] { return ServiceLocator::instance().find<WsStocksUseCases>(); };
+  env.orgs = [] { return ServiceLocator::instance().find<OrgsUseCases>(); };
   env.show_error = [](std::exception_ptr error, std::string key) {
-    if (auto* n = registered<AppTooltipNotifier>()) n->show_error_from_exception(error, key);
+    if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>())
+      n->show_error_from_exception(error, key);
   };
   env.show_error_key = [](std::string key) {
-    if (auto* n = registered<AppTooltipNotifier>()) n->show_error_text(tr(TrKey(key)));
+    if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>()) n->show_error_text(tr(TrKey(key)));
   };
   env.show_info = [](std::string key) {
-    if (auto* n = registered<AppTooltipNotifier>()) n->show_event(key);
+    if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>()) n->show_event(key);
   };
   return env;
 }

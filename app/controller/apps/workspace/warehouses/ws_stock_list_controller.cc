@@ -15,14 +15,8 @@
 namespace app {
 namespace {
 
-std::string lower(std::string_view utf8) {
-  std::string out;
-  text::to_lower(icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), utf8.size()))).toUTF8String(out);
-  return out;
-}
-
 bool contains_lower(std::string_view haystack, const std::string& lower_needle) {
-  return lower(haystack).find(lower_needle) != std::string::npos;
+  return text::to_lower(haystack).find(lower_needle) != std::string::npos;
 }
 
 std::string base_unit_name(const StockProductEntry& line) {
@@ -57,7 +51,7 @@ bool stock_product_matches(const StockProductEntry& line, const std::string& f) 
 std::vector<StockProductEntry> stock_product_display_lines(const std::vector<StockProductEntry>& products,
                                                            const std::set<std::string>& ticked,
                                                            const std::string& filter) {
-  const std::string f = lower(filter);
+  const std::string f = text::to_lower(filter);
   std::vector<StockProductEntry> lines;
   for (const auto& line : products) {
     if (ticked.count(line.product_id)) lines.push_back(line);

@@ -17,16 +17,6 @@ constexpr const char* kGreen = "#43A047";
 constexpr const char* kBlue = "#1E88E5";
 constexpr const char* kAmber = "#FFB300";
 
-TableColumn text_column(std::string field, const char* title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = title_key ? tr(TrKey(title_key)) : std::string();
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
-}
-
 std::string unit_name(const StockProductEntry& line) {
   return line.product_units ? line.product_units->base.name : std::string();
 }
@@ -37,13 +27,11 @@ std::string unit_name(const StockProductEntry& line) {
 
 StockProductsPanel::StockProductsPanel(WsStockListController& controller, LocalStorage* storage,
                                        std::function<void(const StockProductEntry&)> open_journal)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), open_journal_(std::move(open_journal)) {
-  table_ = storage ? std::make_unique<GenericTable>(*storage) : std::make_unique<GenericTable>(nullptr);
+    : StockRowsPanel(storage), controller_(controller), open_journal_(std::move(open_journal)) {
   const auto button = [this](const char* icon, const char* color, const char* key) {
-    auto* b = Gtk::make_managed<StockToolbarButton>(icon, color, tr(TrKey(key)));
+    auto* b = add_button(icon, color, key);
     // The product operations come with their dialogs; until then they stay off.
     b->set_action(nullptr);
-    buttons_.pack_start(*b, Gtk::PACK_SHRINK);
     return b;
   };
   add_ = button("list-add-symbolic", kGreen, "ws_stock_add_product");
@@ -53,26 +41,21 @@ StockProductsPanel::StockProductsPanel(WsStockListController& controller, LocalS
   add_csv_ = button("document-open-symbolic", kGreen, "ws_stock_add_product_csv");
   inventory_csv_ = button("x-office-spreadsheet-symbolic", kBlue, "ws_stock_inventory_csv");
   caption_.set_xalign(0);
-  header_.pack_start(buttons_, Gtk::PACK_SHRINK);
-  header_.pack_start(caption_, Gtk::PACK_SHRINK);
-  header_.show_all();
-  count_.set_margin_start(8);
-  count_.set_margin_end(8);
-  count_.show();
-  pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
+  header().pack_start(caption_, Gtk::PACK_SHRINK);
+  header().show_all();
   rebuild();
   show_all();
 }
 
 std::string StockProductsPanel::count_text() const {
   const std::string total = std::to_string(controller_.products_total());
-  if (filter_.empty()) return total;
-  const auto passing = stock_product_display_lines(controller_.products(), {}, filter_).size();
+  if (filter().empty()) return total;
+  const auto passing = stock_product_display_lines(controller_.products(), {}, filter()).size();
   return std::to_string(passing) + "/" + total;
 }
 
 void StockProductsPanel::rebuild() {
-  shown_ = stock_product_display_lines(controller_.products(), controller_.ticked_products(), filter_);
+  shown_ = stock_product_display_lines(controller_.products(), controller_.ticked_products(), filter());
 
   // Whose balances these are: product operations act on that one stock only.
   if (auto stock = controller_.balances_stock()) {
@@ -84,14 +67,15 @@ void StockProductsPanel::rebuild() {
     caption_.set_value(UiText::plain(""));
   }
 
-  std::vector<TableColumn> columns;
-  columns.push_back(TableColumn::check_column());
-  columns.push_back(text_column("name", "admin_product_name", 200, 120));
-  columns.push_back(text_column("model", "ws_stock_col_model", 150, 100));
-  columns.push_back(text_column("article", "admin_product_article", 130, 90));
-  columns.push_back(text_column("manufacturer", "admin_product_manufacturer", 160, 100));
-  columns.push_back(text_column("unit", "ws_stock_col_unit", 90, 60));
-  columns.push_back(text_column("balance", "ws_stock_quantity", 110, 80));
+  Content c;
+  c.table_id = kTableId;
+  c.columns.push_back(TableColumn::check_column());
+  c.columns.push_back(text_column("name", "admin_product_name", 200, 120));
+  c.columns.push_back(text_column("model", "ws_stock_col_model", 150, 100));
+  c.columns.push_back(text_column("article", "admin_product_article", 130, 90));
+  c.columns.push_back(text_column("manufacturer", "admin_product_manufacturer", 160, 100));
+  c.columns.push_back(text_column("unit", "ws_stock_col_unit", 90, 60));
+  c.columns.push_back(text_column("balance", "ws_stock_quantity", 110, 80));
 
   static const auto fields =
       TableFields::make({"check", "name", "model", "article", "manufacturer", "unit", "balance"});
@@ -106,59 +90,35 @@ void StockProductsPanel::rebuild() {
     row.checked = controller_.ticked_products().count(line.product_id) > 0;
     rows->push_back(std::move(row));
   }
-  count_.set_text(count_text());
-
-  GenericTableParams p;
-  p.table_id = kTableId;
-  p.columns = std::move(columns);
-  p.rows = std::move(rows);
-  p.is_loading = controller_.products_loading();
-  p.filter_hint = tr("filter");
-  p.empty_text =
+  c.rows = std::move(rows);
+  c.loading = controller_.products_loading();
+  c.empty_text =
       tr(TrKey(controller_.selected_node() || !controller_.ticked_stocks().empty() ? "ws_stock_no_products"
                                                                                    : "ws_stock_select_hint"));
-  p.height = 600;
-  p.row_height = 48;
-  p.filter_buffer = filter_buffer_;
-  p.show_toolbar = true;
-  p.show_refresh_button = true;
-  p.on_refresh = [this] { return controller_.refresh_products(); };
-  p.on_filter_changed = [this](const std::string& text) {
-    filter_ = text;
-    rebuild();
-  };
-  p.filter_suffix = &count_;
-  p.header = &header_;
-  p.check_reset_token = controller_.products_version();
-  p.on_row_checked = [this](const TableRowCheckEvent& e) { on_row_checked(e); };
-  p.on_active_cell_changed = [this](const TableActiveCellEvent& e) { on_cell(e); };
-  table_->update(std::move(p));
+  c.count = count_text();
+  c.version = controller_.products_version();
+  c.refresh = [this] { return controller_.refresh_products(); };
+  show(std::move(c));
 }
 
-void StockProductsPanel::on_row_checked(const TableRowCheckEvent& event) {
-  if (event.kind == TableRowCheckEvent::Kind::all) {
-    if (!event.checked) {
-      controller_.untick_all_products();
-      return;
-    }
-    std::vector<std::string> ids;
-    for (const auto& line : stock_product_display_lines(controller_.products(), {}, filter_)) {
-      ids.push_back(line.product_id);
-    }
-    controller_.tick_products(ids);
+void StockProductsPanel::tick(const std::string& key, bool ticked) {
+  controller_.set_product_ticked(key, ticked);
+}
+
+void StockProductsPanel::tick_all(bool ticked) {
+  if (!ticked) {
+    controller_.untick_all_products();
     return;
   }
-  if (!event.row || !event.row->key) return;
-  controller_.set_product_ticked(*event.row->key, event.checked);
+  std::vector<std::string> ids;
+  for (const auto& line : stock_product_display_lines(controller_.products(), {}, filter())) {
+    ids.push_back(line.product_id);
+  }
+  controller_.tick_products(ids);
 }
 
-void StockProductsPanel::on_cell(const TableActiveCellEvent& event) {
-  if (event.field == kTableCheckField) return;
-  const TableGrid& grid = table_->model().grid();
-  if (event.row_index >= grid.row_count()) return;
-  const std::optional<std::string>& key = grid.row(event.row_index).key;
-  if (!key) return;
-  const StockProductEntry* line = controller_.find_product(*key);
+void StockProductsPanel::open(const std::string& key) {
+  const StockProductEntry* line = controller_.find_product(key);
   if (line && open_journal_) open_journal_(*line);
 }
 

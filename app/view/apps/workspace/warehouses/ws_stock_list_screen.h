@@ -18,6 +18,7 @@
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/page_gap.h"
 #include "app/helpers/widgets/stock/stock_tree_tile.h"
+#include "app/view/apps/workspace/warehouses/stock_rows_panel.h"
 #include "app/view/apps/workspace/warehouses/stock_tree_page.h"
 #include "app/view/layouts/idle_once.h"
 
@@ -29,15 +30,14 @@ class LocalStorage;
 
 // The balances panel: the caption naming whose balances these are, the
 // product-operation buttons and the "ws_stock_products_v2" table.
-class StockProductsPanel : public Gtk::Box {
+class StockProductsPanel : public StockRowsPanel {
  public:
   static constexpr const char* kTableId = "ws_stock_products_v2";
 
   StockProductsPanel(WsStockListController& controller, LocalStorage* storage,
                      std::function<void(const StockProductEntry&)> open_journal);
 
-  void rebuild();
-  GenericTable& table() noexcept { return *table_; }
+  void rebuild() override;
   MyText& caption() noexcept { return caption_; }
   const std::vector<StockProductEntry>& shown() const noexcept { return shown_; }
   std::string count_text() const;
@@ -45,17 +45,15 @@ class StockProductsPanel : public Gtk::Box {
     return {add_, transfer_, inventory_, save_, add_csv_, inventory_csv_};
   }
 
- private:
-  void on_row_checked(const TableRowCheckEvent& event);
-  void on_cell(const TableActiveCellEvent& event);
+ protected:
+  void tick(const std::string& key, bool ticked) override;
+  void tick_all(bool ticked) override;
+  void open(const std::string& key) override;
 
+ private:
   WsStockListController& controller_;
   std::function<void(const StockProductEntry&)> open_journal_;
-  std::string filter_;
-  Glib::RefPtr<Gtk::EntryBuffer> filter_buffer_ = Gtk::EntryBuffer::create();
   std::vector<StockProductEntry> shown_;
-  Gtk::Box header_{Gtk::ORIENTATION_VERTICAL, 6};
-  Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 8};
   MyText caption_;
   StockToolbarButton* add_ = nullptr;
   StockToolbarButton* transfer_ = nullptr;
@@ -63,8 +61,6 @@ class StockProductsPanel : public Gtk::Box {
   StockToolbarButton* save_ = nullptr;
   StockToolbarButton* add_csv_ = nullptr;
   StockToolbarButton* inventory_csv_ = nullptr;
-  Gtk::Label count_;
-  std::unique_ptr<GenericTable> table_;
 };
 
 class WsStockListPage : public StockTreePage {
