@@ -52,6 +52,13 @@ struct CapturedCall {
   }
 };
 
+// A reply carrying `message`, for a responder to answer with.
+inline ScriptedReply ok(const google::protobuf::Message& message) {
+  ScriptedReply reply;
+  reply.reply_bytes = message.SerializeAsString();
+  return reply;
+}
+
 class StandInGrpcServer {
  public:
   StandInGrpcServer();

@@ -295,7 +295,7 @@ class CatalogPages : public test::WorkspaceFamilyFixture {
     if (!top()) return nullptr;
     const std::string caption = app::tr(app::TrKey(key));
     for (auto* b : test::find_all<app::FormButtonBase>(*top())) {
-      if (b->label() && b->label()->get_text() == caption && b->get_mapped()) return b;
+      if (b->label() && b->label()->get_text() == caption && test::clickable(*b)) return b;
     }
     return nullptr;
   }
@@ -418,7 +418,7 @@ TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {
 
   // Create by hand from the floating menu.
   test::click_button(screen.menu_button());
-  ASSERT_TRUE(test::run_until([&] { return screen.menu_open() && screen.manual_button().get_mapped(); }));
+  ASSERT_TRUE(test::run_until([&] { return screen.menu_open() && test::clickable(screen.manual_button()); }));
   test::click_button(screen.manual_button());
   ASSERT_TRUE(test::run_until([&] { return fields().size() == 4u; }));
   fields()[0]->entry().set_text("Метр");
@@ -481,9 +481,11 @@ class OrgListInTheApp : public test::AppRoadTest {
   std::shared_ptr<ServerCatalogue> catalogue = std::make_shared<ServerCatalogue>();
 };
 
-TEST_F(OrgListInTheApp, DISABLED_OpensFromTheRouteSearchesAndDeletesARow) {
+TEST_F(OrgListInTheApp, OpensFromTheRouteSearchesAndDeletesARow) {
   auto* screen = sign_in_and_open<app::OrgListScreen>("/app/contact/org_list");
   ASSERT_NE(screen, nullptr) << route();
+  // Where an administrator lands after sign-in is not this screen's concern.
+  const std::size_t opened = seen.size() - 1;
   auto& box = screen->page().table_box();
   auto& table = box.table();
   const auto rows = [&] { return table.model().grid().row_count(); };
@@ -513,7 +515,7 @@ TEST_F(OrgListInTheApp, DISABLED_OpensFromTheRouteSearchesAndDeletesARow) {
     auto& modal = root().overlay().modal_layer();
     if (modal.empty()) return false;
     for (auto* b : test::find_all<app::FormButtonBase>(*modal.card(modal.top()))) {
-      if (b->label() && b->label()->get_text() == app::tr("delete") && b->get_mapped()) confirm = b;
+      if (b->label() && b->label()->get_text() == app::tr("delete") && test::clickable(*b)) confirm = b;
     }
     return confirm != nullptr;
   }));
@@ -524,7 +526,7 @@ TEST_F(OrgListInTheApp, DISABLED_OpensFromTheRouteSearchesAndDeletesARow) {
       << confirm->get_mapped();
   EXPECT_EQ(table.model().grid().row(0).text("short_name"), "Gazprom");
   EXPECT_EQ(route(), "/app/contact/org_list");
-  expect_no_not_found();
+  expect_no_not_found(opened);
 }
 
 }  // namespace

@@ -583,4 +583,35 @@ TEST_F(WarehousesInApp, PageGapFollowsTheWindowWidth) {
   EXPECT_EQ(wide.right - narrow.right, 12);
 }
 
+// The body's split and what the tree card shows at a height: pure rules, so
+// the heights a window of this application never gets down to are covered too.
+TEST(WarehouseLayout, SplitAndTreeCardFollowTheHeight) {
+  struct Case {
+    double body, share, tree, panel;
+  };
+  for (const Case& c : {Case{1000, 0.3, 297.6, 694.4}, Case{1000, 0.1, 148, 844}, Case{1000, 0.9, 712, 280},
+                        Case{300, 0.5, 148, 144}, Case{100, 0.5, 92, 0}, Case{40, 0.5, 32, 0}}) {
+    SCOPED_TRACE(c.body);
+    const app::StockSplit split = app::split_panel_heights(c.body, c.share);
+    EXPECT_DOUBLE_EQ(split.tree, c.tree);
+    EXPECT_DOUBLE_EQ(split.panel, c.panel);
+  }
+  using app::TreeCardContent;
+  struct CardCase {
+    int height, width;
+    TreeCardContent shows;
+    double scale;
+  };
+  for (const CardCase& c :
+       {CardCase{7, 400, TreeCardContent::nothing, 1},
+        CardCase{18, 400, TreeCardContent::scaled_toolbar, 0.5},
+        CardCase{30, 106, TreeCardContent::scaled_toolbar, 0.5},
+        CardCase{47, 400, TreeCardContent::scaled_toolbar, 1}, CardCase{48, 100, TreeCardContent::toolbar, 1},
+        CardCase{68, 400, TreeCardContent::toolbar_and_tree, 1}}) {
+    SCOPED_TRACE(c.height);
+    EXPECT_EQ(app::tree_card_content(c.height), c.shows);
+    EXPECT_DOUBLE_EQ(app::tree_toolbar_scale(c.height, c.width), c.scale);
+  }
+}
+
 }  // namespace
