@@ -1,5 +1,5 @@
 // The supply-plan screen in the whole application, against the stand-in
-// server: a member signs in, enters a workspace, picks a warehouse and sees
+// server: a signed-in member enters a workspace, picks a warehouse and sees
 // its plan; adds a position for a product from another branch's provider,
 // edits a position's note (its stored quantity text goes back unchanged),
 // imports a CSV file with a quoted field, and substitutes an analog.
@@ -35,13 +35,6 @@ std::string plans_method(const std::string& name) {
   return "/quenlo.WsSupplyPlansService/" + name;
 }
 
-template <typename M>
-test::ScriptedReply ok(const M& message) {
-  test::ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
-
 // The plan as the server keeps it (the responders run on its threads).
 struct ServerPlans {
   std::mutex mutex;
@@ -74,11 +67,6 @@ class SupplyPlansInApp : public test::AppRoadTest {
     members.set_page(1);
     members.set_total_pages(1);
     server.reply("/quenlo.WorkspaceService/ListMembers", members);
-    // Signing in lands on the workspace list first.
-    quenlo::ListWorkspacesDetailResponse workspaces;
-    workspaces.set_page(1);
-    workspaces.set_total_pages(1);
-    server.reply("/quenlo.WorkspaceService/ListPaginated", workspaces);
 
     quenlo::ListStocksArrayResponse top;
     for (const auto& [id, name, path, inn] :
@@ -101,7 +89,7 @@ class SupplyPlansInApp : public test::AppRoadTest {
         if (r.target_id() == target) *out.add_plans() = r;
       }
       out.set_total(out.plans_size());
-      return ok(out);
+      return test::ok(out);
     });
     server.respond(plans_method("Create"), [p](const test::CapturedCall& call) {
       const auto r = call.request<quenlo::CreateSupplyPlanRequest>();
@@ -110,7 +98,7 @@ class SupplyPlansInApp : public test::AppRoadTest {
       row.set_provider_id(r.provider_id());
       row.set_target_id(r.target_id());
       p->rows.push_back(row);
-      return ok(quenlo::MessageResponse());
+      return test::ok(quenlo::MessageResponse());
     });
     server.respond(plans_method("Update"), [p](const test::CapturedCall& call) {
       const auto r = call.request<quenlo::UpdateSupplyPlanRequest>();
@@ -120,7 +108,7 @@ class SupplyPlansInApp : public test::AppRoadTest {
         row.set_planned_qty(r.planned_qty());
         row.set_note(r.note());
       }
-      return ok(quenlo::MessageResponse());
+      return test::ok(quenlo::MessageResponse());
     });
     quenlo::SupplyPlanBatchResponse imported;
     imported.set_count(1);
@@ -129,7 +117,7 @@ class SupplyPlansInApp : public test::AppRoadTest {
       std::lock_guard lock(p->mutex);
       quenlo::ListSubstitutionsPaginatedResponse out;
       for (const auto& s : p->substitutions) *out.add_substitutions() = s;
-      return ok(out);
+      return test::ok(out);
     });
     server.respond(plans_method("CreateSubstitution"), [p](const test::CapturedCall& call) {
       const auto r = call.request<quenlo::CreateSubstitutionRequest>();
@@ -143,7 +131,7 @@ class SupplyPlansInApp : public test::AppRoadTest {
       view.set_substitute_product_name("Cement M500 grey");
       view.set_user_name("Anna Petrova");
       p->substitutions.push_back(view);
-      return ok(quenlo::SubstitutionResponse());
+      return test::ok(quenlo::SubstitutionResponse());
     });
 
     quenlo::ListProductsResponse products;
@@ -166,11 +154,8 @@ class SupplyPlansInApp : public test::AppRoadTest {
   }
 
   void enter_plans() {
-    start();
+    start_signed_in();
     ASSERT_FALSE(HasFatalFailure());
-    sign_in();
-    ASSERT_TRUE(
-        test::run_until([&] { return !route().empty() && screen_as<app::LoginScreen>() == nullptr; }, 20s));
     app::ServiceLocator::instance().get<app::WsTokenManager>().save(
         app::TokenPair{"ws-access", "ws-refresh"});
     test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("w1"));
@@ -182,18 +167,11 @@ class SupplyPlansInApp : public test::AppRoadTest {
   app::WsSupplyPlanListScreen* screen() { return screen_as<app::WsSupplyPlanListScreen>(); }
   app::WsSupplyPlanListPage& page() { return screen()->page(); }
   app::SupplyPlansPanel& panel() { return page().plans(); }
-  app::ModalLayer& layer() { return root().overlay().modal_layer(); }
-  Gtk::Widget* top() {
-    if (layer().empty()) return nullptr;
-    auto children = layer().card(layer().top())->get_children();
-    return children.empty() ? nullptr : children.front();
-  }
   template <typename T>
   T* in_top() {
     T* found = nullptr;
     EXPECT_TRUE(test::run_until([&] {
-      auto all = top() ? test::find_all<T>(*top()) : std::vector<T*>{};
-      found = all.empty() ? nullptr : all.front();
+      found = on_top<T>();
       return found && found->get_mapped();
     }));
     return found;
@@ -217,7 +195,8 @@ class SupplyPlansInApp : public test::AppRoadTest {
   void pick_supplier() {
     app::StockTreeTile* supplier = nullptr;
     ASSERT_TRUE(test::run_until([&] {
-      auto rows = top() ? test::find_all<app::StockTreeTile>(*top()) : std::vector<app::StockTreeTile*>{};
+      auto rows = layer().empty() ? std::vector<app::StockTreeTile*>{}
+                                  : test::find_all<app::StockTreeTile>(*layer().card(layer().top()));
       supplier = rows.size() == 1 && rows.front()->stock_id() == "s2" ? rows.front() : nullptr;
       return supplier && supplier->get_mapped();
     })) << "the picker should offer only the other branch";
@@ -229,18 +208,11 @@ class SupplyPlansInApp : public test::AppRoadTest {
   std::vector<app::QuenloTextField*> fields(std::size_t n) {
     std::vector<app::QuenloTextField*> all;
     EXPECT_TRUE(test::run_until([&] {
-      all = top() ? test::find_all<app::QuenloTextField>(*top()) : std::vector<app::QuenloTextField*>{};
+      all = layer().empty() ? std::vector<app::QuenloTextField*>{}
+                            : test::find_all<app::QuenloTextField>(*layer().card(layer().top()));
       return all.size() == n && all.front()->get_mapped();
     }));
     return all;
-  }
-  template <typename M>
-  M last_request(const std::string& path) {
-    M message;
-    for (const auto& call : server.calls()) {
-      if (call.path == path) message = call.request<M>();
-    }
-    return message;
   }
 
   std::shared_ptr<ServerPlans> plans = std::make_shared<ServerPlans>();
