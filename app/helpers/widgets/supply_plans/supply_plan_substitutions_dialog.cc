@@ -221,7 +221,6 @@ Task<void> SupplyPlanSubstitutionsView::form(SupplyPlanSubstitutionsView* self, 
     std::vector<std::string> document_ids;
     std::optional<std::string> existing_id;
     bool saving = false;
-    UiScope scope;
   };
   auto state = std::make_shared<FormState>();
   if (change) {
@@ -231,8 +230,11 @@ Task<void> SupplyPlanSubstitutionsView::form(SupplyPlanSubstitutionsView* self, 
     state->existing_id = row.substitution->substitution.id;
   }
   SupplyPlanSubstitutionsModel* model = &self->model_;
+  // The save runs in the list's scope: it dies with the model it writes
+  // through, even when the form was closed first.
+  UiScope* scope = &self->scope_;
   const SupplyPlan plan = model->plan();
-  ModalBuilder<bool> build = [state, row, change, model,
+  ModalBuilder<bool> build = [state, row, change, model, scope,
                               plan](DialogHandle<bool> dialog) -> std::unique_ptr<Gtk::Widget> {
     std::vector<Gtk::Widget*> fields;
     std::string title = row.name;
@@ -254,7 +256,7 @@ Task<void> SupplyPlanSubstitutionsView::form(SupplyPlanSubstitutionsView* self, 
     fields.push_back(Gtk::make_managed<DocumentsAttachButton>(std::move(documents)));
     fields.push_back(build_styled_field(state->reason, UiText::key("ws_substitution_reason_placeholder"),
                                         UiText::key("ws_substitution_reason")));
-    auto save = [weak, dialog, row, model] {
+    auto save = [weak, dialog, row, model, scope] {
       auto s = weak.lock();
       if (!s || s->saving) return;
       s->saving = true;
@@ -272,7 +274,7 @@ Task<void> SupplyPlanSubstitutionsView::form(SupplyPlanSubstitutionsView* self, 
           }
         }
       };
-      s->scope.spawn(Run::go(s, dialog, row, model));
+      scope->spawn(Run::go(s, dialog, row, model));
     };
     LinkedItemFormScaffoldOptions o;
     o.title = UiText::key(change ? "ws_substitution_edit_title" : "ws_substitution_create_title");
