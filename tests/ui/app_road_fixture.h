@@ -210,20 +210,11 @@ class AppRoadTest : public ::testing::Test {
     return found.empty() ? nullptr : found.front();
   }
   app::SnackBarQueue& notices() { return app::ServiceLocator::instance().get<app::SnackBarQueue>(); }
-  // The request of the last call to `path`.
   template <typename M>
   M last_request(const std::string& path) const {
-    M message;
-    for (const auto& call : server.calls()) {
-      if (call.path == path) message = call.request<M>();
-    }
-    return message;
+    return server.last_request<M>(path);
   }
-  std::size_t calls_to(const std::string& path) const {
-    auto calls = server.calls();
-    return static_cast<std::size_t>(
-        std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
-  }
+  std::size_t calls_to(const std::string& path) const { return server.calls_to(path); }
   // `since` counts the routes already seen that are not this test's concern.
   void expect_no_not_found(std::size_t since = 0) {
     EXPECT_EQ(std::count(seen.begin() + static_cast<std::ptrdiff_t>(std::min(since, seen.size())), seen.end(),

@@ -301,14 +301,6 @@ class WarehousesInApp : public ::testing::Test {
     return static_cast<int>(
         std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
   }
-  template <typename M>
-  M last_request(const std::string& path) const {
-    M message;
-    for (const auto& call : server.calls()) {
-      if (call.path == path) message = call.request<M>();
-    }
-    return message;
-  }
   // Types into the dialog's name field and saves with Enter.
   void save_name(const std::string& name) {
     app::QuenloTextField* field = nullptr;
@@ -364,7 +356,7 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   ASSERT_TRUE(page().create_button().enabled());
   test::click_button(page().create_button());
   save_name("  Box 7 ");
-  const auto created = last_request<quenlo::CreateStockRequest>(method("CreateStock"));
+  const auto created = server.last_request<quenlo::CreateStockRequest>(method("CreateStock"));
   EXPECT_EQ(created.name(), "Box 7");
   EXPECT_EQ(created.path(), "1.1.1");
   EXPECT_EQ(created.inn(), "7701");
@@ -416,7 +408,7 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   test::press_key(window, GDK_KEY_Return);
   ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "the picker stayed open";
   ASSERT_TRUE(test::run_until([&] { return calls_to(method("MoveStock")) == 1; }));
-  const auto moved = last_request<quenlo::MoveStockRequest>(method("MoveStock"));
+  const auto moved = server.last_request<quenlo::MoveStockRequest>(method("MoveStock"));
   EXPECT_EQ(moved.id(), "s100");
   EXPECT_EQ(moved.new_parent_id(), "s1");
   // The reloaded tree lists it below Central, no longer below Shelf A.
@@ -446,7 +438,7 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   test::click_button(*confirm);
   ASSERT_TRUE(test::run_until([&] { return calls_to(method("DeleteStock")) == 1; })) << "nothing sent";
   ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "the confirmation stayed open";
-  EXPECT_EQ(last_request<quenlo::DeleteStockRequest>(method("DeleteStock")).id(), "s100");
+  EXPECT_EQ(server.last_request<quenlo::DeleteStockRequest>(method("DeleteStock")).id(), "s100");
   ASSERT_TRUE(test::run_until([&] { return !page().rebuild_pending() && page().tile("s100") == nullptr; }))
       << "the deleted stock is still listed";
 
@@ -467,7 +459,7 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
     journal = views.empty() ? nullptr : views.front();
     return journal && !journal->loading() && journal->get_mapped();
   })) << "the journal did not open";
-  const auto request = last_request<quenlo::ListJournalRequest>(method("ListJournal"));
+  const auto request = server.last_request<quenlo::ListJournalRequest>(method("ListJournal"));
   EXPECT_EQ(request.product_id(), "p1");
   EXPECT_EQ(request.stock_id(), "s11");
   const auto rows = journal->rows();
@@ -537,7 +529,7 @@ TEST_F(WarehousesInApp, ProductSearchListsTheServersAnswerAndAnswersThePickedPro
   test::type_text(window, "Bolt M1");
   ASSERT_TRUE(test::run_until([&] { return content->products().size() == 1 && !content->loading(); }))
       << "the search was not answered";
-  const auto request = last_request<quenlo::ListProductsRequest>("/quenlo.WsProductsService/List");
+  const auto request = server.last_request<quenlo::ListProductsRequest>("/quenlo.WsProductsService/List");
   EXPECT_EQ(request.search(), "Bolt M1");
   EXPECT_TRUE(request.only_active());
   EXPECT_EQ(request.limit(), app::ProductSearchContent::kPageSize);
