@@ -11,9 +11,9 @@
 #pragma once
 
 #include <algorithm>
-#include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,6 +23,7 @@
 
 #include "app/controller/apps/admin/catalog_notices.h"
 #include "app/controller/my_controller.h"
+#include "app/core/async/held_task.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/page.h"
@@ -106,9 +107,7 @@ class PagedCatalogController : public MyController {
   // so its busy marks are always undone.
   template <typename T>
   Task<T> held(Task<T> work) {
-    auto run = std::make_shared<HeldRun<T>>();
-    scope_.spawn(drive_held(run, std::move(work)));
-    co_return co_await HeldAwaiter<T>{run};
+    return held_in(scope_, std::move(work));
   }
 
   // --- paging ------------------------------------------------------------
@@ -133,16 +132,26 @@ class PagedCatalogController : public MyController {
 
   // The grid's page fetch; failures reach the table box.
   Task<ScrollPage> fetch_page_for_scroll(bool reset) {
-    if (reset) clear_rows();
+    if (reset) {
+      clear_rows();
+      co_await on_start_over();
+    }
     const std::int64_t before = page_;
     auto list = list_page(static_cast<int>(before + 1), search_or_none());
     CatalogPage<Item> answer = co_await std::move(list);
     take_counters(answer);
     std::vector<Item> merged = before == 0 ? std::vector<Item>{} : rows_;
-    merged.insert(merged.end(), answer.items.begin(), answer.items.end());
+    // A list that shifted between two requests repeats rows: each key once.
+    std::set<Key> seen;
+    for (const auto& item : merged) seen.insert(key_of(item));
+    std::vector<Item> added;
+    for (auto& item : answer.items) {
+      if (seen.insert(key_of(item)).second) added.push_back(std::move(item));
+    }
+    merged.insert(merged.end(), added.begin(), added.end());
     rows_ = std::move(merged);
     update({setup_.toolbar_region});
-    co_return ScrollPage{std::move(answer.items), page_ >= total_pages_};
+    co_return ScrollPage{std::move(added), page_ >= total_pages_};
   }
 
   // The filter's new text: counters and rows start over; the selection
@@ -175,6 +184,13 @@ class PagedCatalogController : public MyController {
     update_table_and_toolbar();
   }
 
+  // Selects the rows loaded so far (the lists whose select-all does not
+  // ask the server).
+  void select_loaded() {
+    for (const auto& item : rows_) add_selected(key_of(item));
+    update_table_and_toolbar();
+  }
+
   // Selects what the user can see the list hold: with a search, the keys of
   // every row matching it (its pages read through); without one, the keys
   // of the whole catalogue. If that cannot be read, the loaded rows.
@@ -188,7 +204,8 @@ class PagedCatalogController : public MyController {
         auto all = list_all_keys();
         keys = co_await std::move(all);
       } else {
-        keys = co_await matching_keys(search_);
+        auto matching = list_matching_keys(search_);
+        keys = co_await std::move(matching);
       }
       for (const auto& key : keys) add_selected(key);
       all_selected_ = true;
@@ -211,49 +228,22 @@ class PagedCatalogController : public MyController {
   }
 
   // --- deleting ----------------------------------------------------------
-  // One row: dropped locally and the total lowered at once.
+  // One row: dropped locally, from the selection too, and the total
+  // lowered at once.
   Task<bool> delete_one(Key key) {
-    begin_busy(key);
-    bool ok = false;
-    try {
-      auto remove = delete_single(key);
-      co_await std::move(remove);
-      std::vector<Item> kept;
-      for (const auto& item : rows_) {
-        if (!(key_of(item) == key)) kept.push_back(item);
-      }
-      rows_ = std::move(kept);
-      total_ = std::max<std::int64_t>(0, total_ - 1);
-      row_sync_ = true;
-      notices_.info(tr(TrKey(setup_.deleted_text_key)));
-      ok = true;
-    } catch (...) {
-      notices_.error(std::current_exception(), setup_.delete_failed_key);
-    }
-    end_busy(key);
-    co_return ok;
+    std::function<Task<void>()> send = [this, key] { return delete_single(key); };
+    auto run = remove_one(key, std::move(send), setup_.deleted_text_key, setup_.delete_failed_key);
+    co_return co_await std::move(run);
   }
 
   // The selection in one batch. The notice tells what the server did: its
   // per-item errors, one per line, or its count of deleted rows.
   Task<void> delete_selected() {
-    std::vector<Key> keys = selected_order_;
-    if (keys.empty()) co_return;
-    for (const auto& key : keys) busy_.insert(key);
-    update_table_and_toolbar();
-    bool reload = false;
-    try {
-      auto batch = delete_batch(keys);
-      BatchResult result = co_await std::move(batch);
-      drop_selection();
-      report_batch(result, setup_.deleted_text_key);
-      reload = true;
-    } catch (...) {
-      notices_.error(std::current_exception(), setup_.delete_failed_key);
-    }
-    for (const auto& key : keys) busy_.erase(key);
-    update_table_and_toolbar();
-    if (reload) co_await load();
+    std::function<Task<BatchResult>(std::vector<Key>)> send = [this](std::vector<Key> keys) {
+      return delete_batch(std::move(keys));
+    };
+    auto run = run_on_selection(std::move(send), setup_.deleted_text_key, setup_.delete_failed_key);
+    co_await std::move(run);
   }
 
  protected:
@@ -263,9 +253,70 @@ class PagedCatalogController : public MyController {
   virtual Task<void> delete_single(Key key) = 0;
   virtual Task<BatchResult> delete_batch(std::vector<Key> keys) = 0;
 
+  // Before the grid's first page of a pass (nothing by default).
+  virtual Task<void> on_start_over() { co_return; }
+
+  // The keys of every row matching `search`; by default its pages read
+  // through. A list whose server answers matching keys at once overrides it.
+  virtual Task<std::vector<Key>> list_matching_keys(std::string search) {
+    return matching_keys(std::move(search));
+  }
+
+  // One row removed by `send`: dropped locally and the total lowered at once.
+  Task<bool> remove_one(Key key, std::function<Task<void>()> send, std::string done_key,
+                        std::string failed_key) {
+    begin_busy(key);
+    bool ok = false;
+    try {
+      auto remove = send();
+      co_await std::move(remove);
+      std::vector<Item> kept;
+      for (const auto& item : rows_) {
+        if (!(key_of(item) == key)) kept.push_back(item);
+      }
+      rows_ = std::move(kept);
+      total_ = std::max<std::int64_t>(0, total_ - 1);
+      if (selected_.erase(key) > 0) {
+        selected_order_.erase(std::find(selected_order_.begin(), selected_order_.end(), key));
+      }
+      row_sync_ = true;
+      notices_.info(tr(TrKey(done_key)));
+      ok = true;
+    } catch (...) {
+      notices_.error(std::current_exception(), failed_key);
+    }
+    end_busy(key);
+    co_return ok;
+  }
+
+  // `send` applied to the selection in one batch, every key busy meanwhile;
+  // on success the selection is dropped, the server's answer reported and
+  // the list reloaded, on failure the selection stays for a retry.
+  Task<void> run_on_selection(std::function<Task<BatchResult>(std::vector<Key>)> send, std::string done_key,
+                              std::string failed_key) {
+    std::vector<Key> keys = selected_order_;
+    if (keys.empty()) co_return;
+    for (const auto& key : keys) busy_.insert(key);
+    update_table_and_toolbar();
+    bool reload = false;
+    try {
+      auto batch = send(keys);
+      BatchResult result = co_await std::move(batch);
+      drop_selection();
+      report_batch(result, done_key);
+      reload = true;
+    } catch (...) {
+      notices_.error(std::current_exception(), failed_key);
+    }
+    for (const auto& key : keys) busy_.erase(key);
+    update_table_and_toolbar();
+    if (reload) co_await load();
+  }
+
   const CatalogSetup& setup() const noexcept { return setup_; }
   const CatalogNotices& notices() const noexcept { return notices_; }
   void request_grid_reset() { grid_reset_ = true; }
+  void set_total(std::int64_t total) { total_ = std::max<std::int64_t>(0, total); }
   void set_rows(std::vector<Item> rows) {
     rows_ = std::move(rows);
     row_sync_ = true;
@@ -292,43 +343,6 @@ class PagedCatalogController : public MyController {
   }
 
  private:
-  template <typename T>
-  struct HeldRun {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool finished = false;
-    std::coroutine_handle<> waiter;
-  };
-  template <typename T>
-  class HeldAwaiter {
-   public:
-    explicit HeldAwaiter(std::shared_ptr<HeldRun<T>> run) : run_(std::move(run)) {}
-    HeldAwaiter(HeldAwaiter&&) = default;
-    ~HeldAwaiter() {
-      if (run_) run_->waiter = {};
-    }
-    bool await_ready() const noexcept { return run_->finished; }
-    void await_suspend(std::coroutine_handle<> h) { run_->waiter = h; }
-    T await_resume() {
-      run_->waiter = {};
-      if (run_->error) std::rethrow_exception(run_->error);
-      return std::move(*run_->value);
-    }
-
-   private:
-    std::shared_ptr<HeldRun<T>> run_;
-  };
-  template <typename T>
-  static Task<void> drive_held(std::shared_ptr<HeldRun<T>> run, Task<T> work) {
-    try {
-      run->value.emplace(co_await std::move(work));
-    } catch (...) {
-      run->error = std::current_exception();
-    }
-    run->finished = true;
-    if (auto waiter = std::exchange(run->waiter, {})) waiter.resume();
-  }
-
   std::optional<std::string> search_or_none() const {
     return search_.empty() ? std::nullopt : std::optional<std::string>(search_);
   }

@@ -18,13 +18,6 @@ UnitsFileAccess* file_access() {
   return l.is_registered<UnitsFileAccess>() ? &l.get<UnitsFileAccess>() : nullptr;
 }
 
-void fab_style(Gtk::Button& button, const char* icon, int size) {
-  button.set_image_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  button.set_size_request(size, size);
-  button.set_halign(Gtk::ALIGN_END);
-  set_widget_css(button, "border-radius: 28px; background: #1E88E5; color: #FFFFFF;");
-}
-
 }  // namespace
 
 UnitListScreen::UnitListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame) {
@@ -62,9 +55,9 @@ UnitListPage::UnitListPage(UnitListController& controller, ControllerRegistry& r
   page_->set_table(*table_box_);
 
   // The floating button opens a menu of two actions above it.
-  fab_style(from_file_, "document-open-symbolic", 40);
-  fab_style(manual_, "document-edit-symbolic", 40);
-  fab_style(menu_, "list-add-symbolic", 56);
+  catalog_fab_style(from_file_, "document-open-symbolic", 40, false);
+  catalog_fab_style(manual_, "document-edit-symbolic", 40, false);
+  catalog_fab_style(menu_, "list-add-symbolic", 56, false);
   from_file_.signal_clicked().connect([this] {
     set_menu_open(false);
     start_import();

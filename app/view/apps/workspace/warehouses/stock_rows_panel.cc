@@ -2,6 +2,7 @@
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 
 namespace app {
 
@@ -18,13 +19,7 @@ StockRowsPanel::~StockRowsPanel() = default;
 
 TableColumn StockRowsPanel::text_column(std::string field, const char* title_key, double width,
                                         double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = title_key ? tr(TrKey(title_key)) : std::string();
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
+  return table_text_column(std::move(field), title_key, width, min_width);
 }
 
 StockToolbarButton* StockRowsPanel::add_button(const char* icon, const char* color, const char* label_key) {

@@ -192,6 +192,7 @@ void StockTreePage::update_toolbar() {
   block_.set_look(blocked ? "changes-allow-symbolic" : "changes-prevent-symbolic", blocked ? kGreen : kOrange,
                   tr(TrKey(blocked ? "ws_stock_unblock" : "ws_stock_block")));
   block_.set_action(can ? std::function<void()>([this] { toggle_block(); }) : nullptr);
+  toolbar_updated();
 }
 
 Task<void> StockTreePage::run_bool(Task<bool> task) {

@@ -65,6 +65,8 @@ class StockTreePage : public Gtk::Box {
   void set_panel(Gtk::Widget& panel);
   // Redraws the panel after the controller changed its rows.
   virtual void rebuild_panel() = 0;
+  // After the toolbar followed the controller (busy flag, selection, ticks).
+  virtual void toolbar_updated() {}
   UiScope& scope() noexcept { return scope_; }
 
  private:

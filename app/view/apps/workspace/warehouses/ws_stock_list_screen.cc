@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/controller/apps/workspace/journal/journal_stock_quantity.h"
+#include "app/controller/apps/workspace/warehouses/stock_operations.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
@@ -26,11 +27,14 @@ std::string unit_name(const StockProductEntry& line) {
 // --- StockProductsPanel ----------------------------------------------------------
 
 StockProductsPanel::StockProductsPanel(WsStockListController& controller, LocalStorage* storage,
-                                       std::function<void(const StockProductEntry&)> open_journal)
-    : StockRowsPanel(storage), controller_(controller), open_journal_(std::move(open_journal)) {
+                                       std::function<void(const StockProductEntry&)> open_journal,
+                                       StockProductOperations operations)
+    : StockRowsPanel(storage),
+      controller_(controller),
+      open_journal_(std::move(open_journal)),
+      operations_(std::move(operations)) {
   const auto button = [this](const char* icon, const char* color, const char* key) {
     auto* b = add_button(icon, color, key);
-    // The product operations come with their dialogs; until then they stay off.
     b->set_action(nullptr);
     return b;
   };
@@ -45,6 +49,26 @@ StockProductsPanel::StockProductsPanel(WsStockListController& controller, LocalS
   header().show_all();
   rebuild();
   show_all();
+}
+
+void StockProductsPanel::update_operations() {
+  const bool busy = controller_.busy();
+  const bool one_stock = controller_.balances_stock().has_value();
+  const bool ticked = !controller_.ticked_products().empty();
+  const auto set = [](StockToolbarButton* button, bool on, const std::function<void()>& run) {
+    button->set_action(on && run ? run : std::function<void()>());
+  };
+  set(add_, one_stock && !ticked && !busy, operations_.add);
+  set(transfer_, one_stock && ticked && !busy, operations_.transfer);
+  set(inventory_, one_stock && ticked && !busy, operations_.inventory);
+  set(save_, ticked, operations_.save);
+  set(add_csv_, one_stock && !ticked && !busy, operations_.add_csv);
+  set(inventory_csv_, one_stock && !ticked && !busy, operations_.inventory_csv);
+}
+
+std::vector<StockProductEntry> StockProductsPanel::ticked_lines() const {
+  const auto& ticked = controller_.ticked_products();
+  return ticked_stock_lines(controller_.products(), std::vector<std::string>(ticked.begin(), ticked.end()));
 }
 
 std::string StockProductsPanel::count_text() const {
@@ -98,6 +122,7 @@ void StockProductsPanel::rebuild() {
   c.count = count_text();
   c.version = controller_.products_version();
   c.refresh = [this] { return controller_.refresh_products(); };
+  update_operations();
   show(std::move(c));
 }
 
@@ -124,19 +149,39 @@ void StockProductsPanel::open(const std::string& key) {
 
 // --- WsStockListPage ----------------------------------------------------------------
 
-WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage* storage)
-    : StockTreePage(controller, "ws_nav_warehouses"), controller_(controller) {
+WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage* storage,
+                                 AppearanceNotifier* appearance)
+    : StockTreePage(controller, "ws_nav_warehouses"),
+      controller_(controller),
+      appearance_(appearance ? *appearance : own_appearance_) {
   products_ = std::make_unique<StockProductsPanel>(
       controller_, storage,
-      [this](const StockProductEntry& line) { scope().spawn(journal_flow(this, line)); });
+      [this](const StockProductEntry& line) { scope().spawn(journal_flow(this, line)); },
+      product_operations());
   set_panel(*products_);
   show_all();
 }
 
-WsStockListPage::~WsStockListPage() = default;
+// The flows use the catalogue and the panel: they end before either goes.
+WsStockListPage::~WsStockListPage() {
+  scope().cancel_all();
+  if (catalogue_) catalogue_->on_close();
+}
+
+ProductListController& WsStockListPage::catalogue() {
+  if (!catalogue_) {
+    catalogue_ = std::make_unique<ProductListController>(appearance_);
+    catalogue_->on_init();
+  }
+  return *catalogue_;
+}
 
 void WsStockListPage::rebuild_panel() {
   products_->rebuild();
+}
+
+void WsStockListPage::toolbar_updated() {
+  if (products_) products_->update_operations();
 }
 
 Task<void> WsStockListPage::journal_flow(WsStockListPage* self, StockProductEntry line) {
@@ -165,7 +210,7 @@ WsStockListScreen::WsStockListScreen(FrameContext& frame)
       })) {
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
-  page_ = std::make_unique<WsStockListPage>(controller_, storage);
+  page_ = std::make_unique<WsStockListPage>(controller_, storage, &frame.customizer.notifier());
   layout_ = std::make_unique<Layout>(frame, *page_);
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/controller/apps/admin/product_list_controller.h"
 #include "app/controller/apps/workspace/warehouses/ws_stock_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
@@ -28,16 +29,34 @@ struct FrameContext;
 class Layout;
 class LocalStorage;
 
+// The handlers of the balances panel's product-operation buttons.
+struct StockProductOperations {
+  std::function<void()> add;
+  std::function<void()> transfer;
+  std::function<void()> inventory;
+  std::function<void()> save;
+  std::function<void()> add_csv;
+  std::function<void()> inventory_csv;
+};
+
 // The balances panel: the caption naming whose balances these are, the
-// product-operation buttons and the "ws_stock_products_v2" table.
+// product-operation buttons and the "ws_stock_products_v2" table. The
+// operations act on the one stock whose balances are shown: a receipt and
+// the CSV imports while no row is ticked, a transfer and an inventory of the
+// ticked rows; saving the ticked rows needs no stock.
 class StockProductsPanel : public StockRowsPanel {
  public:
   static constexpr const char* kTableId = "ws_stock_products_v2";
 
   StockProductsPanel(WsStockListController& controller, LocalStorage* storage,
-                     std::function<void(const StockProductEntry&)> open_journal);
+                     std::function<void(const StockProductEntry&)> open_journal,
+                     StockProductOperations operations = {});
 
   void rebuild() override;
+  // The buttons follow the controller's stock, ticks and busy flag.
+  void update_operations();
+  // The ticked balance lines, in list order.
+  std::vector<StockProductEntry> ticked_lines() const;
   MyText& caption() noexcept { return caption_; }
   const std::vector<StockProductEntry>& shown() const noexcept { return shown_; }
   std::string count_text() const;
@@ -53,6 +72,7 @@ class StockProductsPanel : public StockRowsPanel {
  private:
   WsStockListController& controller_;
   std::function<void(const StockProductEntry&)> open_journal_;
+  StockProductOperations operations_;
   std::vector<StockProductEntry> shown_;
   MyText caption_;
   StockToolbarButton* add_ = nullptr;
@@ -65,18 +85,47 @@ class StockProductsPanel : public StockRowsPanel {
 
 class WsStockListPage : public StockTreePage {
  public:
-  WsStockListPage(WsStockListController& controller, LocalStorage* storage);
+  // `appearance`: the frame's (none: the page keeps its own).
+  WsStockListPage(WsStockListController& controller, LocalStorage* storage,
+                  AppearanceNotifier* appearance = nullptr);
   ~WsStockListPage() override;
 
   StockProductsPanel& products() noexcept { return *products_; }
+  // What the panel's buttons run.
+  void start_add_product();
+  void start_inventory();
+  void start_transfer();
+  void start_save_csv();
+  void start_import_csv(bool inventory);
 
  protected:
   void rebuild_panel() override;
+  void toolbar_updated() override;
 
  private:
   static Task<void> journal_flow(WsStockListPage* self, StockProductEntry line);
+  static Task<void> add_product_flow(WsStockListPage* self);
+  // The product search's "add": the product form, then the new product
+  // read back (none: the search reloads its first page).
+  static Task<std::optional<Product>> create_product_flow(WsStockListPage* self);
+  static Task<bool> submit_new_product(ProductListController* catalogue,
+                                       std::shared_ptr<std::optional<std::string>> created,
+                                       NewProduct product);
+  ProductListController& catalogue();
+  static Task<void> quantities_flow(WsStockListPage* self, bool inventory);
+  static Task<bool> transfer_to_picked(WsStockListPage* self, StockQuantities items,
+                                       std::optional<std::string> note,
+                                       std::optional<std::vector<std::string>> document_ids);
+  static Task<void> save_csv_flow(WsStockListPage* self);
+  static Task<void> import_csv_flow(WsStockListPage* self, bool inventory);
+  StockProductOperations product_operations();
 
   WsStockListController& controller_;
+  AppearanceNotifier own_appearance_;
+  AppearanceNotifier& appearance_;
+  // Creates products from the receipt as the catalogue does (its
+  // manufacturer first made known to the workspace); never shown.
+  std::unique_ptr<ProductListController> catalogue_;
   std::unique_ptr<StockProductsPanel> products_;
 };
 
