@@ -20,6 +20,7 @@
 #include "app/view/apps/workspace/journal/ws_journal_list_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
+#include "app/view/apps/workspace/ws_supply_plan_list_screen.h"
 #include "app/view/auth/auth_form_screens.h"
 #include "app/view/auth/login_screen.h"
 #include "app/view/auth/oauth_callback_screen.h"
@@ -102,6 +103,7 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       {"/app/admin/workspace_list", screen_in<AdminWorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},
+      {"/app/ws/supply-plans", screen_in<WsSupplyPlanListScreen>(frame)},
       {"/app/ws/products", screen_in<WsProductListScreen>(frame)},
       {"/app/ws/reports", screen_in<WsReportsScreen>(frame)},
       {"/app/ws/journal", screen_in<WsJournalListScreen>(frame)},
