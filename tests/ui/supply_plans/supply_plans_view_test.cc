@@ -156,6 +156,8 @@ class SupplyPlansInApp : public test::AppRoadTest {
   void enter_plans() {
     start_signed_in();
     ASSERT_FALSE(HasFatalFailure());
+    // The landing comes after the frame: moving on before it would be undone.
+    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, std::chrono::seconds(20)));
     app::ServiceLocator::instance().get<app::WsTokenManager>().save(
         app::TokenPair{"ws-access", "ws-refresh"});
     test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("w1"));
