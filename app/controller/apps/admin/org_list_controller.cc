@@ -33,7 +33,11 @@ bool all_session_failures(const FetchUpdateBatchResult& result) {
 
 OrgListController::OrgListController(AppearanceNotifier& appearance, OrgsUseCases* use_cases,
                                      CatalogNotices notices)
-    : PagedCatalogController(appearance, org_spec(), std::move(notices)), use_cases_(use_cases) {}
+    : OrgListController(appearance, org_spec(), use_cases, std::move(notices)) {}
+
+OrgListController::OrgListController(AppearanceNotifier& appearance, CatalogSetup setup,
+                                     OrgsUseCases* use_cases, CatalogNotices notices)
+    : PagedCatalogController(appearance, std::move(setup), std::move(notices)), use_cases_(use_cases) {}
 
 void OrgListController::on_init() {
   if (!use_cases_) {
@@ -90,9 +94,8 @@ Task<bool> OrgListController::create_org(Org org) {
   begin_busy(kCreateKey);
   bool ok = false;
   try {
-    auto create = use_cases().fetch_create(inn);
-    std::string message = co_await std::move(create);
-    (void)message;
+    auto create = send_create(inn);
+    co_await std::move(create);
     request_grid_reset();
     notices().info(tr("admin_org_created"));
     ok = true;
@@ -101,6 +104,12 @@ Task<bool> OrgListController::create_org(Org org) {
   }
   end_busy(kCreateKey);
   co_return ok;
+}
+
+Task<void> OrgListController::send_create(std::string inn) {
+  auto create = use_cases().fetch_create(std::move(inn));
+  std::string message = co_await std::move(create);
+  (void)message;
 }
 
 Task<std::optional<Org>> OrgListController::fetch_org_data(std::string inn) {
@@ -245,28 +254,35 @@ Task<bool> OrgListController::change_contact(Contact kind, Change change, std::s
     auto call = contact_call(kind, change, inn, value, replacement);
     std::string message = co_await std::move(call);
     (void)message;
-    std::vector<std::string> list;
-    if (const Org* row = find(inn)) {
-      const auto& held = kind == Contact::phone ? row->phones : row->emails;
-      if (held) list = *held;
-    }
-    auto found = std::find(list.begin(), list.end(), value);
-    if (change == Change::add) {
-      list.push_back(value);
-    } else if (found != list.end()) {
-      if (change == Change::replace) {
-        *found = replacement;
-      } else {
-        list.erase(found);
-      }
-    }
-    patch_contacts(inn, kind, std::move(list));
+    auto after = after_contact_change(kind, change, inn, value, replacement);
+    co_await std::move(after);
     ok = true;
   } catch (...) {
     notices().error(std::current_exception(), "root.update_org.failed");
   }
   end_busy(inn);
   co_return ok;
+}
+
+Task<void> OrgListController::after_contact_change(Contact kind, Change change, std::string inn,
+                                                   std::string value, std::string replacement) {
+  std::vector<std::string> list;
+  if (const Org* row = find(inn)) {
+    const auto& held = kind == Contact::phone ? row->phones : row->emails;
+    if (held) list = *held;
+  }
+  auto found = std::find(list.begin(), list.end(), value);
+  if (change == Change::add) {
+    list.push_back(value);
+  } else if (found != list.end()) {
+    if (change == Change::replace) {
+      *found = replacement;
+    } else {
+      list.erase(found);
+    }
+  }
+  patch_contacts(inn, kind, std::move(list));
+  co_return;
 }
 
 void OrgListController::patch_contacts(const std::string& inn, Contact kind, std::vector<std::string> list) {

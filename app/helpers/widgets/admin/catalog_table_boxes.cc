@@ -5,6 +5,7 @@
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/phone_utils.h"
+#include "app/helpers/widgets/admin/paged_list_hooks.h"
 
 namespace app {
 namespace {
@@ -53,39 +54,6 @@ TableColumn text_column(std::string field, const char* title_key, double width, 
 
 TableIconButton icon_button(const char* id, const char* icon, const char* tooltip_key, TableColor color) {
   return TableIconButton{id, icon, tr(TrKey(tooltip_key)), color, true};
-}
-
-// The paging and the one-shot requests of a catalogue controller, with
-// `row` mapping its items.
-template <typename C, typename Item>
-Task<TableFetchPage> fetch_rows(C* controller, bool reset, TableRow (*row)(const C&, const Item&)) {
-  auto fetch = controller->fetch_page_for_scroll(reset);
-  auto page = co_await std::move(fetch);
-  TableFetchPage out;
-  out.is_last = page.is_last;
-  for (const auto& item : page.items) out.rows.push_back(row(*controller, item));
-  co_return out;
-}
-
-template <typename C, typename Item>
-ServerPagedTableHooks catalog_hooks(C& c, TableRow (*row)(const C&, const Item&), std::string failed_key) {
-  ServerPagedTableHooks h;
-  h.fetch = [&c, row](bool reset) { return fetch_rows<C, Item>(&c, reset, row); };
-  h.rows = [&c, row] {
-    std::vector<TableRow> rows;
-    for (const auto& item : c.rows()) rows.push_back(row(c, item));
-    return rows;
-  };
-  h.total = [&c] { return c.total(); };
-  h.more_pages = [&c] { return c.more_pages(); };
-  h.take_grid_reset = [&c] { return c.take_grid_reset_request(); };
-  h.take_row_sync = [&c] { return c.take_row_sync_request(); };
-  h.apply_search = [&c](std::string text) { c.reset_search_state(std::move(text)); };
-  h.fetch_failed = [failed_key](std::exception_ptr error) {
-    auto notices = catalog_notices();
-    notices.error(error, failed_key);
-  };
-  return h;
 }
 
 template <typename C>
@@ -150,7 +118,7 @@ namespace {
 // What differs between the catalogue tables; the rest is one shape.
 template <typename C, typename Item, typename Key>
 struct CatalogTable {
-  const char* table_id;
+  std::string table_id;
   TableRow (*row)(const C&, const Item&);
   const char* failed_key;
   // The row key from a cell's text; none when it is not one.
@@ -159,7 +127,7 @@ struct CatalogTable {
   std::vector<TableColumn> (*leading)();
   std::vector<TableColumn> (*trailing)();
   double action_width;
-  std::vector<TableIconButton> (*buttons)();
+  std::function<std::vector<TableIconButton>()> buttons;
   // A button press or a click on the row ("edit") with the row's item.
   std::function<void(std::string_view, const Item&)> act;
 };
@@ -170,7 +138,8 @@ ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
   ServerPagedTableSetup s;
   s.table_id = t.table_id;
   s.filter_buffer = std::move(filter);
-  s.hooks = catalog_hooks<C, Item>(c, t.row, t.failed_key);
+  s.hooks = paged_list_hooks<C, Item>(
+      c, [&c, row = t.row](const Item& item) { return row(c, item); }, t.failed_key);
   s.busy = [&c] { return c.any_busy(); };
   s.columns = [&c, t] {
     std::vector<TableColumn> columns{TableColumn::check_column()};
@@ -237,10 +206,11 @@ std::vector<TableColumn> org_trailing() {
           text_column("registration_date", "admin_org_date_reg", 150, 120)};
 }
 
-std::vector<TableIconButton> org_buttons() {
-  return {icon_button("edit", "document-edit-symbolic", "admin_action_edit", kBlue),
-          icon_button("refresh", "view-refresh-symbolic", "refresh", kGreen),
-          icon_button("delete", "user-trash-symbolic", "admin_action_delete", kRed)};
+std::vector<TableIconButton> org_buttons(bool refresh) {
+  std::vector<TableIconButton> out{icon_button("edit", "document-edit-symbolic", "admin_action_edit", kBlue)};
+  if (refresh) out.push_back(icon_button("refresh", "view-refresh-symbolic", "refresh", kGreen));
+  out.push_back(icon_button("delete", "user-trash-symbolic", "admin_action_delete", kRed));
+  return out;
 }
 
 std::vector<TableColumn> unit_leading() {
@@ -271,34 +241,33 @@ AdminOrgsTableBox::AdminOrgsTableBox(OrgListController& controller, Glib::RefPtr
 
 ServerPagedTableSetup AdminOrgsTableBox::setup(OrgListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                                OrgRowActions actions) {
-  CatalogTable<OrgListController, Org, std::string> t{kTableId,
-                                                      &org_row,
-                                                      "root.orgs_list.failed",
-                                                      &inn_in,
-                                                      "inn",
-                                                      &org_leading,
-                                                      &org_trailing,
-                                                      130,
-                                                      &org_buttons,
-                                                      [actions](std::string_view id, const Org& org) {
-                                                        if (id == "edit" && actions.edit) actions.edit(org);
-                                                        if (id == "refresh" && actions.refresh)
-                                                          actions.refresh(org);
-                                                        if (id == "delete" && actions.remove)
-                                                          actions.remove(org);
-                                                      }};
+  CatalogTable<OrgListController, Org, std::string> t{
+      kTableId,
+      &org_row,
+      "root.orgs_list.failed",
+      &inn_in,
+      "inn",
+      &org_leading,
+      &org_trailing,
+      130,
+      [refresh = static_cast<bool>(actions.refresh)] { return org_buttons(refresh); },
+      [actions](std::string_view id, const Org& org) {
+        if (id == "edit" && actions.edit) actions.edit(org);
+        if (id == "refresh" && actions.refresh) actions.refresh(org);
+        if (id == "delete" && actions.remove) actions.remove(org);
+      }};
   return catalog_spec(c, std::move(filter), std::move(t));
 }
 
 AdminUnitsTableBox::AdminUnitsTableBox(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                        UnitRowActions actions, AppearanceNotifier* appearance,
-                                       LocalStorage* storage, Clock& clock)
-    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
-                          clock) {}
+                                       LocalStorage* storage, Clock& clock, std::string table_id)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions), std::move(table_id)),
+                          appearance, storage, clock) {}
 
 ServerPagedTableSetup AdminUnitsTableBox::setup(UnitListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                                UnitRowActions actions) {
-  CatalogTable<UnitListController, Unit, std::int32_t> t{kTableId,
+                                                UnitRowActions actions, std::string table_id) {
+  CatalogTable<UnitListController, Unit, std::int32_t> t{std::move(table_id),
                                                          &unit_row,
                                                          "root.units_list.failed",
                                                          &parse_id,

@@ -30,7 +30,7 @@ CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> re
     button->set_relief(Gtk::RELIEF_NONE);
     toolbar_.pack_start(*button, Gtk::PACK_SHRINK);
   }
-  first_.set_image_from_icon_name(first_spec_.icon);
+  if (first_spec_.icon) first_.set_image_from_icon_name(first_spec_.icon);
   second_.set_image_from_icon_name(second_spec_.icon);
   first_.signal_clicked().connect([this] {
     if (first_spec_.run) first_spec_.run();
@@ -39,6 +39,7 @@ CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> re
     if (second_spec_.run) second_spec_.run();
   });
   pack_start(toolbar_, Gtk::PACK_SHRINK);
+  first_.set_no_show_all(!first_spec_.icon);
   table_slot_.set_margin_bottom(10);
   pack_start(table_slot_, Gtk::PACK_EXPAND_WIDGET);
   signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
@@ -50,6 +51,7 @@ CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> re
     set_margin_end(inset);
   });
   show_all();
+  if (!first_spec_.icon) first_.hide();
 }
 
 void CatalogListPage::set_table(Gtk::Widget& table) {
@@ -59,6 +61,7 @@ void CatalogListPage::set_table(Gtk::Widget& table) {
 }
 
 void CatalogListPage::style_action(Gtk::Button& button, const CatalogListAction& action, bool enabled) {
+  if (!action.icon) return;
   button.set_tooltip_text(tr(TrKey(action.tooltip_key)));
   button.set_sensitive(enabled);
   set_widget_css(button, enabled ? std::string("color: ") + action.color + ";" : "opacity: 0.4;");
