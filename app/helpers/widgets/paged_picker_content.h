@@ -55,6 +55,16 @@ struct PagedPickerOptions {
   Clock* clock = nullptr;  // default: the system clock
 };
 
+// One page of a caller's listing (items, page, total, total pages) as
+// picker rows, each made by `row` from its item.
+template <typename Page, typename RowOf>
+Task<PagedPickerPage> picker_rows(Task<Page> call, RowOf row) {
+  Page answer = co_await std::move(call);
+  PagedPickerPage out{{}, answer.page, answer.total, answer.total_pages};
+  for (const auto& item : answer.items) out.rows.push_back(row(item));
+  co_return out;
+}
+
 class PagedPickerContent : public Gtk::Box {
  public:
   static constexpr int kPageSize = 20;

@@ -177,24 +177,37 @@ Task<bool> OrgListController::update_org(Org org) {
     co_return false;
   }
   const std::string key = org.inn;
+  auto save = save_with_contacts(this, std::move(org), inn, ogrn, full_name);
+  auto run = busy_update(key, std::move(save));
+  const bool ok = co_await std::move(run);
+  co_return ok;
+}
+
+Task<void> OrgListController::save_with_contacts(OrgListController* self, Org org, std::string inn,
+                                                 std::string ogrn, std::string full_name) {
+  const std::string key = org.inn;
+  auto phones = self->use_cases().get_phones(inn);
+  std::vector<std::string> current_phones = co_await std::move(phones);
+  auto emails = self->use_cases().get_emails(inn);
+  std::vector<std::string> current_emails = co_await std::move(emails);
+  OrgChanges changes;
+  changes.inn = inn;
+  changes.ogrn = ogrn;
+  changes.full_name = full_name;
+  changes.phones = std::move(current_phones);
+  changes.emails = std::move(current_emails);
+  Org saved = org.copy_with(changes);
+  auto update = self->use_cases().update_org(saved);
+  std::string message = co_await std::move(update);
+  (void)message;
+  self->replace_row(key, saved);
+}
+
+Task<bool> OrgListController::busy_update(std::string key, Task<void> save) {
   begin_busy(key);
   bool ok = false;
   try {
-    auto phones = use_cases().get_phones(inn);
-    std::vector<std::string> current_phones = co_await std::move(phones);
-    auto emails = use_cases().get_emails(inn);
-    std::vector<std::string> current_emails = co_await std::move(emails);
-    OrgChanges changes;
-    changes.inn = inn;
-    changes.ogrn = ogrn;
-    changes.full_name = full_name;
-    changes.phones = std::move(current_phones);
-    changes.emails = std::move(current_emails);
-    Org saved = org.copy_with(changes);
-    auto update = use_cases().update_org(saved);
-    std::string message = co_await std::move(update);
-    (void)message;
-    replace_row(key, saved);
+    co_await std::move(save);
     notices().info(tr("admin_org_updated"));
     ok = true;
   } catch (...) {

@@ -84,6 +84,9 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
                                           std::string replacement);
   // The server call that creates the organisation of `inn`.
   virtual Task<void> send_create(std::string inn);
+  // Runs `save` for the row `key` under its busy mark: true and the
+  // "updated" notice when it went through, else the failure shown.
+  Task<bool> busy_update(std::string key, Task<void> save);
 
   std::string key_of(const Org& org) const override { return org.inn; }
   Task<CatalogPage<Org>> list_page(int page, std::optional<std::string> search) override;
@@ -94,6 +97,8 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
   OrgsUseCases& use_cases();
 
  private:
+  static Task<void> save_with_contacts(OrgListController* self, Org org, std::string inn, std::string ogrn,
+                                       std::string full_name);
   Task<bool> change_contact(Contact kind, Change change, std::string inn, std::string value,
                             std::string replacement);
   void patch_contacts(const std::string& inn, Contact kind, std::vector<std::string> list);

@@ -42,16 +42,6 @@ std::optional<std::int32_t> parse_id(std::string_view text) {
   return id;
 }
 
-TableColumn text_column(std::string field, const char* title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = title_key ? tr(TrKey(title_key)) : std::string();
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
-}
-
 TableIconButton icon_button(const char* id, const char* icon, const char* tooltip_key, TableColor color) {
   return TableIconButton{id, icon, tr(TrKey(tooltip_key)), color, true};
 }
@@ -74,6 +64,16 @@ TableRow unit_row(const UnitListController& c, const Unit& unit) {
 }
 
 }  // namespace
+
+TableColumn catalog_text_column(std::string field, const char* title_key, double width, double min_width) {
+  TableColumn c;
+  c.field = std::move(field);
+  c.title = title_key ? tr(TrKey(title_key)) : std::string();
+  c.width = width;
+  c.min_width = min_width;
+  c.read_only = true;
+  return c;
+}
 
 TableRow org_table_row(const Org& org, bool checked) {
   static const auto fields =
@@ -144,7 +144,7 @@ ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
   s.columns = [&c, t] {
     std::vector<TableColumn> columns{TableColumn::check_column()};
     for (auto& column : t.leading()) columns.push_back(std::move(column));
-    TableColumn action = text_column("action", "action", t.action_width, t.action_width);
+    TableColumn action = catalog_text_column("action", "action", t.action_width, t.action_width);
     action.renderer = ButtonsCell{[&c, t](const TableCellContext& cell) -> std::optional<TableButtons> {
       TableButtons buttons;
       std::optional<Key> key = t.key_in(cell.row.text("action"));
@@ -188,22 +188,23 @@ std::optional<std::string> inn_in(std::string_view text) {
 }
 
 std::vector<TableColumn> org_leading() {
-  return {text_column("short_name", "admin_org_name", 200, 200),
-          text_column("inn", "admin_org_inn", 120, 100), text_column("ogrn", "admin_org_ogrn", 140, 110),
-          text_column("kpp", "admin_org_kpp", 100, 80),
-          text_column("branches", "admin_org_branches", 80, 60)};
+  return {catalog_text_column("short_name", "admin_org_name", 200, 200),
+          catalog_text_column("inn", "admin_org_inn", 120, 100),
+          catalog_text_column("ogrn", "admin_org_ogrn", 140, 110),
+          catalog_text_column("kpp", "admin_org_kpp", 100, 80),
+          catalog_text_column("branches", "admin_org_branches", 80, 60)};
 }
 
 std::vector<TableColumn> org_trailing() {
-  return {text_column("full_name", "admin_org_full_name", 250, 200),
-          text_column("management_post", "admin_org_director_position", 220, 220),
-          text_column("management_full_name", "admin_org_director_name", 180, 180),
-          text_column("address_full", "admin_org_full_address", 130, 130),
-          text_column("actual_address", "admin_org_actual_address", 130, 130),
-          text_column("phones", "admin_org_contacts", 120, 120),
-          text_column("emails", "admin_org_emails", 160, 120),
-          text_column("ogrn_date", "admin_org_date_ogrn", 150, 120),
-          text_column("registration_date", "admin_org_date_reg", 150, 120)};
+  return {catalog_text_column("full_name", "admin_org_full_name", 250, 200),
+          catalog_text_column("management_post", "admin_org_director_position", 220, 220),
+          catalog_text_column("management_full_name", "admin_org_director_name", 180, 180),
+          catalog_text_column("address_full", "admin_org_full_address", 130, 130),
+          catalog_text_column("actual_address", "admin_org_actual_address", 130, 130),
+          catalog_text_column("phones", "admin_org_contacts", 120, 120),
+          catalog_text_column("emails", "admin_org_emails", 160, 120),
+          catalog_text_column("ogrn_date", "admin_org_date_ogrn", 150, 120),
+          catalog_text_column("registration_date", "admin_org_date_reg", 150, 120)};
 }
 
 std::vector<TableIconButton> org_buttons(bool refresh) {
@@ -214,15 +215,15 @@ std::vector<TableIconButton> org_buttons(bool refresh) {
 }
 
 std::vector<TableColumn> unit_leading() {
-  return {text_column("name", "admin_unit_name", 200, 150),
-          text_column("base_name", "admin_unit_base_name", 140, 100),
-          text_column("precision", "admin_unit_precision", 100, 80),
-          text_column("additional_count", "admin_unit_additional", 160, 120)};
+  return {catalog_text_column("name", "admin_unit_name", 200, 150),
+          catalog_text_column("base_name", "admin_unit_base_name", 140, 100),
+          catalog_text_column("precision", "admin_unit_precision", 100, 80),
+          catalog_text_column("additional_count", "admin_unit_additional", 160, 120)};
 }
 
 std::vector<TableColumn> unit_trailing() {
-  return {text_column("created_at", "admin_unit_created_at", 150, 120),
-          text_column("updated_at", "admin_unit_updated_at", 150, 120)};
+  return {catalog_text_column("created_at", "admin_unit_created_at", 150, 120),
+          catalog_text_column("updated_at", "admin_unit_updated_at", 150, 120)};
 }
 
 std::vector<TableIconButton> unit_buttons() {

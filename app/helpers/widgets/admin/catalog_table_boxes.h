@@ -23,6 +23,9 @@ namespace app {
 TableRow org_table_row(const Org& org, bool checked);
 // The grid row of one unit (key: the id).
 TableRow unit_table_row(const Unit& unit, bool checked);
+// A read-only text column titled by the translation of `title_key` (none:
+// no title).
+TableColumn catalog_text_column(std::string field, const char* title_key, double width, double min_width);
 // "yyyy-MM-dd HH:mm:ss" in local time; "-" for none.
 std::string unit_table_time(const std::optional<DateTime>& time);
 

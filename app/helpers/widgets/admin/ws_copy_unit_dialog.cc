@@ -7,24 +7,16 @@
 namespace app {
 namespace {
 
-Task<PagedPickerPage> unit_rows(
-    std::function<Task<PaginatedUnits>(int, int, std::optional<std::string>)> list,
-    std::function<void(DialogCloser, Unit)> on_selected, int page, int limit,
-    std::optional<std::string> search) {
-  auto call = list(page, limit, std::move(search));
-  PaginatedUnits answer = co_await std::move(call);
-  PagedPickerPage out{{}, answer.page, answer.total, answer.total_pages};
-  for (auto& unit : answer.items) {
-    PagedPickerRow row;
-    row.icon = "accessories-calculator-symbolic";
-    row.title = unit.name;
-    row.subtitle = ws_copy_unit_subtitle(unit);
-    row.pick = [on_selected, unit](DialogCloser dialog) {
-      if (on_selected) on_selected(std::move(dialog), unit);
-    };
-    out.rows.push_back(std::move(row));
-  }
-  co_return out;
+// A catalogue unit as a picker row; a pick hands it on.
+PagedPickerRow unit_row(const Unit& unit, const std::function<void(DialogCloser, Unit)>& on_selected) {
+  PagedPickerRow row;
+  row.icon = "accessories-calculator-symbolic";
+  row.title = unit.name;
+  row.subtitle = ws_copy_unit_subtitle(unit);
+  row.pick = [on_selected, unit](DialogCloser dialog) {
+    if (on_selected) on_selected(std::move(dialog), unit);
+  };
+  return row;
 }
 
 }  // namespace
@@ -41,7 +33,9 @@ Task<void> show_ws_copy_unit_dialog(Gtk::Widget& context, WsCopyUnitOptions opti
     PagedPickerOptions picker;
     picker.load = [list = options.list_units, on_selected = options.on_selected](
                       int page, int limit, std::optional<std::string> search) {
-      return unit_rows(list, on_selected, page, limit, std::move(search));
+      auto call = list(page, limit, std::move(search));
+      auto row = [on_selected](const Unit& unit) { return unit_row(unit, on_selected); };
+      return picker_rows(std::move(call), std::move(row));
     };
     picker.list_height = 340;
     picker.clock = options.clock;

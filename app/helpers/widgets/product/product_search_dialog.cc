@@ -8,32 +8,26 @@ namespace {
 
 constexpr double kButtonWidth = 260;
 
-// The products of one page as picker rows; a pick hands the product on.
-Task<PagedPickerPage> product_rows(
-    std::function<Task<PaginatedProducts>(int, int, std::optional<std::string>)> list,
-    std::function<void(DialogCloser, Product)> on_selected, int page, int limit,
-    std::optional<std::string> search) {
-  auto call = list(page, limit, std::move(search));
-  PaginatedProducts answer = co_await std::move(call);
-  PagedPickerPage out{{}, answer.page, answer.total, answer.total_pages};
-  for (auto& product : answer.items) {
-    PagedPickerRow row;
-    row.icon = "package-x-generic-symbolic";
-    row.title = product.name;
-    row.subtitle = product_search_subtitle(product);
-    row.pick = [on_selected, product](DialogCloser dialog) {
-      if (on_selected) on_selected(std::move(dialog), product);
-    };
-    out.rows.push_back(std::move(row));
-  }
-  co_return out;
+// A product as a picker row; a pick hands it on.
+PagedPickerRow product_row(const Product& product,
+                           const std::function<void(DialogCloser, Product)>& on_selected) {
+  PagedPickerRow row;
+  row.icon = "package-x-generic-symbolic";
+  row.title = product.name;
+  row.subtitle = product_search_subtitle(product);
+  row.pick = [on_selected, product](DialogCloser dialog) {
+    if (on_selected) on_selected(std::move(dialog), product);
+  };
+  return row;
 }
 
 PagedPickerOptions picker_options(const ProductSearchOptions& options) {
   PagedPickerOptions out;
   out.load = [list = options.list_products, on_selected = options.on_selected](
                  int page, int limit, std::optional<std::string> search) {
-    return product_rows(list, on_selected, page, limit, std::move(search));
+    auto call = list(page, limit, std::move(search));
+    auto row = [on_selected](const Product& product) { return product_row(product, on_selected); };
+    return picker_rows(std::move(call), std::move(row));
   };
   out.list_height = 360;
   out.button_width = kButtonWidth;

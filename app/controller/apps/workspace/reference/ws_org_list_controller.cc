@@ -20,6 +20,14 @@ CatalogSetup ws_org_spec() {
   return setup;
 }
 
+// A scoped page of the workspace in the catalogue's page record.
+template <typename Out, typename In, typename Convert>
+Out converted(const In& answer, Convert convert) {
+  Out out{{}, answer.total, answer.page, answer.total_pages};
+  for (const auto& item : answer.items) out.items.push_back(convert(item));
+  return out;
+}
+
 Task<void> ignore_message(Task<std::string> call) {
   std::string message = co_await std::move(call);
   (void)message;
@@ -125,38 +133,35 @@ Task<bool> WsOrgListController::update_org(Org org) {
     notices().error_text(tr("admin_org_inn_required"));
     co_return false;
   }
-  const std::string key = org.inn;
-  begin_busy(key);
-  bool ok = false;
-  try {
-    WsOrgUpdate update;
-    update.inn = inn;
-    update.full_name = full_name;
-    update.short_name = org.short_name;
-    update.management_full_name = org.management_full_name;
-    update.management_short_name = org.management_short_name;
-    update.management_post = org.management_post;
-    update.address_full = org.address_full;
-    update.actual_address = org.actual_address;
-    auto copy = copies_.find(inn);
-    if (copy != copies_.end()) {
-      update.alias = copy->second.alias;
-      update.is_own = copy->second.is_own;
-      update.notes = copy->second.notes;
-    }
-    auto save = ws().update_ws_org(std::move(update));
-    std::string message = co_await std::move(save);
-    (void)message;
-    auto read = fetch_org_by_inn(inn);
-    std::optional<Org> stored = co_await std::move(read);
-    (void)stored;
-    notices().info(tr("admin_org_updated"));
-    ok = true;
-  } catch (...) {
-    notices().error(std::current_exception(), "root.update_org.failed");
+  WsOrgUpdate update;
+  update.inn = inn;
+  update.full_name = full_name;
+  update.short_name = org.short_name;
+  update.management_full_name = org.management_full_name;
+  update.management_short_name = org.management_short_name;
+  update.management_post = org.management_post;
+  update.address_full = org.address_full;
+  update.actual_address = org.actual_address;
+  auto copy = copies_.find(inn);
+  if (copy != copies_.end()) {
+    update.alias = copy->second.alias;
+    update.is_own = copy->second.is_own;
+    update.notes = copy->second.notes;
   }
-  end_busy(key);
+  auto save = save_and_read_back(this, std::move(update));
+  auto run = busy_update(org.inn, std::move(save));
+  const bool ok = co_await std::move(run);
   co_return ok;
+}
+
+Task<void> WsOrgListController::save_and_read_back(WsOrgListController* self, WsOrgUpdate update) {
+  const std::string inn = update.inn;
+  auto save = self->ws().update_ws_org(std::move(update));
+  std::string message = co_await std::move(save);
+  (void)message;
+  auto read = self->fetch_org_by_inn(inn);
+  std::optional<Org> stored = co_await std::move(read);
+  (void)stored;
 }
 
 // --- contacts ------------------------------------------------------------------
@@ -194,9 +199,7 @@ Task<void> WsOrgListController::after_contact_change(Contact, Change, std::strin
 Task<PaginatedBankAccounts> WsOrgListController::list_bank_accounts(std::string inn, PageQuery query) {
   auto list = ws().list_ws_bank_accounts(std::move(inn), std::move(query));
   PaginatedWsBankAccounts answer = co_await std::move(list);
-  PaginatedBankAccounts out{{}, answer.total, answer.page, answer.total_pages};
-  for (const auto& account : answer.items) out.items.push_back(to_org_bank_account(account));
-  co_return out;
+  co_return converted<PaginatedBankAccounts>(answer, &to_org_bank_account);
 }
 Task<void> WsOrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
   return ignore_message(ws().create_ws_bank_account(bank_account_input(std::move(inn), account)));
@@ -210,9 +213,7 @@ Task<void> WsOrgListController::delete_bank_account(std::string inn, std::string
 Task<PaginatedBranches> WsOrgListController::list_branches(std::string inn, PageQuery query) {
   auto list = ws().list_ws_branches(std::move(inn), std::move(query));
   PaginatedWsBranches answer = co_await std::move(list);
-  PaginatedBranches out{{}, answer.total, answer.page, answer.total_pages};
-  for (const auto& branch : answer.items) out.items.push_back(to_org_branch(branch));
-  co_return out;
+  co_return converted<PaginatedBranches>(answer, &to_org_branch);
 }
 Task<void> WsOrgListController::create_branch(std::string inn, OrgBranch branch) {
   return ignore_message(

@@ -64,6 +64,7 @@ class WsOrgListController : public OrgListController {
                                   std::string replacement) override;
 
  private:
+  static Task<void> save_and_read_back(WsOrgListController* self, WsOrgUpdate update);
   WsOrgsUseCases& ws();
   void remember(const WsOrg& org);
 

@@ -1,6 +1,7 @@
 #include "app/view/apps/workspace/reference/ws_members_table_box.h"
 
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/admin/catalog_table_boxes.h"
 #include "app/helpers/widgets/admin/paged_list_hooks.h"
 
 namespace app {
@@ -9,25 +10,16 @@ namespace {
 constexpr TableColor kOnline = TableColor::hex(0x2E7D32);
 constexpr TableColor kOffline = TableColor::hex(0xDC3545);
 
-TableColumn column(std::string field, const char* title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = tr(TrKey(title_key));
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
-}
-
 std::vector<TableColumn> member_columns() {
-  TableColumn status = column("status", "status", 120, 80);
+  TableColumn status = catalog_text_column("status", "status", 120, 80);
   status.renderer = TextCell{[](const TableCellContext& cell) -> std::optional<TableCellText> {
     const bool online = cell.row.text("status") == "online";
     return TableCellText{online ? tr("ws_status_online") : tr("ws_status_offline"),
                          online ? kOnline : kOffline, 600};
   }};
-  return {column("name", "name", 200, 140), column("email", "email_address", 250, 160),
-          column("role", "ws_role", 160, 100), std::move(status)};
+  return {catalog_text_column("name", "name", 200, 140),
+          catalog_text_column("email", "email_address", 250, 160),
+          catalog_text_column("role", "ws_role", 160, 100), std::move(status)};
 }
 
 }  // namespace
