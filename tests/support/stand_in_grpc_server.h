@@ -52,6 +52,13 @@ struct CapturedCall {
   }
 };
 
+// A reply carrying `message`, for a responder to answer with.
+inline ScriptedReply ok(const google::protobuf::Message& message) {
+  ScriptedReply reply;
+  reply.reply_bytes = message.SerializeAsString();
+  return reply;
+}
+
 class StandInGrpcServer {
  public:
   StandInGrpcServer();
@@ -81,6 +88,21 @@ class StandInGrpcServer {
   std::size_t cancelled_count() const;
   // The most recent call; throws when there was none.
   CapturedCall last_call() const;
+  // How many calls reached `path`.
+  std::size_t calls_to(const std::string& path) const {
+    std::size_t n = 0;
+    for (const auto& call : calls()) n += call.path == path ? 1 : 0;
+    return n;
+  }
+  // The request of the last call to `path` (an empty message when none came).
+  template <typename M>
+  M last_request(const std::string& path) const {
+    M message;
+    for (const auto& call : calls()) {
+      if (call.path == path) message = call.request<M>();
+    }
+    return message;
+  }
 
   // A google.rpc.ErrorInfo of the service's domain.
   static google::rpc::ErrorInfo error_info(std::string reason, std::map<std::string, std::string> metadata,

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "app/app_startup.h"
+#include "app/core/navigation/snack_bar_queue.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
 #include "app/my_app.h"
 #include "app/view/auth/login_screen.h"
+#include "app/view/layouts/home_screen.h"
 #include "app/view/widget_route_content.h"
 #include "quenlo/auth.pb.h"
 #include "quenlo/info.pb.h"
@@ -27,6 +29,7 @@
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/widget_test_support.h"
 
 namespace test {
@@ -128,6 +131,29 @@ class AppRoadTest : public ::testing::Test {
 
   // Starts the application and waits for the login screen.
   void start() {
+    launch();
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(
+        run_until([&] { return screen_as<app::LoginScreen>() != nullptr; }, std::chrono::seconds(20)));
+    watch_routes();
+  }
+  // Starts with the session's tokens already stored, as after an earlier
+  // sign-in, and waits for the frame of the signed-in screens.
+  void start_signed_in() {
+    EXPECT_TRUE(run_task(secrets->set("quenlo_access_token", "access-1")));
+    EXPECT_TRUE(run_task(secrets->set("quenlo_refresh_token", "refresh-1")));
+    launch();
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(run_until(
+        [&] {
+          auto* home = screen_as<app::HomeScreen>();
+          return home && home->get_mapped();
+        },
+        std::chrono::seconds(20)));
+    watch_routes();
+    focus_window(window);
+  }
+  void launch() {
     app::StartupHost host;
     host.view = &window;
     host.set_content = [this](Gtk::Widget& content) {
@@ -141,8 +167,8 @@ class AppRoadTest : public ::testing::Test {
     host.environment.preferences_file = dir / "preferences.json";
     host.environment.log_sink = std::make_shared<NullSink>();
     ASSERT_TRUE(app::Application::start(std::move(host)));
-    ASSERT_TRUE(
-        run_until([&] { return screen_as<app::LoginScreen>() != nullptr; }, std::chrono::seconds(20)));
+  }
+  void watch_routes() {
     routes_seen = root().navigator().signal_changed().connect([this] { seen.push_back(route()); });
   }
   void sign_in() {
@@ -175,13 +201,26 @@ class AppRoadTest : public ::testing::Test {
     auto* content = dynamic_cast<app::WidgetRouteContent*>(root().navigator().current_content());
     return content ? dynamic_cast<T*>(&content->widget()) : nullptr;
   }
-  std::size_t calls_to(const std::string& path) {
-    auto calls = server.calls();
-    return static_cast<std::size_t>(
-        std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
+  app::ModalLayer& layer() { return root().overlay().modal_layer(); }
+  // The first `T` inside the top dialog, if any.
+  template <typename T>
+  T* on_top() {
+    if (layer().empty()) return nullptr;
+    auto found = find_all<T>(*layer().card(layer().top()));
+    return found.empty() ? nullptr : found.front();
   }
-  void expect_no_not_found() {
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "/error/404"), 0) << "the not-found page was shown";
+  app::SnackBarQueue& notices() { return app::ServiceLocator::instance().get<app::SnackBarQueue>(); }
+  template <typename M>
+  M last_request(const std::string& path) const {
+    return server.last_request<M>(path);
+  }
+  std::size_t calls_to(const std::string& path) const { return server.calls_to(path); }
+  // `since` counts the routes already seen that are not this test's concern.
+  void expect_no_not_found(std::size_t since = 0) {
+    EXPECT_EQ(std::count(seen.begin() + static_cast<std::ptrdiff_t>(std::min(since, seen.size())), seen.end(),
+                         "/error/404"),
+              0)
+        << "the not-found page was shown";
   }
   // Two frames reach the display, so a picture shows the settled window.
   void painted_twice() {

@@ -279,14 +279,6 @@ class CatalogPages : public test::WorkspaceFamilyFixture {
     });
   }
 
-  template <typename M>
-  M last_request(const std::string& path) const {
-    M message;
-    for (const auto& call : server.calls()) {
-      if (call.path == path) message = call.request<M>();
-    }
-    return message;
-  }
   bool notice_shown(const std::string& text) {
     return test::run_until([&] { return notices.has_info(text); });
   }
@@ -295,7 +287,7 @@ class CatalogPages : public test::WorkspaceFamilyFixture {
     if (!top()) return nullptr;
     const std::string caption = app::tr(app::TrKey(key));
     for (auto* b : test::find_all<app::FormButtonBase>(*top())) {
-      if (b->label() && b->label()->get_text() == caption && b->get_mapped()) return b;
+      if (b->label() && b->label()->get_text() == caption && test::clickable(*b)) return b;
     }
     return nullptr;
   }
@@ -339,7 +331,8 @@ TEST_F(CatalogPages, OrganisationsAreListedSearchedCreatedEditedAndDeleted) {
   // Search.
   box.table().filter_entry().set_text("  7736 ");
   ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 1u; })) << "the searched list";
-  EXPECT_EQ(last_request<quenlo::ListOrgsRequest>("/quenlo.OrgsService/List").search(), "7736") << "trimmed";
+  EXPECT_EQ(server.last_request<quenlo::ListOrgsRequest>("/quenlo.OrgsService/List").search(), "7736")
+      << "trimmed";
   box.table().filter_entry().set_text("");
   ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 2u; }));
 
@@ -362,7 +355,8 @@ TEST_F(CatalogPages, OrganisationsAreListedSearchedCreatedEditedAndDeleted) {
   search->pick(0);
   ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
   ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 3u; })) << "the grid fetched page 1 again";
-  EXPECT_EQ(last_request<quenlo::FetchCreateRequest>("/quenlo.OrgsService/FetchCreate").inn(), "7702070139");
+  EXPECT_EQ(server.last_request<quenlo::FetchCreateRequest>("/quenlo.OrgsService/FetchCreate").inn(),
+            "7702070139");
   EXPECT_TRUE(notice_shown(app::tr("admin_org_created")));
 
   // Edit: a click on the row opens the form; a phone and an e-mail are added.
@@ -379,7 +373,7 @@ TEST_F(CatalogPages, OrganisationsAreListedSearchedCreatedEditedAndDeleted) {
   fields()[0]->entry().set_text("9991234567");
   press("save");
   ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.OrgsService/CreatePhone") == 1; }));
-  EXPECT_EQ(last_request<quenlo::CreatePhoneRequest>("/quenlo.OrgsService/CreatePhone").phone(),
+  EXPECT_EQ(server.last_request<quenlo::CreatePhoneRequest>("/quenlo.OrgsService/CreatePhone").phone(),
             "89991234567");
   test::save_png(window, "org_phones_dialog_light_en");
   press("cancel");
@@ -391,14 +385,14 @@ TEST_F(CatalogPages, OrganisationsAreListedSearchedCreatedEditedAndDeleted) {
   fields()[0]->entry().set_text(" office@sber.ru ");
   press("save");
   ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.OrgsService/CreateEmail") == 1; }));
-  EXPECT_EQ(last_request<quenlo::CreateEmailRequest>("/quenlo.OrgsService/CreateEmail").email(),
+  EXPECT_EQ(server.last_request<quenlo::CreateEmailRequest>("/quenlo.OrgsService/CreateEmail").email(),
             "office@sber.ru");
   press("cancel");
   ASSERT_TRUE(test::run_until([&] { return button("admin_org_emails") != nullptr; }));
   press("save");
   ASSERT_TRUE(
       test::run_until([&] { return calls_to("/quenlo.OrgsService/Update") == 1 && layer().empty(); }));
-  auto update = last_request<quenlo::UpdateOrgRequest>("/quenlo.OrgsService/Update");
+  auto update = server.last_request<quenlo::UpdateOrgRequest>("/quenlo.OrgsService/Update");
   EXPECT_EQ(update.phones_size(), 1) << "the lists as the server holds them";
   EXPECT_EQ(update.emails_size(), 1);
 
@@ -407,7 +401,7 @@ TEST_F(CatalogPages, OrganisationsAreListedSearchedCreatedEditedAndDeleted) {
   screen.start_delete(first);
   press("delete");
   ASSERT_TRUE(test::run_until([&] { return layer().empty() && rows_of(box) == 2u; }));
-  EXPECT_EQ(last_request<quenlo::DeleteOrgRequest>("/quenlo.OrgsService/Delete").inn(), first.inn);
+  EXPECT_EQ(server.last_request<quenlo::DeleteOrgRequest>("/quenlo.OrgsService/Delete").inn(), first.inn);
   EXPECT_EQ(box.counter().get_text(), "2 / 2");
 }
 
@@ -418,7 +412,7 @@ TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {
 
   // Create by hand from the floating menu.
   test::click_button(screen.menu_button());
-  ASSERT_TRUE(test::run_until([&] { return screen.menu_open() && screen.manual_button().get_mapped(); }));
+  ASSERT_TRUE(test::run_until([&] { return screen.menu_open() && test::clickable(screen.manual_button()); }));
   test::click_button(screen.manual_button());
   ASSERT_TRUE(test::run_until([&] { return fields().size() == 4u; }));
   fields()[0]->entry().set_text("Метр");
@@ -428,7 +422,7 @@ TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {
   test::save_png(window, "unit_create_dialog_light_en");
   press("save");
   ASSERT_TRUE(test::run_until([&] { return layer().empty() && rows_of(box) == 2u; }));
-  auto created = last_request<quenlo::CreateUnitRequest>("/quenlo.UnitsService/Create");
+  auto created = server.last_request<quenlo::CreateUnitRequest>("/quenlo.UnitsService/Create");
   EXPECT_EQ(created.name(), "Метр");
   EXPECT_EQ(created.units().precision(), 2);
 
@@ -441,7 +435,8 @@ TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {
   press("save");
   ASSERT_TRUE(
       test::run_until([&] { return layer().empty() && calls_to("/quenlo.UnitsService/Update") == 1; }));
-  EXPECT_EQ(last_request<quenlo::UpdateUnitRequest>("/quenlo.UnitsService/Update").name(), "Метр погонный");
+  EXPECT_EQ(server.last_request<quenlo::UpdateUnitRequest>("/quenlo.UnitsService/Update").name(),
+            "Метр погонный");
   ASSERT_TRUE(test::run_until(
       [&] { return screen.controller().find(10) && screen.controller().find(10)->name == "Метр погонный"; }));
 
@@ -460,7 +455,7 @@ TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {
   screen.start_import();
   ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.UnitsService/CreateJSON") == 1; }));
   const std::string sent =
-      last_request<quenlo::CreateUnitJSONRequest>("/quenlo.UnitsService/CreateJSON").data();
+      server.last_request<quenlo::CreateUnitJSONRequest>("/quenlo.UnitsService/CreateJSON").data();
   EXPECT_EQ(sent, text) << "the bytes as read";
   EXPECT_TRUE(notice_shown(app::tr("admin_unit_imported")));
   ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 3u; })) << "the grid fetched page 1 again";
@@ -481,9 +476,11 @@ class OrgListInTheApp : public test::AppRoadTest {
   std::shared_ptr<ServerCatalogue> catalogue = std::make_shared<ServerCatalogue>();
 };
 
-TEST_F(OrgListInTheApp, DISABLED_OpensFromTheRouteSearchesAndDeletesARow) {
+TEST_F(OrgListInTheApp, OpensFromTheRouteSearchesAndDeletesARow) {
   auto* screen = sign_in_and_open<app::OrgListScreen>("/app/contact/org_list");
   ASSERT_NE(screen, nullptr) << route();
+  // Where an administrator lands after sign-in is not this screen's concern.
+  const std::size_t opened = seen.size() - 1;
   auto& box = screen->page().table_box();
   auto& table = box.table();
   const auto rows = [&] { return table.model().grid().row_count(); };
@@ -513,7 +510,7 @@ TEST_F(OrgListInTheApp, DISABLED_OpensFromTheRouteSearchesAndDeletesARow) {
     auto& modal = root().overlay().modal_layer();
     if (modal.empty()) return false;
     for (auto* b : test::find_all<app::FormButtonBase>(*modal.card(modal.top()))) {
-      if (b->label() && b->label()->get_text() == app::tr("delete") && b->get_mapped()) confirm = b;
+      if (b->label() && b->label()->get_text() == app::tr("delete") && test::clickable(*b)) confirm = b;
     }
     return confirm != nullptr;
   }));
@@ -524,7 +521,7 @@ TEST_F(OrgListInTheApp, DISABLED_OpensFromTheRouteSearchesAndDeletesARow) {
       << confirm->get_mapped();
   EXPECT_EQ(table.model().grid().row(0).text("short_name"), "Gazprom");
   EXPECT_EQ(route(), "/app/contact/org_list");
-  expect_no_not_found();
+  expect_no_not_found(opened);
 }
 
 }  // namespace

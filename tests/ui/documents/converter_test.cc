@@ -19,12 +19,7 @@ namespace {
 
 using app::FileBytes;
 
-template <typename M>
-test::ScriptedReply ok(const M& message) {
-  test::ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
+using test::ok;
 
 // A picked file that reads as the given bytes.
 class BytesFile final : public app::PlatformFile {
@@ -162,8 +157,8 @@ TEST_F(ConverterAgainstServer, UploadConvertsSavesAndTheHistoryFollows) {
   content->choose_file();
   ASSERT_TRUE(test::run_until([&] { return controller->selected_file_name() == "Report.2026.json"; }));
   EXPECT_EQ(pick_options.back().extensions, std::vector<std::string>{"json"});
-  ASSERT_TRUE(
-      test::run_until([&] { return content->convert_button() && content->convert_button()->get_mapped(); }));
+  ASSERT_TRUE(test::run_until(
+      [&] { return content->convert_button() && test::clickable(*content->convert_button()); }));
   screenshot("converter_upload_chosen");
   test::click_button(*content->convert_button());
   ASSERT_TRUE(test::run_until([&] { return converted; }));
@@ -231,7 +226,7 @@ class ConverterInTheApp : public test::AppRoadTest {
   // The mapped kit button of the window whose caption is the translation of `key`.
   app::FormButtonBase* kit_button(const std::string& key) {
     for (auto* b : test::find_all<app::FormButtonBase>(window)) {
-      if (b->label() && b->label()->get_text() == app::tr(app::TrKey(key)) && b->get_mapped()) return b;
+      if (b->label() && b->label()->get_text() == app::tr(app::TrKey(key)) && test::clickable(*b)) return b;
     }
     return nullptr;
   }
@@ -239,7 +234,7 @@ class ConverterInTheApp : public test::AppRoadTest {
   std::shared_ptr<ServerConversions> conversions = std::make_shared<ServerConversions>();
 };
 
-TEST_F(ConverterInTheApp, DISABLED_OpensFromTheRouteConvertsAnUploadAndDeletesIt) {
+TEST_F(ConverterInTheApp, OpensFromTheRouteConvertsAnUploadAndDeletesIt) {
   auto* screen = sign_in_and_open<app::OmbrelConverterScreen>("/app/tools/ombrel-converter");
   ASSERT_NE(screen, nullptr) << route();
   auto& table = screen->table();
@@ -257,12 +252,12 @@ TEST_F(ConverterInTheApp, DISABLED_OpensFromTheRouteConvertsAnUploadAndDeletesIt
   app::OmbrelUploadContent* upload = nullptr;
   ASSERT_TRUE(test::run_until([&] {
     upload = test::find_widget<app::OmbrelUploadContent>(window);
-    return upload && upload->choose_button() && upload->choose_button()->get_mapped();
+    return upload && upload->choose_button() && test::clickable(*upload->choose_button());
   }));
   test::click_button(*upload->choose_button());
   ASSERT_TRUE(test::run_until([&] {
     upload = test::find_widget<app::OmbrelUploadContent>(window);
-    return upload && upload->convert_button() && upload->convert_button()->get_mapped();
+    return upload && upload->convert_button() && test::clickable(*upload->convert_button());
   }));
   test::click_button(*upload->convert_button());
   ASSERT_TRUE(

@@ -10,13 +10,6 @@
 namespace test {
 namespace {
 
-template <typename M>
-ScriptedReply ok(const M& message) {
-  ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
-
 void fill(quenlo::DocumentMessage& m, const std::string& id, const ServerDocuments::Stored& d) {
   m.set_id(id);
   m.set_workspace_id("ws-1");
@@ -161,7 +154,7 @@ void DocumentsViewsTest::press(Gtk::Widget* widget) {
   ASSERT_NE(widget, nullptr);
   auto* button = dynamic_cast<Gtk::Button*>(widget);
   ASSERT_NE(button, nullptr);
-  ASSERT_TRUE(run_until([&] { return button->get_mapped(); }));
+  ASSERT_TRUE(run_until([&] { return clickable(*button); }));
   click_button(*button);
 }
 

@@ -64,7 +64,7 @@ TEST_F(LegalFrame, BannerAboveFooterInTheFrameUntilAccepted) {
   auto* footer = dynamic_cast<app::LegalFooter*>(children[1]);
   ASSERT_NE(banner, nullptr);
   ASSERT_NE(footer, nullptr);
-  ASSERT_TRUE(test::run_until([&] { return banner->showing() && banner->accept_button().get_mapped(); }));
+  ASSERT_TRUE(test::run_until([&] { return banner->showing() && test::clickable(banner->accept_button()); }));
   EXPECT_GT(footer->get_allocated_height(), 0);
 
   test::click_button(banner->accept_button());

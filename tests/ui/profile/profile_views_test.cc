@@ -28,6 +28,7 @@
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 
 namespace {
@@ -40,11 +41,6 @@ constexpr const char* kChangePassword = "/quenlo.UserService/ChangePassword";
 constexpr const char* kRequestDeletion = "/quenlo.UserService/RequestSelfDeletion";
 constexpr const char* kConfirmDeletion = "/quenlo.UserService/ConfirmSelfDeletion";
 constexpr const char* kCancelDeletion = "/quenlo.UserService/CancelSelfDeletion";
-
-class NullSink final : public app::NetworkLogSink {
- public:
-  void append(std::string) override {}
-};
 
 void collect_texts(Gtk::Widget& widget, std::vector<std::string>& out) {
   if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) {
@@ -61,12 +57,7 @@ bool shows(Gtk::Widget& widget, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-template <typename M>
-test::ScriptedReply ok(const M& message) {
-  test::ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
+using test::ok;
 
 // The account as the server holds it: the name follows UpdateName (the
 // responders run on the server's threads).
@@ -76,13 +67,9 @@ struct ServerAccount {
   bool verified = false;
 };
 
-class ProfileInApp : public ::testing::Test {
+class ProfileInApp : public test::AppRoadTest {
  protected:
   ProfileInApp() {
-    window.set_default_size(1280, 800);
-    test::point_client_at(server.endpoint(), dir);
-    EXPECT_TRUE(test::run_task(secrets->set("quenlo_access_token", "access-1")));
-    EXPECT_TRUE(test::run_task(secrets->set("quenlo_refresh_token", "refresh-1")));
     server.respond("/quenlo.UserService/GetCurrentUser", [this](const test::CapturedCall&) {
       std::lock_guard lock(account->mutex);
       quenlo::UserResponse user;
@@ -112,41 +99,16 @@ class ProfileInApp : public ::testing::Test {
     server.reply(kConfirmDeletion, quenlo::MessageResponse());
     server.reply(kCancelDeletion, quenlo::MessageResponse());
   }
-  ~ProfileInApp() override {
-    Application::shut_down();
-    window.remove();
-  }
-
-  // Starts signed in and waits for the home screen.
+  // Starts signed in and waits for the home screen's welcome.
   void start() {
-    app::StartupHost host;
-    host.view = &window;
-    host.set_content = [this](Gtk::Widget& content) {
-      window.add(content);
-      content.show();
-      window.show();
-    };
-    host.plugins = &plugins;
-    host.environment.data_dir = test::source_dir();
-    host.environment.secrets = secrets;
-    host.environment.preferences_file = dir / "preferences.json";
-    host.environment.log_sink = std::make_shared<NullSink>();
-    ASSERT_TRUE(Application::start(std::move(host)));
+    start_signed_in();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(test::run_until(
         [&] {
-          auto* home = dynamic_cast<app::HomeScreen*>(screen());
+          auto* home = screen_as<app::HomeScreen>();
           return home && home->shows_welcome() && home->get_mapped();
         },
         20s));
-    test::focus_window(window);
-  }
-  app::MyApp& root() { return *Application::current()->root(); }
-  app::ModalLayer& layer() { return root().overlay().modal_layer(); }
-  std::string route() { return root().navigator().current_route().value_or(""); }
-  Gtk::Widget* screen() {
-    if (!Application::current() || !Application::current()->root()) return nullptr;
-    auto* content = dynamic_cast<app::WidgetRouteContent*>(root().navigator().current_content());
-    return content ? &content->widget() : nullptr;
   }
   Gtk::Widget* top() {
     if (layer().empty()) return nullptr;
@@ -166,32 +128,12 @@ class ProfileInApp : public ::testing::Test {
     })) << "the profile dialog did not open";
     return *view;
   }
-  int calls_to(const std::string& path) const {
-    auto calls = server.calls();
-    return static_cast<int>(
-        std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
-  }
-  // The request of the last call to `path`.
-  template <typename M>
-  M last_request(const std::string& path) const {
-    M message;
-    for (const auto& call : server.calls()) {
-      if (call.path == path) message = call.request<M>();
-    }
-    return message;
-  }
-  app::SnackBarQueue& notices() { return app::ServiceLocator::instance().get<app::SnackBarQueue>(); }
   bool notice_is(const std::string& text) {
     return test::run_until([&] { return notices().current() && notices().current()->message == text; });
   }
   void enter() { test::press_key(window, GDK_KEY_Return); }
 
-  test::TempDir dir;
-  std::shared_ptr<app::InMemorySecretStore> secrets = std::make_shared<app::InMemorySecretStore>();
   std::shared_ptr<ServerAccount> account = std::make_shared<ServerAccount>();
-  test::FakePluginRegistry plugins;
-  test::StandInGrpcServer server;
-  Gtk::Window window;
 };
 
 // --- the dialog from the account menu -----------------------------------------
@@ -235,7 +177,7 @@ TEST_F(ProfileInApp, ASavedNameIsSentOnceAndShown) {
   enter();
   if (view.save_button()) test::click_button(*view.save_button());
   ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "a successful save closes the profile";
-  EXPECT_EQ(calls_to(kUpdateName), 1);
+  EXPECT_EQ(calls_to(kUpdateName), 1u);
   EXPECT_EQ(last_request<quenlo::UpdateNameRequest>(kUpdateName).name(), "Boris Ivanov") << "sent trimmed";
   EXPECT_EQ(app::AuthService::instance().current_user_name(), "Boris Ivanov");
   app::ProfileView& again = open_profile();
@@ -278,12 +220,12 @@ TEST_F(ProfileInApp, PasswordDialogRefusesBadEntriesWithoutACallAndSendsAGoodOne
     enter();
     if (c.refusal) {
       ASSERT_TRUE(notice_is(c.refusal));
-      EXPECT_EQ(calls_to(kChangePassword), 0);
+      EXPECT_EQ(calls_to(kChangePassword), 0u);
       EXPECT_EQ(layer().size(), 2u) << "the dialog stays with its entries";
       EXPECT_EQ(fields[1]->entry().get_text(), c.fresh);
     } else {
       ASSERT_TRUE(test::run_until([&] { return layer().size() == 1u; })) << "a changed password closes it";
-      ASSERT_EQ(calls_to(kChangePassword), 1);
+      ASSERT_EQ(calls_to(kChangePassword), 1u);
       auto sent = last_request<quenlo::ChangePasswordRequest>(kChangePassword);
       EXPECT_EQ(sent.old_password(), "old-pass");
       EXPECT_EQ(sent.new_password(), "secret-one");
@@ -316,7 +258,7 @@ TEST_F(ProfileInApp, DeletionRequestsACodeConfirmsAndLandsSignedOutOnTheSignIn) 
     form = top() ? dynamic_cast<app::AccountDeletionForm*>(top()) : nullptr;
     if (form && form->get_mapped()) return true;
     Gtk::Button* button = view.delete_account_button();
-    if (!form && button && button != pressed && button->get_mapped()) {
+    if (!form && button && button != pressed && test::clickable(*button)) {
       pressed = button;
       test::click_button(*button);
     }
@@ -329,7 +271,7 @@ TEST_F(ProfileInApp, DeletionRequestsACodeConfirmsAndLandsSignedOutOnTheSignIn) 
 
   enter();
   ASSERT_TRUE(test::run_until([&] { return form->code_field() && form->code_field()->get_mapped(); }));
-  EXPECT_EQ(calls_to(kRequestDeletion), 1);
+  EXPECT_EQ(calls_to(kRequestDeletion), 1u);
   EXPECT_TRUE(shows(*form, "Stroy Yard LLC"));
   ASSERT_NE(form->password_field(), nullptr);
 
@@ -337,7 +279,7 @@ TEST_F(ProfileInApp, DeletionRequestsACodeConfirmsAndLandsSignedOutOnTheSignIn) 
   form->code_field()->entry().set_text("  ");
   form->submit();
   test::pump_for(100ms);
-  EXPECT_EQ(calls_to(kConfirmDeletion), 0);
+  EXPECT_EQ(calls_to(kConfirmDeletion), 0u);
 
   // What the session holds at the moment the sign-in page comes.
   std::optional<bool> tokens_at_sign_in;
@@ -352,12 +294,12 @@ TEST_F(ProfileInApp, DeletionRequestsACodeConfirmsAndLandsSignedOutOnTheSignIn) 
   test::click_button(form->content().confirm_button());
   ASSERT_TRUE(test::run_until(
       [&] {
-        auto* login = dynamic_cast<app::LoginScreen*>(screen());
+        auto* login = screen_as<app::LoginScreen>();
         return route() == "/auth/login" && login && login->get_mapped();
       },
       10s));
   watch.disconnect();
-  ASSERT_EQ(calls_to(kConfirmDeletion), 1);
+  ASSERT_EQ(calls_to(kConfirmDeletion), 1u);
   auto sent = last_request<quenlo::ConfirmSelfDeletionRequest>(kConfirmDeletion);
   EXPECT_EQ(sent.code(), "123456");
   EXPECT_EQ(sent.password(), " pass word ") << "the password goes as typed";
@@ -367,7 +309,7 @@ TEST_F(ProfileInApp, DeletionRequestsACodeConfirmsAndLandsSignedOutOnTheSignIn) 
   EXPECT_EQ(test::run_task(secrets->get("quenlo_access_token")), std::nullopt);
   ASSERT_TRUE(notice_is("The account has been deleted."));
   EXPECT_TRUE(layer().empty()) << "no profile left over the sign-in page";
-  EXPECT_EQ(calls_to(kCancelDeletion), 0) << "a finished deletion cancels nothing";
+  EXPECT_EQ(calls_to(kCancelDeletion), 0u) << "a finished deletion cancels nothing";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // a user's list shows the own issues, a clicked row opens the card and a
 // comment sent there appears in the thread; an administrator resolves the
 // selected issues from the administrators' list and sees the server's
-// per-item errors; a notification row of an issue opens its card.
+// per-item errors; an administrator notifies users picked from the user
+// list about an issue; a notification row of an issue opens its card.
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
@@ -11,24 +12,30 @@
 
 #include "app/app_startup.h"
 #include "app/core/navigation/snack_bar_queue.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/my_app.h"
 #include "app/view/apps/support/issues/issue_card_dialog.h"
 #include "app/view/apps/support/issues/issue_compose_dialog.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
+#include "app/view/apps/support/issues/issue_notification_dialog.h"
 #include "app/view/layouts/home_screen.h"
+#include "app/view/notifications/broadcast_form_fields.h"
+#include "app/view/notifications/broadcast_user_picker_dialog.h"
 #include "app/view/notifications/notifications_list_screen.h"
 #include "app/view/widget_route_content.h"
 #include "quenlo/info.pb.h"
 #include "quenlo/issues.pb.h"
 #include "quenlo/legal.pb.h"
 #include "quenlo/notifications.pb.h"
+#include "quenlo/root.pb.h"
 #include "quenlo/user.pb.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
@@ -37,17 +44,7 @@ namespace {
 using namespace std::chrono_literals;
 using app::Application;
 
-class NullSink final : public app::NetworkLogSink {
- public:
-  void append(std::string) override {}
-};
-
-template <typename M>
-test::ScriptedReply ok(const M& message) {
-  test::ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
+using test::ok;
 
 // The issues as the server holds them; the responders run on the server's
 // threads.
@@ -91,17 +88,13 @@ quenlo::Issue make_issue(const std::string& id, const std::string& summary,
   return issue;
 }
 
-class IssuesInApp : public ::testing::Test {
+class IssuesInApp : public test::AppRoadTest {
  protected:
   IssuesInApp() {
-    window.set_default_size(1280, 800);
-    test::point_client_at(server.endpoint(), dir);
-    EXPECT_TRUE(test::run_task(secrets->set("quenlo_access_token", "access-1")));
-    EXPECT_TRUE(test::run_task(secrets->set("quenlo_refresh_token", "refresh-1")));
     quenlo::AclInfoResponse roles;
-    auto* root = roles.add_roles();
-    root->set_name("root");
-    root->set_bit(1);
+    auto* root_role = roles.add_roles();
+    root_role->set_name("root");
+    root_role->set_bit(1);
     auto* admin = roles.add_roles();
     admin->set_name("admin");
     admin->set_bit(2);
@@ -176,11 +169,6 @@ class IssuesInApp : public ::testing::Test {
     server.reply("/quenlo.NotificationsService/GetUnreadCount", unread);
     server.reply("/quenlo.NotificationsService/MarkNotificationRead", quenlo::MessageResponse());
   }
-  ~IssuesInApp() override {
-    Application::shut_down();
-    window.remove();
-  }
-
   // Starts signed in with the given role bits and waits for the home screen.
   void start(std::int64_t acl) {
     server.respond("/quenlo.UserService/GetCurrentUser", [acl](const test::CapturedCall&) {
@@ -192,40 +180,9 @@ class IssuesInApp : public ::testing::Test {
       user.mutable_user()->set_acl(acl);
       return ok(user);
     });
-    app::StartupHost host;
-    host.view = &window;
-    host.set_content = [this](Gtk::Widget& content) {
-      window.add(content);
-      content.show();
-      window.show();
-    };
-    host.plugins = &plugins;
-    host.environment.data_dir = test::source_dir();
-    host.environment.secrets = secrets;
-    host.environment.preferences_file = dir / "preferences.json";
-    host.environment.log_sink = std::make_shared<NullSink>();
-    ASSERT_TRUE(Application::start(std::move(host)));
-    ASSERT_TRUE(test::run_until(
-        [&] {
-          auto* home = dynamic_cast<app::HomeScreen*>(screen());
-          return home && home->get_mapped();
-        },
-        20s));
-    test::focus_window(window);
+    start_signed_in();
   }
-  app::MyApp& root() { return *Application::current()->root(); }
-  app::ModalLayer& layer() { return root().overlay().modal_layer(); }
-  Gtk::Widget* screen() {
-    if (!Application::current() || !Application::current()->root()) return nullptr;
-    auto* content = dynamic_cast<app::WidgetRouteContent*>(root().navigator().current_content());
-    return content ? &content->widget() : nullptr;
-  }
-  template <typename T>
-  T* on_top() {
-    if (layer().empty()) return nullptr;
-    auto found = test::find_all<T>(*layer().card(layer().top()));
-    return found.empty() ? nullptr : found.front();
-  }
+  Gtk::Widget* screen() { return screen_as<Gtk::Widget>(); }
   app::IssueListScreen& open_list(const std::string& route, std::size_t rows) {
     root().navigator().to(route);
     app::IssueListScreen* list = nullptr;
@@ -250,20 +207,8 @@ class IssuesInApp : public ::testing::Test {
         << "the issue card did not open";
     return *card;
   }
-  int calls_to(const std::string& path) const {
-    auto calls = server.calls();
-    return static_cast<int>(
-        std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
-  }
-  app::SnackBarQueue& notices() { return app::ServiceLocator::instance().get<app::SnackBarQueue>(); }
-
-  test::TempDir dir;
-  std::shared_ptr<app::InMemorySecretStore> secrets = std::make_shared<app::InMemorySecretStore>();
   std::shared_ptr<ServerIssues> state = std::make_shared<ServerIssues>();
   std::vector<quenlo::Notification> notifications;
-  test::FakePluginRegistry plugins;
-  test::StandInGrpcServer server;
-  Gtk::Window window;
 };
 
 TEST_F(IssuesInApp, AUserOpensAnIssueFromTheOwnListAndComments) {
@@ -291,9 +236,9 @@ TEST_F(IssuesInApp, AUserOpensAnIssueFromTheOwnListAndComments) {
     const auto texts = card.bubble_texts();
     return std::find(texts.begin(), texts.end(), "The tray is empty") != texts.end();
   }));
-  EXPECT_EQ(calls_to("/quenlo.IssuesService/CreateIssueComment"), 1);
+  EXPECT_EQ(calls_to("/quenlo.IssuesService/CreateIssueComment"), 1u);
   EXPECT_TRUE(card.controller().composer().empty());
-  EXPECT_GE(calls_to("/quenlo.IssuesService/PollIssueComments"), 1);
+  EXPECT_GE(calls_to("/quenlo.IssuesService/PollIssueComments"), 1u);
   test::save_png(window, "issue_card_with_comment");
 }
 
@@ -329,8 +274,91 @@ TEST_F(IssuesInApp, AnAdministratorResolvesSelectedIssuesAndSeesTheServersErrors
            *table.model().grid().row(0).key == "b2";
   }));
   EXPECT_TRUE(list.controller().selected_ids().empty());
-  EXPECT_EQ(calls_to("/quenlo.IssuesService/ResolveIssuesBatch"), 1);
+  EXPECT_EQ(calls_to("/quenlo.IssuesService/ResolveIssuesBatch"), 1u);
   test::save_png(window, "issues_admin_list_after_resolve");
+}
+
+TEST_F(IssuesInApp, AnAdministratorNotifiesPickedUsersAboutAnIssue) {
+  state->issues = {make_issue("a1", "Printer jams")};
+  quenlo::UsersListResponse users;
+  for (const auto& [id, name] : {std::pair{"u7", "Boris Ivanov"}, std::pair{"u8", "Vera Orlova"}}) {
+    auto* user = users.add_users();
+    user->set_id(id);
+    user->set_name(name);
+    user->set_email(std::string(id) + "@example.org");
+  }
+  users.set_total(2);
+  users.set_page(1);
+  users.set_total_pages(1);
+  server.reply("/quenlo.RootService/ListUsers", users);
+  server.reply("/quenlo.NotificationsService/CreateBroadcast", quenlo::BroadcastResponse());
+  start(std::int64_t{1} << 1);  // root
+  app::IssueListScreen& list = open_list("/app/admin/issues", 1);
+  test::save_png(window, "issues_admin_list_to_notify");  // drawn: the rows have their places
+  test::click_table_cell(list.page().table_box().table(), 0, 1);
+  app::IssueCardView& card = wait_card();
+
+  Gtk::Button* notify = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    for (auto* b : test::find_all<Gtk::Button>(card))
+      if (b->get_tooltip_text() == app::tr("issue_create_notification_tooltip") && test::clickable(*b))
+        notify = b;
+    return notify != nullptr;
+  }));
+  test::click_button(*notify);
+  app::IssueNotificationDialogContent* dialog = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    dialog = on_top<app::IssueNotificationDialogContent>();
+    return dialog && test::clickable(dialog->save_button());
+  }));
+  dialog->subject_field().entry().set_text("Printer fixed");
+  dialog->body_field().holder()->set_text("The **tray** was replaced.");
+  dialog->target_box().set_active_id("ids");
+  test::click_button(dialog->schedule_box());  // at once, not scheduled
+  ASSERT_TRUE(test::run_until([&] { return test::clickable(dialog->users_button()); }));
+
+  // Sending with nobody picked is refused before any call.
+  test::click_button(dialog->save_button());
+  test::pump_for(100ms);
+  EXPECT_EQ(calls_to("/quenlo.NotificationsService/CreateBroadcast"), 0u);
+
+  test::click_button(dialog->users_button());
+  app::BroadcastUserPickerContent* picker = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    picker = on_top<app::BroadcastUserPickerContent>();
+    return picker && picker->rows().size() == 2u && test::clickable(picker->ok_button());
+  }));
+  EXPECT_EQ(calls_to("/quenlo.RootService/ListUsers"), 1u);
+  auto boxes = test::find_all<Gtk::CheckButton>(*picker->rows()[1]);
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_TRUE(test::run_until([&] { return test::clickable(*boxes[0]); }));
+  test::click_button(*boxes[0]);
+  ASSERT_TRUE(picker->rows()[1]->value());
+  test::save_png(window, "issue_notification_user_picker");
+  test::click_button(picker->ok_button());
+
+  ASSERT_TRUE(test::run_until([&] {
+    return on_top<app::IssueNotificationDialogContent>() == dialog && dialog->form().picked.size() == 1u &&
+           test::clickable(dialog->save_button());
+  }));
+  EXPECT_EQ(dialog->users_button().get_label(),
+            app::tr("admin_broadcast_users_selected", {{"count", std::int64_t{1}}}));
+  test::save_png(window, "issue_notification_for_picked_users");
+  test::click_button(dialog->save_button());
+  ASSERT_TRUE(
+      test::run_until([&] { return calls_to("/quenlo.NotificationsService/CreateBroadcast") == 1u; }));
+  quenlo::CreateBroadcastRequest sent;
+  for (const auto& c : server.calls())
+    if (c.path == "/quenlo.NotificationsService/CreateBroadcast")
+      sent = c.request<quenlo::CreateBroadcastRequest>();
+  EXPECT_EQ(sent.target(), "ids");
+  ASSERT_EQ(sent.user_ids_size(), 1);
+  EXPECT_EQ(sent.user_ids(0), "u8");
+  EXPECT_FALSE(sent.has_send_at());
+  EXPECT_EQ(sent.title().at("en"), "Printer fixed");
+  EXPECT_EQ(sent.body().at("ru"), "The **tray** was replaced.");
+  EXPECT_EQ(sent.body_format(), "markdown");
+  EXPECT_TRUE(test::run_until([&] { return on_top<app::IssueNotificationDialogContent>() == nullptr; }));
 }
 
 TEST_F(IssuesInApp, ANotificationRowOfAnIssueOpensItsCard) {

@@ -301,14 +301,6 @@ class WarehousesInApp : public ::testing::Test {
     return static_cast<int>(
         std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path; }));
   }
-  template <typename M>
-  M last_request(const std::string& path) const {
-    M message;
-    for (const auto& call : server.calls()) {
-      if (call.path == path) message = call.request<M>();
-    }
-    return message;
-  }
   // Types into the dialog's name field and saves with Enter.
   void save_name(const std::string& name) {
     app::QuenloTextField* field = nullptr;
@@ -364,7 +356,7 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   ASSERT_TRUE(page().create_button().enabled());
   test::click_button(page().create_button());
   save_name("  Box 7 ");
-  const auto created = last_request<quenlo::CreateStockRequest>(method("CreateStock"));
+  const auto created = server.last_request<quenlo::CreateStockRequest>(method("CreateStock"));
   EXPECT_EQ(created.name(), "Box 7");
   EXPECT_EQ(created.path(), "1.1.1");
   EXPECT_EQ(created.inn(), "7701");
@@ -416,7 +408,7 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   test::press_key(window, GDK_KEY_Return);
   ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "the picker stayed open";
   ASSERT_TRUE(test::run_until([&] { return calls_to(method("MoveStock")) == 1; }));
-  const auto moved = last_request<quenlo::MoveStockRequest>(method("MoveStock"));
+  const auto moved = server.last_request<quenlo::MoveStockRequest>(method("MoveStock"));
   EXPECT_EQ(moved.id(), "s100");
   EXPECT_EQ(moved.new_parent_id(), "s1");
   // The reloaded tree lists it below Central, no longer below Shelf A.
@@ -446,7 +438,7 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   test::click_button(*confirm);
   ASSERT_TRUE(test::run_until([&] { return calls_to(method("DeleteStock")) == 1; })) << "nothing sent";
   ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "the confirmation stayed open";
-  EXPECT_EQ(last_request<quenlo::DeleteStockRequest>(method("DeleteStock")).id(), "s100");
+  EXPECT_EQ(server.last_request<quenlo::DeleteStockRequest>(method("DeleteStock")).id(), "s100");
   ASSERT_TRUE(test::run_until([&] { return !page().rebuild_pending() && page().tile("s100") == nullptr; }))
       << "the deleted stock is still listed";
 
@@ -467,7 +459,7 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
     journal = views.empty() ? nullptr : views.front();
     return journal && !journal->loading() && journal->get_mapped();
   })) << "the journal did not open";
-  const auto request = last_request<quenlo::ListJournalRequest>(method("ListJournal"));
+  const auto request = server.last_request<quenlo::ListJournalRequest>(method("ListJournal"));
   EXPECT_EQ(request.product_id(), "p1");
   EXPECT_EQ(request.stock_id(), "s11");
   const auto rows = journal->rows();
@@ -537,7 +529,7 @@ TEST_F(WarehousesInApp, ProductSearchListsTheServersAnswerAndAnswersThePickedPro
   test::type_text(window, "Bolt M1");
   ASSERT_TRUE(test::run_until([&] { return content->row_count() == 1 && !content->loading(); }))
       << "the search was not answered";
-  const auto request = last_request<quenlo::ListProductsRequest>("/quenlo.WsProductsService/List");
+  const auto request = server.last_request<quenlo::ListProductsRequest>("/quenlo.WsProductsService/List");
   EXPECT_EQ(request.search(), "Bolt M1");
   EXPECT_TRUE(request.only_active());
   EXPECT_EQ(request.limit(), app::ProductSearchContent::kPageSize);
@@ -581,6 +573,37 @@ TEST_F(WarehousesInApp, PageGapFollowsTheWindowWidth) {
   EXPECT_GE(wide.left, 24);
   EXPECT_EQ(wide.left - narrow.left, 12);
   EXPECT_EQ(wide.right - narrow.right, 12);
+}
+
+// The body's split and what the tree card shows at a height: pure rules, so
+// the heights a window of this application never gets down to are covered too.
+TEST(WarehouseLayout, SplitAndTreeCardFollowTheHeight) {
+  struct Case {
+    double body, share, tree, panel;
+  };
+  for (const Case& c : {Case{1000, 0.3, 297.6, 694.4}, Case{1000, 0.1, 148, 844}, Case{1000, 0.9, 712, 280},
+                        Case{300, 0.5, 148, 144}, Case{100, 0.5, 92, 0}, Case{40, 0.5, 32, 0}}) {
+    SCOPED_TRACE(c.body);
+    const app::StockSplit split = app::split_panel_heights(c.body, c.share);
+    EXPECT_DOUBLE_EQ(split.tree, c.tree);
+    EXPECT_DOUBLE_EQ(split.panel, c.panel);
+  }
+  using app::TreeCardContent;
+  struct CardCase {
+    int height, width;
+    TreeCardContent shows;
+    double scale;
+  };
+  for (const CardCase& c :
+       {CardCase{7, 400, TreeCardContent::nothing, 1},
+        CardCase{18, 400, TreeCardContent::scaled_toolbar, 0.5},
+        CardCase{30, 106, TreeCardContent::scaled_toolbar, 0.5},
+        CardCase{47, 400, TreeCardContent::scaled_toolbar, 1}, CardCase{48, 100, TreeCardContent::toolbar, 1},
+        CardCase{68, 400, TreeCardContent::toolbar_and_tree, 1}}) {
+    SCOPED_TRACE(c.height);
+    EXPECT_EQ(app::tree_card_content(c.height), c.shows);
+    EXPECT_DOUBLE_EQ(app::tree_toolbar_scale(c.height, c.width), c.scale);
+  }
 }
 
 }  // namespace

@@ -159,6 +159,11 @@ void click_button(Gtk::Button& button) {
   send_button(target, GDK_BUTTON_RELEASE, x, y);
 }
 
+bool clickable(const Gtk::Widget& widget) {
+  return widget.get_mapped() && widget.is_sensitive() && widget.get_allocated_width() > 1 &&
+         widget.get_allocated_height() > 1;
+}
+
 void double_click_center(Gtk::Widget& widget) {
   GdkWindow* target = widget.get_window()->gobj();
   const double x = widget.get_allocated_width() / 2.0;

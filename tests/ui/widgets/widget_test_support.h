@@ -47,6 +47,9 @@ void click(Gtk::Widget& widget, double x, double y);
 void click_center(Gtk::Widget& widget);
 // A click on a button through its own input window, as the pointer gives it.
 void click_button(Gtk::Button& button);
+// True once a widget can take the pointer: shown, sensitive and laid out. A
+// widget mapped before its first allocation is 1×1 and a click sent to it is lost.
+bool clickable(const Gtk::Widget& widget);
 // A press and release at the middle of a tree view's cell, through GTK's
 // own event path (a table row clicked as the pointer would).
 void click_tree_cell(Gtk::TreeView& view, Gtk::TreeViewColumn& column, std::size_t row);

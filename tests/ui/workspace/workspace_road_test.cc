@@ -127,7 +127,7 @@ TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
   app::WorkspaceCreateDialog* create = nullptr;
   ASSERT_TRUE(test::run_until([&] {
     create = find_widget<app::WorkspaceCreateDialog>(window);
-    return create && create->save_button().get_mapped();
+    return create && test::clickable(create->save_button());
   }));
   create->name_field().entry().set_text("   ");
   painted_twice();
@@ -191,7 +191,7 @@ TEST_F(WorkspaceRoadTest, JoinByAnInvitationLinkInRussian) {
 
   test::click_button(list->fab().main_button());
   ASSERT_TRUE(list->fab().open());
-  ASSERT_TRUE(test::run_until([&] { return list->fab().join_button().get_mapped(); }));
+  ASSERT_TRUE(test::run_until([&] { return test::clickable(list->fab().join_button()); }));
   test::click_button(list->fab().join_button());
   EXPECT_FALSE(list->fab().open()) << "using an entry closes the menu";
   app::WorkspaceTextDialog* join = nullptr;

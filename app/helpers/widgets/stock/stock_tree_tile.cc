@@ -4,6 +4,9 @@
 #include <gtkmm/image.h>
 #include <gtkmm/spinner.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/my_text.h"
@@ -154,7 +157,6 @@ bool RootTreeTile::on_button_press_event(GdkEventButton* event) {
 
 StockToolbarButton::StockToolbarButton(std::string icon_name, std::string color, std::string tooltip) {
   set_relief(Gtk::RELIEF_NONE);
-  set_size_request(36, 36);
   set_look(std::move(icon_name), std::move(color), std::move(tooltip));
   signal_clicked().connect([this] {
     if (action_) action_();
@@ -163,10 +165,18 @@ StockToolbarButton::StockToolbarButton(std::string icon_name, std::string color,
 
 void StockToolbarButton::set_look(std::string icon_name, std::string color, std::string tooltip) {
   set_image_from_icon_name(icon_name);
-  if (auto* image = dynamic_cast<Gtk::Image*>(get_image())) image->set_pixel_size(20);
   set_tooltip_text(tooltip);
   color_ = std::move(color);
+  set_scale(scale_);
   restyle();
+}
+
+void StockToolbarButton::set_scale(double scale) {
+  scale_ = scale;
+  const int side = std::max(1, static_cast<int>(std::lround(36 * scale)));
+  set_size_request(side, side);
+  if (auto* image = dynamic_cast<Gtk::Image*>(get_image()))
+    image->set_pixel_size(std::max(1, static_cast<int>(std::lround(20 * scale))));
 }
 
 void StockToolbarButton::set_action(std::function<void()> action) {
@@ -176,7 +186,9 @@ void StockToolbarButton::set_action(std::function<void()> action) {
 }
 
 void StockToolbarButton::restyle() {
-  set_widget_css(*this, action_ ? "color: " + color_ + ";" : "color: alpha(currentColor, 0.25);");
+  // No inner inset: the button is its icon's square, down to a scaled size.
+  const std::string frame = "padding: 0; min-width: 0; min-height: 0; ";
+  set_widget_css(*this, frame + (action_ ? "color: " + color_ + ";" : "color: alpha(currentColor, 0.25);"));
 }
 
 }  // namespace app

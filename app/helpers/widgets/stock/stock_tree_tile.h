@@ -69,10 +69,13 @@ class StockToolbarButton : public Gtk::Button {
   void set_action(std::function<void()> action);
   bool enabled() const { return static_cast<bool>(action_); }
   void set_look(std::string icon_name, std::string color, std::string tooltip);
+  // 1 is the full size (36 square, icon 20); a low card shrinks it.
+  void set_scale(double scale);
 
  private:
   void restyle();
   std::string color_;
+  double scale_ = 1;
   std::function<void()> action_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtkmm/spinner.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/controller/apps/workspace/journal/journal_stock_quantity.h"
 #include "app/di/service_locator.h"
@@ -43,6 +44,19 @@ std::string unit_name(const StockProductEntry& line) {
 }
 
 }  // namespace
+
+TreeCardContent tree_card_content(int inner_height) {
+  if (inner_height < 8) return TreeCardContent::nothing;
+  if (inner_height < 48) return TreeCardContent::scaled_toolbar;
+  if (inner_height < 68) return TreeCardContent::toolbar;
+  return TreeCardContent::toolbar_and_tree;
+}
+
+double tree_toolbar_scale(int inner_height, int inner_width) {
+  constexpr double kToolbarHeight = 36, kToolbarWidth = 5 * 36 + 4 * 8;
+  if (tree_card_content(inner_height) != TreeCardContent::scaled_toolbar) return 1.0;
+  return std::min({1.0, inner_height / kToolbarHeight, std::max(0.0, inner_width / kToolbarWidth)});
+}
 
 StockSplit split_panel_heights(double height, double share) {
   const double usable = std::max(0.0, height - kDivider);
@@ -205,7 +219,18 @@ WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage
              Gtk::PACK_SHRINK);
 
   for (auto* b : {&create_, &move_, &edit_, &block_, &delete_}) toolbar_.pack_start(*b, Gtk::PACK_SHRINK);
-  tree_card_.pack_start(toolbar_, Gtk::PACK_SHRINK);
+  // The slot lets the card be lower than the toolbar: the card then scales
+  // the toolbar down itself.
+  toolbar_.set_halign(Gtk::ALIGN_START);
+  toolbar_slot_.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_EXTERNAL);
+  toolbar_slot_.set_propagate_natural_height(true);
+  toolbar_slot_.set_propagate_natural_width(true);
+  toolbar_slot_.add(toolbar_);
+  tree_card_.pack_start(toolbar_slot_, Gtk::PACK_SHRINK);
+  tree_card_.signal_size_allocate().connect([this](Gtk::Allocation&) {
+    // Not inside this allocation: after it.
+    card_idle_.post([this] { fit_tree_card(); });
+  });
   tree_scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   tree_scroller_.add(tree_rows_);
   tree_card_.pack_start(tree_scroller_, Gtk::PACK_EXPAND_WIDGET);
@@ -256,6 +281,19 @@ void WsStockListPage::apply_split() {
   placing_ = true;
   paned_.set_position(position);
   placing_ = false;
+}
+
+void WsStockListPage::fit_tree_card() {
+  constexpr int kInset = 2 * 8 + 2 * 1;  // the card's padding and border
+  const int height = tree_card_.get_allocated_height() - kInset;
+  const int width = tree_card_.get_allocated_width() - kInset;
+  const TreeCardContent content = tree_card_content(height);
+  const double scale = tree_toolbar_scale(height, width);
+  card_content_ = content;
+  toolbar_slot_.set_visible(content != TreeCardContent::nothing);
+  tree_scroller_.set_visible(content == TreeCardContent::toolbar_and_tree);
+  toolbar_.set_spacing(static_cast<int>(std::lround(8 * scale)));
+  for (auto* b : {&create_, &move_, &edit_, &block_, &delete_}) b->set_scale(scale);
 }
 
 StockTreeTile* WsStockListPage::tile(const std::string& stock_id) {

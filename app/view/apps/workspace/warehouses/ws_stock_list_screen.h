@@ -36,6 +36,15 @@ struct StockSplit {
 };
 StockSplit split_panel_heights(double height, double tree_share);
 
+// What the tree card shows for the height inside it: nothing below 8, the
+// toolbar alone scaled down to fit below 48, the toolbar alone below 68,
+// else the toolbar and the tree below it.
+enum class TreeCardContent { nothing, scaled_toolbar, toolbar, toolbar_and_tree };
+TreeCardContent tree_card_content(int inner_height);
+// The stock toolbar's scale inside a card of that inner size: 1 unless the
+// card shows the toolbar alone scaled down, then what fits both ways.
+double tree_toolbar_scale(int inner_height, int inner_width);
+
 // The balances panel: the caption naming whose balances these are, the
 // product-operation buttons and the "ws_stock_products_v2" table.
 class StockProductsPanel : public Gtk::Box {
@@ -92,7 +101,10 @@ class WsStockListPage : public Gtk::Box {
   Gtk::Paned& divider() noexcept { return paned_; }
   // The left and right inset, from the window's width.
   int page_gap() const noexcept { return gap_.gap(); }
-  bool rebuild_pending() const { return tree_idle_.pending() || products_idle_.pending(); }
+  bool rebuild_pending() const {
+    return tree_idle_.pending() || products_idle_.pending() || card_idle_.pending();
+  }
+  TreeCardContent tree_card_shows() const noexcept { return card_content_; }
   // The tree's row of a stock, if shown.
   StockTreeTile* tile(const std::string& stock_id);
 
@@ -100,6 +112,7 @@ class WsStockListPage : public Gtk::Box {
   void rebuild_tree();
   void update_toolbar();
   void apply_split();
+  void fit_tree_card();
   void open_create();
   void open_edit();
   void open_move();
@@ -118,6 +131,7 @@ class WsStockListPage : public Gtk::Box {
   Gtk::Button refresh_;
   Gtk::Paned paned_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box tree_card_{Gtk::ORIENTATION_VERTICAL, 12};
+  Gtk::ScrolledWindow toolbar_slot_;
   Gtk::Box toolbar_{Gtk::ORIENTATION_HORIZONTAL, 8};
   StockToolbarButton create_;
   StockToolbarButton move_;
@@ -131,6 +145,8 @@ class WsStockListPage : public Gtk::Box {
   bool placing_ = false;
   IdleOnce tree_idle_;
   IdleOnce products_idle_;
+  IdleOnce card_idle_;
+  TreeCardContent card_content_ = TreeCardContent::toolbar_and_tree;
   sigc::connection updates_;
   PageGapFollower gap_{*this};
   UiScope scope_;  // last: dies first
