@@ -32,13 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename M>
-test::ScriptedReply ok(const M& message) {
-  test::ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
-
 bool matches(const std::string& text, const std::string& search) {
   return search.empty() || text.find(search) != std::string::npos;
 }
@@ -123,7 +116,7 @@ class WsReferenceInTheApp : public test::AppRoadTest {
       answer.set_total(answer.members_size());
       answer.set_page(request.page());
       answer.set_total_pages(1);
-      return ok(answer);
+      return test::ok(answer);
     });
   }
 
@@ -139,7 +132,7 @@ class WsReferenceInTheApp : public test::AppRoadTest {
       answer.set_total(answer.units_size());
       answer.set_page(request.page());
       answer.set_total_pages(1);
-      return ok(answer);
+      return test::ok(answer);
     });
     server.respond("/quenlo.WsUnitsService/Create", [state](const test::CapturedCall& call) {
       auto request = call.request<quenlo::CreateWsUnitRequest>();
@@ -147,7 +140,7 @@ class WsReferenceInTheApp : public test::AppRoadTest {
       quenlo::WsUnit u = ws_unit(state->next_unit++, request.name(), "");
       *u.mutable_units() = request.units();
       state->units.push_back(u);
-      return ok(quenlo::MessageResponse());
+      return test::ok(quenlo::MessageResponse());
     });
     server.respond("/quenlo.UnitsService/List", [](const test::CapturedCall& call) {
       auto request = call.request<quenlo::ListUnitsRequest>();
@@ -162,7 +155,7 @@ class WsReferenceInTheApp : public test::AppRoadTest {
       answer.set_total(answer.units_size());
       answer.set_page(request.page());
       answer.set_total_pages(1);
-      return ok(answer);
+      return test::ok(answer);
     });
   }
 
@@ -179,7 +172,7 @@ class WsReferenceInTheApp : public test::AppRoadTest {
       answer.set_total(answer.orgs_size());
       answer.set_page(request.page());
       answer.set_total_pages(1);
-      return ok(answer);
+      return test::ok(answer);
     });
     server.respond("/quenlo.WsOrgsService/Get", [state](const test::CapturedCall& call) {
       const auto inn = call.request<quenlo::GetWsOrgRequest>().inn();
@@ -187,7 +180,7 @@ class WsReferenceInTheApp : public test::AppRoadTest {
       quenlo::WsOrgResponse answer;
       for (const auto& o : state->orgs)
         if (o.inn() == inn) *answer.mutable_org() = o;
-      return ok(answer);
+      return test::ok(answer);
     });
     server.respond("/quenlo.WsOrgsService/CopyGlobal", [state](const test::CapturedCall& call) {
       const auto inn = call.request<quenlo::CopyGlobalOrgRequest>().inn();
@@ -195,7 +188,7 @@ class WsReferenceInTheApp : public test::AppRoadTest {
       quenlo::WsOrgResponse answer;
       *answer.mutable_org() = ws_org(inn, "Gazprom");
       state->orgs.push_back(answer.org());
-      return ok(answer);
+      return test::ok(answer);
     });
     server.respond("/quenlo.WsOrgsService/Update", [state](const test::CapturedCall& call) {
       auto request = call.request<quenlo::UpdateWsOrgRequest>();
@@ -207,7 +200,7 @@ class WsReferenceInTheApp : public test::AppRoadTest {
         o.set_is_own(request.is_own());
         o.set_notes(request.notes());
       }
-      return ok(quenlo::MessageResponse());
+      return test::ok(quenlo::MessageResponse());
     });
     server.respond("/quenlo.OrgsService/Search", [](const test::CapturedCall& call) {
       auto request = call.request<quenlo::SearchOrgsRequest>();
@@ -218,28 +211,14 @@ class WsReferenceInTheApp : public test::AppRoadTest {
         o->set_full_name("Gazprom");
         o->set_source("db");
       }
-      return ok(answer);
+      return test::ok(answer);
     });
   }
 
-  template <typename M>
-  M last_request(const std::string& path) {
-    M message;
-    for (const auto& call : server.calls()) {
-      if (call.path == path) message = call.request<M>();
-    }
-    return message;
-  }
-  app::ModalLayer& layer() { return root().overlay().modal_layer(); }
   Gtk::Widget* top() {
     if (layer().empty()) return nullptr;
     auto children = layer().card(layer().top())->get_children();
     return children.empty() ? nullptr : children.front();
-  }
-  template <typename T>
-  T* in_top() {
-    auto found = top() ? test::find_all<T>(*top()) : std::vector<T*>{};
-    return found.empty() ? nullptr : found.front();
   }
   app::FormButtonBase* button(const std::string& key) {
     if (!top()) return nullptr;
@@ -298,7 +277,7 @@ TEST_F(WsReferenceInTheApp, UnitsAreListedSearchedCreatedAndCopiedFromTheCatalog
   test::click_button(page.copy_button());
   app::PagedPickerContent* picker = nullptr;
   ASSERT_TRUE(test::run_until([&] {
-    picker = in_top<app::PagedPickerContent>();
+    picker = on_top<app::PagedPickerContent>();
     return picker && picker->loaded_once() && picker->row_count() == 1u;
   }));
   EXPECT_EQ(picker->row(0).title, "Тонна");
@@ -307,7 +286,7 @@ TEST_F(WsReferenceInTheApp, UnitsAreListedSearchedCreatedAndCopiedFromTheCatalog
   test::save_png(window, "ws_unit_copy_picker_light_en");
   picker->pick(0);
   ASSERT_TRUE(test::run_until([&] {
-    return in_top<app::PagedPickerContent>() == nullptr && fields().size() == 4u &&
+    return on_top<app::PagedPickerContent>() == nullptr && fields().size() == 4u &&
            fields()[0]->entry().get_text() == app::tr("admin_unit_copy_prefix") + " Тонна";
   }));
   EXPECT_EQ(fields()[1]->entry().get_text(), "т");
@@ -339,7 +318,7 @@ TEST_F(WsReferenceInTheApp, OrganisationsAreCopiedByTaxpayerNumberAndEditedKeepi
   painted_twice();
   test::click_button(page.add_button());
   app::OrgSearchContent* search = nullptr;
-  ASSERT_TRUE(test::run_until([&] { return (search = in_top<app::OrgSearchContent>()) != nullptr; }));
+  ASSERT_TRUE(test::run_until([&] { return (search = on_top<app::OrgSearchContent>()) != nullptr; }));
   search->query().set_text("7736");
   ASSERT_TRUE(test::run_until([&] { return search->results().size() == 1u && !search->searching(); }));
   EXPECT_TRUE(search->pickable(0));
@@ -403,7 +382,7 @@ TEST_F(WsReferenceInTheApp, MembersAreListedSearchedAndShownOnTheirCard) {
 
   box.table().model().activate_cell(0, 1);
   app::WsMemberCardBody* card = nullptr;
-  ASSERT_TRUE(test::run_until([&] { return (card = in_top<app::WsMemberCardBody>()) != nullptr; }));
+  ASSERT_TRUE(test::run_until([&] { return (card = on_top<app::WsMemberCardBody>()) != nullptr; }));
   ASSERT_EQ(card->values().size(), 4u);
   EXPECT_EQ(card->values()[0], "Vera Sokolova");
   EXPECT_EQ(card->values()[1], "u3@site7.ru");
