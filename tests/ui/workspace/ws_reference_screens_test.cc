@@ -70,6 +70,8 @@ struct ServerWorkspace {
 class WsReferenceInTheApp : public test::AppRoadTest {
  protected:
   WsReferenceInTheApp() {
+    // The workspace list the user lands on after signing in.
+    server.reply("/quenlo.WorkspaceService/ListPaginated", quenlo::ListWorkspacesDetailResponse());
     serve_members();
     serve_units();
     serve_orgs();
