@@ -11,7 +11,16 @@
 namespace app {
 namespace {
 
-CatalogSetup org_spec() {
+bool all_session_failures(const FetchUpdateBatchResult& result) {
+  if (result.errors.empty() || result.updated != 0) return false;
+  return std::all_of(result.errors.begin(), result.errors.end(), [](const std::string& text) {
+    return AppErrorCodes::looks_like_refreshable_auth_text(text);
+  });
+}
+
+}  // namespace
+
+CatalogSetup OrgListController::org_setup() {
   CatalogSetup setup;
   setup.table_region = OrgListController::kTableRegion;
   setup.toolbar_region = OrgListController::kToolbarRegion;
@@ -22,18 +31,9 @@ CatalogSetup org_spec() {
   return setup;
 }
 
-bool all_session_failures(const FetchUpdateBatchResult& result) {
-  if (result.errors.empty() || result.updated != 0) return false;
-  return std::all_of(result.errors.begin(), result.errors.end(), [](const std::string& text) {
-    return AppErrorCodes::looks_like_refreshable_auth_text(text);
-  });
-}
-
-}  // namespace
-
 OrgListController::OrgListController(AppearanceNotifier& appearance, OrgsUseCases* use_cases,
                                      CatalogNotices notices)
-    : OrgListController(appearance, org_spec(), use_cases, std::move(notices)) {}
+    : OrgListController(appearance, org_setup(), use_cases, std::move(notices)) {}
 
 OrgListController::OrgListController(AppearanceNotifier& appearance, CatalogSetup setup,
                                      OrgsUseCases* use_cases, CatalogNotices notices)

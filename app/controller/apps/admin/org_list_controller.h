@@ -73,6 +73,8 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
  protected:
   OrgListController(AppearanceNotifier& appearance, CatalogSetup setup, OrgsUseCases* use_cases,
                     CatalogNotices notices);
+  // The catalogue's regions and texts.
+  static CatalogSetup org_setup();
 
   enum class Contact { phone, email };
   enum class Change { add, replace, remove };

@@ -9,17 +9,6 @@
 namespace app {
 namespace {
 
-CatalogSetup ws_org_spec() {
-  CatalogSetup setup;
-  setup.table_region = OrgListController::kTableRegion;
-  setup.toolbar_region = OrgListController::kToolbarRegion;
-  setup.dialogs_region = OrgListController::kDialogsRegion;
-  setup.list_failed_key = "root.orgs_list.failed";
-  setup.delete_failed_key = "root.delete_org.failed";
-  setup.deleted_text_key = "admin_org_deleted";
-  return setup;
-}
-
 // A scoped page of the workspace in the catalogue's page record.
 template <typename Out, typename In, typename Convert>
 Out converted(const In& answer, Convert convert) {
@@ -42,7 +31,7 @@ WsBankAccountInput bank_account_input(std::string inn, const OrgBankAccount& a) 
 
 WsOrgListController::WsOrgListController(AppearanceNotifier& appearance, WsOrgsUseCases* use_cases,
                                          OrgsUseCases* catalogue, CatalogNotices notices)
-    : OrgListController(appearance, ws_org_spec(), catalogue, std::move(notices)), ws_(use_cases) {}
+    : OrgListController(appearance, catalogue, std::move(notices)), ws_(use_cases) {}
 
 void WsOrgListController::on_init() {
   if (!ws_) {
