@@ -7,11 +7,18 @@
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
+#include "app/view/apps/admin/member_list_screen.h"
+#include "app/view/apps/admin/broadcast_list_screen.h"
 #include "app/view/apps/admin/org_list_screen.h"
+#include "app/view/apps/admin/promo_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
+#include "app/view/apps/admin/user_audit_screen.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/apps/tools/ombrel_converter_screen.h"
 #include "app/view/apps/workspace/reference/ws_reference_screens.h"
+#include "app/view/apps/workspace/products/ws_product_list_screen.h"
+#include "app/view/apps/workspace/reports/ws_reports_screen.h"
+#include "app/view/apps/workspace/journal/ws_journal_list_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
 #include "app/view/auth/auth_form_screens.h"
@@ -88,11 +95,20 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/tools/ombrel-converter", screen_in<OmbrelConverterScreen>(frame)},
       {"/app/contact/org_list", screen_in<OrgListScreen>(frame)},
       {"/app/admin/unit_list", screen_in<UnitListScreen>(frame)},
+      {"/app/contact/member_list", screen_in<MemberListScreen>(frame)},
+      {"/app/ws/admin/users", screen_in<MemberListScreen>(frame)},
+      {"/app/admin/user-audit", screen_in<UserAuditScreen>(frame)},
+      {"/app/admin/broadcasts", screen_in<AdminBroadcastListScreen>(frame)},
+      {"/app/admin/promo", screen_in<AdminPromoListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
+      {"/app/admin/workspace_list", screen_in<AdminWorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},
       {"/app/ws/units", screen_in<WsUnitListScreen>(frame)},
       {"/app/ws/orgs", screen_in<WsOrgListScreen>(frame)},
       {"/app/ws/users", screen_in<WsMembersScreen>(frame)},
+      {"/app/ws/products", screen_in<WsProductListScreen>(frame)},
+      {"/app/ws/reports", screen_in<WsReportsScreen>(frame)},
+      {"/app/ws/journal", screen_in<WsJournalListScreen>(frame)},
       {"/app/ws/admin/billing", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/invitations", screen_in<Error404Screen>(frame)},
       {"/app/ws/admin/config", screen_in<Error404Screen>(frame)},

@@ -30,7 +30,7 @@ function(quenlo_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   if(ARG_DISPLAY)
-    add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/own_display.sh
+    add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/own_display.sh --each
                                   $<TARGET_FILE:${name}>)
   else()
     add_test(NAME ${name} COMMAND ${name})

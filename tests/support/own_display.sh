@@ -3,10 +3,44 @@
 # display number (Xvfb picks it and writes it to the pipe we give it), so
 # display tests running side by side never see each other's windows, focus
 # or pointer. The server ends with the test.
+#
+# With --each first, every test of the program runs in a process of its
+# own, as the application runs in production: one application a process.
+# A test that starts the whole application then never meets what an earlier
+# application in the same process left behind.
 set -uo pipefail
 
+each=0
+if [ "${1:-}" = "--each" ]; then
+  each=1
+  shift
+fi
+
+run_tests() {
+  if [ "$each" = 0 ]; then
+    "$@"
+    return $?
+  fi
+  local listing suite="" name status=0 ran=0
+  listing=$("$@" --gtest_list_tests) || return 1
+  while IFS= read -r line; do
+    line=${line%%#*}
+    if [[ "$line" =~ ^[^[:space:]] ]]; then
+      suite=${line%%[[:space:]]*}
+    else
+      name=$(echo "$line" | tr -d '[:space:]')
+      [ -z "$name" ] && continue
+      ran=1
+      "$@" --gtest_filter="$suite$name" || status=1
+    fi
+  done <<<"$listing"
+  [ "$ran" = 1 ] || "$@" || status=1
+  return $status
+}
+
 if ! command -v Xvfb >/dev/null; then
-  exec "$@"  # no Xvfb here: use whatever display the caller has
+  run_tests "$@"  # no Xvfb here: use whatever display the caller has
+  exit $?
 fi
 
 fifo_dir=$(mktemp -d)
@@ -30,5 +64,6 @@ stop_server() {
 trap stop_server EXIT
 trap 'exit 130' INT TERM
 
-DISPLAY=":$number" "$@"
+export DISPLAY=":$number"
+run_tests "$@"
 exit $?

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,9 @@ struct BroadcastUserPicker {
       pick;
 };
 
-// "all", "users", "admins", "roots" (only for `root`), "ids" (only with
-// `with_ids`).
-std::vector<std::string> broadcast_target_options(bool root, bool with_ids = true);
-// The translation key of an audience.
-std::string broadcast_target_option_key(const std::string& target);
+// "" (only with `with_empty`), "all", "users", "admins", "roots" (only for
+// `root`), "ids" (only with `with_ids`).
+std::vector<std::string> broadcast_target_options(bool root, bool with_ids = true, bool with_empty = false);
 
 class IssueNotificationForm {
  public:
@@ -60,6 +59,42 @@ class IssueNotificationForm {
   // The message key of the first failed check; none when the form may be sent.
   std::optional<std::string> check() const;
   CreateBroadcastInput build_input() const;
+};
+
+// The state of the broadcast create dialog besides its five text holders:
+// the chosen template, the audience, the platforms, the picked users and
+// the schedule, with the checks and the broadcast they build.
+class BroadcastCreateForm {
+ public:
+  // The texts of the form's holders.
+  struct Texts {
+    std::string title_en, title_ru, body_en, body_ru, version;
+  };
+
+  // Prefilled from a draft (a repeated broadcast): its texts, audience,
+  // platforms and users (labelled by their ids); never its template or time.
+  explicit BroadcastCreateForm(const std::optional<CreateBroadcastInput>& draft = std::nullopt);
+
+  Texts initial;
+  std::string template_id;
+  std::string target = "all";
+  std::set<std::string> platforms;
+  std::vector<BroadcastPickedUser> picked;
+  bool schedule = false;
+  std::optional<DateTime> send_at;
+  bool saving = false;
+  bool template_loading = false;
+
+  // Empty: "all".
+  void set_target(std::string value);
+  // The template's audience when it has one, its platforms; the texts for
+  // the holders.
+  Texts apply_template(const BroadcastTemplate& found);
+  // The message key of the first failed check; none when the form may be
+  // sent. `root`: the signed-in account holds the root role.
+  std::optional<std::string> check(const LocaleMap& title, const LocaleMap& body, const std::string& version,
+                                   bool root) const;
+  CreateBroadcastInput build_input(LocaleMap title, LocaleMap body, const std::string& version) const;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/domain/usecases/notifications_use_cases.h"
 #include "app/domain/usecases/root_use_cases.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 
@@ -15,6 +16,18 @@ BroadcastUserPageLoader service_users_page_loader(RootUseCases& users) {
     BroadcastUserPickerPage result{.total = found.total, .total_pages = found.total_pages};
     for (const User& user : found.items)
       if (!user.blocked) result.users.push_back({user.id, user.email, user.name});
+    co_return result;
+  };
+}
+
+BroadcastUserPageLoader broadcast_recipients_page_loader(NotificationsUseCases& notifications,
+                                                         std::string broadcast_id) {
+  return [&notifications, broadcast_id](std::int32_t page, std::int32_t limit,
+                                        std::optional<std::string> search) -> Task<BroadcastUserPickerPage> {
+    auto call = notifications.list_broadcast_recipients(broadcast_id, limit, page, std::move(search));
+    PaginatedBroadcastRecipients found = co_await std::move(call);
+    BroadcastUserPickerPage result{.total = found.total, .total_pages = found.total_pages};
+    for (const auto& r : found.items) result.users.push_back({r.user_id, r.email, r.name});
     co_return result;
   };
 }

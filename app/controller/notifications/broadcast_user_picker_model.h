@@ -19,6 +19,7 @@
 namespace app {
 
 class RootUseCases;
+class NotificationsUseCases;
 
 struct BroadcastUserPickerPage {
   std::vector<BroadcastPickedUser> users;
@@ -31,6 +32,9 @@ using BroadcastUserPageLoader = std::function<Task<BroadcastUserPickerPage>(
 
 // The service's users that are not blocked; the total is the server's count.
 BroadcastUserPageLoader service_users_page_loader(RootUseCases& users);
+// The recipients of one broadcast, searched by the server.
+BroadcastUserPageLoader broadcast_recipients_page_loader(NotificationsUseCases& notifications,
+                                                         std::string broadcast_id);
 
 // What a purge does with the picker's answer: the picked ids, or none with
 // the message key to show when the answer was an empty choice.

@@ -23,4 +23,9 @@ struct ImagePicker {
   std::function<Task<std::optional<PickedImage>>()> pick;
 };
 
+// An avatar picked with the locator's picker; nothing when the user
+// cancelled, or when the picking failed (that is reported with the fallback
+// "user.upload_avatar.read_failed").
+Task<std::optional<PickedImage>> pick_avatar_image();
+
 }  // namespace app

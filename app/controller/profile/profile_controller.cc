@@ -261,10 +261,10 @@ Task<bool> ProfileController::save_profile_and_close_dialog_on_result() {
 
 Task<bool> ProfileController::change_password(std::string confirmation, std::string new_password,
                                               std::string current_password) {
-  confirmation = trimmed(confirmation);
-  new_password = trimmed(new_password);
-  current_password = trimmed(current_password);
-  if (new_password.empty() || confirmation.empty() || (has_password_ && current_password.empty())) {
+  // Passwords go as typed, as the sign-in and the registration send them
+  // (a blank at either end may be part of one); blanks alone are none.
+  auto blank = [](const std::string& text) { return trimmed(text).empty(); };
+  if (blank(new_password) || blank(confirmation) || (has_password_ && blank(current_password))) {
     show_text_error("profile_password_fields_required");
     co_return false;
   }

@@ -4,6 +4,7 @@
 // for. One instance lives in the service locator for the whole process.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "app/core/async/ui_scope.h"
@@ -31,7 +32,15 @@ class SelfDeletionState {
   void clear() {
     challenge_.reset();
     reauth_pending_ = false;
+    owner_ = 0;
   }
+
+  // The deletion form that now answers for the pending request: each form
+  // that receives or adopts the challenge takes it over, so a form left
+  // behind (a dialog still open under the deletion page after the
+  // re-authentication) no longer cancels the request when it goes.
+  std::uint64_t claim() { return owner_ = ++last_owner_; }
+  bool owned_by(std::uint64_t token) const noexcept { return token != 0 && owner_ == token; }
   // The landing after a sign-in: true once when a re-authentication was
   // pending with a challenge; the marker is cleared, the challenge stays for
   // the deletion page.
@@ -51,6 +60,8 @@ class SelfDeletionState {
  private:
   std::optional<SelfDeletionChallenge> challenge_;
   bool reauth_pending_ = false;
+  std::uint64_t owner_ = 0;
+  std::uint64_t last_owner_ = 0;
   UiScope scope_;  // last: dies first
 };
 

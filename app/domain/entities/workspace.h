@@ -29,8 +29,10 @@ struct Workspace {
   bool operator==(const Workspace&) const = default;
 };
 
-// One row of a workspace list. Rows patched locally keep the defaults of the
-// caller's rights and the plan-change lock.
+// One row of a workspace list. A row patched locally after a rename, a plan
+// change or an activity switch keeps the caller's rights and the plan-change
+// lock; only a block or restore resets them (the next load reads them
+// again).
 struct WorkspaceDetail {
   Workspace workspace;
   std::string owner_email;  // "" when the server sends none

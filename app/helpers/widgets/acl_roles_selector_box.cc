@@ -70,7 +70,7 @@ AclRolesSelectorBox::AclRolesSelectorBox(AclRolesSelectorOptions options)
       list->pack_start(*divider, Gtk::PACK_SHRINK);
     }
     first = false;
-    const PermText texts = role_texts(role, options_.localizer);
+    const PermText texts = options_.texts ? options_.texts(role) : role_texts(role, options_.localizer);
     texts_.push_back(texts);
 
     auto* labels = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);

@@ -30,6 +30,8 @@ struct AclRolesSelectorOptions {
   double max_height = 196;
   // Localized names and descriptions; without it the server names are shown.
   const AclPermissionLocalizer* localizer = nullptr;
+  // Other roles' texts (the workspace roles); wins over `localizer`.
+  std::function<PermText(const AclRole&)> texts;
 };
 
 class AclRolesSelectorBox : public Gtk::Box {

@@ -66,7 +66,7 @@ void ShiftEnterTextField::set_enabled(bool enabled) {
 }
 
 bool ShiftEnterTextField::on_key_press(GdkEventKey* event) {
-  if (!is_enter(event->keyval) || (event->state & GDK_SHIFT_MASK)) return false;
+  if (options_.enter_breaks_line || !is_enter(event->keyval) || (event->state & GDK_SHIFT_MASK)) return false;
   // A held Enter submits once; its repeats are swallowed so they do not
   // fill the (often just cleared) field with line breaks.
   const bool repeat = enter_down_;

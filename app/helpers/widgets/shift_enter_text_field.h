@@ -20,6 +20,9 @@ struct ShiftEnterTextFieldOptions {
   int min_lines = 1;
   int max_lines = 6;
   bool expands = false;  // fills the height it is given
+  // Enter breaks the line like any multi-line field (the form's Enter does
+  // not reach the field's submit then).
+  bool enter_breaks_line = false;
   std::function<void(const std::string& text)> on_changed;
 };
 

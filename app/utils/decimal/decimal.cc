@@ -141,6 +141,16 @@ std::string Decimal::to_string() const {
   return units_.sign() < 0 ? "-" + digits : digits;
 }
 
+std::string Decimal::to_fixed(int digits) const {
+  digits = std::max(0, digits);
+  if (digits >= scale_) return Decimal(units_at(digits), digits).to_string();
+  const Int divisor = power_of_ten(scale_ - digits);
+  const Int magnitude = boost::multiprecision::abs(units_);
+  Int rounded = magnitude / divisor;
+  if ((magnitude % divisor) * 2 >= divisor) rounded += 1;
+  return Decimal(units_.sign() < 0 && !rounded.is_zero() ? Int(-rounded) : rounded, digits).to_string();
+}
+
 std::string Decimal::to_display() const {
   const Decimal n = normalized();
   if (n.is_zero()) return "0";

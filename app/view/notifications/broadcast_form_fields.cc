@@ -1,12 +1,19 @@
 #include "app/view/notifications/broadcast_form_fields.h"
 
-#include <algorithm>
+#include <gtkmm/flowbox.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "app/controller/apps/support/issues/issue_roles.h"
 #include "app/controller/notifications/broadcast_form.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/utils/broadcast_labels.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/markdown/markdown_editor_dialog.h"
+#include "app/helpers/widgets/picker_dialogs.h"
 
 namespace app {
 namespace {
@@ -15,6 +22,11 @@ namespace {
 std::string field_css(bool read_only) {
   return std::string("background-color: rgba(74, 96, 120, ") + (read_only ? "0.07" : "0.14") +
          "); background-image: none; border: none; box-shadow: none; border-radius: 8px;";
+}
+
+CalendarDate date_of(const DateTime& t) {
+  const CivilTime c = civil_time(t.to_local());
+  return CalendarDate{static_cast<int>(c.year), c.month, c.day};
 }
 
 std::string first_lines(const std::string& text, int count) {
@@ -40,7 +52,34 @@ void broadcast_form_decoration(Gtk::Widget& field, bool read_only) {
 }
 
 std::string broadcast_target_option_label(const std::string& target) {
-  return target.empty() ? "\u2014" : tr(TrKey(broadcast_target_option_key(target)));
+  return broadcast_target_label(target);
+}
+
+std::vector<std::string> broadcast_target_options_for_account(bool with_empty) {
+  return broadcast_target_options(signed_in_user_root(), true, with_empty);
+}
+
+Task<std::optional<DateTime>> pick_broadcast_send_at(Gtk::Widget& context, std::optional<DateTime> current) {
+  const auto now = std::chrono::system_clock::now();
+  const DateTime suggested = current ? *current : DateTime::from_time_point(now + std::chrono::hours(1));
+  CalendarLimits limits;
+  limits.first = date_of(DateTime::from_time_point(now));
+  limits.last = date_of(DateTime::from_time_point(now + std::chrono::seconds(31'536'000)));
+  auto ask_date = show_app_date_picker(context, date_of(suggested), limits);
+  std::optional<CalendarDate> date = co_await std::move(ask_date);
+  if (!date) co_return std::nullopt;
+  const CivilTime at = civil_time(suggested.to_local());
+  auto ask_time = show_app_time_picker(context, TimeOfDay{at.hour, at.minute});
+  std::optional<TimeOfDay> time = co_await std::move(ask_time);
+  if (!time) co_return std::nullopt;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:00", date->year, date->month, date->day,
+                time->hour, time->minute);
+  co_return parse_iso_date_time(text);
+}
+
+LocaleMap locale_map_from_controllers(const TextController& english, const TextController& russian) {
+  return locale_map(english.text(), russian.text());
 }
 
 BroadcastLabeledCheckbox::BroadcastLabeledCheckbox(bool value, const std::string& label,
@@ -82,12 +121,11 @@ BroadcastSelectField::BroadcastSelectField(const UiText& caption, std::string va
                                            std::vector<std::string> options,
                                            std::function<std::string(const std::string&)> option_label,
                                            std::function<void(const std::string&)> on_change, bool enabled)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), on_change_(std::move(on_change)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
+      option_label_(std::move(option_label)),
+      on_change_(std::move(on_change)) {
   pack_start(*broadcast_form_label(caption), Gtk::PACK_SHRINK);
-  for (const auto& option : options) combo_.append(option, option_label(option));
-  // A value outside the options is still shown with its label.
-  if (std::find(options.begin(), options.end(), value) == options.end())
-    combo_.append(value, option_label(value));
+  for (const auto& option : options) combo_.append(option, option_label_(option));
   set_value(value);
   combo_.set_sensitive(enabled);
   combo_.signal_changed().connect([this] {
@@ -98,7 +136,10 @@ BroadcastSelectField::BroadcastSelectField(const UiText& caption, std::string va
 
 void BroadcastSelectField::set_value(const std::string& value) {
   quiet_ = true;
-  combo_.set_active_id(value);
+  if (!combo_.set_active_id(value)) {
+    combo_.append(value, option_label_(value));
+    combo_.set_active_id(value);
+  }
   quiet_ = false;
 }
 
@@ -159,6 +200,121 @@ Task<void> BroadcastMarkdownField::run_editor() {
   std::optional<std::string> text = co_await std::move(edit);
   // The scope dies with the field, so reaching here means it is still shown.
   if (text && !read_only_) holder_->set_text(std::move(*text));
+}
+
+namespace {
+
+MyText* hint_text(const char* key) {
+  auto* hint = Gtk::make_managed<MyText>(UiText::key(key),
+                                         MyTextOptions{.type = MyTextType::bodySmall, .muted = true});
+  hint->set_xalign(0);
+  hint->set_line_wrap(true);
+  return hint;
+}
+
+// The entry shows the holder's text and writes its edits back.
+TextController::ListenerId bind_entry(Gtk::Entry& entry, TextController& holder) {
+  entry.set_text(holder.text());
+  entry.signal_changed().connect([&entry, &holder] {
+    if (entry.get_text() != holder.text()) holder.set_text(entry.get_text());
+  });
+  return holder.add_listener([&entry, &holder] {
+    if (entry.get_text() != holder.text()) entry.set_text(holder.text());
+  });
+}
+
+}  // namespace
+
+BroadcastLocaleFields::BroadcastLocaleFields(std::shared_ptr<TextController> title_en,
+                                             std::shared_ptr<TextController> title_ru,
+                                             std::shared_ptr<TextController> body_en,
+                                             std::shared_ptr<TextController> body_ru, bool read_only)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 14) {
+  titles_.push_back(title_entry("admin_broadcast_title_en", std::move(title_en), read_only));
+  titles_.push_back(title_entry("admin_broadcast_title_ru", std::move(title_ru), read_only));
+  for (auto [key, holder] : {std::pair{"admin_broadcast_body_en", std::move(body_en)},
+                             std::pair{"admin_broadcast_body_ru", std::move(body_ru)}}) {
+    auto* body = Gtk::make_managed<BroadcastMarkdownField>(UiText::key(key), std::move(holder), read_only);
+    pack_start(*body, Gtk::PACK_SHRINK);
+    bodies_.push_back(body);
+  }
+  show_all();
+}
+
+BroadcastLocaleFields::~BroadcastLocaleFields() {
+  for (auto& [holder, id] : listeners_) holder->remove_listener(id);
+}
+
+Gtk::Entry* BroadcastLocaleFields::title_entry(const char* caption_key,
+                                               std::shared_ptr<TextController> holder, bool read_only) {
+  if (!holder) holder = std::make_shared<TextController>();
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  column->pack_start(*broadcast_form_label(UiText::key(caption_key)), Gtk::PACK_SHRINK);
+  auto* entry = Gtk::make_managed<Gtk::Entry>();
+  // Read-only text can still be selected.
+  entry->set_editable(!read_only);
+  broadcast_form_decoration(*entry, read_only);
+  listeners_.emplace_back(holder, bind_entry(*entry, *holder));
+  column->pack_start(*entry, Gtk::PACK_SHRINK);
+  pack_start(*column, Gtk::PACK_SHRINK);
+  return entry;
+}
+
+BroadcastPlatformsField::BroadcastPlatformsField(std::set<std::string> selected,
+                                                 std::function<void(std::set<std::string>)> on_change)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4),
+      selected_(std::move(selected)),
+      on_change_(std::move(on_change)) {
+  pack_start(*broadcast_form_label(UiText::key("admin_broadcast_platforms")), Gtk::PACK_SHRINK);
+  auto* hint = hint_text("admin_broadcast_platforms_hint");
+  hint->set_margin_bottom(4);
+  pack_start(*hint, Gtk::PACK_SHRINK);
+  auto* chips = Gtk::make_managed<Gtk::FlowBox>();
+  chips->set_selection_mode(Gtk::SELECTION_NONE);
+  chips->set_column_spacing(8);
+  chips->set_row_spacing(8);
+  chips->set_max_children_per_line(6);
+  chips->set_homogeneous(false);
+  for (const char* key : {"web", "android", "ios", "linux", "windows", "macos"}) {
+    const std::string platform = key;
+    auto* chip = Gtk::make_managed<BroadcastLabeledCheckbox>(
+        selected_.count(platform) > 0, broadcast_platform_label(platform), [this, platform](bool on) {
+          std::set<std::string> next = selected_;
+          if (on)
+            next.insert(platform);
+          else
+            next.erase(platform);
+          if (on_change_) on_change_(std::move(next));
+        });
+    chips->add(*chip);
+    chips_.push_back(chip);
+  }
+  pack_start(*chips, Gtk::PACK_SHRINK);
+  show_all();
+}
+
+void BroadcastPlatformsField::set_selected(std::set<std::string> selected) {
+  selected_ = std::move(selected);
+  static const char* keys[] = {"web", "android", "ios", "linux", "windows", "macos"};
+  for (std::size_t i = 0; i < chips_.size(); ++i) chips_[i]->set_value(selected_.count(keys[i]) > 0);
+}
+
+BroadcastVersionField::BroadcastVersionField(std::shared_ptr<TextController> holder)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4),
+      holder_(holder ? std::move(holder) : std::make_shared<TextController>()) {
+  pack_start(*broadcast_form_label(UiText::key("admin_broadcast_version")), Gtk::PACK_SHRINK);
+  auto* hint = hint_text("admin_broadcast_version_hint");
+  hint->set_margin_bottom(4);
+  pack_start(*hint, Gtk::PACK_SHRINK);
+  entry_.set_placeholder_text("1.6.0");
+  broadcast_form_decoration(entry_);
+  listener_ = bind_entry(entry_, *holder_);
+  pack_start(entry_, Gtk::PACK_SHRINK);
+  show_all();
+}
+
+BroadcastVersionField::~BroadcastVersionField() {
+  holder_->remove_listener(listener_);
 }
 
 }  // namespace app

@@ -1,20 +1,26 @@
 // The shared fields of the broadcast forms: the caption, the audience select
-// field, the Markdown body field that opens the Markdown editor, and the
-// labelled check box. The owning dialog holds every value and passes it in.
+// field, the Markdown body field that opens the Markdown editor, the
+// labelled check box, the four language fields, the platform chips and the
+// version field. The owning dialog holds every value (texts in its text
+// holders, selections and flags) and passes it in.
 #pragma once
 
 #include <gtkmm/box.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
+#include "app/domain/entities/broadcast.h"
 #include "app/helpers/utils/validators/text_controller.h"
 #include "app/helpers/widgets/my_text.h"
 
@@ -29,6 +35,18 @@ void broadcast_form_decoration(Gtk::Widget& field, bool read_only = false);
 
 // "—" for the empty audience, else the audience's label.
 std::string broadcast_target_option_label(const std::string& target);
+
+// The audiences the signed-in account may choose ("roots" only with the
+// root role), the empty entry first with `with_empty`.
+std::vector<std::string> broadcast_target_options_for_account(bool with_empty);
+
+// A day from today up to 365 days ahead, then a time of day, starting from
+// `current` or an hour from now; the local moment of both (seconds zero),
+// none when either picker was cancelled.
+Task<std::optional<DateTime>> pick_broadcast_send_at(Gtk::Widget& context, std::optional<DateTime> current);
+
+// "en" and "ru" of the two holders' trimmed texts, each only when not empty.
+LocaleMap locale_map_from_controllers(const TextController& english, const TextController& russian);
 
 class BroadcastLabeledCheckbox : public Gtk::EventBox {
  public:
@@ -51,11 +69,15 @@ class BroadcastSelectField : public Gtk::Box {
   BroadcastSelectField(const UiText& caption, std::string value, std::vector<std::string> options,
                        std::function<std::string(const std::string&)> option_label,
                        std::function<void(const std::string&)> on_change, bool enabled = true);
+  // A value outside the options is shown with its label all the same.
   void set_value(const std::string& value);
+  void set_enabled(bool enabled) { combo_.set_sensitive(enabled); }
+  std::string value() const { return combo_.get_active_id(); }
   Gtk::ComboBoxText& combo() { return combo_; }
 
  private:
   Gtk::ComboBoxText combo_;
+  std::function<std::string(const std::string&)> option_label_;
   std::function<void(const std::string&)> on_change_;
   bool quiet_ = false;
 };
@@ -80,6 +102,56 @@ class BroadcastMarkdownField : public Gtk::Box {
   Gtk::EventBox box_;
   MyText* preview_ = nullptr;
   UiScope scope_;  // last: dies first
+};
+
+// English and Russian title (single-line fields) and body (Markdown fields).
+class BroadcastLocaleFields : public Gtk::Box {
+ public:
+  BroadcastLocaleFields(std::shared_ptr<TextController> title_en, std::shared_ptr<TextController> title_ru,
+                        std::shared_ptr<TextController> body_en, std::shared_ptr<TextController> body_ru,
+                        bool read_only = false);
+  ~BroadcastLocaleFields() override;
+
+  Gtk::Entry& title_en() { return *titles_[0]; }
+  Gtk::Entry& title_ru() { return *titles_[1]; }
+  BroadcastMarkdownField& body_en() { return *bodies_[0]; }
+  BroadcastMarkdownField& body_ru() { return *bodies_[1]; }
+
+ private:
+  Gtk::Entry* title_entry(const char* caption_key, std::shared_ptr<TextController> holder, bool read_only);
+
+  std::vector<Gtk::Entry*> titles_;
+  std::vector<BroadcastMarkdownField*> bodies_;
+  std::vector<std::pair<std::shared_ptr<TextController>, TextController::ListenerId>> listeners_;
+};
+
+// The target platforms as six chips in their fixed order; none ticked means
+// every platform. A toggle hands a changed copy of the set to the callback,
+// keys outside the six included.
+class BroadcastPlatformsField : public Gtk::Box {
+ public:
+  BroadcastPlatformsField(std::set<std::string> selected,
+                          std::function<void(std::set<std::string>)> on_change);
+  void set_selected(std::set<std::string> selected);
+  BroadcastLabeledCheckbox& chip(std::size_t index) { return *chips_.at(index); }
+
+ private:
+  std::set<std::string> selected_;
+  std::function<void(std::set<std::string>)> on_change_;
+  std::vector<BroadcastLabeledCheckbox*> chips_;
+};
+
+// The minimum application version; checked by the dialogs when saving.
+class BroadcastVersionField : public Gtk::Box {
+ public:
+  explicit BroadcastVersionField(std::shared_ptr<TextController> holder);
+  ~BroadcastVersionField() override;
+  Gtk::Entry& entry() { return entry_; }
+
+ private:
+  std::shared_ptr<TextController> holder_;
+  TextController::ListenerId listener_{};
+  Gtk::Entry entry_;
 };
 
 }  // namespace app

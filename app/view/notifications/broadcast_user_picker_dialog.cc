@@ -1,6 +1,7 @@
 #include "app/view/notifications/broadcast_user_picker_dialog.h"
 
 #include "app/di/service_locator.h"
+#include "app/domain/usecases/notifications_use_cases.h"
 #include "app/domain/usecases/root_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
@@ -129,13 +130,30 @@ Task<std::optional<BroadcastPickerAnswer>> show_broadcast_user_picker_dialog(
   return show_modal<BroadcastPickerAnswer>(context, std::move(build));
 }
 
-Task<std::optional<std::vector<std::string>>> pick_inbox_purge_user_ids(Gtk::Widget& context) {
-  auto pick = show_broadcast_user_picker_dialog(context, {});
+namespace {
+
+Task<std::optional<std::vector<std::string>>> pick_purge_user_ids(Gtk::Widget& context,
+                                                                  BroadcastUserPickerOptions options) {
+  auto pick = show_broadcast_user_picker_dialog(context, {}, std::move(options));
   std::optional<BroadcastPickerAnswer> answer = co_await std::move(pick);
   PurgeUserChoice choice = purge_user_choice(answer);
   if (choice.error_key)
     if (AppTooltipNotifier* n = notifier()) n->show_error_text(tr(TrKey(*choice.error_key)));
   co_return choice.ids;
+}
+
+}  // namespace
+
+Task<std::optional<std::vector<std::string>>> pick_inbox_purge_user_ids(Gtk::Widget& context) {
+  return pick_purge_user_ids(context, {});
+}
+
+Task<std::optional<std::vector<std::string>>> pick_broadcast_purge_user_ids(Gtk::Widget& context,
+                                                                            std::string broadcast_id) {
+  BroadcastUserPickerOptions options;
+  options.load_page = broadcast_recipients_page_loader(
+      ServiceLocator::instance().get<NotificationsUseCases>(), std::move(broadcast_id));
+  return pick_purge_user_ids(context, std::move(options));
 }
 
 }  // namespace app

@@ -69,5 +69,8 @@ Task<std::optional<BroadcastPickerAnswer>> show_broadcast_user_picker_dialog(
 // The users whose inbox entries a purge removes, among all users: their ids,
 // or none when cancelled or when nobody was picked (then it says so).
 Task<std::optional<std::vector<std::string>>> pick_inbox_purge_user_ids(Gtk::Widget& context);
+// The same among the recipients of one broadcast.
+Task<std::optional<std::vector<std::string>>> pick_broadcast_purge_user_ids(Gtk::Widget& context,
+                                                                            std::string broadcast_id);
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/widgets/app_page_header.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
@@ -19,16 +20,6 @@ namespace {
 
 constexpr TableColor kUnreadBlue = TableColor::hex(0x1E88E5);
 constexpr TableColor kReadGrey = TableColor::hex(0x757575);
-
-TableColumn text_column(std::string field, std::string title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = tr(TrKey(title_key));
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
-}
 
 bool row_unread(const TableRow& row) {
   return row.text("read") != "1";
@@ -97,9 +88,7 @@ NotificationsTableBox::NotificationsTableBox(NotificationsListController& contro
   show_all();
 }
 
-NotificationsTableBox::~NotificationsTableBox() {
-  after_frame_.disconnect();
-}
+NotificationsTableBox::~NotificationsTableBox() = default;
 
 std::string NotificationsTableBox::counter_text() const {
   const auto shown =
@@ -108,22 +97,12 @@ std::string NotificationsTableBox::counter_text() const {
 }
 
 void NotificationsTableBox::rebuild() {
-  if (customizer_) {
-    const ThemeMode mode = customizer_->theme();
-    if (seen_mode_ && *seen_mode_ != mode && !after_frame_.connected()) {
-      // The grid takes its colours when it is built: once more after this frame.
-      after_frame_ = Glib::signal_idle().connect([this] {
-        rebuild();
-        return false;
-      });
-    }
-    seen_mode_ = mode;
-  }
+  if (customizer_) theme_watch_.check(customizer_->theme(), [this] { rebuild(); });
 
   shown_ = controller_.filtered_items();
   std::vector<TableColumn> columns;
   columns.push_back(TableColumn::check_column());
-  TableColumn name = text_column("name", "notifications_col_name", 360, 180);
+  TableColumn name = table_text_column("name", "notifications_col_name", 360, 180);
   name.renderer = TextCell{[](const TableCellContext& c) -> std::optional<TableCellText> {
     TableCellText cell;
     cell.text = std::string(c.row.text("name"));
@@ -131,7 +110,7 @@ void NotificationsTableBox::rebuild() {
     return cell;
   }};
   columns.push_back(std::move(name));
-  TableColumn status = text_column("status", "status", 180, 120);
+  TableColumn status = table_text_column("status", "status", 180, 120);
   status.renderer = BadgeCell{[](const TableCellContext& c) -> std::optional<TableBadge> {
     TableBadge badge;
     badge.label = std::string(c.row.text("status"));
@@ -141,7 +120,7 @@ void NotificationsTableBox::rebuild() {
     return badge;
   }};
   columns.push_back(std::move(status));
-  columns.push_back(text_column("date", "issue_col_date", 160, 120));
+  columns.push_back(table_text_column("date", "issue_col_date", 160, 120));
 
   auto fields = TableFields::make({"check", "name", "status", "date", "read"});
   auto rows = std::make_shared<std::vector<TableRow>>();

@@ -18,6 +18,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/theme/theme_customizer.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
+#include "app/helpers/widgets/generic_table/theme_mode_watch.h"
 #include "app/helpers/widgets/my_text.h"
 
 namespace app {
@@ -74,12 +75,11 @@ class NotificationsTableBox : public Gtk::Box {
   Glib::RefPtr<Gtk::EntryBuffer> search_;
   std::function<void(AppNotification)> open_;
   ThemeCustomizer* customizer_;
-  std::optional<ThemeMode> seen_mode_;
   std::vector<AppNotification> shown_;
   TableGrid* grid_ = nullptr;
   Gtk::Label counter_;
   std::unique_ptr<GenericTable> table_;
-  sigc::connection after_frame_;
+  ThemeModeWatch theme_watch_;
 };
 
 // The page inside the frame: header, toolbar and table over one controller.

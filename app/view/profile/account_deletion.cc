@@ -76,6 +76,7 @@ AccountDeletionForm::AccountDeletionForm(ProfileController& controller, std::fun
   if (state.pending_challenge()) {
     challenge_ = state.pending_challenge();
     holds_challenge_ = true;
+    owner_token_ = state.claim();
   }
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>&) {
     if (content_ && content_->busy() != controller_.deleting()) content_->set_busy(controller_.deleting());
@@ -92,7 +93,8 @@ AccountDeletionForm::~AccountDeletionForm() {
   auto& locator = ServiceLocator::instance();
   if (!holds_challenge_ || !locator.is_registered<SelfDeletionState>()) return;
   auto& state = SelfDeletionState::instance();
-  if (!state.reauth_pending() && state.pending_challenge()) ProfileController::cancel_account_deletion();
+  if (!state.reauth_pending() && state.pending_challenge() && state.owned_by(owner_token_))
+    ProfileController::cancel_account_deletion();
 }
 
 void AccountDeletionForm::schedule_rebuild() {
@@ -200,6 +202,7 @@ Task<void> AccountDeletionForm::send_code() {
   if (!challenge) co_return;
   challenge_ = std::move(challenge);
   holds_challenge_ = true;
+  owner_token_ = SelfDeletionState::instance().claim();
   schedule_rebuild();
 }
 

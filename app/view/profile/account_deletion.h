@@ -6,6 +6,7 @@
 
 #include <gtkmm/box.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,7 @@ class AccountDeletionForm : public Gtk::Box {
   DeletionReauth reauth_;
   std::optional<SelfDeletionChallenge> challenge_;
   bool holds_challenge_ = false;
+  std::uint64_t owner_token_ = 0;  // this form's claim on the pending request
   bool deleted_ = false;
   std::shared_ptr<TextController> code_ = std::make_shared<TextController>();
   std::shared_ptr<TextController> password_ = std::make_shared<TextController>();

@@ -50,22 +50,6 @@ int window_width(Gtk::Widget& widget) {
   return top && top->get_is_toplevel() ? top->get_allocated_width() : 0;
 }
 
-// A field whose text can be shown and hidden by an eye at its end.
-QuenloTextField* password_field(const char* hint_key, std::shared_ptr<TextController> text) {
-  auto* eye = Gtk::make_managed<Gtk::Button>();
-  eye->set_relief(Gtk::RELIEF_NONE);
-  eye->set_image(*icon("view-conceal-symbolic"));
-  auto* field = Gtk::make_managed<QuenloTextField>(QuenloTextFieldOptions{
-      .hint = UiText::key(hint_key), .controller = std::move(text), .suffix = eye, .obscure_text = true});
-  field->set_size_request(260, -1);
-  eye->signal_clicked().connect([field, eye] {
-    const bool hidden = field->entry().get_visibility();
-    field->set_obscure_text(hidden);
-    eye->set_image(*icon(hidden ? "view-conceal-symbolic" : "view-reveal-symbolic"));
-  });
-  return field;
-}
-
 // The nested dialogs close themselves only on success.
 Task<void> confirm_code_then_close(ProfileController* controller, std::string code,
                                    DialogHandle<bool> dialog) {
@@ -87,9 +71,28 @@ Task<void> change_password_then_close(ProfileController* controller, std::string
 
 // --- avatar ------------------------------------------------------------------
 
-ProfileAvatar::ProfileAvatar(int radius) : RoundAvatar(radius) {
-  const auto& bytes = AuthService::instance().current_user_avatar_bytes();
-  if (bytes) set_picture(*bytes);
+QuenloTextField* password_field(const char* hint_key, std::shared_ptr<TextController> text) {
+  auto* eye = Gtk::make_managed<Gtk::Button>();
+  eye->set_relief(Gtk::RELIEF_NONE);
+  eye->set_image(*icon("view-conceal-symbolic"));
+  auto* field = Gtk::make_managed<QuenloTextField>(QuenloTextFieldOptions{
+      .hint = UiText::key(hint_key), .controller = std::move(text), .suffix = eye, .obscure_text = true});
+  field->set_size_request(260, -1);
+  eye->signal_clicked().connect([field, eye] {
+    const bool hidden = field->entry().get_visibility();
+    field->set_obscure_text(hidden);
+    eye->set_image(*icon(hidden ? "view-conceal-symbolic" : "view-reveal-symbolic"));
+  });
+  return field;
+}
+
+ProfileAvatar::ProfileAvatar(int radius)
+    : ProfileAvatar(
+          radius, AuthService::instance().current_user_avatar_bytes().value_or(std::vector<std::uint8_t>{})) {
+}
+
+ProfileAvatar::ProfileAvatar(int radius, const std::vector<std::uint8_t>& picture) : RoundAvatar(radius) {
+  if (!picture.empty()) set_picture(picture);
 }
 
 // --- profile view ------------------------------------------------------------
@@ -335,20 +338,8 @@ void ProfileView::pick_avatar() {
 }
 
 Task<void> ProfileView::upload_picked() {
-  auto& locator = ServiceLocator::instance();
-  std::optional<PickedImage> picked;
-  std::exception_ptr failure;
-  try {
-    if (!locator.is_registered<ImagePicker>()) throw std::runtime_error("no image picker");
-    auto pick = locator.get<ImagePicker>().pick();
-    picked = co_await std::move(pick);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    locator.get<AppTooltipNotifier>().show_error_from_exception(failure, "user.upload_avatar.read_failed");
-    co_return;
-  }
+  auto pick = pick_avatar_image();
+  std::optional<PickedImage> picked = co_await std::move(pick);
   if (!picked) co_return;
   auto upload = controller_->upload_avatar(std::move(picked->bytes), std::move(picked->name));
   const bool uploaded = co_await std::move(upload);

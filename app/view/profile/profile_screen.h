@@ -9,7 +9,9 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/spinner.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/controller/profile/profile_controller.h"
 #include "app/core/async/task.h"
@@ -22,11 +24,17 @@
 namespace app {
 
 class QuenloTextField;
+class TextController;
+
+// A field whose text can be shown and hidden by an eye at its end (260 wide).
+QuenloTextField* password_field(const char* hint_key, std::shared_ptr<TextController> text);
 
 // The session user's avatar in a circle, or a person glyph.
 class ProfileAvatar : public RoundAvatar {
  public:
   explicit ProfileAvatar(int radius);
+  // Another account's picture (empty: the glyph).
+  ProfileAvatar(int radius, const std::vector<std::uint8_t>& picture);
 };
 
 class ProfileView : public Gtk::Box {

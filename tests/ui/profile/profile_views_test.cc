@@ -10,8 +10,10 @@
 #include <typeinfo>
 
 #include "app/app_startup.h"
+#include "app/controller/profile/self_deletion_state.h"
 #include "app/core/navigation/snack_bar_queue.h"
 #include "app/data/tokens/auth_token_manager.h"
+#include "app/helpers/navigation/post_auth_navigator.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/my_app.h"
@@ -19,6 +21,7 @@
 #include "app/view/layouts/home_screen.h"
 #include "app/view/profile/account_deletion.h"
 #include "app/view/profile/profile_screen.h"
+#include "app/view/profile/profile_wiring.h"
 #include "app/view/widget_route_content.h"
 #include "quenlo/info.pb.h"
 #include "quenlo/legal.pb.h"
@@ -227,7 +230,7 @@ TEST_F(ProfileInApp, PasswordDialogRefusesBadEntriesWithoutACallAndSendsAGoodOne
       ASSERT_TRUE(test::run_until([&] { return layer().size() == 1u; })) << "a changed password closes it";
       ASSERT_EQ(calls_to(kChangePassword), 1u);
       auto sent = last_request<quenlo::ChangePasswordRequest>(kChangePassword);
-      EXPECT_EQ(sent.old_password(), "old-pass");
+      EXPECT_EQ(sent.old_password(), " old-pass ") << "as typed, as the sign-in sends it";
       EXPECT_EQ(sent.new_password(), "secret-one");
       EXPECT_EQ(sent.confirm_password(), "secret-one");
     }
@@ -310,6 +313,52 @@ TEST_F(ProfileInApp, DeletionRequestsACodeConfirmsAndLandsSignedOutOnTheSignIn) 
   ASSERT_TRUE(notice_is("The account has been deleted."));
   EXPECT_TRUE(layer().empty()) << "no profile left over the sign-in page";
   EXPECT_EQ(calls_to(kCancelDeletion), 0u) << "a finished deletion cancels nothing";
+}
+
+// After the re-authentication for a deletion the page takes the request
+// over; the dialogs still open under it no longer own it, so closing them
+// cancels nothing. Leaving the page does.
+TEST_F(ProfileInApp, TheReauthenticationLandingKeepsTheRequestWhenTheOldDialogsClose) {
+  quenlo::SelfDeletionRequestResponse challenge;
+  challenge.set_reauth_required(true);
+  server.reply(kRequestDeletion, challenge);
+  server.reply(kCancelDeletion, quenlo::MessageResponse());
+  start();
+  app::ProfileView& view = open_profile();
+  view.open_account_deletion();
+  app::AccountDeletionForm* dialog_form = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    dialog_form = top() ? dynamic_cast<app::AccountDeletionForm*>(top()) : nullptr;
+    return dialog_form && dialog_form->get_mapped();
+  }));
+  dialog_form->submit();
+  ASSERT_TRUE(test::run_until([&] { return dialog_form->holds_challenge(); }));
+
+  // What the re-authentication's start and the sign-in's landing do.
+  app::install_deletion_reauth_hook();
+  app::SelfDeletionState::instance().begin_reauth(*dialog_form->challenge());
+  test::run_task(app::PostAuthNavigator::instance().open_landing(std::nullopt));
+  app::AccountDeletionScreen* page = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    page = screen_as<app::AccountDeletionScreen>();
+    return route() == "/app/account-deletion" && page && page->get_mapped();
+  }));
+  EXPECT_TRUE(page->form().holds_challenge()) << "the page adopts the pending request";
+  ASSERT_EQ(layer().size(), 2u) << "the profile and the deletion dialog are still open";
+
+  test::click_button(dialog_form->content().cancel_button());
+  ASSERT_TRUE(test::run_until([&] { return layer().size() == 1u; }));
+  // The profile under it goes too.
+  layer().signal_dismiss_requested().emit(layer().top());
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
+  test::pump_for(100ms);
+  EXPECT_EQ(calls_to(kCancelDeletion), 0u) << "the closed dialogs no longer own the request";
+  EXPECT_TRUE(app::SelfDeletionState::instance().pending_challenge().has_value());
+  test::save_png(window, "account_deletion_landing");
+
+  ASSERT_TRUE(root().navigator().off_all("/"));
+  ASSERT_TRUE(test::run_until([&] { return calls_to(kCancelDeletion) == 1u; }))
+      << "leaving the page cancels the request it held";
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST_F(Startup, EveryStepInOrderAndTheInterfaceWithTheServerUnreachable) {
   EXPECT_EQ(window.get_child(), &root());
 
   // Routes whose screens are not built yet have no page.
-  EXPECT_EQ(root().navigator().resolve("/app/ws/journal"), "/error/404");
+  EXPECT_EQ(root().navigator().resolve("/app/ws/supply-plans"), "/error/404");
 
   // The issues' badge follows the notifications inbox's revision.
   auto& link = app::ServiceLocator::instance().get<app::IssueInboxLink>();
@@ -266,11 +266,11 @@ TEST_P(StartupMenus, LeftBarFollowsTheServersRoles) {
   start();
   ASSERT_TRUE(app::AuthService::instance().is_logged_in());
   // The landing has run: home stays for no role, a user lands on the
-  // workspace list, the administrators' landings have no page in this build
-  // yet.
+  // workspace list, an administrator on the user list.
   ASSERT_TRUE(test::run_until([&] {
     auto* home = dynamic_cast<app::HomeScreen*>(&screen());
-    return route() == "/error/404" || route() == "/app/workspace/list" || (home && home->shows_welcome());
+    return route() == "/app/contact/member_list" || route() == "/app/workspace/list" ||
+           (home && home->shows_welcome());
   }));
   app::FrameContext& frame = root().frame();
   ASSERT_NE(dynamic_cast<app::SessionFrameAdapter*>(&frame.session()), nullptr);

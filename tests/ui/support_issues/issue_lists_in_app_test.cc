@@ -313,8 +313,8 @@ TEST_F(IssuesInApp, AnAdministratorNotifiesPickedUsersAboutAnIssue) {
   }));
   dialog->subject_field().entry().set_text("Printer fixed");
   dialog->body_field().holder()->set_text("The **tray** was replaced.");
-  dialog->target_box().set_active_id("ids");
-  test::click_button(dialog->schedule_box());  // at once, not scheduled
+  dialog->target_field().combo().set_active_id("ids");
+  dialog->schedule_box().tap();  // at once, not scheduled
   ASSERT_TRUE(test::run_until([&] { return test::clickable(dialog->users_button()); }));
 
   // Sending with nobody picked is refused before any call.

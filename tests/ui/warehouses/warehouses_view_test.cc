@@ -345,7 +345,11 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   ASSERT_TRUE(test::run_until([&] { return panel.shown().size() == 1 && !page().rebuild_pending(); }));
   EXPECT_EQ(panel.shown().front().product_name, "Bolt M8");
   EXPECT_NE(panel.caption().get_text().raw().find("Shelf A"), std::string::npos);
-  for (auto* b : panel.operation_buttons()) EXPECT_FALSE(b->enabled());
+  // On one stock with no row ticked: a receipt and the CSV imports, not
+  // what needs ticked rows.
+  const auto buttons = panel.operation_buttons();
+  const std::vector<bool> enabled{true, false, false, false, true, true};
+  for (std::size_t i = 0; i < buttons.size(); ++i) EXPECT_EQ(buttons[i]->enabled(), enabled[i]) << i;
   test::pump_for(200ms);
   test::save_png(window, "warehouses_light");
   set_dark(true);

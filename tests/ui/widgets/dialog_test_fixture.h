@@ -66,7 +66,9 @@ class DialogWindowTest : public testing::Test {
   template <typename T>
   void start(app::Task<std::optional<T>> task, DialogResult<T>& result) {
     scope_.spawn(collect(std::move(task), &result));
-    pump_for(std::chrono::milliseconds(60));
+    // Until the dialog's card is laid out (or the task ended without one):
+    // a card mapped before its first allocation is 1×1 and takes no click.
+    run_until([&] { return result.done || (!layer().empty() && clickable(card())); });
   }
 
   app::ModalLayer& layer() { return overlay_.modal_layer(); }

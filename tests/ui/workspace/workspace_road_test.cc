@@ -21,6 +21,7 @@
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/widgets/widget_test_support.h"
+#include "tests/ui/workspace/workspace_road_replies.h"
 
 namespace {
 
@@ -28,64 +29,9 @@ using namespace std::chrono_literals;
 using test::find_widget;
 using test::shows_text;
 
-quenlo::WorkspaceDetail workspace(const std::string& id, const std::string& name, const std::string& owner) {
-  quenlo::WorkspaceDetail d;
-  d.mutable_workspace()->set_id(id);
-  d.mutable_workspace()->set_name(name);
-  d.mutable_workspace()->set_owner_id(owner);
-  d.mutable_workspace()->set_is_active(true);
-  d.mutable_workspace()->mutable_created_at()->set_seconds(1741327500);
-  d.set_owner_email(owner + "@quenlo.test");
-  d.set_members_total(3);
-  return d;
-}
-
-test::ScriptedReply ok(const google::protobuf::Message& message) {
-  test::ScriptedReply reply;
-  reply.reply_bytes = message.SerializeAsString();
-  return reply;
-}
-
 class WorkspaceRoadTest : public test::AppRoadTest {
  protected:
-  WorkspaceRoadTest() {
-    quenlo::TokenPairResponse ws_pair;
-    ws_pair.set_access_token("ws-access");
-    ws_pair.set_refresh_token("ws-refresh");
-    for (const char* path :
-         {"/quenlo.WorkspaceService/Connect", "/quenlo.WorkspaceService/CreateAndConnect"}) {
-      server.reply(path, ws_pair);
-    }
-    server.respond("/quenlo.WorkspaceService/ConnectByInvite", [this, ws_pair](const test::CapturedCall&) {
-      joined = true;
-      return ok(ws_pair);
-    });
-    quenlo::ListMembersResponse members;
-    auto* me = members.add_members();
-    me->set_user_id("u1");
-    me->set_acl(std::int64_t{1} << 3);
-    members.set_page(1);
-    members.set_total_pages(1);
-    server.reply("/quenlo.WorkspaceService/ListMembers", members);
-    // The list: two workspaces, and a third once an invitation was used.
-    server.respond("/quenlo.WorkspaceService/ListPaginated", [this](const test::CapturedCall&) {
-      quenlo::ListWorkspacesDetailResponse list;
-      *list.add_workspaces() = workspace("w1", "Site 7", "u1");
-      *list.add_workspaces() = workspace("w2", "Depot North", "u2");
-      if (joined) *list.add_workspaces() = workspace("w3", "Bridge 12", "u3");
-      list.set_total(list.workspaces_size());
-      list.set_page(1);
-      list.set_total_pages(1);
-      return ok(list);
-    });
-    server.respond("/quenlo.WorkspaceService/ListAllIDs", [this](const test::CapturedCall&) {
-      quenlo::UUIDArrayResponse ids;
-      ids.add_ids("w1");
-      ids.add_ids("w2");
-      if (joined) ids.add_ids("w3");
-      return ok(ids);
-    });
-  }
+  WorkspaceRoadTest() { test::script_workspace_replies(server, joined); }
   // The list screen with `rows` rows laid out.
   app::WorkspaceListScreen* list_with(std::size_t rows) {
     app::WorkspaceListScreen* list = nullptr;
@@ -99,7 +45,7 @@ class WorkspaceRoadTest : public test::AppRoadTest {
         20s));
     return list;
   }
-  std::atomic<bool> joined{false};
+  std::shared_ptr<std::atomic<bool>> joined = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {

@@ -18,7 +18,7 @@
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/form_buttons.h"
-#include "app/helpers/widgets/paged_picker_content.h"
+#include "app/helpers/widgets/product/ws_copy_unit_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "quenlo/orgs.pb.h"
 #include "quenlo/units.pb.h"
@@ -277,18 +277,18 @@ TEST_F(WsReferenceInTheApp, UnitsAreListedSearchedCreatedAndCopiedFromTheCatalog
   ASSERT_TRUE(test::run_until([&] { return page.menu_open() && page.copy_button().get_mapped(); }));
   painted_twice();
   test::click_button(page.copy_button());
-  app::PagedPickerContent* picker = nullptr;
+  app::WsCopyUnitPicker* picker = nullptr;
   ASSERT_TRUE(test::run_until([&] {
-    picker = on_top<app::PagedPickerContent>();
-    return picker && picker->loaded_once() && picker->row_count() == 1u;
+    picker = on_top<app::WsCopyUnitPicker>();
+    return picker && picker->loaded_once() && picker->items().size() == 1u;
   }));
-  EXPECT_EQ(picker->row(0).title, "Тонна");
+  EXPECT_EQ(picker->items()[0].name, "Тонна");
   EXPECT_EQ(picker->counter_text(), "1 / 1");
   painted_twice();
   test::save_png(window, "ws_unit_copy_picker_light_en");
   picker->pick(0);
   ASSERT_TRUE(test::run_until([&] {
-    return on_top<app::PagedPickerContent>() == nullptr && fields().size() == 4u &&
+    return on_top<app::WsCopyUnitPicker>() == nullptr && fields().size() == 4u &&
            fields()[0]->entry().get_text() == app::tr("admin_unit_copy_prefix") + " Тонна";
   }));
   EXPECT_EQ(fields()[1]->entry().get_text(), "т");

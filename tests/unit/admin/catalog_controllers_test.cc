@@ -10,6 +10,7 @@
 #include "app/domain/usecases/units_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "tests/support/main_loop.h"
+#include "tests/unit/admin/recorded_notices.h"
 #include "tests/unit/admin/scripted_catalog_repositories.h"
 
 namespace app {
@@ -38,18 +39,7 @@ PaginatedOrgs orgs_page(int page, const std::optional<std::string>& search) {
   return out;
 }
 
-struct Notices {
-  std::vector<std::string> infos;
-  std::vector<std::string> error_texts;
-  std::vector<std::string> fallbacks;
-  CatalogNotices bind() {
-    CatalogNotices n;
-    n.info = [this](std::string t) { infos.push_back(std::move(t)); };
-    n.error_text = [this](std::string t) { error_texts.push_back(std::move(t)); };
-    n.error = [this](std::exception_ptr, std::string key) { fallbacks.push_back(std::move(key)); };
-    return n;
-  }
-};
+using Notices = test::RecordedNotices;
 
 class OrgCatalog : public ::testing::Test {
  protected:

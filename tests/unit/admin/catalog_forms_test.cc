@@ -128,6 +128,11 @@ TEST(UnitForm, BuildsTheDataAsTheDialogsSaveIt) {
   EXPECT_EQ(data.additional[0].second.full_name, "kilometre") << "the later row, in the earlier place";
   EXPECT_EQ(data.additional[1].first, "cm");
   EXPECT_EQ(v.refusal(false), std::nullopt);
+  for (const char* factor : {"0", "-2", "1,5", "abc", ""}) {
+    UnitFormValues bad = v;
+    bad.additional[2].factor = factor;
+    EXPECT_EQ(bad.refusal(false), "admin_unit_factor_invalid") << factor;
+  }
   v.base_name = " ";
   EXPECT_EQ(v.refusal(false), "admin_unit_name_required");
 }

@@ -26,6 +26,7 @@ class ScriptedOrgsRepository : public app::OrgsRepository {
   std::function<std::vector<std::string>(std::string)> on_get_phones;
   std::function<std::vector<std::string>(std::string)> on_get_emails;
   std::function<std::string(app::Org)> on_update;
+  std::function<app::Org(std::string)> on_get_org;
   std::vector<std::string> calls;
 
   app::Task<app::PaginatedOrgs> list_orgs(int page, int limit, std::optional<std::string> search) override {
@@ -58,7 +59,10 @@ class ScriptedOrgsRepository : public app::OrgsRepository {
     return answer<std::string>([this, org] { return need(on_update, "update")(org); });
   }
 
-  app::Task<app::Org> get_org(std::string) override { return fail<app::Org>("get_org"); }
+  app::Task<app::Org> get_org(std::string inn) override {
+    calls.push_back("get_org " + inn);
+    return answer<app::Org>([this, inn] { return need(on_get_org, "get_org")(inn); });
+  }
   app::Task<app::SearchOrgsResult> search_orgs(std::string, std::vector<std::string>) override {
     return fail<app::SearchOrgsResult>("search_orgs");
   }

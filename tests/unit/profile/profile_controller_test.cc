@@ -206,7 +206,7 @@ TEST_F(ProfileControllerTest, PasswordRules) {
     std::string sent;
   };
   const std::vector<Case> cases = {
-      {true, " new1 ", " new1 ", " old ", true, "", "password:old|new1|new1"},
+      {true, " new1 ", " new1 ", " old ", true, "", "password: old | new1 | new1 "},
       {true, "new1", "new1", "   ", false, "profile_password_fields_required", ""},
       {true, "new1", "", "old", false, "profile_password_fields_required", ""},
       {true, "new2", "new1", "old", false, "profile_password_mismatch", ""},

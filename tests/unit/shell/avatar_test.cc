@@ -197,4 +197,54 @@ TEST_F(Avatars, AFetchRunningDuringClearFinishesButStoresNothing) {
   EXPECT_EQ(cache.peek(id), std::nullopt);
 }
 
+// A disk whose writes take 100 ms of the fake clock.
+class SlowDisk final : public app::AvatarDiskStore {
+ public:
+  explicit SlowDisk(test::FakeClock& clock) : clock_(clock) {}
+  std::map<std::string, AvatarBytes> files;
+  int writes_started = 0;
+
+  app::Task<std::optional<AvatarBytes>> read(std::string id) override {
+    auto it = files.find(id);
+    co_return it == files.end() ? std::nullopt : std::optional<AvatarBytes>(it->second);
+  }
+  app::Task<void> write(std::string id, AvatarBytes bytes) override {
+    ++writes_started;
+    co_await app::sleep_for(clock_, std::chrono::milliseconds(100));
+    files[id] = std::move(bytes);
+  }
+  app::Task<void> clear() override {
+    files.clear();
+    co_return;
+  }
+
+ private:
+  test::FakeClock& clock_;
+};
+
+TEST(AvatarCacheClear, WaitsForAWriteStillRunningSoNoFileOutlivesTheSession) {
+  test::FakeClock clock;
+  auto disk = std::make_unique<SlowDisk>(clock);
+  SlowDisk& files = *disk;
+  AvatarCache cache(std::move(disk));
+  const std::string id(64, 'a');
+  app::UiScope scope;
+  bool put_done = false, cleared = false;
+  scope.spawn([](AvatarCache& c, std::string id, bool* done) -> app::Task<void> {
+    co_await c.put(std::move(id), bytes_of("previous user"));
+    *done = true;
+  }(cache, id, &put_done));
+  ASSERT_TRUE(test::run_until([&] { return files.writes_started == 1; }));
+  scope.spawn([](AvatarCache& c, bool* done) -> app::Task<void> {
+    co_await c.clear();
+    *done = true;
+  }(cache, &cleared));
+  test::pump_for(std::chrono::milliseconds(0));
+  EXPECT_FALSE(cleared);  // held back by the write
+  clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::run_until([&] { return put_done && cleared; }));
+  EXPECT_TRUE(files.files.empty());
+  EXPECT_EQ(cache.peek(id), std::nullopt);
+}
+
 }  // namespace

@@ -44,6 +44,9 @@ TEST(IssueNotificationForm, RootsOnlyForRootUsers) {
             (std::vector<std::string>{"all", "users", "admins", "ids"}));
   EXPECT_EQ(app::broadcast_target_options(true, false),
             (std::vector<std::string>{"all", "users", "admins", "roots"}));
+  // The template form's list starts with the empty audience.
+  EXPECT_EQ(app::broadcast_target_options(false, true, true),
+            (std::vector<std::string>{"", "all", "users", "admins", "ids"}));
 }
 
 }  // namespace

@@ -90,18 +90,80 @@ class ScriptedStocksRepository : public app::WsStocksRepository {
                                                                  std::optional<std::string>) override {
     unused();
   }
-  app::Task<std::string> create_journal_entry(app::JournalReceipt) override { unused(); }
-  app::Task<app::MoveProductResult> move_product(app::StockTransfer) override { unused(); }
-  app::Task<app::MoveProductResult> inventory_stock(app::StockInventory) override { unused(); }
-  app::Task<app::MoveProductResult> add_product_csv(app::StockCsvImport) override { unused(); }
-  app::Task<app::MoveProductResult> inventory_csv(app::StockCsvImport) override { unused(); }
-  app::Task<app::StockJournal> storno_journal_entry(app::JournalStorno) override { unused(); }
-  app::Task<std::vector<std::string>> list_journal_ids() override { unused(); }
-  app::Task<std::string> delete_journal_entry(std::string) override { unused(); }
-  app::Task<app::MoveProductResult> delete_journal_batch(std::vector<std::string>) override { unused(); }
+  // The journal writes are kept as sent; batches answer `batch_answer`.
+  std::vector<app::JournalReceipt> receipts;
+  std::vector<app::StockTransfer> transfers;
+  std::vector<app::StockInventory> inventories;
+  std::vector<app::StockCsvImport> csv_imports;
+  std::vector<app::JournalStorno> stornos;
+  app::MoveProductResult batch_answer{2, {}};
+  // The full journal, paged by `journal_page_size`; a search keeps the
+  // entries whose product name contains it.
+  std::vector<app::StockJournalFull> journal;
+  int journal_page_size = 20;
+
+  app::Task<std::string> create_journal_entry(app::JournalReceipt receipt) override {
+    record("receipt", receipt.stock_dt_id);
+    receipts.push_back(std::move(receipt));
+    co_return "entry-1";
+  }
+  app::Task<app::MoveProductResult> move_product(app::StockTransfer transfer) override {
+    record("transfer", transfer.from_stock_id + ">" + transfer.to_stock_id);
+    transfers.push_back(std::move(transfer));
+    co_return batch_answer;
+  }
+  app::Task<app::MoveProductResult> inventory_stock(app::StockInventory inventory) override {
+    record("inventory", inventory.stock_id);
+    inventories.push_back(std::move(inventory));
+    co_return batch_answer;
+  }
+  app::Task<app::MoveProductResult> add_product_csv(app::StockCsvImport import) override {
+    record("csv_add", import.stock_id);
+    csv_imports.push_back(std::move(import));
+    co_return batch_answer;
+  }
+  app::Task<app::MoveProductResult> inventory_csv(app::StockCsvImport import) override {
+    record("csv_inventory", import.stock_id);
+    csv_imports.push_back(std::move(import));
+    co_return batch_answer;
+  }
+  app::Task<app::StockJournal> storno_journal_entry(app::JournalStorno storno) override {
+    record("storno", storno.entry_id);
+    stornos.push_back(std::move(storno));
+    co_return app::StockJournal{};
+  }
+  app::Task<std::vector<std::string>> list_journal_ids() override {
+    record("journal_ids", "");
+    std::vector<std::string> ids;
+    for (const auto& e : journal) ids.push_back(e.id);
+    co_return ids;
+  }
+  app::Task<std::string> delete_journal_entry(std::string id) override {
+    if (gate) co_await app::sleep_for(*gate, std::chrono::seconds(1));
+    record("journal_delete", id);
+    co_return "ok";
+  }
+  app::Task<app::MoveProductResult> delete_journal_batch(std::vector<std::string> ids) override {
+    std::string joined;
+    for (const auto& id : ids) joined += (joined.empty() ? "" : ",") + id;
+    record("journal_delete_batch", joined);
+    co_return batch_answer;
+  }
   app::Task<app::PaginatedJournal> list_journal(app::JournalFilter) override { unused(); }
-  app::Task<app::PaginatedJournalFull> list_journal_full(int, std::optional<std::string>) override {
-    unused();
+  app::Task<app::PaginatedJournalFull> list_journal_full(int page, std::optional<std::string> search) override {
+    record("journal", std::to_string(page) + (search ? "|" + *search : ""));
+    std::vector<app::StockJournalFull> matching;
+    for (const auto& e : journal) {
+      if (!search || e.product_name.find(*search) != std::string::npos) matching.push_back(e);
+    }
+    app::PaginatedJournalFull answer;
+    answer.page = page;
+    answer.total = static_cast<std::int64_t>(matching.size());
+    answer.total_pages = (answer.total + journal_page_size - 1) / journal_page_size;
+    const std::size_t from = static_cast<std::size_t>((page - 1) * journal_page_size);
+    for (std::size_t i = from; i < matching.size() && i < from + journal_page_size; ++i)
+      answer.items.push_back(matching[i]);
+    co_return answer;
   }
 
  private:

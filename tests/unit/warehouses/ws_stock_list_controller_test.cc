@@ -26,6 +26,12 @@ app::StockProductEntry line(std::string product_id, std::string balance, std::st
   return e;
 }
 
+// The session's signed-in user; none: nobody is signed in.
+app::Task<std::string> session_user(std::string id) {
+  if (id.empty()) throw std::runtime_error("nobody is signed in");
+  co_return id;
+}
+
 class WarehouseTree : public ::testing::Test {
  protected:
   WarehouseTree() {
@@ -40,6 +46,10 @@ class WarehouseTree : public ::testing::Test {
     env.show_error = [this](std::exception_ptr, std::string key) { errors.push_back(key); };
     env.show_error_key = [this](std::string key) { errors.push_back(key); };
     env.show_info = [this](std::string key) { infos.push_back(key); };
+    env.acting_user_id = [this] { return session_user(user_id); };
+    env.show_notice = [this](bool warning, std::string text) {
+      notices.push_back((warning ? "warn:" : "info:") + text);
+    };
     controller = std::make_unique<app::WsStockListController>(appearance, std::move(env));
     run_task(controller->load_tree());
   }
@@ -61,6 +71,8 @@ class WarehouseTree : public ::testing::Test {
   app::AppearanceNotifier appearance;
   Strings errors;
   Strings infos;
+  Strings notices;
+  std::string user_id = "u1";
   std::unique_ptr<app::WsStockListController> controller;
 };
 
@@ -244,6 +256,74 @@ TEST_F(WarehouseTree, StockOperationsReloadOnSuccessAndReportFailures) {
     EXPECT_EQ(errors, Strings{op.failed_key});
     EXPECT_EQ(repo.count("top:"), 0) << op.call << ": no reload after a failure";
     EXPECT_FALSE(controller->busy());
+  }
+}
+
+TEST_F(WarehouseTree, BookingsActForTheSignedInUserAndReloadTheBalances) {
+  repo.balances["a"] = {line("p1", "4")};
+  run_task(controller->select_node(node("a")));
+  const std::vector<std::string> ids{"d1"};
+  struct Op {
+    std::function<app::Task<bool>()> run;
+    std::string call;
+    std::string failed_key;
+    std::string notice;  // the batch texts' key words; empty: the receipt's event
+  };
+  const std::vector<Op> ops = {
+      {[&] { return controller->add_product_to_stock(ids, "note", "p1", "24.000", "a"); }, "receipt:a",
+       "ws_stock.add_product.failed", ""},
+      {[&] { return controller->inventory_stock(std::nullopt, std::nullopt, {{"p1", "3"}}, "a"); }, "inventory:a",
+       "ws_stock.inventory.failed", "Ws Stock Inventory"},
+      {[&] { return controller->move_product(ids, "a", std::nullopt, {{"p1", "1"}}, "b"); }, "transfer:a>b",
+       "ws_stock.move_product.failed", "Ws Stock Transfer"},
+      {[&] { return controller->add_product_csv({1, 2}, std::nullopt, "a"); }, "csv_add:a",
+       "ws_stock.add_product_csv.failed", "Ws Stock Csv Add"},
+      {[&] { return controller->inventory_csv({1, 2}, ids, "a"); }, "csv_inventory:a",
+       "ws_stock.inventory_csv.failed", "Ws Stock Csv Inventory"},
+  };
+  for (const auto& op : ops) {
+    for (bool partly : {false, true}) {
+      repo.calls.clear();
+      infos.clear();
+      notices.clear();
+      repo.batch_answer = partly ? app::MoveProductResult{3, {"row 2: unknown product"}} : app::MoveProductResult{2, {}};
+      EXPECT_TRUE(run_task(op.run())) << op.call;
+      EXPECT_EQ(repo.calls, (Strings{op.call, "balances:a"})) << "booked, then the balances reload";
+      if (op.notice.empty()) {
+        EXPECT_EQ(infos, Strings{"ws_stock.product_added"});
+      } else {
+        ASSERT_EQ(notices.size(), 1u) << op.call;
+        // Without a translator a text is its key's words.
+        EXPECT_EQ(notices[0], partly ? "warn:" + op.notice + " Partial" : "info:" + op.notice + " Done");
+      }
+      EXPECT_FALSE(controller->busy());
+    }
+  }
+  ASSERT_EQ(repo.receipts.size(), 2u);
+  EXPECT_EQ(repo.receipts[0].user_id, "u1");
+  EXPECT_EQ(repo.receipts[0].quantity, "24.000");
+  EXPECT_EQ(repo.receipts[0].document_ids, std::optional<std::vector<std::string>>(ids));
+  EXPECT_EQ(repo.inventories[0].user_id, "u1");
+  EXPECT_EQ(repo.transfers[0].user_id, "u1");
+  EXPECT_EQ(repo.csv_imports[0].user_id, "u1");
+  EXPECT_EQ(repo.csv_imports[2].document_ids, std::optional<std::vector<std::string>>(ids));
+
+  // Refused by the server, or nobody signed in: shown, nothing booked, not busy.
+  for (const auto& op : ops) {
+    errors.clear();
+    repo.calls.clear();
+    repo.failing = {op.call.substr(0, op.call.find(':'))};
+    EXPECT_FALSE(run_task(op.run())) << op.call;
+    EXPECT_EQ(errors, Strings{op.failed_key});
+    EXPECT_FALSE(controller->busy());
+    repo.failing.clear();
+    user_id.clear();
+    errors.clear();
+    repo.calls.clear();
+    EXPECT_FALSE(run_task(op.run())) << op.call;
+    EXPECT_EQ(errors, Strings{op.failed_key});
+    EXPECT_TRUE(repo.calls.empty()) << op.call << ": nothing is sent without a signed-in user";
+    user_id = "u1";
   }
 }
 

@@ -25,6 +25,9 @@ CatalogNotices catalog_notices() {
   n.error = [](std::exception_ptr error, std::string fallback_key) {
     if (auto* t = notifier()) t->show_error_from_exception(error, fallback_key);
   };
+  n.event = [](std::string key) {
+    if (auto* t = notifier()) t->show_event(key);
+  };
   return n;
 }
 

@@ -14,6 +14,8 @@ struct CatalogNotices {
   std::function<void(std::string text)> info;
   std::function<void(std::string text)> error_text;
   std::function<void(std::exception_ptr error, std::string fallback_key)> error;
+  // A catalogued event by its key (may be empty).
+  std::function<void(std::string key)> event;
 };
 
 // Through the pop-up notifier of the service locator (nothing before it is

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -73,6 +74,13 @@ class PagedCatalogController : public PagedListController<Item> {
     this->update_table_and_toolbar();
   }
 
+  // Selects the rows loaded so far (the lists whose select-all does not
+  // ask the server).
+  void select_loaded() {
+    for (const auto& item : this->rows()) add_selected(key_of(item));
+    this->update_table_and_toolbar();
+  }
+
   // Selects what the user can see the list hold: with a search, the keys of
   // every row matching it (its pages read through); without one, the keys
   // of the whole catalogue. If that cannot be read, the loaded rows.
@@ -87,7 +95,8 @@ class PagedCatalogController : public PagedListController<Item> {
         auto all = list_all_keys();
         keys = co_await std::move(all);
       } else {
-        keys = co_await matching_keys(search);
+        auto matching = list_matching_keys(search);
+        keys = co_await std::move(matching);
       }
       for (const auto& key : keys) add_selected(key);
       all_selected_ = true;
@@ -110,43 +119,24 @@ class PagedCatalogController : public PagedListController<Item> {
   }
 
   // --- deleting ----------------------------------------------------------
-  // One row: dropped locally and the total lowered at once.
+  // One row: dropped locally, from the selection too, and the total
+  // lowered at once.
   Task<bool> delete_one(Key key) {
-    begin_busy(key);
-    bool ok = false;
-    try {
-      auto remove = delete_single(key);
-      co_await std::move(remove);
-      drop_row(key);
-      this->notices().info(tr(TrKey(this->setup().deleted_text_key)));
-      ok = true;
-    } catch (...) {
-      this->notices().error(std::current_exception(), this->setup().delete_failed_key);
-    }
-    end_busy(key);
-    co_return ok;
+    std::function<Task<void>()> send = [this, key] { return delete_single(key); };
+    auto run =
+        remove_one(key, std::move(send), this->setup().deleted_text_key, this->setup().delete_failed_key);
+    co_return co_await std::move(run);
   }
 
   // The selection in one batch. The notice tells what the server did: its
   // per-item errors, one per line, or its count of deleted rows.
   Task<void> delete_selected() {
-    std::vector<Key> keys = keys_to_delete();
-    if (keys.empty()) co_return;
-    for (const auto& key : keys) busy_.insert(key);
-    this->update_table_and_toolbar();
-    bool reload = false;
-    try {
-      auto batch = delete_batch(keys);
-      BatchResult result = co_await std::move(batch);
-      drop_selection();
-      report_batch(result, this->setup().deleted_text_key);
-      reload = true;
-    } catch (...) {
-      this->notices().error(std::current_exception(), this->setup().delete_failed_key);
-    }
-    for (const auto& key : keys) busy_.erase(key);
-    this->update_table_and_toolbar();
-    if (reload) co_await this->load();
+    std::function<Task<BatchResult>(std::vector<Key>)> send = [this](std::vector<Key> keys) {
+      return delete_batch(std::move(keys));
+    };
+    auto run =
+        run_on_selection(std::move(send), this->setup().deleted_text_key, this->setup().delete_failed_key);
+    co_await std::move(run);
   }
 
  protected:
@@ -154,8 +144,69 @@ class PagedCatalogController : public PagedListController<Item> {
   virtual Task<std::vector<Key>> list_all_keys() = 0;
   virtual Task<void> delete_single(Key key) = 0;
   virtual Task<BatchResult> delete_batch(std::vector<Key> keys) = 0;
-  // What a bulk delete sends: the selection, in the order it was made.
-  virtual std::vector<Key> keys_to_delete() const { return selected_order_; }
+
+  // The keys of every row matching `search`; by default its pages read
+  // through. A list whose server answers matching keys at once overrides it.
+  virtual Task<std::vector<Key>> list_matching_keys(std::string search) {
+    return matching_keys(std::move(search));
+  }
+
+  // A scroll page never adds a key that is already loaded.
+  std::vector<Item> not_loaded(const std::vector<Item>& loaded, std::vector<Item> page) const override {
+    std::set<Key> seen;
+    for (const auto& item : loaded) seen.insert(key_of(item));
+    std::vector<Item> added;
+    for (auto& item : page) {
+      if (seen.insert(key_of(item)).second) added.push_back(std::move(item));
+    }
+    return added;
+  }
+
+  // One row removed by `send`: dropped locally, from the selection too, and
+  // the total lowered at once.
+  Task<bool> remove_one(Key key, std::function<Task<void>()> send, std::string done_key,
+                        std::string failed_key) {
+    begin_busy(key);
+    bool ok = false;
+    try {
+      auto remove = send();
+      co_await std::move(remove);
+      drop_row(key);
+      if (selected_.erase(key) > 0) {
+        selected_order_.erase(std::find(selected_order_.begin(), selected_order_.end(), key));
+      }
+      this->notices().info(tr(TrKey(done_key)));
+      ok = true;
+    } catch (...) {
+      this->notices().error(std::current_exception(), failed_key);
+    }
+    end_busy(key);
+    co_return ok;
+  }
+
+  // `send` applied to the selection in one batch, every key busy meanwhile;
+  // on success the selection is dropped, the server's answer reported and
+  // the list reloaded, on failure the selection stays for a retry.
+  Task<void> run_on_selection(std::function<Task<BatchResult>(std::vector<Key>)> send, std::string done_key,
+                              std::string failed_key) {
+    std::vector<Key> keys = selected_order_;
+    if (keys.empty()) co_return;
+    for (const auto& key : keys) busy_.insert(key);
+    this->update_table_and_toolbar();
+    bool reload = false;
+    try {
+      auto batch = send(keys);
+      BatchResult result = co_await std::move(batch);
+      drop_selection();
+      report_batch(result, done_key);
+      reload = true;
+    } catch (...) {
+      this->notices().error(std::current_exception(), failed_key);
+    }
+    for (const auto& key : keys) busy_.erase(key);
+    this->update_table_and_toolbar();
+    if (reload) co_await this->load();
+  }
 
   // Every loaded row with `key` replaced by `item`.
   void replace_row(const Key& key, const Item& item) {

@@ -9,10 +9,9 @@
 // messages come with the construction. No GTK.
 #pragma once
 
-#include <coroutine>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +19,7 @@
 
 #include "app/controller/apps/admin/catalog_notices.h"
 #include "app/controller/my_controller.h"
+#include "app/core/async/held_task.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/page.h"
@@ -90,9 +90,7 @@ class PagedListController : public MyController {
   // so its busy marks are always undone.
   template <typename T>
   Task<T> held(Task<T> work) {
-    auto run = std::make_shared<HeldRun<T>>();
-    scope_.spawn(drive_held(run, std::move(work)));
-    co_return co_await HeldAwaiter<T>{run};
+    return held_in(scope_, std::move(work));
   }
 
   // --- paging ------------------------------------------------------------
@@ -117,16 +115,20 @@ class PagedListController : public MyController {
 
   // The grid's page fetch; failures reach the table box.
   Task<ScrollPage> fetch_page_for_scroll(bool reset) {
-    if (reset) clear_rows();
+    if (reset) {
+      clear_rows();
+      co_await on_start_over();
+    }
     const std::int64_t before = page_;
     auto list = list_page(static_cast<int>(before + 1), search_or_none());
     CatalogPage<Item> answer = co_await std::move(list);
     take_counters(answer);
     std::vector<Item> merged = before == 0 ? std::vector<Item>{} : rows_;
-    merged.insert(merged.end(), answer.items.begin(), answer.items.end());
+    std::vector<Item> added = not_loaded(merged, std::move(answer.items));
+    merged.insert(merged.end(), added.begin(), added.end());
     rows_ = std::move(merged);
     update({setup_.toolbar_region});
-    co_return ScrollPage{std::move(answer.items), page_ >= total_pages_};
+    co_return ScrollPage{std::move(added), page_ >= total_pages_};
   }
 
   // The filter's new text: counters and rows start over.
@@ -137,6 +139,13 @@ class PagedListController : public MyController {
 
  protected:
   virtual Task<CatalogPage<Item>> list_page(int page, std::optional<std::string> search) = 0;
+  // Before the grid's first page of a pass (nothing by default).
+  virtual Task<void> on_start_over() { co_return; }
+  // What of a scroll page is new to the loaded rows (a list keyed by more
+  // than its position drops the rows repeated by a list that shifted).
+  virtual std::vector<Item> not_loaded(const std::vector<Item>& /*loaded*/, std::vector<Item> page) const {
+    return page;
+  }
 
   const CatalogNotices& notices() const noexcept { return notices_; }
   void request_grid_reset() { grid_reset_ = true; }
@@ -144,7 +153,7 @@ class PagedListController : public MyController {
     rows_ = std::move(rows);
     row_sync_ = true;
   }
-  void set_total(std::int64_t total) { total_ = total; }
+  void set_total(std::int64_t total) { total_ = std::max<std::int64_t>(0, total); }
   // Rows and counters start over (no rebuild).
   void clear_rows() {
     page_ = 0;
@@ -161,43 +170,6 @@ class PagedListController : public MyController {
   }
 
  private:
-  template <typename T>
-  struct HeldRun {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool finished = false;
-    std::coroutine_handle<> waiter;
-  };
-  template <typename T>
-  class HeldAwaiter {
-   public:
-    explicit HeldAwaiter(std::shared_ptr<HeldRun<T>> run) : run_(std::move(run)) {}
-    HeldAwaiter(HeldAwaiter&&) = default;
-    ~HeldAwaiter() {
-      if (run_) run_->waiter = {};
-    }
-    bool await_ready() const noexcept { return run_->finished; }
-    void await_suspend(std::coroutine_handle<> h) { run_->waiter = h; }
-    T await_resume() {
-      run_->waiter = {};
-      if (run_->error) std::rethrow_exception(run_->error);
-      return std::move(*run_->value);
-    }
-
-   private:
-    std::shared_ptr<HeldRun<T>> run_;
-  };
-  template <typename T>
-  static Task<void> drive_held(std::shared_ptr<HeldRun<T>> run, Task<T> work) {
-    try {
-      run->value.emplace(co_await std::move(work));
-    } catch (...) {
-      run->error = std::current_exception();
-    }
-    run->finished = true;
-    if (auto waiter = std::exchange(run->waiter, {})) waiter.resume();
-  }
-
   void take_counters(const CatalogPage<Item>& answer) {
     page_ = answer.page;
     total_ = answer.total;

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/helpers/utils/validators/unicode_text.h"
+#include "app/utils/decimal/decimal.h"
 
 namespace app {
 
@@ -45,6 +46,13 @@ UnitData UnitFormValues::to_data() const {
 std::optional<std::string> UnitFormValues::refusal(bool name_read_only) const {
   if (text::trim(base_name).empty() || (!name_read_only && text::trim(name).empty())) {
     return std::string("admin_unit_name_required");
+  }
+  // Factors are exact decimal texts: what does not read as a number above
+  // 0 (a decimal comma included) is not sent.
+  for (const auto& entry : additional) {
+    if (text::trim(entry.name).empty()) continue;
+    const auto factor = Decimal::parse(text::trim(entry.factor));
+    if (!factor || *factor <= Decimal::parse_or_zero("0")) return std::string("admin_unit_factor_invalid");
   }
   return std::nullopt;
 }

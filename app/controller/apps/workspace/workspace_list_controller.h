@@ -23,6 +23,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/billing.h"
 #include "app/domain/entities/workspace.h"
+#include "app/utils/acl/acl_role_bits.h"
 
 namespace app {
 
@@ -69,6 +70,44 @@ struct WorkspaceListEnvironment {
   std::function<void(std::string key)> show_info_key;
   // The seat-limit notice; completes when it is closed.
   std::function<Task<void>()> show_seat_limit;
+
+  // The workspace card and its dialogs.
+  std::function<Task<void>(std::int64_t acl, std::string email, std::string id)> add_member;
+  std::function<Task<void>(std::string member_id, std::int64_t acl, std::string id)> update_member_acl;
+  std::function<Task<void>(std::string member_id, std::string id)> remove_member;
+  // At most kMemberLimit members of the first page.
+  std::function<Task<std::vector<WorkspaceMember>>(std::string id, std::optional<std::string> search)>
+      list_members;
+  std::function<Task<void>(std::string description, std::string name, std::string id)> update_workspace;
+  std::function<Task<void>(std::string email, bool refund_accepted, std::string id)> transfer_ownership;
+  std::function<Task<std::vector<BillingInvoice>>(std::string id)> list_invoices;
+  std::function<Task<void>(std::string invoice_id)> pay_invoice;
+  std::function<Task<PlanChangeResult>(std::string plan_id, bool refund_accepted, std::string id)>
+      change_plan;
+  std::function<Task<BillingPlan>(std::string plan_id)> get_plan;
+  // The plans offered for a workspace (none: every plan).
+  std::function<Task<std::vector<BillingPlan>>(std::optional<std::string> id)> list_plans;
+  std::function<Task<std::vector<BillingPayment>>(std::string id)> list_payments;
+  std::function<Task<std::vector<BillingSubscription>>(std::string id)> list_subscriptions;
+  std::function<Task<std::vector<WorkspaceAuditEvent>>(std::string id)> list_events;
+  // The workspace roles, with their texts loaded.
+  std::function<Task<std::vector<AclRole>>()> ws_roles;
+  std::function<Task<void>(std::int64_t acl, std::optional<std::string> expires_at,
+                           std::optional<int> max_uses, std::string id)>
+      create_invite;
+  std::function<Task<void>(std::string invite_id, std::string id)> deactivate_invite;
+  std::function<Task<std::vector<WorkspaceInvite>>(std::string id, std::optional<std::string> search)>
+      list_invites;
+
+  // The administrators' billing of a workspace.
+  std::function<Task<void>(bool active, std::string reason, std::string id)> set_active;
+  std::function<Task<void>(std::string plan_id, std::string refund_mode, std::string id)> admin_set_plan;
+  std::function<Task<std::vector<AdminBillingCard>>(std::optional<std::int64_t> user_no,
+                                                    std::optional<std::int64_t> workspace_no)>
+      lookup_billing;
+  std::function<Task<AdminBillingCard>(std::string comment, std::string id)> hold_billing;
+  std::function<Task<AdminBillingCard>(std::string id)> refund_billing;
+  std::function<Task<AdminBillingCard>(std::string id)> release_billing;
 };
 
 // The application's services, found in the locator (no seat-limit notice:
@@ -87,6 +126,8 @@ class WorkspaceListController : public MyController {
   static constexpr int kSeatLimitCode = 40003;
   // Selecting all under a search reads the matching pages, at most these.
   static constexpr std::int64_t kMaxSelectPages = 50;
+  static constexpr std::int64_t kMemberLimit = 200;
+  static constexpr std::int64_t kPlanLimit = 200;
 
   WorkspaceListController(AppearanceNotifier& appearance, WorkspaceListEnvironment env,
                           bool admin_mode = false);
@@ -141,6 +182,49 @@ class WorkspaceListController : public MyController {
                                                                        std::string workspace_id,
                                                                        std::optional<std::string> plan_id);
 
+  // The workspace card. Member and invitation operations and the loaders
+  // mark nothing busy; a loader that fails shows why (the plans and roles
+  // silently) and answers an empty list.
+  Task<bool> add_member_to_workspace(std::string workspace_id, std::string email, std::int64_t acl);
+  Task<bool> update_member_acl_for_workspace(std::string workspace_id, std::string member_id,
+                                             std::int64_t acl);
+  Task<bool> remove_member_from_workspace(std::string workspace_id, std::string member_id);
+  Task<std::vector<WorkspaceMember>> fetch_workspace_members(std::string workspace_id,
+                                                             std::optional<std::string> search);
+  Task<std::vector<BillingInvoice>> fetch_workspace_invoices(std::string workspace_id);
+  Task<bool> pay_workspace_invoice(std::string invoice_id);
+  // The first invoice of the listing that awaits payment.
+  Task<std::optional<BillingInvoice>> latest_open_invoice(std::string workspace_id);
+  // Nothing when busy or failed. An answer with an invoice to pay leaves the
+  // row as it was: the caller asks for the payment.
+  Task<std::optional<PlanChangeResult>> change_workspace_plan(Workspace workspace, std::string plan_id,
+                                                              bool refund_statement_accepted);
+  Task<bool> edit_workspace(std::string description, std::string name, Workspace workspace);
+  Task<bool> transfer_ownership_for_workspace(std::string workspace_id, std::string email,
+                                              bool refund_statement_accepted);
+  Task<std::vector<BillingPlan>> fetch_all_plans(std::optional<std::string> workspace_id);
+  Task<std::vector<BillingPayment>> fetch_workspace_payments(std::string workspace_id);
+  Task<std::vector<BillingSubscription>> fetch_workspace_subscriptions(std::string workspace_id);
+  Task<std::vector<WorkspaceAuditEvent>> fetch_workspace_events(std::string workspace_id);
+  Task<std::vector<AclRole>> fetch_ws_acl_roles();
+  Task<bool> create_workspace_invite(std::int64_t acl, std::optional<std::string> expires_at,
+                                     std::optional<int> max_uses, std::string workspace_id);
+  Task<bool> deactivate_workspace_invite(std::string invite_id, std::string workspace_id);
+  Task<std::vector<WorkspaceInvite>> fetch_workspace_invites(std::string workspace_id,
+                                                             std::optional<std::string> search);
+
+  // The administrators' billing. The switches and the plan assignment are
+  // row operations (busy, patched row, notice); the hold operations hand
+  // the server's answer or failure straight to their caller.
+  Task<bool> activate_billing_workspace(Workspace workspace, std::string reason);
+  Task<bool> deactivate_billing_workspace(Workspace workspace, std::string reason);
+  Task<bool> admin_set_workspace_plan(Workspace workspace, std::string plan_id, std::string refund_mode);
+  Task<AdminBillingCard> hold_admin_billing(std::string workspace_id, std::string comment);
+  Task<AdminBillingCard> refund_admin_billing(std::string workspace_id);
+  Task<AdminBillingCard> release_admin_billing(std::string workspace_id);
+  Task<std::vector<AdminBillingCard>> lookup_admin_billing(std::optional<std::int64_t> user_no,
+                                                           std::optional<std::int64_t> workspace_no);
+
   // The view's actions, run in the controller's own scope.
   void start_load();
   void start_connect(Workspace workspace);
@@ -192,6 +276,17 @@ class WorkspaceListController : public MyController {
   Task<bool> patch_deleted(Workspace workspace, bool deleted, const char* info_key, const char* fallback_key,
                            Task<void> call);
   bool seat_limit(std::exception_ptr error) const;
+  // Replaces the row of `id` in both lists by `change` of a copy, which
+  // keeps everything else, the caller's rights and plan lock included.
+  void patch_row(const std::string& id, const std::function<void(WorkspaceDetail&)>& change);
+  Task<void> refresh_plan_detail(std::string workspace_id, std::string plan_id,
+                                 std::optional<BillingSubscription> subscription);
+  Task<bool> switch_active(Workspace workspace, bool active, std::string reason);
+  Task<bool> report(Task<void> call, const char* info_key, const char* fallback_key);
+  // The listing, or an empty one after showing the failure (silently
+  // without a key).
+  template <typename T>
+  Task<std::vector<T>> listing(Task<std::vector<T>> call, const char* fallback_key);
   // The seat-limit notice for code 40003, else the error with the key.
   Task<void> report_entry_failure(std::exception_ptr failure, const char* fallback_key);
 

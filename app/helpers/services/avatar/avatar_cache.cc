@@ -58,7 +58,33 @@ Task<void> AvatarCache::put(std::string id, AvatarBytes bytes) {
   std::string key = normalize_id(id);
   if (!valid_id(key)) key = content_id(bytes);
   memory_[key] = bytes;
-  co_await disk_->write(key, std::move(bytes));
+  auto alive = alive_;
+  ++writes_;
+  try {
+    co_await disk_->write(key, std::move(bytes));
+  } catch (...) {
+    if (*alive) write_ended();
+    throw;
+  }
+  if (*alive) write_ended();
+}
+
+void AvatarCache::write_ended() {
+  if (--writes_ > 0) return;
+  auto waiters = std::move(drain_waiters_);
+  drain_waiters_.clear();
+  for (auto h : waiters) h.resume();
+}
+
+AvatarCache::WritesDrained::~WritesDrained() {
+  if (!handle_ || !*alive_) return;
+  auto& w = cache_.drain_waiters_;
+  w.erase(std::remove(w.begin(), w.end(), handle_), w.end());
+}
+
+void AvatarCache::WritesDrained::await_suspend(std::coroutine_handle<> h) {
+  handle_ = h;
+  cache_.drain_waiters_.push_back(h);
 }
 
 Task<AvatarBytes> AvatarCache::get_or_fetch(std::string id, AvatarLoader loader) {
@@ -129,6 +155,10 @@ Task<void> AvatarCache::clear() {
     if (pending.flight->running()) retired_.push_back(std::move(pending.flight));
   }
   pending_.clear();
+  // A write that ends after the directory went would bring the file back.
+  auto alive = alive_;
+  co_await WritesDrained(*this);
+  if (!*alive) co_return;
   co_await disk_->clear();
 }
 

@@ -7,6 +7,7 @@
 // two different users, so each gets its own download.
 #pragma once
 
+#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,9 +51,13 @@ class AvatarCache {
   // The avatar from the cache, else from the loader (stored when non-empty).
   // A loader failure reaches every caller waiting on that fetch.
   Task<AvatarBytes> get_or_fetch(std::string id, AvatarLoader loader);
-  // Forgets memory and pending fetches and deletes the directory. Fetches
-  // still running finish for their callers but store nothing.
+  // Forgets memory and pending fetches and deletes the directory once the
+  // disk writes already started have ended, so none of them leaves a file
+  // behind (the previous user's avatar after a sign-out). Fetches still
+  // running finish for their callers but store nothing.
   Task<void> clear();
+
+  std::size_t disk_writes() const noexcept { return writes_; }
 
   std::size_t pending_fetches() const noexcept { return pending_.size(); }
 
@@ -66,6 +71,23 @@ class AvatarCache {
   Task<AvatarBytes> load_and_store(std::string id, AvatarLoader loader, std::uint64_t epoch);
   void sweep_retired();
 
+  // Resumes when no disk write is running.
+  class WritesDrained {
+   public:
+    explicit WritesDrained(AvatarCache& cache) : cache_(cache), alive_(cache.alive_) {}
+    WritesDrained(WritesDrained&&) = delete;
+    ~WritesDrained();
+    bool await_ready() const noexcept { return cache_.writes_ == 0; }
+    void await_suspend(std::coroutine_handle<> h);
+    void await_resume() noexcept { handle_ = {}; }
+
+   private:
+    AvatarCache& cache_;
+    std::shared_ptr<bool> alive_;
+    std::coroutine_handle<> handle_;
+  };
+  void write_ended();
+
   std::unique_ptr<AvatarDiskStore> disk_;
   std::unordered_map<std::string, AvatarBytes> memory_;
   std::unordered_map<std::string, Pending> pending_;
@@ -73,6 +95,8 @@ class AvatarCache {
   std::vector<std::unique_ptr<InFlight<AvatarBytes>>> retired_;
   std::uint64_t next_serial_ = 1;
   std::uint64_t epoch_ = 0;  // bumped by clear()
+  std::size_t writes_ = 0;   // disk writes running
+  std::vector<std::coroutine_handle<>> drain_waiters_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

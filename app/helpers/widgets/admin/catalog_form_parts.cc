@@ -5,6 +5,8 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
+#include <cstdio>
+
 #include "app/helpers/widgets/kit_css.h"
 
 namespace app {
@@ -62,6 +64,7 @@ CatalogListArea::CatalogListArea(int height) : empty_(UiText{}, MyTextOptions{.m
   spinner_.set_size_request(24, 24);
   add(spinner_, "loading");
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller_ = scroller;
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->add(rows_);
   add(*scroller, "rows");
@@ -106,10 +109,10 @@ std::unique_ptr<FormModalTemplate> finish_catalog_list(Gtk::Box& body, Gtk::Widg
   return std::make_unique<FormModalTemplate>(body, std::move(frame));
 }
 
-FormTextActionButton* catalog_delete_button(std::function<void()> on_pressed) {
+FormTextActionButton* catalog_delete_button(std::function<void()> on_pressed, UiText label) {
   auto* button =
       Gtk::make_managed<FormTextActionButton>(FormButtonOptions{.on_pressed = std::move(on_pressed),
-                                                                .label = UiText::key("delete"),
+                                                                .label = std::move(label),
                                                                 .color = CssColor("#DC3545"),
                                                                 .label_color = CssColor("#DC3545")});
   button->set_halign(Gtk::ALIGN_END);
@@ -139,6 +142,28 @@ Gtk::Widget* catalog_list_row(const char* icon, const std::string& title, const 
   button->add(*line);
   button->signal_clicked().connect(std::move(on_click));
   return button;
+}
+
+std::string catalog_dialog_time(const std::optional<DateTime>& time) {
+  if (!time) return "-";
+  const CivilTime t = civil_time(time->to_local());
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%02d/%02d/%lld %02d:%02d:%02d", t.day, t.month,
+                static_cast<long long>(t.year), t.hour, t.minute, t.second);
+  return buffer;
+}
+
+Gtk::Widget* catalog_time_row(const char* caption_key, const std::optional<DateTime>& time) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* label =
+      Gtk::make_managed<MyText>(UiText::key(caption_key), MyTextOptions{.font_weight = 600, .muted = true});
+  label->set_size_request(120, -1);
+  label->set_xalign(0);
+  row->pack_start(*label, Gtk::PACK_SHRINK);
+  row->pack_start(
+      *Gtk::make_managed<MyText>(UiText::plain(catalog_dialog_time(time)), MyTextOptions{.font_weight = 500}),
+      Gtk::PACK_SHRINK);
+  return row;
 }
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/domain/entities/date_time.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/form_modal_template.h"
 #include "app/helpers/widgets/my_text.h"
@@ -24,6 +25,11 @@ Gtk::Widget* catalog_field(const UiText& title, QuenloTextField& field, bool rea
 // A managed field with `hint` (and the options given).
 QuenloTextField* catalog_text_field(UiText hint, QuenloTextFieldOptions options = {});
 Gtk::Widget* catalog_section_header(const UiText& title);
+// "dd/MM/yyyy HH:mm:ss" in local time, "-" for none: the read-only dates of
+// the administrators' dialogs (users, organisations).
+std::string catalog_dialog_time(const std::optional<DateTime>& time);
+// A read-only date row: the caption in a box 120 wide, the time beside it.
+Gtk::Widget* catalog_time_row(const char* caption_key, const std::optional<DateTime>& time);
 
 class SaveCancelButtons : public Gtk::Box {
  public:
@@ -50,8 +56,10 @@ class CatalogListArea : public Gtk::Stack {
   void show_empty(const UiText& text);
   Gtk::Box& rows() { return rows_; }
   const MyText& empty_text() const { return empty_; }
+  Gtk::ScrolledWindow& scroller() { return *scroller_; }
 
  private:
+  Gtk::ScrolledWindow* scroller_ = nullptr;
   Gtk::Spinner spinner_;
   Gtk::Box rows_{Gtk::ORIENTATION_VERTICAL, 4};
   MyText empty_;
@@ -61,8 +69,9 @@ class CatalogListArea : public Gtk::Stack {
 std::unique_ptr<FormModalTemplate> finish_catalog_list(Gtk::Box& body, Gtk::Widget& add, Gtk::Widget& cancel,
                                                        UiText title);
 
-// The red "delete" link at the right end of a form.
-FormTextActionButton* catalog_delete_button(std::function<void()> on_pressed);
+// The red "delete" link (or `label`) at the right end of a form.
+FormTextActionButton* catalog_delete_button(std::function<void()> on_pressed,
+                                            UiText label = UiText::key("delete"));
 
 // A clickable row: an icon, a bold title and an optional muted subtitle.
 Gtk::Widget* catalog_list_row(const char* icon, const std::string& title, const std::string& subtitle,

@@ -3,17 +3,26 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/controller/apps/admin/promo_days.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/phone_utils.h"
-#include "app/helpers/widgets/admin/paged_list_hooks.h"
+#include "app/helpers/widgets/admin/catalog_table_hooks.h"
+#include "app/helpers/widgets/admin/catalog_table_spec.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 
 namespace app {
 namespace {
+
+using namespace catalog_table;
 
 constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
 constexpr TableColor kGreen = TableColor::hex(0x43A047);
 constexpr TableColor kRed = TableColor::hex(0xDC3545);
 constexpr TableColor kAmber = TableColor::hex(0xFFA000);
+constexpr TableColor kGrey = TableColor::hex(0x9E9E9E);
+constexpr TableColor kGreenDark = TableColor::hex(0x388E3C);
+constexpr TableColor kOrange = TableColor::hex(0xFB8C00);
+constexpr TableColor kBlueGrey = TableColor::hex(0x607D8B);
 
 std::string or_dash(const std::optional<std::string>& text) {
   return text && !text->empty() ? *text : "-";
@@ -42,19 +51,6 @@ std::optional<std::int32_t> parse_id(std::string_view text) {
   return id;
 }
 
-TableIconButton icon_button(const char* id, const char* icon, const char* tooltip_key, TableColor color) {
-  return TableIconButton{id, icon, tr(TrKey(tooltip_key)), color, true};
-}
-
-template <typename C>
-void check_all(C& c, bool checked) {
-  if (checked) {
-    c.spawn(c.select_all_filtered());
-  } else {
-    c.deselect_all_filtered();
-  }
-}
-
 TableRow org_row(const OrgListController& c, const Org& org) {
   return org_table_row(org, c.is_selected(org.inn));
 }
@@ -64,16 +60,6 @@ TableRow unit_row(const UnitListController& c, const Unit& unit) {
 }
 
 }  // namespace
-
-TableColumn catalog_text_column(std::string field, const char* title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = title_key ? tr(TrKey(title_key)) : std::string();
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
-}
 
 TableRow org_table_row(const Org& org, bool checked) {
   static const auto fields =
@@ -113,74 +99,21 @@ TableRow unit_table_row(const Unit& unit, bool checked) {
   return row;
 }
 
-namespace {
-
-// What differs between the catalogue tables; the rest is one shape.
-template <typename C, typename Item, typename Key>
-struct CatalogTable {
-  std::string table_id;
-  TableRow (*row)(const C&, const Item&);
-  const char* failed_key;
-  // The row key from a cell's text; none when it is not one.
-  std::optional<Key> (*key_in)(std::string_view);
-  const char* check_field;  // the cell a one-row check reads the key from
-  std::vector<TableColumn> (*leading)();
-  std::vector<TableColumn> (*trailing)();
-  double action_width;
-  std::function<std::vector<TableIconButton>()> buttons;
-  // A button press or a click on the row ("edit") with the row's item.
-  std::function<void(std::string_view, const Item&)> act;
-};
-
-template <typename C, typename Item, typename Key>
-ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                   CatalogTable<C, Item, Key> t) {
-  ServerPagedTableSetup s;
-  s.table_id = t.table_id;
-  s.filter_buffer = std::move(filter);
-  s.hooks = paged_list_hooks<C, Item>(
-      c, [&c, row = t.row](const Item& item) { return row(c, item); }, t.failed_key);
-  s.busy = [&c] { return c.any_busy(); };
-  s.columns = [&c, t] {
-    std::vector<TableColumn> columns{TableColumn::check_column()};
-    for (auto& column : t.leading()) columns.push_back(std::move(column));
-    TableColumn action = catalog_text_column("action", "action", t.action_width, t.action_width);
-    action.renderer = ButtonsCell{[&c, t](const TableCellContext& cell) -> std::optional<TableButtons> {
-      TableButtons buttons;
-      std::optional<Key> key = t.key_in(cell.row.text("action"));
-      if (!key || !c.find(*key)) return buttons;
-      buttons.busy = c.is_busy(*key);
-      if (!buttons.busy) buttons.buttons = t.buttons();
-      return buttons;
-    }};
-    action.on_action = [&c, t](const TableCellContext& cell, std::string_view id) {
-      std::optional<Key> key = t.key_in(cell.row.text("action"));
-      const Item* item = key ? c.find(*key) : nullptr;
-      if (!item) return;
-      const Item copy = *item;
-      t.act(id, copy);
-    };
-    columns.push_back(std::move(action));
-    for (auto& column : t.trailing()) columns.push_back(std::move(column));
-    columns.back().resizable = false;
-    return columns;
-  };
-  s.on_row_checked = [&c, t](const TableRowCheckEvent& event) {
-    if (event.kind == TableRowCheckEvent::Kind::all) {
-      check_all(c, event.checked);
-      return;
-    }
-    if (!event.row) return;
-    if (std::optional<Key> key = t.key_in(event.row->text(t.check_field)))
-      c.set_selected(*key, event.checked);
-  };
-  s.on_row_activated = [&c, t](const TableRow& row) {
-    std::optional<Key> key = row.key ? t.key_in(*row.key) : std::nullopt;
-    if (!key) key = t.key_in(row.text("action"));
-    if (const Item* item = key ? c.find(*key) : nullptr) t.act("edit", *item);
-  };
-  return s;
+TableRow promo_table_row(const PromoCode& promo, bool checked) {
+  static const auto fields = TableFields::make(
+      {"check", "code", "source", "percent", "status", "valid_from", "valid_until", "uses", "action"});
+  TableRow row(fields,
+               std::vector<std::optional<std::string>>{
+                   "", promo.code, promo.source, std::to_string(promo.discount_percent) + "%",
+                   promo.is_active ? "active" : "inactive", promo_day_text(promo_day_of(promo.valid_from)),
+                   promo_day_text(promo_last_day(promo.valid_until)), std::to_string(promo.redemption_count),
+                   promo.id});
+  row.key = promo.id;
+  row.checked = checked;
+  return row;
 }
+
+namespace {
 
 std::optional<std::string> inn_in(std::string_view text) {
   if (text.empty()) return std::nullopt;
@@ -188,23 +121,23 @@ std::optional<std::string> inn_in(std::string_view text) {
 }
 
 std::vector<TableColumn> org_leading() {
-  return {catalog_text_column("short_name", "admin_org_name", 200, 200),
-          catalog_text_column("inn", "admin_org_inn", 120, 100),
-          catalog_text_column("ogrn", "admin_org_ogrn", 140, 110),
-          catalog_text_column("kpp", "admin_org_kpp", 100, 80),
-          catalog_text_column("branches", "admin_org_branches", 80, 60)};
+  return {table_text_column("short_name", "admin_org_name", 200, 200),
+          table_text_column("inn", "admin_org_inn", 120, 100),
+          table_text_column("ogrn", "admin_org_ogrn", 140, 110),
+          table_text_column("kpp", "admin_org_kpp", 100, 80),
+          table_text_column("branches", "admin_org_branches", 80, 60)};
 }
 
 std::vector<TableColumn> org_trailing() {
-  return {catalog_text_column("full_name", "admin_org_full_name", 250, 200),
-          catalog_text_column("management_post", "admin_org_director_position", 220, 220),
-          catalog_text_column("management_full_name", "admin_org_director_name", 180, 180),
-          catalog_text_column("address_full", "admin_org_full_address", 130, 130),
-          catalog_text_column("actual_address", "admin_org_actual_address", 130, 130),
-          catalog_text_column("phones", "admin_org_contacts", 120, 120),
-          catalog_text_column("emails", "admin_org_emails", 160, 120),
-          catalog_text_column("ogrn_date", "admin_org_date_ogrn", 150, 120),
-          catalog_text_column("registration_date", "admin_org_date_reg", 150, 120)};
+  return {table_text_column("full_name", "admin_org_full_name", 250, 200),
+          table_text_column("management_post", "admin_org_director_position", 220, 220),
+          table_text_column("management_full_name", "admin_org_director_name", 180, 180),
+          table_text_column("address_full", "admin_org_full_address", 130, 130),
+          table_text_column("actual_address", "admin_org_actual_address", 130, 130),
+          table_text_column("phones", "admin_org_contacts", 120, 120),
+          table_text_column("emails", "admin_org_emails", 160, 120),
+          table_text_column("ogrn_date", "admin_org_date_ogrn", 150, 120),
+          table_text_column("registration_date", "admin_org_date_reg", 150, 120)};
 }
 
 std::vector<TableIconButton> org_buttons(bool refresh) {
@@ -215,24 +148,153 @@ std::vector<TableIconButton> org_buttons(bool refresh) {
 }
 
 std::vector<TableColumn> unit_leading() {
-  return {catalog_text_column("name", "admin_unit_name", 200, 150),
-          catalog_text_column("base_name", "admin_unit_base_name", 140, 100),
-          catalog_text_column("precision", "admin_unit_precision", 100, 80),
-          catalog_text_column("additional_count", "admin_unit_additional", 160, 120)};
+  return {table_text_column("name", "admin_unit_name", 200, 150),
+          table_text_column("base_name", "admin_unit_base_name", 140, 100),
+          table_text_column("precision", "admin_unit_precision", 100, 80),
+          table_text_column("additional_count", "admin_unit_additional", 160, 120)};
 }
 
 std::vector<TableColumn> unit_trailing() {
-  return {catalog_text_column("created_at", "admin_unit_created_at", 150, 120),
-          catalog_text_column("updated_at", "admin_unit_updated_at", 150, 120)};
+  return {table_text_column("created_at", "admin_unit_created_at", 150, 120),
+          table_text_column("updated_at", "admin_unit_updated_at", 150, 120)};
 }
 
-std::vector<TableIconButton> unit_buttons() {
+std::vector<TableIconButton> unit_buttons(const Unit&) {
   return {icon_button("edit", "document-edit-symbolic", "admin_action_edit", kBlue),
           icon_button("save", "document-save-symbolic", "admin_unit_save_to_file", kAmber),
           icon_button("delete", "user-trash-symbolic", "admin_action_delete", kRed)};
 }
 
+TableRow promo_row(const PromoListController& c, const PromoCode& promo) {
+  return promo_table_row(promo, c.is_selected(promo.id));
+}
+
+std::vector<TableColumn> promo_leading() {
+  TableColumn code = text_column("code", "admin_promo_code", 160, 80);
+  code.renderer = TextCell{[](const TableCellContext& cell) -> std::optional<TableCellText> {
+    return TableCellText{std::string(cell.row.text("code")), std::nullopt, 700};
+  }};
+  TableColumn status = text_column("status", "admin_tariff_status", 140, 110);
+  status.renderer = ChipsCell{[](const TableCellContext& cell) -> std::optional<std::vector<TableChip>> {
+    const bool active = cell.row.text("status") == "active";
+    return std::vector<TableChip>{active ? TableChip{tr("admin_tariff_status_active"), kGreen}
+                                         : TableChip{tr("admin_tariff_status_inactive"), kGrey}};
+  }};
+  return {std::move(code),
+          text_column("source", "admin_promo_source", 180, 80),
+          text_column("percent", "admin_promo_percent", 110, 80),
+          std::move(status),
+          text_column("valid_from", "admin_promo_valid_from", 140, 80),
+          text_column("valid_until", "admin_promo_valid_until", 140, 80),
+          text_column("uses", "admin_promo_uses", 90, 80)};
+}
+
+std::vector<TableColumn> no_columns() {
+  return {};
+}
+
+std::vector<TableIconButton> promo_buttons(const PromoCode& promo) {
+  return {promo.is_active
+              ? icon_button("deactivate", "media-playback-pause-symbolic", "admin_tariff_deactivate", kOrange)
+              : icon_button("activate", "media-playback-start-symbolic", "admin_tariff_activate", kGreenDark),
+          icon_button("delete", "user-trash-symbolic", "delete", kRed)};
+}
+
+std::vector<TableColumn> product_leading() {
+  TableColumn active = text_column("is_active", "admin_product_is_active", 100, 80);
+  active.renderer = BadgeCell{[](const TableCellContext& cell) -> std::optional<TableBadge> {
+    const bool on = cell.row.text("is_active") == "true";
+    TableBadge badge;
+    badge.icon = on ? "object-select-symbolic" : "window-close-symbolic";
+    badge.color = on ? kGreen : kRed;
+    badge.round = true;
+    badge.size = 22;
+    return badge;
+  }};
+  return {text_column("name", "admin_product_name", 180, 120),
+          text_column("model", "admin_product_model", 140, 100),
+          text_column("article", "admin_product_article", 130, 90),
+          text_column("manufacturer", "admin_product_manufacturer", 160, 120), std::move(active)};
+}
+
+std::vector<TableColumn> product_trailing() {
+  return {text_column("full_name", "admin_product_full_name", 200, 140),
+          text_column("created_at", "admin_product_created_at", 150, 120),
+          text_column("updated_at", "admin_product_updated_at", 150, 120)};
+}
+
+TableRow product_row(const ProductListController& c, const Product& product) {
+  return product_table_row(product, c.is_selected(product.id));
+}
+
+std::optional<std::string> id_in(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  return std::string(text);
+}
+
 }  // namespace
+
+TableRow product_table_row(const Product& p, bool checked) {
+  static const auto fields =
+      TableFields::make({"check", "name", "model", "article", "manufacturer", "is_active", "action",
+                         "full_name", "created_at", "updated_at"});
+  std::string maker;
+  if (p.manufacturer)
+    maker = p.manufacturer->short_name ? *p.manufacturer->short_name : p.manufacturer->full_name;
+  TableRow row(fields, std::vector<std::optional<std::string>>{
+                           "", p.name, p.model.value_or(""), p.article.value_or(""), maker,
+                           p.is_active ? "true" : "false", p.id, p.full_name.value_or(""),
+                           unit_table_time(p.created_at), unit_table_time(p.updated_at)});
+  row.key = p.id;
+  row.checked = checked;
+  return row;
+}
+
+AdminProductsTableBox::AdminProductsTableBox(ProductListController& controller,
+                                             Glib::RefPtr<Gtk::EntryBuffer> filter, ProductRowActions actions,
+                                             AppearanceNotifier* appearance, LocalStorage* storage,
+                                             Clock& clock)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
+                          clock) {}
+
+ServerPagedTableSetup AdminProductsTableBox::setup(ProductListController& c,
+                                                   Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                                   ProductRowActions actions) {
+  // Analogs only when the screen offers them (inside a workspace).
+  const bool with_analogs = static_cast<bool>(actions.analogs);
+  auto buttons = [with_analogs](const Product& p) {
+    std::vector<TableIconButton> b{icon_button("edit", "document-edit-symbolic", "edit", kBlue)};
+    b.push_back(
+        p.is_active
+            ? icon_button("toggle", "media-playback-pause-symbolic", "admin_product_deactivate", kOrange)
+            : icon_button("toggle", "media-playback-start-symbolic", "admin_product_activate", kGreen));
+    b.push_back(icon_button("save", "document-save-symbolic", "admin_product_save_to_file", kAmber));
+    if (with_analogs)
+      b.push_back(icon_button("analogs", "insert-link-symbolic", "admin_product_analogs", kBlueGrey));
+    b.push_back(icon_button("delete", "user-trash-symbolic", "delete", kRed));
+    return b;
+  };
+  CatalogTable<ProductListController, Product, std::string> t{
+      kTableId,
+      &product_row,
+      "root.products_list.failed",
+      &id_in,
+      "action",
+      &product_leading,
+      &product_trailing,
+      [] { return 226.0; },
+      buttons,
+      [actions](std::string_view id, const Product& p) {
+        if (id == "edit" && actions.edit) actions.edit(p);
+        if (id == "toggle" && actions.toggle_active) actions.toggle_active(p);
+        if (id == "save" && actions.save_to_file) actions.save_to_file(p);
+        if (id == "analogs" && actions.analogs) actions.analogs(p);
+        if (id == "delete" && actions.remove) actions.remove(p);
+        if (id == "journal" && actions.journal) actions.journal(p);
+      },
+      "journal"};
+  return catalog_spec(c, std::move(filter), std::move(t));
+}
 
 AdminOrgsTableBox::AdminOrgsTableBox(OrgListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                      OrgRowActions actions, AppearanceNotifier* appearance,
@@ -250,8 +312,8 @@ ServerPagedTableSetup AdminOrgsTableBox::setup(OrgListController& c, Glib::RefPt
       "inn",
       &org_leading,
       &org_trailing,
-      130,
-      [refresh = static_cast<bool>(actions.refresh)] { return org_buttons(refresh); },
+      [] { return 130.0; },
+      [refresh = static_cast<bool>(actions.refresh)](const Org&) { return org_buttons(refresh); },
       [actions](std::string_view id, const Org& org) {
         if (id == "edit" && actions.edit) actions.edit(org);
         if (id == "refresh" && actions.refresh) actions.refresh(org);
@@ -275,7 +337,7 @@ ServerPagedTableSetup AdminUnitsTableBox::setup(UnitListController& c, Glib::Ref
                                                          "action",
                                                          &unit_leading,
                                                          &unit_trailing,
-                                                         140,
+                                                         [] { return 140.0; },
                                                          &unit_buttons,
                                                          [actions](std::string_view id, const Unit& unit) {
                                                            if (id == "edit" && actions.edit)
@@ -285,6 +347,39 @@ ServerPagedTableSetup AdminUnitsTableBox::setup(UnitListController& c, Glib::Ref
                                                            if (id == "delete" && actions.remove)
                                                              actions.remove(unit);
                                                          }};
+  return catalog_spec(c, std::move(filter), std::move(t));
+}
+
+}  // namespace app
+
+namespace app {
+
+PromosTableBox::PromosTableBox(PromoListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                               PromoRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
+                               Clock& clock)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
+                          clock) {}
+
+ServerPagedTableSetup PromosTableBox::setup(PromoListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                            PromoRowActions actions) {
+  CatalogTable<PromoListController, PromoCode, std::string> t{
+      kTableId,
+      &promo_row,
+      "root.promo_list.failed",
+      &inn_in,
+      "action",
+      &promo_leading,
+      &no_columns,
+      [] { return 120.0; },
+      &promo_buttons,
+      [actions](std::string_view id, const PromoCode& promo) {
+        if (id == "edit" && actions.edit) actions.edit(promo);
+        if (id == "activate" && actions.activate) actions.activate(promo);
+        if (id == "deactivate" && actions.deactivate) actions.deactivate(promo);
+        if (id == "delete" && actions.remove) actions.remove(promo);
+      },
+      "edit",
+      true};
   return catalog_spec(c, std::move(filter), std::move(t));
 }
 

@@ -1,6 +1,9 @@
-// The two catalogue tables on the administrators' server-paged frame:
-// AdminOrgsTableBox over an OrgListController ("admin_orgs_table_v4") and
-// AdminUnitsTableBox over a UnitListController ("admin_units_table_v1").
+// The catalogue tables on the administrators' server-paged frame:
+// AdminOrgsTableBox over an OrgListController ("admin_orgs_table_v4"),
+// AdminUnitsTableBox over a UnitListController ("admin_units_table_v1"),
+// AdminProductsTableBox over a ProductListController
+// ("admin_products_table_v1") and PromosTableBox over a PromoListController
+// ("promo_list_table_v1").
 // Each is given its controller, the screen's filter text and its row
 // actions; the screen calls rebuild() when the controller announces the
 // table region. Both also serve the lists derived from their controllers
@@ -14,6 +17,8 @@
 #include <string>
 
 #include "app/controller/apps/admin/org_list_controller.h"
+#include "app/controller/apps/admin/product_list_controller.h"
+#include "app/controller/apps/admin/promo_list_controller.h"
 #include "app/controller/apps/admin/unit_list_controller.h"
 #include "app/helpers/widgets/admin/server_paged_table_box.h"
 
@@ -23,9 +28,8 @@ namespace app {
 TableRow org_table_row(const Org& org, bool checked);
 // The grid row of one unit (key: the id).
 TableRow unit_table_row(const Unit& unit, bool checked);
-// A read-only text column titled by the translation of `title_key` (none:
-// no title).
-TableColumn catalog_text_column(std::string field, const char* title_key, double width, double min_width);
+// The grid row of one promo code (key: the id); the last valid day is shown.
+TableRow promo_table_row(const PromoCode& promo, bool checked);
 // "yyyy-MM-dd HH:mm:ss" in local time; "-" for none.
 std::string unit_table_time(const std::optional<DateTime>& time);
 
@@ -66,6 +70,55 @@ class AdminUnitsTableBox : public ServerPagedTableBox {
  private:
   static ServerPagedTableSetup setup(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                      UnitRowActions actions, std::string table_id);
+};
+
+struct PromoRowActions {
+  std::function<void(PromoCode)> edit;
+  std::function<void(PromoCode)> activate;
+  std::function<void(PromoCode)> deactivate;
+  std::function<void(PromoCode)> remove;
+};
+
+// The promo codes over a PromoListController; check-all takes the loaded
+// rows.
+class PromosTableBox : public ServerPagedTableBox {
+ public:
+  static constexpr const char* kTableId = "promo_list_table_v1";
+
+  PromosTableBox(PromoListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                 PromoRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
+                 Clock& clock = Clock::system());
+
+ private:
+  static ServerPagedTableSetup setup(PromoListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                     PromoRowActions actions);
+};
+
+// The grid row of one product (key: the id).
+TableRow product_table_row(const Product& product, bool checked);
+
+// A missing action offers no button (analogs and the journal belong to a
+// workspace); `journal` runs on a click in a data cell.
+struct ProductRowActions {
+  std::function<void(Product)> edit;
+  std::function<void(Product)> save_to_file;
+  std::function<void(Product)> remove;
+  std::function<void(Product)> toggle_active;
+  std::function<void(Product)> analogs;
+  std::function<void(Product)> journal;
+};
+
+class AdminProductsTableBox : public ServerPagedTableBox {
+ public:
+  static constexpr const char* kTableId = "admin_products_table_v1";
+
+  AdminProductsTableBox(ProductListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                        ProductRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
+                        Clock& clock = Clock::system());
+
+ private:
+  static ServerPagedTableSetup setup(ProductListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                     ProductRowActions actions);
 };
 
 }  // namespace app

@@ -19,15 +19,6 @@
 namespace app {
 namespace {
 
-std::string dialog_time(const std::optional<DateTime>& time) {
-  if (!time) return "-";
-  const CivilTime t = civil_time(time->to_local());
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%02d/%02d/%lld %02d:%02d:%02d", t.day, t.month,
-                static_cast<long long>(t.year), t.hour, t.minute, t.second);
-  return buffer;
-}
-
 class OrgEditContent : public FormSubmitScope {
  public:
   OrgEditContent(DialogHandle<bool> dialog, Org org, OrgEditCallbacks callbacks)
@@ -131,12 +122,8 @@ class OrgEditContent : public FormSubmitScope {
   }
 
   void add_time_row(const char* key, const std::optional<DateTime>& time) {
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* row = catalog_time_row(key, time);
     row->set_margin_top(8);
-    auto* label = Gtk::make_managed<MyText>(UiText::key(key), MyTextOptions{.muted = true});
-    label->set_size_request(120, -1);
-    row->pack_start(*label, Gtk::PACK_SHRINK);
-    row->pack_start(*Gtk::make_managed<MyText>(UiText::plain(dialog_time(time))), Gtk::PACK_SHRINK);
     body_.pack_start(*row, Gtk::PACK_SHRINK);
   }
 

@@ -71,7 +71,9 @@ void ServerPagedTableBox::rebuild() {
 }
 
 void ServerPagedTableBox::on_cell(const TableActiveCellEvent& event) {
-  if (!frame_->loaded() || event.field == kTableCheckField || event.field == kActionField) return;
+  if (!frame_->loaded() || event.field == kTableCheckField || event.field == kActionField ||
+      event.field == kTableDocumentsAction)
+    return;
   const TableGrid& grid = table_->model().grid();
   if (event.row_index >= grid.row_count()) return;
   if (setup_.on_row_activated) setup_.on_row_activated(grid.row(event.row_index));

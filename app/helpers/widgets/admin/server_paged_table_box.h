@@ -36,7 +36,7 @@ struct ServerPagedTableSetup {
   // The controller's busy set is not empty: the filter field shows progress.
   std::function<bool()> busy;
   std::function<void(const TableRowCheckEvent&)> on_row_checked;
-  // A click on a cell outside the "check" and "action" columns.
+  // A click on a cell outside the "check", "action" and "documents" columns.
   std::function<void(const TableRow&)> on_row_activated;
   double height = 600;
   // The screen's filter text; it outlives the box.

@@ -9,8 +9,19 @@
 #include "app/helpers/widgets/generic_table/local_storage_column_widths.h"
 #include "app/helpers/widgets/generic_table/table_guard.h"
 #include "app/helpers/widgets/generic_table/table_style.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 
 namespace app {
+
+TableColumn table_text_column(std::string field, const char* title_key, double width, double min_width) {
+  TableColumn c;
+  c.field = std::move(field);
+  c.title = title_key ? tr(TrKey(title_key)) : std::string();
+  c.width = width;
+  c.min_width = min_width;
+  c.read_only = true;
+  return c;
+}
 
 // Runs the model's deferred steps after the frame that is being prepared has
 // been painted; without a frame clock (not shown yet) at the next idle turn.

@@ -4,38 +4,6 @@
 #include "app/helpers/widgets/form_dialog.h"
 
 namespace app {
-namespace {
-
-constexpr double kButtonWidth = 260;
-
-// A product as a picker row; a pick hands it on.
-PagedPickerRow product_row(const Product& product,
-                           const std::function<void(DialogCloser, Product)>& on_selected) {
-  PagedPickerRow row;
-  row.icon = "package-x-generic-symbolic";
-  row.title = product.name;
-  row.subtitle = product_search_subtitle(product);
-  row.pick = [on_selected, product](DialogCloser dialog) {
-    if (on_selected) on_selected(std::move(dialog), product);
-  };
-  return row;
-}
-
-PagedPickerOptions picker_options(const ProductSearchOptions& options) {
-  PagedPickerOptions out;
-  out.load = [list = options.list_products, on_selected = options.on_selected](
-                 int page, int limit, std::optional<std::string> search) {
-    auto call = list(page, limit, std::move(search));
-    auto row = [on_selected](const Product& product) { return product_row(product, on_selected); };
-    return picker_rows(std::move(call), std::move(row));
-  };
-  out.list_height = 360;
-  out.button_width = kButtonWidth;
-  out.clock = options.clock;
-  return out;
-}
-
-}  // namespace
 
 std::string product_search_subtitle(const Product& product) {
   std::vector<std::string> parts;
@@ -49,28 +17,36 @@ std::string product_search_subtitle(const Product& product) {
 }
 
 ProductSearchContent::ProductSearchContent(DialogCloser dialog, ProductSearchOptions options)
-    : PagedPickerContent(std::move(dialog), picker_options(options)),
-      on_selected_(std::move(options.on_selected)),
-      on_create_product_(std::move(options.on_create_product)) {
-  if (on_create_product_) {
-    add_ = Gtk::make_managed<FormPrimaryButton>(
-        FormButtonOptions{.on_pressed = [this] { scope().spawn(create(this)); },
-                          .label = UiText::key("add"),
-                          .width = kButtonWidth});
-    buttons().pack_start(*add_, Gtk::PACK_SHRINK);
-    add_->show();
-  }
+    : PagedListPicker<Product>(std::move(dialog), options.clock, options.list_products,
+                               options.on_create_product
+                                   ? std::function<void()>([this] { scope().spawn(create(this)); })
+                                   : std::function<void()>{}),
+      options_(std::move(options)) {
+  start();
+}
+
+ProductSearchContent::~ProductSearchContent() {
+  stop();
+}
+
+Gtk::Widget* ProductSearchContent::build_row(std::size_t index) {
+  const Product& product = products()[index];
+  return paged_picker_row("package-x-generic-symbolic", product.name, product_search_subtitle(product));
+}
+
+void ProductSearchContent::picked(std::size_t index) {
+  if (options_.on_selected) options_.on_selected(dialog(), products()[index]);
 }
 
 Task<void> ProductSearchContent::create(ProductSearchContent* self) {
-  auto creating = self->on_create_product_(self->dialog());
+  auto creating = self->options_.on_create_product(self->dialog());
   std::optional<Product> product = co_await std::move(creating);
   if (!self->dialog().is_open()) co_return;
   if (product) {
-    if (self->on_selected_) self->on_selected_(self->dialog(), *product);
+    if (self->options_.on_selected) self->options_.on_selected(self->dialog(), *product);
     co_return;
   }
-  self->reload();
+  self->reload_first_page();
 }
 
 Task<void> show_product_search_dialog(Gtk::Widget& context, ProductSearchOptions options) {

@@ -6,14 +6,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/async/clock.h"
 #include "app/core/async/task.h"
 #include "app/domain/entities/product.h"
-#include "app/helpers/widgets/form_buttons.h"
-#include "app/helpers/widgets/paged_picker_content.h"
+#include "app/helpers/widgets/modal_route.h"
+#include "app/helpers/widgets/product/paged_picker.h"
 
 namespace app {
 
@@ -35,18 +37,21 @@ std::string product_search_subtitle(const Product& product);
 Task<void> show_product_search_dialog(Gtk::Widget& context, ProductSearchOptions options);
 
 // The dialog's content (exposed for tests).
-class ProductSearchContent : public PagedPickerContent {
+class ProductSearchContent : public PagedListPicker<Product> {
  public:
   ProductSearchContent(DialogCloser dialog, ProductSearchOptions options);
+  ~ProductSearchContent() override;
 
-  FormPrimaryButton* add_button() { return add_; }
+  const std::vector<Product>& products() const { return items(); }
+
+ protected:
+  Gtk::Widget* build_row(std::size_t index) override;
+  void picked(std::size_t index) override;
 
  private:
   static Task<void> create(ProductSearchContent* self);
 
-  std::function<void(DialogCloser, Product)> on_selected_;
-  std::function<Task<std::optional<Product>>(DialogCloser)> on_create_product_;
-  FormPrimaryButton* add_ = nullptr;
+  ProductSearchOptions options_;
 };
 
 }  // namespace app

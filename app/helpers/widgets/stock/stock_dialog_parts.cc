@@ -21,8 +21,8 @@ Gtk::Box* build_styled_field(std::shared_ptr<TextController> controller, UiText 
   return column;
 }
 
-SaveCancelButtons build_save_cancel_buttons(std::optional<UiText> save_label) {
-  SaveCancelButtons buttons;
+StockFormButtons build_save_cancel_buttons(std::optional<UiText> save_label) {
+  StockFormButtons buttons;
   buttons.box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   buttons.box->set_halign(Gtk::ALIGN_CENTER);
   buttons.save = Gtk::make_managed<FormPrimaryButton>(
@@ -39,8 +39,8 @@ SaveCancelButtons build_save_cancel_buttons(std::optional<UiText> save_label) {
   return buttons;
 }
 
-void SaveCancelButtons::set_state(std::function<void()> on_save, std::function<void()> on_cancel,
-                                  bool loading) const {
+void StockFormButtons::set_state(std::function<void()> on_save, std::function<void()> on_cancel,
+                                 bool loading) const {
   save->set_on_pressed(std::move(on_save));
   save->set_loading(loading);
   cancel->set_on_pressed(std::move(on_cancel));

@@ -21,7 +21,7 @@ namespace app {
 Gtk::Box* build_styled_field(std::shared_ptr<TextController> controller, UiText hint, UiText label,
                              bool autofocus = false);
 
-struct SaveCancelButtons {
+struct StockFormButtons {
   Gtk::Box* box = nullptr;  // managed: a centred column 260 wide
   FormPrimaryButton* save = nullptr;
   FormOutlinedButton* cancel = nullptr;
@@ -32,7 +32,7 @@ struct SaveCancelButtons {
 };
 
 // Save (default label "save") above cancel, 12 apart.
-SaveCancelButtons build_save_cancel_buttons(std::optional<UiText> save_label = std::nullopt);
+StockFormButtons build_save_cancel_buttons(std::optional<UiText> save_label = std::nullopt);
 
 // After a save callback answered: true closes the dialog; false clears the
 // busy state (through `clear_busy`) so the form can be saved again. Nothing

@@ -24,7 +24,7 @@ struct StockFormState {
   bool is_provider = false;
   std::optional<Org> org;
   bool busy = false;
-  SaveCancelButtons buttons;
+  StockFormButtons buttons;
   DialogCloser dialog;
   std::function<void()> refresh;
   std::function<void()> show_org;  // rebuilds the organisation field

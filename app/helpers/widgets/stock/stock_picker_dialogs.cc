@@ -107,7 +107,7 @@ class StockPickerBody : public Gtk::Box {
   Gtk::ScrolledWindow scroller_;
   Gtk::Box rows_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box footer_{Gtk::ORIENTATION_VERTICAL};
-  SaveCancelButtons buttons_;
+  StockFormButtons buttons_;
   IdleOnce idle_;
   UiScope scope_;  // last: dies first
 };

@@ -3,8 +3,6 @@
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
-#include "app/helpers/widgets/admin/org_contact_dialogs.h"
-#include "app/helpers/widgets/admin/org_requisite_dialogs.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/kit_css.h"
@@ -19,78 +17,7 @@ Task<void> discard(Task<bool> work) {
   (void)done;
 }
 
-OrgContactCallbacks phone_callbacks(OrgListController& c) {
-  OrgContactCallbacks cb;
-  cb.load = [&c](std::string inn) { return c.get_phones(std::move(inn)); };
-  cb.create = [&c](std::string inn, std::string v) {
-    return c.held(c.create_phone(std::move(inn), std::move(v)));
-  };
-  cb.update = [&c](std::string inn, std::string o, std::string n) {
-    return c.held(c.update_phone(std::move(inn), std::move(o), std::move(n)));
-  };
-  cb.remove = [&c](std::string inn, std::string v) {
-    return c.held(c.delete_phone(std::move(inn), std::move(v)));
-  };
-  return cb;
-}
-
-OrgContactCallbacks email_callbacks(OrgListController& c) {
-  OrgContactCallbacks cb;
-  cb.load = [&c](std::string inn) { return c.get_emails(std::move(inn)); };
-  cb.create = [&c](std::string inn, std::string v) {
-    return c.held(c.create_email(std::move(inn), std::move(v)));
-  };
-  cb.update = [&c](std::string inn, std::string o, std::string n) {
-    return c.held(c.update_email(std::move(inn), std::move(o), std::move(n)));
-  };
-  cb.remove = [&c](std::string inn, std::string v) {
-    return c.held(c.delete_email(std::move(inn), std::move(v)));
-  };
-  return cb;
-}
-
 }  // namespace
-
-OrgEditCallbacks org_edit_callbacks(OrgListController& c) {
-  OrgEditCallbacks cb;
-  cb.fetch = [&c](std::string inn) { return c.held(c.fetch_org_data(std::move(inn))); };
-  cb.save = [&c](Org org) { return c.held(c.update_org(std::move(org))); };
-  cb.phones = [&c](Gtk::Widget& context, Org org) {
-    return show_org_phones_dialog(context, std::move(org), phone_callbacks(c));
-  };
-  cb.emails = [&c](Gtk::Widget& context, Org org) {
-    return show_org_emails_dialog(context, std::move(org), email_callbacks(c));
-  };
-  cb.bank_accounts = [&c](Gtk::Widget& context, std::string inn, std::int64_t count) {
-    BankAccountCallbacks bank;
-    bank.list = [&c](std::string i, PageQuery q) { return c.list_bank_accounts(std::move(i), std::move(q)); };
-    bank.create = [&c](std::string i, OrgBankAccount a) {
-      return c.create_bank_account(std::move(i), std::move(a));
-    };
-    bank.update = [&c](std::string i, OrgBankAccount a) {
-      return c.update_bank_account(std::move(i), std::move(a));
-    };
-    bank.remove = [&c](std::string i, std::string key) {
-      return c.delete_bank_account(std::move(i), std::move(key));
-    };
-    return show_org_bank_accounts_dialog(context, std::move(inn), count, std::move(bank));
-  };
-  cb.branches = [&c](Gtk::Widget& context, std::string inn, std::int64_t count) {
-    BranchCallbacks branches;
-    branches.list = [&c](std::string i, PageQuery q) { return c.list_branches(std::move(i), std::move(q)); };
-    branches.create = [&c](std::string i, OrgBranch b) {
-      return c.create_branch(std::move(i), std::move(b));
-    };
-    branches.update = [&c](std::string i, OrgBranch b) {
-      return c.update_branch(std::move(i), std::move(b));
-    };
-    branches.remove = [&c](std::string i, std::string key) {
-      return c.delete_branch(std::move(i), std::move(key));
-    };
-    return show_org_branches_dialog(context, std::move(inn), count, std::move(branches));
-  };
-  return cb;
-}
 
 OrgListScreen::OrgListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame) {
   auto& controller = frame.registry.find_or_put<OrgListController>(
@@ -133,14 +60,7 @@ OrgListPage::OrgListPage(OrgListController& controller, AppearanceNotifier* appe
       std::make_unique<AdminOrgsTableBox>(controller_, filter_, std::move(actions), appearance, storage);
   page_->set_table(*table_box_);
 
-  add_.set_image_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  add_.set_tooltip_text(tr("admin_create_org_title"));
-  add_.set_halign(Gtk::ALIGN_END);
-  add_.set_valign(Gtk::ALIGN_END);
-  add_.set_margin_end(44);
-  add_.set_margin_bottom(56);
-  add_.set_size_request(56, 56);
-  set_widget_css(add_, "border-radius: 28px; background: #1E88E5; color: #FFFFFF;");
+  CatalogListPage::style_add_button(add_, "admin_create_org_title");
   add_.signal_clicked().connect([this] { start_create(); });
   add_.show();
 

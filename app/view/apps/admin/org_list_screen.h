@@ -14,7 +14,7 @@
 #include "app/controller/apps/admin/org_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/admin/catalog_table_boxes.h"
-#include "app/helpers/widgets/admin/org_edit_dialog.h"
+#include "app/helpers/widgets/admin/org_edit_callbacks.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/view/apps/admin/catalog_page.h"
 
@@ -34,10 +34,6 @@ struct OrgListPageOptions {
   bool pick_existing = false;
   const char* delete_warning_key = "admin_delete_org_warning";
 };
-
-// The edit dialog's callbacks bound to a catalogue controller (also used
-// by lists derived from it).
-OrgEditCallbacks org_edit_callbacks(OrgListController& controller);
 
 // The page without the frame, on the screen's controller.
 class OrgListPage : public Gtk::Box {

@@ -5,9 +5,9 @@
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
-#include "app/helpers/widgets/admin/ws_copy_unit_dialog.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/kit_css.h"
+#include "app/helpers/widgets/product/ws_copy_unit_dialog.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
 
@@ -17,13 +17,6 @@ namespace {
 UnitsFileAccess* file_access() {
   auto& l = ServiceLocator::instance();
   return l.is_registered<UnitsFileAccess>() ? &l.get<UnitsFileAccess>() : nullptr;
-}
-
-void fab_style(Gtk::Button& button, const char* icon, int size) {
-  button.set_image_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  button.set_size_request(size, size);
-  button.set_halign(Gtk::ALIGN_END);
-  set_widget_css(button, "border-radius: 28px; background: #1E88E5; color: #FFFFFF;");
 }
 
 }  // namespace
@@ -63,10 +56,10 @@ UnitListPage::UnitListPage(UnitListController& controller, AppearanceNotifier* a
   page_->set_table(*table_box_);
 
   // The floating button opens a menu of its actions above it.
-  fab_style(from_file_, "document-open-symbolic", 40);
-  fab_style(copy_, "edit-copy-symbolic", 40);
-  fab_style(manual_, "document-edit-symbolic", 40);
-  fab_style(menu_, "list-add-symbolic", 56);
+  catalog_fab_style(from_file_, "document-open-symbolic", 40, false);
+  catalog_fab_style(copy_, "edit-copy-symbolic", 40, false);
+  catalog_fab_style(manual_, "document-edit-symbolic", 40, false);
+  catalog_fab_style(menu_, "list-add-symbolic", 56, false);
   from_file_.signal_clicked().connect([this] {
     set_menu_open(false);
     start_import();

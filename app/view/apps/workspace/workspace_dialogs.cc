@@ -124,12 +124,9 @@ Task<void> show_workspace_join_dialog(Gtk::Widget& context, WorkspaceListControl
   co_await std::move(shown);
 }
 
-Task<void> show_workspace_unblock_dialog(Gtk::Widget& context, WorkspaceTextDialog::Submit submit) {
-  WorkspaceTextDialogTexts texts{UiText::key("workspace_unblock_title"),
-                                 UiText::key("workspace_unblock_reason"),
-                                 UiText::key("workspace_unblock_btn")};
-  auto shown = show_workspace_text_dialog(context, std::move(texts), std::move(submit));
-  co_await std::move(shown);
+WorkspaceTextDialogTexts workspace_unblock_texts() {
+  return {UiText::key("workspace_unblock_title"), UiText::key("workspace_unblock_reason"),
+          UiText::key("workspace_unblock_btn")};
 }
 
 // --- the create dialog ---------------------------------------------------------

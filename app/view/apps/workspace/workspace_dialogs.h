@@ -65,9 +65,8 @@ Task<void> show_workspace_text_dialog(Gtk::Widget& context, WorkspaceTextDialogT
 // The join dialog over the controller's join.
 Task<void> show_workspace_join_dialog(Gtk::Widget& context, WorkspaceListController& controller);
 
-// The reason dialog of restoring a soft-deleted workspace; `submit` answers
-// whether the dialog may close.
-Task<void> show_workspace_unblock_dialog(Gtk::Widget& context, WorkspaceTextDialog::Submit submit);
+// The texts of the reason dialog of restoring a soft-deleted workspace.
+WorkspaceTextDialogTexts workspace_unblock_texts();
 
 // The create dialog: name and description. Saving checks the name first (a
 // blank one keeps the dialog open), then closes the dialog and starts the

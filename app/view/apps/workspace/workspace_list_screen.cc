@@ -10,6 +10,7 @@
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/page_gap.h"
+#include "app/view/apps/workspace/workspace_card_flows.h"
 #include "app/view/apps/workspace/workspace_dialogs.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
@@ -93,7 +94,8 @@ void WorkspacesFab::refresh() {
 // --- WorkspaceListPage -----------------------------------------------------------
 
 WorkspaceListPage::WorkspaceListPage(WorkspaceListController& controller, WorkspaceRowActions actions,
-                                     ThemeCustomizer* customizer, LocalStorage* storage)
+                                     ThemeCustomizer* customizer, LocalStorage* storage,
+                                     WorkspaceTableMode mode)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 24), controller_(controller) {
   set_margin_start(12);
   set_margin_end(12);
@@ -102,7 +104,8 @@ WorkspaceListPage::WorkspaceListPage(WorkspaceListController& controller, Worksp
   refresh_.set_relief(Gtk::RELIEF_NONE);
   refresh_.set_tooltip_text(tr("refresh"));
   refresh_.signal_clicked().connect([this] { controller_.start_load(); });
-  pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key("workspace_list"), &refresh_), Gtk::PACK_SHRINK);
+  const char* title = mode == WorkspaceTableMode::admin ? "admin_workspaces" : "workspace_list";
+  pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key(title), &refresh_), Gtk::PACK_SHRINK);
 
   selection_refresh_.set_image_from_icon_name("view-refresh-symbolic");
   selection_refresh_.set_relief(Gtk::RELIEF_NONE);
@@ -112,8 +115,8 @@ WorkspaceListPage::WorkspaceListPage(WorkspaceListController& controller, Worksp
   toolbar_.pack_start(selection_refresh_, Gtk::PACK_SHRINK);
   pack_start(toolbar_, Gtk::PACK_SHRINK);
 
-  table_box_ = std::make_unique<WorkspacesTableBox>(controller_, 600, search_, WorkspaceTableMode::user,
-                                                    std::move(actions), customizer, storage);
+  table_box_ = std::make_unique<WorkspacesTableBox>(controller_, 600, search_, mode, std::move(actions),
+                                                    customizer, storage);
   pack_start(*table_box_, Gtk::PACK_EXPAND_WIDGET);
 
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
@@ -157,6 +160,108 @@ void WorkspaceListPage::update_toolbar() {
   set_widget_css(selection_refresh_, can ? "color: #43A047;" : "opacity: 0.24;");
 }
 
+// --- the row dialogs of both screens ------------------------------------------------
+
+WorkspaceRowFlows::WorkspaceRowFlows(Gtk::Widget& host, FrameContext& frame,
+                                     WorkspaceListController& controller, std::string tag)
+    : host_(host),
+      frame_(frame),
+      controller_(controller),
+      tag_(std::move(tag)),
+      scope_([](std::exception_ptr) {}) {}
+
+WorkspaceRowFlows::~WorkspaceRowFlows() {
+  scope_.cancel_all();
+}
+
+WorkspaceRowActions WorkspaceRowFlows::actions() {
+  WorkspaceRowActions actions;
+  actions.edit = [this](const Workspace& w) { scope_.spawn(open_workspace_card(host_, controller_, w)); };
+  actions.block = [this](const Workspace& w) { scope_.spawn(block_flow(w)); };
+  actions.unblock = [this](const Workspace& w) { scope_.spawn(unblock_flow(w)); };
+  actions.remove = [this](const Workspace& w) { scope_.spawn(delete_flow(w)); };
+  return actions;
+}
+
+namespace {
+
+Task<void> block_confirmed(Gtk::Widget* context, TrackedWorkspaces controller, Workspace workspace,
+                           DialogCloser closer) {
+  if (!controller->get() || controller->get()->is_busy(workspace.id)) co_return;
+  auto ask =
+      ask_refund_statement(*context, controller, RefundStatementAction::workspace_delete, workspace.id);
+  RefundStatementAnswer statement = co_await std::move(ask);
+  if (!statement.proceed || !controller->get()) co_return;
+  auto block = controller->get()->block_workspace(std::move(workspace), statement.accepted);
+  const bool blocked = co_await std::move(block);
+  if (blocked) closer.close();
+}
+
+Task<void> delete_confirmed(WorkspaceListController* controller, Workspace workspace, DialogCloser closer) {
+  if (controller->is_busy(workspace.id)) co_return;
+  auto remove = controller->hard_delete_workspace(std::move(workspace));
+  const bool removed = co_await std::move(remove);
+  if (removed) closer.close();
+}
+
+}  // namespace
+
+Task<void> WorkspaceRowFlows::block_flow(Workspace workspace) {
+  const std::string id = workspace.id;
+  auto dialog = show_reactive_delete_confirm_dialog<WorkspaceListController>(
+      host_, frame_.registry, WorkspaceListController::kDialogsRegion,
+      [id](WorkspaceListController& c) { return c.is_busy(id); },
+      [this, workspace](WorkspaceListController& c, DialogCloser closer) {
+        auto tracked = std::make_shared<Tracked<WorkspaceListController>>(&c);
+        scope_.spawn(block_confirmed(&host_, tracked, workspace, std::move(closer)));
+      },
+      UiText::key("workspace_block_title"), UiText::key("workspace_block_warning"),
+      ReactiveDeleteConfirmOptions<WorkspaceListController>{.tag = tag_});
+  co_await std::move(dialog);
+}
+
+Task<void> WorkspaceRowFlows::delete_flow(Workspace workspace) {
+  const std::string id = workspace.id;
+  auto dialog = show_reactive_delete_confirm_dialog<WorkspaceListController>(
+      host_, frame_.registry, WorkspaceListController::kDialogsRegion,
+      [id](WorkspaceListController& c) { return c.is_busy(id); },
+      [this, workspace](WorkspaceListController& c, DialogCloser closer) {
+        scope_.spawn(delete_confirmed(&c, workspace, std::move(closer)));
+      },
+      UiText::key("workspace_delete_title"), UiText::key("workspace_delete_warning"),
+      ReactiveDeleteConfirmOptions<WorkspaceListController>{.tag = tag_});
+  co_await std::move(dialog);
+}
+
+namespace {
+
+Task<bool> reason_with(TrackedWorkspaces controller, Workspace workspace, std::string reason,
+                       Task<bool> (WorkspaceListController::*operation)(Workspace, std::string)) {
+  if (!controller->get()) co_return false;
+  auto run = (controller->get()->*operation)(std::move(workspace), std::move(reason));
+  const bool done = co_await std::move(run);
+  co_return done;
+}
+
+}  // namespace
+
+Task<void> WorkspaceRowFlows::reason_flow(Workspace workspace, WorkspaceTextDialogTexts texts,
+                                          Task<bool> (WorkspaceListController::*operation)(Workspace,
+                                                                                           std::string)) {
+  auto tracked = std::make_shared<Tracked<WorkspaceListController>>(&controller_);
+  auto dialog = show_workspace_text_dialog(
+      host_, std::move(texts), [tracked, workspace, operation](std::string reason) {
+        return reason_with(tracked, workspace, std::move(reason), operation);
+      });
+  co_await std::move(dialog);
+}
+
+Task<void> WorkspaceRowFlows::unblock_flow(Workspace workspace) {
+  auto run = reason_flow(std::move(workspace), workspace_unblock_texts(),
+                         &WorkspaceListController::unblock_workspace);
+  co_await std::move(run);
+}
+
 // --- WorkspaceListScreen ---------------------------------------------------------
 
 WorkspaceListScreen::WorkspaceListScreen(FrameContext& frame)
@@ -166,10 +271,13 @@ WorkspaceListScreen::WorkspaceListScreen(FrameContext& frame)
         WorkspaceListEnvironment env = workspace_list_environment();
         env.show_seat_limit = [] { return show_workspace_seat_limit_notice_in_window(); };
         return std::make_unique<WorkspaceListController>(frame.customizer.notifier(), std::move(env));
-      })) {
+      })),
+      flows_(*this, frame, controller_, {}) {
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
-  page_ = std::make_unique<WorkspaceListPage>(controller_, row_actions(), &frame.customizer, storage);
+  WorkspaceRowActions actions = flows_.actions();
+  actions.enter = [this](const Workspace& w) { controller_.start_connect(w); };
+  page_ = std::make_unique<WorkspaceListPage>(controller_, std::move(actions), &frame.customizer, storage);
   fab_ = std::make_unique<WorkspacesFab>([this] { show_create_dialog(); }, [this] { show_join_dialog(); });
   // With the frame's own 16: 44 from the right, 56 from the bottom.
   fab_->set_margin_end(28);
@@ -186,126 +294,59 @@ WorkspaceListScreen::WorkspaceListScreen(FrameContext& frame)
 
 WorkspaceListScreen::~WorkspaceListScreen() {
   fab_updates_.disconnect();
-  scope_.cancel_all();
+  flows_.scope().cancel_all();
   layout_.reset();
   fab_.reset();
   page_.reset();
 }
 
-WorkspaceRowActions WorkspaceListScreen::row_actions() {
-  WorkspaceRowActions actions;
-  actions.enter = [this](const Workspace& w) { controller_.start_connect(w); };
-  auto& l = ServiceLocator::instance();
-  if (l.is_registered<WorkspaceCardHook>() && l.get<WorkspaceCardHook>().open)
-    actions.edit = [this](const Workspace& w) { scope_.spawn(card_flow(w)); };
-  actions.block = [this](const Workspace& w) { scope_.spawn(block_flow(w)); };
-  actions.unblock = [this](const Workspace& w) { scope_.spawn(unblock_flow(w)); };
-  actions.remove = [this](const Workspace& w) { scope_.spawn(delete_flow(w)); };
-  return actions;
-}
-
-Task<void> WorkspaceListScreen::open_dialog(Task<void> dialog) {
-  co_await std::move(dialog);
-}
-
 void WorkspaceListScreen::show_join_dialog() {
-  scope_.spawn(open_dialog(show_workspace_join_dialog(*this, controller_)));
+  flows_.scope().spawn(show_workspace_join_dialog(*this, controller_));
 }
 
 void WorkspaceListScreen::show_create_dialog() {
-  scope_.spawn(open_dialog(show_workspace_create_dialog(*this, controller_)));
+  flows_.scope().spawn(show_workspace_create_dialog(*this, controller_));
 }
 
-Task<void> WorkspaceListScreen::card_flow(Workspace workspace) {
-  WorkspaceDetail row;
-  if (const WorkspaceDetail* found = controller_.find_detail(workspace.id)) {
-    row = *found;
-  } else {
-    row.workspace = workspace;
-  }
-  auto card = ServiceLocator::instance().get<WorkspaceCardHook>().open(*this, controller_, std::move(row));
-  co_await std::move(card);
-  controller_.start_load();
+// --- AdminWorkspaceListScreen -----------------------------------------------------
+
+AdminWorkspaceListScreen::AdminWorkspaceListScreen(FrameContext& frame)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      controller_(frame.registry.find_or_put<WorkspaceListController>(
+          [&frame] {
+            return std::make_unique<WorkspaceListController>(frame.customizer.notifier(),
+                                                             workspace_list_environment(), true);
+          },
+          WorkspaceListController::kAdminTag)),
+      flows_(*this, frame, controller_, WorkspaceListController::kAdminTag) {
+  auto& l = ServiceLocator::instance();
+  LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
+  WorkspaceRowActions actions = flows_.actions();
+  actions.billing_activate = [this](const Workspace& w) {
+    flows_.scope().spawn(flows_.reason_flow(
+        w,
+        {UiText::key("workspace_billing_activate_title"), UiText::key("workspace_billing_activate_reason"),
+         UiText::key("workspace_billing_activate_btn")},
+        &WorkspaceListController::activate_billing_workspace));
+  };
+  actions.billing_block = [this](const Workspace& w) {
+    flows_.scope().spawn(flows_.reason_flow(
+        w,
+        {UiText::key("workspace_billing_block_title"), UiText::key("workspace_billing_block_reason"),
+         UiText::key("workspace_billing_block_btn")},
+        &WorkspaceListController::deactivate_billing_workspace));
+  };
+  page_ = std::make_unique<WorkspaceListPage>(controller_, std::move(actions), &frame.customizer, storage,
+                                              WorkspaceTableMode::admin);
+  layout_ = std::make_unique<Layout>(frame, *page_);
+  pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
 }
 
-Task<RefundStatementAnswer> confirm_refund_statement(Gtk::Widget& context,
-                                                     std::optional<RefundStatementPreview> preview) {
-  if (!preview) co_return RefundStatementAnswer{};
-  if (!preview->required) co_return RefundStatementAnswer{false, true};
-  auto ask = show_action_confirm_dialog(context, UiText::key("workspace_refund_statement_title"),
-                                        UiText::plain(preview->text));
-  std::optional<bool> yes = co_await std::move(ask);
-  const bool accepted = yes.value_or(false);
-  co_return RefundStatementAnswer{accepted, accepted};
-}
-
-namespace {
-
-Task<void> block_confirmed(Gtk::Widget* context, WorkspaceListController* controller, Workspace workspace,
-                           DialogCloser closer) {
-  if (controller->is_busy(workspace.id)) co_return;
-  auto preview = controller->preview_refund_statement(RefundStatementAction::workspace_delete, std::nullopt,
-                                                      workspace.id, std::nullopt);
-  std::optional<RefundStatementPreview> answer = co_await std::move(preview);
-  auto confirm = confirm_refund_statement(*context, std::move(answer));
-  RefundStatementAnswer statement = co_await std::move(confirm);
-  if (!statement.proceed) co_return;
-  auto block = controller->block_workspace(std::move(workspace), statement.accepted);
-  const bool blocked = co_await std::move(block);
-  if (blocked) closer.close();
-}
-
-Task<void> delete_confirmed(WorkspaceListController* controller, Workspace workspace, DialogCloser closer) {
-  if (controller->is_busy(workspace.id)) co_return;
-  auto remove = controller->hard_delete_workspace(std::move(workspace));
-  const bool removed = co_await std::move(remove);
-  if (removed) closer.close();
-}
-
-}  // namespace
-
-Task<void> WorkspaceListScreen::block_flow(Workspace workspace) {
-  const std::string id = workspace.id;
-  auto dialog = show_reactive_delete_confirm_dialog<WorkspaceListController>(
-      *this, frame_.registry, WorkspaceListController::kDialogsRegion,
-      [id](WorkspaceListController& c) { return c.is_busy(id); },
-      [this, workspace](WorkspaceListController& c, DialogCloser closer) {
-        scope_.spawn(block_confirmed(this, &c, workspace, std::move(closer)));
-      },
-      UiText::key("workspace_block_title"), UiText::key("workspace_block_warning"));
-  co_await std::move(dialog);
-}
-
-Task<void> WorkspaceListScreen::delete_flow(Workspace workspace) {
-  const std::string id = workspace.id;
-  auto dialog = show_reactive_delete_confirm_dialog<WorkspaceListController>(
-      *this, frame_.registry, WorkspaceListController::kDialogsRegion,
-      [id](WorkspaceListController& c) { return c.is_busy(id); },
-      [this, workspace](WorkspaceListController& c, DialogCloser closer) {
-        scope_.spawn(delete_confirmed(&c, workspace, std::move(closer)));
-      },
-      UiText::key("workspace_delete_title"), UiText::key("workspace_delete_warning"));
-  co_await std::move(dialog);
-}
-
-namespace {
-
-Task<bool> unblock_with(std::shared_ptr<Tracked<WorkspaceListController>> controller, Workspace workspace,
-                        std::string reason) {
-  if (!controller->get()) co_return false;
-  auto run = controller->get()->unblock_workspace(std::move(workspace), std::move(reason));
-  const bool done = co_await std::move(run);
-  co_return done;
-}
-
-}  // namespace
-
-Task<void> WorkspaceListScreen::unblock_flow(Workspace workspace) {
-  auto tracked = std::make_shared<Tracked<WorkspaceListController>>(&controller_);
-  auto dialog = show_workspace_unblock_dialog(*this, [tracked, workspace](std::string reason) {
-    return unblock_with(tracked, workspace, std::move(reason));
-  });
-  co_await std::move(dialog);
+AdminWorkspaceListScreen::~AdminWorkspaceListScreen() {
+  flows_.scope().cancel_all();
+  layout_.reset();
+  page_.reset();
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 // The user's workspace list at "/app/workspace/list": the page header with
 // the refresh button, the selection bar, the workspaces table in user mode
 // and the floating button that offers joining by an invitation and creating
-// a workspace. A click on a row enters that workspace.
+// a workspace. A click on a row enters that workspace. The administrators'
+// list of all workspaces shares the page and the row dialogs.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -16,21 +17,13 @@
 #include "app/controller/apps/workspace/workspace_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/view/apps/workspace/workspace_dialogs.h"
 #include "app/view/apps/workspace/workspaces_table_box.h"
 
 namespace app {
 
 struct FrameContext;
 class Layout;
-
-// The management card of a workspace of either list: registered in the
-// service locator by the views that build it. It opens over `context` for
-// the list's controller and completes when the card closes (the list then
-// reloads). While none is registered the lists offer no manage action.
-struct WorkspaceCardHook {
-  std::function<Task<void>(Gtk::Widget& context, WorkspaceListController& controller, WorkspaceDetail row)>
-      open;
-};
 
 // The floating menu: the main button opens two entries, join above create;
 // using an entry closes the menu first. All are disabled while a create
@@ -66,11 +59,13 @@ class WorkspacesFab : public Gtk::Box {
 // taken to the nearest multiple of 20), else 12.
 int workspace_page_margin(int window_width);
 
-// The page inside the frame over one controller.
+// The page inside the frame over one controller: the user's list or, in
+// the admin mode, the administrators'.
 class WorkspaceListPage : public Gtk::Box {
  public:
   WorkspaceListPage(WorkspaceListController& controller, WorkspaceRowActions actions,
-                    ThemeCustomizer* customizer = nullptr, LocalStorage* storage = nullptr);
+                    ThemeCustomizer* customizer = nullptr, LocalStorage* storage = nullptr,
+                    WorkspaceTableMode mode = WorkspaceTableMode::user);
   ~WorkspaceListPage() override;
 
   WorkspacesTableBox& table_box() noexcept { return *table_box_; }
@@ -96,6 +91,32 @@ class WorkspaceListPage : public Gtk::Box {
   sigc::connection updates_;
 };
 
+// What both list screens do with a row: the block, restore and delete
+// confirmations (blocking after the refund statement) and the workspace
+// card. The screen's controller is registered under `tag`.
+class WorkspaceRowFlows {
+ public:
+  WorkspaceRowFlows(Gtk::Widget& host, FrameContext& frame, WorkspaceListController& controller,
+                    std::string tag);
+  ~WorkspaceRowFlows();
+
+  WorkspaceRowActions actions();
+  Task<void> block_flow(Workspace workspace);
+  Task<void> unblock_flow(Workspace workspace);
+  Task<void> delete_flow(Workspace workspace);
+  // A reason dialog whose submit runs `operation` on the controller.
+  Task<void> reason_flow(Workspace workspace, WorkspaceTextDialogTexts texts,
+                         Task<bool> (WorkspaceListController::*operation)(Workspace, std::string));
+  UiScope& scope() { return scope_; }
+
+ private:
+  Gtk::Widget& host_;
+  FrameContext& frame_;
+  WorkspaceListController& controller_;
+  std::string tag_;
+  UiScope scope_;  // last: dies first
+};
+
 class WorkspaceListScreen : public Gtk::Box {
  public:
   explicit WorkspaceListScreen(FrameContext& frame);
@@ -110,30 +131,31 @@ class WorkspaceListScreen : public Gtk::Box {
   void show_create_dialog();
 
  private:
-  WorkspaceRowActions row_actions();
-  Task<void> block_flow(Workspace workspace);
-  Task<void> unblock_flow(Workspace workspace);
-  Task<void> delete_flow(Workspace workspace);
-  Task<void> card_flow(Workspace workspace);
-  Task<void> open_dialog(Task<void> dialog);
-
   FrameContext& frame_;
   WorkspaceListController& controller_;
+  WorkspaceRowFlows flows_;
   std::unique_ptr<WorkspaceListPage> page_;
   std::unique_ptr<WorkspacesFab> fab_;
   std::unique_ptr<Layout> layout_;
   sigc::connection fab_updates_;
-  UiScope scope_;  // last: dies first
 };
 
-// Whether the statement of `preview` lets the action go on, and whether it
-// was accepted: no preview stops; one that needs no statement goes on
-// unaccepted; otherwise the user is asked.
-struct RefundStatementAnswer {
-  bool accepted = false;
-  bool proceed = false;
+// The administrators' list of all workspaces at "/app/admin/workspace_list":
+// no entering; a click on a row opens its card; the rows also switch the
+// workspace's activity with a reason.
+class AdminWorkspaceListScreen : public Gtk::Box {
+ public:
+  explicit AdminWorkspaceListScreen(FrameContext& frame);
+  ~AdminWorkspaceListScreen() override;
+
+  WorkspaceListController& controller() noexcept { return controller_; }
+  WorkspaceListPage& page() noexcept { return *page_; }
+
+ private:
+  WorkspaceListController& controller_;
+  WorkspaceRowFlows flows_;
+  std::unique_ptr<WorkspaceListPage> page_;
+  std::unique_ptr<Layout> layout_;
 };
-Task<RefundStatementAnswer> confirm_refund_statement(Gtk::Widget& context,
-                                                     std::optional<RefundStatementPreview> preview);
 
 }  // namespace app

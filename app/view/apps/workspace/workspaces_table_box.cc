@@ -9,6 +9,7 @@
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/generic_table/table_paging.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/helpers/widgets/kit_css.h"
 
 namespace app {
@@ -25,16 +26,6 @@ const std::vector<std::string>& field_names() {
                                               "action",     "owner_email", "tariff",       "tariff_expires",
                                               "plan_price", "max_members", "member_count", "created_at"};
   return names;
-}
-
-TableColumn text_column(std::string field, const char* title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = tr(TrKey(title_key));
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
 }
 
 TableIconButton icon_button(const char* id, const char* icon, const char* tooltip_key, TableColor color) {
@@ -94,9 +85,9 @@ WorkspacesTableBox::~WorkspacesTableBox() {
 std::vector<TableColumn> WorkspacesTableBox::columns() {
   std::vector<TableColumn> out;
   out.push_back(TableColumn::check_column());
-  out.push_back(text_column("name", "workspace_name", 200, 140));
-  out.push_back(text_column("description", "workspace_description", 240, 140));
-  TableColumn status = text_column("status", "workspace_status", 160, 100);
+  out.push_back(table_text_column("name", "workspace_name", 200, 140));
+  out.push_back(table_text_column("description", "workspace_description", 240, 140));
+  TableColumn status = table_text_column("status", "workspace_status", 160, 100);
   status.renderer = ChipsCell{[](const TableCellContext& c) -> std::optional<std::vector<TableChip>> {
     std::vector<TableChip> chips;
     const std::string_view text = c.row.text("status");
@@ -114,7 +105,7 @@ std::vector<TableColumn> WorkspacesTableBox::columns() {
   }};
   out.push_back(std::move(status));
   const double action_width = mode_ == WorkspaceTableMode::user ? 190 : 220;
-  TableColumn action = text_column("action", "action", action_width, action_width);
+  TableColumn action = table_text_column("action", "action", action_width, action_width);
   action.renderer = ButtonsCell{[this](const TableCellContext& c) -> std::optional<TableButtons> {
     return buttons_for(std::string(c.row.text("action")));
   }};
@@ -122,13 +113,13 @@ std::vector<TableColumn> WorkspacesTableBox::columns() {
     on_button(std::string(c.row.text("action")), id);
   };
   out.push_back(std::move(action));
-  out.push_back(text_column("owner_email", "workspace_owner_email", 180, 130));
-  out.push_back(text_column("tariff", "workspace_tariff", 130, 100));
-  out.push_back(text_column("tariff_expires", "workspace_tariff_expires", 130, 100));
-  out.push_back(text_column("plan_price", "workspace_plan_price", 110, 90));
-  out.push_back(text_column("max_members", "workspace_max_members", 110, 90));
-  out.push_back(text_column("member_count", "workspace_member_count", 110, 90));
-  out.push_back(text_column("created_at", "workspace_created_at", 150, 120));
+  out.push_back(table_text_column("owner_email", "workspace_owner_email", 180, 130));
+  out.push_back(table_text_column("tariff", "workspace_tariff", 130, 100));
+  out.push_back(table_text_column("tariff_expires", "workspace_tariff_expires", 130, 100));
+  out.push_back(table_text_column("plan_price", "workspace_plan_price", 110, 90));
+  out.push_back(table_text_column("max_members", "workspace_max_members", 110, 90));
+  out.push_back(table_text_column("member_count", "workspace_member_count", 110, 90));
+  out.push_back(table_text_column("created_at", "workspace_created_at", 150, 120));
   return out;
 }
 

@@ -4,8 +4,10 @@
 #include <map>
 #include <stdexcept>
 
+#include "app/controller/apps/workspace/warehouses/stock_operations.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/orgs_use_cases.h"
+#include "app/domain/usecases/products_use_cases.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
@@ -40,6 +42,17 @@ std::string base_unit_name(const StockProductEntry& line) {
   return line.product_units ? line.product_units->base.name : std::string();
 }
 
+Task<std::optional<MoveProductResult>> as_batch(Task<MoveProductResult> call) {
+  MoveProductResult result = co_await std::move(call);
+  co_return result;
+}
+
+Task<std::optional<MoveProductResult>> as_single(Task<std::string> call) {
+  std::string entry = co_await std::move(call);
+  (void)entry;
+  co_return std::nullopt;
+}
+
 }  // namespace
 
 WsStockListEnvironment ws_stock_list_environment() {
@@ -54,6 +67,12 @@ WsStockListEnvironment ws_stock_list_environment() {
   };
   env.show_info = [](std::string key) {
     if (auto* n = tooltip_notifier()) n->show_event(key);
+  };
+  env.products = [] { return registered<ProductsUseCases>(); };
+  env.acting_user_id = [] { return signed_in_user_id(); };
+  env.show_notice = [](bool warning, std::string text) {
+    if (auto* n = tooltip_notifier())
+      n->show_resolved({warning ? AppMessageStatus::warn : AppMessageStatus::info, std::move(text)});
   };
   return env;
 }
@@ -422,6 +441,141 @@ Task<bool> WsStockListController::unblock_stock(std::string stock_id) {
 Task<bool> WsStockListController::delete_stock(std::string stock_id) {
   StockRequest request = [stock_id](WsStocksUseCases& s) { return s.delete_stock(stock_id); };
   return run_stock_operation(std::move(request), "ws_stock.deleted", "ws_stock.delete.failed", stock_id);
+}
+
+// --- bookings ------------------------------------------------------------------
+
+Task<bool> WsStockListController::run_booking(Booking booking, std::string warning_key, std::string done_key,
+                                              std::string failed_key) {
+  set_busy(true);
+  std::optional<MoveProductResult> result;
+  try {
+    if (!env_.acting_user_id) throw std::logic_error("no acting user");
+    auto reading = env_.acting_user_id();
+    std::string user_id = co_await std::move(reading);
+    auto call = booking(stocks(), std::move(user_id));
+    result = co_await std::move(call);
+  } catch (...) {
+    show_error(std::current_exception(), failed_key.c_str());
+    set_busy(false);
+    co_return false;
+  }
+  if (result) {
+    BatchNotice notice = batch_notice(*result, warning_key, done_key);
+    if (env_.show_notice) env_.show_notice(notice.warning, std::move(notice.text));
+  } else if (env_.show_info) {
+    env_.show_info(done_key);
+  }
+  auto refresh = refresh_products();
+  co_await std::move(refresh);
+  set_busy(false);
+  co_return true;
+}
+
+Task<bool> WsStockListController::add_product_to_stock(std::optional<std::vector<std::string>> document_ids,
+                                                       std::optional<std::string> note,
+                                                       std::string product_id, std::string quantity,
+                                                       std::string stock_id) {
+  Booking booking = [=](WsStocksUseCases& s, std::string user_id) {
+    JournalReceipt receipt;
+    receipt.product_id = product_id;
+    receipt.quantity = quantity;
+    receipt.stock_dt_id = stock_id;
+    receipt.user_id = std::move(user_id);
+    receipt.note = note;
+    receipt.document_ids = document_ids;
+    return as_single(s.create_journal_entry(std::move(receipt)));
+  };
+  return run_booking(std::move(booking), "", "ws_stock.product_added", "ws_stock.add_product.failed");
+}
+
+Task<bool> WsStockListController::inventory_stock(std::optional<std::vector<std::string>> document_ids,
+                                                  std::optional<std::string> note, StockQuantities items,
+                                                  std::string stock_id) {
+  Booking booking = [=](WsStocksUseCases& s, std::string user_id) {
+    StockInventory inventory;
+    inventory.stock_id = stock_id;
+    inventory.quantities = items;
+    inventory.user_id = std::move(user_id);
+    inventory.note = note;
+    inventory.document_ids = document_ids;
+    return as_batch(s.inventory_stock(std::move(inventory)));
+  };
+  return run_booking(std::move(booking), "ws_stock_inventory_partial", "ws_stock_inventory_done",
+                     "ws_stock.inventory.failed");
+}
+
+Task<bool> WsStockListController::move_product(std::optional<std::vector<std::string>> document_ids,
+                                               std::string from_stock_id, std::optional<std::string> note,
+                                               StockQuantities items, std::string to_stock_id) {
+  Booking booking = [=](WsStocksUseCases& s, std::string user_id) {
+    StockTransfer transfer;
+    transfer.from_stock_id = from_stock_id;
+    transfer.to_stock_id = to_stock_id;
+    transfer.quantities = items;
+    transfer.user_id = std::move(user_id);
+    transfer.note = note;
+    transfer.document_ids = document_ids;
+    return as_batch(s.move_product(std::move(transfer)));
+  };
+  return run_booking(std::move(booking), "ws_stock_transfer_partial", "ws_stock_transfer_done",
+                     "ws_stock.move_product.failed");
+}
+
+Task<bool> WsStockListController::add_product_csv(std::vector<std::uint8_t> bytes,
+                                                  std::optional<std::vector<std::string>> document_ids,
+                                                  std::string stock_id) {
+  return book_csv(false, std::move(bytes), std::move(document_ids), std::move(stock_id));
+}
+
+Task<bool> WsStockListController::inventory_csv(std::vector<std::uint8_t> bytes,
+                                                std::optional<std::vector<std::string>> document_ids,
+                                                std::string stock_id) {
+  return book_csv(true, std::move(bytes), std::move(document_ids), std::move(stock_id));
+}
+
+Task<bool> WsStockListController::book_csv(bool inventory, std::vector<std::uint8_t> bytes,
+                                           std::optional<std::vector<std::string>> document_ids,
+                                           std::string stock_id) {
+  Booking booking = [=](WsStocksUseCases& s, std::string user_id) {
+    StockCsvImport import{bytes, stock_id, std::move(user_id), document_ids};
+    return as_batch(inventory ? s.inventory_csv(std::move(import)) : s.add_product_csv(std::move(import)));
+  };
+  if (inventory) {
+    return run_booking(std::move(booking), "ws_stock_csv_inventory_partial", "ws_stock_csv_inventory_done",
+                       "ws_stock.inventory_csv.failed");
+  }
+  return run_booking(std::move(booking), "ws_stock_csv_add_partial", "ws_stock_csv_add_done",
+                     "ws_stock.add_product_csv.failed");
+}
+
+Task<PaginatedProducts> WsStockListController::list_products(int page, int limit,
+                                                             std::optional<std::string> search) {
+  try {
+    ProductsUseCases* products = env_.products ? env_.products() : nullptr;
+    if (!products) throw std::logic_error("the products are not registered");
+    auto call = products->list_products(limit, page, std::move(search), true);
+    PaginatedProducts answer = co_await std::move(call);
+    co_return answer;
+  } catch (...) {
+    show_error(std::current_exception(), "ws_stock.list_products.failed");
+  }
+  PaginatedProducts empty;
+  empty.page = 1;
+  empty.limit = 20;
+  co_return empty;
+}
+
+Task<std::optional<Product>> WsStockListController::get_product(std::string product_id) {
+  try {
+    ProductsUseCases* products = env_.products ? env_.products() : nullptr;
+    if (!products) co_return std::nullopt;
+    auto call = products->get_product(std::move(product_id));
+    Product product = co_await std::move(call);
+    co_return product;
+  } catch (...) {
+  }
+  co_return std::nullopt;
 }
 
 // --- forwarders ----------------------------------------------------------------

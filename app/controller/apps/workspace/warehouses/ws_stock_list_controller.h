@@ -14,15 +14,18 @@
 
 #include "app/controller/apps/workspace/warehouses/stock_tree_node.h"
 #include "app/controller/my_controller.h"
+#include "app/core/async/held_task.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/org.h"
+#include "app/domain/entities/product.h"
 #include "app/domain/entities/ws_stock.h"
 
 namespace app {
 
 class WsStocksUseCases;
 class OrgsUseCases;
+class ProductsUseCases;
 
 // What the controller reaches outside itself.
 struct WsStockListEnvironment {
@@ -34,6 +37,12 @@ struct WsStockListEnvironment {
   // An error or an information text by its key.
   std::function<void(std::string key)> show_error_key;
   std::function<void(std::string event_key)> show_info;
+  std::function<ProductsUseCases*()> products;
+  // The id of the signed-in user, who is the acting user of every booking;
+  // fails when nobody is signed in.
+  std::function<Task<std::string>()> acting_user_id;
+  // A booking's batch answer: a warning or an information text.
+  std::function<void(bool warning, std::string text)> show_notice;
 };
 
 // The application's services, found in the locator.
@@ -102,6 +111,28 @@ class WsStockListController : public MyController {
   void tick_products(const std::vector<std::string>& product_ids);
   void untick_all_products();
 
+  // Bookings. Each reads the acting user first, keeps the controller busy
+  // until the balances are reloaded, shows what the server did and gives
+  // true; a failure is shown and gives false. Partly refused batches are
+  // done (their warning names the count and the errors).
+  Task<bool> add_product_to_stock(std::optional<std::vector<std::string>> document_ids,
+                                  std::optional<std::string> note, std::string product_id,
+                                  std::string quantity, std::string stock_id);
+  Task<bool> inventory_stock(std::optional<std::vector<std::string>> document_ids,
+                             std::optional<std::string> note, StockQuantities items, std::string stock_id);
+  Task<bool> move_product(std::optional<std::vector<std::string>> document_ids, std::string from_stock_id,
+                          std::optional<std::string> note, StockQuantities items, std::string to_stock_id);
+  Task<bool> add_product_csv(std::vector<std::uint8_t> bytes,
+                             std::optional<std::vector<std::string>> document_ids, std::string stock_id);
+  Task<bool> inventory_csv(std::vector<std::uint8_t> bytes,
+                           std::optional<std::vector<std::string>> document_ids, std::string stock_id);
+
+  // The product search's listing: active catalogue products; a failure is
+  // shown and answers an empty page.
+  Task<PaginatedProducts> list_products(int page, int limit, std::optional<std::string> search);
+  // None when it cannot be read (nothing is shown).
+  Task<std::optional<Product>> get_product(std::string product_id);
+
   // The one stock whose own balances the panel shows, which product
   // operations may book against: the selected stock while nothing is
   // ticked, the ticked stock when exactly one is. None for merged balances.
@@ -109,6 +140,13 @@ class WsStockListController : public MyController {
 
   // The view's actions, run in the controller's own scope.
   void start(Task<void> task);
+  // A booking awaited by a dialog: run in the controller's scope, so a
+  // dialog closed meanwhile does not cut it short (its busy flag and reload
+  // always complete).
+  template <typename T>
+  Task<T> held(Task<T> work) {
+    return held_in(scope_, std::move(work));
+  }
 
   const StockNodes& roots() const noexcept { return roots_; }
   bool tree_loading() const noexcept { return tree_loading_; }
@@ -126,6 +164,13 @@ class WsStockListController : public MyController {
 
  private:
   using StockRequest = std::function<Task<std::string>(WsStocksUseCases&)>;
+  // A booking for the acting user; none: a single entry, no batch answer.
+  using Booking =
+      std::function<Task<std::optional<MoveProductResult>>(WsStocksUseCases&, std::string user_id)>;
+  Task<bool> run_booking(Booking booking, std::string warning_key, std::string done_key,
+                         std::string failed_key);
+  Task<bool> book_csv(bool inventory, std::vector<std::uint8_t> bytes,
+                      std::optional<std::vector<std::string>> document_ids, std::string stock_id);
   Task<bool> run_stock_operation(StockRequest request, std::string done_key, std::string failed_key,
                                  std::optional<std::string> deleted_id = std::nullopt);
   // The node's next level, with its loading flag on meanwhile; the failure, if any.

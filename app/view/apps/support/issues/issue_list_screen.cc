@@ -71,26 +71,14 @@ IssuesTableBox::IssuesTableBox(IssueListController& controller, Glib::RefPtr<Gtk
   show_all();
 }
 
-IssuesTableBox::~IssuesTableBox() {
-  after_frame_.disconnect();
-}
+IssuesTableBox::~IssuesTableBox() = default;
 
 std::string IssuesTableBox::counter_text() const {
   return std::to_string(controller_.filtered_items().size()) + " / " + std::to_string(controller_.total());
 }
 
 void IssuesTableBox::rebuild() {
-  if (customizer_) {
-    const ThemeMode mode = customizer_->theme();
-    if (seen_mode_ && *seen_mode_ != mode && !after_frame_.connected()) {
-      // The grid takes its colours when it is built: once more after this frame.
-      after_frame_ = Glib::signal_idle().connect([this] {
-        rebuild();
-        return false;
-      });
-    }
-    seen_mode_ = mode;
-  }
+  if (customizer_) theme_watch_.check(customizer_->theme(), [this] { rebuild(); });
 
   const bool admin = controller_.admin_mode();
   shown_ = controller_.filtered_items();

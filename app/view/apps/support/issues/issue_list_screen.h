@@ -19,6 +19,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/theme/theme_customizer.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
+#include "app/helpers/widgets/generic_table/theme_mode_watch.h"
 #include "app/helpers/widgets/my_text.h"
 
 namespace app {
@@ -51,13 +52,12 @@ class IssuesTableBox : public Gtk::Box {
   Glib::RefPtr<Gtk::EntryBuffer> search_;
   std::function<void(UserIssue)> open_;
   ThemeCustomizer* customizer_;
-  std::optional<ThemeMode> seen_mode_;
   std::vector<UserIssue> shown_;
   Gtk::Box counter_box_{Gtk::ORIENTATION_HORIZONTAL, 4};
   Gtk::Label counter_;
   Gtk::Spinner progress_;
   std::unique_ptr<GenericTable> table_;
-  sigc::connection after_frame_;
+  ThemeModeWatch theme_watch_;
 };
 
 // The page inside the frame over one controller.

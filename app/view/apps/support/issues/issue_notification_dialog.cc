@@ -1,8 +1,5 @@
 #include "app/view/apps/support/issues/issue_notification_dialog.h"
 
-#include <chrono>
-#include <cstdio>
-
 #include "app/controller/apps/support/issues/issue_labels.h"
 #include "app/controller/apps/support/issues/issue_roles.h"
 #include "app/di/service_locator.h"
@@ -10,27 +7,15 @@
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/my_text.h"
-#include "app/helpers/widgets/picker_dialogs.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/view/notifications/broadcast_form_fields.h"
 
 namespace app {
 namespace {
 
-MyText* caption(const char* key) {
-  auto* label = Gtk::make_managed<MyText>(UiText::key(key), MyTextOptions{.font_weight = 600});
-  label->set_xalign(0);
-  return label;
-}
-
 void show_error_key(const std::string& key) {
   auto& l = ServiceLocator::instance();
   if (l.is_registered<AppTooltipNotifier>()) l.get<AppTooltipNotifier>().show_error_text(tr(TrKey(key)));
-}
-
-CalendarDate date_of(const DateTime& t) {
-  const CivilTime c = civil_time(t.to_local());
-  return CalendarDate{static_cast<int>(c.year), c.month, c.day};
 }
 
 }  // namespace
@@ -48,7 +33,7 @@ IssueNotificationDialogContent::IssueNotificationDialogContent(std::string issue
   const bool with_ids = ServiceLocator::instance().is_registered<BroadcastUserPicker>();
   targets_ = broadcast_target_options(root, with_ids);
 
-  pack_start(*caption("issue_create_notification_subject"), Gtk::PACK_SHRINK);
+  pack_start(*broadcast_form_label(UiText::key("issue_create_notification_subject")), Gtk::PACK_SHRINK);
   subject_ = std::make_unique<QuenloTextField>(
       QuenloTextFieldOptions{.controller = std::make_shared<TextController>(form_.subject),
                              .on_changed = [this](const std::string& text) { form_.subject = text; }});
@@ -59,25 +44,24 @@ IssueNotificationDialogContent::IssueNotificationDialogContent(std::string issue
   body_ = std::make_unique<BroadcastMarkdownField>(UiText::key("issue_create_notification_body"), body);
   pack_start(*body_, Gtk::PACK_SHRINK);
 
-  pack_start(*caption("admin_broadcast_target"), Gtk::PACK_SHRINK);
-  for (const auto& t : targets_) target_.append(t, tr(TrKey(broadcast_target_option_key(t))));
-  target_.set_active_id(form_.target);
-  target_.signal_changed().connect([this] {
-    form_.set_target(target_.get_active_id());
-    refresh();
-  });
-  pack_start(target_, Gtk::PACK_SHRINK);
+  target_ =
+      Gtk::make_managed<BroadcastSelectField>(UiText::key("admin_broadcast_target"), form_.target, targets_,
+                                              broadcast_target_option_label, [this](const std::string& t) {
+                                                form_.set_target(t);
+                                                refresh();
+                                              });
+  pack_start(*target_, Gtk::PACK_SHRINK);
   users_.signal_clicked().connect([this] { scope_.spawn(pick_users()); });
   users_.set_no_show_all(true);
   pack_start(users_, Gtk::PACK_SHRINK);
 
-  schedule_.set_label(tr("admin_broadcast_schedule"));
-  schedule_.set_active(form_.schedule);
-  schedule_.signal_toggled().connect([this] {
-    form_.schedule = schedule_.get_active();
-    refresh();
-  });
-  pack_start(schedule_, Gtk::PACK_SHRINK);
+  schedule_ = Gtk::make_managed<BroadcastLabeledCheckbox>(form_.schedule, tr("admin_broadcast_schedule"),
+                                                          [this](bool on) {
+                                                            form_.schedule = on;
+                                                            refresh();
+                                                          });
+  schedule_->set_halign(Gtk::ALIGN_START);
+  pack_start(*schedule_, Gtk::PACK_SHRINK);
   send_at_.signal_clicked().connect([this] { scope_.spawn(pick_send_time()); });
   send_at_.set_no_show_all(true);
   pack_start(send_at_, Gtk::PACK_SHRINK);
@@ -91,6 +75,7 @@ IssueNotificationDialogContent::IssueNotificationDialogContent(std::string issue
 IssueNotificationDialogContent::~IssueNotificationDialogContent() = default;
 
 void IssueNotificationDialogContent::refresh() {
+  schedule_->set_value(form_.schedule);
   users_.set_visible(form_.target == "ids");
   users_.set_label(
       tr("admin_broadcast_users_selected", {{"count", static_cast<std::int64_t>(form_.picked.size())}}));
@@ -126,23 +111,10 @@ Task<void> IssueNotificationDialogContent::run_save() {
 }
 
 Task<void> IssueNotificationDialogContent::pick_send_time() {
-  const auto now = std::chrono::system_clock::now();
-  const DateTime suggested =
-      form_.send_at ? *form_.send_at : DateTime::from_time_point(now + std::chrono::hours(1));
-  CalendarLimits limits;
-  limits.first = date_of(DateTime::from_time_point(now));
-  limits.last = date_of(DateTime::from_time_point(now + std::chrono::seconds(31'536'000)));
-  auto ask_date = show_app_date_picker(*this, date_of(suggested), limits);
-  std::optional<CalendarDate> date = co_await std::move(ask_date);
-  if (!date) co_return;
-  const CivilTime at = civil_time(suggested.to_local());
-  auto ask_time = show_app_time_picker(*this, TimeOfDay{at.hour, at.minute});
-  std::optional<TimeOfDay> time = co_await std::move(ask_time);
-  if (!time) co_return;
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:00", date->year, date->month, date->day,
-                time->hour, time->minute);
-  form_.send_at = parse_iso_date_time(text);
+  auto pick = pick_broadcast_send_at(*this, form_.send_at);
+  std::optional<DateTime> at = co_await std::move(pick);
+  if (!at) co_return;
+  form_.send_at = at;
   refresh();
 }
 

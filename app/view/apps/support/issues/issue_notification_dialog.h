@@ -7,8 +7,6 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/checkbutton.h>
-#include <gtkmm/comboboxtext.h>
 
 #include <functional>
 #include <memory>
@@ -24,6 +22,8 @@ namespace app {
 
 class QuenloTextField;
 class BroadcastMarkdownField;
+class BroadcastSelectField;
+class BroadcastLabeledCheckbox;
 
 using IssueNotificationSubmit = std::function<Task<bool>(CreateBroadcastInput input)>;
 
@@ -36,8 +36,8 @@ class IssueNotificationDialogContent : public Gtk::Box {
   IssueNotificationForm& form() noexcept { return form_; }
   QuenloTextField& subject_field() noexcept { return *subject_; }
   BroadcastMarkdownField& body_field() noexcept { return *body_; }
-  Gtk::ComboBoxText& target_box() noexcept { return target_; }
-  Gtk::CheckButton& schedule_box() noexcept { return schedule_; }
+  BroadcastSelectField& target_field() noexcept { return *target_; }
+  BroadcastLabeledCheckbox& schedule_box() noexcept { return *schedule_; }
   Gtk::Button& send_at_button() noexcept { return send_at_; }
   Gtk::Button& users_button() noexcept { return users_; }
   FormPrimaryButton& save_button() noexcept { return save_; }
@@ -55,9 +55,9 @@ class IssueNotificationDialogContent : public Gtk::Box {
   std::vector<std::string> targets_;
   std::unique_ptr<QuenloTextField> subject_;
   std::unique_ptr<BroadcastMarkdownField> body_;
-  Gtk::ComboBoxText target_;
+  BroadcastSelectField* target_ = nullptr;
   Gtk::Button users_;
-  Gtk::CheckButton schedule_;
+  BroadcastLabeledCheckbox* schedule_ = nullptr;
   Gtk::Button send_at_;
   FormPrimaryButton save_;
   FormOutlinedButton cancel_;

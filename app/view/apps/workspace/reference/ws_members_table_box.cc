@@ -2,7 +2,8 @@
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/admin/catalog_table_boxes.h"
-#include "app/helpers/widgets/admin/paged_list_hooks.h"
+#include "app/helpers/widgets/admin/catalog_table_hooks.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 
 namespace app {
 namespace {
@@ -11,15 +12,18 @@ constexpr TableColor kOnline = TableColor::hex(0x2E7D32);
 constexpr TableColor kOffline = TableColor::hex(0xDC3545);
 
 std::vector<TableColumn> member_columns() {
-  TableColumn status = catalog_text_column("status", "status", 120, 80);
+  TableColumn status = table_text_column("status", "status", 120, 80);
   status.renderer = TextCell{[](const TableCellContext& cell) -> std::optional<TableCellText> {
     const bool online = cell.row.text("status") == "online";
     return TableCellText{online ? tr("ws_status_online") : tr("ws_status_offline"),
                          online ? kOnline : kOffline, 600};
   }};
-  return {catalog_text_column("name", "name", 200, 140),
-          catalog_text_column("email", "email_address", 250, 160),
-          catalog_text_column("role", "ws_role", 160, 100), std::move(status)};
+  return {table_text_column("name", "name", 200, 140), table_text_column("email", "email_address", 250, 160),
+          table_text_column("role", "ws_role", 160, 100), std::move(status)};
+}
+
+TableRow member_row(const WsMembersController&, const WorkspaceMember& member) {
+  return ws_member_row(member);
 }
 
 }  // namespace
@@ -45,8 +49,7 @@ ServerPagedTableSetup WsMembersTableBox::setup(WsMembersController& c, Glib::Ref
   s.table_id = kTableId;
   s.filter_buffer = std::move(filter);
   s.columns = &member_columns;
-  s.hooks =
-      paged_list_hooks<WsMembersController, WorkspaceMember>(c, &ws_member_row, "root.users_list.failed");
+  s.hooks = catalog_hooks<WsMembersController, WorkspaceMember>(c, &member_row, "root.users_list.failed");
   s.on_row_activated = [&c, on_open = std::move(on_open)](const TableRow& row) {
     if (!row.key || row.key->empty() || !on_open) return;
     if (const WorkspaceMember* member = c.find(*row.key)) on_open(*member);

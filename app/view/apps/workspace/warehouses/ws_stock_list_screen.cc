@@ -6,12 +6,14 @@
 #include <cmath>
 
 #include "app/controller/apps/workspace/journal/journal_stock_quantity.h"
+#include "app/controller/apps/workspace/warehouses/stock_operations.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/app_page_header.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/helpers/widgets/journal/product_journal_dialog.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/stock/stock_edit_dialogs.h"
@@ -28,16 +30,6 @@ constexpr const char* kBlue = "#1E88E5";
 constexpr const char* kAmber = "#FFB300";
 constexpr const char* kOrange = "#FB8C00";
 constexpr const char* kRed = "#E53935";
-
-TableColumn text_column(std::string field, const char* title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = title_key ? tr(TrKey(title_key)) : std::string();
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
-}
 
 std::string unit_name(const StockProductEntry& line) {
   return line.product_units ? line.product_units->base.name : std::string();
@@ -73,12 +65,15 @@ StockSplit split_panel_heights(double height, double share) {
 // --- StockProductsPanel ----------------------------------------------------------
 
 StockProductsPanel::StockProductsPanel(WsStockListController& controller, LocalStorage* storage,
-                                       std::function<void(const StockProductEntry&)> open_journal)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), open_journal_(std::move(open_journal)) {
+                                       std::function<void(const StockProductEntry&)> open_journal,
+                                       StockProductOperations operations)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      controller_(controller),
+      open_journal_(std::move(open_journal)),
+      operations_(std::move(operations)) {
   table_ = storage ? std::make_unique<GenericTable>(*storage) : std::make_unique<GenericTable>(nullptr);
   const auto button = [this](const char* icon, const char* color, const char* key) {
     auto* b = Gtk::make_managed<StockToolbarButton>(icon, color, tr(TrKey(key)));
-    // The product operations come with their dialogs; until then they stay off.
     b->set_action(nullptr);
     buttons_.pack_start(*b, Gtk::PACK_SHRINK);
     return b;
@@ -99,6 +94,26 @@ StockProductsPanel::StockProductsPanel(WsStockListController& controller, LocalS
   pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
   rebuild();
   show_all();
+}
+
+void StockProductsPanel::update_operations() {
+  const bool busy = controller_.busy();
+  const bool one_stock = controller_.balances_stock().has_value();
+  const bool ticked = !controller_.ticked_products().empty();
+  const auto set = [](StockToolbarButton* button, bool on, const std::function<void()>& run) {
+    button->set_action(on && run ? run : std::function<void()>());
+  };
+  set(add_, one_stock && !ticked && !busy, operations_.add);
+  set(transfer_, one_stock && ticked && !busy, operations_.transfer);
+  set(inventory_, one_stock && ticked && !busy, operations_.inventory);
+  set(save_, ticked, operations_.save);
+  set(add_csv_, one_stock && !ticked && !busy, operations_.add_csv);
+  set(inventory_csv_, one_stock && !ticked && !busy, operations_.inventory_csv);
+}
+
+std::vector<StockProductEntry> StockProductsPanel::ticked_lines() const {
+  const auto& ticked = controller_.ticked_products();
+  return ticked_stock_lines(controller_.products(), std::vector<std::string>(ticked.begin(), ticked.end()));
 }
 
 std::string StockProductsPanel::count_text() const {
@@ -123,12 +138,12 @@ void StockProductsPanel::rebuild() {
 
   std::vector<TableColumn> columns;
   columns.push_back(TableColumn::check_column());
-  columns.push_back(text_column("name", "admin_product_name", 200, 120));
-  columns.push_back(text_column("model", "ws_stock_col_model", 150, 100));
-  columns.push_back(text_column("article", "admin_product_article", 130, 90));
-  columns.push_back(text_column("manufacturer", "admin_product_manufacturer", 160, 100));
-  columns.push_back(text_column("unit", "ws_stock_col_unit", 90, 60));
-  columns.push_back(text_column("balance", "ws_stock_quantity", 110, 80));
+  columns.push_back(table_text_column("name", "admin_product_name", 200, 120));
+  columns.push_back(table_text_column("model", "ws_stock_col_model", 150, 100));
+  columns.push_back(table_text_column("article", "admin_product_article", 130, 90));
+  columns.push_back(table_text_column("manufacturer", "admin_product_manufacturer", 160, 100));
+  columns.push_back(table_text_column("unit", "ws_stock_col_unit", 90, 60));
+  columns.push_back(table_text_column("balance", "ws_stock_quantity", 110, 80));
 
   static const auto fields =
       TableFields::make({"check", "name", "model", "article", "manufacturer", "unit", "balance"});
@@ -144,6 +159,7 @@ void StockProductsPanel::rebuild() {
     rows->push_back(std::move(row));
   }
   count_.set_text(count_text());
+  update_operations();
 
   GenericTableParams p;
   p.table_id = kTableId;
@@ -201,9 +217,11 @@ void StockProductsPanel::on_cell(const TableActiveCellEvent& event) {
 
 // --- WsStockListPage ----------------------------------------------------------------
 
-WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage* storage)
+WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage* storage,
+                                 AppearanceNotifier* appearance)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 24),
       controller_(controller),
+      appearance_(appearance ? *appearance : own_appearance_),
       create_("list-add-symbolic", kGreen, tr("ws_stock_create")),
       move_("go-jump-symbolic", kBlue, tr("ws_stock_move")),
       edit_("document-edit-symbolic", kAmber, tr("ws_stock_edit")),
@@ -238,8 +256,8 @@ WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage
                  "border-radius: 8px; border: 1px solid alpha(currentColor, 0.12); padding: 8px;");
 
   products_ = std::make_unique<StockProductsPanel>(
-      controller_, storage,
-      [this](const StockProductEntry& line) { scope_.spawn(journal_flow(this, line)); });
+      controller_, storage, [this](const StockProductEntry& line) { scope_.spawn(journal_flow(this, line)); },
+      product_operations());
   paned_.pack1(tree_card_, true, false);
   paned_.pack2(*products_, true, false);
   paned_.set_wide_handle(true);
@@ -270,6 +288,16 @@ WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage
 
 WsStockListPage::~WsStockListPage() {
   updates_.disconnect();
+  scope_.cancel_all();
+  if (catalogue_) catalogue_->on_close();
+}
+
+ProductListController& WsStockListPage::catalogue() {
+  if (!catalogue_) {
+    catalogue_ = std::make_unique<ProductListController>(appearance_);
+    catalogue_->on_init();
+  }
+  return *catalogue_;
 }
 
 void WsStockListPage::apply_split() {
@@ -344,6 +372,7 @@ void WsStockListPage::update_toolbar() {
   block_.set_look(blocked ? "changes-allow-symbolic" : "changes-prevent-symbolic", blocked ? kGreen : kOrange,
                   tr(TrKey(blocked ? "ws_stock_unblock" : "ws_stock_block")));
   block_.set_action(can ? std::function<void()>([this] { toggle_block(); }) : nullptr);
+  if (products_) products_->update_operations();
 }
 
 Task<void> WsStockListPage::run_bool(Task<bool> task) {
@@ -480,7 +509,7 @@ WsStockListScreen::WsStockListScreen(FrameContext& frame)
       })) {
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
-  page_ = std::make_unique<WsStockListPage>(controller_, storage);
+  page_ = std::make_unique<WsStockListPage>(controller_, storage, &frame.customizer.notifier());
   layout_ = std::make_unique<Layout>(frame, *page_);
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();

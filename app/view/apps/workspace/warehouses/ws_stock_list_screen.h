@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/controller/apps/admin/product_list_controller.h"
 #include "app/controller/apps/workspace/warehouses/ws_stock_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
@@ -36,6 +37,16 @@ struct StockSplit {
 };
 StockSplit split_panel_heights(double height, double tree_share);
 
+// The handlers of the balances panel's product-operation buttons.
+struct StockProductOperations {
+  std::function<void()> add;
+  std::function<void()> transfer;
+  std::function<void()> inventory;
+  std::function<void()> save;
+  std::function<void()> add_csv;
+  std::function<void()> inventory_csv;
+};
+
 // What the tree card shows for the height inside it: nothing below 8, the
 // toolbar alone scaled down to fit below 48, the toolbar alone below 68,
 // else the toolbar and the tree below it.
@@ -46,15 +57,23 @@ TreeCardContent tree_card_content(int inner_height);
 double tree_toolbar_scale(int inner_height, int inner_width);
 
 // The balances panel: the caption naming whose balances these are, the
-// product-operation buttons and the "ws_stock_products_v2" table.
+// product-operation buttons and the "ws_stock_products_v2" table. The
+// operations act on the one stock whose balances are shown: a receipt and
+// the CSV imports while no row is ticked, a transfer and an inventory of the
+// ticked rows; saving the ticked rows needs no stock.
 class StockProductsPanel : public Gtk::Box {
  public:
   static constexpr const char* kTableId = "ws_stock_products_v2";
 
   StockProductsPanel(WsStockListController& controller, LocalStorage* storage,
-                     std::function<void(const StockProductEntry&)> open_journal);
+                     std::function<void(const StockProductEntry&)> open_journal,
+                     StockProductOperations operations = {});
 
   void rebuild();
+  // The buttons follow the controller's stock, ticks and busy flag.
+  void update_operations();
+  // The ticked balance lines, in list order.
+  std::vector<StockProductEntry> ticked_lines() const;
   GenericTable& table() noexcept { return *table_; }
   MyText& caption() noexcept { return caption_; }
   const std::vector<StockProductEntry>& shown() const noexcept { return shown_; }
@@ -69,6 +88,7 @@ class StockProductsPanel : public Gtk::Box {
 
   WsStockListController& controller_;
   std::function<void(const StockProductEntry&)> open_journal_;
+  StockProductOperations operations_;
   std::string filter_;
   Glib::RefPtr<Gtk::EntryBuffer> filter_buffer_ = Gtk::EntryBuffer::create();
   std::vector<StockProductEntry> shown_;
@@ -87,7 +107,9 @@ class StockProductsPanel : public Gtk::Box {
 
 class WsStockListPage : public Gtk::Box {
  public:
-  WsStockListPage(WsStockListController& controller, LocalStorage* storage);
+  // `appearance`: the frame's (none: the page keeps its own).
+  WsStockListPage(WsStockListController& controller, LocalStorage* storage,
+                  AppearanceNotifier* appearance = nullptr);
   ~WsStockListPage() override;
 
   Gtk::Button& refresh_button() noexcept { return refresh_; }
@@ -107,6 +129,12 @@ class WsStockListPage : public Gtk::Box {
   TreeCardContent tree_card_shows() const noexcept { return card_content_; }
   // The tree's row of a stock, if shown.
   StockTreeTile* tile(const std::string& stock_id);
+  // What the panel's buttons run.
+  void start_add_product();
+  void start_inventory();
+  void start_transfer();
+  void start_save_csv();
+  void start_import_csv(bool inventory);
 
  private:
   void rebuild_tree();
@@ -124,9 +152,29 @@ class WsStockListPage : public Gtk::Box {
   static Task<void> move_flow(WsStockListPage* self, Stock stock);
   static Task<void> delete_flow(WsStockListPage* self, Stock stock);
   static Task<void> journal_flow(WsStockListPage* self, StockProductEntry line);
+  static Task<void> add_product_flow(WsStockListPage* self);
+  // The product search's "add": the product form, then the new product
+  // read back (none: the search reloads its first page).
+  static Task<std::optional<Product>> create_product_flow(WsStockListPage* self);
+  static Task<bool> submit_new_product(ProductListController* catalogue,
+                                       std::shared_ptr<std::optional<std::string>> created,
+                                       NewProduct product);
+  ProductListController& catalogue();
+  static Task<void> quantities_flow(WsStockListPage* self, bool inventory);
+  static Task<bool> transfer_to_picked(WsStockListPage* self, StockQuantities items,
+                                       std::optional<std::string> note,
+                                       std::optional<std::vector<std::string>> document_ids);
+  static Task<void> save_csv_flow(WsStockListPage* self);
+  static Task<void> import_csv_flow(WsStockListPage* self, bool inventory);
+  StockProductOperations product_operations();
   static Task<void> run_bool(Task<bool> task);
 
   WsStockListController& controller_;
+  AppearanceNotifier own_appearance_;
+  AppearanceNotifier& appearance_;
+  // Creates products from the receipt as the catalogue does (its
+  // manufacturer first made known to the workspace); never shown.
+  std::unique_ptr<ProductListController> catalogue_;
   Gtk::Box trailing_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Button refresh_;
   Gtk::Paned paned_{Gtk::ORIENTATION_VERTICAL};

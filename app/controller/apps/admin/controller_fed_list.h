@@ -1,0 +1,213 @@
+// The controller half of the administrators' lists that keep every loaded
+// page in memory and narrow it locally (broadcasts, broadcast templates,
+// the administrators' inbox): the loaded items in server order, the
+// selection by row key, the paging, the local search text and the three
+// flags that guard the actions. The filter text never goes to the server.
+// The table half is `ControllerFedTableBox`; see docs/admin-tables.md.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/controller/my_controller.h"
+#include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/domain/entities/page.h"
+
+namespace app {
+
+// What the table box reads and calls without knowing the item type.
+class ControllerFedListBase : public MyController {
+ public:
+  ControllerFedListBase(AppearanceNotifier& appearance, std::string table_region, std::string toolbar_region)
+      : MyController(appearance),
+        table_region_(std::move(table_region)),
+        toolbar_region_(std::move(toolbar_region)) {}
+
+  void on_theme_changed() override { update({toolbar_region_, table_region_}); }
+
+  virtual Task<void> load_first(bool silent = false) = 0;
+  virtual Task<void> load_more() = 0;
+  // The keys of the rows the list's filters and the search let through.
+  virtual std::vector<std::string> filtered_keys() const = 0;
+  virtual bool has_item(const std::string& key) const = 0;
+
+  // The view's actions: run in the controller's own scope.
+  void start_load_first() { scope_.spawn(load_first(false)); }
+  void start_load_more() { scope_.spawn(load_more()); }
+
+  void set_search_query(std::string text) {
+    search_ = std::move(text);
+    update_table();
+  }
+  void set_selected(const std::string& key, bool selected) {
+    if (selected)
+      selected_.insert(key);
+    else
+      selected_.erase(key);
+    update_all();
+  }
+  // Only the rows shown: selected rows that the filters hide stay as they are.
+  void select_all_filtered() {
+    for (auto& key : filtered_keys()) selected_.insert(std::move(key));
+    update_all();
+  }
+  void deselect_all_filtered() {
+    for (const auto& key : filtered_keys()) selected_.erase(key);
+    update_all();
+  }
+
+  bool has_selected() const noexcept { return !selected_.empty(); }
+  std::size_t selected_count() const noexcept { return selected_.size(); }
+  bool is_selected(const std::string& key) const { return selected_.count(key) > 0; }
+  const std::set<std::string>& selected_keys() const noexcept { return selected_; }
+
+  bool loading() const noexcept { return loading_; }
+  bool loading_more() const noexcept { return loading_more_; }
+  bool busy() const noexcept { return busy_; }
+  // Loading, loading more or an action: the screen's controls wait.
+  bool any_flag() const noexcept { return loading_ || loading_more_ || busy_; }
+  const std::string& search_query() const noexcept { return search_; }
+  std::int64_t page() const noexcept { return page_; }
+  std::int64_t total() const noexcept { return total_; }
+  std::int64_t total_pages() const noexcept { return total_pages_; }
+  bool has_more() const noexcept { return page_ < total_pages_; }
+  std::int64_t selection_epoch() const noexcept { return selection_epoch_; }
+  const std::string& table_region() const noexcept { return table_region_; }
+  const std::string& toolbar_region() const noexcept { return toolbar_region_; }
+
+ protected:
+  void update_all() { update({table_region_, toolbar_region_}); }
+  void update_table() { update({table_region_}); }
+  // Empties the selection and tells the table to drop its own ticks.
+  void clear_selection() {
+    selected_.clear();
+    ++selection_epoch_;
+  }
+  // An action starts and ends with these, whatever its outcome.
+  void begin_action() {
+    busy_ = true;
+    update_all();
+  }
+  void end_action() {
+    busy_ = false;
+    update_all();
+  }
+
+  std::set<std::string> selected_;
+  bool loading_ = false;
+  bool loading_more_ = false;
+  bool busy_ = false;
+  std::string search_;
+  std::int64_t page_ = 0;
+  std::int64_t total_ = 0;
+  std::int64_t total_pages_ = 0;
+  std::int64_t selection_epoch_ = 0;
+
+ private:
+  std::string table_region_;
+  std::string toolbar_region_;
+
+ protected:
+  UiScope scope_;  // last: dies first
+};
+
+template <typename Item>
+class ControllerFedList : public ControllerFedListBase {
+ public:
+  // One page as the list's source answers it.
+  using Page = Paginated<Item>;
+  using ControllerFedListBase::ControllerFedListBase;
+
+  Task<void> load_first(bool silent = false) override { return run_load_first(this, silent); }
+  Task<void> load_more() override { return run_load_more(this); }
+
+  const std::vector<Item>& items() const noexcept { return items_; }
+  // The items the list's own filters and then the search let through.
+  std::vector<Item> filtered_items() const {
+    std::vector<Item> out;
+    for (const Item& item : items_)
+      if (passes_own_filters(item) && matches_search(item, search_)) out.push_back(item);
+    return out;
+  }
+  std::vector<std::string> filtered_keys() const override {
+    std::vector<std::string> keys;
+    for (const Item& item : filtered_items()) keys.push_back(key_of(item));
+    return keys;
+  }
+  const Item* find_by_key(const std::string& key) const {
+    for (const Item& item : items_)
+      if (key_of(item) == key) return &item;
+    return nullptr;
+  }
+  bool has_item(const std::string& key) const override { return find_by_key(key) != nullptr; }
+
+  virtual std::string key_of(const Item& item) const = 0;
+
+ protected:
+  virtual bool passes_own_filters(const Item&) const { return true; }
+  virtual bool matches_search(const Item& item, const std::string& query) const = 0;
+  // False: the list's filters let nothing through, so nothing is asked.
+  virtual bool can_fetch() const { return true; }
+  virtual Task<Page> fetch_page(std::int64_t page) = 0;
+  // Failures with the fallback "common.unknown_error".
+  virtual void report_error(std::exception_ptr error) = 0;
+
+  std::vector<Item> items_;
+
+ private:
+  static Task<void> run_load_first(ControllerFedList* self, bool silent) {
+    if (!silent) {
+      self->loading_ = true;
+      self->update_all();
+    }
+    if (!self->can_fetch()) {
+      self->items_.clear();
+      self->total_ = 0;
+      self->total_pages_ = 0;
+      self->page_ = 1;
+      self->selected_.clear();
+    } else {
+      try {
+        auto call = self->fetch_page(1);
+        Page page = co_await std::move(call);
+        self->items_ = std::move(page.items);
+        self->total_ = page.total;
+        self->total_pages_ = page.total_pages;
+        self->page_ = page.page;
+        std::erase_if(self->selected_, [self](const std::string& key) { return !self->has_item(key); });
+      } catch (...) {
+        if (!silent) self->report_error(std::current_exception());
+      }
+    }
+    self->loading_ = false;
+    self->update_all();
+  }
+
+  static Task<void> run_load_more(ControllerFedList* self) {
+    if (self->loading_ || self->loading_more_ || !self->has_more() || !self->can_fetch()) co_return;
+    self->loading_more_ = true;
+    self->update_table();
+    try {
+      auto call = self->fetch_page(self->page_ + 1);
+      Page page = co_await std::move(call);
+      std::set<std::string> seen;
+      for (const Item& item : self->items_) seen.insert(self->key_of(item));
+      for (Item& item : page.items)
+        if (seen.insert(self->key_of(item)).second) self->items_.push_back(std::move(item));
+      self->total_ = page.total;
+      self->total_pages_ = page.total_pages;
+      self->page_ = page.page;
+    } catch (...) {
+      self->report_error(std::current_exception());
+    }
+    self->loading_more_ = false;
+    self->update_table();
+  }
+};
+
+}  // namespace app

@@ -1,0 +1,205 @@
+#include "app/controller/apps/admin/user_audit_controller.h"
+
+#include <stdexcept>
+
+#include "app/di/service_locator.h"
+#include "app/domain/usecases/root_use_cases.h"
+#include "app/helpers/services/legal/legal_documents.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/utils/validators/my_string_utils.h"
+#include "app/helpers/utils/validators/unicode_text.h"
+#include "app/utils/text/ascii_text.h"
+
+namespace app {
+namespace {
+
+std::string lower(const std::optional<std::string>& text) {
+  return text ? ascii_lower(*text) : std::string();
+}
+
+std::string kind_label(const std::string& kind) {
+  if (kind == "self") return tr("admin_audit_kind_self");
+  if (kind == "by_admin") return tr("admin_audit_kind_admin");
+  return kind;
+}
+
+}  // namespace
+
+UserAuditController::UserAuditController(AppearanceNotifier& appearance, RootUseCases* root,
+                                         CatalogNotices notices, Clock& clock)
+    : MyController(appearance), root_(root), notices_(std::move(notices)), clock_(clock) {}
+
+void UserAuditController::on_init() {
+  auto& l = ServiceLocator::instance();
+  if (!root_ && l.is_registered<RootUseCases>()) root_ = &l.get<RootUseCases>();
+  MyController::on_init();
+  scope_.spawn(load_deleted());
+}
+
+void UserAuditController::on_close() {
+  debounce_.reset();
+  scope_.cancel_all();
+  MyController::on_close();
+}
+
+RootUseCases& UserAuditController::root() {
+  if (!root_) throw std::logic_error("The administrators' service is not available.");
+  return *root_;
+}
+
+void UserAuditController::show(std::exception_ptr error) {
+  if (notices_.error) notices_.error(error, "common.unknown_error");
+}
+
+std::string UserAuditController::format_time(const std::optional<DateTime>& time) {
+  return format_legal_date_time(time);
+}
+
+std::vector<DeletedUserRecord> UserAuditController::visible_deleted() const {
+  const std::string query = ascii_lower(filter_);
+  if (query.empty() || query.find('@') != std::string::npos) return deleted_;
+  std::vector<DeletedUserRecord> out;
+  for (const auto& r : deleted_) {
+    for (const std::string& field : {ascii_lower(r.user_id), ascii_lower(r.deletion_kind), lower(r.reason),
+                                     lower(r.deleted_by), lower(r.deleted_by_email)}) {
+      if (field.find(query) != std::string::npos) {
+        out.push_back(r);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<UserAuditRow> UserAuditController::rows() const {
+  std::vector<UserAuditRow> out;
+  if (!search_mode_) {
+    for (const auto& r : visible_deleted()) {
+      out.push_back(UserAuditRow{r.user_id, kind_label(r.deletion_kind), format_time(r.deleted_at),
+                                 r.reason.value_or(""), r.actor_label(), "", "", ""});
+    }
+    return out;
+  }
+  for (const auto& m : matches_) {
+    const DeletedUserRecord* record = nullptr;
+    for (const auto& r : deleted_) {
+      if (r.user_id == m.user_id) record = &r;
+    }
+    std::string kind;
+    if (m.deletion_kind && !m.deletion_kind->empty()) {
+      kind = kind_label(*m.deletion_kind);
+    } else if (record) {
+      kind = kind_label(record->deletion_kind);
+    } else if (m.state == "active") {
+      kind = tr("admin_status_active");
+    } else if (m.state == "anonymized") {
+      kind = tr("admin_status_deleted");
+    } else {
+      kind = m.state;
+    }
+    std::string reason = m.reason ? text::trim(*m.reason) : std::string();
+    if (reason.empty() && record) reason = record->reason.value_or("");
+    out.push_back(UserAuditRow{
+        m.user_id, kind, format_time(m.deleted_at), reason, m.actor_label(), std::to_string(m.consents_count),
+        tr("admin_audit_billing_counts",
+           {{"tx", std::to_string(m.transactions_count)}, {"subs", std::to_string(m.subscriptions_count)}}),
+        std::to_string(m.journal_entries_count)});
+  }
+  return out;
+}
+
+Task<void> UserAuditController::load_deleted() {
+  loading_ = true;
+  update();
+  try {
+    auto list = root().list_deleted_users();
+    DeletedUsersPage page = co_await std::move(list);
+    deleted_ = std::move(page.items);
+  } catch (...) {
+    show(std::current_exception());
+  }
+  loading_ = false;
+  update();
+}
+
+void UserAuditController::on_filter_changed(std::string text) {
+  filter_ = std::move(text);
+  debounce_ = clock_.start_timer(kDebounce, [this] { apply_filter(); });
+}
+
+void UserAuditController::apply_filter() {
+  debounce_.reset();
+  const std::string query = text::trim(filter_);
+  if (MyStringUtils::is_email(query)) {
+    scope_.spawn(search_audit());
+    return;
+  }
+  const bool was_showing = search_mode_ || !matches_.empty();
+  search_mode_ = false;
+  matches_.clear();
+  // A partly typed address changes nothing on screen.
+  if (!was_showing && query.find('@') != std::string::npos) return;
+  update();
+}
+
+Task<void> UserAuditController::search_audit() {
+  const std::string query = text::trim(filter_);
+  if (query.empty()) co_return;
+  loading_ = true;
+  matches_.clear();
+  consents_.clear();
+  billing_.reset();
+  search_mode_ = false;
+  update();
+  try {
+    auto search = root().search_user_audit(query);
+    matches_ = co_await std::move(search);
+    search_mode_ = true;
+  } catch (...) {
+    show(std::current_exception());
+  }
+  loading_ = false;
+  update();
+}
+
+Task<void> UserAuditController::refresh() {
+  filter_.clear();
+  debounce_.reset();
+  search_mode_ = false;
+  matches_.clear();
+  co_await load_deleted();
+}
+
+Task<bool> UserAuditController::open_user(std::string user_id) {
+  consents_.clear();
+  billing_.reset();
+  journal_.clear();
+  std::exception_ptr failure;
+  try {
+    auto read = root().get_user_consents_root(user_id);
+    consents_ = co_await std::move(read);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    auto read = root().get_user_billing_root(user_id);
+    billing_ = co_await std::move(read);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    auto read = root().search_deletion_journal(user_id);
+    DeletionJournalPage page = co_await std::move(read);
+    journal_ = std::move(page.entries);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  update();
+  const bool nothing = consents_.empty() && journal_.empty() &&
+                       (!billing_ || (billing_->transactions.empty() && billing_->subscriptions.empty()));
+  if (!failure) co_return true;
+  show(failure);
+  co_return !nothing;
+}
+
+}  // namespace app

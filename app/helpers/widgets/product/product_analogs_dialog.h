@@ -1,0 +1,81 @@
+// The analogs of one product: the links saying that another product may
+// stand in for it at a ratio (optionally both ways, with a note). Members
+// with the manager role or above add one (picked with the product search)
+// and delete them; everyone else only reads. Opened from the product
+// catalogue and from the supply plans' substitutions:
+//
+//   co_await show_product_analogs_dialog(widget, ProductAnalogsOptions{product, listing});
+#pragma once
+
+#include <gtkmm/box.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/domain/entities/product.h"
+#include "app/helpers/widgets/modal_route.h"
+
+namespace app {
+
+class ProductsUseCases;
+struct CatalogNotices;
+
+struct ProductAnalogsOptions {
+  Product product;  // its id, name, model and article are used
+  // The analog picker's listing (as the product search takes it).
+  std::function<Task<PaginatedProducts>(int page, int limit, std::optional<std::string> search)>
+      list_products;
+  ProductsUseCases* use_cases = nullptr;  // default: the service locator's
+  std::function<bool()> can_write;        // default: a manager or above of the workspace
+};
+
+// The ratio as it is sent: trimmed, "," read as "."; none unless it is a
+// decimal number above 0.
+std::optional<std::string> normalized_analog_ratio(std::string_view typed);
+
+// The title of a link's row: the other product's model, else its article
+// (from `articles`), else its name.
+std::string analog_row_title(const ProductAnalog& analog, const std::map<std::string, std::string>& articles);
+
+Task<void> show_product_analogs_dialog(Gtk::Widget& context, ProductAnalogsOptions options);
+
+// The dialog's content (exposed for tests).
+class ProductAnalogsContent : public Gtk::Box {
+ public:
+  ProductAnalogsContent(DialogCloser dialog, ProductAnalogsOptions options);
+  ~ProductAnalogsContent() override;
+
+  const std::vector<ProductAnalog>& analogs() const { return analogs_; }
+  bool loading() const { return loading_; }
+  bool can_write() const { return can_write_; }
+  const std::map<std::string, std::string>& articles() const { return articles_; }
+  void add();
+  void remove(std::size_t index);
+
+ private:
+  static Task<void> load(ProductAnalogsContent* self);
+  static Task<void> load_articles(ProductAnalogsContent* self);
+  static Task<void> pick_and_add(ProductAnalogsContent* self);
+  static Task<void> confirm_delete(ProductAnalogsContent* self, ProductAnalog analog);
+  void rebuild();
+  Gtk::Widget* build_row(const ProductAnalog& analog);
+  ProductsUseCases& use_cases();
+
+  DialogCloser dialog_;
+  ProductAnalogsOptions options_;
+  bool can_write_ = false;
+  bool loading_ = true;
+  std::vector<ProductAnalog> analogs_;
+  std::set<std::string> deleting_;
+  std::map<std::string, std::string> articles_;
+  Gtk::Widget* body_ = nullptr;
+  UiScope scope_;  // last: dies first
+};
+
+}  // namespace app

@@ -1,0 +1,159 @@
+#include "app/view/apps/admin/promo_list_screen.h"
+
+#include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/storage/local_storage.h"
+#include "app/helpers/widgets/admin/promo_edit_dialog.h"
+#include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/kit_css.h"
+#include "app/view/layouts/frame_context.h"
+#include "app/view/layouts/layout.h"
+
+namespace app {
+
+AdminPromoListScreen::AdminPromoListScreen(FrameContext& frame)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame) {
+  auto& controller = frame.registry.find_or_put<PromoListController>(
+      [&frame] { return std::make_unique<PromoListController>(frame.customizer.notifier()); },
+      PromoListController::kTag);
+  auto& l = ServiceLocator::instance();
+  LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
+  page_ = std::make_unique<PromoListPage>(controller, frame.registry, &frame.customizer.notifier(), storage);
+  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.floating = &page_->create_button()});
+  pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+}
+
+AdminPromoListScreen::~AdminPromoListScreen() {
+  layout_.reset();
+  page_.reset();
+  frame_.registry.remove<PromoListController>(PromoListController::kTag);
+}
+
+PromoListPage::PromoListPage(PromoListController& controller, ControllerRegistry& registry,
+                             AppearanceNotifier* appearance, LocalStorage* storage)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), registry_(registry) {
+  PromoListController& c = controller_;
+  page_ = std::make_unique<CatalogListPage>(
+      "admin_promos", [&c] { c.spawn(c.load()); },
+      std::vector<CatalogListAction>{
+          {"media-playback-start-symbolic", "admin_bulk_activate", "#43A047",
+           [&c] {
+             c.spawn([](PromoListController* c) -> Task<void> {
+               co_await c->activate_batch(c->selected_keys());
+             }(&c));
+           }},
+          {"media-playback-pause-symbolic", "admin_bulk_deactivate", "#FB8C00",
+           [&c] {
+             c.spawn([](PromoListController* c) -> Task<void> {
+               co_await c->deactivate_batch(c->selected_keys());
+             }(&c));
+           }},
+          {"user-trash-symbolic", "admin_bulk_delete", "#DC3545", [this] { start_delete_selected(); }}});
+  PromoRowActions actions;
+  actions.edit = [this](PromoCode promo) { start_edit(std::move(promo)); };
+  actions.activate = [&c](PromoCode promo) {
+    c.spawn(
+        [](PromoListController* c, std::string id) -> Task<void> { co_await c->activate(id); }(&c, promo.id));
+  };
+  actions.deactivate = [&c](PromoCode promo) {
+    c.spawn([](PromoListController* c, std::string id) -> Task<void> { co_await c->deactivate(id); }(
+                                                           &c, promo.id));
+  };
+  actions.remove = [this](PromoCode promo) { start_delete(std::move(promo)); };
+  table_box_ =
+      std::make_unique<PromosTableBox>(controller_, filter_, std::move(actions), appearance, storage);
+  page_->set_table(*table_box_);
+
+  create_.set_image_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  create_.set_tooltip_text(tr("admin_promo_create"));
+  create_.set_size_request(56, 56);
+  create_.set_halign(Gtk::ALIGN_END);
+  create_.set_valign(Gtk::ALIGN_END);
+  create_.set_margin_end(44);
+  create_.set_margin_bottom(56);
+  set_widget_css(create_, "border-radius: 28px; background: #1E88E5; color: #FFFFFF;");
+  create_.signal_clicked().connect([this] { start_create(); });
+  create_.show();
+
+  updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
+    if (Controller::targets(ids, PromoListController::kToolbarRegion)) update_toolbar();
+    if (Controller::targets(ids, PromoListController::kTableRegion)) table_box_->rebuild();
+  });
+  update_toolbar();
+  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+}
+
+PromoListPage::~PromoListPage() {
+  updates_.disconnect();
+  scope_.cancel_all();
+  remove(*page_);
+  table_box_.reset();
+  page_.reset();
+}
+
+void PromoListPage::update_toolbar() {
+  page_->update(controller_.selected_count(), controller_.loading(), controller_.any_busy());
+}
+
+void PromoListPage::start_create() {
+  PromoListController& c = controller_;
+  auto on_save = [&c](PromoDialogValues v) {
+    PromoCodeDraft draft{v.code, v.discount_percent, v.source, v.valid_from, v.valid_until};
+    return c.held(c.create(std::move(draft)));
+  };
+  scope_.spawn(show_promo_edit_dialog(*this, std::move(on_save)));
+}
+
+void PromoListPage::start_edit(PromoCode promo) {
+  PromoListController& c = controller_;
+  // The dialog does not change the active flag: it goes back as it is.
+  auto on_save = [&c, id = promo.id, active = promo.is_active](PromoDialogValues v) {
+    PromoCodeChange change{id, v.discount_percent, active, v.source, v.valid_from, v.valid_until};
+    return c.held(c.save(std::move(change)));
+  };
+  scope_.spawn(show_promo_edit_dialog(*this, std::move(on_save), std::move(promo)));
+}
+
+Task<void> PromoListPage::delete_and_close(PromoListController* controller, std::string id,
+                                           DialogCloser closer) {
+  if (controller->is_busy(id)) co_return;
+  auto remove = controller->remove(id);
+  const bool deleted = co_await std::move(remove);
+  if (deleted) closer.close();
+}
+
+Task<void> PromoListPage::delete_selected_and_close(PromoListController* controller, DialogCloser closer) {
+  if (controller->selected_count() == 0 || controller->any_busy()) co_return;
+  auto remove = controller->remove_batch(controller->selected_keys());
+  const bool deleted = co_await std::move(remove);
+  (void)deleted;
+  closer.close();
+}
+
+void PromoListPage::start_delete(PromoCode promo) {
+  const std::string id = promo.id;
+  scope_.spawn(show_reactive_delete_confirm_dialog<PromoListController>(
+      *this, registry_, PromoListController::kDialogsRegion,
+      [id](PromoListController& c) { return c.is_busy(id); },
+      [id](PromoListController& c, DialogCloser closer) {
+        c.spawn(delete_and_close(&c, id, std::move(closer)));
+      },
+      UiText::key("admin_promo_delete_title"), UiText::key("admin_promo_delete_warning"),
+      ReactiveDeleteConfirmOptions<PromoListController>{.tag = PromoListController::kTag}));
+}
+
+void PromoListPage::start_delete_selected() {
+  if (controller_.selected_count() == 0 || controller_.any_busy()) return;
+  scope_.spawn(show_reactive_delete_confirm_dialog<PromoListController>(
+      *this, registry_, PromoListController::kDialogsRegion,
+      [](PromoListController& c) { return c.any_busy(); },
+      [](PromoListController& c, DialogCloser closer) {
+        c.spawn(delete_selected_and_close(&c, std::move(closer)));
+      },
+      UiText::key("admin_promo_delete_title"), UiText::key("admin_promo_delete_warning"),
+      ReactiveDeleteConfirmOptions<PromoListController>{.tag = PromoListController::kTag}));
+}
+
+}  // namespace app

@@ -1,0 +1,251 @@
+// The balances panel's product operations of the warehouse screen: the
+// receipt (with a product found or created in the product search), the
+// inventory and the transfer of the ticked rows, the stock CSV imports and
+// the export of the ticked rows.
+#include "app/controller/apps/workspace/warehouses/stock_operations.h"
+#include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/messages/app_tooltip_notifier.h"
+#include "app/helpers/utils/files/csv_header_controller.h"
+#include "app/helpers/utils/files/csv_io.h"
+#include "app/helpers/utils/files/platform_file_bytes.h"
+#include "app/helpers/widgets/documents/document_attachments.h"
+#include "app/helpers/widgets/product/manufacturer_callbacks.h"
+#include "app/helpers/widgets/product/product_form_dialog.h"
+#include "app/helpers/widgets/product/product_search_dialog.h"
+#include "app/helpers/widgets/stock/add_product_dialog.h"
+#include "app/helpers/widgets/stock/stock_picker_dialogs.h"
+#include "app/helpers/widgets/stock/stock_quantity_dialog.h"
+#include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
+
+namespace app {
+namespace {
+
+Task<bool> refused() {
+  co_return false;
+}
+
+void show_error(std::exception_ptr error, const char* fallback_key) {
+  auto& l = ServiceLocator::instance();
+  if (l.is_registered<AppTooltipNotifier>())
+    l.get<AppTooltipNotifier>().show_error_from_exception(error, fallback_key);
+}
+
+}  // namespace
+
+// --- product operations -----------------------------------------------------------
+
+StockProductOperations WsStockListPage::product_operations() {
+  StockProductOperations o;
+  o.add = [this] { start_add_product(); };
+  o.transfer = [this] { start_transfer(); };
+  o.inventory = [this] { start_inventory(); };
+  o.save = [this] { start_save_csv(); };
+  o.add_csv = [this] { start_import_csv(false); };
+  o.inventory_csv = [this] { start_import_csv(true); };
+  return o;
+}
+
+void WsStockListPage::start_add_product() {
+  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(add_product_flow(this));
+}
+
+void WsStockListPage::start_inventory() {
+  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(quantities_flow(this, true));
+}
+
+void WsStockListPage::start_transfer() {
+  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(quantities_flow(this, false));
+}
+
+void WsStockListPage::start_save_csv() {
+  scope_.spawn(save_csv_flow(this));
+}
+
+void WsStockListPage::start_import_csv(bool inventory) {
+  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(import_csv_flow(this, inventory));
+}
+
+Task<void> WsStockListPage::add_product_flow(WsStockListPage* self) {
+  WsStockListController* c = &self->controller_;
+  // The receipt goes to the stock shown when the button was pressed.
+  const std::optional<Stock> stock = c->balances_stock();
+  if (!stock) co_return;
+  ProductListing listing = [c](int page, int limit, std::optional<std::string> search) {
+    return c->list_products(page, limit, std::move(search));
+  };
+  auto create = [self](DialogCloser) { return create_product_flow(self); };
+  auto picked = std::make_shared<std::optional<Product>>();
+  ProductSearchOptions search;
+  search.title = tr("ws_stock_select_product");
+  search.list_products = listing;
+  search.on_create_product = create;
+  search.on_selected = [picked](DialogCloser closer, Product product) {
+    *picked = std::move(product);
+    closer.close();
+  };
+  auto searching = show_product_search_dialog(*self, std::move(search));
+  co_await std::move(searching);
+  if (!*picked) co_return;
+  AddProductToStockOptions options;
+  options.product = std::move(**picked);
+  options.list_products = listing;
+  options.create_product = create;
+  options.target_stock_name = stock->name;
+  options.save = [c, stock_id = stock->id](std::string product_id, std::string quantity,
+                                           std::optional<std::string> note,
+                                           std::optional<std::vector<std::string>> document_ids) {
+    return c->held(c->add_product_to_stock(std::move(document_ids), std::move(note), std::move(product_id),
+                                           std::move(quantity), stock_id));
+  };
+  auto shown = show_add_product_to_stock_dialog(*self, std::move(options));
+  co_await std::move(shown);
+}
+
+Task<std::optional<Product>> WsStockListPage::create_product_flow(WsStockListPage* self) {
+  ProductListController* catalogue = &self->catalogue();
+  auto created = std::make_shared<std::optional<std::string>>();
+  ProductFormOptions form;
+  form.mode = ProductFormMode::create;
+  form.units.list_units = [catalogue](int page, int limit, std::optional<std::string> search) {
+    return catalogue->list_units_for_picker(page, limit, std::move(search));
+  };
+  form.units.update_units = accept_units;
+  form.manufacturers = manufacturer_callbacks(catalogue->orgs());
+  form.on_submit = [catalogue, created](ProductFormData data) {
+    NewProduct product{data.name,
+                       data.full_name,
+                       data.model,
+                       data.article,
+                       data.description,
+                       data.manufacturer,
+                       data.unit ? data.unit->units : default_product_units()};
+    return submit_new_product(catalogue, created, std::move(product));
+  };
+  auto shown = show_product_form_dialog(*self, std::move(form));
+  std::optional<ProductFormData> saved = co_await std::move(shown);
+  (void)saved;
+  if (!*created || (*created)->empty()) co_return std::nullopt;
+  auto reading = self->controller_.get_product(**created);
+  std::optional<Product> product = co_await std::move(reading);
+  co_return product;
+}
+
+Task<bool> WsStockListPage::submit_new_product(ProductListController* catalogue,
+                                               std::shared_ptr<std::optional<std::string>> created,
+                                               NewProduct product) {
+  auto create = catalogue->held(catalogue->create_product_id(std::move(product)));
+  *created = co_await std::move(create);
+  co_return created->has_value();
+}
+
+Task<void> WsStockListPage::quantities_flow(WsStockListPage* self, bool inventory) {
+  WsStockListController* c = &self->controller_;
+  const std::optional<Stock> stock = c->balances_stock();
+  std::vector<StockProductEntry> lines = self->products_->ticked_lines();
+  if (!stock || lines.empty()) co_return;
+  StockQuantityDialogOptions options;
+  options.products = std::move(lines);
+  if (inventory) {
+    options.kind = QuantityGridKind::inventory;
+    options.title = UiText::key("ws_stock_inventory");
+    options.button_label = UiText::key("ws_stock_inventory");
+    options.headline = tr("ws_stock_inventory") + ": " + stock->name;
+    options.confirm = [c](StockQuantities items, std::optional<std::string> note,
+                          std::optional<std::vector<std::string>> document_ids) {
+      // The stock shown at the moment of submitting.
+      const std::optional<Stock> now = c->balances_stock();
+      if (!now) return refused();
+      return c->held(c->inventory_stock(std::move(document_ids), std::move(note), std::move(items), now->id));
+    };
+  } else {
+    options.kind = QuantityGridKind::transfer;
+    options.title = UiText::key("ws_stock_transfer");
+    options.button_label = UiText::key("ws_stock_transfer");
+    options.headline = tr("ws_stock_from_stock") + " " + stock->name;
+    options.confirm = [self](StockQuantities items, std::optional<std::string> note,
+                             std::optional<std::vector<std::string>> document_ids) {
+      return transfer_to_picked(self, std::move(items), std::move(note), std::move(document_ids));
+    };
+  }
+  auto shown = show_stock_quantity_dialog(*self, std::move(options));
+  co_await std::move(shown);
+}
+
+Task<bool> WsStockListPage::transfer_to_picked(WsStockListPage* self, StockQuantities items,
+                                               std::optional<std::string> note,
+                                               std::optional<std::vector<std::string>> document_ids) {
+  WsStockListController* c = &self->controller_;
+  StockPickerOptions options;
+  options.load_children = [c](std::string parent_id) { return c->list_child_stocks(std::move(parent_id)); };
+  auto picking = show_stock_picker_dialog(
+      *self, [c] { return c->list_top_stocks(); }, std::move(options));
+  std::optional<Stock> destination = co_await std::move(picking);
+  const std::optional<Stock> source = c->balances_stock();
+  if (!destination || !source) co_return false;
+  auto move = c->held(c->move_product(std::move(document_ids), source->id, std::move(note), std::move(items),
+                                      destination->id));
+  const bool moved = co_await std::move(move);
+  co_return moved;
+}
+
+Task<void> WsStockListPage::save_csv_flow(WsStockListPage* self) {
+  std::vector<StockProductEntry> lines = self->products_->ticked_lines();
+  if (lines.empty()) co_return;
+  std::vector<CsvRecord> rows;
+  for (const auto& line : lines) rows.push_back(stock_product_csv_fields(line));
+  const std::string text =
+      CsvIo::build_export_text(CsvHeaderController::nine_columns().localized_headers(), rows);
+  try {
+    auto save = platform_files().save("stock_products.csv", CsvIo::encode_for_download(text));
+    const bool written = co_await std::move(save);
+    (void)written;
+  } catch (...) {
+    // A file that could not be written is said so, never passed over.
+    show_error(std::current_exception(), "ws_stock_csv_save_failed");
+  }
+}
+
+Task<void> WsStockListPage::import_csv_flow(WsStockListPage* self, bool inventory) {
+  WsStockListController* c = &self->controller_;
+  const std::optional<Stock> stock = c->balances_stock();
+  if (!stock) co_return;
+  const char* title_key = inventory ? "ws_stock_inventory_csv" : "ws_stock_add_product_csv";
+  auto asking = show_bulk_operation_documents_dialog(*self, tr(TrKey(title_key)));
+  std::optional<std::vector<std::string>> ids = co_await std::move(asking);
+  if (!ids) co_return;
+  std::optional<PickedFileBytes> picked;
+  try {
+    auto picking = pick_single_file(platform_files(), {"csv"});
+    picked = co_await std::move(picking);
+  } catch (...) {
+    show_error(std::current_exception(), title_key);
+    co_return;
+  }
+  if (!picked) co_return;
+  CsvImportResult csv;
+  try {
+    csv = CsvHeaderController::nine_columns().normalize_import_for_upload(picked->bytes);
+  } catch (const CsvFormatError&) {
+    std::string header;
+    for (const auto& name : CsvHeaderController::nine_columns().localized_headers())
+      header += (header.empty() ? "" : ";") + name;
+    auto& l = ServiceLocator::instance();
+    if (l.is_registered<AppTooltipNotifier>())
+      l.get<AppTooltipNotifier>().show_error_text(tr("ws_stock_csv_bad_header", {{"header", header}}));
+    co_return;
+  }
+  std::optional<std::vector<std::string>> document_ids;
+  if (!ids->empty()) document_ids = std::move(*ids);
+  if (inventory) {
+    auto booking = c->held(c->inventory_csv(std::move(csv.bytes), std::move(document_ids), stock->id));
+    const bool booked = co_await std::move(booking);
+    (void)booked;
+  } else {
+    auto booking = c->held(c->add_product_csv(std::move(csv.bytes), std::move(document_ids), stock->id));
+    const bool booked = co_await std::move(booking);
+    (void)booked;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,275 @@
+// The administrators' accounts inside the running application against the
+// stand-in server: an administrator signs in and lands on the user list,
+// creates a user with roles, edits them, blocks and unblocks them and opens
+// their legal consents; the user audit finds a deleted user by its address
+// and opens its card. Pictures go to the widgets' test build directory.
+#include <google/protobuf/util/time_util.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/view/app_overlay.h"
+#include "app/view/apps/admin/member_list_screen.h"
+#include "app/view/apps/admin/user_audit_card.h"
+#include "app/view/apps/admin/user_audit_screen.h"
+#include "app/view/apps/admin/user_dialogs.h"
+#include "app/view/legal/legal_consents_dialog.h"
+#include "quenlo/root.pb.h"
+#include "tests/ui/app_road_fixture.h"
+#include "tests/ui/widgets/widget_test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+quenlo::User proto_user(const std::string& id, const std::string& email, std::int64_t acl) {
+  quenlo::User u;
+  u.set_id(id);
+  u.set_email(email);
+  u.set_name("User " + id);
+  u.set_acl(acl);
+  *u.mutable_created_at() = google::protobuf::util::TimeUtil::SecondsToTimestamp(1733000000);
+  return u;
+}
+
+// The accounts as the stand-in server holds them (responders run on its threads).
+struct ServerAccounts {
+  std::mutex mutex;
+  std::vector<quenlo::User> users;
+  quenlo::User* find(const std::string& id) {
+    for (auto& u : users)
+      if (u.id() == id) return &u;
+    return nullptr;
+  }
+};
+
+class AccountsInTheApp : public test::AppRoadTest {
+ protected:
+  // Root and admin: the hard delete shows, and the audit opens.
+  AccountsInTheApp() : test::AppRoadTest((std::int64_t{1} << 1) | (std::int64_t{1} << 2)) {
+    quenlo::AclInfoResponse roles;
+    for (auto [name, bit] : {std::pair{"root", 1}, {"admin", 2}, {"user", 3}}) {
+      auto* r = roles.add_roles();
+      r->set_name(name);
+      r->set_bit(bit);
+    }
+    server.reply("/quenlo.InfoService/GetAclInfo", roles);
+    accounts->users = {proto_user("a1", "boris@mail.ru", 8),
+                       proto_user("a2", "vera@mail.ru", 8 | (1ll << 40))};
+    serve_accounts();
+  }
+
+  void serve_accounts() {
+    auto a = accounts;
+    server.respond("/quenlo.RootService/ListUsers", [a](const test::CapturedCall& call) {
+      auto request = call.request<quenlo::ListUsersRequest>();
+      std::lock_guard lock(a->mutex);
+      quenlo::UsersListResponse answer;
+      for (const auto& u : a->users)
+        if (u.email().find(request.search()) != std::string::npos) *answer.add_users() = u;
+      answer.set_total(answer.users_size());
+      answer.set_page(request.page());
+      answer.set_limit(20);
+      answer.set_total_pages(1);
+      return test::ok(answer);
+    });
+    server.respond("/quenlo.RootService/CreateUser", [a](const test::CapturedCall& call) {
+      auto request = call.request<quenlo::CreateUserRequest>();
+      std::lock_guard lock(a->mutex);
+      auto user = proto_user("n1", request.email(), request.acl());
+      user.set_name(request.name());
+      a->users.insert(a->users.begin(), user);
+      quenlo::UserIdResponse answer;
+      answer.set_id("n1");
+      return test::ok(answer);
+    });
+    server.respond("/quenlo.RootService/GetUser", [a](const test::CapturedCall& call) {
+      std::lock_guard lock(a->mutex);
+      quenlo::UserResponse answer;
+      if (auto* u = a->find(call.request<quenlo::GetUserRequest>().id())) *answer.mutable_user() = *u;
+      return test::ok(answer);
+    });
+    server.respond("/quenlo.RootService/UpdateUser", [a](const test::CapturedCall& call) {
+      auto request = call.request<quenlo::UpdateUserRequest>();
+      std::lock_guard lock(a->mutex);
+      if (auto* u = a->find(request.id())) {
+        u->set_name(request.name());
+        u->set_acl(request.acl());
+      }
+      quenlo::UserIdResponse answer;
+      answer.set_id(request.id());
+      return test::ok(answer);
+    });
+    quenlo::UserIdResponse done;
+    server.reply("/quenlo.RootService/BlockUser", done);
+    server.reply("/quenlo.RootService/UnblockUser", done);
+    quenlo::UserConsentsRootResponse consents;
+    auto* c = consents.add_items();
+    c->set_kind("privacy");
+    c->set_action("granted");
+    c->set_policy_version("2024-11");
+    server.reply("/quenlo.RootService/GetUserConsentsRoot", consents);
+  }
+
+  static std::size_t column_of(app::GenericTable& table, const std::string& field) {
+    const auto& columns = table.model().columns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].field == field) return i;
+    return columns.size();
+  }
+  // A click in the middle of a cell, as the pointer gives it.
+  static void click_cell(app::GenericTable& table, std::size_t row, std::size_t column) {
+    const Gdk::Rectangle area = test::cell_area(table, row, column);
+    test::click_at(*table.grid_view().view_of(column), area.get_x() + area.get_width() / 2.0,
+                   area.get_y() + area.get_height() / 2.0);
+  }
+
+  std::shared_ptr<ServerAccounts> accounts = std::make_shared<ServerAccounts>();
+};
+
+TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  sign_in();
+  app::MemberListScreen* screen = nullptr;
+  ASSERT_TRUE(test::run_until(
+      [&] { return route() == "/app/contact/member_list" && (screen = screen_as<app::MemberListScreen>()); },
+      20s))
+      << "landed on " << route();
+  auto& page = screen->page();
+  auto& table = page.table_box().table();
+  const auto rows = [&] { return table.model().grid().row_count(); };
+  ASSERT_TRUE(test::run_until([&] { return rows() == 2u && table.grid_view().get_mapped(); }, 20s));
+  EXPECT_EQ(table.model().grid().row(1).text("role"), "user") << "only the roles the list names";
+  painted_twice();
+  test::save_png(window, "member_list_in_app_light_en");
+
+  // Create a user with the role "admin".
+  test::click_button(page.create_button());
+  app::UserFormContent* form = nullptr;
+  ASSERT_TRUE(
+      test::run_until([&] { return (form = on_top<app::UserFormContent>()) && form->get_mapped(); }, 10s));
+  form->name_field().entry().set_text("Galina");
+  form->email_field().entry().set_text("galina@mail.ru");
+  ASSERT_NE(form->roles().check_of(2), nullptr);
+  form->roles().check_of(2)->set_active(true);
+  painted_twice();
+  test::save_png(window, "member_list_create_user");
+  test::click_button(form->save_button());
+  ASSERT_TRUE(test::run_until([&] { return rows() == 3u; }, 10s));
+  auto created = last_request<quenlo::CreateUserRequest>("/quenlo.RootService/CreateUser");
+  EXPECT_EQ(created.email(), "galina@mail.ru");
+  EXPECT_EQ(created.acl(), 4);
+  EXPECT_EQ(table.model().grid().row(0).text("name"), "Galina");
+
+  // Edit the second account by clicking its row: the bit no role names stays.
+  const std::size_t vera = 2;
+  ASSERT_EQ(table.model().grid().row(vera).text("action"), "a2");
+  painted_twice();
+  click_cell(table, vera, column_of(table, "name"));
+  ASSERT_TRUE(
+      test::run_until([&] { return (form = on_top<app::UserFormContent>()) && form->get_mapped(); }, 10s));
+  EXPECT_EQ(form->email_field().entry().get_text(), "vera@mail.ru");
+  form->name_field().entry().set_text("Vera Orlova");
+  painted_twice();
+  test::save_png(window, "member_list_edit_user");
+  test::click_button(form->save_button());
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "a saved edit closes the dialog";
+  auto updated = last_request<quenlo::UpdateUserRequest>("/quenlo.RootService/UpdateUser");
+  EXPECT_EQ(updated.name(), "Vera Orlova");
+  EXPECT_EQ(updated.acl(), 8 | (1ll << 40)) << "the unnamed bit is kept";
+  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row(vera).text("name") == "Vera Orlova"; }));
+
+  // Block, then unblock, from the row's buttons.
+  const std::size_t action = column_of(table, "action");
+  painted_twice();
+  ASSERT_TRUE(test::click_cell_button(table, vera, action, app::tr("admin_action_block")));
+  ASSERT_TRUE(test::run_until(
+      [&] { return table.model().grid().row(vera).text("status") == app::tr("admin_status_blocked"); }, 10s));
+  EXPECT_EQ(calls_to("/quenlo.RootService/BlockUser"), 1u);
+  painted_twice();
+  ASSERT_TRUE(test::click_cell_button(table, vera, action, app::tr("admin_action_unblock")));
+  ASSERT_TRUE(test::run_until(
+      [&] { return table.model().grid().row(vera).text("status") == app::tr("admin_status_active"); }, 10s));
+  EXPECT_EQ(calls_to("/quenlo.RootService/UnblockUser"), 1u);
+
+  // The user's legal consents from the edit dialog.
+  painted_twice();
+  click_cell(table, vera, column_of(table, "email"));
+  ASSERT_TRUE(
+      test::run_until([&] { return (form = on_top<app::UserFormContent>()) && form->get_mapped(); }, 10s));
+  ASSERT_NE(form->consents_button(), nullptr);
+  painted_twice();
+  test::click_button(*form->consents_button());
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        auto* consents = on_top<app::LegalConsentsDialogContent>();
+        return consents && consents->get_mapped();
+      },
+      10s));
+  ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.RootService/GetUserConsentsRoot") == 1u; }));
+  EXPECT_EQ(last_request<quenlo::GetUserConsentsRootRequest>("/quenlo.RootService/GetUserConsentsRoot").id(),
+            "a2");
+  painted_twice();
+  test::save_png(window, "member_list_user_consents");
+  expect_no_not_found();
+}
+
+TEST_F(AccountsInTheApp, TheAuditFindsADeletedUserAndOpensItsCard) {
+  quenlo::DeletedUsersListResponse deleted;
+  auto* item = deleted.add_items();
+  item->set_user_id("d1");
+  item->set_deletion_kind("self");
+  item->set_reason("moved abroad");
+  server.reply("/quenlo.RootService/ListDeletedUsers", deleted);
+  quenlo::UserAuditSearchResponse found;
+  auto* match = found.add_matches();
+  match->set_user_id("d1");
+  match->set_state("anonymized");
+  match->set_deletion_kind("self");
+  match->set_consents_count(1);
+  match->set_journal_entries_count(2);
+  server.reply("/quenlo.RootService/SearchUserAudit", found);
+  server.reply("/quenlo.RootService/GetUserBillingRoot", quenlo::UserBillingRootResponse());
+  quenlo::DeletionJournalSearchResponse journal;
+  auto* requested = journal.add_entries();
+  requested->set_action("self_requested");
+  requested->set_code_sent_fingerprint("sent-fp");
+  auto* confirmed = journal.add_entries();
+  confirmed->set_action("self_confirmed");
+  confirmed->set_code_entered_fingerprint("entered-fp");
+  confirmed->set_code_match(true);
+  server.reply("/quenlo.RootService/SearchDeletionJournal", journal);
+
+  auto* screen = sign_in_and_open<app::UserAuditScreen>("/app/admin/user-audit");
+  ASSERT_NE(screen, nullptr) << route();
+  auto& table = screen->table();
+  const auto rows = [&] { return table.model().grid().row_count(); };
+  ASSERT_TRUE(test::run_until([&] { return rows() == 1u && table.grid_view().get_mapped(); }, 20s));
+  EXPECT_EQ(table.model().grid().row(0).text("kind"), app::tr("admin_audit_kind_self"));
+
+  table.filter_entry().set_text("gone@mail.ru");
+  ASSERT_TRUE(test::run_until([&] { return screen->controller().search_mode(); }, 10s));
+  EXPECT_EQ(last_request<quenlo::SearchUserAuditRequest>("/quenlo.RootService/SearchUserAudit").email(),
+            "gone@mail.ru");
+  ASSERT_TRUE(
+      test::run_until([&] { return rows() == 1u && table.model().grid().row(0).text("journal") == "2"; }));
+
+  painted_twice();
+  click_cell(table, 0, column_of(table, "id"));
+  app::UserAuditCard* card = nullptr;
+  ASSERT_TRUE(
+      test::run_until([&] { return (card = on_top<app::UserAuditCard>()) && card->get_mapped(); }, 10s));
+  EXPECT_EQ(calls_to("/quenlo.RootService/SearchDeletionJournal"), 1u);
+  EXPECT_TRUE(test::shows_text(*card, app::tr("admin_audit_origin_self")));
+  EXPECT_TRUE(test::shows_text(*card, "sent-fp")) << "the sent fingerprint of the request";
+  EXPECT_TRUE(test::shows_text(*card, "moved abroad"));
+  painted_twice();
+  test::save_png(window, "user_audit_card");
+  test::click_button(card->close_button());
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
+  expect_no_not_found();
+}
+
+}  // namespace

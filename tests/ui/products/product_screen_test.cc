@@ -1,0 +1,386 @@
+// The product catalogue inside the running application, against the
+// stand-in server, as a member of a workspace uses it: the table lists the
+// workspace's products; a product is created with a unit picked from the
+// workspace's units and a manufacturer found by search, edited, given an
+// analog, deactivated from its row, exported to a file and products are
+// imported from a CSV file. Pictures go to the widgets' test build
+// directory.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "app/data/tokens/auth_token_manager.h"
+#include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/session/workspace_session_service.h"
+#include "app/helpers/widgets/admin/org_search_dialog.h"
+#include "app/helpers/widgets/journal/product_journal_dialog.h"
+#include "app/helpers/widgets/linked_items.h"
+#include "app/helpers/widgets/product/product_analogs_dialog.h"
+#include "app/helpers/widgets/product/product_form_sections.h"
+#include "app/helpers/widgets/product/product_search_dialog.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/my_app.h"
+#include "app/view/apps/workspace/products/ws_product_list_screen.h"
+#include "quenlo/orgs.pb.h"
+#include "quenlo/workspaces.pb.h"
+#include "quenlo/ws_orgs.pb.h"
+#include "quenlo/ws_products.pb.h"
+#include "quenlo/ws_stocks.pb.h"
+#include "quenlo/ws_units.pb.h"
+#include "tests/ui/app_road_fixture.h"
+#include "tests/ui/widgets/dialog_test_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using test::ok;
+
+std::string method(const char* name) {
+  return std::string("/quenlo.WsProductsService/") + name;
+}
+
+// The workspace's products as the stand-in server keeps them.
+struct ServerProducts {
+  std::mutex mutex;
+  std::vector<quenlo::WsProduct> rows;
+  std::vector<quenlo::ProductAnalog> analogs;
+  int next = 3;
+
+  quenlo::WsProduct* find(const std::string& id) {
+    for (auto& p : rows) {
+      if (p.id() == id) return &p;
+    }
+    return nullptr;
+  }
+};
+
+quenlo::WsProduct proto_product(const std::string& id, const std::string& name, const std::string& model) {
+  quenlo::WsProduct p;
+  p.set_id(id);
+  p.set_name(name);
+  p.set_model(model);
+  p.set_is_active(true);
+  p.mutable_units()->mutable_base()->set_name("pcs");
+  p.mutable_units()->mutable_base()->set_to_base("1");
+  p.mutable_units()->set_precision(0);
+  return p;
+}
+
+void serve_products(test::StandInGrpcServer& server, std::shared_ptr<ServerProducts> s) {
+  s->rows = {proto_product("p1", "Bolt M8", "M8-40"), proto_product("p2", "Nut M8", "")};
+  server.respond(method("List"), [s](const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::ListProductsRequest>();
+    std::lock_guard lock(s->mutex);
+    quenlo::ListProductsResponse out;
+    for (const auto& p : s->rows) {
+      if (r.search().empty() || p.name().find(r.search()) != std::string::npos) *out.add_products() = p;
+    }
+    out.set_total(out.products_size());
+    out.set_page(r.page());
+    out.set_limit(r.limit());
+    out.set_total_pages(1);
+    return ok(out);
+  });
+  server.respond(method("GetBatch"), [s](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::GetProductBatchRequest>();
+    std::lock_guard lock(s->mutex);
+    quenlo::GetProductBatchResponse out;
+    for (const auto& id : request.ids()) {
+      if (auto* p = s->find(id)) *out.add_products() = *p;
+    }
+    return ok(out);
+  });
+  server.respond(method("Create"), [s](const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::CreateProductRequest>();
+    std::lock_guard lock(s->mutex);
+    auto p = proto_product("p" + std::to_string(s->next++), r.name(), r.model());
+    *p.mutable_units() = r.units();
+    p.mutable_manufacturer()->set_inn(r.inn_manufacturer());
+    p.mutable_manufacturer()->set_short_name("Krepezh");
+    s->rows.push_back(p);
+    quenlo::CreateProductResponse out;
+    out.set_id(p.id());
+    return ok(out);
+  });
+  server.respond(method("Update"), [s](const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::UpdateProductRequest>();
+    std::lock_guard lock(s->mutex);
+    if (auto* p = s->find(r.id())) p->set_model(r.model());
+    return ok(quenlo::MessageResponse());
+  });
+  server.respond(method("SetActive"), [s](const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::SetActiveProductRequest>();
+    std::lock_guard lock(s->mutex);
+    if (auto* p = s->find(r.id())) p->set_is_active(r.active());
+    return ok(quenlo::MessageResponse());
+  });
+  server.respond(method("CreateCSV"), [s](const test::CapturedCall&) {
+    std::lock_guard lock(s->mutex);
+    s->rows.push_back(proto_product("p" + std::to_string(s->next++), "Washer 8", ""));
+    quenlo::ProductBatchResponse out;
+    out.set_count(1);
+    return ok(out);
+  });
+  server.respond(method("ListAnalogs"), [s](const test::CapturedCall&) {
+    std::lock_guard lock(s->mutex);
+    quenlo::ListProductAnalogsResponse out;
+    for (const auto& a : s->analogs) *out.add_analogs() = a;
+    return ok(out);
+  });
+  server.respond(method("CreateAnalog"), [s](const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::CreateProductAnalogRequest>();
+    std::lock_guard lock(s->mutex);
+    quenlo::ProductAnalog a;
+    a.set_id("a" + std::to_string(s->analogs.size() + 1));
+    a.set_product_id(r.product_id());
+    a.set_analog_product_id(r.analog_product_id());
+    a.set_ratio(r.ratio());
+    a.set_is_bidirectional(r.is_bidirectional());
+    if (auto* p = s->find(r.analog_product_id())) a.set_analog_product_name(p->name());
+    s->analogs.push_back(a);
+    quenlo::ProductAnalogResponse out;
+    *out.mutable_analog() = a;
+    return ok(out);
+  });
+}
+
+void serve_catalogues(test::StandInGrpcServer& server) {
+  quenlo::ListWsUnitsResponse units;
+  auto* u = units.add_units();
+  u->set_id(7);
+  u->set_name("Kilogram");
+  u->mutable_units()->mutable_base()->set_name("kg");
+  u->mutable_units()->mutable_base()->set_full_name("kilogram");
+  u->mutable_units()->mutable_base()->set_to_base("1");
+  u->mutable_units()->set_precision(3);
+  units.set_total(1);
+  units.set_page(1);
+  units.set_total_pages(1);
+  server.reply("/quenlo.WsUnitsService/List", units);
+  quenlo::SearchOrgsResponse found;
+  auto* org = found.add_orgs();
+  org->set_inn("7701234567");
+  org->set_ogrn("1027700000000");
+  org->set_full_name("Krepezh LLC");
+  org->set_short_name("Krepezh");
+  org->set_source("db");
+  server.reply("/quenlo.OrgsService/Search", found);
+  server.reply("/quenlo.WsOrgsService/CopyGlobal", quenlo::WsOrgResponse());
+  quenlo::ListMembersResponse members;
+  auto* me = members.add_members();
+  me->set_user_id("u1");
+  me->set_acl(std::int64_t{1} << 3);
+  members.set_page(1);
+  members.set_total_pages(1);
+  server.reply("/quenlo.WorkspaceService/ListMembers", members);
+  server.reply("/quenlo.WsStocksService/ListJournal", quenlo::ListJournalResponse());
+}
+
+class ProductsInTheApp : public test::AppRoadTest {
+ protected:
+  ProductsInTheApp() {
+    serve_products(server, products);
+    serve_catalogues(server);
+  }
+
+  // Signed in, inside workspace "w1", on the catalogue.
+  app::WsProductListScreen* open_catalogue() {
+    start_signed_in();
+    if (HasFatalFailure()) return nullptr;
+    app::ServiceLocator::instance().get<app::WsTokenManager>().save(
+        app::TokenPair{"ws-access", "ws-refresh"});
+    test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("w1"));
+    app::WorkspaceSessionService::instance().set_connected("Site 7");
+    root().navigator().off_all("/app/ws/products");
+    app::WsProductListScreen* screen = nullptr;
+    test::run_until([&] { return (screen = screen_as<app::WsProductListScreen>()) != nullptr; }, 20s);
+    test::focus_window(window);
+    return screen;
+  }
+  template <typename T>
+  T* wait_for_dialog() {
+    T* found = nullptr;
+    EXPECT_TRUE(test::run_until([&] {
+      found = on_top<T>();
+      return found && found->get_mapped();
+    }));
+    return found;
+  }
+  std::size_t column(app::GenericTable& table, const std::string& field) {
+    const auto& columns = table.model().columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i].field == field) return i;
+    }
+    return 0;
+  }
+  std::optional<std::size_t> row_of(app::GenericTable& table, const std::string& name) {
+    for (std::size_t i = 0; i < table.model().grid().row_count(); ++i) {
+      if (table.model().grid().row(i).text("name") == name) return i;
+    }
+    return std::nullopt;
+  }
+  std::shared_ptr<ServerProducts> products = std::make_shared<ServerProducts>();
+};
+
+TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
+  auto* screen = open_catalogue();
+  ASSERT_NE(screen, nullptr) << route();
+  auto& page = screen->page();
+  auto& table = page.table_box().table();
+  const auto rows = [&] { return table.model().grid().row_count(); };
+  ASSERT_TRUE(test::run_until([&] { return rows() == 2u && table.grid_view().get_mapped(); }, 20s));
+  painted_twice();
+  test::save_png(window, "products_in_app");
+
+  // Create: the form from the floating button, a unit of the workspace and
+  // a manufacturer found by search.
+  test::click_button(page.fab().main_button());
+  ASSERT_TRUE(test::run_until([&] { return page.fab().manual_button().get_mapped(); }));
+  test::click_button(page.fab().manual_button());
+  auto* form = wait_for_dialog<app::ProductFormContent>();
+  ASSERT_NE(form, nullptr);
+  form->name().set_text("Anchor 10");
+  painted_twice();
+  test::click_button(*form->unit().add_button());
+  auto* units = wait_for_dialog<app::UnitPickerContent>();
+  ASSERT_NE(units, nullptr);
+  ASSERT_TRUE(test::run_until([&] { return units->items().size() == 1u; }));
+  units->pick(0);
+  ASSERT_TRUE(test::run_until([&] { return form->unit().value().has_value() && layer().size() == 1u; }));
+  painted_twice();
+  test::click_button(*form->manufacturer().add_button());
+  auto* search = wait_for_dialog<app::OrgSearchContent>();
+  ASSERT_NE(search, nullptr);
+  search->query().set_text("Krep");
+  ASSERT_TRUE(test::run_until([&] { return search->results().size() == 1u; }));
+  search->pick(0);
+  ASSERT_TRUE(test::run_until([&] { return form->manufacturer().value().has_value(); }));
+  painted_twice();
+  test::save_png(window, "products_create_form");
+  test::click_button(form->buttons().save());
+  ASSERT_TRUE(test::run_until([&] { return layer().empty() && rows() == 3u; }, 20s));
+  const auto created = last_request<quenlo::CreateProductRequest>(method("Create"));
+  EXPECT_EQ(created.name(), "Anchor 10");
+  EXPECT_EQ(created.inn_manufacturer(), "7701234567");
+  EXPECT_EQ(created.units().base().name(), "kg");
+  EXPECT_EQ(created.units().precision(), 3);
+  EXPECT_EQ(calls_to("/quenlo.WsOrgsService/CopyGlobal"), 1u);
+
+  // Edit its model.
+  auto anchor = row_of(table, "Anchor 10");
+  ASSERT_TRUE(anchor);
+  painted_twice();
+  ASSERT_TRUE(test::click_cell_button(table, *anchor, column(table, "action"), app::tr("edit")));
+  form = wait_for_dialog<app::ProductFormContent>();
+  ASSERT_NE(form, nullptr);
+  form->model().set_text("AN-10");
+  painted_twice();
+  test::click_button(form->buttons().save());
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        auto row = row_of(table, "Anchor 10");
+        return layer().empty() && row && table.model().grid().row(*row).text("model") == "AN-10";
+      },
+      20s))
+      << calls_to(method("Update")) << " updates, dialogs " << layer().size();
+  EXPECT_EQ(last_request<quenlo::UpdateProductRequest>(method("Update")).model(), "AN-10");
+
+  // An analog: the nut for the bolt, at a ratio typed with a comma.
+  auto bolt = row_of(table, "Bolt M8");
+  ASSERT_TRUE(bolt);
+  painted_twice();
+  ASSERT_TRUE(
+      test::click_cell_button(table, *bolt, column(table, "action"), app::tr("admin_product_analogs")));
+  auto* analogs = wait_for_dialog<app::ProductAnalogsContent>();
+  ASSERT_NE(analogs, nullptr);
+  ASSERT_TRUE(test::run_until([&] { return !analogs->loading(); }));
+  ASSERT_TRUE(analogs->can_write());
+  painted_twice();
+  analogs->add();
+  auto* picker = wait_for_dialog<app::ProductSearchContent>();
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(test::run_until([&] { return picker->products().size() == 3u; }));
+  picker->pick(1);
+  app::LinkedItemFormScaffold* analog_form = wait_for_dialog<app::LinkedItemFormScaffold>();
+  ASSERT_NE(analog_form, nullptr);
+  auto fields = test::find_all<app::QuenloTextField>(*analog_form);
+  ASSERT_FALSE(fields.empty());
+  fields.front()->controller()->set_text(" 1,5 ");
+  painted_twice();
+  test::click_button(analog_form->save_button());
+  ASSERT_TRUE(test::run_until([&] { return analogs->analogs().size() == 1u; }, 20s));
+  EXPECT_EQ(last_request<quenlo::CreateProductAnalogRequest>(method("CreateAnalog")).ratio(), "1.5");
+  painted_twice();
+  test::save_png(window, "products_analogs");
+  test::press_key(window, GDK_KEY_Escape);
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
+
+  // Deactivate the bolt from its row: only that row changes.
+  bolt = row_of(table, "Bolt M8");
+  painted_twice();
+  ASSERT_TRUE(
+      test::click_cell_button(table, *bolt, column(table, "action"), app::tr("admin_product_deactivate")));
+  ASSERT_TRUE(test::run_until([&] {
+    auto row = row_of(table, "Bolt M8");
+    return row && table.model().grid().row(*row).text("is_active") == "false";
+  }));
+  EXPECT_FALSE(last_request<quenlo::SetActiveProductRequest>(method("SetActive")).active());
+
+  // A click on the nut's name opens its journal.
+  const auto nut = row_of(table, "Nut M8");
+  ASSERT_TRUE(nut);
+  painted_twice();
+  const Gdk::Rectangle name_cell = test::cell_area(table, *nut, column(table, "name"));
+  test::click_at(*table.grid_view().view_of(column(table, "name")), name_cell.get_x() + 10,
+                 name_cell.get_y() + name_cell.get_height() / 2.0);
+  auto* journal = wait_for_dialog<app::ProductJournalView>();
+  ASSERT_NE(journal, nullptr);
+  EXPECT_TRUE(test::run_until([&] { return calls_to("/quenlo.WsStocksService/ListJournal") >= 1u; }));
+  test::press_key(window, GDK_KEY_Escape);
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
+
+  // Export the checked nut.
+  page.controller().set_selected("p2", true);
+  plugins.files->saves.push_back(
+      quenlo::embedding::SaveResult{std::string("/tmp/products.csv"), std::nullopt});
+  ASSERT_TRUE(page.page().action(2).get_sensitive());
+  test::click_button(page.page().action(2));
+  ASSERT_TRUE(test::run_until([&] { return plugins.files->save_requests.size() == 1u; }));
+  const auto& saved = plugins.files->save_requests.front();
+  const std::string text(saved.bytes.begin(), saved.bytes.end());
+  EXPECT_NE(text.find("Nut M8;Nut M8;"), std::string::npos) << text;
+  ASSERT_TRUE(test::run_until([&] { return page.controller().selected_count() == 0u; }));
+
+  // One product's file that cannot be written is an error, not a silent success.
+  notices().clear();
+  plugins.files->saves.push_back(
+      quenlo::embedding::SaveResult{std::nullopt, quenlo::embedding::FileError{"io", "disk full"}});
+  painted_twice();
+  ASSERT_TRUE(test::click_cell_button(table, *row_of(table, "Nut M8"), column(table, "action"),
+                                      app::tr("admin_product_save_to_file")));
+  ASSERT_TRUE(test::run_until([&] {
+    return plugins.files->save_requests.size() == 2u && notices().current() &&
+           notices().current()->style == app::SnackBarStyle::error;
+  }));
+  EXPECT_EQ(plugins.files->save_requests.back().options.suggested_name, "Nut M8.csv");
+
+  // Import a CSV file.
+  const std::string csv = app::tr("csv_header_name") + ";" + app::tr("csv_header_full_name") + ";" +
+                          app::tr("csv_header_model") + ";" + app::tr("csv_header_article") + ";" +
+                          app::tr("csv_header_description") + ";" + app::tr("csv_header_inn_manufacturer") +
+                          ";" + app::tr("csv_header_unit") + "\nWasher 8;;;;;;\n";
+  plugins.files->picks.push_back({quenlo::embedding::PickedFile{"import.csv", "file:///tmp/import.csv", ""}});
+  plugins.files->reads["file:///tmp/import.csv"].push_back(
+      quenlo::embedding::ReadResult{quenlo::embedding::ByteBuffer(csv.begin(), csv.end()), std::nullopt});
+  test::click_button(page.fab().main_button());
+  ASSERT_TRUE(test::run_until([&] { return page.fab().file_button().get_mapped(); }));
+  test::click_button(page.fab().file_button());
+  ASSERT_TRUE(test::run_until([&] { return calls_to(method("CreateCSV")) == 1u && rows() == 4u; }, 20s));
+  painted_twice();
+  test::save_png(window, "products_after_import");
+  expect_no_not_found();
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The stock journal controller over a scripted repository: paging with a
+// search, select-all that stays inside the search, deleting one entry (a
+// second request while it runs is refused), a batch delete whose per-item
+// errors are shown, and the reversal by the signed-in user.
+#include "app/controller/apps/workspace/journal/ws_journal_list_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "app/domain/usecases/ws_stocks_use_cases.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/main_loop.h"
+#include "tests/unit/warehouses/scripted_stocks_repository.h"
+
+namespace {
+
+using test::run_task;
+using Strings = std::vector<std::string>;
+
+app::Task<std::string> session_user(std::string id) {
+  if (id.empty()) throw std::runtime_error("nobody is signed in");
+  co_return id;
+}
+
+app::StockJournalFull entry(std::string id, std::string product) {
+  app::StockJournalFull e;
+  e.id = std::move(id);
+  e.product_name = std::move(product);
+  e.quantity = "1";
+  e.is_active = true;
+  return e;
+}
+
+class StockJournal : public ::testing::Test {
+ protected:
+  StockJournal() {
+    repo.journal = {entry("e1", "Bolt"), entry("e2", "Nut"), entry("e3", "Bolt long"), entry("e4", "Washer"),
+                    entry("e5", "Bolt short")};
+    repo.journal_page_size = 2;
+    app::WsJournalEnvironment env;
+    env.stocks = [this] { return &use_cases; };
+    env.acting_user_id = [this] { return session_user(user_id); };
+    app::CatalogNotices notices;
+    notices.info = [this](std::string text) { infos.push_back(text); };
+    notices.error_text = [this](std::string text) { errors.push_back(text); };
+    notices.error = [this](std::exception_ptr, std::string key) { errors.push_back(key); };
+    controller = std::make_unique<app::WsJournalListController>(appearance, std::move(env), std::move(notices));
+  }
+  Strings ids() {
+    Strings out;
+    for (const auto& e : controller->rows()) out.push_back(e.id);
+    return out;
+  }
+
+  test::ScriptedStocksRepository repo;
+  app::WsStocksUseCases use_cases{repo};
+  app::AppearanceNotifier appearance;
+  Strings infos;
+  Strings errors;
+  std::string user_id = "u1";
+  std::unique_ptr<app::WsJournalListController> controller;
+};
+
+TEST_F(StockJournal, PagesAppendAndASearchStartsOver) {
+  auto first = run_task(controller->fetch_page_for_scroll(true));
+  EXPECT_FALSE(first.is_last);
+  auto second = run_task(controller->fetch_page_for_scroll(false));
+  EXPECT_EQ(ids(), (Strings{"e1", "e2", "e3", "e4"}));
+  EXPECT_EQ(controller->total(), 5);
+  run_task(controller->fetch_page_for_scroll(false));
+  EXPECT_EQ(repo.calls, (Strings{"journal:1", "journal:2", "journal:3"}));
+
+  controller->reset_search_state("Bolt");
+  auto searched = run_task(controller->fetch_page_for_scroll(true));
+  EXPECT_EQ(repo.calls.back(), "journal:1|Bolt");
+  EXPECT_EQ(controller->total(), 3);
+  EXPECT_EQ(ids(), (Strings{"e1", "e3"}));
+}
+
+TEST_F(StockJournal, SelectAllStaysInsideTheSearch) {
+  controller->reset_search_state("Bolt");
+  run_task(controller->fetch_page_for_scroll(true));
+  run_task(controller->select_all_filtered());
+  EXPECT_EQ(controller->selected_keys(), (Strings{"e1", "e3", "e5"})) << "not yet loaded, but matching";
+  EXPECT_EQ(repo.count("journal_ids:"), 0);
+
+  controller->deselect_all_filtered();
+  controller->reset_search_state("");
+  run_task(controller->select_all_filtered());
+  EXPECT_EQ(controller->selected_count(), 5u) << "without a search, every entry of the journal";
+}
+
+TEST_F(StockJournal, BatchDeleteShowsTheServersErrors) {
+  run_task(controller->fetch_page_for_scroll(true));
+  controller->set_selected("e1", true);
+  controller->set_selected("e2", true);
+  repo.batch_answer = {1, {"e2: entry is part of a closed period"}};
+  run_task(controller->delete_selected());
+  EXPECT_EQ(repo.calls.back(), "journal:1") << "the journal is read again";
+  EXPECT_EQ(repo.count("journal_delete_batch:e1,e2"), 1);
+  EXPECT_EQ(errors, Strings{"e2: entry is part of a closed period"});
+  EXPECT_TRUE(infos.empty()) << "a partial failure is not reported as success";
+  EXPECT_EQ(controller->selected_count(), 0u);
+
+  errors.clear();
+  controller->set_selected("e3", true);
+  repo.batch_answer = {1, {}};
+  run_task(controller->delete_selected());
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_NE(infos[0].find("(1)"), std::string::npos) << infos[0];
+
+  repo.failing = {"journal_delete_batch"};
+  controller->set_selected("e4", true);
+  run_task(controller->delete_selected());
+  EXPECT_EQ(errors, Strings{"root.journal_delete.failed"});
+  EXPECT_EQ(controller->selected_keys(), Strings{"e4"}) << "a failed batch keeps the selection";
+  EXPECT_FALSE(controller->any_busy());
+}
+
+TEST_F(StockJournal, ASecondDeleteWhileTheFirstRunsIsRefused) {
+  test::FakeClock clock;
+  repo.gate = &clock;
+  run_task(controller->fetch_page_for_scroll(true));
+  controller->set_selected("e1", true);
+  bool first = false;
+  bool done = false;
+  controller->spawn([](app::WsJournalListController* c, bool* result, bool* finished) -> app::Task<void> {
+    *result = co_await c->delete_entry("e1");
+    *finished = true;
+  }(controller.get(), &first, &done));
+  EXPECT_TRUE(controller->is_busy("e1"));
+  EXPECT_FALSE(run_task(controller->delete_entry("e1"))) << "refused while busy";
+  clock.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(test::run_until([&] { return done; }));
+  EXPECT_TRUE(first);
+  EXPECT_EQ(repo.count("journal_delete:e1"), 1);
+  EXPECT_FALSE(controller->is_busy("e1"));
+  EXPECT_FALSE(controller->is_selected("e1"));
+  EXPECT_TRUE(controller->take_grid_reset_request()) << "the grid reads page 1 again";
+}
+
+TEST_F(StockJournal, ReversalActsForTheSignedInUser) {
+  run_task(controller->fetch_page_for_scroll(true));
+  EXPECT_TRUE(run_task(controller->storno_entry("e2", Strings{"d1"}, std::string("wrong stock"))));
+  ASSERT_EQ(repo.stornos.size(), 1u);
+  EXPECT_EQ(repo.stornos[0].user_id, "u1");
+  EXPECT_EQ(repo.stornos[0].note, std::optional<std::string>("wrong stock"));
+  EXPECT_EQ(repo.stornos[0].document_ids, std::optional<Strings>(Strings{"d1"}));
+  EXPECT_FALSE(controller->is_busy("e2"));
+  EXPECT_TRUE(controller->take_grid_reset_request());
+
+  repo.failing = {"storno"};
+  EXPECT_FALSE(run_task(controller->storno_entry("e2", std::nullopt, std::nullopt)));
+  EXPECT_EQ(errors, Strings{"root.journal_storno.failed"});
+  EXPECT_FALSE(controller->is_busy("e2"));
+
+  errors.clear();
+  repo.failing.clear();
+  user_id.clear();
+  EXPECT_FALSE(run_task(controller->storno_entry("e2", std::nullopt, std::nullopt)));
+  EXPECT_EQ(errors, Strings{"root.journal_storno.failed"});
+  EXPECT_EQ(repo.stornos.size(), 1u) << "nothing is sent without a signed-in user";
+}
+
+}  // namespace
