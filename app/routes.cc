@@ -7,8 +7,8 @@
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
-#include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/apps/admin/broadcast_list_screen.h"
+#include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/apps/admin/org_list_screen.h"
 #include "app/view/apps/admin/promo_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
@@ -16,11 +16,12 @@
 #include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/apps/tools/ombrel_converter_screen.h"
 #include "app/view/apps/workspace/reference/ws_reference_screens.h"
+#include "app/view/apps/workspace/journal/ws_journal_list_screen.h"
 #include "app/view/apps/workspace/products/ws_product_list_screen.h"
 #include "app/view/apps/workspace/reports/ws_reports_screen.h"
-#include "app/view/apps/workspace/journal/ws_journal_list_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
+#include "app/view/apps/workspace/ws_supply_plan_list_screen.h"
 #include "app/view/auth/auth_form_screens.h"
 #include "app/view/auth/login_screen.h"
 #include "app/view/auth/oauth_callback_screen.h"
@@ -106,6 +107,7 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/ws/units", screen_in<WsUnitListScreen>(frame)},
       {"/app/ws/orgs", screen_in<WsOrgListScreen>(frame)},
       {"/app/ws/users", screen_in<WsMembersScreen>(frame)},
+      {"/app/ws/supply-plans", screen_in<WsSupplyPlanListScreen>(frame)},
       {"/app/ws/products", screen_in<WsProductListScreen>(frame)},
       {"/app/ws/reports", screen_in<WsReportsScreen>(frame)},
       {"/app/ws/journal", screen_in<WsJournalListScreen>(frame)},

@@ -50,6 +50,12 @@ class ServiceLocator {
     return entries_.count(Key{std::type_index(typeid(T)), name}) > 0;
   }
 
+  // The singleton (see get), or null while nothing is registered under the key.
+  template <typename T>
+  T* find(const std::string& name = {}) {
+    return is_registered<T>(name) ? &get<T>(name) : nullptr;
+  }
+
   // The singleton, built by its factory on the first lookup. Throws
   // LocatorError when nothing is registered under the key or its factory
   // needs itself; a factory's own failure reaches the caller and the next

@@ -189,6 +189,8 @@ class ProductsInTheApp : public test::AppRoadTest {
   app::WsProductListScreen* open_catalogue() {
     start_signed_in();
     if (HasFatalFailure()) return nullptr;
+    // The landing comes after the frame: moving on before it would be undone.
+    if (!test::run_until([&] { return route() == "/app/workspace/list"; }, 20s)) return nullptr;
     app::ServiceLocator::instance().get<app::WsTokenManager>().save(
         app::TokenPair{"ws-access", "ws-refresh"});
     test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("w1"));
@@ -230,7 +232,9 @@ TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
   auto& page = screen->page();
   auto& table = page.table_box().table();
   const auto rows = [&] { return table.model().grid().row_count(); };
-  ASSERT_TRUE(test::run_until([&] { return rows() == 2u && table.grid_view().get_mapped(); }, 20s));
+  ASSERT_TRUE(test::run_until([&] { return rows() == 2u && table.grid_view().get_mapped(); }, 20s))
+      << rows() << " rows, " << calls_to("/quenlo.WsProductsService/ListProducts") << " list calls, route "
+      << route();
   painted_twice();
   test::save_png(window, "products_in_app");
 

@@ -63,6 +63,9 @@ class ReportsInApp : public test::AppRoadTest {
   app::WsReportsScreen* open_catalogue() {
     start_signed_in();
     if (HasFatalFailure()) return nullptr;
+    // The landing comes after the frame: moving on before it would be undone.
+    if (!test::run_until([&] { return route() == "/app/workspace/list"; }, std::chrono::seconds(20)))
+      return nullptr;
     app::ServiceLocator::instance().get<app::WsTokenManager>().save(
         app::TokenPair{"ws-access", "ws-refresh"});
     app::WorkspaceSessionService::instance().set_connected("Site 7");

@@ -187,7 +187,7 @@ TEST_F(Startup, EveryStepInOrderAndTheInterfaceWithTheServerUnreachable) {
   EXPECT_EQ(window.get_child(), &root());
 
   // Routes whose screens are not built yet have no page.
-  EXPECT_EQ(root().navigator().resolve("/app/ws/supply-plans"), "/error/404");
+  EXPECT_EQ(root().navigator().resolve("/app/ws/units"), "/error/404");
 
   // The issues' badge follows the notifications inbox's revision.
   auto& link = app::ServiceLocator::instance().get<app::IssueInboxLink>();

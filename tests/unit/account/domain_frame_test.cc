@@ -11,6 +11,7 @@
 #include "app/data/models/batch_result_dto.h"
 #include "quenlo/common.pb.h"
 #include "quenlo/root.pb.h"
+#include "tests/support/time_zone.h"
 
 namespace {
 
@@ -20,21 +21,7 @@ using app::DateTime;
 // local dates have a known offset (+03:00).
 class DomainFrame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "Europe/Moscow", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  std::optional<std::string> saved_;
+  test::ScopedTimeZone zone_{"Europe/Moscow"};
 };
 
 google::protobuf::Timestamp ts(long long seconds, int nanos) {

@@ -11,6 +11,7 @@
 #include "app/controller/apps/admin/promo_form.h"
 #include "app/controller/apps/admin/promo_list_controller.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/time_zone.h"
 
 namespace app {
 namespace {
@@ -140,20 +141,7 @@ TEST_F(PromoList, ABatchWithErrorsShowsTheFirstAndAnswersFalse) {
 // The zone with a change of the clock on 29 March 2026 (02:00 -> 03:00).
 class BerlinTime : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  std::optional<std::string> saved_;
+  test::ScopedTimeZone zone_{"Europe/Berlin"};
 };
 
 std::int64_t utc_seconds(const DateTime& d) {

@@ -8,6 +8,7 @@
 #include "app/data/mappers/document_mappers.h"
 #include "quenlo/documents.pb.h"
 #include "quenlo/ombrel.pb.h"
+#include "tests/support/time_zone.h"
 
 namespace {
 
@@ -17,21 +18,7 @@ using nlohmann::json;
 // Local dates are written with a known offset (+03:00, no daylight saving).
 class WireForms : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "Europe/Moscow", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  std::optional<std::string> saved_;
+  test::ScopedTimeZone zone_{"Europe/Moscow"};
 };
 
 quenlo::DocumentMessage document_message() {

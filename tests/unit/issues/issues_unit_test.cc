@@ -9,6 +9,7 @@
 #include "app/data/errors/api_exception.h"
 #include "app/data/mappers/issue_mappers.h"
 #include "quenlo/issues.pb.h"
+#include "tests/support/time_zone.h"
 
 namespace {
 
@@ -21,21 +22,7 @@ constexpr std::int64_t kSecond = 1'000'000;
 // Local dates in a fixed zone (+03:00, no daylight saving).
 class Issues : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "Europe/Moscow", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  std::optional<std::string> saved_;
+  test::ScopedTimeZone zone_{"Europe/Moscow"};
 };
 
 TEST_F(Issues, ShortNumbers) {

@@ -16,25 +16,14 @@
 #include "app/helpers/utils/files/platform_file_bytes.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/time_zone.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
-class MoscowTime {
- public:
-  MoscowTime() {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-    setenv("TZ", "Europe/Moscow", 1);
-    tzset();
-  }
-  ~MoscowTime() {
-    saved_ ? setenv("TZ", saved_->c_str(), 1) : unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
+struct MoscowTime : test::ScopedTimeZone {
+  MoscowTime() : ScopedTimeZone("Europe/Moscow") {}
 };
 
 // 14 March 2026, 09:05:02 in Moscow.

@@ -10,31 +10,15 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/time_zone.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
 // Moscow time all year: UTC+3 without summer time.
-class MoscowTime {
- public:
-  MoscowTime() {
-    const char* tz = std::getenv("TZ");
-    if (tz) saved_ = tz;
-    setenv("TZ", "Europe/Moscow", 1);
-    tzset();
-  }
-  ~MoscowTime() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
+struct MoscowTime : test::ScopedTimeZone {
+  MoscowTime() : ScopedTimeZone("Europe/Moscow") {}
 };
 
 class ReportTables : public ::testing::Test {

@@ -52,6 +52,10 @@ icu::UnicodeString to_lower(const icu::UnicodeString& text) {
   return lower;
 }
 
+std::string to_lower(std::string_view utf8) {
+  return to_utf8(to_lower(to_unicode(utf8)));
+}
+
 icu::UnicodeString to_upper(const icu::UnicodeString& text) {
   icu::UnicodeString upper(text);
   upper.toUpper(icu::Locale::getRoot());

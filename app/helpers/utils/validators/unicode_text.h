@@ -23,6 +23,7 @@ std::string trim(std::string_view utf8);
 // Full Unicode lower-casing with the root locale, so the result does not
 // depend on the user's language.
 icu::UnicodeString to_lower(const icu::UnicodeString& text);
+std::string to_lower(std::string_view utf8);
 icu::UnicodeString to_upper(const icu::UnicodeString& text);
 
 // Length in code points.

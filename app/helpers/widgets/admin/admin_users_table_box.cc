@@ -1,7 +1,7 @@
 #include "app/helpers/widgets/admin/admin_users_table_box.h"
 
 #include "app/helpers/services/legal/legal_documents.h"
-#include "app/helpers/widgets/admin/catalog_table_spec.h"
+#include "app/helpers/widgets/admin/catalog_table_shape.h"
 
 namespace app {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/phone_utils.h"
 #include "app/helpers/widgets/admin/catalog_table_hooks.h"
-#include "app/helpers/widgets/admin/catalog_table_spec.h"
+#include "app/helpers/widgets/admin/catalog_table_shape.h"
 #include "app/helpers/widgets/generic_table/table_text_column.h"
 
 namespace app {

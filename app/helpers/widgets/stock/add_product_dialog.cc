@@ -55,8 +55,9 @@ AddProductToStockContent::AddProductToStockContent(DialogCloser dialog, AddProdu
   for (const auto& [label, value] : options_.additional_info) {
     pack_start(*Gtk::make_managed<MyText>(UiText::plain(label + ": " + value)), Gtk::PACK_SHRINK);
   }
-  pack_start(*Gtk::make_managed<MyText>(UiText::key("ws_stock_products_title"), MyTextOptions{.font_weight = 600}),
-             Gtk::PACK_SHRINK);
+  pack_start(
+      *Gtk::make_managed<MyText>(UiText::key("ws_stock_products_title"), MyTextOptions{.font_weight = 600}),
+      Gtk::PACK_SHRINK);
   pack_start(tile_, Gtk::PACK_SHRINK);
   pack_start(section_, Gtk::PACK_SHRINK);
   buttons_ = build_save_cancel_buttons(UiText::key("ws_stock_add_product_btn"));
@@ -100,23 +101,28 @@ void AddProductToStockContent::rebuild_tile() {
                      Gtk::PACK_SHRINK);
     set_widget_css(*text, "background-color: rgba(74, 96, 120, 0.07); border-radius: 8px; padding: 12px;");
     tile_.pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
-    auto* add = small_icon_button("list-add-symbolic", "#1E88E5", "ws_stock_select_product", [this] { pick(); });
+    auto* add =
+        small_icon_button("list-add-symbolic", "#1E88E5", "ws_stock_select_product", [this] { pick(); });
     add->set_sensitive(!saving_);
     tile_.pack_start(*add, Gtk::PACK_SHRINK);
   } else {
-    text->pack_start(*Gtk::make_managed<MyText>(UiText::plain(product_->name), MyTextOptions{.font_weight = 600}),
-                     Gtk::PACK_SHRINK);
+    text->pack_start(
+        *Gtk::make_managed<MyText>(UiText::plain(product_->name), MyTextOptions{.font_weight = 600}),
+        Gtk::PACK_SHRINK);
     const std::string subtitle = product_subtitle(*product_);
     if (!subtitle.empty()) {
-      text->pack_start(*Gtk::make_managed<MyText>(UiText::plain(subtitle),
-                                                  MyTextOptions{.type = MyTextType::bodySmall, .muted = true}),
-                       Gtk::PACK_SHRINK);
+      text->pack_start(
+          *Gtk::make_managed<MyText>(UiText::plain(subtitle),
+                                     MyTextOptions{.type = MyTextType::bodySmall, .muted = true}),
+          Gtk::PACK_SHRINK);
     }
-    set_widget_css(*text, "background-color: rgba(74, 96, 120, 0.094); border-radius: 8px; padding: 10px 12px;");
+    set_widget_css(*text,
+                   "background-color: rgba(74, 96, 120, 0.094); border-radius: 8px; padding: 10px 12px;");
     tile_.pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     actions->set_valign(Gtk::ALIGN_CENTER);
-    auto* change = small_icon_button("view-refresh-symbolic", "#1E88E5", "ws_stock_product_change", [this] { pick(); });
+    auto* change =
+        small_icon_button("view-refresh-symbolic", "#1E88E5", "ws_stock_product_change", [this] { pick(); });
     auto* remove = small_icon_button("edit-delete-symbolic", "#DC3545", "ws_stock_product_remove",
                                      [this] { clear_product(); });
     change->set_sensitive(!saving_);
@@ -138,9 +144,9 @@ void AddProductToStockContent::rebuild() {
     const std::vector<std::string> units = receipt_units(product_->units);
     if (!units.empty()) {
       auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-      column->pack_start(*Gtk::make_managed<MyText>(UiText::key("ws_stock_unit_label"),
-                                                    MyTextOptions{.font_weight = 600}),
-                         Gtk::PACK_SHRINK);
+      column->pack_start(
+          *Gtk::make_managed<MyText>(UiText::key("ws_stock_unit_label"), MyTextOptions{.font_weight = 600}),
+          Gtk::PACK_SHRINK);
       unit_box_ = Gtk::make_managed<Gtk::ComboBoxText>();
       for (const auto& name : units) unit_box_->append(name);
       for (std::size_t i = 0; i < units.size(); ++i) {
@@ -157,15 +163,17 @@ void AddProductToStockContent::rebuild() {
       section_.pack_start(*column, Gtk::PACK_SHRINK);
     }
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    column->pack_start(*Gtk::make_managed<MyText>(UiText::key("ws_stock_quantity"), MyTextOptions{.font_weight = 600}),
-                       Gtk::PACK_SHRINK);
+    column->pack_start(
+        *Gtk::make_managed<MyText>(UiText::key("ws_stock_quantity"), MyTextOptions{.font_weight = 600}),
+        Gtk::PACK_SHRINK);
     quantity_field_ = Gtk::make_managed<QuenloTextField>(
         QuenloTextFieldOptions{.hint = UiText::plain(receipt_quantity_hint(product_->units)),
                                .controller = quantity_,
-                               .on_changed = [this](const std::string&) {
-                                 if (quantity_field_) quantity_field_->set_error(std::nullopt);
-                                 refresh_buttons();
-                               },
+                               .on_changed =
+                                   [this](const std::string&) {
+                                     if (quantity_field_) quantity_field_->set_error(std::nullopt);
+                                     refresh_buttons();
+                                   },
                                .autofocus = true,
                                .keyboard_type = KeyboardType::number});
     quantity_field_->set_sensitive(!saving_);
@@ -228,9 +236,9 @@ void AddProductToStockContent::save() {
   if (!document_ids_.empty()) ids = document_ids_;
   saving_ = true;
   rebuild();
-  scope_.spawn(run_save(this, options_.save(product_->id, *quantity,
-                                            note.empty() ? std::nullopt : std::optional<std::string>(note),
-                                            std::move(ids))));
+  scope_.spawn(run_save(
+      this, options_.save(product_->id, *quantity,
+                          note.empty() ? std::nullopt : std::optional<std::string>(note), std::move(ids))));
 }
 
 Task<void> AddProductToStockContent::run_save(AddProductToStockContent* self, Task<bool> save) {
@@ -247,8 +255,8 @@ Task<void> AddProductToStockContent::run_save(AddProductToStockContent* self, Ta
 }
 
 Task<void> show_add_product_to_stock_dialog(Gtk::Widget& context, AddProductToStockOptions options) {
-  ModalBuilder<bool> build = [options = std::move(options)](DialogHandle<bool> dialog) mutable
-      -> std::unique_ptr<Gtk::Widget> {
+  ModalBuilder<bool> build =
+      [options = std::move(options)](DialogHandle<bool> dialog) mutable -> std::unique_ptr<Gtk::Widget> {
     ReportModalOptions frame;
     frame.title = options.title.value_or(UiText::key("ws_stock_add_product"));
     frame.sizing = ReportModalSizing{.width = 520, .height = 620, .min_width = 340, .min_height = 420};

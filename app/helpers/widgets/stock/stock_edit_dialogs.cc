@@ -6,6 +6,7 @@
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/custom_switch.h"
+#include "app/helpers/widgets/documents/document_attachments.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/my_text.h"
@@ -21,6 +22,8 @@ namespace {
 // dialog's content).
 struct StockFormState {
   std::shared_ptr<TextController> name = std::make_shared<TextController>();
+  std::shared_ptr<TextController> note = std::make_shared<TextController>();
+  std::vector<std::string> document_ids;
   bool is_provider = false;
   std::optional<Org> org;
   bool busy = false;
@@ -234,6 +237,55 @@ Task<void> show_edit_stock_dialog(Gtk::Widget& context, std::string current_name
   auto shown =
       show_stock_form(context, "ws_stock_edit",
                       FormModalSizing{.max_width = 450, .min_width = 380, .width = 380, .min_height = 280},
+                      body, can_save, run_save, state);
+  co_await std::move(shown);
+}
+
+// One supply-plan position: its quantity (in the form's `name` field) and
+// note, and for a new position its draft documents.
+Task<void> show_edit_supply_plan_dialog(Gtk::Widget& context, SupplyPlanFormArgs args, SupplyPlanSave save) {
+  auto state = std::make_shared<StockFormState>();
+  state->name->set_text(args.quantity);
+  state->note->set_text(args.note.value_or(""));
+  auto body = [args](std::shared_ptr<StockFormState> s) -> Gtk::Widget* {
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+    auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    set_widget_css(*heading,
+                   "background-color: rgba(74, 96, 120, 0.094); border-radius: 8px; padding: 10px 12px;");
+    heading->pack_start(*label_600(UiText::plain(args.product_name)), Gtk::PACK_SHRINK);
+    for (const auto& line : args.lines) {
+      heading->pack_start(
+          *Gtk::make_managed<MyText>(UiText::plain(line), MyTextOptions{.type = MyTextType::bodySmall}),
+          Gtk::PACK_SHRINK);
+    }
+    column->pack_start(*heading, Gtk::PACK_SHRINK);
+    column->pack_start(*build_styled_field(s->name, UiText::key("ws_supply_plan_quantity"),
+                                           UiText::key("ws_supply_plan_quantity"), true),
+                       Gtk::PACK_SHRINK);
+    column->pack_start(*build_styled_field(s->note, UiText::key("ws_supply_plan_note_placeholder"),
+                                           UiText::key("ws_supply_plan_note")),
+                       Gtk::PACK_SHRINK);
+    if (args.documents_for) {
+      std::weak_ptr<StockFormState> weak = s;
+      DocumentsAttachButtonOptions o;
+      o.product = *args.documents_for;
+      o.on_changed = [weak](std::vector<std::string> ids) {
+        if (auto st = weak.lock()) st->document_ids = std::move(ids);
+      };
+      column->pack_start(*Gtk::make_managed<DocumentsAttachButton>(std::move(o)), Gtk::PACK_SHRINK);
+    }
+    return column;
+  };
+  // A blank quantity is refused silently; the callback judges the rest.
+  auto can_save = [](const StockFormState& s) { return !text::trim(s.name->text()).empty(); };
+  auto run_save = [save](const StockFormState& s) {
+    std::string note = text::trim(s.note->text());
+    return save(text::trim(s.name->text()), note.empty() ? std::nullopt : std::optional<std::string>(note),
+                s.document_ids);
+  };
+  auto shown =
+      show_stock_form(context, args.title_key,
+                      FormModalSizing{.max_width = 500, .min_width = 420, .width = 420, .min_height = 360},
                       body, can_save, run_save, state);
   co_await std::move(shown);
 }

@@ -1,7 +1,8 @@
-// The dialogs that collect a new stock or a stock's new name and hand them
-// to the caller's save callback: true closes the dialog, false keeps it
-// open with its input (the callback has told the user why). They check
-// nothing beyond trimming; Enter saves unless a save is running.
+// The dialogs that collect a new stock, a stock's new name or a supply-plan
+// position and hand them to the caller's save callback: true closes the
+// dialog, false keeps it open with its input (the callback has told the user
+// why). They check nothing beyond trimming; Enter saves unless a save is
+// running.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "app/core/async/task.h"
 #include "app/domain/entities/org.h"
+#include "app/helpers/widgets/documents/document_attachments.h"
 
 namespace Gtk {
 class Widget;
@@ -37,5 +39,21 @@ Task<void> show_create_sub_stock_dialog(Gtk::Widget& context, bool is_provider, 
 // The new name of a stock, prefilled with `current_name`; sent trimmed,
 // also when blank (the callback refuses it).
 Task<void> show_edit_stock_dialog(Gtk::Widget& context, std::string current_name, StockNameSave save);
+
+// A supply-plan position's quantity and note, under a heading naming the
+// product (and lines such as its provider); with `documents_for` also draft
+// documents for a new position. The quantity goes to the callback trimmed,
+// as typed; a blank note as none.
+struct SupplyPlanFormArgs {
+  std::string title_key = "ws_supply_plan_edit_product";
+  std::string product_name;
+  std::vector<std::string> lines;
+  std::string quantity;
+  std::optional<std::string> note;
+  std::optional<ProductLabelParts> documents_for;
+};
+using SupplyPlanSave = std::function<Task<bool>(std::string quantity, std::optional<std::string> note,
+                                                std::vector<std::string> document_ids)>;
+Task<void> show_edit_supply_plan_dialog(Gtk::Widget& context, SupplyPlanFormArgs args, SupplyPlanSave save);
 
 }  // namespace app

@@ -62,7 +62,8 @@ StockQuantityContent::StockQuantityContent(DialogCloser dialog, StockQuantityDia
 
   const auto columns = grid_columns(options_.kind);
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    table_.attach(*cell_label(tr(TrKey(columns[c].title_key)), columns[c].width, true), static_cast<int>(c), 0);
+    table_.attach(*cell_label(tr(TrKey(columns[c].title_key)), columns[c].width, true), static_cast<int>(c),
+                  0);
   }
   int row = 1;
   for (const auto& line : grid_.products()) {
@@ -83,7 +84,8 @@ StockQuantityContent::StockQuantityContent(DialogCloser dialog, StockQuantityDia
     // no number until it becomes a point.
     entry->signal_insert_text().connect(
         [entry](const Glib::ustring& text, int*) {
-          if (!std::all_of(text.begin(), text.end(), quantity_character)) entry->signal_insert_text().emission_stop();
+          if (!std::all_of(text.begin(), text.end(), quantity_character))
+            entry->signal_insert_text().emission_stop();
         },
         false);
     const std::string id = line.product_id;
@@ -135,8 +137,9 @@ void StockQuantityContent::restyle(const std::string& product_id) {
   if (state == QuantityCellState::invalid) {
     css += "color: #DC3545; border: 1px solid #DC3545; background-color: rgba(220, 53, 69, 0.12); }";
   } else if (grid_.kind() == QuantityGridKind::inventory && grid_.changed(product_id)) {
-    css += "color: #1976D2; font-weight: 600; border: 1px solid #64B5F6; background-color: rgba(30, 136, 229, "
-           "0.08); }";
+    css +=
+        "color: #1976D2; font-weight: 600; border: 1px solid #64B5F6; background-color: rgba(30, 136, 229, "
+        "0.08); }";
   } else {
     css += "border: 1px solid alpha(currentColor, 0.16); } entry:focus { border: 1.5px solid #1E88E5; }";
   }
@@ -160,9 +163,9 @@ void StockQuantityContent::submit() {
   const std::string note = text::trim(note_->text());
   std::optional<std::vector<std::string>> ids;
   if (!document_ids_.empty()) ids = document_ids_;
-  scope_.spawn(run_submit(this, options_.confirm(grid_.items(),
-                                                 note.empty() ? std::nullopt : std::optional<std::string>(note),
-                                                 std::move(ids))));
+  scope_.spawn(run_submit(
+      this, options_.confirm(grid_.items(), note.empty() ? std::nullopt : std::optional<std::string>(note),
+                             std::move(ids))));
 }
 
 Task<void> StockQuantityContent::run_submit(StockQuantityContent* self, Task<bool> confirm) {
@@ -179,8 +182,8 @@ Task<void> StockQuantityContent::run_submit(StockQuantityContent* self, Task<boo
 }
 
 Task<void> show_stock_quantity_dialog(Gtk::Widget& context, StockQuantityDialogOptions options) {
-  ModalBuilder<bool> build = [options = std::move(options)](DialogHandle<bool> dialog) mutable
-      -> std::unique_ptr<Gtk::Widget> {
+  ModalBuilder<bool> build =
+      [options = std::move(options)](DialogHandle<bool> dialog) mutable -> std::unique_ptr<Gtk::Widget> {
     ReportModalOptions frame;
     frame.title = options.title;
     frame.sizing = ReportModalSizing{.width = 860, .height = 740, .min_width = 600, .min_height = 520};

@@ -49,7 +49,8 @@ std::string receipt_quantity_hint(const std::optional<UnitData>& units) {
   return "0." + std::string(static_cast<std::size_t>(std::max(0, units->precision)), '0');
 }
 
-Decimal receipt_unit_factor(const std::optional<UnitData>& units, const std::optional<std::string>& unit_name) {
+Decimal receipt_unit_factor(const std::optional<UnitData>& units,
+                            const std::optional<std::string>& unit_name) {
   if (!units || !unit_name) return Decimal(1);
   if (*unit_name == units->base.name) return factor_of(units->base);
   for (const auto& [name, unit] : units->additional) {
@@ -98,9 +99,8 @@ QuantityCellState QuantityGrid::state(const std::string& product_id) const {
   if (trimmed.empty()) return QuantityCellState::empty;
   const std::optional<Decimal> value = Decimal::parse(trimmed);
   if (!value) return QuantityCellState::invalid;
-  const bool ok = kind_ == QuantityGridKind::inventory
-                      ? value->sign() >= 0
-                      : value->sign() > 0 && *value <= balance(product_id);
+  const bool ok = kind_ == QuantityGridKind::inventory ? value->sign() >= 0
+                                                       : value->sign() > 0 && *value <= balance(product_id);
   return ok ? QuantityCellState::valid : QuantityCellState::invalid;
 }
 
@@ -159,7 +159,8 @@ BatchNotice batch_notice(const MoveProductResult& result, const std::string& war
                          const std::string& done_key) {
   const std::string count = std::to_string(result.count);
   if (!result.errors.empty()) {
-    return {true, tr(TrKey(warning_key), {{"count", count}, {"errors", std::to_string(result.errors.size())}})};
+    return {true,
+            tr(TrKey(warning_key), {{"count", count}, {"errors", std::to_string(result.errors.size())}})};
   }
   return {false, tr(TrKey(done_key), {{"count", count}})};
 }

@@ -33,7 +33,8 @@ std::string receipt_quantity_hint(const std::optional<UnitData>& units);
 // the base unit's factor when the name is the base unit's (also when an
 // additional unit shares it), else the first additional unit of that name;
 // a factor that is no number, or an unknown name, counts as 1.
-Decimal receipt_unit_factor(const std::optional<UnitData>& units, const std::optional<std::string>& unit_name);
+Decimal receipt_unit_factor(const std::optional<UnitData>& units,
+                            const std::optional<std::string>& unit_name);
 // The typed amount times the factor, with exactly the precision's fraction
 // digits (3 without units). None when the text is no positive number with a
 // decimal point ("1,5", "abc", "0", "-2"): such a receipt is refused, never

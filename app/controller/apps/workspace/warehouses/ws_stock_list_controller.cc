@@ -17,25 +17,8 @@
 namespace app {
 namespace {
 
-AppTooltipNotifier* tooltip_notifier() {
-  auto& l = ServiceLocator::instance();
-  return l.is_registered<AppTooltipNotifier>() ? &l.get<AppTooltipNotifier>() : nullptr;
-}
-
-template <typename T>
-T* registered() {
-  auto& l = ServiceLocator::instance();
-  return l.is_registered<T>() ? &l.get<T>() : nullptr;
-}
-
-std::string lower(std::string_view utf8) {
-  std::string out;
-  text::to_lower(icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), utf8.size()))).toUTF8String(out);
-  return out;
-}
-
 bool contains_lower(std::string_view haystack, const std::string& lower_needle) {
-  return lower(haystack).find(lower_needle) != std::string::npos;
+  return text::to_lower(haystack).find(lower_needle) != std::string::npos;
 }
 
 std::string base_unit_name(const StockProductEntry& line) {
@@ -57,21 +40,11 @@ Task<std::optional<MoveProductResult>> as_single(Task<std::string> call) {
 
 WsStockListEnvironment ws_stock_list_environment() {
   WsStockListEnvironment env;
-  env.stocks = [] { return registered<WsStocksUseCases>(); };
-  env.orgs = [] { return registered<OrgsUseCases>(); };
-  env.show_error = [](std::exception_ptr error, std::string key) {
-    if (auto* n = tooltip_notifier()) n->show_error_from_exception(error, key);
-  };
-  env.show_error_key = [](std::string key) {
-    if (auto* n = tooltip_notifier()) n->show_error_text(tr(TrKey(key)));
-  };
-  env.show_info = [](std::string key) {
-    if (auto* n = tooltip_notifier()) n->show_event(key);
-  };
-  env.products = [] { return registered<ProductsUseCases>(); };
+  static_cast<StockTreeEnvironment&>(env) = stock_tree_environment();
+  env.products = [] { return ServiceLocator::instance().find<ProductsUseCases>(); };
   env.acting_user_id = [] { return signed_in_user_id(); };
   env.show_notice = [](bool warning, std::string text) {
-    if (auto* n = tooltip_notifier())
+    if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>())
       n->show_resolved({warning ? AppMessageStatus::warn : AppMessageStatus::info, std::move(text)});
   };
   return env;
@@ -103,7 +76,7 @@ bool stock_product_matches(const StockProductEntry& line, const std::string& f) 
 std::vector<StockProductEntry> stock_product_display_lines(const std::vector<StockProductEntry>& products,
                                                            const std::set<std::string>& ticked,
                                                            const std::string& filter) {
-  const std::string f = lower(filter);
+  const std::string f = text::to_lower(filter);
   std::vector<StockProductEntry> lines;
   for (const auto& line : products) {
     if (ticked.count(line.product_id)) lines.push_back(line);
@@ -115,332 +88,111 @@ std::vector<StockProductEntry> stock_product_display_lines(const std::vector<Sto
 }
 
 WsStockListController::WsStockListController(AppearanceNotifier& appearance, WsStockListEnvironment env)
-    : MyController(appearance), env_(std::move(env)), scope_([](std::exception_ptr error) {
-        // The operations show their own failures.
-        (void)error;
-      }) {}
+    : StockTreeController(appearance, env, {kTreeRegion, kToolbarRegion, kProductsRegion}),
+      ws_env_(std::move(env)) {}
 
-WsStockListController::~WsStockListController() = default;
-
-void WsStockListController::on_init() {
-  MyController::on_init();
-  scope_.spawn(load_tree());
+WsStockListController::~WsStockListController() {
+  scope().cancel_all();
 }
 
-void WsStockListController::start(Task<void> task) {
-  scope_.spawn(std::move(task));
-}
-
-WsStocksUseCases& WsStockListController::stocks() {
-  WsStocksUseCases* use_cases = env_.stocks ? env_.stocks() : nullptr;
-  if (!use_cases) throw std::logic_error("the workspace stocks are not registered");
-  return *use_cases;
-}
-
-void WsStockListController::show_error(std::exception_ptr error, const char* fallback_key) {
-  if (env_.show_error) env_.show_error(error, fallback_key);
-}
-
-void WsStockListController::update_all() {
-  update({kTreeRegion, kProductsRegion, kToolbarRegion});
-}
-
-void WsStockListController::set_busy(bool busy) {
-  busy_ = busy;
-  update({kToolbarRegion});
-}
-
-bool WsStockListController::is_ticked(const std::string& stock_id) const {
-  return std::find(ticked_.begin(), ticked_.end(), stock_id) != ticked_.end();
-}
-
-void WsStockListController::tick(const std::string& stock_id) {
-  if (!is_ticked(stock_id)) ticked_.push_back(stock_id);
-}
-
-void WsStockListController::untick(const std::string& stock_id) {
-  ticked_.erase(std::remove(ticked_.begin(), ticked_.end(), stock_id), ticked_.end());
-}
-
-void WsStockListController::untick_recursive(const StockTreeNode& node) {
-  untick(node.stock.id);
-  if (!node.children) return;
-  for (const auto& child : *node.children) untick_recursive(*child);
-}
-
-// --- the tree ------------------------------------------------------------------
-
-Task<void> WsStockListController::load_tree() {
-  std::set<std::string> expanded;
-  std::function<void(const StockNodes&)> collect = [&](const StockNodes& nodes) {
-    for (const auto& node : nodes) {
-      if (!node->expanded) continue;
-      expanded.insert(node->stock.id);
-      if (node->children) collect(*node->children);
-    }
-  };
-  collect(roots_);
-  const std::optional<std::string> selected_id =
-      selected_ ? std::optional<std::string>(selected_->stock.id) : std::nullopt;
-  const std::vector<std::string> ticked_before = ticked_;
-  const bool root_was_selected = root_selected_;
-
-  tree_loading_ = true;
-  update({kTreeRegion, kToolbarRegion});
-  try {
-    auto call = stocks().list_top_level_stocks();
-    std::vector<Stock> top = co_await std::move(call);
-    StockNodes roots = make_stock_nodes(top);
-    if (!expanded.empty()) {
-      auto restore = restore_expansion(roots, expanded);
-      co_await std::move(restore);
-    }
-    roots_ = std::move(roots);
-    tree_loaded_ = true;
-    selected_.reset();
-    root_selected_ = true;
-    ticked_.clear();
-    if (!root_was_selected && selected_id) {
-      if (auto found = find_stock_node(roots_, *selected_id)) {
-        selected_ = found;
-        root_selected_ = false;
-      }
-    }
-    if (!ticked_before.empty()) {
-      // Tree order; stocks no longer loaded are dropped.
-      const std::set<std::string> wanted(ticked_before.begin(), ticked_before.end());
-      walk_loaded_stock_nodes(roots_, [&](const StockNodePtr& node) {
-        if (wanted.count(node->stock.id)) ticked_.push_back(node->stock.id);
-      });
-    }
-  } catch (...) {
-    show_error(std::current_exception(), "ws_stock.load_tree.failed");
-  }
-  tree_loading_ = false;
-  update_all();
-  auto refresh = refresh_after_change();
-  co_await std::move(refresh);
-}
-
-Task<void> WsStockListController::restore_expansion(StockNodes nodes, std::set<std::string> expanded) {
-  for (const auto& node : nodes) {
-    if (!expanded.count(node->stock.id)) continue;
-    if (!node->children) {
-      try {
-        auto call = stocks().list_next_level_stocks(node->stock.id);
-        std::vector<Stock> level = co_await std::move(call);
-        node->children = make_stock_nodes(level);
-      } catch (...) {
-        node->children.emplace();
-      }
-    }
-    node->expanded = true;
-    if (!node->children->empty()) {
-      auto inner = restore_expansion(*node->children, expanded);
-      co_await std::move(inner);
-    }
-  }
-}
-
-Task<std::exception_ptr> WsStockListController::load_level(StockNodePtr node) {
-  node->loading = true;
-  update({kTreeRegion});
-  std::exception_ptr failure;
-  try {
-    auto call = stocks().list_next_level_stocks(node->stock.id);
-    std::vector<Stock> level = co_await std::move(call);
-    node->children = make_stock_nodes(level);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  node->loading = false;
-  co_return failure;
-}
-
-Task<void> WsStockListController::toggle_node(StockNodePtr node) {
-  if (!node) co_return;
-  if (node->expanded) {
-    node->expanded = false;
-    update({kTreeRegion});
-    co_return;
-  }
-  if (!node->children) {
-    auto load = load_level(node);
-    std::exception_ptr failure = co_await std::move(load);
-    if (failure) {
-      node->children.emplace();
-      show_error(failure, "ws_stock.load_children.failed");
-    }
-  }
-  node->expanded = true;
-  update({kTreeRegion});
-}
-
-Task<void> WsStockListController::toggle_check(StockNodePtr node) {
-  if (!node) co_return;
-  if (is_ticked(node->stock.id)) {
-    untick_recursive(*node);
-    update({kTreeRegion});
-  } else {
-    tick(node->stock.id);
-    update({kTreeRegion});
-    auto build = check_and_expand(node);
-    co_await std::move(build);
-  }
-  auto refresh = refresh_after_change();
-  co_await std::move(refresh);
-}
-
-Task<void> WsStockListController::check_and_expand(StockNodePtr node) {
-  node->loading = true;
-  update({kTreeRegion});
-  try {
-    auto call = stocks().list_stock_subtree(node->stock.id);
-    std::vector<Stock> subtree = co_await std::move(call);
-    // The answer follows the tick as it is now: a branch unticked while it
-    // loaded gets its stocks, but none of them ticked.
-    const bool still_ticked = is_ticked(node->stock.id);
-    build_stock_subtree(*node, group_stocks_by_parent_path(subtree),
-                        [&](const StockTreeNode&, StockTreeNode& child) {
-                          if (still_ticked) tick(child.stock.id);
-                        });
-  } catch (...) {
-    if (!node->children) node->children.emplace();
-    show_error(std::current_exception(), "ws_stock.load_children.failed");
-  }
-  node->loading = false;
-  update({kTreeRegion});
-}
-
-Task<void> WsStockListController::select_node(StockNodePtr node) {
-  if (!node) co_return;
-  selected_ = node;
-  root_selected_ = false;
-  update({kTreeRegion, kToolbarRegion});
-  if (ticked_.empty()) {
-    auto load = load_products_for_node(node);
-    co_await std::move(load);
-  } else {
-    auto load = load_products_for_checked();
-    co_await std::move(load);
-  }
-}
-
-void WsStockListController::select_root() {
-  selected_.reset();
-  root_selected_ = true;
-  ticked_.clear();
+void WsStockListController::clear_rows() {
   clear_products();
-  update({kTreeRegion, kToolbarRegion, kProductsRegion});
 }
 
-StockNodePtr WsStockListController::root_node_for_node(const StockTreeNode& node) const {
-  const std::string& path = node.stock.path;
-  const std::string first = path.substr(0, path.find('.'));
-  for (const auto& root : roots_) {
-    if (root->stock.path == first) return root;
+Task<void> WsStockListController::load_rows_for_node(StockNodePtr node) {
+  return load_products_for_node(std::move(node));
+}
+
+Task<void> WsStockListController::load_rows_for_checked() {
+  return load_products_for_checked();
+}
+
+// --- balances ------------------------------------------------------------------
+
+void WsStockListController::clear_products() {
+  products_.clear();
+  products_total_ = 0;
+  ticked_products_.clear();
+  ++products_version_;
+}
+
+Task<void> WsStockListController::refresh_products() {
+  return refresh_rows();
+}
+
+Task<void> WsStockListController::load_products_for_node(StockNodePtr node) {
+  products_loading_ = true;
+  ticked_products_.clear();
+  update({kProductsRegion});
+  try {
+    auto call = stocks().get_stock_balances(node->stock.id);
+    std::vector<StockProductEntry> lines = co_await std::move(call);
+    products_ = std::move(lines);
+  } catch (...) {
+    products_.clear();
+    show_error(std::current_exception(), "ws_stock.load_products.failed");
+  }
+  products_total_ = static_cast<std::int64_t>(products_.size());
+  ++products_version_;
+  products_loading_ = false;
+  update({kProductsRegion});
+}
+
+Task<void> WsStockListController::load_products_for_checked() {
+  products_loading_ = true;
+  ticked_products_.clear();
+  update({kProductsRegion});
+  try {
+    std::vector<StockProductEntry> all;
+    const std::vector<std::string> ids = ticked_stocks();
+    for (const auto& id : ids) {
+      auto call = stocks().get_stock_balances(id);
+      std::vector<StockProductEntry> lines = co_await std::move(call);
+      all.insert(all.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    }
+    products_ = merge_stock_balances(all);
+    products_total_ = static_cast<std::int64_t>(products_.size());
+    ++products_version_;
+  } catch (...) {
+    show_error(std::current_exception(), "ws_stock.load_products.failed");
+  }
+  products_loading_ = false;
+  update({kProductsRegion});
+}
+
+void WsStockListController::set_product_ticked(const std::string& product_id, bool ticked) {
+  if (ticked) {
+    ticked_products_.insert(product_id);
+  } else {
+    ticked_products_.erase(product_id);
+  }
+  update({kProductsRegion});
+}
+
+void WsStockListController::tick_products(const std::vector<std::string>& product_ids) {
+  ticked_products_.insert(product_ids.begin(), product_ids.end());
+  update({kProductsRegion});
+}
+
+void WsStockListController::untick_all_products() {
+  ticked_products_.clear();
+  update({kProductsRegion});
+}
+
+const StockProductEntry* WsStockListController::find_product(const std::string& product_id) const {
+  for (const auto& line : products_) {
+    if (line.product_id == product_id) return &line;
   }
   return nullptr;
 }
 
-Task<std::optional<std::string>> WsStockListController::next_child_path(StockNodePtr parent) {
-  if (!parent) {
-    if (!tree_loaded_) co_return std::nullopt;
-    co_return next_stock_path("", roots_);
+std::optional<Stock> WsStockListController::balances_stock() const {
+  if (ticked_stocks().empty())
+    return selected_node() ? std::optional<Stock>(selected_node()->stock) : std::nullopt;
+  if (ticked_stocks().size() == 1) {
+    if (auto node = find_stock_node(roots(), ticked_stocks().front())) return node->stock;
   }
-  if (!parent->children) {
-    // Numbering against an unknown level would reuse a taken path; a level
-    // that fails stays unloaded so the next try asks again.
-    auto load = load_level(parent);
-    std::exception_ptr failure = co_await std::move(load);
-    update({kTreeRegion});
-    if (failure) co_return std::nullopt;
-  }
-  co_return next_stock_path(parent->stock.path + ".", *parent->children);
-}
-
-Task<std::optional<std::string>> WsStockListController::path_for_new_stock(StockNodePtr parent) {
-  auto numbering = next_child_path(std::move(parent));
-  std::optional<std::string> path = co_await std::move(numbering);
-  if (!path && env_.show_error_key) env_.show_error_key("ws_stock_next_path_failed");
-  co_return path;
-}
-
-// --- stock operations ----------------------------------------------------------
-
-Task<bool> WsStockListController::run_stock_operation(StockRequest request, std::string done_key,
-                                                      std::string failed_key,
-                                                      std::optional<std::string> deleted_id) {
-  set_busy(true);
-  try {
-    auto call = request(stocks());
-    std::string answer = co_await std::move(call);
-    (void)answer;
-  } catch (...) {
-    show_error(std::current_exception(), failed_key.c_str());
-    set_busy(false);
-    co_return false;
-  }
-  if (env_.show_info) env_.show_info(done_key);
-  if (deleted_id && selected_ && selected_->stock.id == *deleted_id) {
-    selected_.reset();
-    clear_products();
-  }
-  auto reload = load_tree();
-  co_await std::move(reload);
-  set_busy(false);
-  co_return true;
-}
-
-Task<bool> WsStockListController::create_stock(std::optional<std::string> inn, std::string name,
-                                               std::string path, bool is_provider) {
-  std::string trimmed = text::trim(name);
-  if (trimmed.empty()) {
-    if (env_.show_error_key) env_.show_error_key("ws_stock_name_required");
-    co_return false;
-  }
-  StockRequest request = [inn = inn.value_or(""), trimmed, path, is_provider](WsStocksUseCases& s) {
-    return s.create_stock(inn, trimmed, path, is_provider);
-  };
-  auto run = run_stock_operation(std::move(request), "ws_stock.created", "ws_stock.create.failed");
-  const bool done = co_await std::move(run);
-  co_return done;
-}
-
-Task<bool> WsStockListController::update_stock(std::string stock_id, std::string name) {
-  std::string trimmed = text::trim(name);
-  if (trimmed.empty()) {
-    if (env_.show_error_key) env_.show_error_key("ws_stock_name_required");
-    co_return false;
-  }
-  StockRequest request = [stock_id, trimmed](WsStocksUseCases& s) {
-    return s.update_stock(stock_id, trimmed);
-  };
-  auto run = run_stock_operation(std::move(request), "ws_stock.updated", "ws_stock.update.failed");
-  const bool done = co_await std::move(run);
-  co_return done;
-}
-
-Task<bool> WsStockListController::move_stock(std::string stock_id, std::string new_parent_id) {
-  StockRequest request = [stock_id, new_parent_id](WsStocksUseCases& s) {
-    return s.move_stock(stock_id, new_parent_id);
-  };
-  return run_stock_operation(std::move(request), "ws_stock.moved", "ws_stock.move.failed");
-}
-
-Task<bool> WsStockListController::block_stock(std::string stock_id) {
-  StockRequest request = [stock_id](WsStocksUseCases& s) { return s.block_stock(stock_id); };
-  return run_stock_operation(std::move(request), "ws_stock.blocked", "ws_stock.block.failed");
-}
-
-Task<bool> WsStockListController::unblock_stock(std::string stock_id) {
-  StockRequest request = [stock_id](WsStocksUseCases& s) { return s.unblock_stock(stock_id); };
-  return run_stock_operation(std::move(request), "ws_stock.unblocked", "ws_stock.unblock.failed");
-}
-
-Task<bool> WsStockListController::delete_stock(std::string stock_id) {
-  StockRequest request = [stock_id](WsStocksUseCases& s) { return s.delete_stock(stock_id); };
-  return run_stock_operation(std::move(request), "ws_stock.deleted", "ws_stock.delete.failed", stock_id);
+  return std::nullopt;
 }
 
 // --- bookings ------------------------------------------------------------------
@@ -450,8 +202,8 @@ Task<bool> WsStockListController::run_booking(Booking booking, std::string warni
   set_busy(true);
   std::optional<MoveProductResult> result;
   try {
-    if (!env_.acting_user_id) throw std::logic_error("no acting user");
-    auto reading = env_.acting_user_id();
+    if (!ws_env_.acting_user_id) throw std::logic_error("no acting user");
+    auto reading = ws_env_.acting_user_id();
     std::string user_id = co_await std::move(reading);
     auto call = booking(stocks(), std::move(user_id));
     result = co_await std::move(call);
@@ -462,9 +214,9 @@ Task<bool> WsStockListController::run_booking(Booking booking, std::string warni
   }
   if (result) {
     BatchNotice notice = batch_notice(*result, warning_key, done_key);
-    if (env_.show_notice) env_.show_notice(notice.warning, std::move(notice.text));
-  } else if (env_.show_info) {
-    env_.show_info(done_key);
+    if (ws_env_.show_notice) ws_env_.show_notice(notice.warning, std::move(notice.text));
+  } else if (ws_env_.show_info) {
+    ws_env_.show_info(done_key);
   }
   auto refresh = refresh_products();
   co_await std::move(refresh);
@@ -552,7 +304,7 @@ Task<bool> WsStockListController::book_csv(bool inventory, std::vector<std::uint
 Task<PaginatedProducts> WsStockListController::list_products(int page, int limit,
                                                              std::optional<std::string> search) {
   try {
-    ProductsUseCases* products = env_.products ? env_.products() : nullptr;
+    ProductsUseCases* products = ws_env_.products ? ws_env_.products() : nullptr;
     if (!products) throw std::logic_error("the products are not registered");
     auto call = products->list_products(limit, page, std::move(search), true);
     PaginatedProducts answer = co_await std::move(call);
@@ -568,7 +320,7 @@ Task<PaginatedProducts> WsStockListController::list_products(int page, int limit
 
 Task<std::optional<Product>> WsStockListController::get_product(std::string product_id) {
   try {
-    ProductsUseCases* products = env_.products ? env_.products() : nullptr;
+    ProductsUseCases* products = ws_env_.products ? ws_env_.products() : nullptr;
     if (!products) co_return std::nullopt;
     auto call = products->get_product(std::move(product_id));
     Product product = co_await std::move(call);
@@ -576,138 +328,6 @@ Task<std::optional<Product>> WsStockListController::get_product(std::string prod
   } catch (...) {
   }
   co_return std::nullopt;
-}
-
-// --- forwarders ----------------------------------------------------------------
-
-Task<std::vector<Org>> WsStockListController::search_orgs(std::string query) {
-  const std::string trimmed = text::trim(query);
-  if (trimmed.empty()) co_return std::vector<Org>{};
-  try {
-    OrgsUseCases* orgs = env_.orgs ? env_.orgs() : nullptr;
-    if (!orgs) throw std::logic_error("the organisations are not registered");
-    auto call = orgs->search_orgs(trimmed, {"ACTIVE"});
-    SearchOrgsResult found = co_await std::move(call);
-    co_return std::move(found.items);
-  } catch (...) {
-    show_error(std::current_exception(), "root.fetch_org.failed");
-  }
-  co_return std::vector<Org>{};
-}
-
-Task<std::vector<Stock>> WsStockListController::list_top_stocks() {
-  return stocks().list_top_level_stocks();
-}
-
-Task<std::vector<Stock>> WsStockListController::list_child_stocks(std::string parent_id) {
-  return stocks().list_next_level_stocks(std::move(parent_id));
-}
-
-Task<std::vector<Stock>> WsStockListController::list_stock_subtree(std::string parent_id) {
-  return stocks().list_stock_subtree(std::move(parent_id));
-}
-
-// --- balances ------------------------------------------------------------------
-
-void WsStockListController::clear_products() {
-  products_.clear();
-  products_total_ = 0;
-  ticked_products_.clear();
-  ++products_version_;
-}
-
-Task<void> WsStockListController::refresh_after_change() {
-  if (ticked_.empty() && !selected_) {
-    clear_products();
-    update({kProductsRegion});
-    co_return;
-  }
-  auto refresh = refresh_products();
-  co_await std::move(refresh);
-}
-
-Task<void> WsStockListController::refresh_products() {
-  if (!ticked_.empty()) {
-    auto load = load_products_for_checked();
-    co_await std::move(load);
-  } else if (selected_) {
-    auto load = load_products_for_node(selected_);
-    co_await std::move(load);
-  }
-}
-
-Task<void> WsStockListController::load_products_for_node(StockNodePtr node) {
-  products_loading_ = true;
-  ticked_products_.clear();
-  update({kProductsRegion});
-  try {
-    auto call = stocks().get_stock_balances(node->stock.id);
-    std::vector<StockProductEntry> lines = co_await std::move(call);
-    products_ = std::move(lines);
-  } catch (...) {
-    products_.clear();
-    show_error(std::current_exception(), "ws_stock.load_products.failed");
-  }
-  products_total_ = static_cast<std::int64_t>(products_.size());
-  ++products_version_;
-  products_loading_ = false;
-  update({kProductsRegion});
-}
-
-Task<void> WsStockListController::load_products_for_checked() {
-  products_loading_ = true;
-  ticked_products_.clear();
-  update({kProductsRegion});
-  try {
-    std::vector<StockProductEntry> all;
-    const std::vector<std::string> ids = ticked_;
-    for (const auto& id : ids) {
-      auto call = stocks().get_stock_balances(id);
-      std::vector<StockProductEntry> lines = co_await std::move(call);
-      all.insert(all.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-    }
-    products_ = merge_stock_balances(all);
-    products_total_ = static_cast<std::int64_t>(products_.size());
-    ++products_version_;
-  } catch (...) {
-    show_error(std::current_exception(), "ws_stock.load_products.failed");
-  }
-  products_loading_ = false;
-  update({kProductsRegion});
-}
-
-void WsStockListController::set_product_ticked(const std::string& product_id, bool ticked) {
-  if (ticked) {
-    ticked_products_.insert(product_id);
-  } else {
-    ticked_products_.erase(product_id);
-  }
-  update({kProductsRegion});
-}
-
-void WsStockListController::tick_products(const std::vector<std::string>& product_ids) {
-  ticked_products_.insert(product_ids.begin(), product_ids.end());
-  update({kProductsRegion});
-}
-
-void WsStockListController::untick_all_products() {
-  ticked_products_.clear();
-  update({kProductsRegion});
-}
-
-const StockProductEntry* WsStockListController::find_product(const std::string& product_id) const {
-  for (const auto& line : products_) {
-    if (line.product_id == product_id) return &line;
-  }
-  return nullptr;
-}
-
-std::optional<Stock> WsStockListController::balances_stock() const {
-  if (ticked_.empty()) return selected_ ? std::optional<Stock>(selected_->stock) : std::nullopt;
-  if (ticked_.size() == 1) {
-    if (auto node = find_stock_node(roots_, ticked_.front())) return node->stock;
-  }
-  return std::nullopt;
 }
 
 }  // namespace app

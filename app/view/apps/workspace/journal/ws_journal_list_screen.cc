@@ -15,7 +15,8 @@ WsJournalListScreen::WsJournalListScreen(FrameContext& frame) : Gtk::Box(Gtk::OR
       [&frame] { return std::make_unique<WsJournalListController>(frame.customizer.notifier()); });
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
-  page_ = std::make_unique<WsJournalListPage>(controller, frame.registry, &frame.customizer.notifier(), storage);
+  page_ =
+      std::make_unique<WsJournalListPage>(controller, frame.registry, &frame.customizer.notifier(), storage);
   layout_ = std::make_unique<Layout>(frame, *page_);
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
@@ -40,7 +41,8 @@ WsJournalListPage::WsJournalListPage(WsJournalListController& controller, Contro
   actions.reverse = [this](StockJournalFull e) { start_storno(std::move(e)); };
   actions.remove = [this](StockJournalFull e) { start_delete(std::move(e)); };
   actions.documents = [this](StockJournalFull e) { start_documents(std::move(e)); };
-  table_box_ = std::make_unique<WsJournalTableBox>(controller_, filter_, std::move(actions), appearance, storage);
+  table_box_ =
+      std::make_unique<WsJournalTableBox>(controller_, filter_, std::move(actions), appearance, storage);
   page_->set_table(*table_box_);
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
     if (Controller::targets(ids, WsJournalListController::kToolbarRegion)) update_toolbar();

@@ -44,36 +44,28 @@ TableRow journal_table_row(const StockJournalFull& e, bool checked) {
       {"check", "created_at", "status", "documents", "action", "product_name", "product_model",
        "product_article", "manufacturer_name", "product_units", "quantity", "is_active", "stock_dt_name",
        "stock_dt_org", "stock_kt_name", "stock_kt_org", "user_email", "note"});
-  TableRow row(fields, std::vector<std::optional<std::string>>{
-                           "",
-                           unit_table_time(e.created_at),
-                           journal_entry_status_key(e.is_cancelled, e.is_inventory, e.storno_id),
-                           e.id,
-                           e.id,
-                           e.product_name,
-                           e.product_model,
-                           e.product_article,
-                           e.manufacturer_short_name,
-                           e.product_units ? e.product_units->base.name : std::string(),
-                           journal_quantity_display_full(e),
-                           journal_movement_sign_full(e),
-                           e.stock_dt_name.value_or(""),
-                           e.stock_dt_org_name.value_or(""),
-                           e.stock_kt_name.value_or(""),
-                           e.stock_kt_org_name.value_or(""),
-                           e.user_email,
-                           e.note.value_or("")});
+  TableRow row(
+      fields,
+      std::vector<std::optional<std::string>>{
+          "", unit_table_time(e.created_at),
+          journal_entry_status_key(e.is_cancelled, e.is_inventory, e.storno_id), e.id, e.id, e.product_name,
+          e.product_model, e.product_article, e.manufacturer_short_name,
+          e.product_units ? e.product_units->base.name : std::string(), journal_quantity_display_full(e),
+          journal_movement_sign_full(e), e.stock_dt_name.value_or(""), e.stock_dt_org_name.value_or(""),
+          e.stock_kt_name.value_or(""), e.stock_kt_org_name.value_or(""), e.user_email, e.note.value_or("")});
   row.key = e.id;
   row.checked = checked;
   return row;
 }
 
-WsJournalTableBox::WsJournalTableBox(WsJournalListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                     JournalRowActions actions, AppearanceNotifier* appearance,
-                                     LocalStorage* storage, Clock& clock)
-    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage, clock) {}
+WsJournalTableBox::WsJournalTableBox(WsJournalListController& controller,
+                                     Glib::RefPtr<Gtk::EntryBuffer> filter, JournalRowActions actions,
+                                     AppearanceNotifier* appearance, LocalStorage* storage, Clock& clock)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
+                          clock) {}
 
-ServerPagedTableSetup WsJournalTableBox::setup(WsJournalListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
+ServerPagedTableSetup WsJournalTableBox::setup(WsJournalListController& c,
+                                               Glib::RefPtr<Gtk::EntryBuffer> filter,
                                                JournalRowActions actions) {
   ServerPagedTableSetup s;
   s.table_id = kTableId;
@@ -106,7 +98,8 @@ ServerPagedTableSetup WsJournalTableBox::setup(WsJournalListController& c, Glib:
       if (!e) return buttons;
       buttons.busy = c.is_busy(e->id);
       if (buttons.busy) return buttons;
-      buttons.buttons.push_back({"view", "view-reveal-symbolic", tr("admin_journal_view_action"), kBlue, true});
+      buttons.buttons.push_back(
+          {"view", "view-reveal-symbolic", tr("admin_journal_view_action"), kBlue, true});
       if (reversible(*e)) {
         buttons.buttons.push_back(
             {"reverse", "edit-undo-symbolic", tr("admin_journal_storno_action"), kRed, true});

@@ -33,8 +33,8 @@ class WsJournalTableBox : public ServerPagedTableBox {
                     Clock& clock = Clock::system());
 
  private:
-  static ServerPagedTableSetup setup(WsJournalListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                     JournalRowActions actions);
+  static ServerPagedTableSetup setup(WsJournalListController& controller,
+                                     Glib::RefPtr<Gtk::EntryBuffer> filter, JournalRowActions actions);
 };
 
 }  // namespace app

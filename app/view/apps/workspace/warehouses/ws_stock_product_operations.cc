@@ -47,23 +47,23 @@ StockProductOperations WsStockListPage::product_operations() {
 }
 
 void WsStockListPage::start_add_product() {
-  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(add_product_flow(this));
+  if (controller_.balances_stock() && !controller_.busy()) scope().spawn(add_product_flow(this));
 }
 
 void WsStockListPage::start_inventory() {
-  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(quantities_flow(this, true));
+  if (controller_.balances_stock() && !controller_.busy()) scope().spawn(quantities_flow(this, true));
 }
 
 void WsStockListPage::start_transfer() {
-  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(quantities_flow(this, false));
+  if (controller_.balances_stock() && !controller_.busy()) scope().spawn(quantities_flow(this, false));
 }
 
 void WsStockListPage::start_save_csv() {
-  scope_.spawn(save_csv_flow(this));
+  scope().spawn(save_csv_flow(this));
 }
 
 void WsStockListPage::start_import_csv(bool inventory) {
-  if (controller_.balances_stock() && !controller_.busy()) scope_.spawn(import_csv_flow(this, inventory));
+  if (controller_.balances_stock() && !controller_.busy()) scope().spawn(import_csv_flow(this, inventory));
 }
 
 Task<void> WsStockListPage::add_product_flow(WsStockListPage* self) {

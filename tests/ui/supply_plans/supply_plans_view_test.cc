@@ -1,0 +1,354 @@
+// The supply-plan screen in the whole application, against the stand-in
+// server: a signed-in member enters a workspace, picks a warehouse and sees
+// its plan; adds a position for a product from another branch's provider,
+// edits a position's note (its stored quantity text goes back unchanged),
+// imports a CSV file with a quoted field, and substitutes an analog.
+// Pictures go to the build directory.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "app/data/tokens/auth_token_manager.h"
+#include "app/di/service_locator.h"
+#include "app/helpers/services/session/workspace_session_service.h"
+#include "app/helpers/utils/files/csv_header_controller.h"
+#include "app/helpers/widgets/documents/documents_dialog.h"
+#include "app/helpers/widgets/linked_items.h"
+#include "app/helpers/widgets/product/product_search_dialog.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/helpers/widgets/supply_plans/supply_plan_substitutions_dialog.h"
+#include "app/view/app_overlay.h"
+#include "app/view/apps/workspace/ws_supply_plan_list_screen.h"
+#include "quenlo/workspaces.pb.h"
+#include "quenlo/ws_products.pb.h"
+#include "quenlo/ws_stocks.pb.h"
+#include "quenlo/ws_supply_plans.pb.h"
+#include "tests/ui/app_road_fixture.h"
+#include "tests/ui/widgets/dialog_test_fixture.h"
+#include "tests/ui/widgets/table_cell_click.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string plans_method(const std::string& name) {
+  return "/quenlo.WsSupplyPlansService/" + name;
+}
+
+// The plan as the server keeps it (the responders run on its threads).
+struct ServerPlans {
+  std::mutex mutex;
+  std::vector<quenlo::SupplyPlanFullMessage> rows;
+  std::vector<quenlo::SubstitutionViewMessage> substitutions;
+  int next_id = 2;
+};
+
+quenlo::SupplyPlanFullMessage position(std::string id, std::string product_id, std::string name,
+                                       std::string qty) {
+  quenlo::SupplyPlanFullMessage m;
+  m.set_id(std::move(id));
+  m.set_provider_id("s2");
+  m.set_provider_name("Supplier");
+  m.set_target_id("s1");
+  m.set_product_id(std::move(product_id));
+  m.set_product_name(std::move(name));
+  m.set_unit_name("kg");
+  m.set_planned_qty(std::move(qty));
+  return m;
+}
+
+class SupplyPlansInApp : public test::AppRoadTest {
+ protected:
+  SupplyPlansInApp() {
+    quenlo::ListMembersResponse members;
+    auto* me = members.add_members();
+    me->set_user_id("u1");
+    me->set_acl(std::int64_t{1} << 3);  // owner
+    members.set_page(1);
+    members.set_total_pages(1);
+    server.reply("/quenlo.WorkspaceService/ListMembers", members);
+
+    quenlo::ListStocksArrayResponse top;
+    for (const auto& [id, name, path, inn] :
+         {std::tuple{"s1", "Central", "1", "7701"}, std::tuple{"s2", "Supplier", "2", "7702"}}) {
+      auto* s = top.add_stocks();
+      s->set_id(id);
+      s->set_name(name);
+      s->set_path(path);
+      s->set_inn(inn);
+    }
+    server.reply("/quenlo.WsStocksService/ListTopLevelStocks", top);
+
+    plans->rows.push_back(position("x1", "p1", "Cement M500", "5.000"));
+    auto p = plans;
+    server.respond(plans_method("ListPaginated"), [p](const test::CapturedCall& call) {
+      const auto target = call.request<quenlo::ListSupplyPlansPaginatedRequest>().target_id();
+      std::lock_guard lock(p->mutex);
+      quenlo::ListSupplyPlansPaginatedResponse out;
+      for (const auto& r : p->rows) {
+        if (r.target_id() == target) *out.add_plans() = r;
+      }
+      out.set_total(out.plans_size());
+      return test::ok(out);
+    });
+    server.respond(plans_method("Create"), [p](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::CreateSupplyPlanRequest>();
+      std::lock_guard lock(p->mutex);
+      auto row = position("x" + std::to_string(p->next_id++), r.product_id(), "Bolt M8", r.planned_qty());
+      row.set_provider_id(r.provider_id());
+      row.set_target_id(r.target_id());
+      p->rows.push_back(row);
+      return test::ok(quenlo::MessageResponse());
+    });
+    server.respond(plans_method("Update"), [p](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::UpdateSupplyPlanRequest>();
+      std::lock_guard lock(p->mutex);
+      for (auto& row : p->rows) {
+        if (row.id() != r.id()) continue;
+        row.set_planned_qty(r.planned_qty());
+        row.set_note(r.note());
+      }
+      return test::ok(quenlo::MessageResponse());
+    });
+    quenlo::SupplyPlanBatchResponse imported;
+    imported.set_count(1);
+    server.reply(plans_method("CreateCSV"), imported);
+    server.respond(plans_method("ListSubstitutions"), [p](const test::CapturedCall&) {
+      std::lock_guard lock(p->mutex);
+      quenlo::ListSubstitutionsPaginatedResponse out;
+      for (const auto& s : p->substitutions) *out.add_substitutions() = s;
+      return test::ok(out);
+    });
+    server.respond(plans_method("CreateSubstitution"), [p](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::CreateSubstitutionRequest>();
+      std::lock_guard lock(p->mutex);
+      quenlo::SubstitutionViewMessage view;
+      view.mutable_substitution()->set_id("sub1");
+      view.mutable_substitution()->set_plan_id(r.plan_id());
+      view.mutable_substitution()->set_substitute_product_id(r.substitute_product_id());
+      view.mutable_substitution()->set_qty_planned(r.qty_planned());
+      view.mutable_substitution()->set_qty_substitute(r.qty_substitute());
+      view.set_substitute_product_name("Cement M500 grey");
+      view.set_user_name("Anna Petrova");
+      p->substitutions.push_back(view);
+      return test::ok(quenlo::SubstitutionResponse());
+    });
+
+    quenlo::ListProductsResponse products;
+    auto* bolt = products.add_products();
+    bolt->set_id("p7");
+    bolt->set_name("Bolt M8");
+    bolt->set_model("M8-40");
+    bolt->set_is_active(true);
+    products.set_total(1);
+    products.set_page(1);
+    products.set_total_pages(1);
+    server.reply("/quenlo.WsProductsService/List", products);
+    quenlo::ListProductAnalogsResponse analogs;
+    auto* link = analogs.add_analogs();
+    link->set_product_id("p1");
+    link->set_analog_product_id("p2");
+    link->set_analog_product_name("Cement M500 grey");
+    link->set_ratio("1");
+    server.reply("/quenlo.WsProductsService/ListAnalogs", analogs);
+  }
+
+  void enter_plans() {
+    start_signed_in();
+    ASSERT_FALSE(HasFatalFailure());
+    // The landing comes after the frame: moving on before it would be undone.
+    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, std::chrono::seconds(20)));
+    app::ServiceLocator::instance().get<app::WsTokenManager>().save(
+        app::TokenPair{"ws-access", "ws-refresh"});
+    test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("w1"));
+    app::WorkspaceSessionService::instance().set_connected("Site 7");
+    ASSERT_TRUE(root().navigator().to("/app/ws/supply-plans"));
+    ASSERT_TRUE(test::run_until([&] { return screen() != nullptr; }, 20s));
+    test::focus_window(window);
+  }
+  app::WsSupplyPlanListScreen* screen() { return screen_as<app::WsSupplyPlanListScreen>(); }
+  app::WsSupplyPlanListPage& page() { return screen()->page(); }
+  app::SupplyPlansPanel& panel() { return page().plans(); }
+  template <typename T>
+  T* in_top() {
+    T* found = nullptr;
+    EXPECT_TRUE(test::run_until([&] {
+      found = on_top<T>();
+      return found && found->get_mapped();
+    }));
+    return found;
+  }
+  app::StockTreeTile* tile(const std::string& id) {
+    app::StockTreeTile* found = nullptr;
+    EXPECT_TRUE(test::run_until([&] {
+      found = screen() && !page().rebuild_pending() ? page().tile(id) : nullptr;
+      return found && found->get_mapped();
+    })) << "no row for "
+        << id;
+    return found;
+  }
+  bool settled_rows(std::size_t n) {
+    return test::run_until([&] {
+      return panel().shown().size() == n && !page().rebuild_pending() &&
+             panel().table().model().grid().row_count() == n && panel().table().grid_view().get_mapped();
+    });
+  }
+  // The provider picker offers only Supplier; it is chosen.
+  void pick_supplier() {
+    app::StockTreeTile* supplier = nullptr;
+    ASSERT_TRUE(test::run_until([&] {
+      auto rows = layer().empty() ? std::vector<app::StockTreeTile*>{}
+                                  : test::find_all<app::StockTreeTile>(*layer().card(layer().top()));
+      supplier = rows.size() == 1 && rows.front()->stock_id() == "s2" ? rows.front() : nullptr;
+      return supplier && supplier->get_mapped();
+    })) << "the picker should offer only the other branch";
+    supplier->tap();
+    test::pump_for(100ms);
+    test::press_key(window, GDK_KEY_Return);
+  }
+  // The fields of the open form, in order.
+  std::vector<app::QuenloTextField*> fields(std::size_t n) {
+    std::vector<app::QuenloTextField*> all;
+    EXPECT_TRUE(test::run_until([&] {
+      all = layer().empty() ? std::vector<app::QuenloTextField*>{}
+                            : test::find_all<app::QuenloTextField>(*layer().card(layer().top()));
+      return all.size() == n && all.front()->get_mapped();
+    }));
+    return all;
+  }
+
+  std::shared_ptr<ServerPlans> plans = std::make_shared<ServerPlans>();
+};
+
+TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
+  enter_plans();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(tile("s1") && tile("s2"));
+  EXPECT_FALSE(panel().add_button().enabled());  // the root row is selected
+
+  // Central's plan: the stored 5.000 shows as 5.
+  tile("s1")->tap();
+  ASSERT_TRUE(settled_rows(1));
+  EXPECT_EQ(panel().shown().front().product_name, "Cement M500");
+  EXPECT_EQ(panel().table().model().grid().row(0).text("quantity"), "5");
+  test::pump_for(200ms);
+  test::save_png(window, "supply_plans_light");
+
+  // Add Bolt M8 from Supplier: the quantity typed with a comma is sent exact.
+  ASSERT_TRUE(test::run_until([&] { return panel().add_button().enabled(); }));
+  test::click_button(panel().add_button());
+  pick_supplier();
+  auto* search = in_top<app::ProductSearchContent>();
+  ASSERT_TRUE(search);
+  ASSERT_TRUE(test::run_until(
+      [&] { return search->loaded_once() && !search->loading() && search->list().get_row_at_index(0); }));
+  search->list().get_row_at_index(0)->activate();
+  auto form = fields(2);
+  ASSERT_EQ(form.size(), 2u);
+  form[0]->controller()->set_text("2,5");
+  form[1]->controller()->set_text("for the slab");
+  form[0]->entry().grab_focus();
+  test::press_key(window, GDK_KEY_Return);
+  ASSERT_TRUE(test::run_until([&] { return calls_to(plans_method("Create")) == 1 && layer().empty(); }));
+  const auto created = last_request<quenlo::CreateSupplyPlanRequest>(plans_method("Create"));
+  EXPECT_EQ(created.provider_id(), "s2");
+  EXPECT_EQ(created.target_id(), "s1");
+  EXPECT_EQ(created.product_id(), "p7");
+  EXPECT_EQ(created.planned_qty(), "2.5");
+  EXPECT_EQ(created.note(), "for the slab");
+  ASSERT_TRUE(settled_rows(2));
+
+  // Tick Cement and edit its note: the quantity goes back as stored.
+  test::pump_for(200ms);
+  test::click_table_cell(panel().table(), 0, 0);
+  ASSERT_TRUE(test::run_until([&] { return panel().edit_button().enabled(); }));
+  EXPECT_FALSE(panel().add_button().enabled());
+  test::click_button(panel().edit_button());
+  form = fields(2);
+  ASSERT_EQ(form.size(), 2u);
+  EXPECT_EQ(form[0]->controller()->text(), "5");
+  form[1]->controller()->set_text(" urgent ");
+  form[1]->entry().grab_focus();
+  test::press_key(window, GDK_KEY_Return);
+  ASSERT_TRUE(test::run_until([&] { return calls_to(plans_method("Update")) == 1 && layer().empty(); }));
+  const auto updated = last_request<quenlo::UpdateSupplyPlanRequest>(plans_method("Update"));
+  EXPECT_EQ(updated.id(), "x1");
+  EXPECT_EQ(updated.planned_qty(), "5.000");
+  EXPECT_EQ(updated.note(), "urgent");
+  ASSERT_TRUE(test::run_until([&] { return page().plans().edit_button().enabled() == false; }));
+
+  // A file that cannot be read: the user is told, nothing is sent.
+  plugins.files->picks.push_back({quenlo::embedding::PickedFile{"gone.csv", "file:///tmp/gone.csv", ""}});
+  ASSERT_TRUE(test::run_until([&] { return panel().import_button().enabled(); }));
+  test::click_button(panel().import_button());
+  pick_supplier();
+  auto* first_documents = in_top<app::DocumentsDialogContent>();
+  ASSERT_TRUE(first_documents && first_documents->continue_button());
+  ASSERT_TRUE(test::run_until([&] { return first_documents->continue_button()->accepts_press(); }));
+  test::pump_for(100ms);
+  test::click_button(*first_documents->continue_button());
+  EXPECT_TRUE(
+      test::run_until([&] { return test::shows_text(window, "The CSV file could not be read."); }, 20s))
+      << "no notice of the unreadable file";
+  EXPECT_EQ(calls_to(plans_method("CreateCSV")), 0u);
+
+  // Import a CSV file whose quoted field holds the separator.
+  std::string header;
+  for (const auto& name : app::CsvHeaderController::nine_columns().english_headers()) {
+    header += (header.empty() ? "" : ";") + name;
+  }
+  const std::string csv = header + "\n\"Bolt; zinc\";;M10;A-1;;;pcs;3;\n";
+  plugins.files->picks.push_back({quenlo::embedding::PickedFile{"plan.csv", "file:///tmp/plan.csv", ""}});
+  plugins.files->reads["file:///tmp/plan.csv"].push_back(
+      quenlo::embedding::ReadResult{{csv.begin(), csv.end()}, std::nullopt});
+  ASSERT_TRUE(test::run_until([&] { return panel().import_button().enabled(); }));
+  test::click_button(panel().import_button());
+  pick_supplier();
+  auto* documents = in_top<app::DocumentsDialogContent>();
+  ASSERT_TRUE(documents && documents->continue_button());
+  ASSERT_TRUE(test::run_until([&] { return documents->continue_button()->accepts_press(); }));
+  test::pump_for(100ms);
+  test::click_button(*documents->continue_button());
+  ASSERT_TRUE(test::run_until([&] { return calls_to(plans_method("CreateCSV")) == 1; }));
+  const auto sent = last_request<quenlo::CreateSupplyPlanCSVRequest>(plans_method("CreateCSV"));
+  EXPECT_EQ(sent.provider_id(), "s2");
+  EXPECT_EQ(sent.target_id(), "s1");
+  // Rewritten with "," between fields: the quoted ";" stayed inside its field.
+  EXPECT_NE(sent.data().find("\nBolt; zinc,,M10,A-1,,,pcs,3,"), std::string::npos) << sent.data();
+  EXPECT_EQ(sent.document_ids_size(), 0);
+
+  // A click on Cement's row opens its substitutions; its analog is substituted.
+  ASSERT_TRUE(settled_rows(2));
+  test::pump_for(200ms);
+  test::click_table_cell(panel().table(), 0, 1);
+  auto* view = in_top<app::SupplyPlanSubstitutionsView>();
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(test::run_until(
+      [&] { return !view->model().loading() && view->row_button(0) && view->row_button(0)->get_mapped(); }));
+  test::pump_for(200ms);
+  test::save_png(window, "supply_plan_substitutions_light");
+  test::click_button(*view->row_button(0));
+  form = fields(3);
+  ASSERT_EQ(form.size(), 3u);
+  form[0]->controller()->set_text("1");
+  form[1]->controller()->set_text("1,5");
+  auto* scaffold = in_top<app::LinkedItemFormScaffold>();
+  ASSERT_TRUE(scaffold);
+  test::click_button(scaffold->save_button());
+  ASSERT_TRUE(test::run_until([&] { return calls_to(plans_method("CreateSubstitution")) == 1; }));
+  const auto substitution =
+      last_request<quenlo::CreateSubstitutionRequest>(plans_method("CreateSubstitution"));
+  EXPECT_EQ(substitution.plan_id(), "x1");
+  EXPECT_EQ(substitution.substitute_product_id(), "p2");
+  EXPECT_EQ(substitution.qty_planned(), "1");
+  EXPECT_EQ(substitution.qty_substitute(), "1.5");
+  ASSERT_TRUE(test::run_until([&] {
+    auto rows = view->model().rows();
+    return !view->model().loading() && rows.size() == 1 && rows.front().substitution.has_value();
+  })) << "the row does not show the substitution";
+  test::pump_for(200ms);
+  test::save_png(window, "supply_plan_substitution_active_light");
+  expect_no_not_found();
+}
+
+}  // namespace
