@@ -527,11 +527,11 @@ TEST_F(WarehousesInApp, ProductSearchListsTheServersAnswerAndAnswersThePickedPro
     content = found.empty() ? nullptr : found.front();
     return content && content->get_mapped() && content->loaded_once() && !content->loading();
   })) << "the dialog did not load";
-  EXPECT_EQ(content->row_count(), 3u);
+  EXPECT_EQ(content->products().size(), 3u);
 
   content->filter().grab_focus();
   test::type_text(window, "Bolt M1");
-  ASSERT_TRUE(test::run_until([&] { return content->row_count() == 1 && !content->loading(); }))
+  ASSERT_TRUE(test::run_until([&] { return content->products().size() == 1 && !content->loading(); }))
       << "the search was not answered";
   const auto request = server.last_request<quenlo::ListProductsRequest>("/quenlo.WsProductsService/List");
   EXPECT_EQ(request.search(), "Bolt M1");
