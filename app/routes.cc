@@ -11,6 +11,7 @@
 #include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/apps/admin/org_list_screen.h"
 #include "app/view/apps/admin/promo_list_screen.h"
+#include "app/view/apps/admin/tariff_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
 #include "app/view/apps/admin/user_audit_screen.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
@@ -101,6 +102,7 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/admin/user-audit", screen_in<UserAuditScreen>(frame)},
       {"/app/admin/broadcasts", screen_in<AdminBroadcastListScreen>(frame)},
       {"/app/admin/promo", screen_in<AdminPromoListScreen>(frame)},
+      {"/app/admin/tariffs", screen_in<AdminTariffListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       {"/app/admin/workspace_list", screen_in<AdminWorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},
