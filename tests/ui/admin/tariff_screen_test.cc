@@ -113,11 +113,15 @@ TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
 
   // A new change of "Pro": its latest change is in effect, so one is added.
   const json revisions = {{"items",
-                           {{{"id", "r1"}, {"price", "990.00"}, {"period_days", 30},
-                             {"effective_at", "2026-01-01T00:00:00Z"}, {"created_at", "2026-01-01T00:00:00Z"}}}}};
+                           {{{"id", "r1"},
+                             {"price", "990.00"},
+                             {"period_days", 30},
+                             {"effective_at", "2026-01-01T00:00:00Z"},
+                             {"created_at", "2026-01-01T00:00:00Z"}}}}};
   https.reply_json("GET", "/api/v1/billing/plans/p2/revisions", 200, revisions);
   const std::size_t actions = column(table, "action");
-  ASSERT_TRUE(test::run_until([&] { return table.get_mapped() && test::cell_area(table, 1, actions).get_width() > 0; }));
+  ASSERT_TRUE(test::run_until(
+      [&] { return table.get_mapped() && test::cell_area(table, 1, actions).get_width() > 0; }));
   painted_twice();
   ASSERT_TRUE(test::click_cell_button(table, 1, actions, app::tr("admin_tariff_create_change")));
   ASSERT_TRUE(test::run_until([&] { return fields().size() == 3u; }));
@@ -138,12 +142,19 @@ TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
 
   // The card of "Pro" makes it the default plan.
   const json two = {{"items",
-                     {{{"id", "r1"}, {"price", "990.00"}, {"effective_at", "2026-01-01T00:00:00Z"},
+                     {{{"id", "r1"},
+                       {"price", "990.00"},
+                       {"effective_at", "2026-01-01T00:00:00Z"},
                        {"created_at", "2026-01-01T00:00:00Z"}},
-                      {{"id", "r2"}, {"price", "1290.00"}, {"period_days", 30},
-                       {"effective_at", "2099-01-01T00:00:00Z"}, {"created_at", "2026-02-01T00:00:00Z"}}}}};
+                      {{"id", "r2"},
+                       {"price", "1290.00"},
+                       {"period_days", 30},
+                       {"effective_at", "2099-01-01T00:00:00Z"},
+                       {"created_at", "2026-02-01T00:00:00Z"}}}}};
   https.reply_json("GET", "/api/v1/billing/plans/p2/revisions", 200, two);
+  painted_twice();
   test::click_table_cell(table, 1, column(table, "name"));
+  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); })) << "the card opens on a row click";
   Gtk::CheckButton* as_default = nullptr;
   const std::string default_caption = app::tr("admin_tariff_role_default");
   ASSERT_TRUE(test::run_until([&] {
@@ -151,17 +162,16 @@ TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
     for (auto* box : test::find_all<Gtk::CheckButton>(*layer().card(layer().top()))) {
       if (box->get_label() == default_caption && box->get_visible()) as_default = box;
     }
-    return as_default && test::shows_text(*layer().card(layer().top()),
-                                          app::tr("admin_tariff_revision_scheduled"));
+    return as_default &&
+           test::shows_text(*layer().card(layer().top()), app::tr("admin_tariff_revision_scheduled"));
   }));
   as_default->set_active(true);
   policy("p2");
   painted_twice();
   test::save_png(window, "tariff_card_light_en");
   press("save");
-  ASSERT_TRUE(test::run_until([&] {
-    return layer().empty() && screen->page().controller().is_default_plan("p2");
-  }));
+  ASSERT_TRUE(
+      test::run_until([&] { return layer().empty() && screen->page().controller().is_default_plan("p2"); }));
   EXPECT_EQ(last_request<quenlo::SaveBillingPolicyRequest>("/quenlo.BillingService/SaveBillingPolicy")
                 .default_plan_id(),
             "p2");

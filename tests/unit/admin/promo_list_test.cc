@@ -11,8 +11,8 @@
 #include "app/controller/apps/admin/promo_form.h"
 #include "app/controller/apps/admin/promo_list_controller.h"
 #include "tests/support/main_loop.h"
-#include "tests/unit/admin/scripted_calls.h"
 #include "tests/support/time_zone.h"
+#include "tests/unit/admin/scripted_calls.h"
 
 namespace app {
 namespace {

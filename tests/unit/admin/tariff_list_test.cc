@@ -120,25 +120,51 @@ TEST_F(TariffList, PlanAndChangeRequests) {
   };
   const DateTime at = DateTime::in_utc(1'772'400'600'000'000);
   const std::vector<Case> cases{
-      {"create", [](TariffListController& c) { return c.create(PlanDraft{"Pro", "", "990.00", 30, 0, {}}); },
-       true, {"create Pro 990.00 30/0"}, {}},
-      {"create refused", [](TariffListController& c) { return c.create(PlanDraft{"bad", "", "1", {}, {}, {}}); },
-       false, {"create bad 1 -/-"}, {"root.tariff.create_failed"}},
+      {"create",
+       [](TariffListController& c) {
+         return c.create(PlanDraft{"Pro", "", "990.00", 30, 0, {}});
+       },
+       true,
+       {"create Pro 990.00 30/0"},
+       {}},
+      {"create refused",
+       [](TariffListController& c) {
+         return c.create(PlanDraft{"bad", "", "1", {}, {}, {}});
+       },
+       false,
+       {"create bad 1 -/-"},
+       {"root.tariff.create_failed"}},
       {"new change reads the row again",
-       [at](TariffListController& c) { return c.update_plan("3", PlanTerms{"Plan 3", "", "1490.00", 30, 5, at}); },
-       true, {"update 3 1490.00 30/5", "get 3"}, {}},
+       [at](TariffListController& c) {
+         return c.update_plan("3", PlanTerms{"Plan 3", "", "1490.00", 30, 5, at});
+       },
+       true,
+       {"update 3 1490.00 30/5", "get 3"},
+       {}},
       {"change refused",
-       [at](TariffListController& c) { return c.update_plan("bad", PlanTerms{"x", "", "1", {}, {}, at}); }, false,
-       {"update bad 1 -/-"}, {"root.tariff.update_failed"}},
+       [at](TariffListController& c) {
+         return c.update_plan("bad", PlanTerms{"x", "", "1", {}, {}, at});
+       },
+       false,
+       {"update bad 1 -/-"},
+       {"root.tariff.update_failed"}},
       {"scheduled change edited",
        [at](TariffListController& c) {
          return c.update_revision(PlanRevisionChange{"3", "r2", "1590.00", {}, {}, at});
        },
-       true, {"revision 3:r2 1590.00", "get 3"}, {}},
-      {"change deleted", [](TariffListController& c) { return c.delete_revision("3", "r2"); }, true,
-       {"drop 3:r2", "get 3"}, {}},
-      {"change deletion refused", [](TariffListController& c) { return c.delete_revision("bad", "r1"); }, false,
-       {"drop bad:r1"}, {"root.tariff.delete_failed"}},
+       true,
+       {"revision 3:r2 1590.00", "get 3"},
+       {}},
+      {"change deleted",
+       [](TariffListController& c) { return c.delete_revision("3", "r2"); },
+       true,
+       {"drop 3:r2", "get 3"},
+       {}},
+      {"change deletion refused",
+       [](TariffListController& c) { return c.delete_revision("bad", "r1"); },
+       false,
+       {"drop bad:r1"},
+       {"root.tariff.delete_failed"}},
   };
   for (const auto& c : cases) {
     recorder.calls.clear();
@@ -162,7 +188,8 @@ TEST_F(TariffList, ABatchWithErrorsShowsTheFirstAndAnswersFalse) {
 
   controller.set_selected("4", true);
   EXPECT_FALSE(test::run_task(controller.remove_batch({"4"})));
-  EXPECT_EQ(controller.selected_keys(), (std::vector<std::string>{"4"})) << "a refused batch keeps the selection";
+  EXPECT_EQ(controller.selected_keys(), (std::vector<std::string>{"4"}))
+      << "a refused batch keeps the selection";
   EXPECT_EQ(recorder.fallbacks, (std::vector<std::string>{"root.tariff.delete_batch_failed"}));
 }
 
@@ -191,15 +218,25 @@ TEST_F(TariffList, PlanCards) {
     std::vector<std::string> calls;  // before the policy is read again
   };
   const std::vector<Case> cases{
-      {"beta ticked on the default moves the default", "1", PlanCard{true, false, true, true, 7},
+      {"beta ticked on the default moves the default",
+       "1",
+       PlanCard{true, false, true, true, 7},
        {"save default 2 beta on 1 7", "sale 1 off", "sale 2 on"}},
-      {"beta unticked on the beta plan", "2", PlanCard{true, false, false, false, {}},
+      {"beta unticked on the beta plan",
+       "2",
+       PlanCard{true, false, false, false, {}},
        {"save default 1 beta off - -", "sale 2 on"}},
-      {"default unticked on the default keeps it", "1", PlanCard{true, false, false, false, {}},
+      {"default unticked on the default keeps it",
+       "1",
+       PlanCard{true, false, false, false, {}},
        {"save default 1 beta on 2 14", "sale 2 off"}},
-      {"deactivating the default is skipped", "1", PlanCard{false, true, false, false, {}},
+      {"deactivating the default is skipped",
+       "1",
+       PlanCard{false, true, false, false, {}},
        {"save default 1 beta on 2 14", "sale 2 off"}},
-      {"an ordinary plan deactivated", "3", PlanCard{false, false, false, false, {}},
+      {"an ordinary plan deactivated",
+       "3",
+       PlanCard{false, false, false, false, {}},
        {"save default 1 beta on 2 14", "sale 2 off"}},
   };
   for (const auto& c : cases) {

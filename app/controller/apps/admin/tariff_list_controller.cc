@@ -41,7 +41,9 @@ TariffOperations tariff_operations(BillingUseCases& u) {
   o.deactivate = [&u](std::string id) { return u.de_activate_plan(std::move(id)); };
   o.remove = [&u](std::string id) { return u.delete_plan(std::move(id)); };
   o.activate_batch = [&u](std::vector<std::string> ids) { return u.activate_plan_batch(std::move(ids)); };
-  o.deactivate_batch = [&u](std::vector<std::string> ids) { return u.de_activate_plan_batch(std::move(ids)); };
+  o.deactivate_batch = [&u](std::vector<std::string> ids) {
+    return u.de_activate_plan_batch(std::move(ids));
+  };
   o.remove_batch = [&u](std::vector<std::string> ids) { return u.delete_plan_batch(std::move(ids)); };
   o.get_policy = [&u] { return u.get_billing_policy(); };
   o.save_policy = [&u](BillingPolicy policy) { return u.save_billing_policy(std::move(policy)); };
@@ -141,7 +143,8 @@ Task<bool> TariffListController::create(PlanDraft draft) {
   co_return co_await std::move(run);
 }
 
-Task<bool> TariffListController::run_in_place(std::string id, Task<std::string> call, const char* failed_key) {
+Task<bool> TariffListController::run_in_place(std::string id, Task<std::string> call,
+                                              const char* failed_key) {
   begin_busy(id);
   bool ok = false;
   try {
@@ -301,19 +304,9 @@ Task<bool> TariffListController::save_plan_card(std::string id, PlanCard card) {
   if (!plan || plan->is_active == card.is_active) co_return true;
   // A default or beta plan stays active.
   if (!card.is_active && (card.is_default || card.is_beta)) co_return true;
-  try {
-    auto call = card.is_active ? operations().activate(id) : operations().deactivate(id);
-    std::string message = co_await std::move(call);
-    (void)message;
-    auto refresh = replace_plan(id);
-    co_await std::move(refresh);
-    request_row_sync();
-    update_table();
-  } catch (...) {
-    notices().error(std::current_exception(), kUpdateFailed);
-    co_return false;
-  }
-  co_return true;
+  auto call = card.is_active ? operations().activate(id) : operations().deactivate(id);
+  auto run = run_in_place(id, std::move(call), kUpdateFailed);
+  co_return co_await std::move(run);
 }
 
 }  // namespace app

@@ -37,14 +37,16 @@ MoscowTime moscow_of(const DateTime& time) {
   const year_month_day date{day};
   const hh_mm_ss clock{at - day};
   return MoscowTime{static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-                    static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(clock.hours().count()),
-                    static_cast<int>(clock.minutes().count())};
+                    static_cast<int>(static_cast<unsigned>(date.day())),
+                    static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count())};
 }
 
 DateTime from_moscow(const MoscowTime& m) {
   using namespace std::chrono;
-  const sys_days day{year{m.year} / month{static_cast<unsigned>(m.month)} / std::chrono::day{static_cast<unsigned>(m.day)}};
-  const std::int64_t s = day.time_since_epoch().count() * 86400 + m.hour * 3600 + m.minute * 60 - kMoscowOffset;
+  const sys_days day{year{m.year} / month{static_cast<unsigned>(m.month)} /
+                     std::chrono::day{static_cast<unsigned>(m.day)}};
+  const std::int64_t s =
+      day.time_since_epoch().count() * 86400 + m.hour * 3600 + m.minute * 60 - kMoscowOffset;
   return DateTime::in_utc(s * 1000000);
 }
 

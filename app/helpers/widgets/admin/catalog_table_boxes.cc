@@ -117,17 +117,21 @@ TableRow promo_table_row(const PromoCode& promo, bool checked) {
 }
 
 TableRow tariff_table_row(const BillingPlan& plan, const std::string& name, bool checked) {
-  static const auto fields = TableFields::make({"check", "name", "description", "price", "period", "max_members",
-                                                "status", "action", "created_at", "effective_at"});
+  static const auto fields =
+      TableFields::make({"check", "name", "description", "price", "period", "max_members", "status", "action",
+                         "created_at", "effective_at"});
   const auto count = [](const std::optional<int>& value, int least) {
     return value && *value >= least ? std::to_string(*value) : std::string("-");
   };
-  const char* status = !plan.is_active ? "inactive" : plan.awaiting_effective ? "revision_scheduled" : "active";
+  const char* status = !plan.is_active           ? "inactive"
+                       : plan.awaiting_effective ? "revision_scheduled"
+                                                 : "active";
   std::optional<DateTime> effective = plan.effective_at ? plan.effective_at : plan.created_at;
-  TableRow row(fields, std::vector<std::optional<std::string>>{
-                           "", name, plan.description, plan.price, count(plan.period_days, 1),
-                           count(plan.max_members, 0), status, plan.id, unit_table_time(plan.created_at, false),
-                           effective ? moscow_text(*effective) : std::string("-")});
+  TableRow row(fields,
+               std::vector<std::optional<std::string>>{
+                   "", name, plan.description, plan.price, count(plan.period_days, 1),
+                   count(plan.max_members, 0), status, plan.id, unit_table_time(plan.created_at, false),
+                   effective ? moscow_text(*effective) : std::string("-")});
   row.key = plan.id;
   row.checked = checked;
   return row;
@@ -438,28 +442,23 @@ ServerPagedTableSetup PromosTableBox::setup(PromoListController& c, Glib::RefPtr
 namespace app {
 
 TariffsTableBox::TariffsTableBox(TariffListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                 TariffRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
-                                 Clock& clock)
+                                 TariffRowActions actions, AppearanceNotifier* appearance,
+                                 LocalStorage* storage, Clock& clock)
     : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
                           clock) {}
 
 ServerPagedTableSetup TariffsTableBox::setup(TariffListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                              TariffRowActions actions) {
   CatalogTable<TariffListController, BillingPlan, std::string> t{
-      kTableId,
-      &tariff_row,
-      "root.tariff_list.failed",
-      &inn_in,
-      "action",
-      &tariff_leading,
-      &tariff_trailing,
+      kTableId, &tariff_row, "root.tariff_list.failed", &inn_in, "action", &tariff_leading, &tariff_trailing,
       [] { return 150.0; },
       // A default or beta plan is neither deactivated nor activated here.
       [&c](const BillingPlan& plan) {
         std::vector<TableIconButton> out{
             icon_button("change", "document-edit-symbolic", "admin_tariff_create_change", kBlue)};
         if (!plan.is_active) {
-          out.push_back(icon_button("activate", "media-playback-start-symbolic", "admin_tariff_activate", kGreen));
+          out.push_back(
+              icon_button("activate", "media-playback-start-symbolic", "admin_tariff_activate", kGreen));
         } else if (c.can_deactivate_plan(plan.id)) {
           out.push_back(
               icon_button("deactivate", "media-playback-pause-symbolic", "admin_tariff_deactivate", kOrange));
@@ -476,8 +475,7 @@ ServerPagedTableSetup TariffsTableBox::setup(TariffListController& c, Glib::RefP
                                                                               : nullptr;
         if (action && *action) (*action)(plan);
       },
-      "info",
-      true};
+      "info", true};
   return catalog_spec(c, std::move(filter), std::move(t));
 }
 

@@ -60,15 +60,17 @@ class TariffInfoContent : public FormSubmitScope {
     body_.pack_start(changes_, Gtk::PACK_SHRINK);
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
     actions->set_margin_top(12);
-    create_ = Gtk::make_managed<FormTextActionButton>(FormButtonOptions{
-        .on_pressed = [this] { create_change(); }, .label = UiText::key("admin_tariff_create_change"),
-        .color = CssColor("#1E88E5"), .label_color = CssColor("#1E88E5")});
+    create_ = Gtk::make_managed<FormTextActionButton>(
+        FormButtonOptions{.on_pressed = [this] { create_change(); },
+                          .label = UiText::key("admin_tariff_create_change"),
+                          .color = CssColor("#1E88E5"),
+                          .label_color = CssColor("#1E88E5")});
     remove_ = catalog_delete_button([this] { scope_.spawn(delete_plan(this)); });
     actions->pack_start(*create_, Gtk::PACK_SHRINK);
     actions->pack_end(*remove_, Gtk::PACK_SHRINK);
     body_.pack_start(*actions, Gtk::PACK_SHRINK);
-    save_ = Gtk::make_managed<FormPrimaryButton>(
-        FormButtonOptions{.on_pressed = [this] { press_save(); }, .label = UiText::key("save"), .width = 260.0});
+    save_ = Gtk::make_managed<FormPrimaryButton>(FormButtonOptions{
+        .on_pressed = [this] { press_save(); }, .label = UiText::key("save"), .width = 260.0});
     save_->set_halign(Gtk::ALIGN_CENTER);
     save_->set_margin_top(12);
     body_.pack_start(*save_, Gtk::PACK_SHRINK);
@@ -158,23 +160,26 @@ class TariffInfoContent : public FormSubmitScope {
       const bool scheduled = card_.is_active && change.effective_at.micros > now;
       auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
       auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-      texts->pack_start(*Gtk::make_managed<MyText>(
-                            UiText::key("admin_tariff_change", {{"n", std::to_string(i + 1)}}),
-                            MyTextOptions{.font_weight = 700}),
-                        Gtk::PACK_SHRINK);
-      const char* status = scheduled              ? "admin_tariff_revision_scheduled"
+      texts->pack_start(
+          *Gtk::make_managed<MyText>(UiText::key("admin_tariff_change", {{"n", std::to_string(i + 1)}}),
+                                     MyTextOptions{.font_weight = 700}),
+          Gtk::PACK_SHRINK);
+      const char* status = scheduled                  ? "admin_tariff_revision_scheduled"
                            : current && *current == i ? "admin_tariff_status_active"
                                                       : "admin_tariff_status_inactive";
       MyTextOptions status_look;
-      if (scheduled) status_look.color = CssColor("#1E88E5");
-      else if (current && *current == i) status_look.color = CssColor("#2E7D32");
-      else status_look.x_muted = true;
+      if (scheduled)
+        status_look.color = CssColor("#1E88E5");
+      else if (current && *current == i)
+        status_look.color = CssColor("#2E7D32");
+      else
+        status_look.x_muted = true;
       texts->pack_start(*Gtk::make_managed<MyText>(UiText::key(status), status_look), Gtk::PACK_SHRINK);
       texts->pack_start(*Gtk::make_managed<MyText>(UiText::plain(moscow_text(change.effective_at) + " МСК")),
                         Gtk::PACK_SHRINK);
       texts->pack_start(
-          *Gtk::make_managed<MyText>(UiText::plain(change.price + " ₽ · " + or_dash(change.period_days) + " · " +
-                                                   or_dash(change.max_members)),
+          *Gtk::make_managed<MyText>(UiText::plain(change.price + " ₽ · " + or_dash(change.period_days) +
+                                                   " · " + or_dash(change.max_members)),
                                      MyTextOptions{.type = MyTextType::bodySmall, .muted = true}),
           Gtk::PACK_SHRINK);
       row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
@@ -263,10 +268,10 @@ class TariffInfoContent : public FormSubmitScope {
 
 Task<void> show_tariff_info_dialog(Gtk::Widget& context, BillingPlan plan, PlanCard card,
                                    TariffInfoCallbacks callbacks) {
-  auto dialog = show_modal<bool>(context, [plan = std::move(plan), card, callbacks = std::move(callbacks)](
-                                              DialogHandle<bool> d) {
-    return std::unique_ptr<Gtk::Widget>(std::make_unique<TariffInfoContent>(d, plan, card, callbacks));
-  });
+  auto dialog = show_modal<bool>(
+      context, [plan = std::move(plan), card, callbacks = std::move(callbacks)](DialogHandle<bool> d) {
+        return std::unique_ptr<Gtk::Widget>(std::make_unique<TariffInfoContent>(d, plan, card, callbacks));
+      });
   std::optional<bool> closed = co_await std::move(dialog);
   (void)closed;
 }

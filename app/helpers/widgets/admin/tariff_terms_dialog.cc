@@ -25,7 +25,8 @@ class TariffTermsContent : public FormSubmitScope {
         creating_(!setup.plan_name),
         effective_at_(setup.effective_at) {
     if (setup.plan_name) {
-      auto* name = Gtk::make_managed<MyText>(UiText::plain(*setup.plan_name), MyTextOptions{.font_weight = 700});
+      auto* name =
+          Gtk::make_managed<MyText>(UiText::plain(*setup.plan_name), MyTextOptions{.font_weight = 700});
       name->set_margin_bottom(10);
       body_.pack_start(*name, Gtk::PACK_SHRINK);
     } else {
@@ -37,20 +38,23 @@ class TariffTermsContent : public FormSubmitScope {
     QuenloTextFieldOptions price;
     price.keyboard_type = KeyboardType::number;
     add("price", "admin_tariff_price", setup.initial.price, std::move(price));
-    for (auto [field, key] : {std::pair{"period", "admin_tariff_period"}, {"max_members", "admin_tariff_max_members"}}) {
+    for (auto [field, key] :
+         {std::pair{"period", "admin_tariff_period"}, {"max_members", "admin_tariff_max_members"}}) {
       QuenloTextFieldOptions digits;
       digits.keyboard_type = KeyboardType::number;
       digits.input_formatters.push_back(std::make_shared<DigitsOnlyFormatter>());
       add(field, key, field == std::string("period") ? setup.initial.period : setup.initial.max_members,
           std::move(digits));
     }
-    auto* when = Gtk::make_managed<MyText>(UiText::key("admin_tariff_effective"), MyTextOptions{.font_weight = 600});
+    auto* when =
+        Gtk::make_managed<MyText>(UiText::key("admin_tariff_effective"), MyTextOptions{.font_weight = 600});
     body_.pack_start(*when, Gtk::PACK_SHRINK);
     effective_.set_size_request(260, -1);
     effective_.set_halign(Gtk::ALIGN_START);
     effective_.set_margin_top(6);
     effective_.set_margin_bottom(12);
-    set_widget_css(effective_, "border: 1px solid #1E88E5; border-radius: 8px; background: none; color: #1E88E5;");
+    set_widget_css(effective_,
+                   "border: 1px solid #1E88E5; border-radius: 8px; background: none; color: #1E88E5;");
     effective_.signal_clicked().connect([this] { scope_.spawn(pick(this)); });
     body_.pack_start(effective_, Gtk::PACK_SHRINK);
     buttons_ = Gtk::make_managed<SaveCancelButtons>([this] { press_save(); }, [this] { dialog_.dismiss(); });
@@ -113,7 +117,8 @@ class TariffTermsContent : public FormSubmitScope {
                                 self->text("period"), self->text("max_members")};
     const TariffTermsCheck check = check_tariff_terms(typed, self->creating_);
     for (auto& [name, f] : self->fields_) {
-      f->set_error(name == check.field ? std::optional<std::string>(tr(TrKey(check.error_key))) : std::nullopt);
+      f->set_error(name == check.field ? std::optional<std::string>(tr(TrKey(check.error_key)))
+                                       : std::nullopt);
     }
     if (!check.terms) co_return;
     self->set_saving(true);
@@ -141,9 +146,10 @@ class TariffTermsContent : public FormSubmitScope {
 
 Task<void> show_tariff_terms_dialog(Gtk::Widget& context, TariffTermsDialogSetup setup,
                                     std::function<Task<bool>(TariffTermsValues)> on_save) {
-  auto dialog = show_modal<bool>(context, [setup = std::move(setup), on_save = std::move(on_save)](DialogHandle<bool> d) {
-    return std::unique_ptr<Gtk::Widget>(std::make_unique<TariffTermsContent>(d, setup, on_save));
-  });
+  auto dialog = show_modal<bool>(
+      context, [setup = std::move(setup), on_save = std::move(on_save)](DialogHandle<bool> d) {
+        return std::unique_ptr<Gtk::Widget>(std::make_unique<TariffTermsContent>(d, setup, on_save));
+      });
   std::optional<bool> closed = co_await std::move(dialog);
   (void)closed;
 }

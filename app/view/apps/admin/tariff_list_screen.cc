@@ -67,26 +67,27 @@ TariffListPage::TariffListPage(TariffListController& controller, AppearanceNotif
         c.spawn(c.load_policy());
         c.spawn(c.load());
       },
-      std::vector<CatalogListAction>{
-          {"starred-symbolic", "admin_tariff_default_plan", "#2E7D32",
-           [&c] {
-             if (c.selected_count() != 1) return;
-             c.spawn([](TariffListController* c, std::string id) -> Task<void> {
-               co_await c->set_default_plan(id);
-             }(&c, c.selected_keys().front()));
-           }},
-          {"media-playback-start-symbolic", "admin_bulk_activate", "#43A047",
-           [this] { scope_.spawn(batch(this, kActivate)); }},
-          {"media-playback-pause-symbolic", "admin_bulk_deactivate", "#FB8C00",
-           [this] { scope_.spawn(batch(this, kDeactivate)); }},
-          {"user-trash-symbolic", "admin_bulk_delete", "#DC3545", [this] { scope_.spawn(batch(this, kDelete)); }}});
+      std::vector<CatalogListAction>{{"starred-symbolic", "admin_tariff_default_plan", "#2E7D32",
+                                      [&c] {
+                                        if (c.selected_count() != 1) return;
+                                        c.spawn([](TariffListController* c, std::string id) -> Task<void> {
+                                          co_await c->set_default_plan(id);
+                                        }(&c, c.selected_keys().front()));
+                                      }},
+                                     {"media-playback-start-symbolic", "admin_bulk_activate", "#43A047",
+                                      [this] { scope_.spawn(batch(this, kActivate)); }},
+                                     {"media-playback-pause-symbolic", "admin_bulk_deactivate", "#FB8C00",
+                                      [this] { scope_.spawn(batch(this, kDeactivate)); }},
+                                     {"user-trash-symbolic", "admin_bulk_delete", "#DC3545",
+                                      [this] { scope_.spawn(batch(this, kDelete)); }}});
   TariffRowActions actions;
   actions.info = [this](BillingPlan plan) { start_info(std::move(plan)); };
   actions.create_change = [this](BillingPlan plan) { start_change(std::move(plan)); };
   actions.activate = [this](BillingPlan plan) { scope_.spawn(one(this, kActivate, plan.id)); };
   actions.deactivate = [this](BillingPlan plan) { scope_.spawn(one(this, kDeactivate, plan.id)); };
   actions.remove = [this](BillingPlan plan) { scope_.spawn(one(this, kDelete, plan.id)); };
-  table_box_ = std::make_unique<TariffsTableBox>(controller_, filter_, std::move(actions), appearance, storage);
+  table_box_ =
+      std::make_unique<TariffsTableBox>(controller_, filter_, std::move(actions), appearance, storage);
   page_->set_table(*table_box_);
 
   CatalogListPage::style_add_button(create_, "admin_tariff_create_title");
@@ -167,7 +168,8 @@ Task<void> TariffListPage::one(TariffListPage* self, int kind, std::string id) {
 
 void TariffListPage::start_create() {
   TariffListController& c = controller_;
-  TariffTermsDialogSetup setup{UiText::key("admin_tariff_create_title"), std::nullopt, {}, whole_minute(now())};
+  TariffTermsDialogSetup setup{
+      UiText::key("admin_tariff_create_title"), std::nullopt, {}, whole_minute(now())};
   auto on_save = [&c](TariffTermsValues v) {
     PlanDraft draft{v.terms.name,        v.terms.description, v.terms.price,
                     v.terms.period_days, v.terms.max_members, v.effective_at};
@@ -205,8 +207,8 @@ Task<void> TariffListPage::create_change(TariffListPage* self, BillingPlan plan)
   std::optional<std::string> revision_id = pending ? std::optional<std::string>(latest->id) : std::nullopt;
   auto on_save = [&c, plan, revision_id](TariffTermsValues v) -> Task<bool> {
     if (revision_id) {
-      PlanRevisionChange change{plan.id,           *revision_id,        v.terms.price,
-                                v.terms.period_days, v.terms.max_members, v.effective_at};
+      PlanRevisionChange change{
+          plan.id, *revision_id, v.terms.price, v.terms.period_days, v.terms.max_members, v.effective_at};
       return c.held(c.update_revision(std::move(change)));
     }
     PlanTerms terms{plan.name,           plan.description,    v.terms.price,
