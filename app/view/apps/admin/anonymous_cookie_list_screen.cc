@@ -61,35 +61,43 @@ Task<void> show_anonymous_cookie_history_dialog(Gtk::Widget& context,
 }
 
 AnonymousCookieListScreen::AnonymousCookieListScreen(FrameContext& frame)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      frame_(frame),
-      controller_(frame.registry.find_or_put<AnonymousCookieListController>(
-          [&frame] { return std::make_unique<AnonymousCookieListController>(frame.customizer.notifier()); },
-          AnonymousCookieListController::kTag)),
-      root_(signed_in_user_root()) {
-  content_.set_border_width(16);
-  content_.pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key("admin_anonymous_cookies")),
-                      Gtk::PACK_SHRINK);
-  table_ = make_admin_list_table();
-  content_.pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-  updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
-    if (Controller::targets(ids, AnonymousCookieListController::kListRegion)) rebuild();
-  });
-  rebuild();
-  layout_ = std::make_unique<Layout>(frame, content_);
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame) {
+  auto& controller = frame.registry.find_or_put<AnonymousCookieListController>(
+      [&frame] { return std::make_unique<AnonymousCookieListController>(frame.customizer.notifier()); },
+      AnonymousCookieListController::kTag);
+  page_ = std::make_unique<AnonymousCookieListPage>(controller, signed_in_user_root());
+  layout_ = std::make_unique<Layout>(frame, *page_);
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }
 
 AnonymousCookieListScreen::~AnonymousCookieListScreen() {
-  updates_.disconnect();
-  scope_.cancel_all();
   layout_.reset();
-  table_.reset();
+  page_.reset();
   frame_.registry.remove<AnonymousCookieListController>(AnonymousCookieListController::kTag);
 }
 
-void AnonymousCookieListScreen::rebuild() {
+AnonymousCookieListPage::AnonymousCookieListPage(AnonymousCookieListController& controller, bool root)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), controller_(controller), root_(root) {
+  set_border_width(16);
+  pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key("admin_anonymous_cookies")), Gtk::PACK_SHRINK);
+  table_ = make_admin_list_table();
+  pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
+  updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
+    if (Controller::targets(ids, AnonymousCookieListController::kListRegion)) rebuild();
+  });
+  rebuild();
+  show_all();
+}
+
+AnonymousCookieListPage::~AnonymousCookieListPage() {
+  updates_.disconnect();
+  scope_.cancel_all();
+  Gtk::Box::remove(*table_);
+  table_.reset();
+}
+
+void AnonymousCookieListPage::rebuild() {
   static const auto fields = TableFields::make({"consent_id", "details", "action"});
   shown_ = controller_.visible();
   auto rows = std::make_shared<std::vector<TableRow>>();
@@ -135,7 +143,7 @@ void AnonymousCookieListScreen::rebuild() {
   table_->update(std::move(p));
 }
 
-void AnonymousCookieListScreen::act(std::size_t row, std::string_view action) {
+void AnonymousCookieListPage::act(std::size_t row, std::string_view action) {
   if (row >= shown_.size()) return;
   const AnonymousCookieConsent consent = shown_[row];
   if (action == "open") open(consent);
@@ -143,11 +151,11 @@ void AnonymousCookieListScreen::act(std::size_t row, std::string_view action) {
   if (action == "delete") remove(consent);
 }
 
-void AnonymousCookieListScreen::open(const AnonymousCookieConsent& consent) {
+void AnonymousCookieListPage::open(const AnonymousCookieConsent& consent) {
   scope_.spawn(run_open(this, consent.consent_id));
 }
 
-Task<void> AnonymousCookieListScreen::run_open(AnonymousCookieListScreen* self, std::string consent_id) {
+Task<void> AnonymousCookieListPage::run_open(AnonymousCookieListPage* self, std::string consent_id) {
   std::vector<AnonymousCookieConsent> entries;
   try {
     auto read = self->controller_.history(std::move(consent_id));
@@ -161,18 +169,18 @@ Task<void> AnonymousCookieListScreen::run_open(AnonymousCookieListScreen* self, 
   co_await std::move(show);
 }
 
-void AnonymousCookieListScreen::withdraw(const AnonymousCookieConsent& consent) {
+void AnonymousCookieListPage::withdraw(const AnonymousCookieConsent& consent) {
   if (controller_.busy() || consent.action != "granted") return;
   scope_.spawn(run_confirmed(this, consent.consent_id, true));
 }
 
-void AnonymousCookieListScreen::remove(const AnonymousCookieConsent& consent) {
+void AnonymousCookieListPage::remove(const AnonymousCookieConsent& consent) {
   if (controller_.busy() || consent.action == "granted" || !root_) return;
   scope_.spawn(run_confirmed(this, consent.consent_id, false));
 }
 
-Task<void> AnonymousCookieListScreen::run_confirmed(AnonymousCookieListScreen* self, std::string consent_id,
-                                                    bool withdrawal) {
+Task<void> AnonymousCookieListPage::run_confirmed(AnonymousCookieListPage* self, std::string consent_id,
+                                                  bool withdrawal) {
   const char* title = withdrawal ? "admin_anonymous_cookie_withdraw" : "delete";
   auto ask = show_delete_confirm_dialog(*self, UiText::key(title),
                                         UiText::key(withdrawal ? "admin_anonymous_cookie_withdraw_warning"

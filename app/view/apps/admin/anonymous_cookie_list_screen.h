@@ -24,12 +24,14 @@ class Layout;
 Task<void> show_anonymous_cookie_history_dialog(Gtk::Widget& context,
                                                 std::vector<AnonymousCookieConsent> entries);
 
-class AnonymousCookieListScreen : public Gtk::Box {
+// The page inside the frame: header, search field, table. Deletion is
+// offered only with `root`.
+class AnonymousCookieListPage : public Gtk::Box {
  public:
   static constexpr const char* kTableId = "admin_anonymous_cookies_table_v1";
 
-  explicit AnonymousCookieListScreen(FrameContext& frame);
-  ~AnonymousCookieListScreen() override;
+  AnonymousCookieListPage(AnonymousCookieListController& controller, bool root);
+  ~AnonymousCookieListPage() override;
 
   AnonymousCookieListController& controller() noexcept { return controller_; }
   GenericTable& table() noexcept { return *table_; }
@@ -42,19 +44,29 @@ class AnonymousCookieListScreen : public Gtk::Box {
  private:
   void rebuild();
   void act(std::size_t row, std::string_view action);
-  static Task<void> run_open(AnonymousCookieListScreen* self, std::string consent_id);
-  static Task<void> run_confirmed(AnonymousCookieListScreen* self, std::string consent_id, bool withdrawal);
+  static Task<void> run_open(AnonymousCookieListPage* self, std::string consent_id);
+  static Task<void> run_confirmed(AnonymousCookieListPage* self, std::string consent_id, bool withdrawal);
 
-  FrameContext& frame_;
   AnonymousCookieListController& controller_;
   const bool root_;
   Glib::RefPtr<Gtk::EntryBuffer> filter_ = Gtk::EntryBuffer::create();
-  Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 12};
   std::unique_ptr<GenericTable> table_;
   std::vector<AnonymousCookieConsent> shown_;
-  std::unique_ptr<Layout> layout_;
   sigc::connection updates_;
   UiScope scope_;  // last: dies first
+};
+
+class AnonymousCookieListScreen : public Gtk::Box {
+ public:
+  explicit AnonymousCookieListScreen(FrameContext& frame);
+  ~AnonymousCookieListScreen() override;
+
+  AnonymousCookieListPage& page() noexcept { return *page_; }
+
+ private:
+  FrameContext& frame_;
+  std::unique_ptr<AnonymousCookieListPage> page_;
+  std::unique_ptr<Layout> layout_;
 };
 
 }  // namespace app
