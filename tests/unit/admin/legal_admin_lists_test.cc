@@ -196,6 +196,13 @@ TEST_F(LegalAdminLists, ConsentsAreFoundByTheirIdOnly) {
   EXPECT_EQ(c.visible()[0].consent_id, "EF");
 }
 
+TEST_F(LegalAdminLists, OnlyRootDeletesAWithdrawnConsent) {
+  EXPECT_EQ(app::consent_row_action(consent("c", "granted"), false), "withdraw");
+  EXPECT_EQ(app::consent_row_action(consent("c", "granted"), true), "withdraw");
+  EXPECT_EQ(app::consent_row_action(consent("c", "withdrawn"), false), "");
+  EXPECT_EQ(app::consent_row_action(consent("c", "withdrawn"), true), "delete");
+}
+
 TEST_F(LegalAdminLists, ConsentTextsKeepTheirPlaces) {
   const auto granted = consent("c1", "granted", "10.0.0.1", "https://quenlo.example/");
   // No time: its place stays, empty; the browser is only in the history.

@@ -52,6 +52,11 @@ std::string consent_history_lines(const AnonymousCookieConsent& consent) {
   return out;
 }
 
+std::string consent_row_action(const AnonymousCookieConsent& consent, bool root) {
+  if (consent.action == "granted") return "withdraw";
+  return root ? "delete" : "";
+}
+
 AnonymousCookieListController::AnonymousCookieListController(AppearanceNotifier& appearance,
                                                              LegalUseCases* use_cases, CatalogNotices notices)
     : WholeListController(appearance, kListRegion, std::move(notices)), use_cases_(use_cases) {}

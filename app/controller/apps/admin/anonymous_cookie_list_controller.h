@@ -29,6 +29,10 @@ std::string consent_summary(const AnonymousCookieConsent& consent);
 // present and not empty; joined by line breaks.
 std::string consent_history_lines(const AnonymousCookieConsent& consent);
 
+// The row's one action: "withdraw" for a granted consent, "delete" for any
+// other when the account holds root, else none ("").
+std::string consent_row_action(const AnonymousCookieConsent& consent, bool root);
+
 class AnonymousCookieListController : public WholeListController<AnonymousCookieConsent> {
  public:
   static constexpr const char* kTag = "admin_anonymous_cookies";

@@ -116,12 +116,12 @@ void AnonymousCookieListPage::rebuild() {
       [this, busy](std::size_t row) {
         std::vector<TableIconButton> buttons;
         if (row >= shown_.size()) return buttons;
-        if (shown_[row].action == "granted") {
+        const std::string action = consent_row_action(shown_[row], root_);
+        if (action == "withdraw")
           buttons.push_back(
               {"withdraw", "edit-undo-symbolic", tr("admin_anonymous_cookie_withdraw"), kOrange, !busy});
-        } else if (root_) {
+        if (action == "delete")
           buttons.push_back({"delete", "user-trash-symbolic", tr("delete"), kRed, !busy});
-        }
         return buttons;
       },
       [this](std::size_t row, std::string_view action) { act(row, action); }));
@@ -170,12 +170,12 @@ Task<void> AnonymousCookieListPage::run_open(AnonymousCookieListPage* self, std:
 }
 
 void AnonymousCookieListPage::withdraw(const AnonymousCookieConsent& consent) {
-  if (controller_.busy() || consent.action != "granted") return;
+  if (controller_.busy() || consent_row_action(consent, root_) != "withdraw") return;
   scope_.spawn(run_confirmed(this, consent.consent_id, true));
 }
 
 void AnonymousCookieListPage::remove(const AnonymousCookieConsent& consent) {
-  if (controller_.busy() || consent.action == "granted" || !root_) return;
+  if (controller_.busy() || consent_row_action(consent, root_) != "delete") return;
   scope_.spawn(run_confirmed(this, consent.consent_id, false));
 }
 
