@@ -14,6 +14,7 @@
 #include "app/helpers/services/legal/legal_documents.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/app_date_picker.h"
+#include "app/helpers/widgets/documents/document_preview_dialog.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/form_modal_template.h"
 #include "app/helpers/widgets/markdown/markdown_editor_dialog.h"
@@ -93,6 +94,9 @@ class LegalBundlesInTheApp : public test::AppRoadTest {
       if (id == "d-offer:archive") {
         file.set_filename("../../.config/offer\u202E.zip");
         file.set_data(state->archive);
+      } else if (id == "d-offer") {
+        file.set_filename("offer.pdf");
+        file.set_data("%PDF-1.4\n%%EOF\n");
       } else {
         file.set_filename("source.md");
         file.set_data("# Offer\n\nThe old text.");
@@ -223,6 +227,20 @@ TEST_F(LegalBundlesInTheApp, ForkEditSaveDownloadAndWriteANewDraft) {
       .write(reinterpret_cast<const char*>(request.bytes.data()),
              static_cast<std::streamsize>(request.bytes.size()));
   EXPECT_EQ(read_command("unzip -p '" + saved_to.string() + "' offer.md"), "# Offer\n");
+
+  // A document with a file opens its PDF; the heading names the file.
+  painted_twice();
+  test::click_table_cell(table, row_of(table, "d-offer"), 1);
+  app::DocumentPreviewDialogContent* preview = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    preview = on_top<app::DocumentPreviewDialogContent>();
+    return preview && !preview->controller().loading();
+  }));
+  EXPECT_EQ(preview->controller().file_name(), "Public offer <b>2026</b>.pdf");
+  EXPECT_EQ(last_request<quenlo::DownloadLegalFileRequest>("/quenlo.LegalService/DownloadLegalDocument").id(),
+            "d-offer");
+  test::press_key(window, GDK_KEY_Escape);
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
 
   // A new draft of another kind: an empty text is refused, the kind stays
   // chosen when its box is cleared, the text is saved trimmed.
