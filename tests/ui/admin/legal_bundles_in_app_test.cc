@@ -21,11 +21,7 @@
 #include "app/view/apps/admin/legal_bundle_list_screen.h"
 #include "app/view/apps/admin/legal_document_dialogs.h"
 #include "app/view/notifications/broadcast_form_fields.h"
-#include "quenlo/consent.pb.h"
-#include "quenlo/issues.pb.h"
-#include "quenlo/notifications.pb.h"
-#include "quenlo/workspaces.pb.h"
-#include "tests/ui/app_road_fixture.h"
+#include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
 namespace {
@@ -65,11 +61,9 @@ struct ServerDocuments {
   std::string archive;
 };
 
-class LegalBundlesInTheApp : public test::AppRoadTest {
+class LegalBundlesInTheApp : public test::AdminInAppTest {
  protected:
-  // Root (bit 1), admin (bit 2) and user (bit 3).
-  LegalBundlesInTheApp()
-      : test::AppRoadTest((std::int64_t{1} << 1) | (std::int64_t{1} << 2) | (std::int64_t{1} << 3)) {
+  LegalBundlesInTheApp() {
     server.respond("/quenlo.LegalService/ListLegalDocuments", [this](const test::CapturedCall&) {
       std::lock_guard lock(state->mutex);
       quenlo::ListLegalDocumentsResponse answer;
@@ -103,47 +97,11 @@ class LegalBundlesInTheApp : public test::AppRoadTest {
       }
       return ok(file);
     });
-    server.reply("/quenlo.NotificationsService/ListNotifications", quenlo::NotificationsListResponse());
-    server.reply("/quenlo.NotificationsService/GetUnreadCount", quenlo::UnreadCountResponse());
-    server.reply("/quenlo.NotificationsService/RegisterPushDevice", quenlo::MessageResponse());
-    server.reply("/quenlo.WorkspaceService/ListPaginated", quenlo::ListWorkspacesDetailResponse());
-    server.reply("/quenlo.IssuesService/ListIssues", quenlo::IssuesListResponse());
-    server.reply("/quenlo.ConsentService/ListUserConsents", quenlo::ConsentsListResponse());
   }
 
-  template <typename T>
-  T* top_dialog() {
-    T* found = nullptr;
-    test::run_until([&] {
-      found = on_top<T>();
-      return found && found->get_mapped();
-    });
-    if (found) painted_twice();
-    return found;
-  }
-  app::FormTextActionButton* top_action(const std::string& label) {
-    app::FormTextActionButton* found = nullptr;
-    test::run_until([&] {
-      if (layer().empty()) return false;
-      for (auto* b : test::find_all<app::FormTextActionButton>(*layer().card(layer().top())))
-        if (b->label() && b->label()->get_text() == label && b->get_mapped()) found = b;
-      return found != nullptr;
-    });
-    if (found) painted_twice();
-    return found;
-  }
-  std::size_t row_of(app::GenericTable& table, const std::string& key) {
-    const auto& grid = table.model().grid();
-    for (std::size_t i = 0; i < grid.row_count(); ++i)
-      if (grid.row(i).key == key) return i;
-    return grid.row_count();
-  }
   std::vector<quenlo::UploadLegalDocumentRequest> uploads() {
     std::lock_guard lock(state->mutex);
     return state->uploads;
-  }
-  bool shows_notice(const std::string& text) {
-    return test::run_until([&] { return notices().current() && notices().current()->message == text; });
   }
 
   std::shared_ptr<ServerDocuments> state = std::make_shared<ServerDocuments>();
@@ -195,7 +153,7 @@ TEST_F(LegalBundlesInTheApp, ForkEditSaveDownloadAndWriteANewDraft) {
   painted_twice();
   test::click_button(*details->date_button());
   ASSERT_NE(top_dialog<app::AppDatePicker>(), nullptr);
-  auto* ok_date = top_action(app::tr("OK"));
+  auto* ok_date = top_button(app::tr("OK"));
   ASSERT_NE(ok_date, nullptr);
   test::click_button(*ok_date);
   ASSERT_TRUE(test::run_until([&] { return details->effective_at().has_value(); }));
