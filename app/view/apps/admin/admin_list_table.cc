@@ -48,6 +48,21 @@ TableColumn admin_list_action_column(double width,
   return c;
 }
 
+GenericTableParams admin_list_params(std::string table_id, std::vector<TableColumn> columns,
+                                     std::shared_ptr<std::vector<TableRow>> rows, bool loading,
+                                     std::function<void(std::size_t)> open_row) {
+  GenericTableParams p;
+  p.table_id = std::move(table_id);
+  p.columns = std::move(columns);
+  p.is_loading = loading;
+  p.rows = std::move(rows);
+  p.empty_text = tr("no_data");
+  p.on_active_cell_changed = [open_row = std::move(open_row)](const TableActiveCellEvent& e) {
+    if (e.field != "action") open_row(e.row_index);
+  };
+  return p;
+}
+
 void style_floating_create_button(Gtk::Button& button, const std::string& tooltip) {
   button.set_image_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
   button.set_tooltip_text(tooltip);

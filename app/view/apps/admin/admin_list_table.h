@@ -31,6 +31,13 @@ TableColumn admin_list_action_column(double width,
                                      std::function<std::vector<TableIconButton>(std::size_t)> buttons,
                                      std::function<void(std::size_t, std::string_view)> on_press);
 
+// The table's common settings: "no_data" when empty, the spinner while
+// `loading`, and a click outside the action column opening the row at its
+// position.
+GenericTableParams admin_list_params(std::string table_id, std::vector<TableColumn> columns,
+                                     std::shared_ptr<std::vector<TableRow>> rows, bool loading,
+                                     std::function<void(std::size_t)> open_row);
+
 // 56 px, round, blue, at the bottom right of the page's content.
 void style_floating_create_button(Gtk::Button& button, const std::string& tooltip);
 

@@ -126,20 +126,14 @@ void AnonymousCookieListPage::rebuild() {
       },
       [this](std::size_t row, std::string_view action) { act(row, action); }));
 
-  GenericTableParams p;
-  p.table_id = kTableId;
-  p.columns = std::move(columns);
-  p.is_loading = controller_.loading() && controller_.consents().empty();
-  p.rows = std::move(rows);
-  p.empty_text = tr("no_data");
+  const bool first_load = controller_.loading() && controller_.consents().empty();
+  GenericTableParams p = admin_list_params(kTableId, std::move(columns), std::move(rows), first_load,
+                                           [this](std::size_t row) { act(row, "open"); });
   p.filter_hint = tr("admin_anonymous_cookie_find");
   p.filter_buffer = filter_;
   p.on_filter_changed = [this](const std::string& text) { controller_.set_search(text); };
   p.show_refresh_button = true;
   p.on_refresh = [this] { return controller_.refresh_list(); };
-  p.on_active_cell_changed = [this](const TableActiveCellEvent& e) {
-    if (e.field != "action") act(e.row_index, "open");
-  };
   table_->update(std::move(p));
 }
 

@@ -101,16 +101,10 @@ void LegalBundleListScreen::rebuild() {
       },
       [this](std::size_t row, std::string_view action) { act(row, action); }));
 
-  GenericTableParams p;
-  p.table_id = kTableId;
-  p.columns = std::move(columns);
-  p.is_loading = controller_.loading() && rows->empty();
-  p.rows = std::move(rows);
-  p.empty_text = tr("no_data");
+  const bool first_load = controller_.loading() && rows->empty();
+  GenericTableParams p = admin_list_params(kTableId, std::move(columns), std::move(rows), first_load,
+                                           [this](std::size_t row) { act(row, "open"); });
   p.show_toolbar = false;
-  p.on_active_cell_changed = [this](const TableActiveCellEvent& e) {
-    if (e.field != "action") act(e.row_index, "open");
-  };
   table_->update(std::move(p));
 }
 
