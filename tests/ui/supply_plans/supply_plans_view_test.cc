@@ -1,8 +1,9 @@
 // The supply-plan screen in the whole application, against the stand-in
 // server: a signed-in member enters a workspace, picks a warehouse and sees
-// its plan; adds a position for a product from another branch's provider,
-// edits a position's note (its stored quantity text goes back unchanged),
-// imports a CSV file with a quoted field, and substitutes an analog.
+// its plan; adds a position for a product made in the product form, from
+// another branch's provider, edits a position's note (its stored quantity
+// text goes back unchanged), imports a CSV file with a quoted field,
+// substitutes an analog and adds another analog from the substitutions.
 // Pictures go to the build directory.
 #include <gtest/gtest.h>
 
@@ -12,10 +13,15 @@
 #include "app/di/service_locator.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
+#include "app/helpers/widgets/documents/document_attachments.h"
 #include "app/helpers/widgets/documents/documents_dialog.h"
 #include "app/helpers/widgets/linked_items.h"
+#include "app/helpers/widgets/product/product_analogs_dialog.h"
+#include "app/helpers/widgets/product/product_form_sections.h"
 #include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/helpers/widgets/shift_enter_text_field.h"
+#include "app/helpers/widgets/stock/add_product_dialog.h"
 #include "app/helpers/widgets/supply_plans/supply_plan_substitutions_dialog.h"
 #include "app/view/app_overlay.h"
 #include "app/view/apps/workspace/ws_supply_plan_list_screen.h"
@@ -40,6 +46,7 @@ struct ServerPlans {
   std::mutex mutex;
   std::vector<quenlo::SupplyPlanFullMessage> rows;
   std::vector<quenlo::SubstitutionViewMessage> substitutions;
+  std::vector<quenlo::ProductAnalog> analogs;
   int next_id = 2;
 };
 
@@ -94,7 +101,7 @@ class SupplyPlansInApp : public test::AppRoadTest {
     server.respond(plans_method("Create"), [p](const test::CapturedCall& call) {
       const auto r = call.request<quenlo::CreateSupplyPlanRequest>();
       std::lock_guard lock(p->mutex);
-      auto row = position("x" + std::to_string(p->next_id++), r.product_id(), "Bolt M8", r.planned_qty());
+      auto row = position("x" + std::to_string(p->next_id++), r.product_id(), "Anchor bolt", r.planned_qty());
       row.set_provider_id(r.provider_id());
       row.set_target_id(r.target_id());
       p->rows.push_back(row);
@@ -144,13 +151,44 @@ class SupplyPlansInApp : public test::AppRoadTest {
     products.set_page(1);
     products.set_total_pages(1);
     server.reply("/quenlo.WsProductsService/List", products);
-    quenlo::ListProductAnalogsResponse analogs;
-    auto* link = analogs.add_analogs();
-    link->set_product_id("p1");
-    link->set_analog_product_id("p2");
-    link->set_analog_product_name("Cement M500 grey");
-    link->set_ratio("1");
-    server.reply("/quenlo.WsProductsService/ListAnalogs", analogs);
+    // A product made in the form is read back as made.
+    server.respond("/quenlo.WsProductsService/Create", [](const test::CapturedCall&) {
+      quenlo::CreateProductResponse out;
+      out.set_id("p9");
+      return test::ok(out);
+    });
+    quenlo::ProductResponse anchor;
+    anchor.mutable_product()->set_id("p9");
+    anchor.mutable_product()->set_name("Anchor bolt");
+    anchor.mutable_product()->set_is_active(true);
+    server.reply("/quenlo.WsProductsService/Get", anchor);
+    quenlo::ProductAnalog link;
+    link.set_product_id("p1");
+    link.set_analog_product_id("p2");
+    link.set_analog_product_name("Cement M500 grey");
+    link.set_ratio("1");
+    plans->analogs.push_back(link);
+    server.respond("/quenlo.WsProductsService/ListAnalogs", [p](const test::CapturedCall&) {
+      std::lock_guard lock(p->mutex);
+      quenlo::ListProductAnalogsResponse out;
+      for (const auto& a : p->analogs) *out.add_analogs() = a;
+      return test::ok(out);
+    });
+    server.respond("/quenlo.WsProductsService/CreateAnalog", [p](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::CreateProductAnalogRequest>();
+      std::lock_guard lock(p->mutex);
+      quenlo::ProductAnalog a;
+      a.set_id("a" + std::to_string(p->analogs.size() + 1));
+      a.set_product_id(r.product_id());
+      a.set_analog_product_id(r.analog_product_id());
+      a.set_analog_product_name("Bolt M8");
+      a.set_analog_product_model("M8-40");
+      a.set_ratio(r.ratio());
+      p->analogs.push_back(a);
+      quenlo::ProductAnalogResponse out;
+      *out.mutable_analog() = a;
+      return test::ok(out);
+    });
   }
 
   void enter_plans() {
@@ -234,27 +272,42 @@ TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
   test::pump_for(200ms);
   test::save_png(window, "supply_plans_light");
 
-  // Add Bolt M8 from Supplier: the quantity typed with a comma is sent exact.
+  // Add a product made in the product form, from Supplier: the position
+  // takes the new product, with the quantity in its base unit.
   ASSERT_TRUE(test::run_until([&] { return panel().add_button().enabled(); }));
   test::click_button(panel().add_button());
   pick_supplier();
   auto* search = in_top<app::ProductSearchContent>();
   ASSERT_TRUE(search);
-  ASSERT_TRUE(test::run_until(
-      [&] { return search->loaded_once() && !search->loading() && search->list().get_row_at_index(0); }));
-  search->list().get_row_at_index(0)->activate();
-  auto form = fields(2);
-  ASSERT_EQ(form.size(), 2u);
-  form[0]->controller()->set_text("2,5");
-  form[1]->controller()->set_text("for the slab");
-  form[0]->entry().grab_focus();
-  test::press_key(window, GDK_KEY_Return);
+  ASSERT_TRUE(test::run_until([&] { return search->loaded_once() && !search->loading(); }));
+  ASSERT_TRUE(search->add_button());
+  test::click_button(*search->add_button());
+  auto* product_form = in_top<app::ProductFormContent>();
+  ASSERT_TRUE(product_form);
+  product_form->name().set_text(" Anchor bolt ");
+  test::click_button(product_form->buttons().save());
+  app::AddProductToStockContent* add = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    add = on_top<app::AddProductToStockContent>();
+    return add && add->quantity_field() && add->quantity_field()->get_mapped();
+  })) << "the new product comes back from the search into the position dialog";
+  const auto made = last_request<quenlo::CreateProductRequest>("/quenlo.WsProductsService/Create");
+  EXPECT_EQ(made.name(), "Anchor bolt");
+  EXPECT_EQ(made.units().base().to_base(), "1") << "no unit chosen: the default units";
+  EXPECT_EQ(made.units().precision(), 3);
+  EXPECT_EQ(add->product()->id, "p9");
+  add->quantity_field()->entry().set_text("2.5");
+  ASSERT_TRUE(add->note() && add->note()->multi_line());
+  add->note()->multi_line()->controller()->set_text("for the slab");
+  test::pump_for(200ms);
+  test::save_png(window, "supply_plan_add_light");
+  test::click_button(*add->buttons().save);
   ASSERT_TRUE(test::run_until([&] { return calls_to(plans_method("Create")) == 1 && layer().empty(); }));
   const auto created = last_request<quenlo::CreateSupplyPlanRequest>(plans_method("Create"));
   EXPECT_EQ(created.provider_id(), "s2");
   EXPECT_EQ(created.target_id(), "s1");
-  EXPECT_EQ(created.product_id(), "p7");
-  EXPECT_EQ(created.planned_qty(), "2.5");
+  EXPECT_EQ(created.product_id(), "p9");
+  EXPECT_EQ(created.planned_qty(), "2.500");
   EXPECT_EQ(created.note(), "for the slab");
   ASSERT_TRUE(settled_rows(2));
 
@@ -264,7 +317,7 @@ TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
   ASSERT_TRUE(test::run_until([&] { return panel().edit_button().enabled(); }));
   EXPECT_FALSE(panel().add_button().enabled());
   test::click_button(panel().edit_button());
-  form = fields(2);
+  auto form = fields(2);
   ASSERT_EQ(form.size(), 2u);
   EXPECT_EQ(form[0]->controller()->text(), "5");
   form[1]->controller()->set_text(" urgent ");
@@ -348,6 +401,36 @@ TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
   })) << "the row does not show the substitution";
   test::pump_for(200ms);
   test::save_png(window, "supply_plan_substitution_active_light");
+
+  // Bolt M8 becomes an analog from under the list: it shows as a free row.
+  ASSERT_TRUE(view->list() && view->list()->add_button());
+  test::click_button(*view->list()->add_button());
+  auto* analogs = in_top<app::ProductAnalogsContent>();
+  ASSERT_TRUE(analogs);
+  ASSERT_TRUE(test::run_until([&] { return !analogs->loading(); }));
+  EXPECT_EQ(analogs->analogs().size(), 1u);
+  analogs->add();
+  auto* picker = in_top<app::ProductSearchContent>();
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(test::run_until([&] { return picker->products().size() == 1u; }));
+  picker->pick(0);
+  auto* analog_form = in_top<app::LinkedItemFormScaffold>();
+  ASSERT_TRUE(analog_form);
+  test::pump_for(100ms);
+  test::click_button(analog_form->save_button());
+  ASSERT_TRUE(test::run_until([&] { return analogs->analogs().size() == 2u; }));
+  const auto linked =
+      last_request<quenlo::CreateProductAnalogRequest>("/quenlo.WsProductsService/CreateAnalog");
+  EXPECT_EQ(linked.product_id(), "p1");
+  EXPECT_EQ(linked.analog_product_id(), "p7");
+  test::press_key(window, GDK_KEY_Escape);
+  ASSERT_TRUE(test::run_until([&] {
+    auto rows = view->model().rows();
+    return on_top<app::SupplyPlanSubstitutionsView>() == view && !view->model().loading() &&
+           rows.size() == 2 && rows[1].product_id == "p7" && !rows[1].substitution;
+  })) << "the substitutions do not list the new analog";
+  test::pump_for(200ms);
+  test::save_png(window, "supply_plan_analog_added_light");
   expect_no_not_found();
 }
 

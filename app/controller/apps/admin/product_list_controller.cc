@@ -195,6 +195,16 @@ Task<std::vector<Product>> ProductListController::get_product_batch(std::vector<
   return products().get_product_batch(std::move(ids));
 }
 
+Task<std::optional<Product>> ProductListController::get_product(std::string id) {
+  try {
+    auto call = products().get_product(std::move(id));
+    Product product = co_await std::move(call);
+    co_return product;
+  } catch (...) {
+  }
+  co_return std::nullopt;
+}
+
 Task<PaginatedProducts> ProductListController::list_products_for_picker(int page, int limit,
                                                                         std::optional<std::string> search) {
   return products().list_products(limit, page, std::move(search), true);

@@ -71,6 +71,8 @@ class ProductListController : public PagedCatalogController<Product, std::string
   OrgListController& orgs() { return *orgs_; }
 
   Task<std::vector<Product>> get_product_batch(std::vector<std::string> ids);
+  // None when it cannot be read (nothing is shown).
+  Task<std::optional<Product>> get_product(std::string id);
   // Active products only, for the pickers; failures reach the caller.
   Task<PaginatedProducts> list_products_for_picker(int page, int limit, std::optional<std::string> search);
 

@@ -208,18 +208,9 @@ void AddProductToStockContent::pick() {
 }
 
 Task<void> AddProductToStockContent::run_pick(AddProductToStockContent* self) {
-  auto picked = std::make_shared<std::optional<Product>>();
-  ProductSearchOptions search;
-  search.title = tr("ws_stock_select_product");
-  search.list_products = self->options_.list_products;
-  search.on_create_product = self->options_.create_product;
-  search.on_selected = [picked](DialogCloser closer, Product product) {
-    *picked = std::move(product);
-    closer.close();
-  };
-  auto shown = show_product_search_dialog(*self, std::move(search));
-  co_await std::move(shown);
-  if (*picked && self->dialog_.is_open()) self->select_product(std::move(**picked));
+  auto picking = pick_product_in_search(*self, self->options_);
+  std::optional<Product> picked = co_await std::move(picking);
+  if (picked && self->dialog_.is_open()) self->select_product(std::move(*picked));
 }
 
 void AddProductToStockContent::save() {
@@ -252,6 +243,31 @@ Task<void> AddProductToStockContent::run_save(AddProductToStockContent* self, Ta
     self->saving_ = false;
     self->rebuild();
   });
+}
+
+Task<std::optional<Product>> pick_product_in_search(Gtk::Widget& context,
+                                                    const AddProductToStockOptions& options) {
+  auto picked = std::make_shared<std::optional<Product>>();
+  ProductSearchOptions search;
+  search.title = tr("ws_stock_select_product");
+  search.list_products = options.list_products;
+  search.on_create_product = options.create_product;
+  search.on_selected = [picked](DialogCloser closer, Product product) {
+    *picked = std::move(product);
+    closer.close();
+  };
+  auto shown = show_product_search_dialog(context, std::move(search));
+  co_await std::move(shown);
+  co_return std::move(*picked);
+}
+
+Task<void> show_add_product_after_search(Gtk::Widget& context, AddProductToStockOptions options) {
+  auto picking = pick_product_in_search(context, options);
+  std::optional<Product> picked = co_await std::move(picking);
+  if (!picked) co_return;
+  options.product = std::move(*picked);
+  auto shown = show_add_product_to_stock_dialog(context, std::move(options));
+  co_await std::move(shown);
 }
 
 Task<void> show_add_product_to_stock_dialog(Gtk::Widget& context, AddProductToStockOptions options) {

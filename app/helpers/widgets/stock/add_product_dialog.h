@@ -49,6 +49,13 @@ struct AddProductToStockOptions {
 };
 
 Task<void> show_add_product_to_stock_dialog(Gtk::Widget& context, AddProductToStockOptions options);
+// The product search over the options' listing and create action; the
+// product picked (or created there), none when it was closed without one.
+Task<std::optional<Product>> pick_product_in_search(Gtk::Widget& context,
+                                                    const AddProductToStockOptions& options);
+// The product picked in the search first, then the dialog with it; closing
+// the search without a product ends here.
+Task<void> show_add_product_after_search(Gtk::Widget& context, AddProductToStockOptions options);
 
 // The dialog's content (exposed for tests).
 class AddProductToStockContent : public Gtk::Box {

@@ -6,7 +6,6 @@
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/custom_switch.h"
-#include "app/helpers/widgets/documents/document_attachments.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/my_text.h"
@@ -23,7 +22,6 @@ namespace {
 struct StockFormState {
   std::shared_ptr<TextController> name = std::make_shared<TextController>();
   std::shared_ptr<TextController> note = std::make_shared<TextController>();
-  std::vector<std::string> document_ids;
   bool is_provider = false;
   std::optional<Org> org;
   bool busy = false;
@@ -242,7 +240,7 @@ Task<void> show_edit_stock_dialog(Gtk::Widget& context, std::string current_name
 }
 
 // One supply-plan position: its quantity (in the form's `name` field) and
-// note, and for a new position its draft documents.
+// note.
 Task<void> show_edit_supply_plan_dialog(Gtk::Widget& context, SupplyPlanFormArgs args, SupplyPlanSave save) {
   auto state = std::make_shared<StockFormState>();
   state->name->set_text(args.quantity);
@@ -265,26 +263,16 @@ Task<void> show_edit_supply_plan_dialog(Gtk::Widget& context, SupplyPlanFormArgs
     column->pack_start(*build_styled_field(s->note, UiText::key("ws_supply_plan_note_placeholder"),
                                            UiText::key("ws_supply_plan_note")),
                        Gtk::PACK_SHRINK);
-    if (args.documents_for) {
-      std::weak_ptr<StockFormState> weak = s;
-      DocumentsAttachButtonOptions o;
-      o.product = *args.documents_for;
-      o.on_changed = [weak](std::vector<std::string> ids) {
-        if (auto st = weak.lock()) st->document_ids = std::move(ids);
-      };
-      column->pack_start(*Gtk::make_managed<DocumentsAttachButton>(std::move(o)), Gtk::PACK_SHRINK);
-    }
     return column;
   };
   // A blank quantity is refused silently; the callback judges the rest.
   auto can_save = [](const StockFormState& s) { return !text::trim(s.name->text()).empty(); };
   auto run_save = [save](const StockFormState& s) {
     std::string note = text::trim(s.note->text());
-    return save(text::trim(s.name->text()), note.empty() ? std::nullopt : std::optional<std::string>(note),
-                s.document_ids);
+    return save(text::trim(s.name->text()), note.empty() ? std::nullopt : std::optional<std::string>(note));
   };
   auto shown =
-      show_stock_form(context, args.title_key,
+      show_stock_form(context, "ws_supply_plan_edit_product",
                       FormModalSizing{.max_width = 500, .min_width = 420, .width = 420, .min_height = 360},
                       body, can_save, run_save, state);
   co_await std::move(shown);

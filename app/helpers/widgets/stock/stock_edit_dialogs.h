@@ -12,7 +12,6 @@
 
 #include "app/core/async/task.h"
 #include "app/domain/entities/org.h"
-#include "app/helpers/widgets/documents/document_attachments.h"
 
 namespace Gtk {
 class Widget;
@@ -41,19 +40,15 @@ Task<void> show_create_sub_stock_dialog(Gtk::Widget& context, bool is_provider, 
 Task<void> show_edit_stock_dialog(Gtk::Widget& context, std::string current_name, StockNameSave save);
 
 // A supply-plan position's quantity and note, under a heading naming the
-// product (and lines such as its provider); with `documents_for` also draft
-// documents for a new position. The quantity goes to the callback trimmed,
-// as typed; a blank note as none.
+// product (and lines such as its provider). The quantity goes to the
+// callback trimmed, as typed; a blank note as none.
 struct SupplyPlanFormArgs {
-  std::string title_key = "ws_supply_plan_edit_product";
   std::string product_name;
   std::vector<std::string> lines;
   std::string quantity;
   std::optional<std::string> note;
-  std::optional<ProductLabelParts> documents_for;
 };
-using SupplyPlanSave = std::function<Task<bool>(std::string quantity, std::optional<std::string> note,
-                                                std::vector<std::string> document_ids)>;
+using SupplyPlanSave = std::function<Task<bool>(std::string quantity, std::optional<std::string> note)>;
 Task<void> show_edit_supply_plan_dialog(Gtk::Widget& context, SupplyPlanFormArgs args, SupplyPlanSave save);
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/linked_items.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/helpers/widgets/product/product_analogs_dialog.h"
 #include "app/helpers/widgets/stock/stock_dialog_parts.h"
 
 namespace app {
@@ -40,15 +41,15 @@ MyText* small(UiText text) {
 }  // namespace
 
 Task<void> show_supply_plan_substitutions_dialog(Gtk::Widget& context, SupplyPlan plan,
-                                                 SubstitutionsEnvironment env) {
+                                                 ProductListing list_products, SubstitutionsEnvironment env) {
   ReportModalOptions options;
   options.title = UiText::plain(tr("ws_substitution_title") + " — " + plan.product_name);
   options.sizing = ReportModalSizing{.width = 640, .height = 520, .min_width = 420, .min_height = 380};
-  ModalBuilder<bool> build = [plan = std::move(plan), env = std::move(env),
+  ModalBuilder<bool> build = [plan = std::move(plan), list_products = std::move(list_products),
+                              env = std::move(env),
                               options](DialogHandle<bool> dialog) -> std::unique_ptr<Gtk::Widget> {
-    auto* view = Gtk::make_managed<SupplyPlanSubstitutionsView>(dialog.closer(), plan, env);
-    // Enter substitutes for a writer only through a row; otherwise it closes.
-    return std::make_unique<ReportDialog>(*view, options, [dialog] { dialog.dismiss(); });
+    auto* view = Gtk::make_managed<SupplyPlanSubstitutionsView>(dialog.closer(), plan, list_products, env);
+    return std::make_unique<ReportDialog>(*view, options, [view] { view->submit(); });
   };
   auto shown = show_modal<bool>(context, std::move(build));
   std::optional<bool> done = co_await std::move(shown);
@@ -56,10 +57,12 @@ Task<void> show_supply_plan_substitutions_dialog(Gtk::Widget& context, SupplyPla
 }
 
 SupplyPlanSubstitutionsView::SupplyPlanSubstitutionsView(DialogCloser dialog, SupplyPlan plan,
+                                                         ProductListing list_products,
                                                          SubstitutionsEnvironment env)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
       dialog_(std::move(dialog)),
-      model_(std::move(plan), std::move(env)) {
+      model_(std::move(plan), std::move(env)),
+      list_products_(std::move(list_products)) {
   set_border_width(12);
   auto header_button = [this](const char* icon, const char* key, std::function<void()> action) {
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
@@ -114,10 +117,10 @@ void SupplyPlanSubstitutionsView::rebuild() {
     box->pack_start(*build_row(rows[index], rows_[index]), Gtk::PACK_SHRINK);
     return box;
   };
-  // The analogs themselves are kept in the product catalogue.
-  o.can_add = false;
+  o.can_add = writer;
+  o.add_label = UiText::key("ws_substitution_add_analog");
+  o.on_add = [this] { open_analogs(); };
   o.on_cancel = [this] { dialog_.close(); };
-  (void)writer;
   list_ = Gtk::make_managed<LinkedItemsListBody>(std::move(o));
   body_.pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
   body_.show_all();
@@ -324,6 +327,34 @@ Task<void> SupplyPlanSubstitutionsView::substitution_documents(SupplyPlanSubstit
   auto ids = co_await std::move(shown);
   (void)ids;
   // The row's count of documents may have changed.
+  auto reload = self->model_.load();
+  co_await std::move(reload);
+}
+
+void SupplyPlanSubstitutionsView::open_analogs() {
+  if (model_.can_write()) scope_.spawn(analogs(this));
+}
+
+void SupplyPlanSubstitutionsView::submit() {
+  if (model_.can_write()) {
+    open_analogs();
+  } else {
+    dialog_.close();
+  }
+}
+
+Task<void> SupplyPlanSubstitutionsView::analogs(SupplyPlanSubstitutionsView* self) {
+  const SupplyPlan& plan = self->model_.plan();
+  ProductAnalogsOptions options;
+  options.product.id = plan.product_id;
+  options.product.name = plan.product_name;
+  options.product.model = plan.product_model;
+  options.product.article = plan.product_article;
+  options.product.is_active = true;
+  options.list_products = self->list_products_;
+  auto shown = show_product_analogs_dialog(*self, std::move(options));
+  co_await std::move(shown);
+  // Analogs added or deleted there change the rows.
   auto reload = self->model_.load();
   co_await std::move(reload);
 }

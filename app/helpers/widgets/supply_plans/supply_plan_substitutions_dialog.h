@@ -2,7 +2,8 @@
 // planned product or substituting product, with the active substitution's
 // quantities, documents and its change and cancel buttons; a tap on a free
 // analog substitutes it. Header buttons open the position's documents and
-// the product's journal limited to the position.
+// the product's journal limited to the position; a writer manages the
+// planned product's analogs from under the list (the add button, or Enter).
 #pragma once
 
 #include <gtkmm/box.h>
@@ -15,18 +16,22 @@
 #include "app/controller/apps/workspace/supply_plan_substitutions.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/modal_route.h"
+#include "app/helpers/widgets/stock/add_product_dialog.h"
 
 namespace app {
 
 class LinkedItemsListBody;
 
+// `list_products`: the analog picker's listing.
 Task<void> show_supply_plan_substitutions_dialog(Gtk::Widget& context, SupplyPlan plan,
+                                                 ProductListing list_products,
                                                  SubstitutionsEnvironment env = substitutions_environment());
 
 // The dialog's content (exposed for tests).
 class SupplyPlanSubstitutionsView : public Gtk::Box {
  public:
-  SupplyPlanSubstitutionsView(DialogCloser dialog, SupplyPlan plan, SubstitutionsEnvironment env);
+  SupplyPlanSubstitutionsView(DialogCloser dialog, SupplyPlan plan, ProductListing list_products,
+                              SubstitutionsEnvironment env);
   ~SupplyPlanSubstitutionsView() override;
 
   SupplyPlanSubstitutionsModel& model() { return model_; }
@@ -36,6 +41,11 @@ class SupplyPlanSubstitutionsView : public Gtk::Box {
   Gtk::Button* edit_button(std::size_t index);
   Gtk::Button* clear_button(std::size_t index);
   LinkedItemsListBody* list() { return list_; }
+  // The planned product's analogs dialog, for a writer (tested now); the
+  // list is loaded again after it.
+  void open_analogs();
+  // Enter: the analogs for a writer; the dialog closes for anyone else.
+  void submit();
 
  private:
   struct RowWidgets {
@@ -50,9 +60,11 @@ class SupplyPlanSubstitutionsView : public Gtk::Box {
   static Task<void> plan_documents(SupplyPlanSubstitutionsView* self);
   static Task<void> substitution_documents(SupplyPlanSubstitutionsView* self, SubstitutionRow row);
   static Task<void> journal(SupplyPlanSubstitutionsView* self);
+  static Task<void> analogs(SupplyPlanSubstitutionsView* self);
 
   DialogCloser dialog_;
   SupplyPlanSubstitutionsModel model_;
+  ProductListing list_products_;
   Gtk::Box header_{Gtk::ORIENTATION_HORIZONTAL, 12};
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
   LinkedItemsListBody* list_ = nullptr;

@@ -10,7 +10,7 @@
 #include "app/helpers/utils/files/platform_file_bytes.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/documents/document_attachments.h"
-#include "app/helpers/widgets/product/product_search_dialog.h"
+#include "app/helpers/widgets/stock/add_product_dialog.h"
 #include "app/helpers/widgets/stock/stock_edit_dialogs.h"
 #include "app/helpers/widgets/stock/stock_picker_dialogs.h"
 #include "app/helpers/widgets/supply_plans/supply_plan_substitutions_dialog.h"
@@ -115,8 +115,9 @@ void SupplyPlansPanel::open(const std::string& key) {
 
 // --- WsSupplyPlanListPage ----------------------------------------------------------
 
-WsSupplyPlanListPage::WsSupplyPlanListPage(WsSupplyPlanListController& controller, LocalStorage* storage)
-    : StockTreePage(controller, "ws_supply_plan_title"), controller_(controller) {
+WsSupplyPlanListPage::WsSupplyPlanListPage(WsSupplyPlanListController& controller, LocalStorage* storage,
+                                           AppearanceNotifier& appearance)
+    : StockTreePage(controller, "ws_supply_plan_title"), controller_(controller), creator_(appearance) {
   SupplyPlansPanel::Actions actions;
   actions.add = [this] { scope().spawn(add_flow(this)); };
   actions.import = [this] { scope().spawn(import_flow(this)); };
@@ -130,7 +131,10 @@ WsSupplyPlanListPage::WsSupplyPlanListPage(WsSupplyPlanListController& controlle
   show_all();
 }
 
-WsSupplyPlanListPage::~WsSupplyPlanListPage() = default;
+// The flows use the product creator: they end before it goes.
+WsSupplyPlanListPage::~WsSupplyPlanListPage() {
+  scope().cancel_all();
+}
 
 // The position buttons follow `busy` as well as the rows.
 void WsSupplyPlanListPage::rebuild_panel() {
@@ -150,6 +154,13 @@ Task<std::optional<Stock>> WsSupplyPlanListPage::pick_provider(WsSupplyPlanListP
   co_return provider;
 }
 
+ProductListing WsSupplyPlanListPage::product_listing() {
+  WsSupplyPlanListController* c = &controller_;
+  return [c](int page, int limit, std::optional<std::string> query) {
+    return c->list_products(page, limit, std::move(query));
+  };
+}
+
 Task<void> WsSupplyPlanListPage::add_flow(WsSupplyPlanListPage* self) {
   WsSupplyPlanListController* c = &self->controller_;
   StockNodePtr node = c->selected_node();
@@ -159,43 +170,31 @@ Task<void> WsSupplyPlanListPage::add_flow(WsSupplyPlanListPage* self) {
   std::optional<Stock> provider = co_await std::move(picking);
   if (!provider) co_return;
 
-  auto chosen = std::make_shared<std::optional<Product>>();
-  ProductSearchOptions search;
-  search.title = tr("ws_stock_select_product");
-  search.list_products = [c](int page, int limit, std::optional<std::string> query) {
-    return c->list_products(page, limit, std::move(query));
-  };
-  search.on_selected = [chosen](DialogCloser dialog, Product product) {
-    *chosen = std::move(product);
-    dialog.close();
-  };
-  auto searching = show_product_search_dialog(*self, std::move(search));
-  co_await std::move(searching);
-  if (!*chosen) co_return;
-  const Product product = **chosen;
-
   auto saved = std::make_shared<bool>(false);
-  SupplyPlanFormArgs args;
-  args.title_key = "ws_supply_plan_add_product";
-  args.product_name = product.name;
-  args.lines = {tr("ws_supply_plan_target") + ": " + target.name,
-                tr("ws_supply_plan_col_provider") + ": " + provider->name};
-  args.documents_for = ProductLabelParts{product.model, product.article, product.name};
+  AddProductToStockOptions options;
+  options.list_products = self->product_listing();
+  options.create_product = [self](DialogCloser) { return self->creator_.create_and_return(*self); };
+  options.target_stock_name = target.name;
+  options.title = UiText::key("ws_supply_plan_add_product");
+  options.additional_info = {{tr("ws_supply_plan_col_provider"), provider->name}};
   NewSupplyPlan base;
   base.provider_id = provider->id;
   base.target_id = target.id;
-  base.product_id = product.id;
   // The callback only starts the coroutine: the dialog may drop its copy
   // of the callback while the save runs.
-  SupplyPlanSave save = [c, saved, base](std::string quantity, std::optional<std::string> note,
-                                         std::vector<std::string> document_ids) {
+  options.save = [c, saved, base](std::string product_id, std::string quantity,
+                                  std::optional<std::string> note,
+                                  std::optional<std::vector<std::string>> document_ids) {
     NewSupplyPlan plan = base;
+    plan.product_id = std::move(product_id);
+    plan.planned_qty = std::move(quantity);
     plan.note = std::move(note);
-    plan.document_ids = std::move(document_ids);
-    return create_position(c, saved, std::move(plan), std::move(quantity));
+    plan.document_ids = document_ids.value_or(std::vector<std::string>{});
+    return create_position(c, saved, std::move(plan));
   };
-  auto shown = show_edit_supply_plan_dialog(*self, std::move(args), std::move(save));
+  auto shown = show_add_product_after_search(*self, std::move(options));
   co_await std::move(shown);
+  // One reload for all the positions the dialog saved.
   if (*saved) {
     auto reload = c->refresh_plans();
     co_await std::move(reload);
@@ -212,8 +211,7 @@ Task<void> WsSupplyPlanListPage::edit_flow(WsSupplyPlanListPage* self, SupplyPla
   args.lines = {tr("ws_supply_plan_col_provider") + ": " + plan.provider_name};
   args.quantity = shown_qty;
   args.note = plan.note;
-  SupplyPlanSave save = [c, plan, shown_qty](std::string quantity, std::optional<std::string> note,
-                                             std::vector<std::string>) {
+  SupplyPlanSave save = [c, plan, shown_qty](std::string quantity, std::optional<std::string> note) {
     return update_position(c, plan, shown_qty, std::move(quantity), std::move(note));
   };
   auto shown = show_edit_supply_plan_dialog(*self, std::move(args), std::move(save));
@@ -221,10 +219,7 @@ Task<void> WsSupplyPlanListPage::edit_flow(WsSupplyPlanListPage* self, SupplyPla
 }
 
 Task<bool> WsSupplyPlanListPage::create_position(WsSupplyPlanListController* c, std::shared_ptr<bool> saved,
-                                                 NewSupplyPlan plan, std::string quantity) {
-  const auto qty = c->checked_quantity(quantity);
-  if (!qty) co_return false;
-  plan.planned_qty = *qty;
+                                                 NewSupplyPlan plan) {
   auto create = c->create_supply_plan(std::move(plan));
   const bool done = co_await std::move(create);
   if (done) *saved = true;
@@ -318,7 +313,7 @@ Task<void> WsSupplyPlanListPage::delete_flow(WsSupplyPlanListPage* self) {
 }
 
 Task<void> WsSupplyPlanListPage::substitutions_flow(WsSupplyPlanListPage* self, SupplyPlan plan) {
-  auto shown = show_supply_plan_substitutions_dialog(*self, std::move(plan));
+  auto shown = show_supply_plan_substitutions_dialog(*self, std::move(plan), self->product_listing());
   co_await std::move(shown);
 }
 
@@ -332,7 +327,7 @@ WsSupplyPlanListScreen::WsSupplyPlanListScreen(FrameContext& frame)
       })) {
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
-  page_ = std::make_unique<WsSupplyPlanListPage>(controller_, storage);
+  page_ = std::make_unique<WsSupplyPlanListPage>(controller_, storage, frame.customizer.notifier());
   layout_ = std::make_unique<Layout>(frame, *page_);
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();

@@ -13,6 +13,8 @@
 
 #include "app/controller/apps/workspace/ws_supply_plan_list_controller.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
+#include "app/helpers/widgets/product/product_creator.h"
+#include "app/helpers/widgets/stock/add_product_dialog.h"
 #include "app/helpers/widgets/stock/stock_tree_tile.h"
 #include "app/view/apps/workspace/warehouses/stock_rows_panel.h"
 #include "app/view/apps/workspace/warehouses/stock_tree_page.h"
@@ -61,7 +63,8 @@ class SupplyPlansPanel : public StockRowsPanel {
 
 class WsSupplyPlanListPage : public StockTreePage {
  public:
-  WsSupplyPlanListPage(WsSupplyPlanListController& controller, LocalStorage* storage);
+  WsSupplyPlanListPage(WsSupplyPlanListController& controller, LocalStorage* storage,
+                       AppearanceNotifier& appearance);
   ~WsSupplyPlanListPage() override;
 
   SupplyPlansPanel& plans() noexcept { return *plans_; }
@@ -74,7 +77,7 @@ class WsSupplyPlanListPage : public StockTreePage {
   static Task<std::optional<Stock>> pick_provider(WsSupplyPlanListPage* self, Stock target);
   static Task<void> add_flow(WsSupplyPlanListPage* self);
   static Task<bool> create_position(WsSupplyPlanListController* c, std::shared_ptr<bool> saved,
-                                    NewSupplyPlan plan, std::string quantity);
+                                    NewSupplyPlan plan);
   static Task<bool> update_position(WsSupplyPlanListController* c, SupplyPlan plan, std::string shown_qty,
                                     std::string quantity, std::optional<std::string> note);
   static Task<void> import_flow(WsSupplyPlanListPage* self);
@@ -82,7 +85,12 @@ class WsSupplyPlanListPage : public StockTreePage {
   static Task<void> delete_flow(WsSupplyPlanListPage* self);
   static Task<void> substitutions_flow(WsSupplyPlanListPage* self, SupplyPlan plan);
 
+  // The active catalogue products, for the product search and the analogs.
+  ProductListing product_listing();
+
   WsSupplyPlanListController& controller_;
+  // The product search's "create a product" of the add flow.
+  ProductCreator creator_;
   std::unique_ptr<SupplyPlansPanel> plans_;
 };
 

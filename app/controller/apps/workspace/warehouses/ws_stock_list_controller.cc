@@ -318,16 +318,4 @@ Task<PaginatedProducts> WsStockListController::list_products(int page, int limit
   co_return empty;
 }
 
-Task<std::optional<Product>> WsStockListController::get_product(std::string product_id) {
-  try {
-    ProductsUseCases* products = ws_env_.products ? ws_env_.products() : nullptr;
-    if (!products) co_return std::nullopt;
-    auto call = products->get_product(std::move(product_id));
-    Product product = co_await std::move(call);
-    co_return product;
-  } catch (...) {
-  }
-  co_return std::nullopt;
-}
-
 }  // namespace app

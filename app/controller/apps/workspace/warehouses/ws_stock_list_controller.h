@@ -82,8 +82,6 @@ class WsStockListController : public StockTreeController {
   // The product search's listing: active catalogue products; a failure is
   // shown and answers an empty page.
   Task<PaginatedProducts> list_products(int page, int limit, std::optional<std::string> search);
-  // None when it cannot be read (nothing is shown).
-  Task<std::optional<Product>> get_product(std::string product_id);
 
   // A booking awaited by a dialog: run in the controller's scope, so a
   // dialog closed meanwhile does not cut it short (its busy flag and reload

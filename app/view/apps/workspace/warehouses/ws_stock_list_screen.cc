@@ -153,7 +153,8 @@ WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage
                                  AppearanceNotifier* appearance)
     : StockTreePage(controller, "ws_nav_warehouses"),
       controller_(controller),
-      appearance_(appearance ? *appearance : own_appearance_) {
+      appearance_(appearance ? *appearance : own_appearance_),
+      creator_(appearance_) {
   products_ = std::make_unique<StockProductsPanel>(
       controller_, storage,
       [this](const StockProductEntry& line) { scope().spawn(journal_flow(this, line)); },
@@ -162,18 +163,9 @@ WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage
   show_all();
 }
 
-// The flows use the catalogue and the panel: they end before either goes.
+// The flows use the product creator and the panel: they end before either goes.
 WsStockListPage::~WsStockListPage() {
   scope().cancel_all();
-  if (catalogue_) catalogue_->on_close();
-}
-
-ProductListController& WsStockListPage::catalogue() {
-  if (!catalogue_) {
-    catalogue_ = std::make_unique<ProductListController>(appearance_);
-    catalogue_->on_init();
-  }
-  return *catalogue_;
 }
 
 void WsStockListPage::rebuild_panel() {

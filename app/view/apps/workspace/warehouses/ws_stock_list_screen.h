@@ -12,12 +12,12 @@
 #include <memory>
 #include <optional>
 
-#include "app/controller/apps/admin/product_list_controller.h"
 #include "app/controller/apps/workspace/warehouses/ws_stock_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/page_gap.h"
+#include "app/helpers/widgets/product/product_creator.h"
 #include "app/helpers/widgets/stock/stock_tree_tile.h"
 #include "app/view/apps/workspace/warehouses/stock_rows_panel.h"
 #include "app/view/apps/workspace/warehouses/stock_tree_page.h"
@@ -105,13 +105,6 @@ class WsStockListPage : public StockTreePage {
  private:
   static Task<void> journal_flow(WsStockListPage* self, StockProductEntry line);
   static Task<void> add_product_flow(WsStockListPage* self);
-  // The product search's "add": the product form, then the new product
-  // read back (none: the search reloads its first page).
-  static Task<std::optional<Product>> create_product_flow(WsStockListPage* self);
-  static Task<bool> submit_new_product(ProductListController* catalogue,
-                                       std::shared_ptr<std::optional<std::string>> created,
-                                       NewProduct product);
-  ProductListController& catalogue();
   static Task<void> quantities_flow(WsStockListPage* self, bool inventory);
   static Task<bool> transfer_to_picked(WsStockListPage* self, StockQuantities items,
                                        std::optional<std::string> note,
@@ -123,9 +116,8 @@ class WsStockListPage : public StockTreePage {
   WsStockListController& controller_;
   AppearanceNotifier own_appearance_;
   AppearanceNotifier& appearance_;
-  // Creates products from the receipt as the catalogue does (its
-  // manufacturer first made known to the workspace); never shown.
-  std::unique_ptr<ProductListController> catalogue_;
+  // The product search's "create a product" of the receipt.
+  ProductCreator creator_;
   std::unique_ptr<StockProductsPanel> products_;
 };
 

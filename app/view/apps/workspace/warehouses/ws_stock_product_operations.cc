@@ -10,9 +10,6 @@
 #include "app/helpers/utils/files/csv_io.h"
 #include "app/helpers/utils/files/platform_file_bytes.h"
 #include "app/helpers/widgets/documents/document_attachments.h"
-#include "app/helpers/widgets/product/manufacturer_callbacks.h"
-#include "app/helpers/widgets/product/product_form_dialog.h"
-#include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/stock/add_product_dialog.h"
 #include "app/helpers/widgets/stock/stock_picker_dialogs.h"
 #include "app/helpers/widgets/stock/stock_quantity_dialog.h"
@@ -71,26 +68,11 @@ Task<void> WsStockListPage::add_product_flow(WsStockListPage* self) {
   // The receipt goes to the stock shown when the button was pressed.
   const std::optional<Stock> stock = c->balances_stock();
   if (!stock) co_return;
-  ProductListing listing = [c](int page, int limit, std::optional<std::string> search) {
+  AddProductToStockOptions options;
+  options.list_products = [c](int page, int limit, std::optional<std::string> search) {
     return c->list_products(page, limit, std::move(search));
   };
-  auto create = [self](DialogCloser) { return create_product_flow(self); };
-  auto picked = std::make_shared<std::optional<Product>>();
-  ProductSearchOptions search;
-  search.title = tr("ws_stock_select_product");
-  search.list_products = listing;
-  search.on_create_product = create;
-  search.on_selected = [picked](DialogCloser closer, Product product) {
-    *picked = std::move(product);
-    closer.close();
-  };
-  auto searching = show_product_search_dialog(*self, std::move(search));
-  co_await std::move(searching);
-  if (!*picked) co_return;
-  AddProductToStockOptions options;
-  options.product = std::move(**picked);
-  options.list_products = listing;
-  options.create_product = create;
+  options.create_product = [self](DialogCloser) { return self->creator_.create_and_return(*self); };
   options.target_stock_name = stock->name;
   options.save = [c, stock_id = stock->id](std::string product_id, std::string quantity,
                                            std::optional<std::string> note,
@@ -98,45 +80,8 @@ Task<void> WsStockListPage::add_product_flow(WsStockListPage* self) {
     return c->held(c->add_product_to_stock(std::move(document_ids), std::move(note), std::move(product_id),
                                            std::move(quantity), stock_id));
   };
-  auto shown = show_add_product_to_stock_dialog(*self, std::move(options));
+  auto shown = show_add_product_after_search(*self, std::move(options));
   co_await std::move(shown);
-}
-
-Task<std::optional<Product>> WsStockListPage::create_product_flow(WsStockListPage* self) {
-  ProductListController* catalogue = &self->catalogue();
-  auto created = std::make_shared<std::optional<std::string>>();
-  ProductFormOptions form;
-  form.mode = ProductFormMode::create;
-  form.units.list_units = [catalogue](int page, int limit, std::optional<std::string> search) {
-    return catalogue->list_units_for_picker(page, limit, std::move(search));
-  };
-  form.units.update_units = accept_units;
-  form.manufacturers = manufacturer_callbacks(catalogue->orgs());
-  form.on_submit = [catalogue, created](ProductFormData data) {
-    NewProduct product{data.name,
-                       data.full_name,
-                       data.model,
-                       data.article,
-                       data.description,
-                       data.manufacturer,
-                       data.unit ? data.unit->units : default_product_units()};
-    return submit_new_product(catalogue, created, std::move(product));
-  };
-  auto shown = show_product_form_dialog(*self, std::move(form));
-  std::optional<ProductFormData> saved = co_await std::move(shown);
-  (void)saved;
-  if (!*created || (*created)->empty()) co_return std::nullopt;
-  auto reading = self->controller_.get_product(**created);
-  std::optional<Product> product = co_await std::move(reading);
-  co_return product;
-}
-
-Task<bool> WsStockListPage::submit_new_product(ProductListController* catalogue,
-                                               std::shared_ptr<std::optional<std::string>> created,
-                                               NewProduct product) {
-  auto create = catalogue->held(catalogue->create_product_id(std::move(product)));
-  *created = co_await std::move(create);
-  co_return created->has_value();
 }
 
 Task<void> WsStockListPage::quantities_flow(WsStockListPage* self, bool inventory) {
