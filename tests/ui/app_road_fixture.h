@@ -209,6 +209,21 @@ class AppRoadTest : public ::testing::Test {
     auto found = find_all<T>(*layer().card(layer().top()));
     return found.empty() ? nullptr : found.front();
   }
+  // The first `T` inside the top dialog once it is there, mapped and drawn.
+  template <typename T>
+  T* top_dialog() {
+    T* found = nullptr;
+    run_until([&] {
+      found = on_top<T>();
+      if (found && !found->get_mapped()) found = nullptr;
+      return found != nullptr;
+    });
+    if (found) painted_twice();
+    return found;
+  }
+  bool dialog_closed() {
+    return run_until([&] { return layer().empty(); });
+  }
   app::SnackBarQueue& notices() { return app::ServiceLocator::instance().get<app::SnackBarQueue>(); }
   template <typename M>
   M last_request(const std::string& path) const {

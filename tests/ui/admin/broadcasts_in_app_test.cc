@@ -175,23 +175,6 @@ class BroadcastsInTheApp : public test::AppRoadTest {
     server.reply("/quenlo.ConsentService/ListUserConsents", quenlo::ConsentsListResponse());
   }
 
-  // The content of the topmost dialog, once it is there and drawn.
-  template <typename T>
-  T* top_dialog() {
-    T* found = nullptr;
-    test::run_until([&] {
-      auto& modal = root().overlay().modal_layer();
-      if (modal.empty()) return false;
-      auto all = test::find_all<T>(*modal.card(modal.top()));
-      found = all.empty() || !all.front()->get_mapped() ? nullptr : all.front();
-      return found != nullptr;
-    });
-    if (found) painted_twice();
-    return found;
-  }
-  bool dialog_closed() {
-    return test::run_until([&] { return root().overlay().modal_layer().empty(); });
-  }
   // The text action of the topmost dialog that reads `label`, other than
   // `not_this` (a button of the dialog below that reads the same).
   app::FormTextActionButton* top_action(const std::string& label,
