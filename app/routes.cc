@@ -17,6 +17,7 @@
 #include "app/view/apps/admin/user_audit_screen.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/apps/tools/ombrel_converter_screen.h"
+#include "app/view/apps/workspace/reference/ws_reference_screens.h"
 #include "app/view/apps/workspace/journal/ws_journal_list_screen.h"
 #include "app/view/apps/workspace/products/ws_product_list_screen.h"
 #include "app/view/apps/workspace/reports/ws_reports_screen.h"
@@ -107,6 +108,9 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       {"/app/admin/workspace_list", screen_in<AdminWorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},
+      {"/app/ws/units", screen_in<WsUnitListScreen>(frame)},
+      {"/app/ws/orgs", screen_in<WsOrgListScreen>(frame)},
+      {"/app/ws/users", screen_in<WsMembersScreen>(frame)},
       {"/app/ws/supply-plans", screen_in<WsSupplyPlanListScreen>(frame)},
       {"/app/ws/products", screen_in<WsProductListScreen>(frame)},
       {"/app/ws/reports", screen_in<WsReportsScreen>(frame)},

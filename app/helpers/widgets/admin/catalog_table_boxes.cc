@@ -140,10 +140,11 @@ std::vector<TableColumn> org_trailing() {
           table_text_column("registration_date", "admin_org_date_reg", 150, 120)};
 }
 
-std::vector<TableIconButton> org_buttons(const Org&) {
-  return {icon_button("edit", "document-edit-symbolic", "admin_action_edit", kBlue),
-          icon_button("refresh", "view-refresh-symbolic", "refresh", kGreen),
-          icon_button("delete", "user-trash-symbolic", "admin_action_delete", kRed)};
+std::vector<TableIconButton> org_buttons(bool refresh) {
+  std::vector<TableIconButton> out{icon_button("edit", "document-edit-symbolic", "admin_action_edit", kBlue)};
+  if (refresh) out.push_back(icon_button("refresh", "view-refresh-symbolic", "refresh", kGreen));
+  out.push_back(icon_button("delete", "user-trash-symbolic", "admin_action_delete", kRed));
+  return out;
 }
 
 std::vector<TableColumn> unit_leading() {
@@ -303,34 +304,33 @@ AdminOrgsTableBox::AdminOrgsTableBox(OrgListController& controller, Glib::RefPtr
 
 ServerPagedTableSetup AdminOrgsTableBox::setup(OrgListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                                OrgRowActions actions) {
-  CatalogTable<OrgListController, Org, std::string> t{kTableId,
-                                                      &org_row,
-                                                      "root.orgs_list.failed",
-                                                      &inn_in,
-                                                      "inn",
-                                                      &org_leading,
-                                                      &org_trailing,
-                                                      [] { return 130.0; },
-                                                      &org_buttons,
-                                                      [actions](std::string_view id, const Org& org) {
-                                                        if (id == "edit" && actions.edit) actions.edit(org);
-                                                        if (id == "refresh" && actions.refresh)
-                                                          actions.refresh(org);
-                                                        if (id == "delete" && actions.remove)
-                                                          actions.remove(org);
-                                                      }};
+  CatalogTable<OrgListController, Org, std::string> t{
+      kTableId,
+      &org_row,
+      "root.orgs_list.failed",
+      &inn_in,
+      "inn",
+      &org_leading,
+      &org_trailing,
+      [] { return 130.0; },
+      [refresh = static_cast<bool>(actions.refresh)](const Org&) { return org_buttons(refresh); },
+      [actions](std::string_view id, const Org& org) {
+        if (id == "edit" && actions.edit) actions.edit(org);
+        if (id == "refresh" && actions.refresh) actions.refresh(org);
+        if (id == "delete" && actions.remove) actions.remove(org);
+      }};
   return catalog_spec(c, std::move(filter), std::move(t));
 }
 
 AdminUnitsTableBox::AdminUnitsTableBox(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                        UnitRowActions actions, AppearanceNotifier* appearance,
-                                       LocalStorage* storage, Clock& clock)
-    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
-                          clock) {}
+                                       LocalStorage* storage, Clock& clock, std::string table_id)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions), std::move(table_id)),
+                          appearance, storage, clock) {}
 
 ServerPagedTableSetup AdminUnitsTableBox::setup(UnitListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                                UnitRowActions actions) {
-  CatalogTable<UnitListController, Unit, std::int32_t> t{kTableId,
+                                                UnitRowActions actions, std::string table_id) {
+  CatalogTable<UnitListController, Unit, std::int32_t> t{std::move(table_id),
                                                          &unit_row,
                                                          "root.units_list.failed",
                                                          &parse_id,

@@ -6,8 +6,9 @@
 // ("promo_list_table_v1").
 // Each is given its controller, the screen's filter text and its row
 // actions; the screen calls rebuild() when the controller announces the
-// table region. The organisations table also serves lists derived from
-// OrgListController.
+// table region. Both also serve the lists derived from their controllers
+// (the workspace's organisations and units); a row action left empty has no
+// button.
 #pragma once
 
 #include <functional>
@@ -61,13 +62,14 @@ class AdminUnitsTableBox : public ServerPagedTableBox {
  public:
   static constexpr const char* kTableId = "admin_units_table_v1";
 
+  // `table_id`: where the column widths are kept.
   AdminUnitsTableBox(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                      UnitRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
-                     Clock& clock = Clock::system());
+                     Clock& clock = Clock::system(), std::string table_id = kTableId);
 
  private:
   static ServerPagedTableSetup setup(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                     UnitRowActions actions);
+                                     UnitRowActions actions, std::string table_id);
 };
 
 struct PromoRowActions {
