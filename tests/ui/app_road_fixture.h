@@ -15,6 +15,7 @@
 
 #include "app/app_startup.h"
 #include "app/core/navigation/snack_bar_queue.h"
+#include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
 #include "app/my_app.h"
 #include "app/view/auth/login_screen.h"
@@ -227,6 +228,27 @@ class AppRoadTest : public ::testing::Test {
   }
   bool dialog_closed() {
     return run_until([&] { return layer().empty(); });
+  }
+  // The text action of the topmost dialog that reads `label`, other than
+  // `not_this` (a button of the dialog below that reads the same).
+  app::FormTextActionButton* top_action(const std::string& label,
+                                        app::FormTextActionButton* not_this = nullptr) {
+    app::FormTextActionButton* found = nullptr;
+    run_until([&] {
+      if (layer().empty()) return false;
+      for (auto* b : find_all<app::FormTextActionButton>(*layer().card(layer().top())))
+        if (b != not_this && b->label() && b->label()->get_text() == label && b->get_mapped()) found = b;
+      return found != nullptr;
+    });
+    if (found) painted_twice();
+    return found;
+  }
+  // The row of the table with that key; the row count when none has it.
+  std::size_t row_of(app::GenericTable& table, const std::string& key) {
+    const auto& grid = table.model().grid();
+    for (std::size_t i = 0; i < grid.row_count(); ++i)
+      if (grid.row(i).key == key) return i;
+    return grid.row_count();
   }
   app::SnackBarQueue& notices() { return app::ServiceLocator::instance().get<app::SnackBarQueue>(); }
   template <typename M>

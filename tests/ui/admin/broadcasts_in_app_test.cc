@@ -175,28 +175,6 @@ class BroadcastsInTheApp : public test::AppRoadTest {
     server.reply("/quenlo.ConsentService/ListUserConsents", quenlo::ConsentsListResponse());
   }
 
-  // The text action of the topmost dialog that reads `label`, other than
-  // `not_this` (a button of the dialog below that reads the same).
-  app::FormTextActionButton* top_action(const std::string& label,
-                                        app::FormTextActionButton* not_this = nullptr) {
-    app::FormTextActionButton* found = nullptr;
-    test::run_until([&] {
-      auto& modal = root().overlay().modal_layer();
-      if (modal.empty()) return false;
-      for (auto* b : test::find_all<app::FormTextActionButton>(*modal.card(modal.top())))
-        if (b != not_this && b->label() && b->label()->get_text() == label && b->get_mapped()) found = b;
-      return found != nullptr;
-    });
-    if (found) painted_twice();
-    return found;
-  }
-  std::size_t row_of(app::GenericTable& table, const std::string& key) {
-    const auto& grid = table.model().grid();
-    for (std::size_t i = 0; i < grid.row_count(); ++i)
-      if (grid.row(i).key == key) return i;
-    return grid.row_count();
-  }
-
   std::shared_ptr<ServerBroadcasts> state = std::make_shared<ServerBroadcasts>();
 };
 

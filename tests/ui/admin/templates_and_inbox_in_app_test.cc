@@ -8,6 +8,7 @@
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/broadcast_labels.h"
+#include "app/helpers/widgets/report_modal_template.h"
 #include "app/view/apps/admin/admin_inbox_delivery_dialog.h"
 #include "app/view/apps/admin/admin_inbox_list_screen.h"
 #include "app/view/apps/admin/broadcast_content_fields.h"
@@ -135,6 +136,9 @@ class TemplatesAndInboxInTheApp : public test::AppRoadTest {
     report.set_page(1);
     report.set_total_pages(1);
     server.reply("/quenlo.NotificationsService/GetBroadcastReport", report);
+    quenlo::BroadcastBatchDeletedResponse purged;
+    purged.set_deleted(2);
+    server.reply("/quenlo.NotificationsService/AdminPurgeRecipientsBatch", purged);
 
     // The rest of the signed-in frame, so no unrelated failure is shown.
     server.reply("/quenlo.NotificationsService/ListNotifications", quenlo::NotificationsListResponse());
@@ -143,13 +147,6 @@ class TemplatesAndInboxInTheApp : public test::AppRoadTest {
     server.reply("/quenlo.WorkspaceService/ListPaginated", quenlo::ListWorkspacesDetailResponse());
     server.reply("/quenlo.IssuesService/ListIssues", quenlo::IssuesListResponse());
     server.reply("/quenlo.ConsentService/ListUserConsents", quenlo::ConsentsListResponse());
-  }
-
-  std::size_t row_of(app::GenericTable& table, const std::string& key) {
-    const auto& grid = table.model().grid();
-    for (std::size_t i = 0; i < grid.row_count(); ++i)
-      if (grid.row(i).key == key) return i;
-    return grid.row_count();
   }
 
   // The responders run on the server's threads.
@@ -277,6 +274,31 @@ TEST_F(TemplatesAndInboxInTheApp, FindAUsersDeliveryAndOpenIt) {
   EXPECT_TRUE(delivery->view_button().get_sensitive());
   painted_twice();
   test::save_png(window, "admin_inbox_delivery_dialog");
+
+  // Purge Boris's entry and the one the filter now hides, both selected.
+  auto* frame = on_top<app::ReportModalTemplate>();
+  ASSERT_NE(frame, nullptr);
+  frame->close();
+  ASSERT_TRUE(dialog_closed());
+  painted_twice();
+  test::click_table_cell(table, 0, 0);
+  ASSERT_TRUE(test::run_until([&] { return screen->controller().selected_count() == 2u; }));
+  painted_twice();
+  test::click_button(page.purge_button());
+  auto* confirm = top_action(app::tr("delete"));
+  ASSERT_NE(confirm, nullptr);
+  test::click_button(*confirm);
+  ASSERT_TRUE(dialog_closed());
+  ASSERT_TRUE(test::run_until([&] {
+    return calls_to("/quenlo.NotificationsService/AdminPurgeRecipientsBatch") == 1u &&
+           !screen->controller().any_flag();
+  }));
+  const auto pairs = last_request<quenlo::AdminPurgeRecipientsBatchRequest>(
+      "/quenlo.NotificationsService/AdminPurgeRecipientsBatch");
+  std::vector<std::string> sent;
+  for (const auto& item : pairs.items()) sent.push_back(item.notification_id() + "|" + item.user_id());
+  EXPECT_EQ(sent, (std::vector<std::string>{"n1|u7", "n2|u9"}));  // Vera's entry stays
+  EXPECT_FALSE(screen->controller().has_selected());
   expect_no_not_found();
 }
 
