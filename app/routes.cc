@@ -8,8 +8,10 @@
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
 #include "app/view/apps/admin/admin_inbox_list_screen.h"
+#include "app/view/apps/admin/anonymous_cookie_list_screen.h"
 #include "app/view/apps/admin/broadcast_list_screen.h"
 #include "app/view/apps/admin/broadcast_template_list_screen.h"
+#include "app/view/apps/admin/legal_bundle_list_screen.h"
 #include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/apps/admin/org_list_screen.h"
 #include "app/view/apps/admin/promo_list_screen.h"
@@ -105,6 +107,8 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/admin/broadcast-templates", screen_in<AdminBroadcastTemplateListScreen>(frame)},
       {"/app/admin/inbox", screen_in<AdminInboxListScreen>(frame)},
       {"/app/admin/promo", screen_in<AdminPromoListScreen>(frame)},
+      {"/app/admin/legal-bundles", screen_in<LegalBundleListScreen>(frame)},
+      {"/app/admin/site-cookies", screen_in<AnonymousCookieListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       {"/app/admin/workspace_list", screen_in<AdminWorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},

@@ -15,7 +15,6 @@
 
 #include "app/app_startup.h"
 #include "app/core/navigation/snack_bar_queue.h"
-#include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
 #include "app/my_app.h"
 #include "app/view/auth/login_screen.h"
@@ -213,42 +212,6 @@ class AppRoadTest : public ::testing::Test {
     if (layer().empty()) return nullptr;
     auto found = find_all<T>(*layer().card(layer().top()));
     return found.empty() ? nullptr : found.front();
-  }
-  // The first `T` inside the top dialog once it is there, mapped and drawn.
-  template <typename T>
-  T* top_dialog() {
-    T* found = nullptr;
-    run_until([&] {
-      found = on_top<T>();
-      if (found && !found->get_mapped()) found = nullptr;
-      return found != nullptr;
-    });
-    if (found) painted_twice();
-    return found;
-  }
-  bool dialog_closed() {
-    return run_until([&] { return layer().empty(); });
-  }
-  // The text action of the topmost dialog that reads `label`, other than
-  // `not_this` (a button of the dialog below that reads the same).
-  app::FormTextActionButton* top_action(const std::string& label,
-                                        app::FormTextActionButton* not_this = nullptr) {
-    app::FormTextActionButton* found = nullptr;
-    run_until([&] {
-      if (layer().empty()) return false;
-      for (auto* b : find_all<app::FormTextActionButton>(*layer().card(layer().top())))
-        if (b != not_this && b->label() && b->label()->get_text() == label && b->get_mapped()) found = b;
-      return found != nullptr;
-    });
-    if (found) painted_twice();
-    return found;
-  }
-  // The row of the table with that key; the row count when none has it.
-  std::size_t row_of(app::GenericTable& table, const std::string& key) {
-    const auto& grid = table.model().grid();
-    for (std::size_t i = 0; i < grid.row_count(); ++i)
-      if (grid.row(i).key == key) return i;
-    return grid.row_count();
   }
   app::SnackBarQueue& notices() { return app::ServiceLocator::instance().get<app::SnackBarQueue>(); }
   template <typename M>

@@ -15,11 +15,8 @@
 #include "app/view/apps/admin/broadcast_template_edit_dialog.h"
 #include "app/view/apps/admin/broadcast_template_list_screen.h"
 #include "app/view/notifications/broadcast_form_fields.h"
-#include "quenlo/consent.pb.h"
-#include "quenlo/issues.pb.h"
 #include "quenlo/notifications.pb.h"
-#include "quenlo/workspaces.pb.h"
-#include "tests/ui/app_road_fixture.h"
+#include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
 namespace {
@@ -39,11 +36,9 @@ quenlo::BroadcastTemplate maintenance() {
   return t;
 }
 
-class TemplatesAndInboxInTheApp : public test::AppRoadTest {
+class TemplatesAndInboxInTheApp : public test::AdminInAppTest {
  protected:
-  // Root (bit 1), admin (bit 2) and user (bit 3).
-  TemplatesAndInboxInTheApp()
-      : test::AppRoadTest((std::int64_t{1} << 1) | (std::int64_t{1} << 2) | (std::int64_t{1} << 3)) {
+  TemplatesAndInboxInTheApp() {
     server.respond("/quenlo.NotificationsService/ListBroadcastTemplates", [this](const test::CapturedCall&) {
       std::lock_guard lock(*mutex);
       quenlo::BroadcastTemplatesListResponse answer;
@@ -139,14 +134,6 @@ class TemplatesAndInboxInTheApp : public test::AppRoadTest {
     quenlo::BroadcastBatchDeletedResponse purged;
     purged.set_deleted(2);
     server.reply("/quenlo.NotificationsService/AdminPurgeRecipientsBatch", purged);
-
-    // The rest of the signed-in frame, so no unrelated failure is shown.
-    server.reply("/quenlo.NotificationsService/ListNotifications", quenlo::NotificationsListResponse());
-    server.reply("/quenlo.NotificationsService/GetUnreadCount", quenlo::UnreadCountResponse());
-    server.reply("/quenlo.NotificationsService/RegisterPushDevice", quenlo::MessageResponse());
-    server.reply("/quenlo.WorkspaceService/ListPaginated", quenlo::ListWorkspacesDetailResponse());
-    server.reply("/quenlo.IssuesService/ListIssues", quenlo::IssuesListResponse());
-    server.reply("/quenlo.ConsentService/ListUserConsents", quenlo::ConsentsListResponse());
   }
 
   // The responders run on the server's threads.
