@@ -15,6 +15,7 @@
 #include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/apps/admin/org_list_screen.h"
 #include "app/view/apps/admin/promo_list_screen.h"
+#include "app/view/apps/admin/tariff_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
 #include "app/view/apps/admin/user_audit_screen.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
@@ -107,6 +108,7 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/admin/broadcast-templates", screen_in<AdminBroadcastTemplateListScreen>(frame)},
       {"/app/admin/inbox", screen_in<AdminInboxListScreen>(frame)},
       {"/app/admin/promo", screen_in<AdminPromoListScreen>(frame)},
+      {"/app/admin/tariffs", screen_in<AdminTariffListScreen>(frame)},
       {"/app/admin/legal-bundles", screen_in<LegalBundleListScreen>(frame)},
       {"/app/admin/site-cookies", screen_in<AnonymousCookieListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},

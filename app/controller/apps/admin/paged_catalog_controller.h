@@ -208,6 +208,54 @@ class PagedCatalogController : public PagedListController<Item> {
     if (reload) co_await this->load();
   }
 
+  // One row's operation, the row busy meanwhile; on success the list is
+  // fetched again. Failures only are reported.
+  Task<bool> run_on_key(Key key, std::function<Task<std::string>(Key)> send, std::string failed_key) {
+    begin_busy(key);
+    bool ok = false;
+    try {
+      auto call = send(key);
+      std::string message = co_await std::move(call);
+      (void)message;
+      this->request_grid_reset();
+      this->update_table();
+      ok = true;
+    } catch (...) {
+      this->notices().error(std::current_exception(), failed_key);
+    }
+    end_busy(key);
+    co_return ok;
+  }
+
+  // `send` applied to `keys` in one batch, each busy meanwhile. An answer
+  // takes them out of the selection and fetches the list again; one that
+  // lists per-item errors shows the first and is no success. A failed call
+  // keeps the selection.
+  Task<bool> run_batch_on(std::vector<Key> keys, std::function<Task<BatchResult>(std::vector<Key>)> send,
+                          std::string failed_key) {
+    for (const auto& key : keys) busy_.insert(key);
+    this->update_table_and_toolbar();
+    bool ok = false;
+    try {
+      auto call = send(keys);
+      BatchResult result = co_await std::move(call);
+      for (const auto& key : keys) {
+        if (selected_.erase(key) > 0) {
+          selected_order_.erase(std::find(selected_order_.begin(), selected_order_.end(), key));
+        }
+      }
+      all_selected_ = false;
+      this->request_grid_reset();
+      if (!result.errors.empty()) this->notices().error_text(result.errors.front());
+      ok = result.errors.empty();
+    } catch (...) {
+      this->notices().error(std::current_exception(), failed_key);
+    }
+    for (const auto& key : keys) busy_.erase(key);
+    this->update_table_and_toolbar();
+    co_return ok;
+  }
+
   // Every loaded row with `key` replaced by `item`.
   void replace_row(const Key& key, const Item& item) {
     std::vector<Item> next = this->rows();
