@@ -7,8 +7,10 @@
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
+#include "app/view/apps/admin/admin_inbox_list_screen.h"
 #include "app/view/apps/admin/anonymous_cookie_list_screen.h"
 #include "app/view/apps/admin/broadcast_list_screen.h"
+#include "app/view/apps/admin/broadcast_template_list_screen.h"
 #include "app/view/apps/admin/legal_bundle_list_screen.h"
 #include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/apps/admin/org_list_screen.h"
@@ -103,6 +105,8 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/ws/admin/users", screen_in<MemberListScreen>(frame)},
       {"/app/admin/user-audit", screen_in<UserAuditScreen>(frame)},
       {"/app/admin/broadcasts", screen_in<AdminBroadcastListScreen>(frame)},
+      {"/app/admin/broadcast-templates", screen_in<AdminBroadcastTemplateListScreen>(frame)},
+      {"/app/admin/inbox", screen_in<AdminInboxListScreen>(frame)},
       {"/app/admin/promo", screen_in<AdminPromoListScreen>(frame)},
       {"/app/admin/tariffs", screen_in<AdminTariffListScreen>(frame)},
       {"/app/admin/legal-bundles", screen_in<LegalBundleListScreen>(frame)},

@@ -60,6 +60,7 @@ std::set<std::string> platform_set(const std::vector<std::string>& platforms) {
 }  // namespace
 
 BroadcastCreateForm::BroadcastCreateForm(const std::optional<CreateBroadcastInput>& draft) {
+  target = "all";
   if (!draft) return;
   initial = Texts{text_of(draft->title, "en"), text_of(draft->title, "ru"), text_of(draft->body, "en"),
                   text_of(draft->body, "ru"), draft->version};
@@ -105,6 +106,39 @@ CreateBroadcastInput BroadcastCreateForm::build_input(LocaleMap title, LocaleMap
   if (target == "ids")
     for (const auto& user : picked) input.user_ids.push_back(user.id);
   if (schedule) input.send_at = send_at;
+  input.platforms = sanitize_broadcast_platforms({platforms.begin(), platforms.end()});
+  input.version = text::trim(version);
+  return input;
+}
+
+BroadcastTemplateForm::BroadcastTemplateForm(const std::optional<BroadcastTemplate>& found) {
+  if (!found) return;
+  name = found->name;
+  initial =
+      BroadcastCreateForm::Texts{text_of(found->title, "en"), text_of(found->title, "ru"),
+                                 text_of(found->body, "en"), text_of(found->body, "ru"), found->version};
+  target = found->target;
+  platforms = platform_set(found->platforms);
+}
+
+std::optional<std::string> BroadcastTemplateForm::check(const std::string& name_text, const LocaleMap& title,
+                                                        const LocaleMap& body, const std::string& version,
+                                                        bool root) const {
+  if (text::trim(name_text).empty()) return "admin_broadcast_name_required";
+  if (!title.count("en") || !body.count("en")) return "admin_broadcast_en_required";
+  if (!is_broadcast_version(version)) return "admin_broadcast_version_invalid";
+  if (target == "roots" && !root) return "admin_broadcast_target_roots_forbidden";
+  return std::nullopt;
+}
+
+BroadcastTemplateInput BroadcastTemplateForm::build_input(const std::string& name_text, LocaleMap title,
+                                                          LocaleMap body, const std::string& version) const {
+  BroadcastTemplateInput input;
+  input.name = text::trim(name_text);
+  input.title = std::move(title);
+  input.body = std::move(body);
+  input.body_format = "markdown";
+  input.target = target;
   input.platforms = sanitize_broadcast_platforms({platforms.begin(), platforms.end()});
   input.version = text::trim(version);
   return input;

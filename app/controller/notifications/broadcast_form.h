@@ -61,10 +61,17 @@ class IssueNotificationForm {
   CreateBroadcastInput build_input() const;
 };
 
+// The audience and the platforms (none: every platform) a broadcast or a
+// template is aimed at.
+struct BroadcastAim {
+  std::string target;
+  std::set<std::string> platforms;
+};
+
 // The state of the broadcast create dialog besides its five text holders:
 // the chosen template, the audience, the platforms, the picked users and
 // the schedule, with the checks and the broadcast they build.
-class BroadcastCreateForm {
+class BroadcastCreateForm : public BroadcastAim {
  public:
   // The texts of the form's holders.
   struct Texts {
@@ -77,8 +84,6 @@ class BroadcastCreateForm {
 
   Texts initial;
   std::string template_id;
-  std::string target = "all";
-  std::set<std::string> platforms;
   std::vector<BroadcastPickedUser> picked;
   bool schedule = false;
   std::optional<DateTime> send_at;
@@ -95,6 +100,28 @@ class BroadcastCreateForm {
   std::optional<std::string> check(const LocaleMap& title, const LocaleMap& body, const std::string& version,
                                    bool root) const;
   CreateBroadcastInput build_input(LocaleMap title, LocaleMap body, const std::string& version) const;
+};
+
+// The state of the template dialog besides its six text holders: the
+// audience ("" for none), the platforms and the saving flag, with the checks
+// and the template input they build.
+class BroadcastTemplateForm : public BroadcastAim {
+ public:
+  // Empty for a new template; the texts go to the holders.
+  explicit BroadcastTemplateForm(const std::optional<BroadcastTemplate>& found = std::nullopt);
+
+  std::string name;
+  BroadcastCreateForm::Texts initial;
+  bool saving = false;
+
+  // The message key of the first failed check; none when the template may
+  // be saved. `root`: the signed-in account holds the root role, without
+  // which the root audience (still held by a template a root account made)
+  // is refused rather than saved again unseen.
+  std::optional<std::string> check(const std::string& name_text, const LocaleMap& title,
+                                   const LocaleMap& body, const std::string& version, bool root) const;
+  BroadcastTemplateInput build_input(const std::string& name_text, LocaleMap title, LocaleMap body,
+                                     const std::string& version) const;
 };
 
 }  // namespace app

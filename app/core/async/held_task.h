@@ -56,6 +56,11 @@ Task<void> drive(std::shared_ptr<Run<T>> run, Task<T> work) {
   if (auto waiter = std::exchange(run->waiter, {})) waiter.resume();
 }
 
+template <typename T>
+Task<T> await_run(std::shared_ptr<Run<T>> run) {
+  co_return co_await Awaiter<T>{run};
+}
+
 }  // namespace held_detail
 
 template <typename T>
@@ -63,6 +68,15 @@ Task<T> held_in(UiScope& scope, Task<T> work) {
   auto run = std::make_shared<held_detail::Run<T>>();
   scope.spawn(held_detail::drive(run, std::move(work)));
   co_return co_await held_detail::Awaiter<T>{run};
+}
+
+// Starts `work` in `scope` at once (not when the answer is first awaited),
+// so several requests run side by side; the answer awaits its result.
+template <typename T>
+Task<T> start_held(UiScope& scope, Task<T> work) {
+  auto run = std::make_shared<held_detail::Run<T>>();
+  scope.spawn(held_detail::drive(run, std::move(work)));
+  return held_detail::await_run(std::move(run));
 }
 
 }  // namespace app

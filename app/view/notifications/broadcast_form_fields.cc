@@ -225,13 +225,34 @@ TextController::ListenerId bind_entry(Gtk::Entry& entry, TextController& holder)
 
 }  // namespace
 
+BroadcastTextField::BroadcastTextField(const UiText& caption, std::shared_ptr<TextController> holder,
+                                       bool read_only)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
+      holder_(holder ? std::move(holder) : std::make_shared<TextController>()) {
+  pack_start(*broadcast_form_label(caption), Gtk::PACK_SHRINK);
+  // Read-only text can still be selected.
+  entry_.set_editable(!read_only);
+  broadcast_form_decoration(entry_, read_only);
+  listener_ = bind_entry(entry_, *holder_);
+  pack_start(entry_, Gtk::PACK_SHRINK);
+  show_all();
+}
+
+BroadcastTextField::~BroadcastTextField() {
+  holder_->remove_listener(listener_);
+}
+
 BroadcastLocaleFields::BroadcastLocaleFields(std::shared_ptr<TextController> title_en,
                                              std::shared_ptr<TextController> title_ru,
                                              std::shared_ptr<TextController> body_en,
                                              std::shared_ptr<TextController> body_ru, bool read_only)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 14) {
-  titles_.push_back(title_entry("admin_broadcast_title_en", std::move(title_en), read_only));
-  titles_.push_back(title_entry("admin_broadcast_title_ru", std::move(title_ru), read_only));
+  for (auto [key, holder] : {std::pair{"admin_broadcast_title_en", std::move(title_en)},
+                             std::pair{"admin_broadcast_title_ru", std::move(title_ru)}}) {
+    auto* title = Gtk::make_managed<BroadcastTextField>(UiText::key(key), std::move(holder), read_only);
+    pack_start(*title, Gtk::PACK_SHRINK);
+    titles_.push_back(title);
+  }
   for (auto [key, holder] : {std::pair{"admin_broadcast_body_en", std::move(body_en)},
                              std::pair{"admin_broadcast_body_ru", std::move(body_ru)}}) {
     auto* body = Gtk::make_managed<BroadcastMarkdownField>(UiText::key(key), std::move(holder), read_only);
@@ -239,25 +260,6 @@ BroadcastLocaleFields::BroadcastLocaleFields(std::shared_ptr<TextController> tit
     bodies_.push_back(body);
   }
   show_all();
-}
-
-BroadcastLocaleFields::~BroadcastLocaleFields() {
-  for (auto& [holder, id] : listeners_) holder->remove_listener(id);
-}
-
-Gtk::Entry* BroadcastLocaleFields::title_entry(const char* caption_key,
-                                               std::shared_ptr<TextController> holder, bool read_only) {
-  if (!holder) holder = std::make_shared<TextController>();
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  column->pack_start(*broadcast_form_label(UiText::key(caption_key)), Gtk::PACK_SHRINK);
-  auto* entry = Gtk::make_managed<Gtk::Entry>();
-  // Read-only text can still be selected.
-  entry->set_editable(!read_only);
-  broadcast_form_decoration(*entry, read_only);
-  listeners_.emplace_back(holder, bind_entry(*entry, *holder));
-  column->pack_start(*entry, Gtk::PACK_SHRINK);
-  pack_start(*column, Gtk::PACK_SHRINK);
-  return entry;
 }
 
 BroadcastPlatformsField::BroadcastPlatformsField(std::set<std::string> selected,

@@ -104,25 +104,34 @@ class BroadcastMarkdownField : public Gtk::Box {
   UiScope scope_;  // last: dies first
 };
 
+// A caption over a single-line field that shows and edits the holder's text.
+class BroadcastTextField : public Gtk::Box {
+ public:
+  BroadcastTextField(const UiText& caption, std::shared_ptr<TextController> holder, bool read_only = false);
+  ~BroadcastTextField() override;
+  Gtk::Entry& entry() { return entry_; }
+
+ private:
+  std::shared_ptr<TextController> holder_;
+  TextController::ListenerId listener_{};
+  Gtk::Entry entry_;
+};
+
 // English and Russian title (single-line fields) and body (Markdown fields).
 class BroadcastLocaleFields : public Gtk::Box {
  public:
   BroadcastLocaleFields(std::shared_ptr<TextController> title_en, std::shared_ptr<TextController> title_ru,
                         std::shared_ptr<TextController> body_en, std::shared_ptr<TextController> body_ru,
                         bool read_only = false);
-  ~BroadcastLocaleFields() override;
 
-  Gtk::Entry& title_en() { return *titles_[0]; }
-  Gtk::Entry& title_ru() { return *titles_[1]; }
+  Gtk::Entry& title_en() { return titles_[0]->entry(); }
+  Gtk::Entry& title_ru() { return titles_[1]->entry(); }
   BroadcastMarkdownField& body_en() { return *bodies_[0]; }
   BroadcastMarkdownField& body_ru() { return *bodies_[1]; }
 
  private:
-  Gtk::Entry* title_entry(const char* caption_key, std::shared_ptr<TextController> holder, bool read_only);
-
-  std::vector<Gtk::Entry*> titles_;
+  std::vector<BroadcastTextField*> titles_;
   std::vector<BroadcastMarkdownField*> bodies_;
-  std::vector<std::pair<std::shared_ptr<TextController>, TextController::ListenerId>> listeners_;
 };
 
 // The target platforms as six chips in their fixed order; none ticked means

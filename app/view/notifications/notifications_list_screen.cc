@@ -18,14 +18,39 @@
 namespace app {
 namespace {
 
-constexpr TableColor kUnreadBlue = TableColor::hex(0x1E88E5);
+constexpr TableColor kUnreadBlue = kNotificationUnreadBlue;
 constexpr TableColor kReadGrey = TableColor::hex(0x757575);
 
-bool row_unread(const TableRow& row) {
+}  // namespace
+
+bool notification_row_unread(const TableRow& row) {
   return row.text("read") != "1";
 }
 
-}  // namespace
+TableColumn notification_name_column(double width, double min_width) {
+  TableColumn name = table_text_column("name", "notifications_col_name", width, min_width);
+  name.renderer = TextCell{[](const TableCellContext& c) -> std::optional<TableCellText> {
+    TableCellText cell;
+    cell.text = std::string(c.row.text("name"));
+    cell.weight = notification_row_unread(c.row) ? 700 : 500;
+    return cell;
+  }};
+  return name;
+}
+
+TableColumn notification_status_column(double width, double min_width) {
+  TableColumn status = table_text_column("status", "status", width, min_width);
+  status.renderer = BadgeCell{[](const TableCellContext& c) -> std::optional<TableBadge> {
+    if (!c.row.key) return std::nullopt;
+    TableBadge badge;
+    badge.label = std::string(c.row.text("status"));
+    const bool unread = notification_row_unread(c.row);
+    badge.color = unread ? kUnreadBlue : kReadGrey;
+    badge.fill = (unread ? kUnreadBlue : kReadGrey).with_alpha(28);
+    return badge;
+  }};
+  return status;
+}
 
 // --- UnreadFilterChip --------------------------------------------------------
 
@@ -102,24 +127,8 @@ void NotificationsTableBox::rebuild() {
   shown_ = controller_.filtered_items();
   std::vector<TableColumn> columns;
   columns.push_back(TableColumn::check_column());
-  TableColumn name = table_text_column("name", "notifications_col_name", 360, 180);
-  name.renderer = TextCell{[](const TableCellContext& c) -> std::optional<TableCellText> {
-    TableCellText cell;
-    cell.text = std::string(c.row.text("name"));
-    cell.weight = row_unread(c.row) ? 700 : 500;
-    return cell;
-  }};
-  columns.push_back(std::move(name));
-  TableColumn status = table_text_column("status", "status", 180, 120);
-  status.renderer = BadgeCell{[](const TableCellContext& c) -> std::optional<TableBadge> {
-    TableBadge badge;
-    badge.label = std::string(c.row.text("status"));
-    const bool unread = row_unread(c.row);
-    badge.color = unread ? kUnreadBlue : kReadGrey;
-    badge.fill = (unread ? kUnreadBlue : kReadGrey).with_alpha(28);
-    return badge;
-  }};
-  columns.push_back(std::move(status));
+  columns.push_back(notification_name_column(360, 180));
+  columns.push_back(notification_status_column(180, 120));
   columns.push_back(table_text_column("date", "issue_col_date", 160, 120));
 
   auto fields = TableFields::make({"check", "name", "status", "date", "read"});
@@ -158,7 +167,7 @@ void NotificationsTableBox::rebuild() {
   p.on_row_checked = [this](const TableRowCheckEvent& e) { on_row_checked(e); };
   p.on_active_cell_changed = [this](const TableActiveCellEvent& e) { on_cell(e); };
   p.cell_color = [](const TableCellContext& c) -> std::optional<TableColor> {
-    if (row_unread(c.row)) return kUnreadBlue.with_alpha(14);
+    if (notification_row_unread(c.row)) return kUnreadBlue.with_alpha(14);
     return std::nullopt;
   };
   table_->update(std::move(p));

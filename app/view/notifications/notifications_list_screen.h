@@ -26,6 +26,15 @@ namespace app {
 struct FrameContext;
 class Layout;
 
+// The columns the inbox tables share; their rows carry the field "read",
+// "1" for a read entry.
+// The title, bold while unread.
+TableColumn notification_name_column(double width, double min_width);
+// The read-state badge: blue while unread, grey once read.
+TableColumn notification_status_column(double width, double min_width);
+bool notification_row_unread(const TableRow& row);
+inline constexpr TableColor kNotificationUnreadBlue = TableColor::hex(0x1E88E5);
+
 // The unread-only chip: a check box and its label; a tap anywhere on it
 // toggles while enabled.
 class UnreadFilterChip : public Gtk::EventBox {

@@ -36,6 +36,23 @@ class AdminInAppTest : public AppRoadTest {
     if (found) painted_twice();
     return found;
   }
+  bool dialog_closed() {
+    return run_until([&] { return layer().empty(); });
+  }
+  // The text action of the topmost dialog that reads `label`, other than
+  // `not_this` (a button of the dialog below that reads the same).
+  app::FormTextActionButton* top_action(const std::string& label,
+                                        app::FormTextActionButton* not_this = nullptr) {
+    app::FormTextActionButton* found = nullptr;
+    run_until([&] {
+      if (layer().empty()) return false;
+      for (auto* b : find_all<app::FormTextActionButton>(*layer().card(layer().top())))
+        if (b != not_this && b->label() && b->label()->get_text() == label && b->get_mapped()) found = b;
+      return found != nullptr;
+    });
+    if (found) painted_twice();
+    return found;
+  }
   app::FormButtonBase* top_button(const std::string& label) {
     app::FormButtonBase* found = nullptr;
     run_until([&] {

@@ -167,25 +167,6 @@ class BroadcastsInTheApp : public test::AdminInAppTest {
     server.reply("/quenlo.NotificationsService/MarkNotificationRead", quenlo::MessageResponse());
   }
 
-  bool dialog_closed() {
-    return test::run_until([&] { return root().overlay().modal_layer().empty(); });
-  }
-  // The text action of the topmost dialog that reads `label`, other than
-  // `not_this` (a button of the dialog below that reads the same).
-  app::FormTextActionButton* top_action(const std::string& label,
-                                        app::FormTextActionButton* not_this = nullptr) {
-    app::FormTextActionButton* found = nullptr;
-    test::run_until([&] {
-      auto& modal = root().overlay().modal_layer();
-      if (modal.empty()) return false;
-      for (auto* b : test::find_all<app::FormTextActionButton>(*modal.card(modal.top())))
-        if (b != not_this && b->label() && b->label()->get_text() == label && b->get_mapped()) found = b;
-      return found != nullptr;
-    });
-    if (found) painted_twice();
-    return found;
-  }
-
   std::shared_ptr<ServerBroadcasts> state = std::make_shared<ServerBroadcasts>();
 };
 

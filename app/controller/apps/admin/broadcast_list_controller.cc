@@ -72,6 +72,24 @@ BroadcastListEnvironment broadcast_list_environment() {
   return env;
 }
 
+NotificationsUseCases& broadcast_use_cases(const BroadcastListEnvironment& env) {
+  NotificationsUseCases* found = env.use_cases ? env.use_cases() : nullptr;
+  if (!found) throw std::runtime_error("the notifications are not available");
+  return *found;
+}
+
+void show_broadcast_error(const BroadcastListEnvironment& env, std::exception_ptr error) {
+  if (env.show_error) env.show_error(error);
+}
+
+bool show_joined_errors(const BroadcastListEnvironment& env, const std::vector<std::string>& errors) {
+  if (errors.empty()) return false;
+  std::string joined;
+  for (const auto& e : errors) joined += (joined.empty() ? "" : "\n") + e;
+  if (env.show_error_text) env.show_error_text(joined);
+  return true;
+}
+
 bool is_purge_fatal_error(const std::string& text) {
   const std::string l = lower(text);
   return l.find("is not a recipient") == std::string::npos &&
@@ -97,21 +115,15 @@ void BroadcastListController::on_init() {
 }
 
 NotificationsUseCases& BroadcastListController::use_cases() {
-  NotificationsUseCases* found = env_.use_cases ? env_.use_cases() : nullptr;
-  if (!found) throw std::runtime_error("the notifications are not available");
-  return *found;
+  return broadcast_use_cases(env_);
 }
 
 void BroadcastListController::report_error(std::exception_ptr error) {
-  if (env_.show_error) env_.show_error(error);
+  show_broadcast_error(env_, error);
 }
 
 bool BroadcastListController::show_errors(const std::vector<std::string>& errors) {
-  if (errors.empty()) return false;
-  std::string joined;
-  for (const auto& e : errors) joined += (joined.empty() ? "" : "\n") + e;
-  if (env_.show_error_text) env_.show_error_text(joined);
-  return true;
+  return show_joined_errors(env_, errors);
 }
 
 std::optional<std::string> BroadcastListController::api_status() const {

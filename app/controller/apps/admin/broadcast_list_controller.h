@@ -40,6 +40,15 @@ struct BroadcastListEnvironment {
 // The application's services, found in the locator.
 BroadcastListEnvironment broadcast_list_environment();
 
+// The environment's use cases; fails when they are not registered.
+NotificationsUseCases& broadcast_use_cases(const BroadcastListEnvironment& env);
+// An error notice of a failure, when the environment shows any.
+void show_broadcast_error(const BroadcastListEnvironment& env, std::exception_ptr error);
+
+// One error notice of the errors joined by line feeds; true when there
+// were any.
+bool show_joined_errors(const BroadcastListEnvironment& env, const std::vector<std::string>& errors);
+
 // Errors of a purge that mean the entry is gone already or never existed.
 bool is_purge_fatal_error(const std::string& text);
 

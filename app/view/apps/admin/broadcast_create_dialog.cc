@@ -5,7 +5,7 @@
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
-#include "app/helpers/widgets/form_dialog.h"
+#include "app/view/apps/admin/broadcast_content_fields.h"
 #include "app/view/notifications/broadcast_form_fields.h"
 #include "app/view/notifications/broadcast_user_picker_dialog.h"
 
@@ -17,10 +17,6 @@ constexpr const char* kAccent = "#1E88E5";
 AppTooltipNotifier* notifier() {
   auto& l = ServiceLocator::instance();
   return l.is_registered<AppTooltipNotifier>() ? &l.get<AppTooltipNotifier>() : nullptr;
-}
-
-void show_error_key(const std::string& key) {
-  if (AppTooltipNotifier* n = notifier()) n->show_error_text(tr(TrKey(key)));
 }
 
 Gtk::Widget* left(Gtk::Widget& widget) {
@@ -36,11 +32,6 @@ BroadcastCreateDialogContent::BroadcastCreateDialogContent(BroadcastCreateOption
       options_(std::move(options)),
       dialog_(std::move(dialog)),
       form_(options_.draft),
-      title_en_(std::make_shared<TextController>(form_.initial.title_en)),
-      title_ru_(std::make_shared<TextController>(form_.initial.title_ru)),
-      body_en_(std::make_shared<TextController>(form_.initial.body_en)),
-      body_ru_(std::make_shared<TextController>(form_.initial.body_ru)),
-      version_(std::make_shared<TextController>(form_.initial.version)),
       users_(FormButtonOptions{.on_pressed = [this] { pick_users(); },
                                .label = UiText::plain(""),
                                .width = 260,
@@ -64,26 +55,11 @@ BroadcastCreateDialogContent::BroadcastCreateDialogContent(BroadcastCreateOption
                                                       [this](const std::string& id) { choose_template(id); });
   pack_start(*template_, Gtk::PACK_SHRINK);
 
-  pack_start(*Gtk::make_managed<BroadcastLocaleFields>(title_en_, title_ru_, body_en_, body_ru_),
-             Gtk::PACK_SHRINK);
-
-  target_ = Gtk::make_managed<BroadcastSelectField>(
-      UiText::key("admin_broadcast_target"), form_.target, broadcast_target_options_for_account(false),
-      broadcast_target_option_label, [this](const std::string& target) {
-        form_.set_target(target);
-        refresh();
-      });
-  pack_start(*target_, Gtk::PACK_SHRINK);
+  fields_ = Gtk::make_managed<BroadcastContentFields>(
+      form_.initial, broadcast_target_options_for_account(false), form_, [this] { refresh(); });
+  pack_start(*fields_, Gtk::PACK_SHRINK);
   users_.set_no_show_all(true);
-  pack_start(*left(users_), Gtk::PACK_SHRINK);
-
-  platforms_ =
-      Gtk::make_managed<BroadcastPlatformsField>(form_.platforms, [this](std::set<std::string> next) {
-        form_.platforms = std::move(next);
-        refresh();
-      });
-  pack_start(*platforms_, Gtk::PACK_SHRINK);
-  pack_start(*Gtk::make_managed<BroadcastVersionField>(version_), Gtk::PACK_SHRINK);
+  fields_->add_below_target(*left(users_));
 
   schedule_ = Gtk::make_managed<BroadcastLabeledCheckbox>(form_.schedule, tr("admin_broadcast_schedule"),
                                                           [this](bool on) {
@@ -94,11 +70,7 @@ BroadcastCreateDialogContent::BroadcastCreateDialogContent(BroadcastCreateOption
   send_at_.set_no_show_all(true);
   pack_start(*left(send_at_), Gtk::PACK_SHRINK);
 
-  auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  buttons->set_halign(Gtk::ALIGN_CENTER);
-  buttons->pack_start(save_, Gtk::PACK_SHRINK);
-  buttons->pack_start(cancel_, Gtk::PACK_SHRINK);
-  pack_start(*buttons, Gtk::PACK_SHRINK);
+  pack_start(*broadcast_dialog_buttons(save_, cancel_, 8), Gtk::PACK_SHRINK);
   show_all();
   refresh();
 }
@@ -109,8 +81,7 @@ BroadcastCreateDialogContent::~BroadcastCreateDialogContent() {
 
 void BroadcastCreateDialogContent::refresh() {
   template_->set_enabled(!form_.template_loading);
-  target_->set_value(form_.target);
-  platforms_->set_selected(form_.platforms);
+  fields_->show_aim();
   users_.set_visible(form_.target == "ids");
   if (MyText* label = users_.label())
     label->set_value(UiText::key("admin_broadcast_users_selected",
@@ -143,12 +114,7 @@ Task<void> BroadcastCreateDialogContent::run_template(BroadcastCreateDialogConte
   try {
     auto load = self->options_.load_template(id);
     BroadcastTemplate found = co_await std::move(load);
-    const BroadcastCreateForm::Texts texts = self->form_.apply_template(found);
-    self->title_en_->set_text(texts.title_en);
-    self->title_ru_->set_text(texts.title_ru);
-    self->body_en_->set_text(texts.body_en);
-    self->body_ru_->set_text(texts.body_ru);
-    self->version_->set_text(texts.version);
+    self->fields_->set_texts(self->form_.apply_template(found));
   } catch (...) {
     if (AppTooltipNotifier* n = notifier()) n->show_error_from_exception(std::current_exception());
   }
@@ -182,15 +148,16 @@ Task<void> BroadcastCreateDialogContent::run_pick_send_at(BroadcastCreateDialogC
 
 void BroadcastCreateDialogContent::save() {
   if (form_.saving || form_.template_loading) return;
-  LocaleMap title = locale_map_from_controllers(*title_en_, *title_ru_);
-  LocaleMap body = locale_map_from_controllers(*body_en_, *body_ru_);
-  if (auto problem = form_.check(title, body, version_->text(), signed_in_user_root())) {
-    show_error_key(*problem);
+  LocaleMap title = fields_->title();
+  LocaleMap body = fields_->body();
+  const std::string version = fields_->version().text();
+  if (auto problem = form_.check(title, body, version, signed_in_user_root())) {
+    show_broadcast_form_problem(*problem);
     return;
   }
   form_.saving = true;
   refresh();
-  scope_.spawn(run_save(this, form_.build_input(std::move(title), std::move(body), version_->text())));
+  scope_.spawn(run_save(this, form_.build_input(std::move(title), std::move(body), version)));
 }
 
 Task<void> BroadcastCreateDialogContent::run_save(BroadcastCreateDialogContent* self,
@@ -205,18 +172,30 @@ Task<void> BroadcastCreateDialogContent::run_save(BroadcastCreateDialogContent* 
   self->refresh();
 }
 
+TextController& BroadcastCreateDialogContent::title_en() {
+  return fields_->title_en();
+}
+
+TextController& BroadcastCreateDialogContent::version() {
+  return fields_->version();
+}
+
+BroadcastSelectField& BroadcastCreateDialogContent::target_field() {
+  return fields_->target_field();
+}
+
+BroadcastPlatformsField& BroadcastCreateDialogContent::platforms_field() {
+  return fields_->platforms_field();
+}
+
 Task<void> show_broadcast_create_dialog(Gtk::Widget& context, BroadcastCreateOptions options) {
-  ModalBuilder<bool> build = [options = std::move(options)](DialogHandle<bool> dialog) {
-    auto* content = Gtk::make_managed<BroadcastCreateDialogContent>(options, dialog);
-    FormModalOptions frame;
-    frame.title = UiText::key("admin_broadcast_create_title");
-    frame.sizing = FormModalSizing{.max_width = 760, .min_width = 560, .width = 720, .min_height = 360};
-    return std::unique_ptr<Gtk::Widget>(
-        std::make_unique<FormDialog>(*content, std::move(frame), [content] { content->save(); }));
-  };
-  auto shown = show_modal<bool>(context, std::move(build));
-  std::optional<bool> done = co_await std::move(shown);
-  (void)done;
+  auto shown = show_broadcast_form_dialog(
+      context, UiText::key("admin_broadcast_create_title"),
+      [options = std::move(options)](DialogHandle<bool> dialog) {
+        auto* content = Gtk::make_managed<BroadcastCreateDialogContent>(options, std::move(dialog));
+        return BroadcastDialogParts{content, [content] { content->save(); }};
+      });
+  co_await std::move(shown);
 }
 
 }  // namespace app

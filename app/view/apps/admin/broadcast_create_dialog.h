@@ -24,10 +24,9 @@
 namespace app {
 
 class BroadcastSelectField;
-class BroadcastLocaleFields;
 class BroadcastPlatformsField;
-class BroadcastVersionField;
 class BroadcastLabeledCheckbox;
+class BroadcastContentFields;
 
 struct BroadcastCreateOptions {
   std::optional<CreateBroadcastInput> draft;
@@ -44,14 +43,12 @@ class BroadcastCreateDialogContent : public Gtk::Box {
   ~BroadcastCreateDialogContent() override;
 
   BroadcastCreateForm& form() noexcept { return form_; }
-  TextController& title_en() { return *title_en_; }
-  TextController& title_ru() { return *title_ru_; }
-  TextController& body_en() { return *body_en_; }
-  TextController& body_ru() { return *body_ru_; }
-  TextController& version() { return *version_; }
+  BroadcastContentFields& fields() { return *fields_; }
+  TextController& title_en();
+  TextController& version();
   BroadcastSelectField& template_field() { return *template_; }
-  BroadcastSelectField& target_field() { return *target_; }
-  BroadcastPlatformsField& platforms_field() { return *platforms_; }
+  BroadcastSelectField& target_field();
+  BroadcastPlatformsField& platforms_field();
   BroadcastLabeledCheckbox& schedule_box() { return *schedule_; }
   FormOutlinedButton& users_button() { return users_; }
   FormOutlinedButton& send_at_button() { return send_at_; }
@@ -72,10 +69,8 @@ class BroadcastCreateDialogContent : public Gtk::Box {
   BroadcastCreateOptions options_;
   DialogHandle<bool> dialog_;
   BroadcastCreateForm form_;
-  std::shared_ptr<TextController> title_en_, title_ru_, body_en_, body_ru_, version_;
   BroadcastSelectField* template_ = nullptr;
-  BroadcastSelectField* target_ = nullptr;
-  BroadcastPlatformsField* platforms_ = nullptr;
+  BroadcastContentFields* fields_ = nullptr;
   BroadcastLabeledCheckbox* schedule_ = nullptr;
   FormOutlinedButton users_;
   FormOutlinedButton send_at_;

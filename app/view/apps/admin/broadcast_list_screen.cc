@@ -11,8 +11,6 @@
 #include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/view/apps/admin/broadcast_create_dialog.h"
 #include "app/view/apps/admin/broadcast_view_dialog.h"
-#include "app/view/layouts/frame_context.h"
-#include "app/view/layouts/layout.h"
 #include "app/view/notifications/broadcast_form_fields.h"
 #include "app/view/notifications/broadcast_user_picker_dialog.h"
 
@@ -215,24 +213,9 @@ Task<void> BroadcastListPage::delete_selected(BroadcastListPage* self) {
 }
 
 AdminBroadcastListScreen::AdminBroadcastListScreen(FrameContext& frame)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      controller_(frame.registry.find_or_put<BroadcastListController>(
-          [&frame] {
-            return std::make_unique<BroadcastListController>(frame.customizer.notifier(),
-                                                             broadcast_list_environment());
-          },
-          BroadcastListController::kTag)) {
-  auto& l = ServiceLocator::instance();
-  LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
-  page_ = std::make_unique<BroadcastListPage>(controller_, &frame.customizer, storage);
-  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.floating = &page_->add_button()});
-  pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
-  show_all();
-}
-
-AdminBroadcastListScreen::~AdminBroadcastListScreen() {
-  layout_.reset();
-  page_.reset();
-}
+    : ControllerFedScreen(frame, [&frame] {
+        return std::make_unique<BroadcastListController>(frame.customizer.notifier(),
+                                                         broadcast_list_environment());
+      }) {}
 
 }  // namespace app

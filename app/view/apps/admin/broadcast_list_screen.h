@@ -18,11 +18,10 @@
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/admin/controller_fed_table_box.h"
 #include "app/view/apps/admin/catalog_page.h"
+#include "app/view/apps/admin/controller_fed_screen.h"
 
 namespace app {
 
-struct FrameContext;
-class Layout;
 class LocalStorage;
 class ThemeCustomizer;
 class BroadcastLabeledCheckbox;
@@ -70,18 +69,9 @@ class BroadcastListPage : public Gtk::Box {
 // The screen of the route: the controller (created and registered on the
 // first build; the registry removes it with the route) and the page inside
 // the frame.
-class AdminBroadcastListScreen : public Gtk::Box {
+class AdminBroadcastListScreen : public ControllerFedScreen<BroadcastListController, BroadcastListPage> {
  public:
   explicit AdminBroadcastListScreen(FrameContext& frame);
-  ~AdminBroadcastListScreen() override;
-
-  BroadcastListController& controller() noexcept { return controller_; }
-  BroadcastListPage& page() noexcept { return *page_; }
-
- private:
-  BroadcastListController& controller_;
-  std::unique_ptr<BroadcastListPage> page_;
-  std::unique_ptr<Layout> layout_;
 };
 
 }  // namespace app

@@ -109,6 +109,11 @@ void CatalogListPage::set_second_action_shown(bool shown) {
   buttons_[1]->set_visible(shown);
 }
 
+void CatalogListPage::add_to_toolbar(Gtk::Widget& widget) {
+  toolbar_.pack_start(widget, Gtk::PACK_SHRINK);
+  widget.show();
+}
+
 void CatalogListPage::style_add_button(Gtk::Button& button, const char* tooltip_key) {
   catalog_fab_style(button, "list-add-symbolic", 56);
   button.set_tooltip_text(tr(TrKey(tooltip_key)));

@@ -47,6 +47,8 @@ class CatalogListPage : public Gtk::Box {
   // The list's own filters, between the selection toolbar and the table.
   void set_filters(Gtk::Widget& filters);
   void set_second_action_shown(bool shown);
+  // At the end of the selection toolbar, after the actions.
+  void add_to_toolbar(Gtk::Widget& widget);
 
   Gtk::Button& reload_button() { return reload_; }
   Gtk::Button& first_action() { return *buttons_.at(0); }
