@@ -28,6 +28,7 @@
 #include "tests/support/main_loop.h"
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
+#include "tests/support/stand_in_https_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/widget_test_support.h"
@@ -107,6 +108,8 @@ class AppRoadTest : public ::testing::Test {
   // 1 << 2 "admin".
   explicit AppRoadTest(std::int64_t acl = std::int64_t{1} << 3) {
     window.set_default_size(1400, 860);
+    // The plain HTTPS calls (billing, cookie consents) go to `https`.
+    setenv("QUENLO_API_REST_ENDPOINT", https.endpoint().c_str(), 1);
     point_client_at(server.endpoint(), dir);
     quenlo::LegalCurrentResponse legal;
     legal.set_registration_enabled(true);
@@ -127,6 +130,7 @@ class AppRoadTest : public ::testing::Test {
     routes_seen.disconnect();
     app::Application::shut_down();
     window.remove();
+    unsetenv("QUENLO_API_REST_ENDPOINT");
   }
 
   // Starts the application and waits for the login screen.
@@ -246,6 +250,7 @@ class AppRoadTest : public ::testing::Test {
   std::shared_ptr<app::InMemorySecretStore> secrets = std::make_shared<app::InMemorySecretStore>();
   FakePluginRegistry plugins;
   StandInGrpcServer server;
+  StandInHttpsServer https;
   Gtk::Window window;
   std::vector<std::string> seen;
   sigc::connection routes_seen;

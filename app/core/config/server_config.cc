@@ -71,7 +71,8 @@ std::string rest_base_url(std::string_view host, int port, std::string_view base
   return "https://" + authority + path;
 }
 
-ServerConfig server_config_from(const char* endpoint_override, const char* ca_file_override) {
+ServerConfig server_config_from(const char* endpoint_override, const char* ca_file_override,
+                                const char* rest_endpoint_override) {
   ServerConfig config;
   config.api_host = quenlo::config::kApiHost;
   config.api_port = quenlo::config::kApiPort;
@@ -92,11 +93,19 @@ ServerConfig server_config_from(const char* endpoint_override, const char* ca_fi
     }
   }
   config.rest_base_url = rest_base_url(config.api_host, config.api_port, quenlo::config::kRestBasePath);
+  if (rest_endpoint_override && *rest_endpoint_override) {
+    if (auto parsed = parse_host_port(rest_endpoint_override)) {
+      config.rest_base_url = rest_base_url(parsed->host, parsed->port, quenlo::config::kRestBasePath);
+    } else {
+      g_warning("QUENLO_API_REST_ENDPOINT is not host:port; the API endpoint serves the HTTPS calls");
+    }
+  }
   return config;
 }
 
 ServerConfig read_server_config() {
-  return server_config_from(std::getenv("QUENLO_API_ENDPOINT"), std::getenv("QUENLO_API_CA_FILE"));
+  return server_config_from(std::getenv("QUENLO_API_ENDPOINT"), std::getenv("QUENLO_API_CA_FILE"),
+                            std::getenv("QUENLO_API_REST_ENDPOINT"));
 }
 
 std::string app_notification_version(std::string_view configured) {

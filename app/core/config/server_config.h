@@ -5,6 +5,9 @@
 //
 //   QUENLO_API_ENDPOINT=host:port   ("[::1]:8443" for an IPv6 literal)
 //   QUENLO_API_CA_FILE=/path/ca.pem  a PEM trust root replacing the system roots
+//   QUENLO_API_REST_ENDPOINT=host:port  the plain HTTPS endpoints, when a
+//                                    local setup serves them on a port of
+//                                    their own (default: the API endpoint)
 #pragma once
 
 #include <optional>
@@ -40,9 +43,10 @@ std::string rest_base_url(std::string_view host, int port, std::string_view base
 // The build-time values with the overrides applied. A malformed endpoint or
 // an unreadable CA file is reported once on the diagnostic log and ignored,
 // so the client keeps verifying against the system roots.
-ServerConfig server_config_from(const char* endpoint_override, const char* ca_file_override);
+ServerConfig server_config_from(const char* endpoint_override, const char* ca_file_override,
+                                const char* rest_endpoint_override = nullptr);
 
-// server_config_from with the two environment variables.
+// server_config_from with the three environment variables.
 ServerConfig read_server_config();
 
 // The client version sent with notification registrations: the configured

@@ -109,8 +109,9 @@ Task<std::string> GrpcApiClient::update_ws_org(std::string token, WsOrgUpdate up
   request.set_management_post(update.management_post.value_or(""));
   request.set_address_full(update.address_full.value_or(""));
   request.set_actual_address(update.actual_address.value_or(""));
-  // The workspace's own fields are not edited here: alias and notes go
-  // empty and the own flag false.
+  request.set_alias(update.alias.value_or(""));
+  request.set_is_own(update.is_own);
+  request.set_notes(update.notes.value_or(""));
   return map_reply(ws_orgs_rpc(*this, std::move(token), "Update", std::move(request), &WsOrgsAsync::Update),
                    &message_text);
 }

@@ -129,6 +129,9 @@ WsOrg to_domain(const WsOrgModel& m) {
   copy_requisites(m, o);
   o.branches = optional_list(m.branches);
   o.bank_accounts = optional_list(m.bank_accounts);
+  o.alias = m.alias;
+  o.is_own = m.is_own;
+  o.notes = m.notes;
   return o;
 }
 

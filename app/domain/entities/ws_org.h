@@ -35,8 +35,10 @@ struct WsOrgBankAccount {
   bool operator==(const WsOrgBankAccount&) const = default;
 };
 
-// The requisites of Org without a source. The copy's own id, its workspace,
-// alias, own-organisation flag and notes stay in the wire model.
+// The requisites of Org without a source, plus the workspace's own alias,
+// own-organisation flag and notes (kept so that saving the requisites can
+// send them back unchanged). The copy's own id and its workspace stay in
+// the wire model.
 struct WsOrg {
   std::string inn;
   std::string ogrn;
@@ -64,6 +66,9 @@ struct WsOrg {
   std::optional<std::vector<std::string>> emails;
   std::optional<DateTime> created_at;
   std::optional<DateTime> updated_at;
+  std::optional<std::string> alias;
+  bool is_own = false;
+  std::optional<std::string> notes;
   bool operator==(const WsOrg&) const = default;
 };
 
@@ -122,8 +127,9 @@ using PaginatedWsBankAccounts = PaginatedWithLimit<WsOrgBankAccount>;
 // The server's deleted count and one error text per INN it kept.
 using DeleteWsOrgBatchResult = BatchResult;
 
-// The editable requisites of a workspace organisation; an absent text is
-// sent as "".
+// The editable requisites of a workspace organisation and its own fields;
+// an absent text is sent as "". The server stores every field it is sent,
+// so alias, own flag and notes must carry the values held now.
 struct WsOrgUpdate {
   std::string inn;
   std::string full_name;
@@ -133,6 +139,9 @@ struct WsOrgUpdate {
   std::optional<std::string> management_post;
   std::optional<std::string> address_full;
   std::optional<std::string> actual_address;
+  std::optional<std::string> alias;
+  bool is_own = false;
+  std::optional<std::string> notes;
   bool operator==(const WsOrgUpdate&) const = default;
 };
 

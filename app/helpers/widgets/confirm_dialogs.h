@@ -101,6 +101,38 @@ struct ReactiveDeleteConfirmOptions {
   std::function<Gtk::Widget*()> below_warning;
 };
 
+// Binds the busy test and the confirm handler to `controller`; both do
+// nothing once it is gone. Answers the tracker.
+template <typename C>
+std::shared_ptr<Tracked<C>> bind_reactive_confirm(ReactiveConfirmBinding& binding, C& controller,
+                                                  std::function<bool(C&)> is_busy,
+                                                  std::function<void(C&, DialogCloser)> on_confirm) {
+  auto tracked = std::make_shared<Tracked<C>>(&controller);
+  binding.controller = &controller;
+  binding.is_busy = [tracked, is_busy = std::move(is_busy)] {
+    return tracked->get() && is_busy && is_busy(*tracked->get());
+  };
+  binding.on_confirm = [tracked, on_confirm = std::move(on_confirm)](DialogCloser closer) {
+    if (tracked->get() && on_confirm) on_confirm(*tracked->get(), std::move(closer));
+  };
+  return tracked;
+}
+
+// The confirmation bound to a controller the caller holds (a screen's own,
+// whatever type it is registered under).
+template <typename C>
+Task<void> show_reactive_delete_confirm_dialog(Gtk::Widget& context, C& controller, std::string update_id,
+                                               std::function<bool(C&)> is_busy,
+                                               std::function<void(C&, DialogCloser)> on_confirm, UiText title,
+                                               UiText message) {
+  ReactiveConfirmBinding binding;
+  binding.update_id = std::move(update_id);
+  binding.title = std::move(title);
+  binding.message = std::move(message);
+  bind_reactive_confirm(binding, controller, std::move(is_busy), std::move(on_confirm));
+  return show_reactive_delete_confirm_dialog(context, std::move(binding));
+}
+
 // The confirmation bound to the registered controller of type C (under
 // `tag`), or to `init`, registered for as long as the dialog is open. Its
 // content is rebuilt whenever the controller announces `update_id`; it shows
@@ -120,20 +152,13 @@ Task<void> show_reactive_delete_confirm_dialog(Gtk::Widget& context, ControllerR
     registered_here = true;
   }
   ReactiveConfirmBinding binding;
-  binding.controller = controller;
   binding.update_id = std::move(update_id);
   binding.title = std::move(title);
   binding.message = std::move(message);
   binding.confirm_label = std::move(options.confirm_label);
   binding.below_warning = std::move(options.below_warning);
   if (controller) {
-    auto tracked = std::make_shared<Tracked<C>>(controller);
-    binding.is_busy = [tracked, is_busy = std::move(is_busy)] {
-      return tracked->get() && is_busy && is_busy(*tracked->get());
-    };
-    binding.on_confirm = [tracked, on_confirm = std::move(on_confirm)](DialogCloser closer) {
-      if (tracked->get() && on_confirm) on_confirm(*tracked->get(), std::move(closer));
-    };
+    auto tracked = bind_reactive_confirm(binding, *controller, std::move(is_busy), std::move(on_confirm));
     if (registered_here) {
       binding.cleanup = std::shared_ptr<void>(nullptr, [&registry, tracked, tag = options.tag](void*) {
         if (tracked->get()) registry.remove<C>(tag);

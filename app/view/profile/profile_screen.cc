@@ -91,48 +91,8 @@ ProfileAvatar::ProfileAvatar(int radius)
           radius, AuthService::instance().current_user_avatar_bytes().value_or(std::vector<std::uint8_t>{})) {
 }
 
-ProfileAvatar::ProfileAvatar(int radius, const std::vector<std::uint8_t>& picture) : radius_(radius) {
-  set_size_request(radius * 2, radius * 2);
-  set_halign(Gtk::ALIGN_CENTER);
-  const auto* bytes = &picture;
-  if (!bytes->empty()) {
-    try {
-      auto loader = Gdk::PixbufLoader::create();
-      loader->write(bytes->data(), bytes->size());
-      loader->close();
-      picture_ = loader->get_pixbuf();
-    } catch (const Glib::Error&) {
-      picture_.reset();  // the glyph stands in for a picture that cannot be decoded
-    }
-  }
-}
-
-bool ProfileAvatar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const double r = radius_;
-  cr->arc(r, r, r, 0, 2 * M_PI);
-  cr->clip();
-  cr->set_source_rgba(0.118, 0.533, 0.898, 0.12);
-  cr->paint();
-  if (picture_) {
-    const double scale = std::max(2 * r / picture_->get_width(), 2 * r / picture_->get_height());
-    cr->save();
-    cr->translate(r - picture_->get_width() * scale / 2, r - picture_->get_height() * scale / 2);
-    cr->scale(scale, scale);
-    Gdk::Cairo::set_source_pixbuf(cr, picture_, 0, 0);
-    cr->paint();
-    cr->restore();
-    return true;
-  }
-  const int size = static_cast<int>(r * 0.78 * 2);
-  auto theme = Gtk::IconTheme::get_default();
-  try {
-    auto glyph = theme->load_icon("avatar-default-symbolic", size, Gtk::ICON_LOOKUP_FORCE_SIZE);
-    Gdk::Cairo::set_source_pixbuf(cr, glyph, r - glyph->get_width() / 2.0, r - glyph->get_height() / 2.0);
-    cr->paint();
-  } catch (const Glib::Error&) {
-    // No glyph in the icon theme: the plain circle stays.
-  }
-  return true;
+ProfileAvatar::ProfileAvatar(int radius, const std::vector<std::uint8_t>& picture) : RoundAvatar(radius) {
+  if (!picture.empty()) set_picture(picture);
 }
 
 // --- profile view ------------------------------------------------------------

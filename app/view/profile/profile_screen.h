@@ -19,6 +19,7 @@
 #include "app/core/navigation/controller_registry.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/modal_route.h"
+#include "app/helpers/widgets/round_avatar.h"
 
 namespace app {
 
@@ -29,19 +30,11 @@ class TextController;
 QuenloTextField* password_field(const char* hint_key, std::shared_ptr<TextController> text);
 
 // The session user's avatar in a circle, or a person glyph.
-class ProfileAvatar : public Gtk::DrawingArea {
+class ProfileAvatar : public RoundAvatar {
  public:
   explicit ProfileAvatar(int radius);
   // Another account's picture (empty: the glyph).
   ProfileAvatar(int radius, const std::vector<std::uint8_t>& picture);
-  bool shows_picture() const noexcept { return static_cast<bool>(picture_); }
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
-
- private:
-  int radius_;
-  Glib::RefPtr<Gdk::Pixbuf> picture_;
 };
 
 class ProfileView : public Gtk::Box {

@@ -312,7 +312,7 @@ TEST_F(Catalogue, EveryOperationSendsItsRequestWithItsTokenAndMapsTheReply) {
               EXPECT_FALSE(copy.branches);
             },
             sent<quenlo::CopyGlobalOrgRequest>(R"(inn: "7707")")},
-           // Only the eight requisites; alias and notes empty, own flag off.
+           // The eight requisites and the own fields as given (none here).
            {"/quenlo.WsOrgsService/Update", nullptr,
             [&] { ok(ws_orgs.update_ws_org({.inn = "7707", .full_name = "F", .actual_address = "Addr"})); },
             sent<quenlo::UpdateWsOrgRequest>(R"(inn: "7707" full_name: "F" actual_address: "Addr")")},

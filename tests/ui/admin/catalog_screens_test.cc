@@ -197,14 +197,14 @@ class CatalogPages : public test::WorkspaceFamilyFixture {
   app::OrgListPage& open_orgs() {
     auto& controller = registry.put<app::OrgListController>(
         std::make_unique<app::OrgListController>(appearance, &orgs, notices.bind()));
-    org_page = std::make_unique<app::OrgListPage>(controller, registry, &appearance, nullptr);
+    org_page = std::make_unique<app::OrgListPage>(controller, &appearance, nullptr);
     show(*org_page, org_page->add_button());
     return *org_page;
   }
   app::UnitListPage& open_units() {
     auto& controller = registry.put<app::UnitListController>(
         std::make_unique<app::UnitListController>(appearance, &units, notices.bind()));
-    unit_page = std::make_unique<app::UnitListPage>(controller, registry, &appearance, nullptr);
+    unit_page = std::make_unique<app::UnitListPage>(controller, &appearance, nullptr);
     show(*unit_page, unit_page->floating());
     return *unit_page;
   }

@@ -182,4 +182,27 @@ TEST_F(PromoPage, APromoCodeIsCreatedAndDeactivated) {
   test::save_png(window, "promo_list_light_en");
 }
 
+// The same screen inside the running application: its calls go over the
+// plain HTTPS side channel with the signed-in account's token.
+class PromoInApp : public test::AppRoadTest {
+ protected:
+  PromoInApp() : AppRoadTest(std::int64_t{1} << 1) {}  // the role "root"
+};
+
+TEST_F(PromoInApp, TheScreenListsTheCodesOfTheHttpsSide) {
+  https.reply_json("GET", "/api/v1/billing/promo", 200, page_of({promo_json(true)}));
+  auto* screen = sign_in_and_open<app::AdminPromoListScreen>("/app/admin/promo");
+  ASSERT_NE(screen, nullptr);
+  app::GenericTable* table = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    table = test::find_widget<app::GenericTable>(*screen);
+    return table && table->model().grid().row_count() == 1u;
+  }));
+  EXPECT_EQ(table->model().grid().row(0).text("status"), "active");
+  const auto& sent = https.requests();
+  const auto listed = std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.method == "GET"; });
+  ASSERT_NE(listed, sent.end());
+  EXPECT_EQ(listed->authorization().value_or(""), "Bearer access-1");
+}
+
 }  // namespace

@@ -12,19 +12,14 @@
 #include "app/controller/apps/admin/promo_list_controller.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/time_zone.h"
+#include "tests/unit/admin/scripted_calls.h"
 
 namespace app {
 namespace {
 
-template <typename T>
-Task<T> give(T value) {
-  co_return value;
-}
-template <typename T>
-Task<T> refuse() {
-  throw std::runtime_error("refused");
-  co_return T{};
-}
+using test_calls::give;
+using test_calls::Recorder;
+using test_calls::refuse;
 
 PromoCode promo(std::string id) {
   PromoCode p;
@@ -32,20 +27,6 @@ PromoCode promo(std::string id) {
   p.code = "CODE" + id;
   return p;
 }
-
-struct Recorder {
-  std::vector<std::string> calls;
-  std::vector<std::string> error_texts;
-  std::vector<std::string> fallbacks;
-  std::vector<std::string> infos;
-  CatalogNotices bind() {
-    CatalogNotices n;
-    n.info = [this](std::string t) { infos.push_back(std::move(t)); };
-    n.error_text = [this](std::string t) { error_texts.push_back(std::move(t)); };
-    n.error = [this](std::exception_ptr, std::string key) { fallbacks.push_back(std::move(key)); };
-    return n;
-  }
-};
 
 // Pages of 20 over `total` promo codes; page 2 starts two rows early, as a
 // list that shifted between the requests.

@@ -49,10 +49,16 @@ TEST(ServerConfig, OverridesPointAtAnotherEndpointAndRoot) {
   EXPECT_EQ(config.rest_base_url, "https://[::1]:8443/api/");
   EXPECT_NE(config.ca_pem.find("BEGIN CERTIFICATE"), std::string::npos);
 
+  // The HTTPS calls may go to a port of their own; gRPC stays where it was.
+  const auto split = app::server_config_from("[::1]:8443", ca.c_str(), "127.0.0.1:9443");
+  EXPECT_EQ(split.grpc_target(), "[::1]:8443");
+  EXPECT_EQ(split.rest_base_url, "https://127.0.0.1:9443/api/");
+
   // Bad overrides are ignored, never half-applied.
-  const auto fallback = app::server_config_from("no-port", (dir / "missing.pem").c_str());
+  const auto fallback = app::server_config_from("no-port", (dir / "missing.pem").c_str(), "no-port");
   EXPECT_EQ(fallback.api_host, quenlo::config::kApiHost);
   EXPECT_TRUE(fallback.ca_pem.empty());
+  EXPECT_EQ(fallback.rest_base_url, std::string("https://") + quenlo::config::kApiHost + "/api/");
 }
 
 TEST(ServerConfig, RestBaseAndVersion) {

@@ -11,7 +11,16 @@
 namespace app {
 namespace {
 
-CatalogSetup org_spec() {
+bool all_session_failures(const FetchUpdateBatchResult& result) {
+  if (result.errors.empty() || result.updated != 0) return false;
+  return std::all_of(result.errors.begin(), result.errors.end(), [](const std::string& text) {
+    return AppErrorCodes::looks_like_refreshable_auth_text(text);
+  });
+}
+
+}  // namespace
+
+CatalogSetup OrgListController::org_setup() {
   CatalogSetup setup;
   setup.table_region = OrgListController::kTableRegion;
   setup.toolbar_region = OrgListController::kToolbarRegion;
@@ -22,18 +31,13 @@ CatalogSetup org_spec() {
   return setup;
 }
 
-bool all_session_failures(const FetchUpdateBatchResult& result) {
-  if (result.errors.empty() || result.updated != 0) return false;
-  return std::all_of(result.errors.begin(), result.errors.end(), [](const std::string& text) {
-    return AppErrorCodes::looks_like_refreshable_auth_text(text);
-  });
-}
-
-}  // namespace
-
 OrgListController::OrgListController(AppearanceNotifier& appearance, OrgsUseCases* use_cases,
                                      CatalogNotices notices)
-    : PagedCatalogController(appearance, org_spec(), std::move(notices)), use_cases_(use_cases) {}
+    : OrgListController(appearance, org_setup(), use_cases, std::move(notices)) {}
+
+OrgListController::OrgListController(AppearanceNotifier& appearance, CatalogSetup setup,
+                                     OrgsUseCases* use_cases, CatalogNotices notices)
+    : PagedCatalogController(appearance, std::move(setup), std::move(notices)), use_cases_(use_cases) {}
 
 void OrgListController::on_init() {
   if (!use_cases_) {
@@ -90,9 +94,8 @@ Task<bool> OrgListController::create_org(Org org) {
   begin_busy(kCreateKey);
   bool ok = false;
   try {
-    auto create = use_cases().fetch_create(inn);
-    std::string message = co_await std::move(create);
-    (void)message;
+    auto create = send_create(inn);
+    co_await std::move(create);
     request_grid_reset();
     notices().info(tr("admin_org_created"));
     ok = true;
@@ -101,6 +104,12 @@ Task<bool> OrgListController::create_org(Org org) {
   }
   end_busy(kCreateKey);
   co_return ok;
+}
+
+Task<void> OrgListController::send_create(std::string inn) {
+  auto create = use_cases().fetch_create(std::move(inn));
+  std::string message = co_await std::move(create);
+  (void)message;
 }
 
 Task<std::optional<Org>> OrgListController::fetch_org_data(std::string inn) {
@@ -168,24 +177,37 @@ Task<bool> OrgListController::update_org(Org org) {
     co_return false;
   }
   const std::string key = org.inn;
+  auto save = save_with_contacts(this, std::move(org), inn, ogrn, full_name);
+  auto run = busy_update(key, std::move(save));
+  const bool ok = co_await std::move(run);
+  co_return ok;
+}
+
+Task<void> OrgListController::save_with_contacts(OrgListController* self, Org org, std::string inn,
+                                                 std::string ogrn, std::string full_name) {
+  const std::string key = org.inn;
+  auto phones = self->use_cases().get_phones(inn);
+  std::vector<std::string> current_phones = co_await std::move(phones);
+  auto emails = self->use_cases().get_emails(inn);
+  std::vector<std::string> current_emails = co_await std::move(emails);
+  OrgChanges changes;
+  changes.inn = inn;
+  changes.ogrn = ogrn;
+  changes.full_name = full_name;
+  changes.phones = std::move(current_phones);
+  changes.emails = std::move(current_emails);
+  Org saved = org.copy_with(changes);
+  auto update = self->use_cases().update_org(saved);
+  std::string message = co_await std::move(update);
+  (void)message;
+  self->replace_row(key, saved);
+}
+
+Task<bool> OrgListController::busy_update(std::string key, Task<void> save) {
   begin_busy(key);
   bool ok = false;
   try {
-    auto phones = use_cases().get_phones(inn);
-    std::vector<std::string> current_phones = co_await std::move(phones);
-    auto emails = use_cases().get_emails(inn);
-    std::vector<std::string> current_emails = co_await std::move(emails);
-    OrgChanges changes;
-    changes.inn = inn;
-    changes.ogrn = ogrn;
-    changes.full_name = full_name;
-    changes.phones = std::move(current_phones);
-    changes.emails = std::move(current_emails);
-    Org saved = org.copy_with(changes);
-    auto update = use_cases().update_org(saved);
-    std::string message = co_await std::move(update);
-    (void)message;
-    replace_row(key, saved);
+    co_await std::move(save);
     notices().info(tr("admin_org_updated"));
     ok = true;
   } catch (...) {
@@ -245,28 +267,35 @@ Task<bool> OrgListController::change_contact(Contact kind, Change change, std::s
     auto call = contact_call(kind, change, inn, value, replacement);
     std::string message = co_await std::move(call);
     (void)message;
-    std::vector<std::string> list;
-    if (const Org* row = find(inn)) {
-      const auto& held = kind == Contact::phone ? row->phones : row->emails;
-      if (held) list = *held;
-    }
-    auto found = std::find(list.begin(), list.end(), value);
-    if (change == Change::add) {
-      list.push_back(value);
-    } else if (found != list.end()) {
-      if (change == Change::replace) {
-        *found = replacement;
-      } else {
-        list.erase(found);
-      }
-    }
-    patch_contacts(inn, kind, std::move(list));
+    auto after = after_contact_change(kind, change, inn, value, replacement);
+    co_await std::move(after);
     ok = true;
   } catch (...) {
     notices().error(std::current_exception(), "root.update_org.failed");
   }
   end_busy(inn);
   co_return ok;
+}
+
+Task<void> OrgListController::after_contact_change(Contact kind, Change change, std::string inn,
+                                                   std::string value, std::string replacement) {
+  std::vector<std::string> list;
+  if (const Org* row = find(inn)) {
+    const auto& held = kind == Contact::phone ? row->phones : row->emails;
+    if (held) list = *held;
+  }
+  auto found = std::find(list.begin(), list.end(), value);
+  if (change == Change::add) {
+    list.push_back(value);
+  } else if (found != list.end()) {
+    if (change == Change::replace) {
+      *found = replacement;
+    } else {
+      list.erase(found);
+    }
+  }
+  patch_contacts(inn, kind, std::move(list));
+  co_return;
 }
 
 void OrgListController::patch_contacts(const std::string& inn, Contact kind, std::vector<std::string> list) {

@@ -71,6 +71,25 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
   virtual Task<void> delete_branch(std::string inn, std::string kpp);
 
  protected:
+  OrgListController(AppearanceNotifier& appearance, CatalogSetup setup, OrgsUseCases* use_cases,
+                    CatalogNotices notices);
+  // The catalogue's regions and texts.
+  static CatalogSetup org_setup();
+
+  enum class Contact { phone, email };
+  enum class Change { add, replace, remove };
+  // The server call of a phone or e-mail change.
+  virtual Task<std::string> contact_call(Contact kind, Change change, const std::string& inn,
+                                         const std::string& value, const std::string& replacement);
+  // The loaded row after a change went through: here patched locally.
+  virtual Task<void> after_contact_change(Contact kind, Change change, std::string inn, std::string value,
+                                          std::string replacement);
+  // The server call that creates the organisation of `inn`.
+  virtual Task<void> send_create(std::string inn);
+  // Runs `save` for the row `key` under its busy mark: true and the
+  // "updated" notice when it went through, else the failure shown.
+  Task<bool> busy_update(std::string key, Task<void> save);
+
   std::string key_of(const Org& org) const override { return org.inn; }
   Task<CatalogPage<Org>> list_page(int page, std::optional<std::string> search) override;
   Task<std::vector<std::string>> list_all_keys() override;
@@ -80,12 +99,10 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
   OrgsUseCases& use_cases();
 
  private:
-  enum class Contact { phone, email };
-  enum class Change { add, replace, remove };
+  static Task<void> save_with_contacts(OrgListController* self, Org org, std::string inn, std::string ogrn,
+                                       std::string full_name);
   Task<bool> change_contact(Contact kind, Change change, std::string inn, std::string value,
                             std::string replacement);
-  Task<std::string> contact_call(Contact kind, Change change, const std::string& inn,
-                                 const std::string& value, const std::string& replacement);
   void patch_contacts(const std::string& inn, Contact kind, std::vector<std::string> list);
 
   OrgsUseCases* use_cases_;

@@ -81,59 +81,23 @@ Task<BatchResult> PromoListController::delete_batch(std::vector<std::string> ids
   return operations().remove_batch(std::move(ids));
 }
 
-Task<bool> PromoListController::run_one(std::string id, Single operation) {
-  begin_busy(id);
-  bool ok = false;
-  try {
-    auto call = operation(id);
-    std::string message = co_await std::move(call);
-    (void)message;
-    request_grid_reset();
-    update_table();
-    ok = true;
-  } catch (...) {
-    notices().error(std::current_exception(), kUpdateFailed);
-  }
-  end_busy(id);
-  co_return ok;
-}
-
-Task<bool> PromoListController::run_batch(std::vector<std::string> ids, Batch operation) {
-  for (const auto& id : ids) begin_busy(id);
-  bool ok = false;
-  try {
-    auto call = operation(ids);
-    BatchResult result = co_await std::move(call);
-    for (const auto& id : ids) set_selected(id, false);
-    request_grid_reset();
-    // A batch that failed for some rows is not a success.
-    if (!result.errors.empty()) notices().error_text(result.errors.front());
-    update_table();
-    ok = result.errors.empty();
-  } catch (...) {
-    notices().error(std::current_exception(), kUpdateFailed);
-  }
-  for (const auto& id : ids) end_busy(id);
-  co_return ok;
-}
-
 Task<bool> PromoListController::remove(std::string id) {
-  return run_one(std::move(id), operations().remove);
+  return run_on_key(std::move(id), operations().remove, kUpdateFailed);
 }
 Task<bool> PromoListController::activate(std::string id) {
-  return run_one(std::move(id), operations().activate);
+  return run_on_key(std::move(id), operations().activate, kUpdateFailed);
 }
 Task<bool> PromoListController::deactivate(std::string id) {
-  return run_one(std::move(id), operations().deactivate);
+  return run_on_key(std::move(id), operations().deactivate, kUpdateFailed);
 }
 Task<bool> PromoListController::remove_batch(std::vector<std::string> ids) {
-  return run_batch(std::move(ids), operations().remove_batch);
+  return run_batch_on(std::move(ids), operations().remove_batch, kUpdateFailed);
 }
 Task<bool> PromoListController::activate_batch(std::vector<std::string> ids) {
-  return run_batch(std::move(ids), operations().activate_batch);
+  return run_batch_on(std::move(ids), operations().activate_batch, kUpdateFailed);
 }
 Task<bool> PromoListController::deactivate_batch(std::vector<std::string> ids) {
-  return run_batch(std::move(ids), operations().deactivate_batch);
+  return run_batch_on(std::move(ids), operations().deactivate_batch, kUpdateFailed);
 }
 
 Task<bool> PromoListController::run_change(Task<PromoCode> call, const char* failed_key) {

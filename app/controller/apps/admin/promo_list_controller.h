@@ -60,10 +60,6 @@ class PromoListController : public PagedCatalogController<PromoCode, std::string
   Task<BatchResult> delete_batch(std::vector<std::string> ids) override;
 
  private:
-  using Single = std::function<Task<std::string>(std::string)>;
-  using Batch = std::function<Task<BatchResult>(std::vector<std::string>)>;
-  Task<bool> run_one(std::string id, Single operation);
-  Task<bool> run_batch(std::vector<std::string> ids, Batch operation);
   // A create or an edit: the list is fetched again on success.
   Task<bool> run_change(Task<PromoCode> call, const char* failed_key);
   const PromoOperations& operations();

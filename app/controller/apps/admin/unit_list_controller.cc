@@ -25,7 +25,11 @@ CatalogSetup unit_spec() {
 
 UnitListController::UnitListController(AppearanceNotifier& appearance, UnitsUseCases* use_cases,
                                        CatalogNotices notices)
-    : PagedCatalogController(appearance, unit_spec(), std::move(notices)), use_cases_(use_cases) {}
+    : UnitListController(appearance, unit_spec(), use_cases, std::move(notices)) {}
+
+UnitListController::UnitListController(AppearanceNotifier& appearance, CatalogSetup setup,
+                                       UnitsUseCases* use_cases, CatalogNotices notices)
+    : PagedCatalogController(appearance, std::move(setup), std::move(notices)), use_cases_(use_cases) {}
 
 void UnitListController::on_init() {
   if (!use_cases_) {
@@ -44,6 +48,29 @@ Task<CatalogPage<Unit>> UnitListController::list_page(int page, std::optional<st
   auto list = use_cases().list_units(kPageSize, page, std::move(search));
   PaginatedUnits answer = co_await std::move(list);
   co_return CatalogPage<Unit>{std::move(answer.items), answer.page, answer.total, answer.total_pages};
+}
+
+Task<PaginatedUnits> UnitListController::list_catalogue_units(int page, int limit,
+                                                              std::optional<std::string> search) {
+  return use_cases().list_units(limit, page, std::move(search));
+}
+
+Task<void> UnitListController::send_create(std::string name, UnitData data) {
+  auto create = use_cases().create_unit(std::move(name), std::move(data));
+  Unit created = co_await std::move(create);
+  (void)created;
+}
+
+Task<void> UnitListController::send_update(std::int32_t id, std::string name, UnitData data) {
+  auto update = use_cases().update_unit(id, std::move(name), std::move(data));
+  std::string message = co_await std::move(update);
+  (void)message;
+}
+
+Task<void> UnitListController::send_import(std::vector<std::uint8_t> bytes) {
+  auto import = use_cases().create_units_json(std::move(bytes));
+  std::string message = co_await std::move(import);
+  (void)message;
 }
 
 Task<std::vector<std::int32_t>> UnitListController::list_all_keys() {
@@ -69,9 +96,8 @@ Task<bool> UnitListController::create_unit(std::string name, UnitData data) {
   begin_busy(kCreateKey);
   bool ok = false;
   try {
-    auto create = use_cases().create_unit(trimmed, std::move(data));
-    Unit created = co_await std::move(create);
-    (void)created;
+    auto create = send_create(trimmed, std::move(data));
+    co_await std::move(create);
     request_grid_reset();
     notices().info(tr("admin_unit_created"));
     ok = true;
@@ -91,9 +117,8 @@ Task<bool> UnitListController::update_unit(std::int32_t id, std::string name, Un
   begin_busy(id);
   bool ok = false;
   try {
-    auto update = use_cases().update_unit(id, trimmed, data);
-    std::string message = co_await std::move(update);
-    (void)message;
+    auto update = send_update(id, trimmed, data);
+    co_await std::move(update);
     Unit row;
     row.id = id;
     row.name = trimmed;
@@ -118,9 +143,8 @@ Task<bool> UnitListController::import_units_from_file(std::vector<std::uint8_t> 
   begin_busy(kCreateKey);
   bool ok = false;
   try {
-    auto import = use_cases().create_units_json(std::move(bytes));
-    std::string message = co_await std::move(import);
-    (void)message;
+    auto import = send_import(std::move(bytes));
+    co_await std::move(import);
     request_grid_reset();
     notices().info(tr("admin_unit_imported"));
     ok = true;

@@ -1,7 +1,9 @@
 // The administrators' catalogue of the service's units of measure (route
 // "/app/admin/unit_list"): units keyed by their id, paged from the server
 // with the table's search, selected, created, edited, deleted, read in a
-// batch for export and imported from a JSON file. No GTK.
+// batch for export and imported from a JSON file. Every server call is
+// virtual so that a workspace's own units can replace them; the catalogue's
+// use cases then stay available as the source units are copied from. No GTK.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,11 @@ class UnitListController : public PagedCatalogController<Unit, std::int32_t> {
 
   void on_init() override;
 
+  // Whether units can be copied from the service-wide catalogue.
+  virtual bool copies_from_catalogue() const { return false; }
+  // A page of the service-wide catalogue; failures reach the caller.
+  Task<PaginatedUnits> list_catalogue_units(int page, int limit, std::optional<std::string> search);
+
   bool is_create_submitting() const { return is_busy(kCreateKey); }
 
   Task<bool> create_unit(std::string name, UnitData data);
@@ -38,11 +45,20 @@ class UnitListController : public PagedCatalogController<Unit, std::int32_t> {
   Task<bool> delete_unit(Unit unit) { return delete_one(unit.id); }
   // The server's current state of those units, in its order; failures
   // reach the caller.
-  Task<std::vector<Unit>> get_unit_batch(std::vector<std::int32_t> ids);
+  virtual Task<std::vector<Unit>> get_unit_batch(std::vector<std::int32_t> ids);
   // The bytes of a file already checked to be UTF-8 JSON, sent as read.
   Task<bool> import_units_from_file(std::vector<std::uint8_t> bytes);
 
  protected:
+  UnitListController(AppearanceNotifier& appearance, CatalogSetup setup, UnitsUseCases* use_cases,
+                     CatalogNotices notices);
+
+  // The server calls of a create, an update and an import; the messages
+  // they answer are not shown.
+  virtual Task<void> send_create(std::string name, UnitData data);
+  virtual Task<void> send_update(std::int32_t id, std::string name, UnitData data);
+  virtual Task<void> send_import(std::vector<std::uint8_t> bytes);
+
   std::int32_t key_of(const Unit& unit) const override { return unit.id; }
   Task<CatalogPage<Unit>> list_page(int page, std::optional<std::string> search) override;
   Task<std::vector<std::int32_t>> list_all_keys() override;

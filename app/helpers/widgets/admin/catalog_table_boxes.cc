@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/controller/apps/admin/promo_days.h"
+#include "app/controller/apps/admin/tariff_terms.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/phone_utils.h"
 #include "app/helpers/widgets/admin/catalog_table_hooks.h"
@@ -78,13 +79,15 @@ TableRow org_table_row(const Org& org, bool checked) {
   return row;
 }
 
-std::string unit_table_time(const std::optional<DateTime>& time) {
+std::string unit_table_time(const std::optional<DateTime>& time, bool seconds) {
   if (!time) return "-";
   const CivilTime t = civil_time(time->to_local());
   char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(t.year),
                 t.month, t.day, t.hour, t.minute, t.second);
-  return buffer;
+  std::string text = buffer;
+  if (!seconds) text.resize(text.size() - 3);
+  return text;
 }
 
 TableRow unit_table_row(const Unit& unit, bool checked) {
@@ -109,6 +112,27 @@ TableRow promo_table_row(const PromoCode& promo, bool checked) {
                    promo_day_text(promo_last_day(promo.valid_until)), std::to_string(promo.redemption_count),
                    promo.id});
   row.key = promo.id;
+  row.checked = checked;
+  return row;
+}
+
+TableRow tariff_table_row(const BillingPlan& plan, const std::string& name, bool checked) {
+  static const auto fields =
+      TableFields::make({"check", "name", "description", "price", "period", "max_members", "status", "action",
+                         "created_at", "effective_at"});
+  const auto count = [](const std::optional<int>& value, int least) {
+    return value && *value >= least ? std::to_string(*value) : std::string("-");
+  };
+  const char* status = !plan.is_active           ? "inactive"
+                       : plan.awaiting_effective ? "revision_scheduled"
+                                                 : "active";
+  std::optional<DateTime> effective = plan.effective_at ? plan.effective_at : plan.created_at;
+  TableRow row(fields,
+               std::vector<std::optional<std::string>>{
+                   "", name, plan.description, plan.price, count(plan.period_days, 1),
+                   count(plan.max_members, 0), status, plan.id, unit_table_time(plan.created_at, false),
+                   effective ? moscow_text(*effective) : std::string("-")});
+  row.key = plan.id;
   row.checked = checked;
   return row;
 }
@@ -140,10 +164,11 @@ std::vector<TableColumn> org_trailing() {
           table_text_column("registration_date", "admin_org_date_reg", 150, 120)};
 }
 
-std::vector<TableIconButton> org_buttons(const Org&) {
-  return {icon_button("edit", "document-edit-symbolic", "admin_action_edit", kBlue),
-          icon_button("refresh", "view-refresh-symbolic", "refresh", kGreen),
-          icon_button("delete", "user-trash-symbolic", "admin_action_delete", kRed)};
+std::vector<TableIconButton> org_buttons(bool refresh) {
+  std::vector<TableIconButton> out{icon_button("edit", "document-edit-symbolic", "admin_action_edit", kBlue)};
+  if (refresh) out.push_back(icon_button("refresh", "view-refresh-symbolic", "refresh", kGreen));
+  out.push_back(icon_button("delete", "user-trash-symbolic", "admin_action_delete", kRed));
+  return out;
 }
 
 std::vector<TableColumn> unit_leading() {
@@ -197,6 +222,36 @@ std::vector<TableIconButton> promo_buttons(const PromoCode& promo) {
               ? icon_button("deactivate", "media-playback-pause-symbolic", "admin_tariff_deactivate", kOrange)
               : icon_button("activate", "media-playback-start-symbolic", "admin_tariff_activate", kGreenDark),
           icon_button("delete", "user-trash-symbolic", "delete", kRed)};
+}
+
+TableRow tariff_row(const TariffListController& c, const BillingPlan& plan) {
+  return tariff_table_row(plan, c.plan_display_name(plan), c.is_selected(plan.id));
+}
+
+std::vector<TableColumn> tariff_leading() {
+  TableColumn name = text_column("name", "admin_tariff_name", 220, 140);
+  name.renderer = TextCell{[](const TableCellContext& cell) -> std::optional<TableCellText> {
+    return TableCellText{std::string(cell.row.text("name")), std::nullopt, 600};
+  }};
+  TableColumn status = text_column("status", "admin_tariff_status", 160, 120);
+  status.renderer = ChipsCell{[](const TableCellContext& cell) -> std::optional<std::vector<TableChip>> {
+    const std::string_view value = cell.row.text("status");
+    if (value == "active") return std::vector<TableChip>{TableChip{tr("admin_tariff_status_active"), kGreen}};
+    if (value == "revision_scheduled")
+      return std::vector<TableChip>{TableChip{tr("admin_tariff_revision_scheduled"), kOrange}};
+    return std::vector<TableChip>{TableChip{tr("admin_tariff_status_inactive"), kGrey}};
+  }};
+  return {std::move(name),
+          text_column("description", "admin_tariff_description", 220, 140),
+          text_column("price", "admin_tariff_price", 110, 80),
+          text_column("period", "admin_tariff_period", 110, 80),
+          text_column("max_members", "admin_tariff_max_members", 110, 90),
+          std::move(status)};
+}
+
+std::vector<TableColumn> tariff_trailing() {
+  return {text_column("created_at", "workspace_created_at", 150, 120),
+          text_column("effective_at", "admin_tariff_effective_at", 160, 130)};
 }
 
 std::vector<TableColumn> product_leading() {
@@ -303,34 +358,33 @@ AdminOrgsTableBox::AdminOrgsTableBox(OrgListController& controller, Glib::RefPtr
 
 ServerPagedTableSetup AdminOrgsTableBox::setup(OrgListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                                OrgRowActions actions) {
-  CatalogTable<OrgListController, Org, std::string> t{kTableId,
-                                                      &org_row,
-                                                      "root.orgs_list.failed",
-                                                      &inn_in,
-                                                      "inn",
-                                                      &org_leading,
-                                                      &org_trailing,
-                                                      [] { return 130.0; },
-                                                      &org_buttons,
-                                                      [actions](std::string_view id, const Org& org) {
-                                                        if (id == "edit" && actions.edit) actions.edit(org);
-                                                        if (id == "refresh" && actions.refresh)
-                                                          actions.refresh(org);
-                                                        if (id == "delete" && actions.remove)
-                                                          actions.remove(org);
-                                                      }};
+  CatalogTable<OrgListController, Org, std::string> t{
+      kTableId,
+      &org_row,
+      "root.orgs_list.failed",
+      &inn_in,
+      "inn",
+      &org_leading,
+      &org_trailing,
+      [] { return 130.0; },
+      [refresh = static_cast<bool>(actions.refresh)](const Org&) { return org_buttons(refresh); },
+      [actions](std::string_view id, const Org& org) {
+        if (id == "edit" && actions.edit) actions.edit(org);
+        if (id == "refresh" && actions.refresh) actions.refresh(org);
+        if (id == "delete" && actions.remove) actions.remove(org);
+      }};
   return catalog_spec(c, std::move(filter), std::move(t));
 }
 
 AdminUnitsTableBox::AdminUnitsTableBox(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                        UnitRowActions actions, AppearanceNotifier* appearance,
-                                       LocalStorage* storage, Clock& clock)
-    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
-                          clock) {}
+                                       LocalStorage* storage, Clock& clock, std::string table_id)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions), std::move(table_id)),
+                          appearance, storage, clock) {}
 
 ServerPagedTableSetup AdminUnitsTableBox::setup(UnitListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                                UnitRowActions actions) {
-  CatalogTable<UnitListController, Unit, std::int32_t> t{kTableId,
+                                                UnitRowActions actions, std::string table_id) {
+  CatalogTable<UnitListController, Unit, std::int32_t> t{std::move(table_id),
                                                          &unit_row,
                                                          "root.units_list.failed",
                                                          &parse_id,
@@ -380,6 +434,48 @@ ServerPagedTableSetup PromosTableBox::setup(PromoListController& c, Glib::RefPtr
       },
       "edit",
       true};
+  return catalog_spec(c, std::move(filter), std::move(t));
+}
+
+}  // namespace app
+
+namespace app {
+
+TariffsTableBox::TariffsTableBox(TariffListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                 TariffRowActions actions, AppearanceNotifier* appearance,
+                                 LocalStorage* storage, Clock& clock)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
+                          clock) {}
+
+ServerPagedTableSetup TariffsTableBox::setup(TariffListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                             TariffRowActions actions) {
+  CatalogTable<TariffListController, BillingPlan, std::string> t{
+      kTableId, &tariff_row, "root.tariff_list.failed", &inn_in, "action", &tariff_leading, &tariff_trailing,
+      [] { return 150.0; },
+      // A default or beta plan is neither deactivated nor activated here.
+      [&c](const BillingPlan& plan) {
+        std::vector<TableIconButton> out{
+            icon_button("change", "document-edit-symbolic", "admin_tariff_create_change", kBlue)};
+        if (!plan.is_active) {
+          out.push_back(
+              icon_button("activate", "media-playback-start-symbolic", "admin_tariff_activate", kGreen));
+        } else if (c.can_deactivate_plan(plan.id)) {
+          out.push_back(
+              icon_button("deactivate", "media-playback-pause-symbolic", "admin_tariff_deactivate", kOrange));
+        }
+        out.push_back(icon_button("delete", "user-trash-symbolic", "delete", kRed));
+        return out;
+      },
+      [actions](std::string_view id, const BillingPlan& plan) {
+        const std::function<void(BillingPlan)>* action = id == "info"         ? &actions.info
+                                                         : id == "change"     ? &actions.create_change
+                                                         : id == "activate"   ? &actions.activate
+                                                         : id == "deactivate" ? &actions.deactivate
+                                                         : id == "delete"     ? &actions.remove
+                                                                              : nullptr;
+        if (action && *action) (*action)(plan);
+      },
+      "info", true};
   return catalog_spec(c, std::move(filter), std::move(t));
 }
 

@@ -6,8 +6,9 @@
 // ("promo_list_table_v1").
 // Each is given its controller, the screen's filter text and its row
 // actions; the screen calls rebuild() when the controller announces the
-// table region. The organisations table also serves lists derived from
-// OrgListController.
+// table region. Both also serve the lists derived from their controllers
+// (the workspace's organisations and units); a row action left empty has no
+// button.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include "app/controller/apps/admin/org_list_controller.h"
 #include "app/controller/apps/admin/product_list_controller.h"
 #include "app/controller/apps/admin/promo_list_controller.h"
+#include "app/controller/apps/admin/tariff_list_controller.h"
 #include "app/controller/apps/admin/unit_list_controller.h"
 #include "app/helpers/widgets/admin/server_paged_table_box.h"
 
@@ -29,8 +31,9 @@ TableRow org_table_row(const Org& org, bool checked);
 TableRow unit_table_row(const Unit& unit, bool checked);
 // The grid row of one promo code (key: the id); the last valid day is shown.
 TableRow promo_table_row(const PromoCode& promo, bool checked);
-// "yyyy-MM-dd HH:mm:ss" in local time; "-" for none.
-std::string unit_table_time(const std::optional<DateTime>& time);
+// "yyyy-MM-dd HH:mm:ss" in local time (without ":ss" unless `seconds`);
+// "-" for none.
+std::string unit_table_time(const std::optional<DateTime>& time, bool seconds = true);
 
 struct OrgRowActions {
   std::function<void(Org)> edit;
@@ -61,13 +64,14 @@ class AdminUnitsTableBox : public ServerPagedTableBox {
  public:
   static constexpr const char* kTableId = "admin_units_table_v1";
 
+  // `table_id`: where the column widths are kept.
   AdminUnitsTableBox(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                      UnitRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
-                     Clock& clock = Clock::system());
+                     Clock& clock = Clock::system(), std::string table_id = kTableId);
 
  private:
   static ServerPagedTableSetup setup(UnitListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                     UnitRowActions actions);
+                                     UnitRowActions actions, std::string table_id);
 };
 
 struct PromoRowActions {
@@ -90,6 +94,32 @@ class PromosTableBox : public ServerPagedTableBox {
  private:
   static ServerPagedTableSetup setup(PromoListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                      PromoRowActions actions);
+};
+
+// The grid row of one tariff plan (key: the id) with its shown name.
+TableRow tariff_table_row(const BillingPlan& plan, const std::string& name, bool checked);
+
+struct TariffRowActions {
+  std::function<void(BillingPlan)> info;
+  std::function<void(BillingPlan)> create_change;
+  std::function<void(BillingPlan)> activate;
+  std::function<void(BillingPlan)> deactivate;
+  std::function<void(BillingPlan)> remove;
+};
+
+// The tariff plans over a TariffListController; check-all takes the loaded
+// rows, a click on a row shows the plan's card.
+class TariffsTableBox : public ServerPagedTableBox {
+ public:
+  static constexpr const char* kTableId = "tariff_list_table_v3";
+
+  TariffsTableBox(TariffListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                  TariffRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
+                  Clock& clock = Clock::system());
+
+ private:
+  static ServerPagedTableSetup setup(TariffListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                     TariffRowActions actions);
 };
 
 // The grid row of one product (key: the id).

@@ -30,7 +30,7 @@ inline TableIconButton icon_button(const char* id, const char* icon, const char*
 // What differs between the catalogue tables; the rest is one shape.
 template <typename C, typename Item, typename Key>
 struct CatalogTable {
-  const char* table_id;
+  std::string table_id;
   TableRow (*row)(const C&, const Item&);
   const char* failed_key;
   // The row key from a cell's text; none when it is not one.

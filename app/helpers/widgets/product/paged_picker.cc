@@ -113,19 +113,27 @@ void PagedPickerBase::clear_filter() {
 }
 
 Task<void> PagedPickerBase::load_page(PagedPickerBase* self, int page, std::string search, bool reset) {
-  if (self->loading_) co_return;
+  // A next page waits for the running load; a first page (a new search)
+  // does not: it takes over, and the earlier answer is dropped.
+  if (!reset && self->loading_) co_return;
+  if (reset) {
+    ++self->pass_;
+    self->clear_items();
+  }
+  const std::uint64_t pass = self->pass_;
   self->loading_ = true;
-  if (reset) self->clear_items();
   self->show_state();
   try {
     std::optional<std::string> sent = search.empty() ? std::nullopt : std::optional<std::string>(search);
     auto call = self->fetch(page, std::move(sent));
-    Counters answer = co_await std::move(call);
-    self->page_ = static_cast<int>(answer.page);
-    self->total_pages_ = static_cast<int>(answer.total_pages);
-    self->total_ = answer.total;
+    std::optional<Counters> answer = co_await std::move(call);
+    if (!answer || !self->current(pass)) co_return;
+    self->page_ = static_cast<int>(answer->page);
+    self->total_pages_ = static_cast<int>(answer->total_pages);
+    self->total_ = answer->total;
   } catch (...) {
     // The listing reports its own failures; what is loaded stays.
+    if (!self->current(pass)) co_return;
   }
   self->loading_ = false;
   self->loaded_once_ = true;

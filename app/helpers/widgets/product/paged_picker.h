@@ -3,7 +3,9 @@
 // from the caller's listing (the next page when the list is scrolled within
 // 100 px of its end, one request at a time), a counter of visible and total
 // rows, and an optional "add" above "cancel". The listing reports its own
-// failures; the picker shows what it has.
+// failures; the picker shows what it has. A search typed while a page is
+// loading is sent at once; the earlier answer, when it comes late, is
+// dropped.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -71,8 +73,12 @@ class PagedPickerBase : public Gtk::Box {
 
   virtual std::size_t count() const = 0;
   virtual void clear_items() = 0;
-  // Appends one page of rows and answers its counters.
-  virtual Task<Counters> fetch(int page, std::optional<std::string> search) = 0;
+  // Appends one page of rows and answers its counters; none (nothing
+  // appended) when a later search has started meanwhile.
+  virtual Task<std::optional<Counters>> fetch(int page, std::optional<std::string> search) = 0;
+  // Whether the load of `pass` is still the latest.
+  bool current(std::uint64_t pass) const noexcept { return pass == pass_; }
+  std::uint64_t pass() const noexcept { return pass_; }
   virtual Gtk::Widget* build_row(std::size_t index) = 0;
   virtual void picked(std::size_t index) = 0;
 
@@ -90,6 +96,7 @@ class PagedPickerBase : public Gtk::Box {
   std::int64_t total_ = 0;
   bool loading_ = false;
   bool loaded_once_ = false;
+  std::uint64_t pass_ = 0;  // raised by every first-page load
   std::string query_;
   bool clearing_ = false;
   Gtk::Box filter_row_{Gtk::ORIENTATION_HORIZONTAL, 6};
@@ -118,9 +125,11 @@ class PagedListPicker : public PagedPickerBase {
 
   std::size_t count() const override { return items_.size(); }
   void clear_items() override { items_.clear(); }
-  Task<Counters> fetch(int page, std::optional<std::string> search) override {
+  Task<std::optional<Counters>> fetch(int page, std::optional<std::string> search) override {
+    const std::uint64_t asked_in = this->pass();
     auto call = listing_(page, kPageSize, std::move(search));
     PaginatedWithLimit<Item> answer = co_await std::move(call);
+    if (!this->current(asked_in)) co_return std::nullopt;
     for (auto& item : answer.items) items_.push_back(std::move(item));
     co_return Counters{answer.page, answer.total, answer.total_pages};
   }

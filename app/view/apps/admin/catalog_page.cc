@@ -46,7 +46,8 @@ CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> re
   for (std::size_t i = 0; i < specs_.size(); ++i) {
     auto button = std::make_unique<Gtk::Button>();
     button->set_relief(Gtk::RELIEF_NONE);
-    button->set_image_from_icon_name(specs_[i].icon);
+    if (specs_[i].icon) button->set_image_from_icon_name(specs_[i].icon);
+    button->set_no_show_all(!specs_[i].icon);
     button->signal_clicked().connect([this, i] {
       if (specs_[i].run) specs_[i].run();
     });
@@ -75,6 +76,7 @@ void CatalogListPage::set_table(Gtk::Widget& table) {
 }
 
 void CatalogListPage::style_action(Gtk::Button& button, const CatalogListAction& action, bool enabled) {
+  if (!action.icon) return;
   button.set_tooltip_text(tr(TrKey(action.tooltip_key)));
   button.set_sensitive(enabled);
   set_widget_css(button, enabled ? std::string("color: ") + action.color + ";" : "opacity: 0.4;");

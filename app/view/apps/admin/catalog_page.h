@@ -16,6 +16,7 @@
 
 namespace app {
 
+// An action on the selection; one without an icon is not shown.
 struct CatalogListAction {
   const char* icon = nullptr;
   const char* tooltip_key = nullptr;

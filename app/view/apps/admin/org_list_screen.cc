@@ -24,7 +24,7 @@ OrgListScreen::OrgListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VE
       [&frame] { return std::make_unique<OrgListController>(frame.customizer.notifier()); });
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
-  page_ = std::make_unique<OrgListPage>(controller, frame.registry, &frame.customizer.notifier(), storage);
+  page_ = std::make_unique<OrgListPage>(controller, &frame.customizer.notifier(), storage);
   layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.floating = &page_->add_button()});
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
@@ -36,19 +36,26 @@ OrgListScreen::~OrgListScreen() {
   frame_.registry.remove<OrgListController>();
 }
 
-OrgListPage::OrgListPage(OrgListController& controller, ControllerRegistry& registry,
-                         AppearanceNotifier* appearance, LocalStorage* storage)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), registry_(registry) {
+OrgListPage::OrgListPage(OrgListController& controller, AppearanceNotifier* appearance, LocalStorage* storage,
+                         OrgListPageOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), options_(options) {
+  CatalogListAction refresh_selected;
+  if (options_.refresh_actions) {
+    refresh_selected = CatalogListAction{"view-refresh-symbolic", "refresh", "#43A047",
+                                         [this] { controller_.spawn(controller_.refresh_selected_orgs()); }};
+  }
   page_ = std::make_unique<CatalogListPage>(
-      "admin_orgs", [this] { controller_.spawn(controller_.load()); },
-      CatalogListAction{"view-refresh-symbolic", "refresh", "#43A047",
-                        [this] { controller_.spawn(controller_.refresh_selected_orgs()); }},
+      options_.title_key, [this] { controller_.spawn(controller_.load()); }, std::move(refresh_selected),
       CatalogListAction{"user-trash-symbolic", "admin_bulk_delete", "#E53935",
                         [this] { start_delete_selected(); }});
   OrgRowActions actions;
   actions.edit = [this](Org org) { start_edit(std::move(org)); };
   actions.remove = [this](Org org) { start_delete(std::move(org)); };
-  actions.refresh = [this](Org org) { controller_.spawn(discard(controller_.refresh_org(std::move(org)))); };
+  if (options_.refresh_actions) {
+    actions.refresh = [this](Org org) {
+      controller_.spawn(discard(controller_.refresh_org(std::move(org))));
+    };
+  }
   table_box_ =
       std::make_unique<AdminOrgsTableBox>(controller_, filter_, std::move(actions), appearance, storage);
   page_->set_table(*table_box_);
@@ -58,8 +65,8 @@ OrgListPage::OrgListPage(OrgListController& controller, ControllerRegistry& regi
   add_.show();
 
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
-    if (Controller::targets(ids, OrgListController::kToolbarRegion)) update_toolbar();
-    if (Controller::targets(ids, OrgListController::kTableRegion)) table_box_->rebuild();
+    if (Controller::targets(ids, controller_.setup().toolbar_region)) update_toolbar();
+    if (Controller::targets(ids, controller_.setup().table_region)) table_box_->rebuild();
   });
   update_toolbar();
   pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
@@ -87,7 +94,7 @@ Task<void> OrgListPage::create(OrgListPage* self) {
   OrgListController& c = self->controller_;
   OrgSearchDialogOptions options;
   options.title = UiText::key("admin_create_org_title");
-  options.allow_existing = false;
+  options.allow_existing = self->options_.pick_existing;
   options.on_search = [&c](std::string query) { return c.held(c.search_orgs_for_add(std::move(query))); };
   auto search = show_org_search_dialog(*self, std::move(options));
   std::optional<Org> picked = co_await std::move(search);
@@ -116,21 +123,22 @@ Task<void> OrgListPage::delete_selected_and_close(OrgListController* controller,
 void OrgListPage::start_delete(Org org) {
   const std::string inn = org.inn;
   scope_.spawn(show_reactive_delete_confirm_dialog<OrgListController>(
-      *this, registry_, OrgListController::kDialogsRegion,
+      *this, controller_, controller_.setup().dialogs_region,
       [inn](OrgListController& c) { return c.is_busy(inn); },
       [org](OrgListController& c, DialogCloser closer) {
         c.spawn(delete_and_close(&c, org, std::move(closer)));
       },
-      UiText::key("admin_delete_org_title"), UiText::key("admin_delete_org_warning")));
+      UiText::key("admin_delete_org_title"), UiText::key(options_.delete_warning_key)));
 }
 
 void OrgListPage::start_delete_selected() {
   if (controller_.selected_count() == 0 || controller_.any_busy()) return;
   const std::string message =
-      tr("admin_delete_org_warning") + "\n\n" +
+      tr(TrKey(options_.delete_warning_key)) + "\n\n" +
       tr("admin_delete_selected_count", {{"count", std::to_string(controller_.selected_count())}});
   scope_.spawn(show_reactive_delete_confirm_dialog<OrgListController>(
-      *this, registry_, OrgListController::kDialogsRegion, [](OrgListController& c) { return c.any_busy(); },
+      *this, controller_, controller_.setup().dialogs_region,
+      [](OrgListController& c) { return c.any_busy(); },
       [](OrgListController& c, DialogCloser closer) {
         c.spawn(delete_selected_and_close(&c, std::move(closer)));
       },

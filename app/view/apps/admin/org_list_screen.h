@@ -24,12 +24,22 @@ struct FrameContext;
 class Layout;
 class LocalStorage;
 
-// The page without the frame: it works on a registered controller (the
-// delete confirmations find it in `registry`).
+// What a list derived from the catalogue's controller shows differently.
+struct OrgListPageOptions {
+  const char* title_key = "admin_orgs";
+  // The register's refresh of a row and of the selection.
+  bool refresh_actions = true;
+  // Whether the create search lets organisations already in the service's
+  // catalogue be picked.
+  bool pick_existing = false;
+  const char* delete_warning_key = "admin_delete_org_warning";
+};
+
+// The page without the frame, on the screen's controller.
 class OrgListPage : public Gtk::Box {
  public:
-  OrgListPage(OrgListController& controller, ControllerRegistry& registry, AppearanceNotifier* appearance,
-              LocalStorage* storage);
+  OrgListPage(OrgListController& controller, AppearanceNotifier* appearance, LocalStorage* storage,
+              OrgListPageOptions options = {});
   ~OrgListPage() override;
 
   OrgListController& controller() noexcept { return controller_; }
@@ -49,7 +59,7 @@ class OrgListPage : public Gtk::Box {
   void update_toolbar();
 
   OrgListController& controller_;
-  ControllerRegistry& registry_;
+  OrgListPageOptions options_;
   Glib::RefPtr<Gtk::EntryBuffer> filter_ = Gtk::EntryBuffer::create();
   std::unique_ptr<CatalogListPage> page_;
   std::unique_ptr<AdminOrgsTableBox> table_box_;

@@ -7,6 +7,7 @@
 #include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/kit_css.h"
+#include "app/helpers/widgets/product/ws_copy_unit_dialog.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
 
@@ -25,7 +26,7 @@ UnitListScreen::UnitListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_
       [&frame] { return std::make_unique<UnitListController>(frame.customizer.notifier()); });
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
-  page_ = std::make_unique<UnitListPage>(controller, frame.registry, &frame.customizer.notifier(), storage);
+  page_ = std::make_unique<UnitListPage>(controller, &frame.customizer.notifier(), storage);
   layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.floating = &page_->floating()});
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
@@ -37,9 +38,9 @@ UnitListScreen::~UnitListScreen() {
   frame_.registry.remove<UnitListController>();
 }
 
-UnitListPage::UnitListPage(UnitListController& controller, ControllerRegistry& registry,
-                           AppearanceNotifier* appearance, LocalStorage* storage)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), registry_(registry) {
+UnitListPage::UnitListPage(UnitListController& controller, AppearanceNotifier* appearance,
+                           LocalStorage* storage, const char* table_id)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller) {
   page_ = std::make_unique<CatalogListPage>(
       "admin_units", [this] { controller_.spawn(controller_.load()); },
       CatalogListAction{"document-save-symbolic", "admin_unit_save_selected_to_file", "#FFA000",
@@ -50,12 +51,13 @@ UnitListPage::UnitListPage(UnitListController& controller, ControllerRegistry& r
   actions.edit = [this](Unit unit) { start_edit(std::move(unit)); };
   actions.save_to_file = [this](Unit unit) { start_save_to_file(std::move(unit)); };
   actions.remove = [this](Unit unit) { start_delete(std::move(unit)); };
-  table_box_ =
-      std::make_unique<AdminUnitsTableBox>(controller_, filter_, std::move(actions), appearance, storage);
+  table_box_ = std::make_unique<AdminUnitsTableBox>(controller_, filter_, std::move(actions), appearance,
+                                                    storage, Clock::system(), table_id);
   page_->set_table(*table_box_);
 
-  // The floating button opens a menu of two actions above it.
+  // The floating button opens a menu of its actions above it.
   catalog_fab_style(from_file_, "document-open-symbolic", 40, false);
+  catalog_fab_style(copy_, "edit-copy-symbolic", 40, false);
   catalog_fab_style(manual_, "document-edit-symbolic", 40, false);
   catalog_fab_style(menu_, "list-add-symbolic", 56, false);
   from_file_.signal_clicked().connect([this] {
@@ -65,6 +67,10 @@ UnitListPage::UnitListPage(UnitListController& controller, ControllerRegistry& r
   manual_.signal_clicked().connect([this] {
     set_menu_open(false);
     start_create();
+  });
+  copy_.signal_clicked().connect([this] {
+    set_menu_open(false);
+    start_copy_from_catalogue();
   });
   menu_.signal_clicked().connect([this] { set_menu_open(!menu_open_); });
   auto labelled = [](Gtk::Button& button, const char* key) {
@@ -78,6 +84,8 @@ UnitListPage::UnitListPage(UnitListController& controller, ControllerRegistry& r
     return row;
   };
   menu_box_.pack_start(*labelled(from_file_, "admin_unit_add_from_file"), Gtk::PACK_SHRINK);
+  if (controller_.copies_from_catalogue())
+    menu_box_.pack_start(*labelled(copy_, "admin_unit_copy"), Gtk::PACK_SHRINK);
   menu_box_.pack_start(*labelled(manual_, "admin_unit_add_manual"), Gtk::PACK_SHRINK);
   menu_revealer_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_UP);
   menu_revealer_.set_transition_duration(250);
@@ -92,8 +100,8 @@ UnitListPage::UnitListPage(UnitListController& controller, ControllerRegistry& r
   fab_.show_all();
 
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
-    if (Controller::targets(ids, UnitListController::kToolbarRegion)) update_toolbar();
-    if (Controller::targets(ids, UnitListController::kTableRegion)) table_box_->rebuild();
+    if (Controller::targets(ids, controller_.setup().toolbar_region)) update_toolbar();
+    if (Controller::targets(ids, controller_.setup().table_region)) table_box_->rebuild();
   });
   update_toolbar();
   pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
@@ -114,6 +122,7 @@ void UnitListPage::update_toolbar() {
   menu_.set_sensitive(!submitting);
   manual_.set_sensitive(!submitting);
   from_file_.set_sensitive(!submitting);
+  copy_.set_sensitive(!submitting);
   if (submitting) set_menu_open(false);
 }
 
@@ -167,7 +176,7 @@ void UnitListPage::start_delete(Unit unit) {
   const std::int32_t id = unit.id;
   const std::string message = unit.name + "\n\n" + tr("admin_delete_unit_warning");
   scope_.spawn(show_reactive_delete_confirm_dialog<UnitListController>(
-      *this, registry_, UnitListController::kDialogsRegion,
+      *this, controller_, controller_.setup().dialogs_region,
       [id](UnitListController& c) { return c.is_busy(id); },
       [unit](UnitListController& c, DialogCloser closer) {
         c.spawn(delete_and_close(&c, unit, std::move(closer)));
@@ -181,7 +190,7 @@ void UnitListPage::start_delete_selected() {
       tr("admin_delete_unit_warning") + "\n\n" +
       tr("admin_delete_selected_count", {{"count", std::to_string(controller_.selected_count())}});
   scope_.spawn(show_reactive_delete_confirm_dialog<UnitListController>(
-      *this, registry_, UnitListController::kDialogsRegion,
+      *this, controller_, controller_.setup().dialogs_region,
       [](UnitListController& c) { return c.any_busy(); },
       [](UnitListController& c, DialogCloser closer) {
         c.spawn(delete_selected_and_close(&c, std::move(closer)));
@@ -230,10 +239,28 @@ Task<void> UnitListPage::save_selected(UnitListPage* self) {
     (void)written;
     c.clear_selection();
     c.request_row_sync();
-    c.update({UnitListController::kTableRegion});
+    c.update({c.setup().table_region});
   } catch (...) {
     catalog_notices().error(std::current_exception(), "root.units_list.failed");
   }
+}
+
+void UnitListPage::start_copy_from_catalogue() {
+  if (!controller_.copies_from_catalogue() || controller_.is_create_submitting()) return;
+  WsCopyUnitOptions options;
+  options.title = UiText::key("admin_unit_copy");
+  UnitListController& c = controller_;
+  options.list_units = [&c](int page, int limit, std::optional<std::string> search) {
+    return c.list_catalogue_units(page, limit, std::move(search));
+  };
+  // No link to the catalogue unit is kept: the copy is an ordinary create.
+  options.on_selected = [this](DialogCloser picker, Unit unit) {
+    picker.close();
+    UnitFormValues values = UnitFormValues::from_unit(unit);
+    values.name = tr("admin_unit_copy_prefix") + " " + unit.name;
+    start_create(std::move(values));
+  };
+  scope_.spawn(show_ws_copy_unit_dialog(*this, std::move(options)));
 }
 
 void UnitListPage::start_import() {

@@ -2,7 +2,9 @@
 // with its reload button and selection toolbar (save the selection to one
 // JSON file, delete it), the units table with its row actions (edit, save
 // to a file, delete), and a floating button whose menu creates a unit by
-// hand or imports a JSON file of units.
+// hand or imports a JSON file of units. The same page serves the lists
+// derived from the catalogue's controller (a workspace's units); when that
+// controller copies from the catalogue, the menu also offers copying.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -25,12 +27,12 @@ struct FrameContext;
 class Layout;
 class LocalStorage;
 
-// The page without the frame: it works on a registered controller (the
-// delete confirmations find it in `registry`).
+// The page without the frame, on the screen's controller.
 class UnitListPage : public Gtk::Box {
  public:
-  UnitListPage(UnitListController& controller, ControllerRegistry& registry, AppearanceNotifier* appearance,
-               LocalStorage* storage);
+  // `table_id`: where the table keeps its column widths.
+  UnitListPage(UnitListController& controller, AppearanceNotifier* appearance, LocalStorage* storage,
+               const char* table_id = AdminUnitsTableBox::kTableId);
   ~UnitListPage() override;
 
   UnitListController& controller() noexcept { return controller_; }
@@ -41,6 +43,7 @@ class UnitListPage : public Gtk::Box {
   Gtk::Button& menu_button() noexcept { return menu_; }
   Gtk::Button& manual_button() noexcept { return manual_; }
   Gtk::Button& file_button() noexcept { return from_file_; }
+  Gtk::Button& copy_button() noexcept { return copy_; }
   bool menu_open() const noexcept { return menu_open_; }
 
   void start_create(UnitFormValues initial = {});
@@ -50,6 +53,8 @@ class UnitListPage : public Gtk::Box {
   void start_save_to_file(Unit unit);
   void start_save_selected();
   void start_import();
+  // The catalogue's picker, then the create dialog filled from the pick.
+  void start_copy_from_catalogue();
 
  private:
   static Task<void> save_units(UnitListPage* self, std::vector<Unit> units, bool single);
@@ -61,7 +66,6 @@ class UnitListPage : public Gtk::Box {
   void set_menu_open(bool open);
 
   UnitListController& controller_;
-  ControllerRegistry& registry_;
   Glib::RefPtr<Gtk::EntryBuffer> filter_ = Gtk::EntryBuffer::create();
   std::unique_ptr<CatalogListPage> page_;
   std::unique_ptr<AdminUnitsTableBox> table_box_;
@@ -69,6 +73,7 @@ class UnitListPage : public Gtk::Box {
   Gtk::Revealer menu_revealer_;
   Gtk::Box menu_box_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Button from_file_;
+  Gtk::Button copy_;
   Gtk::Button manual_;
   Gtk::Button menu_;
   bool menu_open_ = false;

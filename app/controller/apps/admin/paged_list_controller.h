@@ -1,0 +1,192 @@
+// PagedListController: what every list on the server-paged table frame
+// keeps (docs/admin-tables.md): the rows paged from the server with the
+// current search, the counters of the last answer, the loading mark and the
+// two one-shot requests the table box consumes. The catalogue lists add
+// selection and deletion on top (PagedCatalogController); read-only lists
+// such as the workspace members use it as it is.
+//
+// A list derives from it and says how to read one page; its regions and
+// messages come with the construction. No GTK.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/controller/apps/admin/catalog_notices.h"
+#include "app/controller/my_controller.h"
+#include "app/core/async/held_task.h"
+#include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/domain/entities/page.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+
+namespace app {
+
+// The regions and the texts of one list.
+struct CatalogSetup {
+  std::string table_region;
+  std::string toolbar_region;
+  std::string dialogs_region;     // empty when the list opens no dialog of its own
+  std::string list_failed_key;    // fallback of a failed listing
+  std::string delete_failed_key;  // fallback of a failed delete
+  std::string deleted_text_key;   // the info after a delete
+};
+
+// One answer of the server's listing.
+template <typename Item>
+struct CatalogPage {
+  std::vector<Item> items;
+  std::int64_t page = 1;
+  std::int64_t total = 0;
+  std::int64_t total_pages = 1;
+};
+
+template <typename Item>
+class PagedListController : public MyController {
+ public:
+  // What a scroll fetch added, and whether the last page has been reached.
+  struct ScrollPage {
+    std::vector<Item> items;
+    bool is_last = true;
+  };
+
+  PagedListController(AppearanceNotifier& appearance, CatalogSetup setup, CatalogNotices notices)
+      : MyController(appearance), setup_(std::move(setup)), notices_(std::move(notices)) {}
+
+  void on_close() override {
+    scope_.cancel_all();
+    MyController::on_close();
+  }
+  void on_theme_changed() override { update_table_and_toolbar(); }
+
+  const CatalogSetup& setup() const noexcept { return setup_; }
+
+  // --- state -------------------------------------------------------------
+  // The rows loaded so far, in server order; every change is a new list.
+  const std::vector<Item>& rows() const noexcept { return rows_; }
+  bool loading() const noexcept { return loading_; }
+  std::int64_t page() const noexcept { return page_; }
+  std::int64_t total() const noexcept { return total_; }
+  std::int64_t total_pages() const noexcept { return total_pages_; }
+  bool more_pages() const noexcept { return page_ < total_pages_; }
+  const std::string& search_text() const noexcept { return search_; }
+
+  bool row_sync_requested() const noexcept { return row_sync_; }
+  bool grid_reset_requested() const noexcept { return grid_reset_; }
+  bool take_row_sync_request() { return std::exchange(row_sync_, false); }
+  bool take_grid_reset_request() { return std::exchange(grid_reset_, false); }
+  void request_row_sync() { row_sync_ = true; }
+
+  // Runs a view action in the controller's scope.
+  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
+
+  // Runs `work` in the controller's own scope and lets the caller await its
+  // result: a dialog closed while it waits does not cut the operation short,
+  // so its busy marks are always undone.
+  template <typename T>
+  Task<T> held(Task<T> work) {
+    return held_in(scope_, std::move(work));
+  }
+
+  // --- paging ------------------------------------------------------------
+  // The header's reload: page 1 with the current search; the selection stays.
+  Task<void> load() {
+    loading_ = true;
+    clear_rows();
+    update({setup_.table_region, setup_.dialogs_region});
+    try {
+      auto list = list_page(1, search_or_none());
+      CatalogPage<Item> answer = co_await std::move(list);
+      take_counters(answer);
+      rows_ = std::move(answer.items);
+    } catch (...) {
+      notices_.error(std::current_exception(), setup_.list_failed_key);
+      clear_rows();
+    }
+    loading_ = false;
+    row_sync_ = true;
+    update_table_and_toolbar();
+  }
+
+  // The grid's page fetch; failures reach the table box.
+  Task<ScrollPage> fetch_page_for_scroll(bool reset) {
+    if (reset) {
+      clear_rows();
+      co_await on_start_over();
+    }
+    const std::int64_t before = page_;
+    auto list = list_page(static_cast<int>(before + 1), search_or_none());
+    CatalogPage<Item> answer = co_await std::move(list);
+    take_counters(answer);
+    std::vector<Item> merged = before == 0 ? std::vector<Item>{} : rows_;
+    std::vector<Item> added = not_loaded(merged, std::move(answer.items));
+    merged.insert(merged.end(), added.begin(), added.end());
+    rows_ = std::move(merged);
+    update({setup_.toolbar_region});
+    co_return ScrollPage{std::move(added), page_ >= total_pages_};
+  }
+
+  // The filter's new text: counters and rows start over.
+  virtual void reset_search_state(std::string text) {
+    search_ = std::move(text);
+    clear_rows();
+  }
+
+ protected:
+  virtual Task<CatalogPage<Item>> list_page(int page, std::optional<std::string> search) = 0;
+  // Before the grid's first page of a pass (nothing by default).
+  virtual Task<void> on_start_over() { co_return; }
+  // What of a scroll page is new to the loaded rows (a list keyed by more
+  // than its position drops the rows repeated by a list that shifted).
+  virtual std::vector<Item> not_loaded(const std::vector<Item>& /*loaded*/, std::vector<Item> page) const {
+    return page;
+  }
+
+  const CatalogNotices& notices() const noexcept { return notices_; }
+  void request_grid_reset() { grid_reset_ = true; }
+  void set_rows(std::vector<Item> rows) {
+    rows_ = std::move(rows);
+    row_sync_ = true;
+  }
+  void set_total(std::int64_t total) { total_ = std::max<std::int64_t>(0, total); }
+  // Rows and counters start over (no rebuild).
+  void clear_rows() {
+    page_ = 0;
+    total_ = 0;
+    total_pages_ = 0;
+    rows_ = {};
+  }
+  std::optional<std::string> search_or_none() const {
+    return search_.empty() ? std::nullopt : std::optional<std::string>(search_);
+  }
+  void update_table() { update({setup_.table_region, setup_.dialogs_region}); }
+  void update_table_and_toolbar() {
+    update({setup_.table_region, setup_.toolbar_region, setup_.dialogs_region});
+  }
+
+ private:
+  void take_counters(const CatalogPage<Item>& answer) {
+    page_ = answer.page;
+    total_ = answer.total;
+    total_pages_ = answer.total_pages;
+  }
+
+  CatalogSetup setup_;
+  CatalogNotices notices_;
+  std::vector<Item> rows_;
+  bool loading_ = false;
+  std::int64_t page_ = 0;
+  std::int64_t total_ = 0;
+  std::int64_t total_pages_ = 0;
+  std::string search_;
+  bool row_sync_ = false;
+  bool grid_reset_ = false;
+  UiScope scope_;  // last: dies first
+};
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#include "app/view/apps/workspace/reference/ws_members_table_box.h"
+
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/admin/catalog_table_boxes.h"
+#include "app/helpers/widgets/admin/catalog_table_hooks.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
+
+namespace app {
+namespace {
+
+constexpr TableColor kOnline = TableColor::hex(0x2E7D32);
+constexpr TableColor kOffline = TableColor::hex(0xDC3545);
+
+std::vector<TableColumn> member_columns() {
+  TableColumn status = table_text_column("status", "status", 120, 80);
+  status.renderer = TextCell{[](const TableCellContext& cell) -> std::optional<TableCellText> {
+    const bool online = cell.row.text("status") == "online";
+    return TableCellText{online ? tr("ws_status_online") : tr("ws_status_offline"),
+                         online ? kOnline : kOffline, 600};
+  }};
+  return {table_text_column("name", "name", 200, 140), table_text_column("email", "email_address", 250, 160),
+          table_text_column("role", "ws_role", 160, 100), std::move(status)};
+}
+
+TableRow member_row(const WsMembersController&, const WorkspaceMember& member) {
+  return ws_member_row(member);
+}
+
+}  // namespace
+
+TableRow ws_member_row(const WorkspaceMember& member) {
+  static const auto fields = TableFields::make({"name", "email", "role", "status"});
+  TableRow row(fields,
+               std::vector<std::optional<std::string>>{member.name, member.email, ws_role_label(member.acl),
+                                                       member.online ? "online" : "offline"});
+  row.key = member.user_id;
+  return row;
+}
+
+WsMembersTableBox::WsMembersTableBox(WsMembersController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                     std::function<void(WorkspaceMember)> on_open,
+                                     AppearanceNotifier* appearance, LocalStorage* storage, Clock& clock)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(on_open)), appearance, storage,
+                          clock) {}
+
+ServerPagedTableSetup WsMembersTableBox::setup(WsMembersController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                               std::function<void(WorkspaceMember)> on_open) {
+  ServerPagedTableSetup s;
+  s.table_id = kTableId;
+  s.filter_buffer = std::move(filter);
+  s.columns = &member_columns;
+  s.hooks = catalog_hooks<WsMembersController, WorkspaceMember>(c, &member_row, "root.users_list.failed");
+  s.on_row_activated = [&c, on_open = std::move(on_open)](const TableRow& row) {
+    if (!row.key || row.key->empty() || !on_open) return;
+    if (const WorkspaceMember* member = c.find(*row.key)) on_open(*member);
+  };
+  return s;
+}
+
+}  // namespace app

@@ -1,0 +1,182 @@
+// The tariff plans screen inside the running application, its list and
+// policy over the stand-in gRPC server and its dated terms over the HTTPS
+// side channel: a plan is created (a member limit that cannot be read is
+// refused on its field first), a plan gets a new change, and the plan card
+// makes another plan the default. Pictures go to the test's build directory.
+#include <gtest/gtest.h>
+#include <gtkmm/checkbutton.h>
+
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/view/apps/admin/tariff_list_screen.h"
+#include "quenlo/billing.pb.h"
+#include "quenlo/common.pb.h"
+#include "tests/ui/app_road_fixture.h"
+#include "tests/ui/widgets/table_cell_click.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+quenlo::BillingPlan plan(const std::string& id, const std::string& name, const std::string& price) {
+  quenlo::BillingPlan p;
+  p.set_id(id);
+  p.set_name(name);
+  p.set_price(price);
+  p.set_period_days(30);
+  p.set_is_active(true);
+  p.set_purchasable(true);
+  p.set_expandable(true);
+  return p;
+}
+
+class TariffsInApp : public test::AppRoadTest {
+ protected:
+  TariffsInApp() : AppRoadTest(std::int64_t{1} << 1) {}  // the role "root"
+
+  void list(std::vector<quenlo::BillingPlan> plans) {
+    quenlo::ListPlansResponse reply;
+    for (auto& p : plans) *reply.add_plans() = p;
+    reply.set_total(static_cast<std::int64_t>(plans.size()));
+    reply.set_page(1);
+    reply.set_limit(20);
+    reply.set_total_pages(1);
+    server.reply("/quenlo.BillingService/ListPlans", reply);
+  }
+  void policy(const std::string& default_id) {
+    quenlo::BillingPolicyResponse reply;
+    reply.mutable_policy()->set_default_plan_id(default_id);
+    server.reply("/quenlo.BillingService/GetBillingPolicy", reply);
+    server.reply("/quenlo.BillingService/SaveBillingPolicy", reply);
+  }
+  std::vector<app::QuenloTextField*> fields() {
+    if (layer().empty()) return {};
+    return test::find_all<app::QuenloTextField>(*layer().card(layer().top()));
+  }
+  void press(const std::string& key) {
+    const std::string caption = app::tr(app::TrKey(key));
+    app::FormButtonBase* found = nullptr;
+    ASSERT_TRUE(test::run_until([&] {
+      if (layer().empty()) return false;
+      for (auto* b : test::find_all<app::FormButtonBase>(*layer().card(layer().top()))) {
+        if (b->label() && b->label()->get_text() == caption && test::clickable(*b)) found = b;
+      }
+      return found != nullptr;
+    })) << key;
+    test::click_button(*found);
+  }
+  std::size_t column(app::GenericTable& table, const std::string& field) {
+    const auto& columns = table.model().columns();
+    return static_cast<std::size_t>(
+        std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.field == field; }) -
+        columns.begin());
+  }
+  const test::CapturedHttpRequest* last_https(const std::string& method, const std::string& path) const {
+    for (auto it = https.requests().rbegin(); it != https.requests().rend(); ++it) {
+      if (it->method == method && it->path == path) return &*it;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
+  list({plan("p1", "Basic", "490.00"), plan("p2", "Pro", "990.00")});
+  policy("p1");
+  auto* screen = sign_in_and_open<app::AdminTariffListScreen>("/app/admin/tariffs");
+  ASSERT_NE(screen, nullptr);
+  app::GenericTable& table = screen->page().table_box().table();
+  ASSERT_TRUE(test::run_until([&] {
+    return table.model().grid().row_count() == 2u && screen->page().controller().policy().has_value();
+  }));
+
+  // A new plan; an unreadable member limit stays on its field.
+  test::click_button(screen->page().create_button());
+  ASSERT_TRUE(test::run_until([&] { return fields().size() == 5u; }));
+  fields()[0]->entry().set_text("Team");
+  fields()[2]->entry().set_text("1990.50");
+  fields()[3]->entry().set_text("30");
+  fields()[4]->entry().set_text("99999999999999999999");
+  press("save");
+  ASSERT_TRUE(test::run_until([&] { return fields()[4]->error().has_value(); }));
+  EXPECT_EQ(last_https("POST", "/api/v1/billing/plans/create"), nullptr);
+  fields()[4]->entry().set_text("10");
+  https.reply_json("POST", "/api/v1/billing/plans/create", 200, {{"message", "created"}});
+  list({plan("p1", "Basic", "490.00"), plan("p2", "Pro", "990.00"), plan("p3", "Team", "1990.50")});
+  press("save");
+  ASSERT_TRUE(test::run_until([&] { return layer().empty() && table.model().grid().row_count() == 3u; }));
+  const json created = json::parse(last_https("POST", "/api/v1/billing/plans/create")->body);
+  EXPECT_EQ(created["price"], "1990.50");
+  EXPECT_EQ(created["max_members"], 10);
+  EXPECT_EQ(created["period_days"], 30);
+  EXPECT_TRUE(created.contains("effective_at"));
+
+  // A new change of "Pro": its latest change is in effect, so one is added.
+  const json revisions = {{"items",
+                           {{{"id", "r1"},
+                             {"price", "990.00"},
+                             {"period_days", 30},
+                             {"effective_at", "2026-01-01T00:00:00Z"},
+                             {"created_at", "2026-01-01T00:00:00Z"}}}}};
+  https.reply_json("GET", "/api/v1/billing/plans/p2/revisions", 200, revisions);
+  const std::size_t actions = column(table, "action");
+  ASSERT_TRUE(test::run_until(
+      [&] { return table.get_mapped() && test::cell_area(table, 1, actions).get_width() > 0; }));
+  painted_twice();
+  ASSERT_TRUE(test::click_cell_button(table, 1, actions, app::tr("admin_tariff_create_change")));
+  ASSERT_TRUE(test::run_until([&] { return fields().size() == 3u; }));
+  EXPECT_EQ(fields()[0]->text(), "990.00");
+  fields()[0]->entry().set_text("1290.00");
+  https.reply_json("PUT", "/api/v1/billing/plans/update/p2", 200, {{"message", "updated"}});
+  quenlo::PlanResponse changed;
+  *changed.mutable_plan() = plan("p2", "Pro", "1290.00");
+  server.reply("/quenlo.BillingService/GetPlan", changed);
+  press("save");
+  ASSERT_TRUE(test::run_until([&] {
+    return layer().empty() && last_https("PUT", "/api/v1/billing/plans/update/p2") &&
+           table.model().grid().row(1).text("price") == "1290.00";
+  }));
+  const json terms = json::parse(last_https("PUT", "/api/v1/billing/plans/update/p2")->body);
+  EXPECT_EQ(terms["price"], "1290.00");
+  EXPECT_EQ(terms["name"], "Pro");
+
+  // The card of "Pro" makes it the default plan.
+  const json two = {{"items",
+                     {{{"id", "r1"},
+                       {"price", "990.00"},
+                       {"effective_at", "2026-01-01T00:00:00Z"},
+                       {"created_at", "2026-01-01T00:00:00Z"}},
+                      {{"id", "r2"},
+                       {"price", "1290.00"},
+                       {"period_days", 30},
+                       {"effective_at", "2099-01-01T00:00:00Z"},
+                       {"created_at", "2026-02-01T00:00:00Z"}}}}};
+  https.reply_json("GET", "/api/v1/billing/plans/p2/revisions", 200, two);
+  painted_twice();
+  test::click_table_cell(table, 1, column(table, "name"));
+  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); })) << "the card opens on a row click";
+  Gtk::CheckButton* as_default = nullptr;
+  const std::string default_caption = app::tr("admin_tariff_role_default");
+  ASSERT_TRUE(test::run_until([&] {
+    if (layer().empty()) return false;
+    for (auto* box : test::find_all<Gtk::CheckButton>(*layer().card(layer().top()))) {
+      if (box->get_label() == default_caption && box->get_visible()) as_default = box;
+    }
+    return as_default &&
+           test::shows_text(*layer().card(layer().top()), app::tr("admin_tariff_revision_scheduled"));
+  }));
+  as_default->set_active(true);
+  policy("p2");
+  painted_twice();
+  test::save_png(window, "tariff_card_light_en");
+  press("save");
+  ASSERT_TRUE(
+      test::run_until([&] { return layer().empty() && screen->page().controller().is_default_plan("p2"); }));
+  EXPECT_EQ(last_request<quenlo::SaveBillingPolicyRequest>("/quenlo.BillingService/SaveBillingPolicy")
+                .default_plan_id(),
+            "p2");
+  painted_twice();
+  test::save_png(window, "tariff_list_light_en");
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The tariff plans list over scripted operations: plan and change requests
+// as a table, a batch with per-item errors, the policy roles, and the terms
+// the dialogs accept (exact prices, member limits that cannot be read,
+// Moscow time).
+#include <gtest/gtest.h>
+
+#include "app/controller/apps/admin/tariff_list_controller.h"
+#include "app/controller/apps/admin/tariff_terms.h"
+#include "tests/support/main_loop.h"
+#include "tests/unit/admin/scripted_calls.h"
+
+namespace app {
+namespace {
+
+using test_calls::give;
+using test_calls::Recorder;
+using test_calls::refuse;
+
+BillingPlan plan(std::string id, bool active = true, bool purchasable = true) {
+  BillingPlan p;
+  p.id = id;
+  p.name = "Plan " + id;
+  p.price = "990.00";
+  p.is_active = active;
+  p.purchasable = purchasable;
+  return p;
+}
+
+std::string terms_text(std::optional<std::int64_t> period, std::optional<std::int64_t> members) {
+  return (period ? std::to_string(*period) : "-") + "/" + (members ? std::to_string(*members) : "-");
+}
+
+// Plans 1..4 (4 inactive), policy: default 1, beta 2 (not on sale).
+// Calls whose id is "bad" fail.
+TariffOperations scripted(Recorder& r) {
+  TariffOperations o;
+  o.list = [&r](std::int64_t size, std::int64_t page, std::optional<std::string> search) {
+    r.calls.push_back("list " + std::to_string(size) + " " + search.value_or("-"));
+    PaginatedBillingPlans out;
+    out.page = page;
+    out.total = 4;
+    out.total_pages = 1;
+    out.items = {plan("1"), plan("2", true, false), plan("3"), plan("4", false)};
+    return give(out);
+  };
+  o.get = [&r](std::string id) {
+    r.calls.push_back("get " + id);
+    BillingPlan p = plan(id);
+    p.price = "1490.00";
+    return give(p);
+  };
+  o.create = [&r](PlanDraft d) {
+    r.calls.push_back("create " + d.name + " " + d.price + " " + terms_text(d.period_days, d.max_members));
+    return d.name == "bad" ? refuse<std::string>() : give(std::string("ok"));
+  };
+  o.update = [&r](std::string id, PlanTerms t) {
+    r.calls.push_back("update " + id + " " + t.price + " " + terms_text(t.period_days, t.max_members));
+    return id == "bad" ? refuse<std::string>() : give(std::string("ok"));
+  };
+  o.update_revision = [&r](PlanRevisionChange c) {
+    r.calls.push_back("revision " + c.plan_id + ":" + c.revision_id + " " + c.price);
+    return c.plan_id == "bad" ? refuse<std::string>() : give(std::string("ok"));
+  };
+  o.delete_revision = [&r](std::string id, std::string revision) {
+    r.calls.push_back("drop " + id + ":" + revision);
+    return id == "bad" ? refuse<std::string>() : give(std::string("ok"));
+  };
+  o.activate = [&r](std::string id) {
+    r.calls.push_back("activate " + id);
+    return give(std::string("ok"));
+  };
+  o.deactivate = [&r](std::string id) {
+    r.calls.push_back("deactivate " + id);
+    return give(std::string("ok"));
+  };
+  o.activate_batch = [&r](std::vector<std::string> ids) {
+    r.calls.push_back("activate " + std::to_string(ids.size()));
+    return give(BatchResult{static_cast<std::int64_t>(ids.size()) - 1, {"plan 3 is archived", "second"}});
+  };
+  o.remove_batch = [&r](std::vector<std::string> ids) {
+    r.calls.push_back("delete " + std::to_string(ids.size()));
+    return refuse<BatchResult>();
+  };
+  o.get_policy = [&r] {
+    r.calls.push_back("policy");
+    return give(BillingPolicy{"1", true, std::string("2"), 14});
+  };
+  o.save_policy = [&r](BillingPolicy p) {
+    r.calls.push_back("save default " + p.default_plan_id + " beta " + (p.beta_enabled ? "on " : "off ") +
+                      p.beta_plan_id.value_or("-") + " " +
+                      (p.beta_period_days ? std::to_string(*p.beta_period_days) : "-"));
+    return give(p);
+  };
+  o.set_purchasable = [&r](std::string id, bool on) {
+    r.calls.push_back("sale " + id + (on ? " on" : " off"));
+    return give(std::string("ok"));
+  };
+  return o;
+}
+
+class TariffList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::run_task(controller.fetch_page_for_scroll(true));
+    test::run_task(controller.load_policy());
+    recorder.calls.clear();
+  }
+  Recorder recorder;
+  AppearanceNotifier appearance;
+  TariffListController controller{appearance, scripted(recorder), recorder.bind()};
+};
+
+TEST_F(TariffList, PlanAndChangeRequests) {
+  struct Case {
+    const char* name;
+    std::function<Task<bool>(TariffListController&)> run;
+    bool ok;
+    std::vector<std::string> calls;
+    std::vector<std::string> fallbacks;
+  };
+  const DateTime at = DateTime::in_utc(1'772'400'600'000'000);
+  const std::vector<Case> cases{
+      {"create",
+       [](TariffListController& c) {
+         return c.create(PlanDraft{"Pro", "", "990.00", 30, 0, {}});
+       },
+       true,
+       {"create Pro 990.00 30/0"},
+       {}},
+      {"create refused",
+       [](TariffListController& c) {
+         return c.create(PlanDraft{"bad", "", "1", {}, {}, {}});
+       },
+       false,
+       {"create bad 1 -/-"},
+       {"root.tariff.create_failed"}},
+      {"new change reads the row again",
+       [at](TariffListController& c) {
+         return c.update_plan("3", PlanTerms{"Plan 3", "", "1490.00", 30, 5, at});
+       },
+       true,
+       {"update 3 1490.00 30/5", "get 3"},
+       {}},
+      {"change refused",
+       [at](TariffListController& c) {
+         return c.update_plan("bad", PlanTerms{"x", "", "1", {}, {}, at});
+       },
+       false,
+       {"update bad 1 -/-"},
+       {"root.tariff.update_failed"}},
+      {"scheduled change edited",
+       [at](TariffListController& c) {
+         return c.update_revision(PlanRevisionChange{"3", "r2", "1590.00", {}, {}, at});
+       },
+       true,
+       {"revision 3:r2 1590.00", "get 3"},
+       {}},
+      {"change deleted",
+       [](TariffListController& c) { return c.delete_revision("3", "r2"); },
+       true,
+       {"drop 3:r2", "get 3"},
+       {}},
+      {"change deletion refused",
+       [](TariffListController& c) { return c.delete_revision("bad", "r1"); },
+       false,
+       {"drop bad:r1"},
+       {"root.tariff.delete_failed"}},
+  };
+  for (const auto& c : cases) {
+    recorder.calls.clear();
+    recorder.fallbacks.clear();
+    EXPECT_EQ(test::run_task(c.run(controller)), c.ok) << c.name;
+    EXPECT_EQ(recorder.calls, c.calls) << c.name;
+    EXPECT_EQ(recorder.fallbacks, c.fallbacks) << c.name;
+    EXPECT_FALSE(controller.any_busy()) << c.name;
+  }
+  EXPECT_EQ(controller.find("3")->price, "1490.00") << "the changed row is read again in place";
+}
+
+TEST_F(TariffList, ABatchWithErrorsShowsTheFirstAndAnswersFalse) {
+  controller.set_selected("3", true);
+  controller.set_selected("4", true);
+  EXPECT_FALSE(test::run_task(controller.activate_batch({"3", "4"})));
+  EXPECT_EQ(recorder.error_texts, (std::vector<std::string>{"plan 3 is archived"}));
+  EXPECT_EQ(controller.selected_count(), 0u);
+  EXPECT_TRUE(controller.take_grid_reset_request());
+  EXPECT_FALSE(controller.any_busy());
+
+  controller.set_selected("4", true);
+  EXPECT_FALSE(test::run_task(controller.remove_batch({"4"})));
+  EXPECT_EQ(controller.selected_keys(), (std::vector<std::string>{"4"}))
+      << "a refused batch keeps the selection";
+  EXPECT_EQ(recorder.fallbacks, (std::vector<std::string>{"root.tariff.delete_batch_failed"}));
+}
+
+TEST_F(TariffList, RolesAndDisplayNames) {
+  EXPECT_TRUE(controller.is_default_plan("1"));
+  EXPECT_TRUE(controller.is_beta_plan("2"));
+  EXPECT_FALSE(controller.can_deactivate_plan("2"));
+  EXPECT_TRUE(controller.can_deactivate_plan("3"));
+  EXPECT_EQ(controller.active_plans().size(), 3u);
+  EXPECT_NE(controller.plan_display_name(*controller.find("2")), "Plan 2") << "not on sale: granted only";
+  EXPECT_EQ(controller.plan_display_name(*controller.find("3")), "Plan 3");
+}
+
+TEST_F(TariffList, MakingTheBetaPlanTheDefaultSwitchesBetaOffAndPutsItOnSale) {
+  EXPECT_TRUE(test::run_task(controller.set_default_plan("2")));
+  EXPECT_EQ(recorder.calls[0], "save default 2 beta off - -");
+  EXPECT_EQ(recorder.calls[1], "sale 2 on");
+  EXPECT_TRUE(controller.find("2")->purchasable);
+}
+
+TEST_F(TariffList, PlanCards) {
+  struct Case {
+    const char* name;
+    std::string id;
+    PlanCard card;
+    std::vector<std::string> calls;  // before the policy is read again
+  };
+  const std::vector<Case> cases{
+      {"beta ticked on the default moves the default",
+       "1",
+       PlanCard{true, false, true, true, 7},
+       {"save default 2 beta on 1 7", "sale 1 off", "sale 2 on"}},
+      {"beta unticked on the beta plan",
+       "2",
+       PlanCard{true, false, false, false, {}},
+       {"save default 1 beta off - -", "sale 2 on"}},
+      {"default unticked on the default keeps it",
+       "1",
+       PlanCard{true, false, false, false, {}},
+       {"save default 1 beta on 2 14", "sale 2 off"}},
+      {"deactivating the default is skipped",
+       "1",
+       PlanCard{false, true, false, false, {}},
+       {"save default 1 beta on 2 14", "sale 2 off"}},
+      {"an ordinary plan deactivated",
+       "3",
+       PlanCard{false, false, false, false, {}},
+       {"save default 1 beta on 2 14", "sale 2 off"}},
+  };
+  for (const auto& c : cases) {
+    test::run_task(controller.load_policy());
+    recorder.calls.clear();
+    EXPECT_TRUE(test::run_task(controller.save_plan_card(c.id, c.card))) << c.name;
+    std::vector<std::string> before_reload(recorder.calls.begin(),
+                                           std::find(recorder.calls.begin(), recorder.calls.end(), "policy"));
+    EXPECT_EQ(before_reload, c.calls) << c.name;
+  }
+  EXPECT_EQ(recorder.calls.back(), "get 3");
+  EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), "deactivate 3"), recorder.calls.end());
+}
+
+TEST(TariffTerms, WhatTheDialogsAccept) {
+  struct Case {
+    TariffTermsText text;
+    bool name_required;
+    std::string refused_field;  // empty: accepted
+    std::string price;
+    std::string terms;
+  };
+  const std::vector<Case> cases{
+      {{"Pro", "", " 990.10 ", "30", "5"}, true, "", "990.10", "30/5"},
+      {{"Pro", "", "0.1", "0", "0"}, true, "", "0.1", "-/0"},
+      {{"", "", "1", "", ""}, true, "name", "", ""},
+      {{"", "", "1", "", ""}, false, "", "1", "-/-"},
+      {{"Pro", "", "", "", ""}, true, "price", "", ""},
+      {{"Pro", "", "abc", "", ""}, true, "price", "", ""},
+      {{"Pro", "", "-5", "", ""}, true, "price", "", ""},
+      {{"Pro", "", "1", "99999999999999999999", ""}, true, "period", "", ""},
+      // A limit that cannot be read is not sent as unlimited.
+      {{"Pro", "", "1", "", "99999999999999999999"}, true, "max_members", "", ""},
+  };
+  for (const auto& c : cases) {
+    const TariffTermsCheck check = check_tariff_terms(c.text, c.name_required);
+    EXPECT_EQ(check.field, c.refused_field) << c.text.price << " " << c.text.max_members;
+    EXPECT_EQ(check.terms.has_value(), c.refused_field.empty());
+    if (check.terms) {
+      EXPECT_EQ(check.terms->price, c.price);
+      EXPECT_EQ(terms_text(check.terms->period_days, check.terms->max_members), c.terms);
+    }
+  }
+}
+
+TEST(TariffTerms, MoscowTimeIsUtcPlusThreeHours) {
+  // 21:30:45 UTC on 31 December 2025.
+  const DateTime at = DateTime::in_utc(1'767'216'645'000'000);
+  EXPECT_EQ(moscow_text(at), "01.01.2026 00:30");
+  EXPECT_EQ(moscow_text(whole_minute(at)), "01.01.2026 00:30");
+  EXPECT_EQ(whole_minute(at).micros % 60'000'000, 0);
+  EXPECT_EQ(from_moscow(MoscowTime{2026, 1, 1, 0, 30}).micros, whole_minute(at).micros);
+}
+
+}  // namespace
+}  // namespace app
