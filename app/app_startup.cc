@@ -24,6 +24,7 @@
 #include "app/helpers/theme/frame_assets.h"
 #include "app/helpers/theme/theme_customizer.h"
 #include "app/helpers/theme/theme_style.h"
+#include "app/helpers/widgets/kit_css.h"
 #include "app/my_app.h"
 #include "app/plugin_bridges.h"
 #include "app/startup_hooks.h"
@@ -42,12 +43,21 @@ constexpr const char* kLog = "Startup";
 // The application of the process: one at a time, from start() until
 // shut_down() (the end of the GApplication, or of a test). Should the
 // process end without either, the slot still ends it in order.
+// The end of one application: the root view, then every service, newest
+// first. Dialog contents let go on the way (first by the root view, then by
+// the services' own scopes) go at once, each with the calls its controllers
+// await, before a later turn of the loop could deliver a reply to them.
+void end_application(std::unique_ptr<Application> application) {
+  application.reset();
+  delete_pending_widgets();
+  ServiceLocator::instance().reset();
+  delete_pending_widgets();
+}
+
 struct ApplicationSlot {
   std::unique_ptr<Application> application;
   ~ApplicationSlot() {
-    if (!application) return;
-    application.reset();
-    ServiceLocator::instance().reset();
+    if (application) end_application(std::move(application));
   }
 };
 
@@ -145,9 +155,7 @@ bool Application::start(StartupHost host, Trace trace) {
 void Application::shut_down() {
   auto& slot = current_application();
   if (!slot) return;
-  std::unique_ptr<Application> ending = std::move(slot);
-  ending.reset();
-  services().reset();
+  end_application(std::move(slot));
 }
 
 Application* Application::current() {

@@ -60,13 +60,11 @@ bool icon_is_current(const fs::path& target, const fs::path& source) {
   return target_stat.st_mtime >= source_stat.st_mtime;
 }
 
-void install_icons(const std::string& home, const std::optional<fs::path>& icon,
+void install_icons(const std::string& home, const std::optional<fs::path>& icon, GdkPixbuf* source,
                    DesktopIntegrationReport& report) {
-  if (!icon || home.empty()) return;
-  PixbufPtr source = load_pixbuf(*icon);
-  if (!source) return;
-  const int width = gdk_pixbuf_get_width(source.get());
-  const int height = gdk_pixbuf_get_height(source.get());
+  if (!icon || !source || home.empty()) return;
+  const int width = gdk_pixbuf_get_width(source);
+  const int height = gdk_pixbuf_get_height(source);
   for (int size : kIconSizes) {
     const fs::path dir =
         user_icons_dir(home) / "hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
@@ -74,9 +72,9 @@ void install_icons(const std::string& home, const std::optional<fs::path>& icon,
     if (icon_is_current(target, *icon)) continue;
     if (g_mkdir_with_parents(dir.c_str(), 0755) != 0) continue;
     PixbufPtr scaled;
-    GdkPixbuf* image = source.get();
+    GdkPixbuf* image = source;
     if (width != size || height != size) {
-      scaled.reset(gdk_pixbuf_scale_simple(source.get(), size, size, GDK_INTERP_BILINEAR));
+      scaled.reset(gdk_pixbuf_scale_simple(source, size, size, GDK_INTERP_BILINEAR));
       if (!scaled) continue;
       image = scaled.get();
     }
@@ -122,7 +120,7 @@ void prepend_search_path(GtkIconTheme* theme, const std::string& dir) {
   g_strfreev(path);
 }
 
-void extend_icon_theme(const DesktopPaths& paths, const std::optional<fs::path>& icon) {
+void extend_icon_theme(const DesktopPaths& paths, GdkPixbuf* icon) {
   if (GtkIconTheme* theme = gtk_icon_theme_get_default()) {
     if (!paths.icon_base_dir.empty())
       prepend_search_path(theme, (paths.icon_base_dir / "share" / "icons").string());
@@ -130,13 +128,7 @@ void extend_icon_theme(const DesktopPaths& paths, const std::optional<fs::path>&
     gtk_icon_theme_rescan_if_needed(theme);
   }
   gtk_window_set_default_icon_name(config::kApplicationId);
-  if (icon) {
-    // Without an error to fill GTK would print the failure; it is ignored here.
-    GError* ignored = nullptr;
-    gtk_window_set_default_icon_from_file(icon->c_str(), &ignored);
-    g_clear_error(&ignored);
-    if (PixbufPtr pixbuf = load_pixbuf(*icon)) gtk_window_set_default_icon(pixbuf.get());
-  }
+  if (icon) gtk_window_set_default_icon(icon);
 }
 
 // Starts a tool without waiting: its output and exit status do not matter,
@@ -260,9 +252,11 @@ std::string desktop_entry_text(const fs::path& exe) {
 DesktopIntegrationReport install_desktop_integration(const DesktopPaths& paths) {
   DesktopIntegrationReport report;
   const std::optional<fs::path> icon = find_app_icon_file(paths.icon_base_dir);
-  install_icons(paths.home, icon, report);
+  // Decoded once for the installed sizes and the windows' default icon.
+  PixbufPtr image = icon ? load_pixbuf(*icon) : nullptr;
+  install_icons(paths.home, icon, image.get(), report);
   install_desktop_entry(paths, report);
-  extend_icon_theme(paths, icon);
+  extend_icon_theme(paths, image.get());
   refresh_databases(paths, report);
   return report;
 }

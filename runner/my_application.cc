@@ -82,18 +82,18 @@ void MyApplication::on_activate() {
   gtk_window_set_default_icon_name(config::kApplicationId);
   main_window_->set_icon_name(config::kApplicationId);
   if (icon) {
-    // Each of these may fail on an unreadable file; the themed name stays
-    // then. Without an error to fill GTK would print the failure.
-    GError* ignored = nullptr;
-    gtk_window_set_default_icon_from_file(icon->c_str(), &ignored);
-    g_clear_error(&ignored);
-    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(icon->c_str(), nullptr)) {
+    // The start-up's desktop integration has decoded the icon and made it the
+    // default; the window takes that image. Otherwise it is decoded here. An
+    // unreadable file leaves the themed name.
+    GList* defaults = gtk_window_get_default_icon_list();
+    if (defaults) {
+      gtk_window_set_icon(GTK_WINDOW(main_window_->gobj()), GDK_PIXBUF(defaults->data));
+      g_list_free(defaults);
+    } else if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(icon->c_str(), nullptr)) {
       gtk_window_set_default_icon(pixbuf);
       gtk_window_set_icon(GTK_WINDOW(main_window_->gobj()), pixbuf);
       g_object_unref(pixbuf);
     }
-    gtk_window_set_icon_from_file(GTK_WINDOW(main_window_->gobj()), icon->c_str(), &ignored);
-    g_clear_error(&ignored);
   }
 
   bool use_header_bar = true;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <memory>
 
 namespace app {
@@ -83,12 +85,53 @@ bool contains_child(Gtk::Container& container, const Gtk::Widget* widget) {
   return false;
 }
 
+namespace {
+
+// The widgets delete_later holds until their turn, by ticket. Main thread
+// only. Whatever is still held when the process exits is left to the exit,
+// as a pending idle source would leave it.
+class PendingWidgets {
+ public:
+  ~PendingWidgets() {
+    for (auto& [ticket, widget] : widgets_) (void)widget.release();
+  }
+  std::uint64_t hold(std::unique_ptr<Gtk::Widget> widget) {
+    widgets_.emplace(++last_, std::move(widget));
+    return last_;
+  }
+  // Taken out before it is destroyed: its destructor may hand over more.
+  void destroy(std::uint64_t ticket) {
+    auto it = widgets_.find(ticket);
+    if (it == widgets_.end()) return;
+    std::unique_ptr<Gtk::Widget> widget = std::move(it->second);
+    widgets_.erase(it);
+  }
+  void destroy_all() {
+    while (!widgets_.empty()) destroy(widgets_.begin()->first);
+  }
+
+ private:
+  std::map<std::uint64_t, std::unique_ptr<Gtk::Widget>> widgets_;
+  std::uint64_t last_ = 0;
+};
+
+PendingWidgets& pending_widgets() {
+  static PendingWidgets pending;
+  return pending;
+}
+
+}  // namespace
+
 void delete_later(std::unique_ptr<Gtk::Widget> widget) {
   if (!widget) return;
   if (widget->get_parent()) widget->get_parent()->remove(*widget);
   widget->hide();
-  auto holder = std::make_shared<std::unique_ptr<Gtk::Widget>>(std::move(widget));
-  Glib::signal_idle().connect_once([holder] { holder->reset(); });
+  const std::uint64_t ticket = pending_widgets().hold(std::move(widget));
+  Glib::signal_idle().connect_once([ticket] { pending_widgets().destroy(ticket); });
+}
+
+void delete_pending_widgets() {
+  pending_widgets().destroy_all();
 }
 
 void add_style_class(Gtk::Widget& widget, const std::string& name) {

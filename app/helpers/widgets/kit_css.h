@@ -56,6 +56,11 @@ bool contains_child(Gtk::Container& container, const Gtk::Widget* widget);
 // Destroys a widget on a later main-loop turn: for widgets whose own signal
 // handler may still be running when their owner lets them go.
 void delete_later(std::unique_ptr<Gtk::Widget> widget);
+// Destroys now every widget still waiting for its later turn. The
+// application's end calls it: a dialog's content and the calls its
+// controller awaits must not outlive the services they were built on, and a
+// reply dispatched before the idle turn would otherwise resume them.
+void delete_pending_widgets();
 template <typename T>
 void delete_later(std::unique_ptr<T> widget) {
   delete_later(std::unique_ptr<Gtk::Widget>(std::move(widget)));

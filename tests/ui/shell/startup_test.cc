@@ -1,19 +1,24 @@
 // The whole start-up in a window: every step in its order, the interface
 // on the route "/" behind its guards, with the server unreachable or a
 // stand-in server answering; the configuration rebuilt on theme and language
-// changes without losing the route; the session-expired alert; and a
-// web-view window process that starts nothing.
+// changes without losing the route; the session-expired alert; a second
+// application after the first has ended; and a web-view window process that
+// starts nothing.
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 #include "app/app_startup.h"
 #include "app/controller/apps/support/issues/issue_inbox_link.h"
 #include "app/controller/layout/session_frame_adapter.h"
+#include "app/controller/notifications/inbox_open.h"
 #include "app/core/navigation/navigation_service.h"
 #include "app/helpers/services/notifications/notifications_inbox_service.h"
 #include "app/helpers/services/session/auth_service.h"
@@ -21,13 +26,16 @@
 #include "app/helpers/services/url/url_service.h"
 #include "app/helpers/theme/theme_customizer.h"
 #include "app/my_app.h"
+#include "app/view/apps/support/issues/issues_wiring.h"
 #include "app/view/auth/login_screen.h"
 #include "app/view/layouts/home_screen.h"
 #include "app/view/layouts/layout.h"
 #include "app/view/widget_route_content.h"
 #include "quenlo/check.pb.h"
 #include "quenlo/info.pb.h"
+#include "quenlo/issues.pb.h"
 #include "quenlo/legal.pb.h"
+#include "quenlo/notifications.pb.h"
 #include "quenlo/user.pb.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/main_loop.h"
@@ -325,6 +333,68 @@ TEST_F(Startup, AnEndedSessionShowsTheAlertThenTheSignInRoute) {
   EXPECT_FALSE(app::AuthService::instance().is_logged_in());
   EXPECT_EQ(root().navigator().history(), (std::vector<std::string>{"/auth/login"}))
       << "the sign-in route replaced the history";
+}
+
+// The first application ends while an issue card waits for its refresh of
+// the inbox, whose call the server answers only once released; the reply
+// comes while a second application runs in the same process.
+TEST_F(Startup, AReplyToAnEndedApplicationsCallReachesNothingOfIt) {
+  script_signed_in_server();
+  quenlo::IssueResponse issue;
+  issue.mutable_issue()->set_id("i1");
+  issue.mutable_issue()->set_summary("Printing fails");
+  issue.mutable_issue()->set_status("open");
+  server.reply("/quenlo.IssuesService/GetIssue", issue);
+  server.reply("/quenlo.IssuesService/PollIssueComments", quenlo::PollIssueCommentsResponse());
+  std::mutex mutex;
+  std::condition_variable released_changed;
+  bool holding = false;
+  std::atomic<int> held{0};
+  auto release = [&] {
+    std::lock_guard lock(mutex);
+    holding = false;
+    released_changed.notify_all();
+  };
+  struct Releaser {
+    std::function<void()> release;
+    ~Releaser() { release(); }
+  } releaser{release};
+  auto inbox_reply = [&](const test::CapturedCall& call) {
+    std::unique_lock lock(mutex);
+    if (holding) {
+      ++held;
+      released_changed.wait(lock, [&] { return !holding; });
+    }
+    quenlo::UnreadCountResponse count;
+    count.set_count(2);
+    return call.path.ends_with("GetUnreadCount") ? test::ok(count) : test::ScriptedReply{};
+  };
+  for (const char* path :
+       {"/quenlo.NotificationsService/GetUnreadCount", "/quenlo.NotificationsService/ListNotifications"}) {
+    server.respond(path, inbox_reply);
+  }
+  auto inbox_counted = [] { return app::NotificationsInboxService::instance().unread_count().value() == 2; };
+  start();
+  ASSERT_TRUE(test::run_until(inbox_counted));
+  {
+    std::lock_guard lock(mutex);
+    holding = true;
+  }
+  auto& locator = app::ServiceLocator::instance();
+  auto card = locator.get<app::IssueCardOpener>().open(false, "i1");
+  ASSERT_TRUE(card);
+  locator.get<app::IssuesWorkScope>().scope.spawn(std::move(*card));
+  ASSERT_TRUE(test::run_until([&] { return held > 0; }));
+
+  Application::shut_down();
+  release();
+  steps.clear();
+  start();
+  // The second application's own poll has come back: the first one's reply
+  // was delivered before it.
+  ASSERT_TRUE(test::run_until(inbox_counted));
+  settle();
+  EXPECT_EQ(route(), "/");
 }
 
 TEST_F(Startup, AWebViewWindowProcessStartsNothingElse) {

@@ -76,11 +76,11 @@ Task<Language> init_language(LocalStorage& storage) {
     log_problem("Language", std::string("cannot choose the language, using English: ") + e.what());
   }
   if (choice.store) {
-    try {
-      co_await storage.set_language(choice.language.code);
-    } catch (const std::exception& e) {
-      log_problem("Language", std::string("cannot store the language: ") + e.what());
-    }
+    // The store has begun writing its file (a failed write is logged there);
+    // what comes next needs the choice, not the file on disk, so a first
+    // start does not wait for the synced write.
+    Task<bool> stored = storage.set_language(choice.language.code);
+    (void)stored;
   }
   co_return choice.language;
 }
