@@ -7,7 +7,9 @@
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/utils/acl/acl_role_bits.h"
+#include "app/view/apps/admin/anonymous_cookie_list_screen.h"
 #include "app/view/apps/admin/broadcast_list_screen.h"
+#include "app/view/apps/admin/legal_bundle_list_screen.h"
 #include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/apps/admin/org_list_screen.h"
 #include "app/view/apps/admin/promo_list_screen.h"
@@ -15,9 +17,9 @@
 #include "app/view/apps/admin/user_audit_screen.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/apps/tools/ombrel_converter_screen.h"
-#include "app/view/apps/workspace/reference/ws_reference_screens.h"
 #include "app/view/apps/workspace/journal/ws_journal_list_screen.h"
 #include "app/view/apps/workspace/products/ws_product_list_screen.h"
+#include "app/view/apps/workspace/reference/ws_reference_screens.h"
 #include "app/view/apps/workspace/reports/ws_reports_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
@@ -101,6 +103,8 @@ std::map<std::string, ScreenFactory> screen_factories(FrameContext& frame) {
       {"/app/admin/user-audit", screen_in<UserAuditScreen>(frame)},
       {"/app/admin/broadcasts", screen_in<AdminBroadcastListScreen>(frame)},
       {"/app/admin/promo", screen_in<AdminPromoListScreen>(frame)},
+      {"/app/admin/legal-bundles", screen_in<LegalBundleListScreen>(frame)},
+      {"/app/admin/site-cookies", screen_in<AnonymousCookieListScreen>(frame)},
       {"/app/workspace/list", screen_in<WorkspaceListScreen>(frame)},
       {"/app/admin/workspace_list", screen_in<AdminWorkspaceListScreen>(frame)},
       {"/app/ws/warehouses", screen_in<WsStockListScreen>(frame)},

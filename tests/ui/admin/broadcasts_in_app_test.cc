@@ -24,7 +24,7 @@
 #include "quenlo/notifications.pb.h"
 #include "quenlo/root.pb.h"
 #include "quenlo/workspaces.pb.h"
-#include "tests/ui/app_road_fixture.h"
+#include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
@@ -56,12 +56,9 @@ struct ServerBroadcasts {
   std::vector<quenlo::PurgeBroadcastRecipientsBatchRequest> purges;
 };
 
-class BroadcastsInTheApp : public test::AppRoadTest {
+class BroadcastsInTheApp : public test::AdminInAppTest {
  protected:
-  // Root (bit 1), admin (bit 2) and user (bit 3), the role bits when the
-  // server names none.
-  BroadcastsInTheApp()
-      : test::AppRoadTest((std::int64_t{1} << 1) | (std::int64_t{1} << 2) | (std::int64_t{1} << 3)) {
+  BroadcastsInTheApp() {
     server.respond("/quenlo.NotificationsService/ListBroadcasts", [this](const test::CapturedCall& call) {
       const auto request = call.request<quenlo::ListBroadcastsRequest>();
       std::lock_guard lock(state->mutex);
@@ -168,27 +165,8 @@ class BroadcastsInTheApp : public test::AppRoadTest {
     unread.set_count(1);
     server.reply("/quenlo.NotificationsService/GetUnreadCount", unread);
     server.reply("/quenlo.NotificationsService/MarkNotificationRead", quenlo::MessageResponse());
-    // The rest of the signed-in frame, so no unrelated failure is shown.
-    server.reply("/quenlo.NotificationsService/RegisterPushDevice", quenlo::MessageResponse());
-    server.reply("/quenlo.WorkspaceService/ListPaginated", quenlo::ListWorkspacesDetailResponse());
-    server.reply("/quenlo.IssuesService/ListIssues", quenlo::IssuesListResponse());
-    server.reply("/quenlo.ConsentService/ListUserConsents", quenlo::ConsentsListResponse());
   }
 
-  // The content of the topmost dialog, once it is there and drawn.
-  template <typename T>
-  T* top_dialog() {
-    T* found = nullptr;
-    test::run_until([&] {
-      auto& modal = root().overlay().modal_layer();
-      if (modal.empty()) return false;
-      auto all = test::find_all<T>(*modal.card(modal.top()));
-      found = all.empty() || !all.front()->get_mapped() ? nullptr : all.front();
-      return found != nullptr;
-    });
-    if (found) painted_twice();
-    return found;
-  }
   bool dialog_closed() {
     return test::run_until([&] { return root().overlay().modal_layer().empty(); });
   }
@@ -206,12 +184,6 @@ class BroadcastsInTheApp : public test::AppRoadTest {
     });
     if (found) painted_twice();
     return found;
-  }
-  std::size_t row_of(app::GenericTable& table, const std::string& key) {
-    const auto& grid = table.model().grid();
-    for (std::size_t i = 0; i < grid.row_count(); ++i)
-      if (grid.row(i).key == key) return i;
-    return grid.row_count();
   }
 
   std::shared_ptr<ServerBroadcasts> state = std::make_shared<ServerBroadcasts>();

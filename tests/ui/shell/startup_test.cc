@@ -186,8 +186,8 @@ TEST_F(Startup, EveryStepInOrderAndTheInterfaceWithTheServerUnreachable) {
   EXPECT_TRUE(shows(screen(), "Sign in to Quenlo"));
   EXPECT_EQ(window.get_child(), &root());
 
-  // Routes whose screens are not built yet have no page.
-  EXPECT_EQ(root().navigator().resolve("/app/ws/units"), "/error/404");
+  // A route nobody knows has no page.
+  EXPECT_EQ(root().navigator().resolve("/app/no-such-screen"), "/error/404");
 
   // The issues' badge follows the notifications inbox's revision.
   auto& link = app::ServiceLocator::instance().get<app::IssueInboxLink>();

@@ -1,5 +1,6 @@
 // A legal repository that answers from scripted values and counts calls,
-// for the gate, banner and consents tests without a server.
+// for the gate, banner, consents and administrators' list tests without a
+// server.
 #pragma once
 
 #include <deque>
@@ -69,27 +70,80 @@ class ScriptedLegalRepository : public app::LegalRepository {
     consents.insert(consents.begin(), c);
     co_return;
   }
-  app::Task<app::LegalFile> download_by_id(std::string, bool) override { co_return app::LegalFile{}; }
-  app::Task<app::LegalFile> download_archive(std::string) override { co_return app::LegalFile{}; }
-  app::Task<app::LegalFile> download_source(std::string) override { co_return app::LegalFile{}; }
+  // The administrators' side: the documents and anonymous consents as the
+  // server holds them, and what was asked of it.
+  std::vector<app::LegalDocument> documents;
+  bool fail_documents = false;
+  bool fail_actions = false;  // delete, fork and save source
+  app::LegalFile source;
+  bool fail_source = false;
+  app::LegalFile file;
+  app::LegalFile archive;
+  std::vector<app::AnonymousCookieConsent> anonymous;
+  bool fail_anonymous = false;
+  bool fail_anonymous_actions = false;  // withdraw and delete
+  std::vector<std::string> deleted, withdrawn, source_reads, history_reads;
+  std::vector<std::pair<std::string, std::string>> forks, saved_sources;
+  int document_reads = 0;
+  int anonymous_reads = 0;
+
+  app::Task<app::LegalFile> download_by_id(std::string, bool) override { co_return file; }
+  app::Task<app::LegalFile> download_archive(std::string) override { co_return archive; }
+  app::Task<app::LegalFile> download_source(std::string id) override {
+    source_reads.push_back(id);
+    if (fail_source) throw std::runtime_error("source");
+    co_return source;
+  }
   app::Task<std::vector<app::LegalDocument>> list_documents() override {
-    co_return std::vector<app::LegalDocument>{};
+    ++document_reads;
+    if (fail_documents) throw std::runtime_error("documents");
+    co_return documents;
   }
-  app::Task<app::LegalDocument> save_source(std::string, std::string) override {
+  app::Task<app::LegalDocument> save_source(std::string kind, std::string text) override {
+    if (fail_actions) throw std::runtime_error("save");
+    saved_sources.emplace_back(kind, text);
     co_return app::LegalDocument{};
   }
-  app::Task<app::LegalDocument> fork_document(std::string, std::string) override {
-    co_return app::LegalDocument{};
+  app::Task<app::LegalDocument> fork_document(std::string id, std::string kind) override {
+    if (fail_actions) throw std::runtime_error("fork");
+    forks.emplace_back(id, kind);
+    app::LegalDocument draft{.id = id + "-next", .kind = kind, .status = "draft"};
+    documents.push_back(draft);
+    co_return draft;
   }
-  app::Task<void> delete_document(std::string) override { co_return; }
+  app::Task<void> delete_document(std::string id) override {
+    if (fail_actions) throw std::runtime_error("delete");
+    deleted.push_back(id);
+    std::erase_if(documents, [&id](const app::LegalDocument& d) { return d.id == id; });
+    co_return;
+  }
   app::Task<std::vector<app::AnonymousCookieConsent>> list_anonymous_cookie_consents() override {
-    co_return std::vector<app::AnonymousCookieConsent>{};
+    ++anonymous_reads;
+    if (fail_anonymous) throw std::runtime_error("consents");
+    co_return anonymous;
   }
-  app::Task<std::vector<app::AnonymousCookieConsent>> anonymous_cookie_consent_history(std::string) override {
-    co_return std::vector<app::AnonymousCookieConsent>{};
+  app::Task<std::vector<app::AnonymousCookieConsent>> anonymous_cookie_consent_history(
+      std::string id) override {
+    history_reads.push_back(id);
+    if (fail_anonymous) throw std::runtime_error("history");
+    std::vector<app::AnonymousCookieConsent> out;
+    for (const auto& c : anonymous)
+      if (c.consent_id == id) out.push_back(c);
+    co_return out;
   }
-  app::Task<void> withdraw_anonymous_cookie_consent(std::string) override { co_return; }
-  app::Task<void> delete_withdrawn_anonymous_cookie_consent(std::string) override { co_return; }
+  app::Task<void> withdraw_anonymous_cookie_consent(std::string id) override {
+    if (fail_anonymous_actions) throw std::runtime_error("withdraw");
+    withdrawn.push_back(id);
+    for (auto& c : anonymous)
+      if (c.consent_id == id) c.action = "withdrawn";
+    co_return;
+  }
+  app::Task<void> delete_withdrawn_anonymous_cookie_consent(std::string id) override {
+    if (fail_anonymous_actions) throw std::runtime_error("delete");
+    deleted.push_back(id);
+    std::erase_if(anonymous, [&id](const app::AnonymousCookieConsent& c) { return c.consent_id == id; });
+    co_return;
+  }
 };
 
 }  // namespace test

@@ -5,6 +5,7 @@
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/legal_use_cases.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
+#include "app/helpers/utils/files/safe_file_name.h"
 
 namespace app {
 namespace {
@@ -20,7 +21,9 @@ Task<void> save(LegalFile file) {
   if (!locator.is_registered<LegalFileSaver>() || !locator.get<LegalFileSaver>().save) {
     throw std::runtime_error("no save dialog");
   }
-  auto saving = locator.get<LegalFileSaver>().save(std::move(file.filename), std::move(file.data));
+  // The name comes from the server: only a safe base name is proposed.
+  auto saving = locator.get<LegalFileSaver>().save(safe_file_base_name(file.filename, "legal_document"),
+                                                   std::move(file.data));
   co_await std::move(saving);
 }
 

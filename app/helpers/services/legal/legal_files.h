@@ -22,7 +22,8 @@ struct LegalFileSaver {
 
 inline constexpr const char* kLegalDownloadFailedKey = "legal.download.failed";
 
-// Through the LegalFileSaver of the service locator.
+// Through the LegalFileSaver of the service locator, the file's name as a
+// safe base name (no folders, no control characters).
 Task<void> save_legal_file(LegalFile file);
 Task<void> download_and_save_legal_archive(std::string document_id);
 Task<void> download_and_save_historical_legal(std::string document_id, bool signature = false);

@@ -5,7 +5,7 @@
 #include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/widgets/admin/promo_edit_dialog.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
-#include "app/helpers/widgets/kit_css.h"
+#include "app/view/apps/admin/admin_list_table.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
 
@@ -65,14 +65,7 @@ PromoListPage::PromoListPage(PromoListController& controller, ControllerRegistry
       std::make_unique<PromosTableBox>(controller_, filter_, std::move(actions), appearance, storage);
   page_->set_table(*table_box_);
 
-  create_.set_image_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  create_.set_tooltip_text(tr("admin_promo_create"));
-  create_.set_size_request(56, 56);
-  create_.set_halign(Gtk::ALIGN_END);
-  create_.set_valign(Gtk::ALIGN_END);
-  create_.set_margin_end(44);
-  create_.set_margin_bottom(56);
-  set_widget_css(create_, "border-radius: 28px; background: #1E88E5; color: #FFFFFF;");
+  style_floating_create_button(create_, tr("admin_promo_create"));
   create_.signal_clicked().connect([this] { start_create(); });
   create_.show();
 

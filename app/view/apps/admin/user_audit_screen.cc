@@ -1,10 +1,9 @@
 #include "app/view/apps/admin/user_audit_screen.h"
 
-#include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
-#include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/widgets/app_page_header.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/view/apps/admin/admin_list_table.h"
 #include "app/view/apps/admin/user_audit_card.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
@@ -12,31 +11,15 @@
 namespace app {
 namespace {
 
-TableColumn audit_column(const char* field, const char* title_key, double width) {
-  TableColumn c;
-  c.field = field;
-  c.title = tr(TrKey(title_key));
-  c.width = width;
-  c.min_width = 90;
-  c.read_only = true;
-  return c;
-}
-
 std::vector<TableColumn> audit_columns() {
-  return {audit_column("id", "admin_audit_col_id", 240),
-          audit_column("kind", "admin_audit_col_kind", 140),
-          audit_column("when", "admin_audit_col_when", 150),
-          audit_column("reason", "admin_erase_reason", 180),
-          audit_column("actor", "admin_audit_col_actor", 180),
-          audit_column("consents", "admin_audit_col_consents", 110),
-          audit_column("billing", "admin_audit_col_billing", 140),
-          audit_column("journal", "admin_audit_col_journal", 100)};
-}
-
-std::unique_ptr<GenericTable> make_table() {
-  auto& l = ServiceLocator::instance();
-  if (l.is_registered<LocalStorage>()) return std::make_unique<GenericTable>(l.get<LocalStorage>());
-  return std::make_unique<GenericTable>();
+  return {admin_list_column("id", "admin_audit_col_id", 240),
+          admin_list_column("kind", "admin_audit_col_kind", 140),
+          admin_list_column("when", "admin_audit_col_when", 150),
+          admin_list_column("reason", "admin_erase_reason", 180),
+          admin_list_column("actor", "admin_audit_col_actor", 180),
+          admin_list_column("consents", "admin_audit_col_consents", 110),
+          admin_list_column("billing", "admin_audit_col_billing", 140),
+          admin_list_column("journal", "admin_audit_col_journal", 100)};
 }
 
 }  // namespace
@@ -53,7 +36,7 @@ UserAuditScreen::UserAuditScreen(FrameContext& frame)
                                          MyTextOptions{.type = MyTextType::bodySmall, .muted = true});
   hint->set_halign(Gtk::ALIGN_START);
   content_.pack_start(*hint, Gtk::PACK_SHRINK);
-  table_ = make_table();
+  table_ = make_admin_list_table();
   content_.pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
   filter_changed_ = filter_->signal_inserted_text().connect(
       [this](guint, const char*, guint) { controller_.on_filter_changed(filter_->get_text()); });

@@ -1,0 +1,113 @@
+// The base of the administrators' lists the server sends whole (the legal
+// documents, the anonymous cookie consents): the list in the server's
+// order, a loading flag while it is read, a busy flag while one of the
+// list's actions runs, and one region rebuilt after every change. A failed
+// read keeps the list shown before it; an action that succeeded reads the
+// whole list again before it answers, so a dialog that closes on success
+// closes over the new list. No GTK.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/controller/apps/admin/catalog_notices.h"
+#include "app/controller/my_controller.h"
+#include "app/core/async/held_task.h"
+#include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+
+namespace app {
+
+template <typename Item>
+class WholeListController : public MyController {
+ public:
+  WholeListController(AppearanceNotifier& appearance, std::string region, CatalogNotices notices)
+      : MyController(appearance), region_(std::move(region)), notices_(std::move(notices)) {}
+
+  void on_init() override {
+    MyController::on_init();
+    scope_.spawn(refresh_list());
+  }
+  void on_close() override {
+    scope_.cancel_all();
+    MyController::on_close();
+  }
+
+  const std::vector<Item>& items() const noexcept { return items_; }
+  bool loading() const noexcept { return loading_; }
+  bool busy() const noexcept { return busy_; }
+  const std::string& region() const noexcept { return region_; }
+
+  // Not guarded: a second read while one runs runs as well, and the answer
+  // that arrives last sets the list.
+  Task<void> refresh_list() {
+    loading_ = true;
+    update({region_});
+    std::exception_ptr failure;
+    try {
+      auto read = fetch_all();
+      std::vector<Item> items = co_await std::move(read);
+      items_ = std::move(items);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) show(failure);
+    loading_ = false;
+    update({region_});
+  }
+
+  // Runs a view action in the controller's scope.
+  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
+  // An operation a dialog awaits: it completes (busy flag, reload) even when
+  // the dialog closes first.
+  template <typename T>
+  Task<T> held(Task<T> task) {
+    return held_in(scope_, std::move(task));
+  }
+
+ protected:
+  virtual Task<std::vector<Item>> fetch_all() = 0;
+
+  // Busy while `call` runs and the list is read again after it; a failure
+  // is shown, reloads nothing and answers false.
+  Task<bool> run_action(Task<void> call) {
+    busy_ = true;
+    update({region_});
+    std::exception_ptr failure;
+    try {
+      co_await std::move(call);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure) {
+      auto reload = refresh_list();
+      co_await std::move(reload);
+    } else {
+      show(failure);
+    }
+    busy_ = false;
+    update({region_});
+    co_return !failure;
+  }
+  // Marks the list busy around work that reports its own outcome.
+  void set_busy(bool busy) {
+    busy_ = busy;
+    update({region_});
+  }
+  void show(std::exception_ptr error) const {
+    if (notices_.error) notices_.error(error, "common.unknown_error");
+  }
+  const CatalogNotices& notices() const noexcept { return notices_; }
+
+ private:
+  std::string region_;
+  CatalogNotices notices_;
+  std::vector<Item> items_;
+  bool loading_ = false;
+  bool busy_ = false;
+  UiScope scope_;  // last: dies first
+};
+
+}  // namespace app

@@ -1,0 +1,231 @@
+// The legal documents screen inside the running application against the
+// stand-in server, for a root administrator: the next version of the
+// document in force is started from its row, the new draft's source is
+// edited in the Markdown editor and saved (publishing is refused on this
+// platform), the signed archive is downloaded and read back, and a new
+// draft of another kind is written in the upload dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "app/helpers/services/legal/legal_documents.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/app_date_picker.h"
+#include "app/helpers/widgets/documents/document_preview_dialog.h"
+#include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/form_modal_template.h"
+#include "app/helpers/widgets/markdown/markdown_editor_dialog.h"
+#include "app/view/apps/admin/legal_bundle_list_screen.h"
+#include "app/view/apps/admin/legal_document_dialogs.h"
+#include "app/view/notifications/broadcast_form_fields.h"
+#include "tests/ui/admin/admin_in_app_fixture.h"
+#include "tests/ui/widgets/table_cell_click.h"
+
+namespace {
+
+using test::ok;
+
+quenlo::LegalDocumentItem item(std::string id, std::string kind, std::string status, std::string title,
+                               bool file) {
+  quenlo::LegalDocumentItem d;
+  d.set_id(std::move(id));
+  d.set_kind(std::move(kind));
+  d.set_status(std::move(status));
+  d.set_title(std::move(title));
+  d.set_version("2026.1");
+  d.set_has_file(file);
+  d.set_has_signature(file);
+  return d;
+}
+
+std::string read_command(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  pclose(pipe);
+  return out;
+}
+
+// The documents as the server holds them; the responders run on the
+// server's threads.
+struct ServerDocuments {
+  std::mutex mutex;
+  std::vector<quenlo::LegalDocumentItem> documents{
+      item("d-offer", "offer", "current", "Public offer <b>2026</b>", true)};
+  std::vector<quenlo::UploadLegalDocumentRequest> uploads;
+  std::string archive;
+};
+
+class LegalBundlesInTheApp : public test::AdminInAppTest {
+ protected:
+  LegalBundlesInTheApp() {
+    server.respond("/quenlo.LegalService/ListLegalDocuments", [this](const test::CapturedCall&) {
+      std::lock_guard lock(state->mutex);
+      quenlo::ListLegalDocumentsResponse answer;
+      for (const auto& d : state->documents) *answer.add_items() = d;
+      return ok(answer);
+    });
+    server.respond("/quenlo.LegalService/UploadLegalDocument", [this](const test::CapturedCall& call) {
+      const auto request = call.request<quenlo::UploadLegalDocumentRequest>();
+      std::lock_guard lock(state->mutex);
+      state->uploads.push_back(request);
+      // One draft per kind: a saved source replaces the draft's text.
+      auto draft = item(request.kind() + "-draft", request.kind(), "draft", "", false);
+      if (std::none_of(state->documents.begin(), state->documents.end(),
+                       [&draft](const auto& d) { return d.id() == draft.id(); }))
+        state->documents.push_back(draft);
+      return ok(draft);
+    });
+    server.respond("/quenlo.LegalService/DownloadLegalDocument", [this](const test::CapturedCall& call) {
+      const auto id = call.request<quenlo::DownloadLegalFileRequest>().id();
+      std::lock_guard lock(state->mutex);
+      quenlo::LegalFileResponse file;
+      if (id == "d-offer:archive") {
+        file.set_filename("../../.config/offer\u202E.zip");
+        file.set_data(state->archive);
+      } else if (id == "d-offer") {
+        file.set_filename("offer.pdf");
+        file.set_data("%PDF-1.4\n%%EOF\n");
+      } else {
+        file.set_filename("source.md");
+        file.set_data("# Offer\n\nThe old text.");
+      }
+      return ok(file);
+    });
+  }
+
+  std::vector<quenlo::UploadLegalDocumentRequest> uploads() {
+    std::lock_guard lock(state->mutex);
+    return state->uploads;
+  }
+
+  std::shared_ptr<ServerDocuments> state = std::make_shared<ServerDocuments>();
+};
+
+TEST_F(LegalBundlesInTheApp, ForkEditSaveDownloadAndWriteANewDraft) {
+  std::ofstream(dir / "offer.md") << "# Offer\n";
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && zip -q offer.zip offer.md").c_str()), 0);
+  {
+    std::ifstream in(dir / "offer.zip", std::ios::binary);
+    state->archive.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto* screen = sign_in_and_open<app::LegalBundleListScreen>("/app/admin/legal-bundles");
+  ASSERT_NE(screen, nullptr) << route();
+  auto& table = screen->table();
+  const auto rows = [&] { return table.model().grid().row_count(); };
+  ASSERT_TRUE(test::run_until([&] { return rows() == 1u && table.get_mapped(); }));
+  // The server's title is plain text.
+  EXPECT_EQ(table.model().grid().row(0).text("title"), "Public offer <b>2026</b>");
+  EXPECT_EQ(table.model().grid().row(0).text("kind"), app::legal_kind_label("offer"));
+  painted_twice();
+
+  // The next version, from the row.
+  ASSERT_TRUE(test::click_cell_button(table, 0, 3, app::tr("admin_legal_copy")));
+  ASSERT_TRUE(test::run_until([&] { return rows() == 2u && !screen->controller().busy(); }));
+  ASSERT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(uploads()[0].version(), "d-offer");
+  EXPECT_EQ(uploads()[0].filename(), "fork");
+
+  // The draft opens with its source; the text is edited in the Markdown
+  // editor, the date chosen, and sign-and-publish saves it first.
+  painted_twice();
+  test::click_table_cell(table, row_of(table, "offer-draft"), 1);
+  auto* details = top_dialog<app::LegalDocumentDetailsContent>();
+  ASSERT_NE(details, nullptr);
+  ASSERT_TRUE(test::run_until([&] { return details->source().text() == "# Offer\n\nThe old text."; }));
+  ASSERT_NE(details->source_field(), nullptr);
+  details->source_field()->open();
+  auto* editor = top_dialog<app::MarkdownEditorDialog>();
+  ASSERT_NE(editor, nullptr);
+  editor->buffer()->set_text("# Offer\n\nThe new text.  ");
+  test::click_button(*editor->save_button());
+  ASSERT_TRUE(test::run_until([&] { return details->source().text() == "# Offer\n\nThe new text.  "; }));
+  // Without a date publishing is refused before anything is sent.
+  test::click_button(*details->publish_button());
+  EXPECT_TRUE(shows_notice("Fill in the required fields correctly."));
+  EXPECT_EQ(uploads().size(), 1u);
+  notices().clear();
+  painted_twice();
+  test::click_button(*details->date_button());
+  ASSERT_NE(top_dialog<app::AppDatePicker>(), nullptr);
+  auto* ok_date = top_button(app::tr("OK"));
+  ASSERT_NE(ok_date, nullptr);
+  test::click_button(*ok_date);
+  ASSERT_TRUE(test::run_until([&] { return details->effective_at().has_value(); }));
+  painted_twice();
+  test::click_button(*details->publish_button());
+  EXPECT_TRUE(shows_notice(app::LegalBundleListController::kSigningUnavailable));
+  ASSERT_TRUE(test::run_until([&] { return !details->busy(); }));
+  ASSERT_EQ(uploads().size(), 2u);
+  EXPECT_EQ(uploads()[1].kind(), "offer");
+  EXPECT_EQ(uploads()[1].filename(), "");
+  EXPECT_EQ(uploads()[1].data(), "# Offer\n\nThe new text.");
+  // Refused signing keeps the dialog open.
+  ASSERT_EQ(on_top<app::LegalDocumentDetailsContent>(), details);
+  painted_twice();
+  test::save_png(window, "legal_document_details");
+  test::click_button(on_top<app::FormModalTemplate>()->close_button());
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
+
+  // The signed archive, saved under a safe base name and read back.
+  const auto saved_to = dir / "saved.zip";
+  plugins.files->saves.push_back({saved_to.string(), std::nullopt});
+  painted_twice();
+  ASSERT_TRUE(
+      test::click_cell_button(table, row_of(table, "d-offer"), 3, app::tr("admin_legal_download_archive")));
+  ASSERT_TRUE(test::run_until([&] { return plugins.files->save_requests.size() == 1; }));
+  const auto& request = plugins.files->save_requests[0];
+  EXPECT_EQ(request.options.suggested_name, "offer.zip");
+  std::ofstream(saved_to, std::ios::binary)
+      .write(reinterpret_cast<const char*>(request.bytes.data()),
+             static_cast<std::streamsize>(request.bytes.size()));
+  EXPECT_EQ(read_command("unzip -p '" + saved_to.string() + "' offer.md"), "# Offer\n");
+
+  // A document with a file opens its PDF; the heading names the file.
+  painted_twice();
+  test::click_table_cell(table, row_of(table, "d-offer"), 1);
+  app::DocumentPreviewDialogContent* preview = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    preview = on_top<app::DocumentPreviewDialogContent>();
+    return preview && !preview->controller().loading();
+  }));
+  EXPECT_EQ(preview->controller().file_name(), "Public offer <b>2026</b>.pdf");
+  EXPECT_EQ(last_request<quenlo::DownloadLegalFileRequest>("/quenlo.LegalService/DownloadLegalDocument").id(),
+            "d-offer");
+  test::press_key(window, GDK_KEY_Escape);
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
+
+  // A new draft of another kind: an empty text is refused, the kind stays
+  // chosen when its box is cleared, the text is saved trimmed.
+  painted_twice();
+  test::click_button(screen->create_button());
+  auto* upload = top_dialog<app::LegalDocumentUploadContent>();
+  ASSERT_NE(upload, nullptr);
+  EXPECT_EQ(upload->kind(), "offer");
+  upload->kind_box(2).tap();
+  upload->kind_box(2).tap();
+  EXPECT_EQ(upload->kind(), "pdn");
+  EXPECT_FALSE(upload->kind_box(0).value());
+  test::click_button(upload->save_button());
+  EXPECT_TRUE(shows_notice("Fill in the required fields correctly."));
+  EXPECT_EQ(uploads().size(), 2u);
+  upload->source().set_text("  # Personal data\n");
+  painted_twice();
+  test::save_png(window, "legal_document_upload");
+  test::click_button(upload->save_button());
+  ASSERT_TRUE(
+      test::run_until([&] { return layer().empty() && rows() == 3u && row_of(table, "pdn-draft") == 2; }));
+  ASSERT_EQ(uploads().size(), 3u);
+  EXPECT_EQ(uploads()[2].kind(), "pdn");
+  EXPECT_EQ(uploads()[2].data(), "# Personal data");
+  painted_twice();
+  test::save_png(window, "legal_bundles_list");
+  expect_no_not_found();
+}
+
+}  // namespace
