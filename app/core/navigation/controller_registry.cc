@@ -15,7 +15,9 @@ ControllerRegistry::~ControllerRegistry() {
 void ControllerRegistry::add(std::type_index type, std::string tag, std::unique_ptr<Controller> controller,
                              bool permanent) {
   Controller* raw = controller.get();
-  entries_.push_back(Entry{type, std::move(tag), std::move(controller), active_route_, permanent});
+  std::vector<RouteInstanceId> owners;
+  if (active_route_) owners.push_back(*active_route_);
+  entries_.push_back(Entry{type, std::move(tag), std::move(controller), std::move(owners), permanent});
   // Initialised after it is findable, so its on_init may look itself up.
   raw->init_once();
 }
@@ -23,6 +25,18 @@ void ControllerRegistry::add(std::type_index type, std::string tag, std::unique_
 Controller* ControllerRegistry::find_entry(std::type_index type, const std::string& tag) const {
   for (const auto& entry : entries_) {
     if (entry.type == type && entry.tag == tag) return entry.controller.get();
+  }
+  return nullptr;
+}
+
+Controller* ControllerRegistry::claim(std::type_index type, const std::string& tag) {
+  for (auto& entry : entries_) {
+    if (entry.type != type || entry.tag != tag) continue;
+    if (active_route_ && !entry.permanent && !entry.owners.empty() &&
+        std::find(entry.owners.begin(), entry.owners.end(), *active_route_) == entry.owners.end()) {
+      entry.owners.push_back(*active_route_);
+    }
+    return entry.controller.get();
   }
   return nullptr;
 }
@@ -41,7 +55,14 @@ void ControllerRegistry::remove_route(RouteInstanceId route) {
   // Taken out first: a controller's on_close may touch the registry.
   std::vector<Entry> doomed;
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (!it->permanent && it->owner == route) {
+    auto& owners = it->owners;
+    const auto owned = std::find(owners.begin(), owners.end(), route);
+    if (it->permanent || owned == owners.end()) {
+      ++it;
+      continue;
+    }
+    owners.erase(owned);
+    if (owners.empty()) {
       doomed.push_back(std::move(*it));
       it = entries_.erase(it);
     } else {

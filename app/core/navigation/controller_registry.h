@@ -1,7 +1,10 @@
 // The registry of controller instances, found by type and tag. A controller
 // put while a route is current belongs to that route and is deleted when the
 // route is removed from the navigator's history, unless it was put as
-// permanent. Deletion calls on_close first.
+// permanent. Deletion calls on_close first. Putting one that is registered
+// already while another route is current makes it belong to that route too:
+// two routes showing one controller (or a route replaced by itself) keep it
+// until the last of them goes.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,7 @@ class ControllerRegistry {
   template <typename T>
   T& put(std::unique_ptr<T> controller, std::string tag = {}, bool permanent = false) {
     static_assert(std::is_base_of_v<Controller, T>);
-    if (T* existing = find<T>(tag)) return *existing;
+    if (Controller* existing = claim(typeid(T), tag)) return *static_cast<T*>(existing);
     T& ref = *controller;
     add(typeid(T), std::move(tag), std::move(controller), permanent);
     return ref;
@@ -41,7 +44,7 @@ class ControllerRegistry {
   // std::unique_ptr<T>).
   template <typename T, typename Make>
   T& find_or_put(Make&& make, std::string tag = {}, bool permanent = false) {
-    if (T* existing = find<T>(tag)) return *existing;
+    if (Controller* existing = claim(typeid(T), tag)) return *static_cast<T*>(existing);
     return put<T>(std::forward<Make>(make)(), std::move(tag), permanent);
   }
 
@@ -76,12 +79,15 @@ class ControllerRegistry {
     std::type_index type;
     std::string tag;
     std::unique_ptr<Controller> controller;
-    std::optional<RouteInstanceId> owner;
+    std::vector<RouteInstanceId> owners;  // empty: put outside any route
     bool permanent = false;
   };
 
   void add(std::type_index type, std::string tag, std::unique_ptr<Controller> controller, bool permanent);
   Controller* find_entry(std::type_index type, const std::string& tag) const;
+  // The registered one, now also owned by the active route when it is
+  // owned by routes at all.
+  Controller* claim(std::type_index type, const std::string& tag);
   bool remove_entry(std::type_index type, const std::string& tag);
   static void close_and_delete(Entry entry);
 

@@ -8,7 +8,10 @@
 
 #include <mutex>
 
+#include "app/data/tokens/auth_token_manager.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/session/workspace_session_service.h"
+#include "app/helpers/widgets/generic_table/table_cell_renderers.h"
 #include "app/view/app_overlay.h"
 #include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/apps/admin/user_audit_card.h"
@@ -16,6 +19,7 @@
 #include "app/view/apps/admin/user_dialogs.h"
 #include "app/view/legal/legal_consents_dialog.h"
 #include "quenlo/root.pb.h"
+#include "quenlo/user.pb.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/widget_test_support.h"
 
@@ -57,6 +61,11 @@ class AccountsInTheApp : public test::AppRoadTest {
     server.reply("/quenlo.InfoService/GetAclInfo", roles);
     accounts->users = {proto_user("a1", "boris@mail.ru", 8),
                        proto_user("a2", "vera@mail.ru", 8 | (1ll << 40))};
+    accounts->users[1].set_avatar_id(std::string(64, 'a'));
+    accounts->users[1].set_vemail(true);
+    quenlo::AvatarContentResponse avatar;
+    avatar.set_data(png_bytes());
+    server.reply("/quenlo.UserService/DownloadAvatar", avatar);
     serve_accounts();
   }
 
@@ -112,6 +121,28 @@ class AccountsInTheApp : public test::AppRoadTest {
     server.reply("/quenlo.RootService/GetUserConsentsRoot", consents);
   }
 
+  // A 40 x 40 red square.
+  static std::string png_bytes() {
+    auto picture = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 40, 40);
+    picture->fill(0xdd2222ff);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    picture->save_to_buffer(buffer, size, "png");
+    std::string bytes(buffer, size);
+    g_free(buffer);
+    return bytes;
+  }
+  // What the image cell of a row gives the renderer.
+  static std::optional<app::TableImage> image_of(app::GenericTable& table, std::size_t row,
+                                                 const std::string& field) {
+    const std::size_t index = column_of(table, field);
+    const auto& column = table.model().columns().at(index);
+    const auto* cell = std::get_if<app::ImageCell>(&column.renderer);
+    if (!cell) return std::nullopt;
+    const auto& grid = table.model().grid();
+    return cell->build(app::TableCellContext{grid.row(row), grid.row_checked(row), row, column, index});
+  }
+
   static std::size_t column_of(app::GenericTable& table, const std::string& field) {
     const auto& columns = table.model().columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
@@ -142,6 +173,19 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   const auto rows = [&] { return table.model().grid().row_count(); };
   ASSERT_TRUE(test::run_until([&] { return rows() == 2u && table.grid_view().get_mapped(); }, 20s));
   EXPECT_EQ(table.model().grid().row(1).text("role"), "user") << "only the roles the list names";
+  // Avatars: the downloaded picture, decoded and scaled for the cell; the
+  // initials without one; the verified mark before a verified address.
+  ASSERT_TRUE(test::run_until([&] {
+    auto image = image_of(table, 1, "name");
+    return image && image->picture;
+  }));
+  EXPECT_LE(image_of(table, 1, "name")->picture->pixbuf->get_width(), 48);
+  const auto plain = image_of(table, 0, "name");
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_TRUE(!plain->picture && !plain->loading);
+  EXPECT_EQ(plain->initials, "UA");
+  EXPECT_EQ(image_of(table, 1, "email").value_or(app::TableImage{}).mark_icon, "emblem-ok-symbolic");
+  EXPECT_FALSE(image_of(table, 0, "email").has_value()) << "no mark before an unverified address";
   painted_twice();
   test::save_png(window, "member_list_in_app_light_en");
 
@@ -174,6 +218,18 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   form->name_field().entry().set_text("Vera Orlova");
   painted_twice();
   test::save_png(window, "member_list_edit_user");
+  // A narrow window: the avatar column stands above the form.
+  EXPECT_TRUE(form->side_by_side());
+  window.resize(600, 860);
+  ASSERT_TRUE(test::run_until([&] { return !form->side_by_side(); }));
+  painted_twice();
+  int x = 0, y = 0;
+  ASSERT_TRUE(form->name_field().translate_coordinates(form->avatar_column_box(), 0, 0, x, y));
+  EXPECT_GE(y, form->avatar_column_box().get_allocated_height()) << "the form below the avatar";
+  test::save_png(window, "member_list_edit_user_narrow");
+  window.resize(1400, 860);
+  ASSERT_TRUE(test::run_until([&] { return form->side_by_side(); }));
+  painted_twice();
   test::click_button(form->save_button());
   ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "a saved edit closes the dialog";
   auto updated = last_request<quenlo::UpdateUserRequest>("/quenlo.RootService/UpdateUser");
@@ -213,6 +269,57 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
             "a2");
   painted_twice();
   test::save_png(window, "member_list_user_consents");
+  expect_no_not_found();
+}
+
+// Both routes show one controller: replacing the whole history by the other
+// route, pushing it and going back never removes it under the screen shown.
+TEST_F(AccountsInTheApp, MovingBetweenTheTwoRoutesKeepsTheListController) {
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  sign_in();
+  ASSERT_TRUE(test::run_until(
+      [&] { return route() == "/app/contact/member_list" && screen_as<app::MemberListScreen>(); }, 20s));
+  app::ServiceLocator::instance().get<app::WsTokenManager>().save(app::TokenPair{"ws-access", "ws-refresh"});
+  test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("ws-1"));
+  app::WorkspaceSessionService::instance().set_connected("Site 7");
+
+  auto& registry = root().frame().registry;
+  const auto shows_working_list = [&](const std::string& name) -> app::MemberListScreen* {
+    app::MemberListScreen* screen = nullptr;
+    if (!test::run_until([&] { return route() == name && (screen = screen_as<app::MemberListScreen>()); },
+                         20s))
+      return nullptr;
+    EXPECT_EQ(registry.find<app::MemberListController>(), &screen->page().controller())
+        << "the controller under " << name << " is the registered one";
+    return screen;
+  };
+  auto& nav = root().navigator();
+  const std::string ws_users = "/app/ws/admin/users", members = "/app/contact/member_list";
+  ASSERT_TRUE(nav.off_all(ws_users));
+  app::MemberListScreen* screen = shows_working_list(ws_users);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(nav.to(members));
+  ASSERT_NE(shows_working_list(members), nullptr);
+  ASSERT_TRUE(nav.back());
+  ASSERT_NE(screen = shows_working_list(ws_users), nullptr);
+  ASSERT_TRUE(nav.off(members));
+  ASSERT_NE(screen = shows_working_list(members), nullptr);
+  ASSERT_TRUE(nav.off_all(members));
+  ASSERT_NE(screen = shows_working_list(members), nullptr) << "a route replaced by itself";
+
+  // The list still works: a search reaches the server and fills the table.
+  auto& table = screen->page().table_box().table();
+  ASSERT_TRUE(test::run_until([&] { return table.grid_view().get_mapped(); }, 20s));
+  table.filter_entry().set_text("vera");
+  ASSERT_TRUE(test::run_until([&] {
+    return table.model().grid().row_count() == 1u && table.model().grid().row(0).text("action") == "a2";
+  }));
+  painted_twice();
+  test::save_png(window, "member_list_after_route_switches");
+  ASSERT_TRUE(nav.off_all("/app/notifications"));
+  EXPECT_TRUE(test::run_until([&] { return registry.find<app::MemberListController>() == nullptr; }))
+      << "gone with the last route showing it";
   expect_no_not_found();
 }
 

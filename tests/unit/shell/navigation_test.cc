@@ -208,6 +208,31 @@ TEST(Navigator, HistoryAndControllerDeletionOnRouteRemoval) {
                                                               "/error/404", "/list"}));
 }
 
+// Two routes showing one screen share its controller: it goes with the last
+// of them, whichever order they leave in.
+TEST(Navigator, AControllerSharedByRoutesGoesWithTheLastOfThem) {
+  std::vector<std::string> log;
+  app::ControllerRegistry registry;
+  Navigator navigator(registry);
+  auto shared = [&] {
+    registry.find_or_put<CountingController>(
+        [&] { return std::make_unique<CountingController>(log, "list"); });
+    return std::make_unique<app::RouteContent>();
+  };
+  navigator.set_pages({{"/a", shared, {}},
+                       {"/b", shared, {}},
+                       {"/other", [] { return std::make_unique<app::RouteContent>(); }, {}}});
+  ASSERT_TRUE(navigator.to("/a"));
+  ASSERT_TRUE(navigator.off_all("/b"));
+  ASSERT_TRUE(navigator.to("/a"));
+  ASSERT_TRUE(navigator.back());
+  ASSERT_TRUE(navigator.off("/a"));
+  ASSERT_TRUE(navigator.off_all("/a"));
+  EXPECT_EQ(log, std::vector<std::string>{"init list"}) << "never removed under a screen showing it";
+  ASSERT_TRUE(navigator.off_all("/other"));
+  EXPECT_EQ(log, (std::vector<std::string>{"init list", "close list", "delete list"}));
+}
+
 TEST(ControllerRegistry, FindPutRemove) {
   std::vector<std::string> log;
   app::ControllerRegistry registry;

@@ -18,10 +18,26 @@ std::optional<std::string> id_in(std::string_view text) {
   return std::string(text);
 }
 
-std::vector<TableColumn> user_leading() {
+std::vector<TableColumn> user_leading(const MemberListController& c, std::shared_ptr<TableAvatars> avatars) {
   std::vector<TableColumn> columns{
       text_column("name", "name", 200, 140), text_column("email", "email_address", 250, 190),
       text_column("role", "admin_role", 140, 80), text_column("status", "status", 100, 90)};
+  auto user_of = [&c](const TableCellContext& cell) {
+    return cell.row.key ? c.find(*cell.row.key) : nullptr;
+  };
+  columns[0].renderer =
+      ImageCell{[user_of, avatars](const TableCellContext& cell) -> std::optional<TableImage> {
+        const User* user = user_of(cell);
+        if (!user) return std::nullopt;
+        return avatars->image(user->id, user->avatar_id, std::string(cell.row.text("name")));
+      }};
+  // A deleted account's cell holds its status, so it gets no mark.
+  columns[1].renderer = ImageCell{[user_of](const TableCellContext& cell) -> std::optional<TableImage> {
+    const User* user = user_of(cell);
+    if (!user || !user->vemail || user->deleted_at) return std::nullopt;
+    return TableImage{
+        .text = std::string(cell.row.text("email")), .mark_icon = "emblem-ok-symbolic", .mark_color = kGreen};
+  }};
   const std::string blocked = tr("admin_status_blocked");
   columns.back().renderer = TextCell{[blocked](const TableCellContext& cell) -> std::optional<TableCellText> {
     const std::string text(cell.row.text("status"));
@@ -83,12 +99,29 @@ TableRow user_table_row(const MemberListController& c, const User& user) {
 AdminUsersTableBox::AdminUsersTableBox(MemberListController& controller,
                                        Glib::RefPtr<Gtk::EntryBuffer> filter, UserRowActions actions,
                                        AppearanceNotifier* appearance, LocalStorage* storage, Clock& clock)
-    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
-                          clock) {}
+    : AdminUsersTableBox(
+          controller, std::move(filter), std::move(actions), appearance, storage, clock,
+          std::make_shared<TableAvatars>([&controller](std::string user_id, std::string avatar_id) {
+            return controller.load_user_avatar_bytes(std::move(user_id), std::move(avatar_id));
+          })) {}
+
+AdminUsersTableBox::AdminUsersTableBox(MemberListController& controller,
+                                       Glib::RefPtr<Gtk::EntryBuffer> filter, UserRowActions actions,
+                                       AppearanceNotifier* appearance, LocalStorage* storage, Clock& clock,
+                                       std::shared_ptr<TableAvatars> avatars)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions), avatars), appearance,
+                          storage, clock),
+      avatars_(std::move(avatars)) {
+  avatars_->set_changed([this] { table().grid_view().queue_draw(); });
+}
+
+AdminUsersTableBox::~AdminUsersTableBox() {
+  avatars_->stop();
+}
 
 ServerPagedTableSetup AdminUsersTableBox::setup(MemberListController& c,
-                                                Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                                UserRowActions actions) {
+                                                Glib::RefPtr<Gtk::EntryBuffer> filter, UserRowActions actions,
+                                                std::shared_ptr<TableAvatars> avatars) {
   auto root = [actions] { return actions.is_root && actions.is_root(); };
   CatalogTable<MemberListController, User, std::string> t{
       kTableId,
@@ -96,7 +129,7 @@ ServerPagedTableSetup AdminUsersTableBox::setup(MemberListController& c,
       "root.users_list.failed",
       &id_in,
       "action",
-      &user_leading,
+      [&c, avatars] { return user_leading(c, avatars); },
       &user_trailing,
       [root] { return root() ? 168.0 : 126.0; },
       [root](const User& user) { return user_buttons(user, root()); },

@@ -1,16 +1,19 @@
 // AdminUsersTableBox: the administrators' users table ("admin_users_table")
 // on the server-paged frame, over a MemberListController: ticks, the
-// filter, the account's columns, and per row edit, block or unblock, erase
+// filter, the account's columns (avatar and name, verified mark and
+// e-mail), and per row edit, block or unblock, erase
 // and (for holders of the root role) hard delete; a click on a row opens
 // the edit dialog. Deleted accounts get no buttons.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/controller/apps/admin/member_list_controller.h"
 #include "app/helpers/widgets/admin/server_paged_table_box.h"
+#include "app/helpers/widgets/admin/table_avatars.h"
 
 namespace app {
 
@@ -34,10 +37,18 @@ class AdminUsersTableBox : public ServerPagedTableBox {
   AdminUsersTableBox(MemberListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                      UserRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
                      Clock& clock = Clock::system());
+  ~AdminUsersTableBox() override;
+
+  TableAvatars& avatars() noexcept { return *avatars_; }
 
  private:
+  AdminUsersTableBox(MemberListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                     UserRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
+                     Clock& clock, std::shared_ptr<TableAvatars> avatars);
   static ServerPagedTableSetup setup(MemberListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                     UserRowActions actions);
+                                     UserRowActions actions, std::shared_ptr<TableAvatars> avatars);
+
+  std::shared_ptr<TableAvatars> avatars_;
 };
 
 }  // namespace app

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/helpers/widgets/generic_table/round_picture.h"
+
 namespace app {
 
 namespace {
@@ -449,6 +451,38 @@ void DocumentsCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr
 bool DocumentsCellRenderer::sprite_key(TableSpriteKey& key, const Gdk::Rectangle&) const {
   key.add(documents.count).add(palette ? packed(documents.count > 0 ? palette->accent : palette->text) : 0u);
   return true;
+}
+
+ImageCellRenderer::ImageCellRenderer() : Glib::ObjectBase("QuenloTableImageCell") {}
+
+void ImageCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                                     const Gdk::Rectangle& area) {
+  const double middle = area.get_y() + area.get_height() / 2.0;
+  double x = area.get_x();
+  if (!image.mark_icon.empty()) {
+    if (icons) {
+      const Gdk::RGBA color =
+          image.mark_color ? to_rgba(*image.mark_color) : (palette ? palette->accent : to_rgba(kTableAccent));
+      draw_icon(cr, icons->get(widget, image.mark_icon, kMarkSize, color), x, middle - kMarkSize / 2.0);
+    }
+    x += kMarkSize + kGap / 2.0;
+  } else {
+    const double r = image.radius;
+    std::optional<double> spin;
+    if (!image.picture && image.loading) {
+      spin = static_cast<double>(g_get_monotonic_time() % 1000000) / 1000000.0 * 2 * kPi;
+      if (on_drawn) on_drawn();
+    }
+    paint_round_picture(cr, widget, x + r, middle, r,
+                        RoundPictureLook{image.picture ? image.picture->pixbuf : Glib::RefPtr<Gdk::Pixbuf>(),
+                                         spin, image.initials});
+    x += 2 * r + kGap;
+  }
+  const int width = area.get_x() + area.get_width() - static_cast<int>(x);
+  if (image.text.empty() || width <= 0 || !texts) return;
+  auto line = texts->line(widget, image.text, 14, drawn_weight(500), width);
+  set_source(cr, palette ? palette->text : Gdk::RGBA("black"));
+  line->draw(cr->cobj(), x, middle - line->height() / 2.0);
 }
 
 }  // namespace app

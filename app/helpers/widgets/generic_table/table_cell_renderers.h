@@ -1,6 +1,6 @@
 // The cell renderers of the generic table's tree views: plain and styled
 // text, chips, a badge, a group of icon buttons, a progress spinner, the
-// check box and the documents count. Each draws what the column's cell
+// check box, the documents count and a round picture before a text. Each draws what the column's cell
 // function last gave it, so nothing per row is kept in GTK.
 #pragma once
 
@@ -197,6 +197,26 @@ class DocumentsCellRenderer : public TableCellRendererBase {
   void draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                     const Gdk::Rectangle& area) override;
   bool sprite_key(TableSpriteKey& key, const Gdk::Rectangle& area) const override;
+};
+
+struct TablePicture {
+  Glib::RefPtr<Gdk::Pixbuf> pixbuf;
+};
+
+// The round picture (or mark) and the text of an image cell. Drawn in
+// place: pictures differ per row.
+class ImageCellRenderer : public TableCellRendererBase {
+ public:
+  ImageCellRenderer();
+  TableImage image;
+  std::function<void()> on_drawn;  // while an arc turns
+
+  static constexpr int kGap = 8;
+  static constexpr int kMarkSize = 16;
+
+ protected:
+  void draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                    const Gdk::Rectangle& area) override;
 };
 
 }  // namespace app

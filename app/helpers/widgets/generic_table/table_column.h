@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,23 @@ struct TableDocuments {
 
 inline constexpr std::string_view kTableDocumentsAction = "documents";
 
+// A decoded picture; only the widget looks inside.
+struct TablePicture;
+
+// A round picture before the text: the picture when there is one, else a
+// turning arc while it is on its way, else the initials (none: the person
+// glyph). With a mark icon instead, that icon in its colour stands before
+// the text in place of the round picture.
+struct TableImage {
+  std::string text;
+  std::shared_ptr<const TablePicture> picture;
+  bool loading = false;
+  std::string initials;
+  int radius = 12;
+  std::string mark_icon;
+  std::optional<TableColor> mark_color;
+};
+
 // Column renderers: each gives its content for a cell, or nothing for the
 // cell's value as plain text.
 template <typename T>
@@ -119,8 +137,11 @@ struct ButtonsCell {
 struct DocumentsCell {
   TableCellBuild<TableDocuments> build;
 };
+struct ImageCell {
+  TableCellBuild<TableImage> build;
+};
 using TableCellRenderer =
-    std::variant<std::monostate, TextCell, ChipsCell, BadgeCell, ButtonsCell, DocumentsCell>;
+    std::variant<std::monostate, TextCell, ChipsCell, BadgeCell, ButtonsCell, DocumentsCell, ImageCell>;
 
 // The check-box column's field by convention; "check", "action" and
 // "documents" never show the click cursor.

@@ -167,6 +167,8 @@ TableGridView::Kind TableGridView::kind_of(const TableColumn& column) {
       return Kind::buttons;
     case 5:
       return Kind::documents;
+    case 6:
+      return Kind::image;
     default:
       return Kind::text;
   }
@@ -333,6 +335,10 @@ void TableGridView::build_column(std::size_t index) {
       case Kind::documents:
         binding->documents = add(Gtk::make_managed<DocumentsCellRenderer>());
         break;
+      case Kind::image:
+        binding->image = add(Gtk::make_managed<ImageCellRenderer>());
+        binding->image->on_drawn = [this] { spinner_drawn(); };
+        break;
       default:
         break;
     }
@@ -444,6 +450,13 @@ void TableGridView::fill_cell(Binding& binding, std::size_t row) {
     if (auto content = build_safely(docs->build, context)) {
       binding.documents->documents = std::move(*content);
       show_only(binding.documents);
+      return;
+    }
+  } else if (const auto* image = std::get_if<ImageCell>(&column.renderer);
+             image && image->build && binding.image) {
+    if (auto content = build_safely(image->build, context)) {
+      binding.image->image = std::move(*content);
+      show_only(binding.image);
       return;
     }
   }

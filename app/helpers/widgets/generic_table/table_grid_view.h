@@ -76,7 +76,7 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   Gtk::TreeViewColumn* tree_column(std::size_t column) noexcept;
 
  private:
-  enum class Kind { text, check, chips, badge, buttons, documents };
+  enum class Kind { text, check, chips, badge, buttons, documents, image };
   struct Binding {
     TableGridView* view = nullptr;
     std::size_t index = 0;
@@ -92,6 +92,7 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
     ButtonsCellRenderer* buttons = nullptr;
     SpinnerCellRenderer* spinner = nullptr;
     DocumentsCellRenderer* documents = nullptr;
+    ImageCellRenderer* image = nullptr;
     std::vector<TableCellRendererBase*> renderers;
   };
   struct Hit {

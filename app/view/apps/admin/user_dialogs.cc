@@ -110,16 +110,17 @@ UserFormContent::UserFormContent(MemberListController& controller, DialogHandle<
   buttons->pack_start(*cancel_, Gtk::PACK_EXPAND_WIDGET);
   form->pack_start(*buttons, Gtk::PACK_SHRINK);
 
-  auto* columns = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 24);
   if (editing) {
-    avatar_box_.set_size_request(168, -1);
-    columns->pack_start(avatar_box_, Gtk::PACK_SHRINK);
+    columns_.pack_start(avatar_box_, Gtk::PACK_SHRINK);
+    arrange(true);
+    // Beside the form from a content width of 560, above it when narrower.
+    layout_ = std::make_unique<WidthSwitch>(body_, kWideFrom, [this](bool wide) { arrange(wide); });
     avatar_loading_ = user_->has_avatar();
     rebuild_avatar();
     if (avatar_loading_) scope_.spawn(load_avatar(user_->id, *user_->avatar_id));
   }
-  columns->pack_start(*form, Gtk::PACK_EXPAND_WIDGET);
-  body_.pack_start(*columns, Gtk::PACK_SHRINK);
+  columns_.pack_start(*form, Gtk::PACK_EXPAND_WIDGET);
+  body_.pack_start(columns_, Gtk::PACK_SHRINK);
   body_.show_all();
 
   FormModalOptions frame;
@@ -133,6 +134,17 @@ UserFormContent::UserFormContent(MemberListController& controller, DialogHandle<
   });
   follow_controller();
   name_->entry().grab_focus();
+}
+
+bool UserFormContent::side_by_side() const {
+  return !layout_ || layout_->wide();
+}
+
+void UserFormContent::arrange(bool wide) {
+  columns_.set_orientation(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
+  columns_.set_spacing(wide ? 24 : 20);
+  avatar_box_.set_size_request(wide ? 168 : -1, -1);
+  avatar_box_.set_halign(wide ? Gtk::ALIGN_FILL : Gtk::ALIGN_CENTER);
 }
 
 UserFormContent::~UserFormContent() {

@@ -24,6 +24,7 @@
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/tracked.h"
+#include "app/helpers/widgets/width_switch.h"
 
 namespace app {
 
@@ -45,6 +46,11 @@ class UserFormContent : public FormSubmitScope {
   FormOutlinedButton* avatar_upload_button() { return avatar_upload_; }
   FormOutlinedButton* avatar_delete_button() { return avatar_delete_; }
   const std::set<int>& ticked() const noexcept { return ticked_; }
+  // The avatar column beside the form (else above it).
+  bool side_by_side() const;
+  Gtk::Box& avatar_column_box() noexcept { return avatar_box_; }
+
+  static constexpr int kWideFrom = 560;
 
   void submit_form();
   void open_password_dialog();
@@ -56,6 +62,7 @@ class UserFormContent : public FormSubmitScope {
   bool busy() const;
   void follow_controller();
   Gtk::Widget* avatar_column();
+  void arrange(bool wide);
   void rebuild_avatar();
   Task<void> save();
   Task<void> load_avatar(std::string user_id, std::string avatar_id);
@@ -70,7 +77,9 @@ class UserFormContent : public FormSubmitScope {
   bool avatar_loading_ = false;
   bool saving_ = false;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  Gtk::Box avatar_box_{Gtk::ORIENTATION_VERTICAL, 12};
+  Gtk::Box columns_{Gtk::ORIENTATION_HORIZONTAL, 24};
+  Gtk::Box avatar_box_{Gtk::ORIENTATION_VERTICAL, 12};  // in columns_
+  std::unique_ptr<WidthSwitch> layout_;
   QuenloTextField* name_ = nullptr;
   QuenloTextField* email_ = nullptr;
   AclRolesSelectorBox* roles_ = nullptr;

@@ -63,16 +63,6 @@ WsMemberCardBody::WsMemberCardBody(WorkspaceMember member, MemberAvatarLoader lo
       .on_pressed = [this] { dialog_.close(); }, .label = UiText::key("ws_member_card_close"), .width = 260});
   close->set_halign(Gtk::ALIGN_CENTER);
   pack_start(*close, Gtk::PACK_SHRINK);
-  // The layout follows the width the dialog gives the body, after the
-  // allocation that reported it.
-  signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
-    const bool wide = allocation.get_width() >= kWideFrom;
-    if (wide == side_by_side_ || relayout_.connected()) return;
-    relayout_ = Glib::signal_idle().connect([this, wide] {
-      arrange(wide);
-      return false;
-    });
-  });
   show_all();
   if (member_.avatar_id && !member_.avatar_id->empty()) {
     avatar_.set_loading(true);
@@ -80,12 +70,9 @@ WsMemberCardBody::WsMemberCardBody(WorkspaceMember member, MemberAvatarLoader lo
   }
 }
 
-WsMemberCardBody::~WsMemberCardBody() {
-  relayout_.disconnect();
-}
+WsMemberCardBody::~WsMemberCardBody() = default;
 
 void WsMemberCardBody::arrange(bool side_by_side) {
-  side_by_side_ = side_by_side;
   top_.set_orientation(side_by_side ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
   top_.set_spacing(side_by_side ? 24 : 20);
   avatar_slot_.set_size_request(side_by_side ? 168 : -1, -1);

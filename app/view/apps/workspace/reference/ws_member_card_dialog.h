@@ -20,6 +20,7 @@
 #include "app/domain/entities/workspace.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/round_avatar.h"
+#include "app/helpers/widgets/width_switch.h"
 
 namespace app {
 
@@ -40,7 +41,7 @@ class WsMemberCardBody : public Gtk::Box {
   ~WsMemberCardBody() override;
 
   RoundAvatar& avatar() { return avatar_; }
-  bool side_by_side() const { return side_by_side_; }
+  bool side_by_side() const { return layout_.wide(); }
   // The values shown, top to bottom: name, e-mail, role, status.
   const std::vector<std::string>& values() const { return values_; }
 
@@ -55,8 +56,7 @@ class WsMemberCardBody : public Gtk::Box {
   RoundAvatar avatar_{64};
   Gtk::Box fields_{Gtk::ORIENTATION_VERTICAL, 12};
   std::vector<std::string> values_;
-  bool side_by_side_ = true;
-  sigc::connection relayout_;
+  WidthSwitch layout_{*this, kWideFrom, [this](bool wide) { arrange(wide); }};
   UiScope scope_;  // last: dies first
 };
 

@@ -11,14 +11,20 @@ namespace {
 constexpr TableColor kOnline = TableColor::hex(0x2E7D32);
 constexpr TableColor kOffline = TableColor::hex(0xDC3545);
 
-std::vector<TableColumn> member_columns() {
+std::vector<TableColumn> member_columns(const WsMembersController& c, std::shared_ptr<TableAvatars> avatars) {
   TableColumn status = table_text_column("status", "status", 120, 80);
   status.renderer = TextCell{[](const TableCellContext& cell) -> std::optional<TableCellText> {
     const bool online = cell.row.text("status") == "online";
     return TableCellText{online ? tr("ws_status_online") : tr("ws_status_offline"),
                          online ? kOnline : kOffline, 600};
   }};
-  return {table_text_column("name", "name", 200, 140), table_text_column("email", "email_address", 250, 160),
+  TableColumn name = table_text_column("name", "name", 200, 140);
+  name.renderer = ImageCell{[&c, avatars](const TableCellContext& cell) -> std::optional<TableImage> {
+    const WorkspaceMember* member = cell.row.key ? c.find(*cell.row.key) : nullptr;
+    if (!member) return std::nullopt;
+    return avatars->image(member->user_id, member->avatar_id, std::string(cell.row.text("name")));
+  }};
+  return {std::move(name), table_text_column("email", "email_address", 250, 160),
           table_text_column("role", "ws_role", 160, 100), std::move(status)};
 }
 
@@ -40,15 +46,30 @@ TableRow ws_member_row(const WorkspaceMember& member) {
 WsMembersTableBox::WsMembersTableBox(WsMembersController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                      std::function<void(WorkspaceMember)> on_open,
                                      AppearanceNotifier* appearance, LocalStorage* storage, Clock& clock)
-    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(on_open)), appearance, storage,
-                          clock) {}
+    : WsMembersTableBox(controller, std::move(filter), std::move(on_open), appearance, storage, clock,
+                        std::make_shared<TableAvatars>()) {}
+
+WsMembersTableBox::WsMembersTableBox(WsMembersController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
+                                     std::function<void(WorkspaceMember)> on_open,
+                                     AppearanceNotifier* appearance, LocalStorage* storage, Clock& clock,
+                                     std::shared_ptr<TableAvatars> avatars)
+    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(on_open), avatars), appearance,
+                          storage, clock),
+      avatars_(std::move(avatars)) {
+  avatars_->set_changed([this] { table().grid_view().queue_draw(); });
+}
+
+WsMembersTableBox::~WsMembersTableBox() {
+  avatars_->stop();
+}
 
 ServerPagedTableSetup WsMembersTableBox::setup(WsMembersController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                               std::function<void(WorkspaceMember)> on_open) {
+                                               std::function<void(WorkspaceMember)> on_open,
+                                               std::shared_ptr<TableAvatars> avatars) {
   ServerPagedTableSetup s;
   s.table_id = kTableId;
   s.filter_buffer = std::move(filter);
-  s.columns = &member_columns;
+  s.columns = [&c, avatars] { return member_columns(c, avatars); };
   s.hooks = catalog_hooks<WsMembersController, WorkspaceMember>(c, &member_row, "root.users_list.failed");
   s.on_row_activated = [&c, on_open = std::move(on_open)](const TableRow& row) {
     if (!row.key || row.key->empty() || !on_open) return;

@@ -1,0 +1,91 @@
+#include "app/helpers/widgets/generic_table/round_picture.h"
+
+#include <gdkmm/general.h>
+#include <gdkmm/pixbufloader.h>
+#include <glibmm/ustring.h>
+#include <gtkmm/icontheme.h>
+#include <pangomm/layout.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+void paint_round_picture(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget, double cx, double cy,
+                         double r, const RoundPictureLook& look) {
+  constexpr double kBlue[] = {0.118, 0.533, 0.898};
+  cr->save();
+  cr->arc(cx, cy, r, 0, 2 * M_PI);
+  cr->clip();
+  cr->set_source_rgba(kBlue[0], kBlue[1], kBlue[2], 0.12);
+  cr->paint();
+  if (look.picture) {
+    const auto& p = look.picture;
+    const double scale = std::max(2 * r / p->get_width(), 2 * r / p->get_height());
+    cr->translate(cx - p->get_width() * scale / 2, cy - p->get_height() * scale / 2);
+    cr->scale(scale, scale);
+    Gdk::Cairo::set_source_pixbuf(cr, p, 0, 0);
+    cr->paint();
+  } else if (look.spin) {
+    cr->set_source_rgb(kBlue[0], kBlue[1], kBlue[2]);
+    cr->set_line_width(2);
+    cr->arc(cx, cy, std::min(r / 2, std::max(r / 4, 6.0)), *look.spin, *look.spin + 1.5 * M_PI);
+    cr->stroke();
+  } else if (!look.initials.empty()) {
+    auto layout = widget.create_pango_layout(look.initials);  // plain text, never markup
+    Pango::FontDescription font = widget.get_style_context()->get_font();
+    font.set_absolute_size(r * 0.8 * PANGO_SCALE);
+    font.set_weight(Pango::WEIGHT_SEMIBOLD);
+    layout->set_font_description(font);
+    int width = 0, height = 0;
+    layout->get_pixel_size(width, height);
+    cr->set_source_rgb(kBlue[0], kBlue[1], kBlue[2]);
+    cr->move_to(cx - width / 2.0, cy - height / 2.0);
+    layout->show_in_cairo_context(cr);
+  } else {
+    const int size = static_cast<int>(r * 0.78 * 2);
+    try {
+      auto glyph = Gtk::IconTheme::get_default()->load_icon("avatar-default-symbolic", size,
+                                                            Gtk::ICON_LOOKUP_FORCE_SIZE);
+      Gdk::Cairo::set_source_pixbuf(cr, glyph, cx - glyph->get_width() / 2.0, cy - glyph->get_height() / 2.0);
+      cr->paint();
+    } catch (const Glib::Error&) {
+      // No glyph in the icon theme: the plain disc stays.
+    }
+  }
+  cr->restore();
+}
+
+std::string name_initials(std::string_view name) {
+  Glib::ustring letters;
+  bool word_start = true;
+  const Glib::ustring text(name.data(), name.size());
+  for (auto c : text) {
+    const bool space = Glib::Unicode::isspace(c);
+    if (!space && word_start && Glib::Unicode::isalnum(c)) letters += c;
+    word_start = space;
+    if (letters.size() == 2) break;
+  }
+  return letters.uppercase();
+}
+
+Glib::RefPtr<Gdk::Pixbuf> decode_round_picture(const std::vector<std::uint8_t>& bytes, int size) {
+  if (bytes.empty()) return {};
+  try {
+    auto loader = Gdk::PixbufLoader::create();
+    loader->write(bytes.data(), bytes.size());
+    loader->close();
+    auto picture = loader->get_pixbuf();
+    if (!picture || size <= 0) return picture;
+    const double scale = std::max(static_cast<double>(size) / picture->get_width(),
+                                  static_cast<double>(size) / picture->get_height());
+    if (scale >= 1) return picture;
+    return picture->scale_simple(std::max(1, static_cast<int>(std::lround(picture->get_width() * scale))),
+                                 std::max(1, static_cast<int>(std::lround(picture->get_height() * scale))),
+                                 Gdk::INTERP_BILINEAR);
+  } catch (const Glib::Error&) {
+    return {};  // broken bytes: the initials or the glyph stand in
+  }
+}
+
+}  // namespace app
