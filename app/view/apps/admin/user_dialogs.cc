@@ -109,6 +109,11 @@ UserFormContent::UserFormContent(MemberListController& controller, DialogHandle<
   buttons->pack_start(*save_, Gtk::PACK_EXPAND_WIDGET);
   buttons->pack_start(*cancel_, Gtk::PACK_EXPAND_WIDGET);
   form->pack_start(*buttons, Gtk::PACK_SHRINK);
+  buttons_ = buttons;
+  // One row from a form width of 360, stacked when narrower.
+  buttons_layout_ = std::make_unique<WidthSwitch>(*form, kButtonsInARowFrom, [this](bool wide) {
+    buttons_->set_orientation(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
+  });
 
   if (editing) {
     columns_.pack_start(avatar_box_, Gtk::PACK_SHRINK);

@@ -49,8 +49,11 @@ class UserFormContent : public FormSubmitScope {
   // The avatar column beside the form (else above it).
   bool side_by_side() const;
   Gtk::Box& avatar_column_box() noexcept { return avatar_box_; }
+  // Save and cancel in one row (else stacked).
+  bool buttons_in_a_row() const { return !buttons_layout_ || buttons_layout_->wide(); }
 
   static constexpr int kWideFrom = 560;
+  static constexpr int kButtonsInARowFrom = 360;
 
   void submit_form();
   void open_password_dialog();
@@ -80,6 +83,8 @@ class UserFormContent : public FormSubmitScope {
   Gtk::Box columns_{Gtk::ORIENTATION_HORIZONTAL, 24};
   Gtk::Box avatar_box_{Gtk::ORIENTATION_VERTICAL, 12};  // in columns_
   std::unique_ptr<WidthSwitch> layout_;
+  Gtk::Box* buttons_ = nullptr;
+  std::unique_ptr<WidthSwitch> buttons_layout_;
   QuenloTextField* name_ = nullptr;
   QuenloTextField* email_ = nullptr;
   AclRolesSelectorBox* roles_ = nullptr;
