@@ -138,6 +138,20 @@ TEST(InboxService, OverlappingRequestsFoldIntoOneForcedPass) {
   EXPECT_EQ(rig.revisions, 2);         // the forced pass published the same state
 }
 
+TEST(InboxService, APollDroppedByItsCallerLetsLaterPollsRun) {
+  InboxRig rig;
+  rig.repo.clock = &rig.clock;
+  rig.repo.hold = 1s;
+  {
+    app::UiScope screen;  // a screen awaiting a poll, closed before the answer
+    screen.spawn(rig.inbox->refresh());
+    EXPECT_EQ(rig.repo.count_calls, 1);
+  }
+  rig.repo.hold = 0ms;
+  rig.refresh();
+  EXPECT_EQ(rig.repo.count_calls, 2) << "the next poll asks the server again";
+}
+
 TEST(InboxService, PublishesOnlyChanges) {
   InboxRig rig;
   rig.repo.count = 2;

@@ -124,10 +124,20 @@ Task<void> NotificationsInboxService::refresh(bool force_revision) {
     if (force_revision) pending_force_ = true;
     co_return;
   }
+  // A caller may drop this frame mid-poll (a screen awaiting it closes):
+  // the mark goes with the frame, or every later poll would only ask for
+  // another pass of a poll that no longer runs.
+  struct InFlightMark {
+    bool& flag;
+    std::weak_ptr<const char> service;
+    ~InFlightMark() {
+      if (!service.expired()) flag = false;
+    }
+  };
   in_flight_ = true;
+  InFlightMark mark{in_flight_, alive_};
   auto passes = poll_passes(force_revision);
   co_await std::move(passes);
-  in_flight_ = false;
 }
 
 Task<void> NotificationsInboxService::poll_passes(bool force_first) {

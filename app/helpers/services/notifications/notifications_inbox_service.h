@@ -118,6 +118,8 @@ class NotificationsInboxService {
   std::unique_ptr<TimerHandle> timer_;
   bool started_ = false;
   bool in_flight_ = false;
+  // Expires with the service: a poll frame outliving it leaves its fields alone.
+  std::shared_ptr<const char> alive_ = std::make_shared<const char>('\0');
   bool again_ = false;
   bool pending_force_ = false;
   int watchers_ = 0;
