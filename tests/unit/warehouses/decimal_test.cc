@@ -84,8 +84,8 @@ TEST(DecimalDisplay, DropsTrailingZerosAndWritesTinyValuesWithAnExponent) {
 
 TEST(DecimalFixed, PadsOrRoundsHalfAwayFromZero) {
   const std::tuple<const char*, int, const char*> cases[] = {
-      {"24", 3, "24.000"},  {"1.5", 2, "1.50"},   {"1.005", 2, "1.01"}, {"-1.005", 2, "-1.01"},
-      {"2.4999", 0, "2"},   {"2.5", 0, "3"},      {"-0.001", 2, "0.00"}, {"0.1", -1, "0"},
+      {"24", 3, "24.000"}, {"1.5", 2, "1.50"}, {"1.005", 2, "1.01"},  {"-1.005", 2, "-1.01"},
+      {"2.4999", 0, "2"},  {"2.5", 0, "3"},    {"-0.001", 2, "0.00"}, {"0.1", -1, "0"},
   };
   for (const auto& [text, digits, fixed] : cases) EXPECT_EQ(d(text).to_fixed(digits), fixed) << text;
 }

@@ -150,7 +150,8 @@ class ScriptedStocksRepository : public app::WsStocksRepository {
     co_return batch_answer;
   }
   app::Task<app::PaginatedJournal> list_journal(app::JournalFilter) override { unused(); }
-  app::Task<app::PaginatedJournalFull> list_journal_full(int page, std::optional<std::string> search) override {
+  app::Task<app::PaginatedJournalFull> list_journal_full(int page,
+                                                         std::optional<std::string> search) override {
     record("journal", std::to_string(page) + (search ? "|" + *search : ""));
     std::vector<app::StockJournalFull> matching;
     for (const auto& e : journal) {

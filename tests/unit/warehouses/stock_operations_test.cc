@@ -19,7 +19,8 @@ using app::QuantityGridKind;
 app::UnitData pieces_and_boxes(int precision = 3) {
   app::UnitData u;
   u.base = {"pcs", "pieces", "1"};
-  u.additional = {{"box", {"box", "box of 12", "12"}}, {"pack", {"pack", "", "not a number"}},
+  u.additional = {{"box", {"box", "box of 12", "12"}},
+                  {"pack", {"pack", "", "not a number"}},
                   {"pcs", {"pcs", "double", "2"}}};
   u.precision = precision;
   return u;
@@ -39,15 +40,15 @@ TEST(ReceiptQuantity, ConvertsToTheBaseUnitExactlyAndRefusesWhatIsNoNumber) {
   const std::tuple<std::optional<app::UnitData>, std::optional<std::string>, std::string,
                    std::optional<std::string>>
       cases[] = {
-          {units, "box", "2", "24.000"},          // 2 boxes of 12
+          {units, "box", "2", "24.000"},  // 2 boxes of 12
           {pieces_and_boxes(2), "pcs", " 1.5 ", "1.50"},
-          {units, "pcs", "3", "3.000"},           // the base unit wins over an additional of its name
-          {units, "pack", "4", "4.000"},          // a factor that is no number counts as 1
-          {units, "crate", "4", "4.000"},         // an unknown unit too
-          {none, std::nullopt, "0.1", "0.100"},   // no units: factor 1, three digits
+          {units, "pcs", "3", "3.000"},          // the base unit wins over an additional of its name
+          {units, "pack", "4", "4.000"},         // a factor that is no number counts as 1
+          {units, "crate", "4", "4.000"},        // an unknown unit too
+          {none, std::nullopt, "0.1", "0.100"},  // no units: factor 1, three digits
           {pieces_and_boxes(0), "box", "0.5", "6"},
-          {units, "box", "0.1", "1.200"},         // exact: no binary rounding
-          {units, "pcs", "1,5", std::nullopt},    // a decimal comma is refused, never booked as zero
+          {units, "box", "0.1", "1.200"},       // exact: no binary rounding
+          {units, "pcs", "1,5", std::nullopt},  // a decimal comma is refused, never booked as zero
           {units, "pcs", "abc", std::nullopt},
           {units, "pcs", "0", std::nullopt},
           {units, "pcs", "-2", std::nullopt},
@@ -88,9 +89,9 @@ TEST(QuantityGrid, TransferQuantitiesAreAboveZeroAndAtMostTheBalance) {
   app::QuantityGrid grid(QuantityGridKind::transfer, {line("a", "5.000"), line("b", "oops")});
   EXPECT_EQ(grid.text("a"), "");
   const std::tuple<const char*, QuantityCellState> cases[] = {
-      {"5", QuantityCellState::valid},     {"0.001", QuantityCellState::valid},
+      {"5", QuantityCellState::valid},        {"0.001", QuantityCellState::valid},
       {"5.0001", QuantityCellState::invalid}, {"0", QuantityCellState::invalid},
-      {"1,5", QuantityCellState::invalid}, {"", QuantityCellState::empty},
+      {"1,5", QuantityCellState::invalid},    {"", QuantityCellState::empty},
   };
   for (const auto& [text, state] : cases) {
     grid.set_text("a", text);
@@ -111,8 +112,8 @@ TEST(StockCsv, FieldsOfABalanceLineAndTheSavedFile) {
   app::StockProductEntry b = line("b", "2.50");
   b.product_units = app::UnitData{{"kg", "", "1"}, {}, 3};
   app::StockProductEntry c = line("c", "n/a");
-  EXPECT_EQ(app::stock_product_csv_fields(a),
-            (std::vector<std::string>{"Bolt; M8", "Bolt \"hex\"", "", "", "", "7700", "pcs/pieces", "5", ""}));
+  EXPECT_EQ(app::stock_product_csv_fields(a), (std::vector<std::string>{"Bolt; M8", "Bolt \"hex\"", "", "",
+                                                                        "", "7700", "pcs/pieces", "5", ""}));
   EXPECT_EQ(app::stock_product_csv_fields(b)[6], "kg");
   EXPECT_EQ(app::stock_product_csv_fields(b)[7], "2.5");
   EXPECT_EQ(app::stock_product_csv_fields(c)[6], "");

@@ -43,7 +43,8 @@ class StockJournal : public ::testing::Test {
     notices.info = [this](std::string text) { infos.push_back(text); };
     notices.error_text = [this](std::string text) { errors.push_back(text); };
     notices.error = [this](std::exception_ptr, std::string key) { errors.push_back(key); };
-    controller = std::make_unique<app::WsJournalListController>(appearance, std::move(env), std::move(notices));
+    controller =
+        std::make_unique<app::WsJournalListController>(appearance, std::move(env), std::move(notices));
   }
   Strings ids() {
     Strings out;

@@ -272,21 +272,30 @@ TEST_F(WarehouseTree, BookingsActForTheSignedInUserAndReloadTheBalances) {
   const std::vector<Op> ops = {
       {[&] { return controller->add_product_to_stock(ids, "note", "p1", "24.000", "a"); }, "receipt:a",
        "ws_stock.add_product.failed", ""},
-      {[&] { return controller->inventory_stock(std::nullopt, std::nullopt, {{"p1", "3"}}, "a"); }, "inventory:a",
-       "ws_stock.inventory.failed", "Ws Stock Inventory"},
-      {[&] { return controller->move_product(ids, "a", std::nullopt, {{"p1", "1"}}, "b"); }, "transfer:a>b",
-       "ws_stock.move_product.failed", "Ws Stock Transfer"},
-      {[&] { return controller->add_product_csv({1, 2}, std::nullopt, "a"); }, "csv_add:a",
-       "ws_stock.add_product_csv.failed", "Ws Stock Csv Add"},
-      {[&] { return controller->inventory_csv({1, 2}, ids, "a"); }, "csv_inventory:a",
-       "ws_stock.inventory_csv.failed", "Ws Stock Csv Inventory"},
+      {[&] {
+         return controller->inventory_stock(std::nullopt, std::nullopt, {{"p1", "3"}}, "a");
+       },
+       "inventory:a", "ws_stock.inventory.failed", "Ws Stock Inventory"},
+      {[&] {
+         return controller->move_product(ids, "a", std::nullopt, {{"p1", "1"}}, "b");
+       },
+       "transfer:a>b", "ws_stock.move_product.failed", "Ws Stock Transfer"},
+      {[&] {
+         return controller->add_product_csv({1, 2}, std::nullopt, "a");
+       },
+       "csv_add:a", "ws_stock.add_product_csv.failed", "Ws Stock Csv Add"},
+      {[&] {
+         return controller->inventory_csv({1, 2}, ids, "a");
+       },
+       "csv_inventory:a", "ws_stock.inventory_csv.failed", "Ws Stock Csv Inventory"},
   };
   for (const auto& op : ops) {
     for (bool partly : {false, true}) {
       repo.calls.clear();
       infos.clear();
       notices.clear();
-      repo.batch_answer = partly ? app::MoveProductResult{3, {"row 2: unknown product"}} : app::MoveProductResult{2, {}};
+      repo.batch_answer =
+          partly ? app::MoveProductResult{3, {"row 2: unknown product"}} : app::MoveProductResult{2, {}};
       EXPECT_TRUE(run_task(op.run())) << op.call;
       EXPECT_EQ(repo.calls, (Strings{op.call, "balances:a"})) << "booked, then the balances reload";
       if (op.notice.empty()) {
