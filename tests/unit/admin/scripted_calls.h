@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/controller/apps/admin/catalog_notices.h"
 #include "app/core/async/task.h"
+#include "tests/unit/admin/recorded_notices.h"
 
 namespace app::test_calls {
 
@@ -22,18 +22,9 @@ Task<T> refuse() {
   co_return T{};
 }
 
-struct Recorder {
+// The notices, and the calls a scripted operation writes down.
+struct Recorder : ::test::RecordedNotices {
   std::vector<std::string> calls;
-  std::vector<std::string> error_texts;
-  std::vector<std::string> fallbacks;
-  std::vector<std::string> infos;
-  CatalogNotices bind() {
-    CatalogNotices n;
-    n.info = [this](std::string t) { infos.push_back(std::move(t)); };
-    n.error_text = [this](std::string t) { error_texts.push_back(std::move(t)); };
-    n.error = [this](std::exception_ptr, std::string key) { fallbacks.push_back(std::move(key)); };
-    return n;
-  }
 };
 
 }  // namespace app::test_calls

@@ -19,24 +19,14 @@
 #include "app/domain/usecases/ws_units_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "tests/support/main_loop.h"
+#include "tests/unit/admin/recorded_notices.h"
 #include "tests/unit/admin/scripted_catalog_repositories.h"
 #include "tests/unit/workspace/scripted_ws_reference_repositories.h"
 
 namespace app {
 namespace {
 
-struct Notices {
-  std::vector<std::string> infos;
-  std::vector<std::string> error_texts;
-  std::vector<std::string> fallbacks;
-  CatalogNotices bind() {
-    CatalogNotices n;
-    n.info = [this](std::string t) { infos.push_back(std::move(t)); };
-    n.error_text = [this](std::string t) { error_texts.push_back(std::move(t)); };
-    n.error = [this](std::exception_ptr, std::string key) { fallbacks.push_back(std::move(key)); };
-    return n;
-  }
-};
+using Notices = ::test::RecordedNotices;
 
 // `all` in pages of two; a search keeps the items whose key holds it.
 template <typename Page, typename Item, typename Key>
