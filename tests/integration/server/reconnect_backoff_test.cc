@@ -1,7 +1,7 @@
-// When the server comes back after an outage, a sign-in through the
-// application's channel reaches it although the channel has been backing off
+// When the server comes back after an outage, the first sign-in through the
+// application's client reaches it although the channel has been backing off
 // its reconnect attempts for seconds; through a channel that only backs off,
-// the same sign-in still fails at that moment.
+// sign-ins still fail at that moment.
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
@@ -9,8 +9,9 @@
 
 #include <future>
 
-#include "app/data/api/grpc_channel.h"
 #include "quenlo/auth.grpc.pb.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
 #include "tests/support/test_certificate.h"
 
@@ -25,22 +26,15 @@ constexpr const char* kLogin = "/quenlo.AuthService/Login";
 // the back-off (1 s, times 1.6 per attempt, 20 % jitter) waits 5.2 to 7.9 s.
 constexpr int kFailedAttempts = 5;
 
-StatusCode sign_in(const std::shared_ptr<grpc::Channel>& channel) {
-  grpc::ClientContext context;
-  context.set_deadline(std::chrono::system_clock::now() + 20s);
-  quenlo::LoginRequest request;
-  request.set_email("a@b.ru");
-  request.set_password("pw");
-  quenlo::TokenPairResponse reply;
-  return quenlo::AuthService::NewStub(channel)->Login(&context, request, &reply).error_code();
-}
+// One sign-in; true when the server answered it.
+using SignIn = std::function<bool()>;
 
 struct Outcome {
-  StatusCode before_outage = StatusCode::UNKNOWN;
-  StatusCode during_outage = StatusCode::UNKNOWN;
+  bool before_outage = false;
+  bool during_outage = true;
   bool backed_off = false;
-  StatusCode first_after = StatusCode::UNKNOWN;
-  StatusCode second_after = StatusCode::UNKNOWN;
+  bool first_after = false;
+  bool second_after = false;
 };
 
 // The user signs in, the server goes down, one sign-in fails, the channel's
@@ -48,19 +42,18 @@ struct Outcome {
 // back on the same port, and the user signs in again, and once more when the
 // channel has connected (or two seconds, well inside the back-off, passed).
 // No call is made during the outage but the first: on the application's
-// channel each one would cut the back-off short.
-Outcome live_through_outage(test::StandInGrpcServer& server, const std::shared_ptr<grpc::Channel>& channel) {
+// client each one would cut the back-off short.
+Outcome live_through_outage(test::StandInGrpcServer& server, const std::shared_ptr<grpc::Channel>& channel,
+                            const SignIn& sign_in) {
   Outcome outcome;
-  outcome.before_outage = sign_in(channel);
+  outcome.before_outage = sign_in();
   server.stop();
-  outcome.during_outage = sign_in(channel);
+  outcome.during_outage = sign_in();
   outcome.backed_off = server.wait_turned_away(kFailedAttempts, 25s);
   server.start_again();
-  outcome.first_after = sign_in(channel);
-  if (outcome.first_after != StatusCode::OK) {
-    channel->WaitForConnected(std::chrono::system_clock::now() + 2s);
-  }
-  outcome.second_after = sign_in(channel);
+  outcome.first_after = sign_in();
+  if (!outcome.first_after) channel->WaitForConnected(std::chrono::system_clock::now() + 2s);
+  outcome.second_after = sign_in();
   return outcome;
 }
 
@@ -76,7 +69,7 @@ std::shared_ptr<grpc::Channel> plain_channel(const std::string& endpoint) {
   return grpc::CreateCustomChannel(endpoint, grpc::SslCredentials(tls), args);
 }
 
-TEST(ReconnectBackoff, ASignInAfterTheServerReturnsReachesItDespiteTheBackoff) {
+TEST(ReconnectBackoff, TheFirstSignInAfterTheServerReturnsReachesItDespiteTheBackoff) {
   quenlo::TokenPairResponse tokens;
   tokens.set_access_token("access");
   tokens.set_refresh_token("refresh");
@@ -85,31 +78,43 @@ TEST(ReconnectBackoff, ASignInAfterTheServerReturnsReachesItDespiteTheBackoff) {
   app_server.reply(kLogin, tokens);
   plain_server.reply(kLogin, tokens);
 
-  app::ServerConfig config;
-  config.api_host = "127.0.0.1";
-  config.api_port = app_server.port();
-  config.ca_pem = test::TestCertificate::shared().ca_pem;
-  const auto app_channel = app::create_api_channel(config);
+  test::ServerTestClient app_client(app_server.endpoint());
+  const SignIn app_sign_in = [&] {
+    try {
+      test::run_task(app_client.client().login("a@b.ru", "pw", std::nullopt));
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
   const auto other_channel = plain_channel(plain_server.endpoint());
+  const SignIn plain_sign_in = [&] {
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + 20s);
+    quenlo::LoginRequest request;
+    request.set_email("a@b.ru");
+    request.set_password("pw");
+    quenlo::TokenPairResponse reply;
+    return quenlo::AuthService::NewStub(other_channel)->Login(&context, request, &reply).ok();
+  };
 
   // Side by side, each against its own server, to halve the wait.
-  auto plain_run =
-      std::async(std::launch::async, [&] { return live_through_outage(plain_server, other_channel); });
-  const Outcome app = live_through_outage(app_server, app_channel);
+  auto plain_run = std::async(
+      std::launch::async, [&] { return live_through_outage(plain_server, other_channel, plain_sign_in); });
+  const Outcome app = live_through_outage(app_server, app_client.client().channel(), app_sign_in);
   const Outcome plain = plain_run.get();
 
   for (const auto& [name, outcome] : {std::pair{"application's", app}, std::pair{"plain", plain}}) {
     SCOPED_TRACE(std::string(name) + " channel");
-    EXPECT_EQ(outcome.before_outage, StatusCode::OK);
-    EXPECT_EQ(outcome.during_outage, StatusCode::UNAVAILABLE);
+    EXPECT_TRUE(outcome.before_outage);
+    EXPECT_FALSE(outcome.during_outage);
     ASSERT_TRUE(outcome.backed_off) << "the channel did not keep trying to reconnect";
   }
-  // The call that cuts the back-off short may still be answered by the
-  // picker from the failed state; the connection it starts serves the next.
-  EXPECT_EQ(app.second_after, StatusCode::OK) << "first sign-in after the outage: " << app.first_after;
-  EXPECT_EQ(plain.first_after, StatusCode::UNAVAILABLE);
-  EXPECT_EQ(plain.second_after, StatusCode::UNAVAILABLE);
-  EXPECT_EQ(app_server.calls_to(kLogin), app.first_after == StatusCode::OK ? 3u : 2u);
+  EXPECT_TRUE(app.first_after);
+  EXPECT_TRUE(app.second_after);
+  EXPECT_FALSE(plain.first_after);
+  EXPECT_FALSE(plain.second_after);
+  EXPECT_EQ(app_server.calls_to(kLogin), 3u);
   EXPECT_EQ(plain_server.calls_to(kLogin), 1u);
 }
 
