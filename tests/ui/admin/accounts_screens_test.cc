@@ -184,7 +184,9 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   ASSERT_TRUE(plain.has_value());
   EXPECT_TRUE(!plain->picture && !plain->loading);
   EXPECT_EQ(plain->initials, "UA");
-  EXPECT_EQ(image_of(table, 1, "email").value_or(app::TableImage{}).mark_icon, "emblem-ok-symbolic");
+  const auto verified = image_of(table, 1, "email").value_or(app::TableImage{});
+  ASSERT_EQ(verified.marks.size(), 1u);
+  EXPECT_EQ(verified.marks[0].icon, "emblem-ok-symbolic");
   EXPECT_FALSE(image_of(table, 0, "email").has_value()) << "no mark before an unverified address";
   painted_twice();
   test::save_png(window, "member_list_in_app_light_en");
