@@ -74,15 +74,6 @@ class TariffsInApp : public test::AppRoadTest {
         std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.field == field; }) -
         columns.begin());
   }
-  std::optional<app::TableImage> image_of(app::GenericTable& table, std::size_t row,
-                                          const std::string& field) {
-    const std::size_t index = column(table, field);
-    const auto& col = table.model().columns().at(index);
-    const auto* cell = std::get_if<app::ImageCell>(&col.renderer);
-    if (!cell) return std::nullopt;
-    const auto& grid = table.model().grid();
-    return cell->build(app::TableCellContext{grid.row(row), grid.row_checked(row), row, col, index});
-  }
   std::vector<std::string> keys(app::GenericTable& table) {
     std::vector<std::string> out;
     const auto& grid = table.model().grid();
@@ -213,7 +204,7 @@ TEST_F(TariffsInApp, APlanUnfoldsItsChangesBesideTheRoleMarks) {
   }));
   auto marks = [&](std::size_t row, const char* field = "name") {
     std::vector<std::string> out;
-    for (const auto& mark : image_of(table, row, field).value_or(app::TableImage{}).marks)
+    for (const auto& mark : test::cell_image(table, row, field).value_or(app::TableImage{}).marks)
       out.push_back(mark.icon + mark.letter);
     return out;
   };
@@ -256,7 +247,7 @@ TEST_F(TariffsInApp, APlanUnfoldsItsChangesBesideTheRoleMarks) {
   EXPECT_EQ(grid.row(3).text("period"), "-");
   EXPECT_EQ(grid.row(3).text("effective_at"), "02.03.2099 00:30");
   EXPECT_EQ(marks(1, "expand"), (std::vector<std::string>{"pan-down-symbolic"}));
-  EXPECT_EQ(image_of(table, 3, "name")->indent, 18);
+  EXPECT_EQ(test::cell_image(table, 3, "name")->indent, 18);
 
   // A change's tick selects nothing.
   const std::size_t check = column(table, "check");

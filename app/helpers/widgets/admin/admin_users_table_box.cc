@@ -8,9 +8,7 @@ namespace {
 
 using namespace catalog_table;
 
-constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
 constexpr TableColor kGreen = TableColor::hex(0x2E7D32);
-constexpr TableColor kRed = TableColor::hex(0xDC3545);
 constexpr TableColor kAmber = TableColor::hex(0xFFB74D);
 
 std::optional<std::string> id_in(std::string_view text) {

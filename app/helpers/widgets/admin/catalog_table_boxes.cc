@@ -15,11 +15,7 @@ namespace {
 
 using namespace catalog_table;
 
-constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
-constexpr TableColor kGreen = TableColor::hex(0x43A047);
-constexpr TableColor kRed = TableColor::hex(0xDC3545);
 constexpr TableColor kAmber = TableColor::hex(0xFFA000);
-constexpr TableColor kGrey = TableColor::hex(0x9E9E9E);
 constexpr TableColor kGreenDark = TableColor::hex(0x388E3C);
 constexpr TableColor kOrange = TableColor::hex(0xFB8C00);
 constexpr TableColor kBlueGrey = TableColor::hex(0x607D8B);

@@ -16,11 +16,7 @@ namespace {
 
 using namespace catalog_table;
 
-constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
-constexpr TableColor kGreen = TableColor::hex(0x43A047);
-constexpr TableColor kRed = TableColor::hex(0xDC3545);
-constexpr TableColor kGrey = TableColor::hex(0x9E9E9E);
-constexpr TableColor kOrange = TableColor::hex(0xF57C00);
+constexpr TableColor kScheduled = TableColor::hex(0xF57C00);
 constexpr TableColor kDefaultMark = TableColor::hex(0x2E7D32);
 constexpr TableColor kBetaMark = TableColor::hex(0xE53935);
 
@@ -126,7 +122,7 @@ std::vector<TableColumn> tariff_leading(const TariffListController& c) {
     const std::string_view value = cell.row.text("status");
     if (value == "active") return std::vector<TableChip>{TableChip{tr("admin_tariff_status_active"), kGreen}};
     if (value == "revision_scheduled")
-      return std::vector<TableChip>{TableChip{tr("admin_tariff_revision_scheduled"), kOrange}};
+      return std::vector<TableChip>{TableChip{tr("admin_tariff_revision_scheduled"), kScheduled}};
     return std::vector<TableChip>{TableChip{tr("admin_tariff_status_inactive"), kGrey}};
   }};
   return {expand_column(c),
@@ -308,8 +304,8 @@ ServerPagedTableSetup TariffsTableBox::setup(TariffListController& c, Glib::RefP
           out.push_back(
               icon_button("activate", "media-playback-start-symbolic", "admin_tariff_activate", kGreen));
         } else if (c.can_deactivate_plan(plan.id)) {
-          out.push_back(
-              icon_button("deactivate", "media-playback-pause-symbolic", "admin_tariff_deactivate", kOrange));
+          out.push_back(icon_button("deactivate", "media-playback-pause-symbolic", "admin_tariff_deactivate",
+                                    kScheduled));
         }
         out.push_back(icon_button("delete", "user-trash-symbolic", "delete", kRed));
         return out;
