@@ -40,6 +40,21 @@ namespace {
 
 constexpr const char* kLog = "Startup";
 
+// Every step is logged with the moment it ended on the monotonic clock (the
+// clock the start-up benchmark reads, so it can place the steps between the
+// program's exec and its first window) and the time it took.
+Application::Trace with_step_times(Application::Trace inner) {
+  auto previous = std::make_shared<std::int64_t>(g_get_monotonic_time());
+  log_diagnostic(kLog, "step entry ended at " + std::to_string(*previous) + " us");
+  return [inner = std::move(inner), previous](std::string_view step, bool ok) {
+    const std::int64_t now = g_get_monotonic_time();
+    log_diagnostic(kLog, "step " + std::string(step) + " ended at " + std::to_string(now) + " us, " +
+                             std::to_string((now - *previous) / 1000) + " ms");
+    *previous = now;
+    if (inner) inner(step, ok);
+  };
+}
+
 // The application of the process: one at a time, from start() until
 // shut_down() (the end of the GApplication, or of a test). Should the
 // process end without either, the slot still ends it in order.
@@ -162,7 +177,8 @@ Application* Application::current() {
   return current_application().get();
 }
 
-Application::Application(StartupHost host, Trace trace) : host_(std::move(host)), trace_(std::move(trace)) {
+Application::Application(StartupHost host, Trace trace)
+    : host_(std::move(host)), trace_(with_step_times(std::move(trace))) {
   if (host_.view) {
     view_handler_ =
         g_signal_connect(host_.view->gobj(), "destroy", G_CALLBACK(&Application::on_view_destroy), this);

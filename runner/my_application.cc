@@ -55,6 +55,9 @@ bool MyApplication::local_command_line_vfunc(char**& arguments, int& exit_status
 
 void MyApplication::on_startup() {
   Gtk::Application::on_startup();
+  // The application library links while the window is built; the engine's
+  // own load of it, after the window is realised, then finds it loaded.
+  library_preload_ = std::make_unique<embedding::LibraryPreload>(project().app_library_path());
   add_action_with_parameter("open-notification", Glib::VARIANT_TYPE_STRING,
                             sigc::mem_fun(*this, &MyApplication::open_notification_activated));
   DesktopPaths paths = DesktopPaths::for_process();
@@ -64,6 +67,10 @@ void MyApplication::on_startup() {
 
 std::filesystem::path MyApplication::bundle_path() const {
   return bundle_dir_ ? *bundle_dir_ : embedding::executable_dir();
+}
+
+embedding::Project MyApplication::project() const {
+  return bundle_dir_ ? embedding::Project(*bundle_dir_) : embedding::Project::for_executable();
 }
 
 std::optional<std::filesystem::path> MyApplication::app_icon_file() const {
@@ -119,8 +126,7 @@ void MyApplication::on_activate() {
   main_window_->signal_window_state_event().connect(sigc::mem_fun(*this, &MyApplication::on_window_state),
                                                     false);
 
-  embedding::Project project =
-      bundle_dir_ ? embedding::Project(*bundle_dir_) : embedding::Project::for_executable();
+  embedding::Project project = this->project();
   project.set_entry_point_arguments(entry_point_arguments_);
 
   view_ = std::make_unique<embedding::View>(project);
@@ -163,6 +169,7 @@ void MyApplication::release_fields() {
     main_window_.reset();
   }
   channel_handler_.release();
+  library_preload_.reset();
 }
 
 void MyApplication::set_min_size(const MinSize& size) {

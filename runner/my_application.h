@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "embedding/library_preload.h"
 #include "embedding/method_channel.h"
 #include "embedding/project.h"
 #include "embedding/view.h"
@@ -64,6 +65,7 @@ class MyApplication : public Gtk::Application {
   void first_frame_cb();
   void open_notification_activated(const Glib::VariantBase& parameter);
   std::filesystem::path bundle_path() const;
+  embedding::Project project() const;
   void on_shutdown();
   void release_fields();
 
@@ -71,6 +73,7 @@ class MyApplication : public Gtk::Application {
   std::vector<std::string> entry_point_arguments_;
   std::unique_ptr<embedding::MethodChannel> window_channel_;
   std::unique_ptr<Gtk::ApplicationWindow> main_window_;
+  std::unique_ptr<embedding::LibraryPreload> library_preload_;
   std::unique_ptr<embedding::View> view_;
   WindowChannelHandler channel_handler_{*this};
   OAuthSignIn oauth_;

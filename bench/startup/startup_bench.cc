@@ -5,11 +5,12 @@
 // the bundle's largest mappings by PSS.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session --
-//       build/bench/startup/startup_bench [--runs N] [--bundle DIR] [--bare PATH]
+//       build/bench/startup/startup_bench [--runs N] [--bundle DIR] [--bare PATH] [--steps]
 //
 // Each start gets an empty home of its own and the API endpoint on a closed
 // local port, so nothing is remembered between runs and nothing waits on a
 // network. Targets: first window within 1.5x, PSS within 2x of the bare one.
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -49,7 +50,30 @@ struct Sample {
   double first_window_ms = 0;
   double pss_mb = 0;
   int libraries = 0;
+  // With --steps: each start-up step the program logged, with the time from
+  // exec to the step's end.
+  std::vector<std::pair<std::string, double>> steps;
 };
+
+// "[Startup] step <name> ended at <monotonic us> us, ..." lines of the
+// application's log, as milliseconds since `started`.
+std::vector<std::pair<std::string, double>> read_steps(const fs::path& log, Clock::time_point started) {
+  std::vector<std::pair<std::string, double>> out;
+  std::ifstream in(log);
+  std::string line;
+  const std::string marker = "[Startup] step ";
+  const double started_us = std::chrono::duration<double, std::micro>(started.time_since_epoch()).count();
+  while (std::getline(in, line)) {
+    const auto at = line.find(marker);
+    if (at == std::string::npos) continue;
+    std::istringstream fields(line.substr(at + marker.size()));
+    std::string name, ended, word;
+    double us = 0;
+    if (!(fields >> name >> ended >> word >> us) || ended != "ended" || word != "at") continue;
+    out.emplace_back(name, (us - started_us) / 1000.0);
+  }
+  return out;
+}
 
 // A port nothing listens on: bound, read and released.
 int closed_port() {
@@ -160,7 +184,8 @@ class Bench {
 
   // One start: exec, wait for the first top-level window the process maps,
   // a second for the memory, then the end of the process group.
-  std::optional<Sample> run(const std::vector<std::string>& argv, std::map<std::string, long>* mappings) {
+  std::optional<Sample> run(const std::vector<std::string>& argv, std::map<std::string, long>* mappings,
+                            bool steps = false) {
     TempHome home;
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
@@ -178,6 +203,8 @@ class Bench {
     env_strings.push_back("XDG_CACHE_HOME=" + (h / ".cache").string());
     env_strings.push_back("XDG_STATE_HOME=" + (h / ".local/state").string());
     env_strings.push_back(fmt::format("QUENLO_API_ENDPOINT=127.0.0.1:{}", closed_port()));
+    const fs::path log = h / "steps.log";
+    if (steps) env_strings.push_back("G_MESSAGES_DEBUG=quenlo");
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -191,10 +218,18 @@ class Bench {
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (steps) {
+      // GLib writes information messages to standard output.
+      posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      posix_spawn_file_actions_adddup2(&files, 1, 2);
+    }
     pid_t pid = 0;
     const auto started = Clock::now();
-    const int failed = posix_spawn(&pid, argp[0], nullptr, &attributes, argp.data(), envp.data());
+    const int failed = posix_spawn(&pid, argp[0], &files, &attributes, argp.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
     if (failed) {
       fmt::print(stderr, "cannot start {}: {}\n", argp[0], std::strerror(failed));
       return std::nullopt;
@@ -213,6 +248,7 @@ class Bench {
       }
       s.pss_mb = total / 1024.0;
       s.libraries = shared_libraries(pid);
+      if (steps) s.steps = read_steps(log, started);
       sample = s;
     } else {
       fmt::print(stderr, "{} mapped no window\n", argp[0]);
@@ -293,6 +329,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   int runs = 5;
+  bool steps = false;
   fs::path bundle = STARTUP_BENCH_BUNDLE;
   std::string bare = STARTUP_BENCH_BARE_WINDOW;
   for (int i = 1; i < argc; ++i) {
@@ -303,8 +340,10 @@ int main(int argc, char** argv) {
       bundle = argv[++i];
     } else if (arg == "--bare" && i + 1 < argc) {
       bare = argv[++i];
+    } else if (arg == "--steps") {
+      steps = true;
     } else {
-      fmt::print(stderr, "usage: {} [--runs N] [--bundle DIR] [--bare PATH]\n", argv[0]);
+      fmt::print(stderr, "usage: {} [--runs N] [--bundle DIR] [--bare PATH] [--steps]\n", argv[0]);
       return 2;
     }
   }
@@ -317,6 +356,8 @@ int main(int argc, char** argv) {
   Bench bench(display);
   std::vector<double> app_ms, app_mb, bare_ms, bare_mb, time_ratios, pss_ratios;
   std::map<std::string, long> mappings;
+  std::vector<std::string> step_names;
+  std::map<std::string, std::vector<double>> step_ms;
   int app_libraries = 0;
   int bare_libraries = 0;
   // One start of each first, not counted: the files are in the page cache after it.
@@ -324,10 +365,15 @@ int main(int argc, char** argv) {
   bench.run({bare}, nullptr);
   fmt::print("{:>4}  {:>14} {:>12}  {:>14} {:>12}\n", "run", "bundle ms", "bundle MB", "bare ms", "bare MB");
   for (int i = 0; i < runs; ++i) {
-    auto app = bench.run({program}, i == 0 ? &mappings : nullptr);
+    auto app = bench.run({program}, i == 0 ? &mappings : nullptr, steps);
     auto base = bench.run({bare}, nullptr);
     if (!app || !base) return 1;
     app_ms.push_back(app->first_window_ms);
+    for (const auto& [name, ms] : app->steps) {
+      if (std::find(step_names.begin(), step_names.end(), name) == step_names.end())
+        step_names.push_back(name);
+      step_ms[name].push_back(ms);
+    }
     app_mb.push_back(app->pss_mb);
     bare_ms.push_back(base->first_window_ms);
     bare_mb.push_back(base->pss_mb);
@@ -344,6 +390,20 @@ int main(int argc, char** argv) {
   fmt::print("PSS after 1 s, MB  {:>10.1f} {:>8.1f} {:>8.2f}                 <= 2.0\n", median(app_mb),
              median(bare_mb), median(pss_ratios));
   fmt::print("shared libraries   {:>10} {:>8}\n", app_libraries, bare_libraries);
+
+  if (steps) {
+    // The logging itself costs a little: read the steps, not the first window, from such a run.
+    fmt::print(
+        "\nstart-up steps of the bundle, median ms from exec to the step's end (and since the one "
+        "before):\n");
+    double before = 0;
+    for (const auto& name : step_names) {
+      const double at = median(step_ms[name]);
+      fmt::print("{:>9.1f} {:>8.1f}  {}\n", at, at - before, name);
+      before = at;
+    }
+    fmt::print("{:>9.1f} {:>8.1f}  window mapped\n", median(app_ms), median(app_ms) - before);
+  }
 
   std::vector<std::pair<long, std::string>> largest;
   for (const auto& [name, kb] : mappings) largest.emplace_back(kb, name);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <unordered_set>
 
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/notifications_use_cases.h"
@@ -122,18 +121,22 @@ NotificationsListEnvironment notifications_list_environment() {
 NotificationsListController::NotificationsListController(AppearanceNotifier& appearance,
                                                          NotificationsInboxService& inbox,
                                                          NotificationsListEnvironment env)
-    : MyController(appearance), inbox_(inbox), env_(std::move(env)), scope_([this](std::exception_ptr error) {
-        // Failures of the view's actions have been shown where they arose.
-        (void)error;
-      }) {}
+    : ControllerFedList(appearance, kTableRegion, kToolbarRegion,
+                        [](std::exception_ptr error) {
+                          // Failures of the view's actions have been shown where they arose.
+                          (void)error;
+                        }),
+      inbox_(inbox),
+      env_(std::move(env)) {}
 
 NotificationsListController::~NotificationsListController() {
+  scope_.cancel_all();
   revision_listener_.disconnect();
   if (watching_) inbox_.detach_watcher(true);
 }
 
 void NotificationsListController::on_init() {
-  MyController::on_init();
+  ControllerFedList::on_init();
   unread_only_ = env_.load_unread_only && env_.load_unread_only();
   inbox_.attach_watcher(true);
   watching_ = true;
@@ -147,11 +150,7 @@ void NotificationsListController::on_close() {
   if (watching_) inbox_.detach_watcher(true);
   watching_ = false;
   scope_.cancel_all();
-  MyController::on_close();
-}
-
-void NotificationsListController::on_theme_changed() {
-  update({kToolbarRegion, kTableRegion});
+  ControllerFedList::on_close();
 }
 
 void NotificationsListController::start_inbox_listen() {
@@ -163,7 +162,7 @@ void NotificationsListController::start_inbox_listen() {
 void NotificationsListController::on_inbox_revision() {
   if (closed()) return;
   patch_local_reads();
-  if (inbox_mute_ || marking_) return;
+  if (inbox_mute_ || busy()) return;
   if (loading_ || loading_more_ || in_flight_) {
     reload_pending_ = true;
     return;
@@ -185,14 +184,31 @@ void NotificationsListController::patch_local_reads() {
   update_all();
 }
 
+void NotificationsListController::on_rows_taken() {
+  items_ = with_local_reads(std::move(items_), nullptr);
+}
+
 NotificationsUseCases& NotificationsListController::use_cases() {
   NotificationsUseCases* uc = env_.use_cases ? env_.use_cases() : nullptr;
   if (!uc) throw std::logic_error("The notifications service is not available.");
   return *uc;
 }
 
-void NotificationsListController::show_error(std::exception_ptr error) {
+void NotificationsListController::report_error(std::exception_ptr error) {
   if (env_.show_error) env_.show_error(error);
+}
+
+bool NotificationsListController::passes_own_filters(const AppNotification& item) const {
+  return !unread_only_ || !item.read_at;
+}
+
+bool NotificationsListController::matches_search(const AppNotification& item,
+                                                 const std::string& query) const {
+  return !filter_notification_items({item}, query, false).empty();
+}
+
+Task<NotificationsListController::Page> NotificationsListController::fetch_page(std::int64_t page) {
+  return use_cases().list(kPageSize, static_cast<std::int32_t>(page), unread_only_);
 }
 
 void NotificationsListController::run_pending_reload() {
@@ -202,143 +218,55 @@ void NotificationsListController::run_pending_reload() {
 }
 
 Task<void> NotificationsListController::load_first(bool silent) {
-  if (silent && in_flight_) {
-    reload_pending_ = true;
+  return run_load_first(this, silent);
+}
+
+Task<void> NotificationsListController::run_load_first(NotificationsListController* self, bool silent) {
+  if (silent && self->in_flight_) {
+    self->reload_pending_ = true;
     co_return;
   }
-  in_flight_ = true;
-  reload_pending_ = false;
-  if (!silent) {
-    loading_ = true;
-    update_all();
-  }
-  const bool filter = unread_only_;
-  try {
-    auto request = use_cases().list(kPageSize, 1, filter);
-    PaginatedNotifications answer = co_await std::move(request);
-    // An answer for the other filter (the filter changed while it was on its
-    // way) is not this list's any more; the load of the new filter sets the rows.
-    if (filter == unread_only_) {
-      items_ = with_local_reads(std::move(answer.items), nullptr);
-      total_ = answer.total;
-      total_pages_ = answer.total_pages;
-      page_ = answer.page;
-      std::unordered_set<std::string> ids;
-      for (const auto& item : items_) ids.insert(item.id);
-      std::erase_if(selected_, [&ids](const std::string& id) { return !ids.count(id); });
-    }
-  } catch (...) {
-    if (!silent) show_error(std::current_exception());
-  }
-  if (!silent) loading_ = false;
-  in_flight_ = false;
-  update_all();
-  run_pending_reload();
+  self->in_flight_ = true;
+  self->reload_pending_ = false;
+  auto load = self->ControllerFedList::load_first(silent);
+  co_await std::move(load);
+  self->in_flight_ = false;
+  self->run_pending_reload();
 }
 
 Task<void> NotificationsListController::load_more() {
-  if (loading_ || loading_more_ || page_ >= total_pages_) co_return;
-  loading_more_ = true;
-  update_table();
-  const bool filter = unread_only_;
-  try {
-    auto request = use_cases().list(kPageSize, static_cast<std::int32_t>(page_ + 1), filter);
-    PaginatedNotifications answer = co_await std::move(request);
-    if (filter == unread_only_) {
-      std::unordered_set<std::string> ids;
-      for (const auto& item : items_) ids.insert(item.id);
-      std::vector<AppNotification> merged = items_;
-      for (auto& item : answer.items) {
-        if (ids.insert(item.id).second) merged.push_back(std::move(item));
-      }
-      items_ = with_local_reads(std::move(merged), nullptr);
-      total_ = answer.total;
-      total_pages_ = answer.total_pages;
-      page_ = answer.page;
-    }
-  } catch (...) {
-    show_error(std::current_exception());
-  }
-  loading_more_ = false;
-  update_table();
-  run_pending_reload();
+  return run_load_more(this);
+}
+
+Task<void> NotificationsListController::run_load_more(NotificationsListController* self) {
+  // Refused at once while another load runs: a reload waiting for that one
+  // keeps waiting.
+  if (self->loading_ || self->loading_more_ || !self->has_more()) co_return;
+  auto load = self->ControllerFedList::load_more();
+  co_await std::move(load);
+  self->run_pending_reload();
 }
 
 void NotificationsListController::toggle_show_unread_only() {
-  if (busy()) return;
+  if (any_flag()) return;
   unread_only_ = !unread_only_;
   if (env_.store_unread_only) scope_.spawn(env_.store_unread_only(unread_only_));
   clear_selection();
   start_load_first();
 }
 
-void NotificationsListController::set_search_query(std::string text) {
-  search_ = std::move(text);
-  update_table();
-}
-
-std::vector<AppNotification> NotificationsListController::filtered_items() const {
-  return filter_notification_items(items_, search_, unread_only_);
-}
-
-void NotificationsListController::set_selected(const std::string& id, bool selected) {
-  if (selected) {
-    selected_.insert(id);
-  } else {
-    selected_.erase(id);
-  }
-  update_all();
-}
-
-void NotificationsListController::select_all_filtered() {
-  for (const auto& item : filtered_items()) selected_.insert(item.id);
-  update_all();
-}
-
-void NotificationsListController::deselect_all_filtered() {
-  for (const auto& item : filtered_items()) selected_.erase(item.id);
-  update_all();
-}
-
 std::vector<AppNotification> NotificationsListController::selected_unread() const {
   std::vector<AppNotification> rows;
   for (const auto& item : items_) {
-    if (!item.read_at && selected_.count(item.id)) rows.push_back(item);
+    if (!item.read_at && is_selected(item.id)) rows.push_back(item);
   }
   return rows;
-}
-
-const AppNotification* NotificationsListController::find_by_id(const std::string& id) const {
-  auto it =
-      std::find_if(items_.begin(), items_.end(), [&id](const AppNotification& n) { return n.id == id; });
-  return it == items_.end() ? nullptr : &*it;
 }
 
 void NotificationsListController::replace(const std::string& id, AppNotification row) {
   auto it =
       std::find_if(items_.begin(), items_.end(), [&id](const AppNotification& n) { return n.id == id; });
   if (it != items_.end()) *it = std::move(row);
-}
-
-void NotificationsListController::clear_selection() {
-  selected_.clear();
-  ++selection_version_;
-}
-
-void NotificationsListController::update_all() {
-  update({kTableRegion, kToolbarRegion});
-}
-
-void NotificationsListController::update_table() {
-  update({kTableRegion});
-}
-
-void NotificationsListController::start_load_first() {
-  scope_.spawn(load_first(false));
-}
-
-void NotificationsListController::start_load_more() {
-  scope_.spawn(load_more());
 }
 
 void NotificationsListController::start_mark_selected_read() {
@@ -365,7 +293,7 @@ Task<void> refresh_inbox(NotificationsInboxService* inbox) {
 }  // namespace
 
 Task<void> NotificationsListController::mark_read(std::string id) {
-  const AppNotification* found = find_by_id(id);
+  const AppNotification* found = find_by_key(id);
   if (!found || found->read_at) co_return;
   const AppNotification unread = *found;
   std::exception_ptr failure;
@@ -377,7 +305,7 @@ Task<void> NotificationsListController::mark_read(std::string id) {
       patch_local_reads();
       auto mark = use_cases().mark_read(id);
       co_await std::move(mark);
-      if (const AppNotification* row = find_by_id(id)) replace(id, read_now(*row));
+      if (const AppNotification* row = find_by_key(id)) replace(id, read_now(*row));
       // The inbox's own answer comes once the mute is over.
       scope_.spawn(refresh_inbox(&inbox_));
     } catch (...) {
@@ -387,7 +315,7 @@ Task<void> NotificationsListController::mark_read(std::string id) {
   if (failure) undo_local_reads({unread});
   update_all();
   if (failure) {
-    show_error(failure);
+    report_error(failure);
     std::rethrow_exception(failure);
   }
 }
@@ -397,13 +325,13 @@ void NotificationsListController::undo_local_reads(const std::vector<AppNotifica
   // asks the server again.
   for (const auto& row : rows) {
     inbox_.undo_local_read(row.id);
-    if (find_by_id(row.id)) replace(row.id, row);
+    if (find_by_key(row.id)) replace(row.id, row);
   }
   scope_.spawn(load_first(true));
 }
 
 Task<void> NotificationsListController::mark_selected_read() {
-  if (busy()) co_return;
+  if (any_flag()) co_return;
   std::vector<AppNotification> rows = selected_unread();
   if (rows.empty()) co_return;
   auto many = mark_many(std::move(rows));
@@ -411,7 +339,7 @@ Task<void> NotificationsListController::mark_selected_read() {
 }
 
 Task<void> NotificationsListController::mark_many(std::vector<AppNotification> rows) {
-  FlagHold marking(marking_);
+  FlagHold marking(busy_);
   update_all();
   try {
     {
@@ -433,7 +361,7 @@ Task<void> NotificationsListController::mark_many(std::vector<AppNotification> r
         env_.show_error_text(std::move(joined));
       }
       for (const auto& id : ids) {
-        if (const AppNotification* row = find_by_id(id)) replace(id, read_now(*row));
+        if (const AppNotification* row = find_by_key(id)) replace(id, read_now(*row));
       }
       auto refresh = inbox_.refresh();
       co_await std::move(refresh);
@@ -442,10 +370,10 @@ Task<void> NotificationsListController::mark_many(std::vector<AppNotification> r
     auto reload = load_first(true);
     co_await std::move(reload);
   } catch (...) {
-    show_error(std::current_exception());
+    report_error(std::current_exception());
     undo_local_reads(rows);
   }
-  marking_ = false;
+  busy_ = false;
   update_all();
 }
 

@@ -9,14 +9,12 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/controller/my_controller.h"
+#include "app/controller/apps/admin/controller_fed_list.h"
 #include "app/controller/notifications/inbox_open.h"
 #include "app/core/async/task.h"
-#include "app/core/async/ui_scope.h"
 #include "app/domain/entities/notification.h"
 #include "app/helpers/services/notifications/notifications_inbox_service.h"
 
@@ -55,7 +53,9 @@ struct NotificationsListEnvironment {
 // The application's services, found in the locator.
 NotificationsListEnvironment notifications_list_environment();
 
-class NotificationsListController : public MyController {
+// Keyed by notification id. The inbox's publications during a load fold
+// into one silent reload after it.
+class NotificationsListController : public ControllerFedList<AppNotification> {
  public:
   static constexpr std::int32_t kPageSize = 20;
   static constexpr const char* kTableRegion = "notifications_list_table";
@@ -68,79 +68,56 @@ class NotificationsListController : public MyController {
 
   void on_init() override;
   void on_close() override;
-  void on_theme_changed() override;
 
-  Task<void> load_first(bool silent = false);
-  Task<void> load_more();
+  Task<void> load_first(bool silent = false) override;
+  Task<void> load_more() override;
+  std::string key_of(const AppNotification& item) const override { return item.id; }
+
+  // Ignored unless idle; stores the filter, clears the selection and reloads.
   void toggle_show_unread_only();
-  void set_search_query(std::string text);
-  std::vector<AppNotification> filtered_items() const;
-  bool is_selected(const std::string& id) const { return selected_.count(id) > 0; }
-  void set_selected(const std::string& id, bool selected);
-  void select_all_filtered();
-  void deselect_all_filtered();
-  std::size_t selected_count() const noexcept { return selected_.size(); }
   std::vector<AppNotification> selected_unread() const;
   Task<void> mark_selected_read();
   // Fails with the server's error after showing it.
   Task<void> mark_read(std::string id);
-
-  // The view's actions: run in the controller's own scope.
-  void start_load_first();
-  void start_load_more();
   void start_mark_selected_read();
 
-  const std::vector<AppNotification>& items() const noexcept { return items_; }
-  const AppNotification* find_by_id(const std::string& id) const;
-  bool loading() const noexcept { return loading_; }
-  bool loading_more() const noexcept { return loading_more_; }
-  bool marking() const noexcept { return marking_; }
-  // Loading, loading more or marking: the visible actions wait.
-  bool busy() const noexcept { return loading_ || loading_more_ || marking_; }
+  // Marking the selected rows is the list's one action.
+  bool marking() const noexcept { return busy(); }
   bool unread_only() const noexcept { return unread_only_; }
-  const std::string& search_text() const noexcept { return search_; }
-  std::int64_t page() const noexcept { return page_; }
-  std::int64_t total() const noexcept { return total_; }
-  std::int64_t total_pages() const noexcept { return total_pages_; }
-  std::int64_t selection_version() const noexcept { return selection_version_; }
+  std::int64_t selection_version() const noexcept { return selection_epoch(); }
   bool listening() const noexcept { return listening_; }
   NotificationsInboxService& inbox() noexcept { return inbox_; }
 
+ protected:
+  bool passes_own_filters(const AppNotification& item) const override;
+  bool matches_search(const AppNotification& item, const std::string& query) const override;
+  std::string fetch_filter_key() const override { return unread_only_ ? "unread" : "all"; }
+  void on_rows_taken() override;
+  Task<Page> fetch_page(std::int64_t page) override;
+  void report_error(std::exception_ptr error) override;
+
  private:
+  static Task<void> run_load_first(NotificationsListController* self, bool silent);
+  static Task<void> run_load_more(NotificationsListController* self);
   void start_inbox_listen();
   void on_inbox_revision();
   void patch_local_reads();
   Task<void> mark_many(std::vector<AppNotification> rows);
   void undo_local_reads(const std::vector<AppNotification>& rows);
   void replace(const std::string& id, AppNotification row);
-  void clear_selection();
-  void update_all();
-  void update_table();
   void run_pending_reload();
   NotificationsUseCases& use_cases();
-  void show_error(std::exception_ptr error);
   std::vector<AppNotification> with_local_reads(std::vector<AppNotification> items, bool* changed) const;
 
   NotificationsInboxService& inbox_;
   NotificationsListEnvironment env_;
-  std::vector<AppNotification> items_;
-  std::set<std::string> selected_;
-  bool loading_ = false;
-  bool loading_more_ = false;
-  bool marking_ = false;
   bool unread_only_ = false;
-  std::string search_;
-  std::int64_t page_ = 0;
-  std::int64_t total_ = 0;
-  std::int64_t total_pages_ = 0;
-  std::int64_t selection_version_ = 0;
   bool inbox_mute_ = false;
   bool in_flight_ = false;
   bool listening_ = false;
   bool watching_ = false;
   bool reload_pending_ = false;
   sigc::connection revision_listener_;
-  UiScope scope_;  // last: dies first
 };
 
 // Opening a row of the list: legal items go to the legal gate (unmarked),

@@ -21,6 +21,28 @@ namespace {
 constexpr TableColor kUnreadBlue = kNotificationUnreadBlue;
 constexpr TableColor kReadGrey = TableColor::hex(0x757575);
 
+std::vector<TableColumn> notifications_columns() {
+  std::vector<TableColumn> columns;
+  columns.push_back(TableColumn::check_column());
+  columns.push_back(notification_name_column(360, 180));
+  columns.push_back(notification_status_column(180, 120));
+  columns.push_back(table_text_column("date", "issue_col_date", 160, 120));
+  return columns;
+}
+
+std::vector<TableRow> notifications_rows(const NotificationsListController& controller) {
+  static const auto fields = TableFields::make({"check", "name", "status", "date", "read"});
+  std::vector<TableRow> rows;
+  for (const auto& item : controller.filtered_items()) {
+    TableRow row(fields, {"", item.title, notification_status_label(item), format_issue_date(item.created_at),
+                          item.read_at ? "1" : "0"});
+    row.key = item.id;
+    row.checked = controller.is_selected(item.id);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 }  // namespace
 
 bool notification_row_unread(const TableRow& row) {
@@ -92,111 +114,6 @@ bool UnreadFilterChip::on_button_press_event(GdkEventButton* event) {
   return false;
 }
 
-// --- NotificationsTableBox ---------------------------------------------------
-
-NotificationsTableBox::NotificationsTableBox(NotificationsListController& controller, double height,
-                                             Glib::RefPtr<Gtk::EntryBuffer> search,
-                                             std::function<void(AppNotification)> open,
-                                             ThemeCustomizer* customizer, LocalStorage* storage)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      controller_(controller),
-      height_(height),
-      search_(std::move(search)),
-      open_(std::move(open)),
-      customizer_(customizer) {
-  table_ = storage ? std::make_unique<GenericTable>(*storage) : std::make_unique<GenericTable>(nullptr);
-  counter_.set_margin_start(8);
-  counter_.set_margin_end(8);
-  counter_.show();
-  pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-  rebuild();
-  show_all();
-}
-
-NotificationsTableBox::~NotificationsTableBox() = default;
-
-std::string NotificationsTableBox::counter_text() const {
-  const auto shown =
-      filter_notification_items(controller_.items(), controller_.search_text(), controller_.unread_only());
-  return std::to_string(shown.size()) + " / " + std::to_string(controller_.total());
-}
-
-void NotificationsTableBox::rebuild() {
-  if (customizer_) theme_watch_.check(customizer_->theme(), [this] { rebuild(); });
-
-  shown_ = controller_.filtered_items();
-  std::vector<TableColumn> columns;
-  columns.push_back(TableColumn::check_column());
-  columns.push_back(notification_name_column(360, 180));
-  columns.push_back(notification_status_column(180, 120));
-  columns.push_back(table_text_column("date", "issue_col_date", 160, 120));
-
-  auto fields = TableFields::make({"check", "name", "status", "date", "read"});
-  auto rows = std::make_shared<std::vector<TableRow>>();
-  rows->reserve(shown_.size());
-  for (const auto& item : shown_) {
-    TableRow row(fields, {"", item.title, notification_status_label(item), format_issue_date(item.created_at),
-                          item.read_at ? "1" : "0"});
-    row.key = item.id;
-    row.checked = controller_.is_selected(item.id);
-    rows->push_back(std::move(row));
-  }
-
-  counter_.set_text(counter_text());
-
-  GenericTableParams p;
-  p.table_id = kTableId;
-  p.columns = std::move(columns);
-  p.rows = std::move(rows);
-  p.is_loading = controller_.loading();
-  p.is_busy = controller_.busy();
-  p.filter_hint = tr("filter");
-  p.empty_text = tr("no_notifications");
-  p.height = height_;
-  p.on_filter_changed = [this](const std::string& text) { controller_.set_search_query(text); };
-  p.on_load_more = [this] { controller_.start_load_more(); };
-  p.has_more = controller_.page() < controller_.total_pages();
-  p.is_loading_more = controller_.loading_more();
-  p.filter_buffer = search_;
-  p.show_toolbar = true;
-  p.show_refresh_button = false;
-  p.row_height = 48;
-  p.filter_suffix = &counter_;
-  p.check_reset_token = controller_.selection_version();
-  p.on_loaded = [this](TableGrid& grid) { grid_ = &grid; };
-  p.on_row_checked = [this](const TableRowCheckEvent& e) { on_row_checked(e); };
-  p.on_active_cell_changed = [this](const TableActiveCellEvent& e) { on_cell(e); };
-  p.cell_color = [](const TableCellContext& c) -> std::optional<TableColor> {
-    if (notification_row_unread(c.row)) return kUnreadBlue.with_alpha(14);
-    return std::nullopt;
-  };
-  table_->update(std::move(p));
-}
-
-void NotificationsTableBox::on_row_checked(const TableRowCheckEvent& event) {
-  if (event.kind == TableRowCheckEvent::Kind::all) {
-    if (event.checked) {
-      controller_.select_all_filtered();
-    } else {
-      controller_.deselect_all_filtered();
-    }
-    return;
-  }
-  if (!event.row || !event.row->key) return;
-  if (!controller_.find_by_id(*event.row->key)) return;
-  controller_.set_selected(*event.row->key, event.checked);
-}
-
-void NotificationsTableBox::on_cell(const TableActiveCellEvent& event) {
-  if (event.field == kTableCheckField) return;
-  const TableGrid& grid = table_->model().grid();
-  if (event.row_index >= grid.row_count()) return;
-  const std::optional<std::string>& key = grid.row(event.row_index).key;
-  if (!key) return;
-  const AppNotification* item = controller_.find_by_id(*key);
-  if (item && open_) open_(*item);
-}
-
 // --- NotificationsListPage ---------------------------------------------------
 
 NotificationsListPage::NotificationsListPage(NotificationsListController& controller,
@@ -215,7 +132,7 @@ NotificationsListPage::NotificationsListPage(NotificationsListController& contro
   refresh_.set_relief(Gtk::RELIEF_NONE);
   refresh_.set_tooltip_text(tr("refresh"));
   refresh_.signal_clicked().connect([this] {
-    if (!controller_.busy()) controller_.start_load_first();
+    if (!controller_.any_flag()) controller_.start_load_first();
   });
   trailing_.pack_start(count_pill_, Gtk::PACK_SHRINK);
   trailing_.pack_start(refresh_, Gtk::PACK_SHRINK);
@@ -232,8 +149,20 @@ NotificationsListPage::NotificationsListPage(NotificationsListController& contro
   toolbar_.pack_start(*chip_, Gtk::PACK_SHRINK);
   pack_start(toolbar_, Gtk::PACK_SHRINK);
 
-  table_box_ = std::make_unique<NotificationsTableBox>(controller_, 600, search_, std::move(open), customizer,
-                                                       storage);
+  ControllerFedTableSetup setup;
+  setup.table_id = kTableId;
+  setup.columns = notifications_columns;
+  setup.rows = [this] { return notifications_rows(controller_); };
+  setup.empty_key = "no_notifications";
+  setup.open = [this, open = std::move(open)](const std::string& key) {
+    if (const AppNotification* item = controller_.find_by_key(key); item && open) open(*item);
+  };
+  setup.cell_color = [](const TableCellContext& c) -> std::optional<TableColor> {
+    if (notification_row_unread(c.row)) return kUnreadBlue.with_alpha(14);
+    return std::nullopt;
+  };
+  setup.filter_buffer = search_;
+  table_box_ = std::make_unique<ControllerFedTableBox>(controller_, std::move(setup), customizer, storage);
   pack_start(*table_box_, Gtk::PACK_EXPAND_WIDGET);
 
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
@@ -264,7 +193,7 @@ void NotificationsListPage::update_count() {
 }
 
 void NotificationsListPage::update_toolbar() {
-  const bool busy = controller_.busy();
+  const bool busy = controller_.any_flag();
   refresh_.set_sensitive(!busy);
   selection_.set_value(
       UiText::plain(tr("admin_selected") + " - " + std::to_string(controller_.selected_count())));

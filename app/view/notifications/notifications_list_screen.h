@@ -17,8 +17,8 @@
 #include "app/controller/notifications/notifications_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/theme/theme_customizer.h"
+#include "app/helpers/widgets/admin/controller_fed_table_box.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
-#include "app/helpers/widgets/generic_table/theme_mode_watch.h"
 #include "app/helpers/widgets/my_text.h"
 
 namespace app {
@@ -59,46 +59,16 @@ class UnreadFilterChip : public Gtk::EventBox {
   MyText label_;
 };
 
-// The table over the controller's rows.
-class NotificationsTableBox : public Gtk::Box {
- public:
-  static constexpr const char* kTableId = "notifications_list_table_v1";
-
-  NotificationsTableBox(NotificationsListController& controller, double height,
-                        Glib::RefPtr<Gtk::EntryBuffer> search, std::function<void(AppNotification)> open,
-                        ThemeCustomizer* customizer = nullptr, LocalStorage* storage = nullptr);
-  ~NotificationsTableBox() override;
-
-  void rebuild();
-  GenericTable& table() noexcept { return *table_; }
-  // The rows shown, in order.
-  const std::vector<AppNotification>& shown() const noexcept { return shown_; }
-  std::string counter_text() const;
-
- private:
-  void on_row_checked(const TableRowCheckEvent& event);
-  void on_cell(const TableActiveCellEvent& event);
-
-  NotificationsListController& controller_;
-  double height_;
-  Glib::RefPtr<Gtk::EntryBuffer> search_;
-  std::function<void(AppNotification)> open_;
-  ThemeCustomizer* customizer_;
-  std::vector<AppNotification> shown_;
-  TableGrid* grid_ = nullptr;
-  Gtk::Label counter_;
-  std::unique_ptr<GenericTable> table_;
-  ThemeModeWatch theme_watch_;
-};
-
 // The page inside the frame: header, toolbar and table over one controller.
 class NotificationsListPage : public Gtk::Box {
  public:
+  static constexpr const char* kTableId = "notifications_list_table_v1";
+
   NotificationsListPage(NotificationsListController& controller, std::function<void(AppNotification)> open,
                         ThemeCustomizer* customizer = nullptr, LocalStorage* storage = nullptr);
   ~NotificationsListPage() override;
 
-  NotificationsTableBox& table_box() noexcept { return *table_box_; }
+  ControllerFedTableBox& table_box() noexcept { return *table_box_; }
   Gtk::Label& count_pill() noexcept { return count_pill_; }
   Gtk::Button& refresh_button() noexcept { return refresh_; }
   Gtk::Button& mark_read_button() noexcept { return mark_read_; }
@@ -118,7 +88,7 @@ class NotificationsListPage : public Gtk::Box {
   MyText selection_;
   Gtk::Button mark_read_;
   std::unique_ptr<UnreadFilterChip> chip_;
-  std::unique_ptr<NotificationsTableBox> table_box_;
+  std::unique_ptr<ControllerFedTableBox> table_box_;
   sigc::connection updates_;
   sigc::connection count_changed_;
 };

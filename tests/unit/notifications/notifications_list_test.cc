@@ -143,6 +143,25 @@ TEST(NotificationsList, PublicationsDuringALoadFoldIntoOnePendingReload) {
   EXPECT_EQ(rig.requests.size(), 2u);
 }
 
+TEST(NotificationsList, ASilentLoadEndingFirstLeavesTheLoudLoadLoading) {
+  ListRig rig(3);
+  rig.start();
+  rig.list_hold = 100ms;
+  rig.run(rig.inbox->refresh(true));  // a silent reload starts
+  rig.settle();
+  rig.clock.advance(50ms);
+  rig.settle();
+  rig.c->start_load_first();
+  rig.settle();
+  rig.clock.advance(50ms);  // the silent answer comes first
+  rig.settle();
+  EXPECT_TRUE(rig.c->loading());
+  EXPECT_TRUE(rig.c->any_flag());
+  rig.clock.advance(50ms);
+  rig.settle();
+  EXPECT_FALSE(rig.c->loading());
+}
+
 TEST(NotificationsList, FilterIsStoredClearsTheSelectionAndWinsOverAStaleSilentLoad) {
   ListRig rig(4);
   rig.server[1].read_at = app::DateTime::local(5);

@@ -1,9 +1,10 @@
-// The controller half of the administrators' lists that keep every loaded
-// page in memory and narrow it locally (broadcasts, broadcast templates,
-// the administrators' inbox): the loaded items in server order, the
-// selection by row key, the paging, the local search text and the three
-// flags that guard the actions. The filter text never goes to the server.
-// The table half is `ControllerFedTableBox`; see docs/admin-tables.md.
+// The controller half of the lists that keep every loaded page in memory
+// and narrow it locally (broadcasts, broadcast templates, the
+// administrators' inbox, the user's notifications): the loaded items in
+// server order, the selection by row key, the paging, the local search text
+// and the three flags that guard the actions. The filter text never goes to
+// the server. The table half is `ControllerFedTableBox`; see
+// docs/admin-tables.md.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,14 @@ namespace app {
 // What the table box reads and calls without knowing the item type.
 class ControllerFedListBase : public MyController {
  public:
-  ControllerFedListBase(AppearanceNotifier& appearance, std::string table_region, std::string toolbar_region)
+  // `on_error` takes the failures that escape the list's own tasks; without
+  // one they go to the process-wide handler.
+  ControllerFedListBase(AppearanceNotifier& appearance, std::string table_region, std::string toolbar_region,
+                        UiScope::ErrorHandler on_error = {})
       : MyController(appearance),
         table_region_(std::move(table_region)),
-        toolbar_region_(std::move(toolbar_region)) {}
+        toolbar_region_(std::move(toolbar_region)),
+        scope_(std::move(on_error)) {}
 
   void on_theme_changed() override { update({toolbar_region_, table_region_}); }
 
@@ -153,6 +158,12 @@ class ControllerFedList : public ControllerFedListBase {
   virtual bool matches_search(const Item& item, const std::string& query) const = 0;
   // False: the list's filters let nothing through, so nothing is asked.
   virtual bool can_fetch() const { return true; }
+  // What the list's own filters ask the server for. An answer fetched under
+  // another value than the current one is dropped: the load of the current
+  // filters sets the rows.
+  virtual std::string fetch_filter_key() const { return {}; }
+  // After a page's rows have been taken, before the table hears of them.
+  virtual void on_rows_taken() {}
   virtual Task<Page> fetch_page(std::int64_t page) = 0;
   // Failures with the fallback "common.unknown_error".
   virtual void report_error(std::exception_ptr error) = 0;
@@ -173,18 +184,23 @@ class ControllerFedList : public ControllerFedListBase {
       self->selected_.clear();
     } else {
       try {
+        const std::string filters = self->fetch_filter_key();
         auto call = self->fetch_page(1);
         Page page = co_await std::move(call);
-        self->items_ = std::move(page.items);
-        self->total_ = page.total;
-        self->total_pages_ = page.total_pages;
-        self->page_ = page.page;
-        std::erase_if(self->selected_, [self](const std::string& key) { return !self->has_item(key); });
+        if (filters == self->fetch_filter_key()) {
+          self->items_ = std::move(page.items);
+          self->total_ = page.total;
+          self->total_pages_ = page.total_pages;
+          self->page_ = page.page;
+          self->on_rows_taken();
+          std::erase_if(self->selected_, [self](const std::string& key) { return !self->has_item(key); });
+        }
       } catch (...) {
         if (!silent) self->report_error(std::current_exception());
       }
     }
-    self->loading_ = false;
+    // A silent load never raised the flag: a loud one running beside it keeps it.
+    if (!silent) self->loading_ = false;
     self->update_all();
   }
 
@@ -193,15 +209,19 @@ class ControllerFedList : public ControllerFedListBase {
     self->loading_more_ = true;
     self->update_table();
     try {
+      const std::string filters = self->fetch_filter_key();
       auto call = self->fetch_page(self->page_ + 1);
       Page page = co_await std::move(call);
-      std::set<std::string> seen;
-      for (const Item& item : self->items_) seen.insert(self->key_of(item));
-      for (Item& item : page.items)
-        if (seen.insert(self->key_of(item)).second) self->items_.push_back(std::move(item));
-      self->total_ = page.total;
-      self->total_pages_ = page.total_pages;
-      self->page_ = page.page;
+      if (filters == self->fetch_filter_key()) {
+        std::set<std::string> seen;
+        for (const Item& item : self->items_) seen.insert(self->key_of(item));
+        for (Item& item : page.items)
+          if (seen.insert(self->key_of(item)).second) self->items_.push_back(std::move(item));
+        self->total_ = page.total;
+        self->total_pages_ = page.total_pages;
+        self->page_ = page.page;
+        self->on_rows_taken();
+      }
     } catch (...) {
       self->report_error(std::current_exception());
     }

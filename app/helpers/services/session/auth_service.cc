@@ -139,23 +139,26 @@ Task<void> AuthService::bootstrap() {
     } else {
       clear_user_state();
     }
-    auto store = store_logged_in(logged_in_);
-    co_await std::move(store);
+    begin_storing_logged_in(logged_in_);
   } catch (...) {
     failure = std::current_exception();
   }
   if (!failure) co_return;
   log_problem(kLog, "session restore failed: " + describe_failure(failure));
   clear_user_state();
-  std::exception_ptr store_failure;
+  begin_storing_logged_in(false);
+}
+
+// The preferences store writes the flag whether or not the result is awaited
+// and logs a write that fails itself; the start-up goes on with the flag in
+// memory instead of waiting for the synced write.
+void AuthService::begin_storing_logged_in(bool flag) {
   try {
-    auto store = store_logged_in(false);
-    co_await std::move(store);
-  } catch (...) {
-    store_failure = std::current_exception();
+    Task<bool> store = ServiceLocator::instance().get<LocalStorage>().set_logged_in_user(flag);
+    static_cast<void>(store);
+  } catch (const std::exception& e) {
+    log_problem(kLog, std::string("the signed-in flag was not stored: ") + e.what());
   }
-  if (store_failure)
-    log_problem(kLog, "the signed-in flag was not stored: " + describe_failure(store_failure));
 }
 
 Task<void> AuthService::apply_session(AuthSession session) {

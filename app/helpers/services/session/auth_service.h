@@ -111,6 +111,7 @@ class AuthService {
   Task<void> apply_session(AuthSession session);
   Task<void> refresh_system_info();
   Task<void> store_logged_in(bool flag);
+  void begin_storing_logged_in(bool flag);
   Task<void> remove_logged_in();
   Task<void> run_expiry(bool silent);
   LoginErrors map_error(const std::exception_ptr& failure) const;

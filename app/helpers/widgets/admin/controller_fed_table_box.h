@@ -1,9 +1,10 @@
 // The table half of the controller-fed lists (broadcasts, broadcast
-// templates, the administrators' inbox): one `GenericTable` configured the
-// same way for every member, whose rows are rebuilt from the controller at
-// every rebuild. The member gives its table id, columns and rows; the box
-// forwards the filter text, the ticks, the page requests and the row
-// clicks to the controller. See docs/admin-tables.md.
+// templates, the administrators' inbox, the user's notifications): one
+// `GenericTable` configured the same way for every member, whose rows are
+// rebuilt from the controller at every rebuild. The member gives its table
+// id, columns and rows; the box forwards the filter text, the ticks, the
+// page requests and the row clicks to the controller. See
+// docs/admin-tables.md.
 #pragma once
 
 #include <gtkmm/box.h>
