@@ -1,11 +1,18 @@
 #include "tests/support/stand_in_grpc_server.h"
 
+#include <fcntl.h>
 #include <grpcpp/generic/async_generic_service.h>
 #include <grpcpp/security/server_credentials.h>
 #include <grpcpp/server_builder.h>
 #include <grpcpp/support/byte_buffer.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/test_certificate.h"
 
@@ -113,23 +120,134 @@ class StandInGrpcServer::Service final : public grpc::CallbackGenericService {
   StandInGrpcServer& server_;
 };
 
-StandInGrpcServer::StandInGrpcServer() : service_(std::make_unique<Service>(*this)) {
+// The port of a stopped server: accepts each connection and resets it at
+// once, so the client's attempt fails as against a closed port while the
+// port stays taken and the attempts can be counted.
+class StandInGrpcServer::Refusal {
+ public:
+  Refusal(StandInGrpcServer& server, int port) : server_(server) {
+    if (::pipe2(stop_pipe_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    // gRPC may close the listener it leaves a moment after the server has gone.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const int on = 1;
+      if (listen_fd_ >= 0 && ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+          ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+          ::listen(listen_fd_, 16) == 0) {
+        break;
+      }
+      const int error = errno;
+      if (listen_fd_ >= 0) ::close(listen_fd_);
+      listen_fd_ = -1;
+      if (error != EADDRINUSE || std::chrono::steady_clock::now() > give_up) {
+        close_pipe();
+        throw std::runtime_error("stand-in gRPC server: cannot keep port " + std::to_string(port));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    thread_ = std::thread([this] { run(); });
+  }
+
+  ~Refusal() {
+    const char stop = 1;
+    [[maybe_unused]] auto n = ::write(stop_pipe_[1], &stop, 1);
+    thread_.join();
+    ::close(listen_fd_);
+    close_pipe();
+  }
+
+  Refusal(const Refusal&) = delete;
+  Refusal& operator=(const Refusal&) = delete;
+
+ private:
+  void run() {
+    for (;;) {
+      pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+      if (fds[1].revents) return;
+      const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      const linger reset{1, 0};  // closing sends a reset
+      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      ::close(fd);
+      server_.count_turned_away();
+    }
+  }
+
+  void close_pipe() {
+    ::close(stop_pipe_[0]);
+    ::close(stop_pipe_[1]);
+  }
+
+  StandInGrpcServer& server_;
+  int listen_fd_ = -1;
+  int stop_pipe_[2] = {-1, -1};
+  std::thread thread_;
+};
+
+StandInGrpcServer::StandInGrpcServer() {
+  start("127.0.0.1:0");
+}
+
+void StandInGrpcServer::start(const std::string& address) {
   const auto& certificate = TestCertificate::shared();
   grpc::SslServerCredentialsOptions tls;
   tls.pem_key_cert_pairs.push_back({certificate.key_pem, certificate.cert_pem});
+  // A generic service serves one server only: a fresh one for each start.
+  service_ = std::make_unique<Service>(*this);
   grpc::ServerBuilder builder;
-  builder.AddListeningPort("127.0.0.1:0", grpc::SslServerCredentials(tls), &port_);
+  int port = 0;
+  builder.AddListeningPort(address, grpc::SslServerCredentials(tls), &port);
   builder.RegisterCallbackGenericService(service_.get());
   // Like the service, accept the largest uploads the client sends (25 MiB
   // documents), not gRPC's default 4 MiB.
   builder.SetMaxReceiveMessageSize(32 << 20);
   server_ = builder.BuildAndStart();
-  if (!server_ || port_ == 0) throw std::runtime_error("stand-in gRPC server did not start");
+  if (!server_ || port == 0) throw std::runtime_error("stand-in gRPC server did not start on " + address);
+  port_ = port;
 }
 
 StandInGrpcServer::~StandInGrpcServer() {
+  if (server_) {
+    server_->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(200));
+    server_->Wait();
+  }
+}
+
+void StandInGrpcServer::stop() {
+  if (!server_) return;
   server_->Shutdown(std::chrono::system_clock::now() + std::chrono::milliseconds(200));
   server_->Wait();
+  server_.reset();
+  {
+    std::lock_guard lock(mutex_);
+    turned_away_ = 0;
+  }
+  refusal_ = std::make_unique<Refusal>(*this, port_);
+}
+
+void StandInGrpcServer::start_again() {
+  if (server_) return;
+  refusal_.reset();
+  start(endpoint());
+}
+
+void StandInGrpcServer::count_turned_away() {
+  {
+    std::lock_guard lock(mutex_);
+    ++turned_away_;
+  }
+  turned_away_changed_.notify_all();
+}
+
+bool StandInGrpcServer::wait_turned_away(int count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return turned_away_changed_.wait_for(lock, timeout, [&] { return turned_away_ >= count; });
 }
 
 std::string StandInGrpcServer::endpoint() const {

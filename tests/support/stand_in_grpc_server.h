@@ -1,6 +1,7 @@
 // A stand-in for the service's gRPC server: a generic callback service on
 // 127.0.0.1 with an ephemeral port and TLS from TestCertificate, answering
-// each method path from a script and recording every call it receives.
+// each method path from a script and recording every call it receives. It
+// can be taken down and brought back on the same port.
 #pragma once
 
 #include <google/protobuf/message.h>
@@ -8,6 +9,7 @@
 #include <grpcpp/support/status.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +72,17 @@ class StandInGrpcServer {
   // "127.0.0.1:<port>".
   std::string endpoint() const;
 
+  // Takes the server down while keeping its port: every connection is reset
+  // as soon as it is accepted, so the client's attempts fail as against a
+  // stopped server, and counted. Calls under way end. Scripts and recorded
+  // calls stay.
+  void stop();
+  // Serves again on the same port.
+  void start_again();
+  // Waits until `count` connections have been turned away since the last
+  // stop(); false when `timeout` passes first.
+  bool wait_turned_away(int count, std::chrono::milliseconds timeout) const;
+
   void script(std::string path, ScriptedReply reply);
   void reply(std::string path, const google::protobuf::Message& reply);
   void fail(std::string path, grpc::StatusCode code, std::string message);
@@ -111,17 +124,23 @@ class StandInGrpcServer {
  private:
   class Service;
   class Reactor;
+  class Refusal;
+  void start(const std::string& address);
   ScriptedReply scripted(const CapturedCall& call) const;
   void record(CapturedCall call);
   void count_cancelled();
+  void count_turned_away();
 
   mutable std::mutex mutex_;
   std::map<std::string, ScriptedReply> scripts_;
   std::map<std::string, Responder> responders_;
   std::vector<CapturedCall> calls_;
   std::size_t cancelled_ = 0;
+  int turned_away_ = 0;
+  mutable std::condition_variable turned_away_changed_;
   std::unique_ptr<Service> service_;
   std::unique_ptr<grpc::Server> server_;
+  std::unique_ptr<Refusal> refusal_;  // while stopped
   int port_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "app/data/api/grpc_api_client.h"
 
 #include <grpcpp/client_context.h>
+#include <grpcpp/grpcpp.h>
 #include <grpcpp/support/status.h>
 
 #include "app/data/api/api_stubs.h"
@@ -9,6 +10,7 @@
 #include "app/data/errors/api_exception.h"
 #include "app/data/errors/grpc_error.h"
 #include "app/data/models/wire_json.h"
+#include "app/helpers/services/io/background_io.h"
 
 namespace app {
 namespace {
@@ -63,6 +65,24 @@ GrpcApiClient::GrpcApiClient(const ServerConfig& config, NetworkDebugLogStore& l
       https_(config, locale_) {}
 
 GrpcApiClient::~GrpcApiClient() = default;
+
+Task<void> GrpcApiClient::reconnect_if_backing_off() {
+  if (channel_->GetState(false) != GRPC_CHANNEL_TRANSIENT_FAILURE) co_return;
+  grpc::experimental::ChannelResetConnectionBackoff(channel_.get());
+  auto wait = [channel = channel_] {
+    const auto limit = std::chrono::system_clock::now() + std::chrono::seconds(3);
+    grpc_connectivity_state state = channel->GetState(true);
+    bool left_failure = false;
+    while (state != GRPC_CHANNEL_READY && !(left_failure && state == GRPC_CHANNEL_TRANSIENT_FAILURE)) {
+      if (state != GRPC_CHANNEL_TRANSIENT_FAILURE) left_failure = true;
+      if (!channel->WaitForStateChange(state, limit)) break;
+      state = channel->GetState(true);
+    }
+    return state == GRPC_CHANNEL_READY;
+  };
+  auto waited = run_blocking<bool>(std::move(wait));
+  co_await std::move(waited);
+}
 
 void GrpcApiClient::apply_call_options(grpc::ClientContext& context, const CallOptions& options) {
   context.set_deadline(std::chrono::system_clock::now() + options.deadline);

@@ -51,6 +51,9 @@ class GrpcApiClient final : public ApiClient {
   GrpcApiClient(const GrpcApiClient&) = delete;
   GrpcApiClient& operator=(const GrpcApiClient&) = delete;
 
+  // The one channel every gRPC call goes over.
+  const std::shared_ptr<grpc::Channel>& channel() const noexcept { return channel_; }
+
   // For the plain HTTPS calls: "https://host/api/".
   const std::string& rest_base_url() const noexcept { return rest_base_url_; }
   // The side channel the HTTPS operations run on.
@@ -575,6 +578,11 @@ class GrpcApiClient final : public ApiClient {
                        std::type_identity_t<Iface>* iface, UnaryMethod<Iface, Request, Reply> method);
 
  private:
+  // While the channel waits out its reconnect back-off (the server was
+  // away), a call would fail at once, and would keep failing for the rest of
+  // the wait: the channel tries to connect now, and the call starts when it
+  // has connected or failed again (a few seconds at most).
+  Task<void> reconnect_if_backing_off();
   void log_rpc_request(std::string_view name, const google::protobuf::Message& request);
   void log_rpc_reply(std::string_view name, const google::protobuf::Message& reply);
   void log_rpc_other_failure(std::string_view name, const std::exception_ptr& error);

@@ -16,6 +16,10 @@ Task<Reply> GrpcApiClient::call_rpc(std::string name, Request request, CallOptio
                                     std::type_identity_t<Iface>* iface,
                                     UnaryMethod<Iface, Request, Reply> method) {
   using State = UnaryCallState<Request, Reply>;
+  {
+    auto reconnect = reconnect_if_backing_off();
+    co_await std::move(reconnect);
+  }
   log_rpc_request(name, request);
   auto state = std::make_shared<State>();
   std::exception_ptr failure;

@@ -59,9 +59,10 @@ void FloatingBubbles::on_unmap() {
 }
 
 void FloatingBubbles::on_size_allocate(Gtk::Allocation& allocation) {
-  if (allocation.get_width() != get_allocated_width() || allocation.get_height() != get_allocated_height())
-    backdrop_.clear();
+  const bool resized =
+      allocation.get_width() != get_allocated_width() || allocation.get_height() != get_allocated_height();
   Gtk::DrawingArea::on_size_allocate(allocation);
+  if (resized || places_.size() != bubbles_.size()) place_all();
 }
 
 void FloatingBubbles::run_while_seen() {
@@ -76,30 +77,50 @@ void FloatingBubbles::run_while_seen() {
   }
 }
 
-void FloatingBubbles::invalidate(const Bubble& bubble) {
-  const double w = get_allocated_width();
-  const double h = get_allocated_height();
-  const double side = std::max(3.0, kSizeFactor * w * bubble.size);
-  const int left = static_cast<int>(std::floor(bubble.x * w - side / 2)) - 1;
-  const int top = static_cast<int>(std::floor(bubble.y * h - side / 2)) - 1;
-  const int extent = static_cast<int>(std::ceil(side)) + 3;
-  queue_draw_area(left, top, extent, extent);
+double FloatingBubbles::side_of(const Bubble& bubble) const {
+  return std::max(3.0, kSizeFactor * get_allocated_width() * bubble.size);
+}
+
+int FloatingBubbles::extent_of(const Bubble& bubble) const {
+  return static_cast<int>(std::ceil(side_of(bubble))) + 2;
+}
+
+FloatingBubbles::Place FloatingBubbles::place_of(const Bubble& bubble) const {
+  const double half = side_of(bubble) / 2 + 1;
+  return {static_cast<int>(std::floor((bubble.x * get_allocated_width() - half) * scale_)),
+          static_cast<int>(std::floor((bubble.y * get_allocated_height() - half) * scale_))};
+}
+
+void FloatingBubbles::place_all() {
+  // Everything is painted anew after a resize or a change of scale.
+  backdrop_.clear();
+  sprites_.clear();
+  scale_ = std::max(1, get_scale_factor());
+  places_.clear();
+  for (const auto& bubble : bubbles_) places_.push_back(place_of(bubble));
 }
 
 bool FloatingBubbles::step() {
   const auto now = std::chrono::steady_clock::now();
   const double dt = std::min(0.5, std::chrono::duration<double>(now - last_step_).count());
   last_step_ = now;
+  if (places_.size() != bubbles_.size()) place_all();
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  for (auto& bubble : bubbles_) {
-    invalidate(bubble);
+  bool moved = false;
+  for (std::size_t i = 0; i < bubbles_.size(); ++i) {
+    Bubble& bubble = bubbles_[i];
     bubble.y -= bubble.speed * dt;
     if (bubble.y < -0.05) {
       bubble.y = 1.05;
       bubble.x = unit(random_);
     }
-    invalidate(bubble);
+    const Place place = place_of(bubble);
+    moved = moved || place != places_[i];
+    places_[i] = place;
   }
+  // The whole page at once: with everything copied from surfaces beside the
+  // window, one plain redraw costs less than clipping to a hundred places.
+  if (moved) queue_draw();
   return true;
 }
 
@@ -124,35 +145,52 @@ void FloatingBubbles::paint_backdrop(const Cairo::RefPtr<Cairo::Context>& cr, do
   cr->paint();
 }
 
-bool FloatingBubbles::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const double w = get_allocated_width();
-  const double h = get_allocated_height();
-  if (!backdrop_ && get_window() && w > 0 && h > 0) {
-    backdrop_ =
-        get_window()->create_similar_surface(Cairo::CONTENT_COLOR, static_cast<int>(w), static_cast<int>(h));
-    paint_backdrop(Cairo::Context::create(backdrop_), w, h);
-  }
-  if (backdrop_) {
-    cr->set_source(backdrop_, 0, 0);
-    cr->paint();
-  } else {
-    paint_backdrop(cr, w, h);
-  }
-
-  // Only the squares inside the area being repainted.
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  cr->get_clip_extents(x1, y1, x2, y2);
-  const double base = kSizeFactor * w;
-  for (const auto& bubble : bubbles_) {
-    const double side = std::max(3.0, base * bubble.size);
-    const double left = bubble.x * w - side / 2;
-    const double top = bubble.y * h - side / 2;
-    if (left > x2 || top > y2 || left + side < x1 || top + side < y1) continue;
+void FloatingBubbles::paint_sprites() {
+  cell_ = 0;
+  for (const auto& bubble : bubbles_) cell_ = std::max(cell_, extent_of(bubble));
+  sprites_ = get_window()->create_similar_surface(
+      Cairo::CONTENT_COLOR_ALPHA, std::max(1, cell_ * static_cast<int>(bubbles_.size())), cell_);
+  auto cr = Cairo::Context::create(sprites_);
+  for (std::size_t i = 0; i < bubbles_.size(); ++i) {
+    const Bubble& bubble = bubbles_[i];
+    const double side = side_of(bubble);
     const double r = ((bubble.color >> 16) & 0xFF) / 255.0;
     const double g = ((bubble.color >> 8) & 0xFF) / 255.0;
     const double b = (bubble.color & 0xFF) / 255.0;
     cr->set_source_rgba(r, g, b, kOpacity / 255.0);
-    rounded_rectangle(cr, left, top, side, side, side * 0.25);
+    rounded_rectangle(cr, static_cast<double>(i) * cell_ + 1, 1, side, side, side * 0.25);
+    cr->fill();
+  }
+}
+
+bool FloatingBubbles::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double w = get_allocated_width();
+  const double h = get_allocated_height();
+  if (scale_ != std::max(1, get_scale_factor()) || places_.size() != bubbles_.size()) place_all();
+  if (!backdrop_ && get_window() && w > 0 && h > 0) {
+    backdrop_ =
+        get_window()->create_similar_surface(Cairo::CONTENT_COLOR, static_cast<int>(w), static_cast<int>(h));
+    paint_backdrop(Cairo::Context::create(backdrop_), w, h);
+    paint_sprites();
+  }
+  if (!backdrop_) {
+    paint_backdrop(cr, w, h);
+    return true;
+  }
+  cr->set_source(backdrop_, 0, 0);
+  cr->paint();
+
+  // Only the squares inside the area being repainted, each copied whole
+  // from its cell.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cr->get_clip_extents(x1, y1, x2, y2);
+  for (std::size_t i = 0; i < bubbles_.size(); ++i) {
+    const double extent = extent_of(bubbles_[i]);
+    const double left = static_cast<double>(places_[i].x) / scale_;
+    const double top = static_cast<double>(places_[i].y) / scale_;
+    if (left > x2 || top > y2 || left + extent < x1 || top + extent < y1) continue;
+    cr->set_source(sprites_, left - static_cast<double>(i) * cell_, top);
+    cr->rectangle(left, top, extent, extent);
     cr->fill();
   }
   return true;

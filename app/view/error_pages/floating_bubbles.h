@@ -1,9 +1,10 @@
 // The not-found page's backdrop: a picture scaled to cover the page under a
 // black veil at 60 %, and small translucent rounded squares drifting slowly
 // upwards while the page is on screen. The drift is slow, so a few steps a
-// second look smooth; each step repaints only the squares' old and new
-// places over the veiled picture, kept ready at the page's size. Nothing
-// runs while the page is unmapped or its window iconified.
+// second look smooth. The veiled picture and every square are painted once
+// per size into surfaces kept beside the window, so a step only copies
+// them; a square stands on whole device pixels, and a step in which none
+// moved a pixel draws nothing. Nothing runs while the page is unmapped or its window iconified.
 #pragma once
 
 #include <cairomm/surface.h>
@@ -47,16 +48,32 @@ class FloatingBubbles : public Gtk::DrawingArea {
     double speed;  // fractions of the height per second
     std::uint32_t color;
   };
+  // Where a square's picture stands, in device pixels of the page.
+  struct Place {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Place&) const = default;
+  };
 
   bool step();
   void run_while_seen();
-  void invalidate(const Bubble& bubble);
+  double side_of(const Bubble& bubble) const;
+  // The square's picture, with a pixel of margin for its soft edge, in page units.
+  int extent_of(const Bubble& bubble) const;
+  Place place_of(const Bubble& bubble) const;
+  void place_all();
   void paint_backdrop(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const;
+  void paint_sprites();
 
   Glib::RefPtr<Gdk::Pixbuf> background_;
   // The veiled picture at the current size; made on the first draw after a resize.
   Cairo::RefPtr<Cairo::Surface> backdrop_;
+  // Every square's picture side by side in one row, one cell each, made with the backdrop.
+  Cairo::RefPtr<Cairo::Surface> sprites_;
+  int cell_ = 0;
+  int scale_ = 1;
   std::vector<Bubble> bubbles_;
+  std::vector<Place> places_;
   std::mt19937 random_;
   std::chrono::steady_clock::time_point last_step_;
   sigc::connection step_;

@@ -21,6 +21,7 @@
 #include "quenlo/root.pb.h"
 #include "quenlo/user.pb.h"
 #include "tests/ui/app_road_fixture.h"
+#include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/widgets/widget_test_support.h"
 
 namespace {
@@ -132,17 +133,6 @@ class AccountsInTheApp : public test::AppRoadTest {
     g_free(buffer);
     return bytes;
   }
-  // What the image cell of a row gives the renderer.
-  static std::optional<app::TableImage> image_of(app::GenericTable& table, std::size_t row,
-                                                 const std::string& field) {
-    const std::size_t index = column_of(table, field);
-    const auto& column = table.model().columns().at(index);
-    const auto* cell = std::get_if<app::ImageCell>(&column.renderer);
-    if (!cell) return std::nullopt;
-    const auto& grid = table.model().grid();
-    return cell->build(app::TableCellContext{grid.row(row), grid.row_checked(row), row, column, index});
-  }
-
   static std::size_t column_of(app::GenericTable& table, const std::string& field) {
     const auto& columns = table.model().columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
@@ -176,16 +166,18 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   // Avatars: the downloaded picture, decoded and scaled for the cell; the
   // initials without one; the verified mark before a verified address.
   ASSERT_TRUE(test::run_until([&] {
-    auto image = image_of(table, 1, "name");
+    auto image = test::cell_image(table, 1, "name");
     return image && image->picture;
   }));
-  EXPECT_LE(image_of(table, 1, "name")->picture->pixbuf->get_width(), 48);
-  const auto plain = image_of(table, 0, "name");
+  EXPECT_LE(test::cell_image(table, 1, "name")->picture->pixbuf->get_width(), 48);
+  const auto plain = test::cell_image(table, 0, "name");
   ASSERT_TRUE(plain.has_value());
   EXPECT_TRUE(!plain->picture && !plain->loading);
   EXPECT_EQ(plain->initials, "UA");
-  EXPECT_EQ(image_of(table, 1, "email").value_or(app::TableImage{}).mark_icon, "emblem-ok-symbolic");
-  EXPECT_FALSE(image_of(table, 0, "email").has_value()) << "no mark before an unverified address";
+  const auto verified = test::cell_image(table, 1, "email").value_or(app::TableImage{});
+  ASSERT_EQ(verified.marks.size(), 1u);
+  EXPECT_EQ(verified.marks[0].icon, "emblem-ok-symbolic");
+  EXPECT_FALSE(test::cell_image(table, 0, "email").has_value()) << "no mark before an unverified address";
   painted_twice();
   test::save_png(window, "member_list_in_app_light_en");
 

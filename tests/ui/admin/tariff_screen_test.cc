@@ -1,8 +1,10 @@
 // The tariff plans screen inside the running application, its list and
 // policy over the stand-in gRPC server and its dated terms over the HTTPS
 // side channel: a plan is created (a member limit that cannot be read is
-// refused on its field first), a plan gets a new change, and the plan card
-// makes another plan the default. Pictures go to the test's build directory.
+// refused on its field first), a plan gets a new change, the plan card
+// makes another plan the default, and a plan unfolds its changes as rows
+// under its own (one deleted from its row) beside the default and beta
+// marks. Pictures go to the test's build directory.
 #include <gtest/gtest.h>
 #include <gtkmm/checkbutton.h>
 
@@ -71,6 +73,12 @@ class TariffsInApp : public test::AppRoadTest {
     return static_cast<std::size_t>(
         std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.field == field; }) -
         columns.begin());
+  }
+  std::vector<std::string> keys(app::GenericTable& table) {
+    std::vector<std::string> out;
+    const auto& grid = table.model().grid();
+    for (std::size_t i = 0; i < grid.row_count(); ++i) out.push_back(grid.row(i).key.value_or(""));
+    return out;
   }
   const test::CapturedHttpRequest* last_https(const std::string& method, const std::string& path) const {
     for (auto it = https.requests().rbegin(); it != https.requests().rend(); ++it) {
@@ -177,6 +185,105 @@ TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
             "p2");
   painted_twice();
   test::save_png(window, "tariff_list_light_en");
+}
+
+TEST_F(TariffsInApp, APlanUnfoldsItsChangesBesideTheRoleMarks) {
+  quenlo::BillingPlan team = plan("p3", "Team", "1990.00");
+  team.set_expandable(false);
+  list({plan("p1", "Basic", "490.00"), plan("p2", "Pro", "990.00"), team});
+  quenlo::BillingPolicyResponse roles;
+  roles.mutable_policy()->set_default_plan_id("p1");
+  roles.mutable_policy()->set_beta_enabled(true);
+  roles.mutable_policy()->set_beta_plan_id("p3");
+  server.reply("/quenlo.BillingService/GetBillingPolicy", roles);
+  auto* screen = sign_in_and_open<app::AdminTariffListScreen>("/app/admin/tariffs");
+  ASSERT_NE(screen, nullptr);
+  app::GenericTable& table = screen->page().table_box().table();
+  ASSERT_TRUE(test::run_until([&] {
+    return table.model().grid().row_count() == 3u && screen->page().controller().policy().has_value();
+  }));
+  auto marks = [&](std::size_t row, const char* field = "name") {
+    std::vector<std::string> out;
+    for (const auto& mark : test::cell_image(table, row, field).value_or(app::TableImage{}).marks)
+      out.push_back(mark.icon + mark.letter);
+    return out;
+  };
+  // A resize may fetch the first page again: the rows are read once it is in.
+  ASSERT_TRUE(test::run_until([&] { return !table.model().fetching() && !marks(0).empty(); }));
+  EXPECT_EQ(marks(0), (std::vector<std::string>{"emblem-default-symbolic"})) << "the default plan";
+  EXPECT_TRUE(marks(1).empty());
+  EXPECT_EQ(marks(2), (std::vector<std::string>{"B"})) << "the beta plan";
+
+  // "Pro" unfolds from its chevron: the change in effect, then the one to come.
+  const json changes = {{"items",
+                         {{{"id", "r1"},
+                           {"price", "990.00"},
+                           {"period_days", 30},
+                           {"effective_at", "2026-01-01T00:00:00Z"},
+                           {"created_at", "2026-01-01T00:00:00Z"}},
+                          {{"id", "r2"},
+                           {"price", "1290.00"},
+                           {"effective_at", "2099-03-01T21:30:00Z"},
+                           {"created_at", "2026-02-01T00:00:00Z"}}}}};
+  https.reply_json("GET", "/api/v1/billing/plans/p2/revisions", 200, changes);
+  const std::size_t expand = column(table, "expand");
+  ASSERT_TRUE(test::run_until(
+      [&] { return table.get_mapped() && test::cell_area(table, 1, expand).get_width() > 0; }));
+  painted_twice();
+  ASSERT_TRUE(test::run_until([&] { return !table.model().fetching() && !marks(1, "expand").empty(); }));
+  EXPECT_EQ(marks(1, "expand"), (std::vector<std::string>{"pan-end-symbolic"}));
+  EXPECT_TRUE(marks(2, "expand").empty()) << "a plan without changes has no chevron";
+  test::click_table_cell(table, 1, expand);
+  ASSERT_TRUE(test::run_until([&] {
+    return table.model().grid().row_count() == 5u && !screen->page().controller().revisions_loading("p2");
+  }));
+  EXPECT_TRUE(layer().empty()) << "the chevron opens no card";
+  EXPECT_EQ(keys(table), (std::vector<std::string>{"p1", "p2", "rev:p2:r1", "rev:p2:r2", "p3"}));
+  const auto& grid = table.model().grid();
+  EXPECT_EQ(grid.row(2).text("name"), app::tr("admin_tariff_change", {{"n", "1"}}));
+  EXPECT_EQ(grid.row(2).text("status"), "active");
+  EXPECT_EQ(grid.row(3).text("status"), "revision_scheduled");
+  EXPECT_EQ(grid.row(3).text("price"), "1290.00");
+  EXPECT_EQ(grid.row(3).text("period"), "-");
+  EXPECT_EQ(grid.row(3).text("effective_at"), "02.03.2099 00:30");
+  EXPECT_EQ(marks(1, "expand"), (std::vector<std::string>{"pan-down-symbolic"}));
+  EXPECT_EQ(test::cell_image(table, 3, "name")->indent, 18);
+
+  // A change's tick selects nothing.
+  const std::size_t check = column(table, "check");
+  painted_twice();
+  test::click_table_cell(table, 2, check);
+  ASSERT_TRUE(test::run_until([&] { return !grid.row_checked(2); }));
+  EXPECT_EQ(screen->page().controller().selected_count(), 0u);
+  test::save_png(window, "tariff_changes_light_en");
+
+  // The change to come is deleted from its row; "Pro" is read again and its
+  // remaining change replaces the rows under it.
+  quenlo::MessageResponse deleted;
+  deleted.set_message("deleted");
+  server.reply("/quenlo.BillingService/DeletePlanRevision", deleted);
+  quenlo::PlanResponse reread;
+  *reread.mutable_plan() = plan("p2", "Pro", "990.00");
+  server.reply("/quenlo.BillingService/GetPlan", reread);
+  const json one = {{"items", {changes["items"][0]}}};
+  https.reply_json("GET", "/api/v1/billing/plans/p2/revisions", 200, one);
+  const std::size_t actions = column(table, "action");
+  ASSERT_TRUE(test::click_cell_button(table, 3, actions, app::tr("admin_tariff_delete_change")));
+  press("delete");
+  ASSERT_TRUE(test::run_until([&] {
+    return layer().empty() && keys(table) == std::vector<std::string>{"p1", "p2", "rev:p2:r1", "p3"};
+  }));
+  const auto request =
+      last_request<quenlo::DeletePlanRevisionRequest>("/quenlo.BillingService/DeletePlanRevision");
+  EXPECT_EQ(request.plan_id(), "p2");
+  EXPECT_EQ(request.revision_id(), "r2");
+
+  // Folded again, without asking the server.
+  const std::size_t reads = https.requests().size();
+  painted_twice();
+  test::click_table_cell(table, 1, expand);
+  ASSERT_TRUE(test::run_until([&] { return keys(table) == std::vector<std::string>{"p1", "p2", "p3"}; }));
+  EXPECT_EQ(https.requests().size(), reads);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The tariff plans list over scripted operations: plan and change requests
-// as a table, a batch with per-item errors, the policy roles, and the terms
-// the dialogs accept (exact prices, member limits that cannot be read,
-// Moscow time).
+// as a table, a batch with per-item errors, the policy roles, the changes
+// unfolded under a plan (read once, kept, read again after a row sync), the
+// row statuses, and the terms the dialogs accept (exact prices, member
+// limits that cannot be read, Moscow time).
 #include <gtest/gtest.h>
 
 #include "app/controller/apps/admin/tariff_list_controller.h"
 #include "app/controller/apps/admin/tariff_terms.h"
+#include "app/core/async/sleep.h"
 #include "tests/support/main_loop.h"
 #include "tests/unit/admin/scripted_calls.h"
 
@@ -41,7 +43,17 @@ TariffOperations scripted(Recorder& r) {
     out.total = 4;
     out.total_pages = 1;
     out.items = {plan("1"), plan("2", true, false), plan("3"), plan("4", false)};
+    out.items[0].expandable = out.items[2].expandable = true;
     return give(out);
+  };
+  // Plan 1 has two changes; reading those of plan 3 fails after a moment.
+  o.revisions = [&r](std::string id) -> Task<std::vector<PlanRevision>> {
+    r.calls.push_back("revisions " + id);
+    if (id == "3") {
+      co_await sleep_for(std::chrono::milliseconds(20));
+      throw std::runtime_error("refused");
+    }
+    co_return std::vector<PlanRevision>{PlanRevision{.id = "r1"}, PlanRevision{.id = "r2"}};
   };
   o.get = [&r](std::string id) {
     r.calls.push_back("get " + id);
@@ -249,6 +261,124 @@ TEST_F(TariffList, PlanCards) {
   }
   EXPECT_EQ(recorder.calls.back(), "get 3");
   EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), "deactivate 3"), recorder.calls.end());
+}
+
+TEST_F(TariffList, ChangesAreReadOnceAndKeptPerPlan) {
+  auto toggle = [&](const char* id) { test::run_task(controller.toggle_revisions(id)); };
+  auto kept = [&](const char* id) {
+    const auto* list = controller.cached_revisions(id);
+    return list ? static_cast<int>(list->size()) : -1;
+  };
+  toggle("2");
+  EXPECT_FALSE(controller.is_expanded("2")) << "a plan without changes does not unfold";
+  toggle("1");
+  EXPECT_TRUE(controller.is_expanded("1"));
+  EXPECT_EQ(kept("1"), 2);
+  toggle("1");
+  EXPECT_FALSE(controller.is_expanded("1"));
+  toggle("1");
+  EXPECT_TRUE(controller.is_expanded("1")) << "unfolded again from what was kept";
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"revisions 1"}));
+
+  // A failed read unfolds nothing and reports nothing; a second click while
+  // it runs is ignored, and the failure is not asked again.
+  controller.spawn(controller.toggle_revisions("3"));
+  EXPECT_TRUE(controller.revisions_loading("3"));
+  toggle("3");
+  ASSERT_TRUE(test::run_until([&] { return !controller.revisions_loading("3"); }));
+  EXPECT_TRUE(controller.is_expanded("3"));
+  EXPECT_EQ(kept("3"), 0);
+  toggle("3");
+  toggle("3");
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"revisions 1", "revisions 3"}));
+  EXPECT_TRUE(recorder.fallbacks.empty());
+
+  // A row sync drops only what unfolded plans keep, then reads it again.
+  toggle("3");
+  controller.drop_expanded_revisions();
+  EXPECT_EQ(kept("1"), -1);
+  EXPECT_EQ(kept("3"), 0) << "a folded plan keeps its changes";
+  test::run_task(controller.reload_expanded());
+  EXPECT_EQ(kept("1"), 2);
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"revisions 1", "revisions 3", "revisions 1"}));
+}
+
+TEST(TariffRows, PlanStatus) {
+  struct Case {
+    bool active, expanded, superseded, awaiting;
+    std::string status;
+  };
+  const std::vector<Case> cases{
+      {false, false, false, false, "inactive"},
+      {false, true, false, true, "inactive"},
+      {true, true, true, false, "inactive"},
+      {true, false, true, false, "active"},
+      {true, false, false, true, "revision_scheduled"},
+      {true, true, false, true, "revision_scheduled"},
+      {true, false, false, false, "active"},
+  };
+  for (const auto& c : cases) {
+    BillingPlan p = plan("1", c.active);
+    p.superseded = c.superseded;
+    p.awaiting_effective = c.awaiting;
+    EXPECT_EQ(tariff_plan_status(p, c.expanded), c.status)
+        << c.active << c.expanded << c.superseded << c.awaiting;
+  }
+}
+
+TEST(TariffRows, RevisionStatus) {
+  const DateTime now = DateTime::in_utc(1'000'000'000);
+  auto at = [&](std::int64_t seconds) {
+    return PlanRevision{.effective_at = DateTime::in_utc(now.micros + seconds * 1'000'000)};
+  };
+  struct Case {
+    const char* name;
+    bool active;
+    std::vector<PlanRevision> revisions;
+    std::vector<std::string> statuses;
+  };
+  const std::vector<Case> cases{
+      {"past, in effect, future",
+       true,
+       {at(-7200), at(-60), at(3600)},
+       {"inactive", "active", "revision_scheduled"}},
+      {"the one taking effect now", true, {at(-60), at(0)}, {"inactive", "active"}},
+      {"all in the future", true, {at(60), at(120)}, {"revision_scheduled", "revision_scheduled"}},
+      {"an inactive plan", false, {at(-60), at(3600)}, {"inactive", "inactive"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> statuses;
+    for (std::size_t i = 0; i < c.revisions.size(); ++i)
+      statuses.push_back(tariff_revision_status(plan("1", c.active), c.revisions, i, now));
+    EXPECT_EQ(statuses, c.statuses) << c.name;
+  }
+}
+
+TEST(TariffRows, EffectiveTime) {
+  const DateTime created = DateTime::in_utc(1'000'000'000'000);
+  auto later = [&](std::int64_t seconds) { return DateTime::in_utc(created.micros + seconds * 1'000'000); };
+  BillingPlan p = plan("1");
+  p.created_at = created;
+  p.effective_at = later(600);
+  BillingPlan bare = plan("2");
+  bare.created_at = created;
+  const std::vector<PlanRevision> initial{PlanRevision{.effective_at = later(300), .created_at = later(1)}};
+  const std::vector<PlanRevision> changes{PlanRevision{.effective_at = later(300), .created_at = later(5)}};
+  const std::vector<PlanRevision> none;
+  struct Case {
+    const char* name;
+    const BillingPlan& plan;
+    const std::vector<PlanRevision>* revisions;
+    std::optional<DateTime> shown;
+  };
+  const std::vector<Case> cases{
+      {"not read: the plan's own time", p, nullptr, later(600)},
+      {"none of its own: its creation", bare, nullptr, created},
+      {"read, nothing in them", p, &none, later(600)},
+      {"the first change made with the plan", p, &initial, later(300)},
+      {"a later first change: the creation", p, &changes, created},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tariff_plan_effective_at(c.plan, c.revisions), c.shown) << c.name;
 }
 
 TEST(TariffTerms, WhatTheDialogsAccept) {

@@ -151,6 +151,28 @@ TEST_F(FrameTest, AGridResetWinsOverARowSyncWhichWaitsForTheNextUpdate) {
   EXPECT_EQ(frame.counter_text(), "0 / 0");
 }
 
+TEST_F(FrameTest, ATableKeepingRowsOfItsOwnIsUpdatedInPlaceInsteadOfTheRowSync) {
+  auto hooks = member.hooks();
+  std::vector<bool> steps;  // the row-sync flag of each in-place update
+  hooks.update_in_place = [&](TableGrid& g, bool row_sync) {
+    steps.push_back(row_sync);
+    if (g.row_count() == 0) g.append_rows(make_rows(2));
+  };
+  ServerPagedTableFrame frame(std::move(hooks), clock, frames);
+  frame.grid_loaded(grid);
+  member.rows = 5;
+  member.total = 5;
+  member.grid_reset = true;
+  member.row_sync = true;
+  frame.update_step();
+  EXPECT_TRUE(steps.empty()) << "a grid reset still ends the step";
+  frame.update_step();
+  frame.update_step();
+  EXPECT_EQ(steps, (std::vector<bool>{true, false}));
+  EXPECT_EQ(grid.row_count(), 2u) << "the controller's rows were not copied over the table's own";
+  EXPECT_EQ(frame.counter_text(), "2 / 5");
+}
+
 TEST_F(FrameTest, ATypingBurstAppliesOneTrimmedSearchAndOneReload) {
   ServerPagedTableFrame frame(member.hooks(), clock, frames);
   frame.grid_loaded(grid);

@@ -24,6 +24,31 @@ CatalogSetup tariff_setup() {
 
 }  // namespace
 
+const char* tariff_plan_status(const BillingPlan& plan, bool expanded) {
+  if (!plan.is_active || (expanded && plan.superseded)) return "inactive";
+  return plan.awaiting_effective ? "revision_scheduled" : "active";
+}
+
+const char* tariff_revision_status(const BillingPlan& plan, const std::vector<PlanRevision>& revisions,
+                                   std::size_t index, const DateTime& now) {
+  if (!plan.is_active || index >= revisions.size()) return "inactive";
+  std::optional<std::size_t> in_effect;
+  for (std::size_t i = 0; i < revisions.size(); ++i) {
+    if (revisions[i].effective_at.micros <= now.micros) in_effect = i;
+  }
+  if (in_effect == index) return "active";
+  return revisions[index].effective_at.micros > now.micros ? "revision_scheduled" : "inactive";
+}
+
+std::optional<DateTime> tariff_plan_effective_at(const BillingPlan& plan,
+                                                 const std::vector<PlanRevision>* revisions) {
+  if (revisions && !revisions->empty()) {
+    std::optional<DateTime> from = revision_flags_for(plan, *revisions).effective_at;
+    return from ? from : plan.created_at;
+  }
+  return plan.effective_at ? plan.effective_at : plan.created_at;
+}
+
 TariffOperations tariff_operations(BillingUseCases& u) {
   TariffOperations o;
   o.list = [&u](std::int64_t size, std::int64_t page, std::optional<std::string> search) {
@@ -91,6 +116,59 @@ const BillingPlan* TariffListController::active_plan(const std::string& id) cons
 
 Task<std::vector<PlanRevision>> TariffListController::load_revisions(std::string id) {
   return operations().revisions(std::move(id));
+}
+
+bool TariffListController::can_expand(const std::string& id) const {
+  const BillingPlan* plan = find(id);
+  return plan && plan->expandable;
+}
+
+const std::vector<PlanRevision>* TariffListController::cached_revisions(const std::string& id) const {
+  auto found = revisions_.find(id);
+  return found == revisions_.end() ? nullptr : &found->second;
+}
+
+Task<std::vector<PlanRevision>> TariffListController::read_revisions(std::string id) {
+  try {
+    auto read = operations().revisions(std::move(id));
+    co_return co_await std::move(read);
+  } catch (...) {
+    // Nothing to show under the plan; the plan card reports its own reads.
+  }
+  co_return std::vector<PlanRevision>{};
+}
+
+Task<void> TariffListController::toggle_revisions(std::string id) {
+  if (!can_expand(id) || loading_.contains(id)) co_return;
+  if (expanded_.erase(id) > 0) {
+    update_table();
+    co_return;
+  }
+  expanded_.insert(id);
+  if (!revisions_.contains(id)) {
+    loading_.insert(id);
+    update_table();
+    auto read = read_revisions(id);
+    std::vector<PlanRevision> revisions = co_await std::move(read);
+    revisions_[id] = std::move(revisions);
+    loading_.erase(id);
+  }
+  update_table();
+}
+
+void TariffListController::drop_expanded_revisions() {
+  for (const auto& id : expanded_) revisions_.erase(id);
+}
+
+Task<void> TariffListController::reload_expanded() {
+  const std::vector<std::string> ids(expanded_.begin(), expanded_.end());
+  for (const auto& id : ids) {
+    if (!expanded_.contains(id) || revisions_.contains(id)) continue;
+    auto read = read_revisions(id);
+    std::vector<PlanRevision> revisions = co_await std::move(read);
+    revisions_[id] = std::move(revisions);
+    update_table();
+  }
 }
 
 Task<CatalogPage<BillingPlan>> TariffListController::list_page(int page, std::optional<std::string> search) {

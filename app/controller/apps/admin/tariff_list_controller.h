@@ -7,7 +7,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,21 @@ struct PlanCard {
   std::optional<int> beta_period_days;
 };
 
+// What a plan row's status shows: "inactive", "revision_scheduled" or
+// "active". An unfolded plan whose later change is in effect shows inactive
+// (that change shows active); folded it never does.
+const char* tariff_plan_status(const BillingPlan& plan, bool expanded);
+// The status of change `index` of a plan's changes (oldest first) at `now`:
+// the last one in effect is "active", later ones "revision_scheduled",
+// earlier ones and every change of an inactive plan "inactive".
+const char* tariff_revision_status(const BillingPlan& plan, const std::vector<PlanRevision>& revisions,
+                                   std::size_t index, const DateTime& now);
+// From when the plan row says the plan applies: with its changes read (not
+// empty), the time they give; otherwise the plan's effective time; the
+// creation time when there is none.
+std::optional<DateTime> tariff_plan_effective_at(const BillingPlan& plan,
+                                                 const std::vector<PlanRevision>* revisions);
+
 class TariffListController : public PagedCatalogController<BillingPlan, std::string> {
  public:
   static constexpr const char* kTag = "admin_tariff_list";
@@ -75,6 +92,22 @@ class TariffListController : public PagedCatalogController<BillingPlan, std::str
   bool can_deactivate_plan(const std::string& id) const { return !is_default_plan(id) && !is_beta_plan(id); }
   // Failures are the caller's.
   Task<std::vector<PlanRevision>> load_revisions(std::string id);
+
+  // The changes unfolded under a plan's row: read on demand, kept per plan
+  // for the controller's life; a failed read keeps an empty list, silently.
+  bool can_expand(const std::string& id) const;
+  bool is_expanded(const std::string& id) const { return expanded_.contains(id); }
+  bool revisions_loading(const std::string& id) const { return loading_.contains(id); }
+  // None until read.
+  const std::vector<PlanRevision>* cached_revisions(const std::string& id) const;
+  // Folds an unfolded plan, else unfolds it (its changes read when none are
+  // kept). Ignored while its changes are being read.
+  Task<void> toggle_revisions(std::string id);
+  // After the plans changed in place: the kept changes of the unfolded plans
+  // are dropped, then read again one plan after another (reload_expanded);
+  // those of folded plans stay.
+  void drop_expanded_revisions();
+  Task<void> reload_expanded();
 
   Task<bool> activate(std::string id);
   Task<bool> deactivate(std::string id);
@@ -114,9 +147,15 @@ class TariffListController : public PagedCatalogController<BillingPlan, std::str
   void update_policy_and_table();
   const TariffOperations& operations();
 
+  // A plan's changes; none when the read failed.
+  Task<std::vector<PlanRevision>> read_revisions(std::string id);
+
   std::optional<TariffOperations> operations_;
   std::optional<BillingPolicy> policy_;
   std::vector<BillingPlan> active_plans_;
+  std::map<std::string, std::vector<PlanRevision>> revisions_;
+  std::set<std::string> expanded_;
+  std::set<std::string> loading_;
 };
 
 }  // namespace app

@@ -8,9 +8,7 @@ namespace {
 
 using namespace catalog_table;
 
-constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
 constexpr TableColor kGreen = TableColor::hex(0x2E7D32);
-constexpr TableColor kRed = TableColor::hex(0xDC3545);
 constexpr TableColor kAmber = TableColor::hex(0xFFB74D);
 
 std::optional<std::string> id_in(std::string_view text) {
@@ -35,8 +33,8 @@ std::vector<TableColumn> user_leading(const MemberListController& c, std::shared
   columns[1].renderer = ImageCell{[user_of](const TableCellContext& cell) -> std::optional<TableImage> {
     const User* user = user_of(cell);
     if (!user || !user->vemail || user->deleted_at) return std::nullopt;
-    return TableImage{
-        .text = std::string(cell.row.text("email")), .mark_icon = "emblem-ok-symbolic", .mark_color = kGreen};
+    return TableImage{.text = std::string(cell.row.text("email")),
+                      .marks = {TableMark{.icon = "emblem-ok-symbolic", .color = kGreen}}};
   }};
   const std::string blocked = tr("admin_status_blocked");
   columns.back().renderer = TextCell{[blocked](const TableCellContext& cell) -> std::optional<TableCellText> {

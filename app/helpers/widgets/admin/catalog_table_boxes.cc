@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "app/controller/apps/admin/promo_days.h"
-#include "app/controller/apps/admin/tariff_terms.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/phone_utils.h"
 #include "app/helpers/widgets/admin/catalog_table_hooks.h"
@@ -16,11 +15,7 @@ namespace {
 
 using namespace catalog_table;
 
-constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
-constexpr TableColor kGreen = TableColor::hex(0x43A047);
-constexpr TableColor kRed = TableColor::hex(0xDC3545);
 constexpr TableColor kAmber = TableColor::hex(0xFFA000);
-constexpr TableColor kGrey = TableColor::hex(0x9E9E9E);
 constexpr TableColor kGreenDark = TableColor::hex(0x388E3C);
 constexpr TableColor kOrange = TableColor::hex(0xFB8C00);
 constexpr TableColor kBlueGrey = TableColor::hex(0x607D8B);
@@ -116,27 +111,6 @@ TableRow promo_table_row(const PromoCode& promo, bool checked) {
   return row;
 }
 
-TableRow tariff_table_row(const BillingPlan& plan, const std::string& name, bool checked) {
-  static const auto fields =
-      TableFields::make({"check", "name", "description", "price", "period", "max_members", "status", "action",
-                         "created_at", "effective_at"});
-  const auto count = [](const std::optional<int>& value, int least) {
-    return value && *value >= least ? std::to_string(*value) : std::string("-");
-  };
-  const char* status = !plan.is_active           ? "inactive"
-                       : plan.awaiting_effective ? "revision_scheduled"
-                                                 : "active";
-  std::optional<DateTime> effective = plan.effective_at ? plan.effective_at : plan.created_at;
-  TableRow row(fields,
-               std::vector<std::optional<std::string>>{
-                   "", name, plan.description, plan.price, count(plan.period_days, 1),
-                   count(plan.max_members, 0), status, plan.id, unit_table_time(plan.created_at, false),
-                   effective ? moscow_text(*effective) : std::string("-")});
-  row.key = plan.id;
-  row.checked = checked;
-  return row;
-}
-
 namespace {
 
 std::optional<std::string> inn_in(std::string_view text) {
@@ -222,36 +196,6 @@ std::vector<TableIconButton> promo_buttons(const PromoCode& promo) {
               ? icon_button("deactivate", "media-playback-pause-symbolic", "admin_tariff_deactivate", kOrange)
               : icon_button("activate", "media-playback-start-symbolic", "admin_tariff_activate", kGreenDark),
           icon_button("delete", "user-trash-symbolic", "delete", kRed)};
-}
-
-TableRow tariff_row(const TariffListController& c, const BillingPlan& plan) {
-  return tariff_table_row(plan, c.plan_display_name(plan), c.is_selected(plan.id));
-}
-
-std::vector<TableColumn> tariff_leading() {
-  TableColumn name = text_column("name", "admin_tariff_name", 220, 140);
-  name.renderer = TextCell{[](const TableCellContext& cell) -> std::optional<TableCellText> {
-    return TableCellText{std::string(cell.row.text("name")), std::nullopt, 600};
-  }};
-  TableColumn status = text_column("status", "admin_tariff_status", 160, 120);
-  status.renderer = ChipsCell{[](const TableCellContext& cell) -> std::optional<std::vector<TableChip>> {
-    const std::string_view value = cell.row.text("status");
-    if (value == "active") return std::vector<TableChip>{TableChip{tr("admin_tariff_status_active"), kGreen}};
-    if (value == "revision_scheduled")
-      return std::vector<TableChip>{TableChip{tr("admin_tariff_revision_scheduled"), kOrange}};
-    return std::vector<TableChip>{TableChip{tr("admin_tariff_status_inactive"), kGrey}};
-  }};
-  return {std::move(name),
-          text_column("description", "admin_tariff_description", 220, 140),
-          text_column("price", "admin_tariff_price", 110, 80),
-          text_column("period", "admin_tariff_period", 110, 80),
-          text_column("max_members", "admin_tariff_max_members", 110, 90),
-          std::move(status)};
-}
-
-std::vector<TableColumn> tariff_trailing() {
-  return {text_column("created_at", "workspace_created_at", 150, 120),
-          text_column("effective_at", "admin_tariff_effective_at", 160, 130)};
 }
 
 std::vector<TableColumn> product_leading() {
@@ -434,48 +378,6 @@ ServerPagedTableSetup PromosTableBox::setup(PromoListController& c, Glib::RefPtr
       },
       "edit",
       true};
-  return catalog_spec(c, std::move(filter), std::move(t));
-}
-
-}  // namespace app
-
-namespace app {
-
-TariffsTableBox::TariffsTableBox(TariffListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                 TariffRowActions actions, AppearanceNotifier* appearance,
-                                 LocalStorage* storage, Clock& clock)
-    : ServerPagedTableBox(setup(controller, std::move(filter), std::move(actions)), appearance, storage,
-                          clock) {}
-
-ServerPagedTableSetup TariffsTableBox::setup(TariffListController& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                             TariffRowActions actions) {
-  CatalogTable<TariffListController, BillingPlan, std::string> t{
-      kTableId, &tariff_row, "root.tariff_list.failed", &inn_in, "action", &tariff_leading, &tariff_trailing,
-      [] { return 150.0; },
-      // A default or beta plan is neither deactivated nor activated here.
-      [&c](const BillingPlan& plan) {
-        std::vector<TableIconButton> out{
-            icon_button("change", "document-edit-symbolic", "admin_tariff_create_change", kBlue)};
-        if (!plan.is_active) {
-          out.push_back(
-              icon_button("activate", "media-playback-start-symbolic", "admin_tariff_activate", kGreen));
-        } else if (c.can_deactivate_plan(plan.id)) {
-          out.push_back(
-              icon_button("deactivate", "media-playback-pause-symbolic", "admin_tariff_deactivate", kOrange));
-        }
-        out.push_back(icon_button("delete", "user-trash-symbolic", "delete", kRed));
-        return out;
-      },
-      [actions](std::string_view id, const BillingPlan& plan) {
-        const std::function<void(BillingPlan)>* action = id == "info"         ? &actions.info
-                                                         : id == "change"     ? &actions.create_change
-                                                         : id == "activate"   ? &actions.activate
-                                                         : id == "deactivate" ? &actions.deactivate
-                                                         : id == "delete"     ? &actions.remove
-                                                                              : nullptr;
-        if (action && *action) (*action)(plan);
-      },
-      "info", true};
   return catalog_spec(c, std::move(filter), std::move(t));
 }
 

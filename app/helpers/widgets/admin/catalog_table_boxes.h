@@ -19,7 +19,6 @@
 #include "app/controller/apps/admin/org_list_controller.h"
 #include "app/controller/apps/admin/product_list_controller.h"
 #include "app/controller/apps/admin/promo_list_controller.h"
-#include "app/controller/apps/admin/tariff_list_controller.h"
 #include "app/controller/apps/admin/unit_list_controller.h"
 #include "app/helpers/widgets/admin/server_paged_table_box.h"
 
@@ -94,32 +93,6 @@ class PromosTableBox : public ServerPagedTableBox {
  private:
   static ServerPagedTableSetup setup(PromoListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
                                      PromoRowActions actions);
-};
-
-// The grid row of one tariff plan (key: the id) with its shown name.
-TableRow tariff_table_row(const BillingPlan& plan, const std::string& name, bool checked);
-
-struct TariffRowActions {
-  std::function<void(BillingPlan)> info;
-  std::function<void(BillingPlan)> create_change;
-  std::function<void(BillingPlan)> activate;
-  std::function<void(BillingPlan)> deactivate;
-  std::function<void(BillingPlan)> remove;
-};
-
-// The tariff plans over a TariffListController; check-all takes the loaded
-// rows, a click on a row shows the plan's card.
-class TariffsTableBox : public ServerPagedTableBox {
- public:
-  static constexpr const char* kTableId = "tariff_list_table_v3";
-
-  TariffsTableBox(TariffListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                  TariffRowActions actions, AppearanceNotifier* appearance, LocalStorage* storage,
-                  Clock& clock = Clock::system());
-
- private:
-  static ServerPagedTableSetup setup(TariffListController& controller, Glib::RefPtr<Gtk::EntryBuffer> filter,
-                                     TariffRowActions actions);
 };
 
 // The grid row of one product (key: the id).

@@ -18,6 +18,12 @@
 
 namespace app::catalog_table {
 
+// The tints the catalogue tables share (buttons, chips).
+inline constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
+inline constexpr TableColor kGreen = TableColor::hex(0x43A047);
+inline constexpr TableColor kRed = TableColor::hex(0xDC3545);
+inline constexpr TableColor kGrey = TableColor::hex(0x9E9E9E);
+
 inline TableColumn text_column(std::string field, const char* title_key, double width, double min_width) {
   return table_text_column(std::move(field), title_key, width, min_width);
 }

@@ -76,7 +76,11 @@ void ServerPagedTableBox::on_cell(const TableActiveCellEvent& event) {
     return;
   const TableGrid& grid = table_->model().grid();
   if (event.row_index >= grid.row_count()) return;
-  if (setup_.on_row_activated) setup_.on_row_activated(grid.row(event.row_index));
+  if (setup_.on_cell_activated) {
+    setup_.on_cell_activated(grid.row(event.row_index), event.field);
+  } else if (setup_.on_row_activated) {
+    setup_.on_row_activated(grid.row(event.row_index));
+  }
 }
 
 }  // namespace app

@@ -38,6 +38,8 @@ struct ServerPagedTableSetup {
   std::function<void(const TableRowCheckEvent&)> on_row_checked;
   // A click on a cell outside the "check", "action" and "documents" columns.
   std::function<void(const TableRow&)> on_row_activated;
+  // The same with the clicked column's field; when set, it is called instead.
+  std::function<void(const TableRow&, std::string_view field)> on_cell_activated;
   double height = 600;
   // The screen's filter text; it outlives the box.
   Glib::RefPtr<Gtk::EntryBuffer> filter_buffer;

@@ -109,7 +109,13 @@ void ServerPagedTableFrame::update_step() {
     grid_->post_filter_event();
     return;
   }
-  if (hooks_.take_row_sync && hooks_.take_row_sync()) sync_rows();
+  const bool row_sync = hooks_.take_row_sync && hooks_.take_row_sync();
+  if (hooks_.update_in_place) {
+    hooks_.update_in_place(*grid_, row_sync);
+    update_counter();
+  } else if (row_sync) {
+    sync_rows();
+  }
 }
 
 void ServerPagedTableFrame::appearance_changed() {

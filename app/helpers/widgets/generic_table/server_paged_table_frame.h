@@ -61,6 +61,10 @@ struct ServerPagedTableHooks {
   // the grid fetch from page 1. None: the filter is not the frame's.
   std::function<void(std::string)> apply_search;
   std::function<void(std::exception_ptr)> fetch_failed;
+  // For tables that keep rows of their own between the controller's rows
+  // (rows unfolded under a row): every update step that is not a grid reset
+  // ends here instead of the row sync, told whether one was requested.
+  std::function<void(TableGrid&, bool row_sync)> update_in_place;
 };
 
 class ServerPagedTableFrame {

@@ -458,15 +458,26 @@ ImageCellRenderer::ImageCellRenderer() : Glib::ObjectBase("QuenloTableImageCell"
 void ImageCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                                      const Gdk::Rectangle& area) {
   const double middle = area.get_y() + area.get_height() / 2.0;
-  double x = area.get_x();
-  if (!image.mark_icon.empty()) {
-    if (icons) {
-      const Gdk::RGBA color =
-          image.mark_color ? to_rgba(*image.mark_color) : (palette ? palette->accent : to_rgba(kTableAccent));
-      draw_icon(cr, icons->get(widget, image.mark_icon, kMarkSize, color), x, middle - kMarkSize / 2.0);
+  const Gdk::RGBA text_color = palette ? palette->text : Gdk::RGBA("black");
+  double x = area.get_x() + image.indent;
+  if (!image.marks.empty()) {
+    for (const auto& mark : image.marks) {
+      const Gdk::RGBA color = mark.color ? to_rgba(*mark.color) : text_color;
+      if (!mark.letter.empty()) {
+        set_source(cr, color);
+        cr->arc(x + kMarkSize / 2.0, middle, kMarkSize / 2.0, 0, 2 * kPi);
+        cr->fill();
+        if (texts) {
+          auto letter = texts->line(widget, mark.letter, 10, drawn_weight(700), 0);
+          cr->set_source_rgb(1, 1, 1);
+          letter->draw(cr->cobj(), x + (kMarkSize - letter->width()) / 2.0, middle - letter->height() / 2.0);
+        }
+      } else if (icons) {
+        draw_icon(cr, icons->get(widget, mark.icon, kMarkSize, color), x, middle - kMarkSize / 2.0);
+      }
+      x += kMarkSize + kGap / 2.0;
     }
-    x += kMarkSize + kGap / 2.0;
-  } else {
+  } else if (image.radius > 0) {
     const double r = image.radius;
     std::optional<double> spin;
     if (!image.picture && image.loading) {
@@ -480,8 +491,8 @@ void ImageCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gt
   }
   const int width = area.get_x() + area.get_width() - static_cast<int>(x);
   if (image.text.empty() || width <= 0 || !texts) return;
-  auto line = texts->line(widget, image.text, 14, drawn_weight(500), width);
-  set_source(cr, palette ? palette->text : Gdk::RGBA("black"));
+  auto line = texts->line(widget, image.text, image.text_size, drawn_weight(image.weight), width);
+  set_source(cr, text_color);
   line->draw(cr->cobj(), x, middle - line->height() / 2.0);
 }
 

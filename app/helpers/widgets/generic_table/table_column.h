@@ -104,18 +104,28 @@ inline constexpr std::string_view kTableDocumentsAction = "documents";
 // A decoded picture; only the widget looks inside.
 struct TablePicture;
 
+// A 16 px mark before an image cell's text: a symbolic icon in the colour,
+// or, with a letter, a disc of the colour holding the letter in white bold.
+struct TableMark {
+  std::string icon;
+  std::string letter;
+  std::optional<TableColor> color;  // none: the text colour
+};
+
 // A round picture before the text: the picture when there is one, else a
 // turning arc while it is on its way, else the initials (none: the person
-// glyph). With a mark icon instead, that icon in its colour stands before
-// the text in place of the round picture.
+// glyph); nothing with a radius of 0. With marks instead, they stand before
+// the text in place of the round picture, each followed by a 4 px gap.
 struct TableImage {
   std::string text;
   std::shared_ptr<const TablePicture> picture;
   bool loading = false;
   std::string initials;
   int radius = 12;
-  std::string mark_icon;
-  std::optional<TableColor> mark_color;
+  std::vector<TableMark> marks;
+  int text_size = 14;
+  int weight = 500;  // a weight number of the kit's typed text
+  int indent = 0;    // before everything else
 };
 
 // Column renderers: each gives its content for a cell, or nothing for the

@@ -86,6 +86,11 @@ TariffListPage::TariffListPage(TariffListController& controller, AppearanceNotif
   actions.activate = [this](BillingPlan plan) { scope_.spawn(one(this, kActivate, plan.id)); };
   actions.deactivate = [this](BillingPlan plan) { scope_.spawn(one(this, kDeactivate, plan.id)); };
   actions.remove = [this](BillingPlan plan) { scope_.spawn(one(this, kDelete, plan.id)); };
+  actions.delete_revision = [this](BillingPlan plan, PlanRevision change) {
+    scope_.spawn([](TariffListPage* self, std::string plan_id, std::string change_id) -> Task<void> {
+      co_await delete_change(self, std::move(plan_id), std::move(change_id));
+    }(this, plan.id, change.id));
+  };
   table_box_ =
       std::make_unique<TariffsTableBox>(controller_, filter_, std::move(actions), appearance, storage);
   page_->set_table(*table_box_);

@@ -14,6 +14,7 @@
 #include "app/controller/apps/admin/tariff_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/admin/catalog_table_boxes.h"
+#include "app/helpers/widgets/admin/tariffs_table_box.h"
 #include "app/view/apps/admin/catalog_page.h"
 
 namespace app {
