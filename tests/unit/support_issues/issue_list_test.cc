@@ -241,6 +241,25 @@ TEST(IssueList, AnIssueRemovedElsewhereLeavesAtOnceAndAdminModeNeedsAPrivilegedU
   EXPECT_TRUE(rig.c->items().empty());
 }
 
+TEST(IssueList, AVisibleLoadReplacedByANewerOneLeavesItTheLoadingFlag) {
+  ListRig rig(3);
+  rig.start(false);
+  rig.repo.list_hold = 100ms;
+  rig.c->start_load_first();
+  rig.settle();
+  rig.clock.advance(50ms);
+  rig.settle();
+  rig.c->start_load_first();
+  rig.settle();
+  rig.clock.advance(50ms);
+  rig.settle();  // the older answer is in, and dropped
+  EXPECT_TRUE(rig.c->loading());
+  rig.clock.advance(50ms);
+  rig.settle();
+  EXPECT_FALSE(rig.c->loading());
+  EXPECT_EQ(rig.c->items().size(), 3u);
+}
+
 TEST(IssueList, AFailedLoadKeepsTheRowsAndIsShown) {
   ListRig rig(3);
   rig.start(false);

@@ -1,6 +1,6 @@
 // The controller half of the lists that keep every loaded page in memory
 // and narrow it locally (broadcasts, broadcast templates, the
-// administrators' inbox, the user's notifications): the loaded items in
+// administrators' inbox, the user's notifications, the support issues): the loaded items in
 // server order, the selection by row key, the paging, the local search text
 // and the three flags that guard the actions. The filter text never goes to
 // the server. The table half is `ControllerFedTableBox`; see
@@ -42,7 +42,7 @@ class ControllerFedListBase : public MyController {
   virtual bool has_item(const std::string& key) const = 0;
 
   // The view's actions: run in the controller's own scope.
-  void start_load_first() { scope_.spawn(load_first(false)); }
+  void start_load_first(bool silent = false) { scope_.spawn(load_first(silent)); }
   void start_load_more() { scope_.spawn(load_more()); }
 
   void set_search_query(std::string text) {
@@ -88,6 +88,10 @@ class ControllerFedListBase : public MyController {
  protected:
   void update_all() { update({table_region_, toolbar_region_}); }
   void update_table() { update({table_region_}); }
+  // Drops the selected keys no longer loaded.
+  void prune_selection() {
+    std::erase_if(selected_, [this](const std::string& key) { return !has_item(key); });
+  }
   // Empties the selection and tells the table to drop its own ticks.
   void clear_selection() {
     selected_.clear();
@@ -162,8 +166,26 @@ class ControllerFedList : public ControllerFedListBase {
   // another value than the current one is dropped: the load of the current
   // filters sets the rows.
   virtual std::string fetch_filter_key() const { return {}; }
+  // The rows of an answer still current, before they are taken (`first`:
+  // the answer to page 1, which replaces the rows).
+  virtual void on_page_arrived(std::vector<Item>& rows, bool first) {
+    (void)rows;
+    (void)first;
+  }
   // After a page's rows have been taken, before the table hears of them.
   virtual void on_rows_taken() {}
+  // Awaited after an accepted page, before the flags fall: what the rows
+  // need from elsewhere arrives with them.
+  virtual Task<void> finish_page(bool first) {
+    (void)first;
+    return finished();
+  }
+  // `current`: the load's filters are still the current ones. By default a
+  // failed silent load shows nothing and every other failure is shown.
+  virtual void on_load_failed(std::exception_ptr error, bool silent, bool current) {
+    (void)current;
+    if (!silent) report_error(error);
+  }
   virtual Task<Page> fetch_page(std::int64_t page) = 0;
   // Failures with the fallback "common.unknown_error".
   virtual void report_error(std::exception_ptr error) = 0;
@@ -171,9 +193,16 @@ class ControllerFedList : public ControllerFedListBase {
   std::vector<Item> items_;
 
  private:
+  // The filters of the latest loud load: the one that lowers the flag.
+  std::string loud_filters_;
+
+  static Task<void> finished() { co_return; }
+
   static Task<void> run_load_first(ControllerFedList* self, bool silent) {
+    const std::string filters = self->fetch_filter_key();
     if (!silent) {
       self->loading_ = true;
+      self->loud_filters_ = filters;
       self->update_all();
     }
     if (!self->can_fetch()) {
@@ -184,23 +213,26 @@ class ControllerFedList : public ControllerFedListBase {
       self->selected_.clear();
     } else {
       try {
-        const std::string filters = self->fetch_filter_key();
         auto call = self->fetch_page(1);
         Page page = co_await std::move(call);
         if (filters == self->fetch_filter_key()) {
+          self->on_page_arrived(page.items, true);
           self->items_ = std::move(page.items);
           self->total_ = page.total;
           self->total_pages_ = page.total_pages;
           self->page_ = page.page;
           self->on_rows_taken();
-          std::erase_if(self->selected_, [self](const std::string& key) { return !self->has_item(key); });
+          self->prune_selection();
+          auto finish = self->finish_page(true);
+          co_await std::move(finish);
         }
       } catch (...) {
-        if (!silent) self->report_error(std::current_exception());
+        self->on_load_failed(std::current_exception(), silent, filters == self->fetch_filter_key());
       }
     }
-    // A silent load never raised the flag: a loud one running beside it keeps it.
-    if (!silent) self->loading_ = false;
+    // A silent load never raised the flag: a loud one running beside it
+    // keeps it, and so does a loud one started later under other filters.
+    if (!silent && filters == self->loud_filters_) self->loading_ = false;
     self->update_all();
   }
 
@@ -208,11 +240,12 @@ class ControllerFedList : public ControllerFedListBase {
     if (self->loading_ || self->loading_more_ || !self->has_more() || !self->can_fetch()) co_return;
     self->loading_more_ = true;
     self->update_table();
+    const std::string filters = self->fetch_filter_key();
     try {
-      const std::string filters = self->fetch_filter_key();
       auto call = self->fetch_page(self->page_ + 1);
       Page page = co_await std::move(call);
       if (filters == self->fetch_filter_key()) {
+        self->on_page_arrived(page.items, false);
         std::set<std::string> seen;
         for (const Item& item : self->items_) seen.insert(self->key_of(item));
         for (Item& item : page.items)
@@ -221,9 +254,11 @@ class ControllerFedList : public ControllerFedListBase {
         self->total_pages_ = page.total_pages;
         self->page_ = page.page;
         self->on_rows_taken();
+        auto finish = self->finish_page(false);
+        co_await std::move(finish);
       }
     } catch (...) {
-      self->report_error(std::current_exception());
+      self->on_load_failed(std::current_exception(), false, filters == self->fetch_filter_key());
     }
     self->loading_more_ = false;
     self->update_table();

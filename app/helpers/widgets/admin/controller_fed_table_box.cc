@@ -12,9 +12,13 @@ ControllerFedTableBox::ControllerFedTableBox(ControllerFedListBase& controller, 
       setup_(std::move(setup)),
       customizer_(customizer) {
   table_ = storage ? std::make_unique<GenericTable>(*storage) : std::make_unique<GenericTable>(nullptr);
-  counter_.set_margin_start(8);
-  counter_.set_margin_end(8);
-  counter_.show();
+  counter_box_.set_margin_start(8);
+  counter_box_.set_margin_end(8);
+  progress_.set_size_request(14, 14);
+  progress_.set_no_show_all(true);
+  counter_box_.pack_start(progress_, Gtk::PACK_SHRINK);
+  counter_box_.pack_start(counter_, Gtk::PACK_SHRINK);
+  counter_box_.show_all();
   pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
   rebuild();
   show_all();
@@ -29,6 +33,13 @@ void ControllerFedTableBox::rebuild() {
   shown_.clear();
   for (const auto& row : *rows) shown_.push_back(row.key.value_or(""));
   counter_.set_text(std::to_string(rows->size()) + " / " + std::to_string(controller_.total()));
+  if (setup_.progress && controller_.any_flag()) {
+    progress_.show();
+    progress_.start();
+  } else {
+    progress_.stop();
+    progress_.hide();
+  }
 
   GenericTableParams p;
   p.table_id = setup_.table_id;
@@ -47,9 +58,9 @@ void ControllerFedTableBox::rebuild() {
   p.show_toolbar = true;
   p.show_refresh_button = false;
   p.row_height = 48;
-  p.filter_suffix = &counter_;
+  p.filter_suffix = &counter_box_;
   p.check_reset_token = controller_.selection_epoch();
-  p.on_row_checked = [this](const TableRowCheckEvent& e) { on_row_checked(e); };
+  if (setup_.checks) p.on_row_checked = [this](const TableRowCheckEvent& e) { on_row_checked(e); };
   p.on_active_cell_changed = [this](const TableActiveCellEvent& e) { on_cell(e); };
   p.cell_color = setup_.cell_color;
   table_->update(std::move(p));

@@ -1,5 +1,6 @@
 // The table half of the controller-fed lists (broadcasts, broadcast
-// templates, the administrators' inbox, the user's notifications): one
+// templates, the administrators' inbox, the user's notifications, the
+// support issues): one
 // `GenericTable` configured the same way for every member, whose rows are
 // rebuilt from the controller at every rebuild. The member gives its table
 // id, columns and rows; the box forwards the filter text, the ticks, the
@@ -10,6 +11,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/entrybuffer.h>
 #include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
 
 #include <functional>
 #include <memory>
@@ -28,7 +30,8 @@ class LocalStorage;
 
 struct ControllerFedTableSetup {
   std::string table_id;
-  // The check column first; titles are translated when this runs.
+  // The check column first (when `checks`); titles are translated when
+  // this runs.
   std::function<std::vector<TableColumn>()> columns;
   // The rows of the filtered items, in order, keyed and ticked.
   std::function<std::vector<TableRow>()> rows;
@@ -39,6 +42,10 @@ struct ControllerFedTableSetup {
   // The screen's filter text.
   Glib::RefPtr<Gtk::EntryBuffer> filter_buffer;
   double height = 600;
+  // False: a list without ticks, whose rows only open.
+  bool checks = true;
+  // A spinner before the counter while the controller loads or acts.
+  bool progress = false;
 };
 
 class ControllerFedTableBox : public Gtk::Box {
@@ -64,6 +71,8 @@ class ControllerFedTableBox : public Gtk::Box {
   ControllerFedTableSetup setup_;
   ThemeCustomizer* customizer_;
   std::vector<std::string> shown_;
+  Gtk::Box counter_box_{Gtk::ORIENTATION_HORIZONTAL, 4};
+  Gtk::Spinner progress_;
   Gtk::Label counter_;
   std::unique_ptr<GenericTable> table_;
   ThemeModeWatch theme_watch_;

@@ -1,7 +1,6 @@
 #include "app/controller/apps/support/issues/issue_list_controller.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "app/controller/apps/support/issues/issue_labels.h"
 #include "app/controller/apps/support/issues/issue_roles.h"
@@ -57,20 +56,14 @@ const std::vector<std::string>& issue_statuses() {
   return statuses;
 }
 
-std::vector<UserIssue> filter_issue_items(const std::vector<UserIssue>& items,
-                                          const std::set<std::string>& statuses, const std::string& search) {
-  const bool all = statuses.size() == issue_statuses().size();
+bool issue_in_statuses(const UserIssue& issue, const std::set<std::string>& statuses) {
+  return statuses.size() == issue_statuses().size() || statuses.count(issue.status) > 0;
+}
+
+bool issue_matches_search(const UserIssue& issue, const std::string& search) {
   const std::string q = lower(text::trim(search));
-  std::vector<UserIssue> kept;
-  for (const auto& issue : items) {
-    if (!all && !statuses.count(issue.status)) continue;
-    if (!q.empty() && !contains(issue.short_number(), q) && !contains(issue.summary, q) &&
-        !contains(issue.reporter_email, q) && !contains(issue.status, q)) {
-      continue;
-    }
-    kept.push_back(issue);
-  }
-  return kept;
+  return q.empty() || contains(issue.short_number(), q) || contains(issue.summary, q) ||
+         contains(issue.reporter_email, q) || contains(issue.status, q);
 }
 
 IssueListEnvironment issue_list_environment() {
@@ -110,23 +103,24 @@ IssueListEnvironment issue_list_environment() {
 
 IssueListController::IssueListController(AppearanceNotifier& appearance, NotificationsInboxService& inbox,
                                          IssuesListSync& sync, bool admin_mode, IssueListEnvironment env)
-    : MyController(appearance),
+    : ControllerFedList(appearance, kTableRegion, kToolbarRegion,
+                        [](std::exception_ptr) {
+                          // Failures of the view's actions have been shown where they arose.
+                        }),
       inbox_(inbox),
       sync_(sync),
       admin_mode_(admin_mode),
-      env_(std::move(env)),
-      scope_([](std::exception_ptr) {
-        // Failures of the view's actions have been shown where they arose.
-      }) {}
+      env_(std::move(env)) {}
 
 IssueListController::~IssueListController() {
+  scope_.cancel_all();
   sync_listener_.disconnect();
   inbox_listener_.disconnect();
   if (watching_) inbox_.detach_watcher();
 }
 
 void IssueListController::on_init() {
-  MyController::on_init();
+  ControllerFedList::on_init();
   if (env_.load_statuses) statuses_ = env_.load_statuses(admin_mode_ ? kAdminFilter : kMineFilter);
   if (closed()) return;
   sync_listener_ = sync_.signal_changed().connect([this] { on_changed(); });
@@ -142,11 +136,7 @@ void IssueListController::on_close() {
   if (watching_) inbox_.detach_watcher(false);
   watching_ = false;
   scope_.cancel_all();
-  MyController::on_close();
-}
-
-void IssueListController::on_theme_changed() {
-  update_all();
+  ControllerFedList::on_close();
 }
 
 bool IssueListController::privileged() const {
@@ -163,16 +153,22 @@ IssuesUseCases& IssueListController::issues() {
   return *uc;
 }
 
-void IssueListController::show_error(std::exception_ptr error) {
+void IssueListController::report_error(std::exception_ptr error) {
   if (env_.show_error) env_.show_error(error);
 }
 
-void IssueListController::update_all() {
-  update({kTableRegion, kToolbarRegion});
+void IssueListController::on_load_failed(std::exception_ptr error, bool silent, bool current) {
+  // Silent reloads are shown too; a load a newer one replaced is not.
+  (void)silent;
+  if (current) report_error(error);
 }
 
-void IssueListController::update_table() {
-  update({kTableRegion});
+bool IssueListController::passes_own_filters(const UserIssue& item) const {
+  return issue_in_statuses(item, statuses_);
+}
+
+bool IssueListController::matches_search(const UserIssue& item, const std::string& query) const {
+  return issue_matches_search(item, query);
 }
 
 std::vector<std::string> IssueListController::ids_of(const std::vector<UserIssue>& items) const {
@@ -181,92 +177,72 @@ std::vector<std::string> IssueListController::ids_of(const std::vector<UserIssue
   return ids;
 }
 
-Task<PaginatedIssues> IssueListController::fetch(std::int64_t page) {
+Task<IssueListController::Page> IssueListController::fetch_page(std::int64_t page) {
+  return run_fetch(this, page);
+}
+
+Task<IssueListController::Page> IssueListController::run_fetch(IssueListController* self, std::int64_t page) {
   PaginatedIssues empty{{}, 0, 1, 0};
-  if (statuses_.empty()) co_return empty;
+  if (self->statuses_.empty()) co_return empty;
   std::optional<std::string> status;
-  if (statuses_.size() == 1) status = *statuses_.begin();
-  if (admin_mode_) {
-    if (!privileged()) co_return empty;
-    auto call = issues().list_all(kPageSize, static_cast<std::int32_t>(page), status);
+  if (self->statuses_.size() == 1) status = *self->statuses_.begin();
+  if (self->admin_mode_) {
+    if (!self->privileged()) co_return empty;
+    auto call = self->issues().list_all(kPageSize, static_cast<std::int32_t>(page), status);
     PaginatedIssues answer = co_await std::move(call);
     co_return answer;
   }
-  auto call = issues().list_mine(kPageSize, static_cast<std::int32_t>(page), status);
+  auto call = self->issues().list_mine(kPageSize, static_cast<std::int32_t>(page), status);
   PaginatedIssues answer = co_await std::move(call);
   co_return answer;
 }
 
-Task<void> IssueListController::load_first(bool silent) {
-  if (silent && load_in_flight_) {
-    pending_reload_ = true;
-    co_return;
-  }
-  load_in_flight_ = true;
-  pending_reload_ = false;
-  const std::uint64_t g = ++generation_;
-  if (!silent) {
-    loading_ = true;
-    page_ = 0;
-    update_all();
-  }
-  try {
-    auto call = fetch(1);
-    PaginatedIssues answer = co_await std::move(call);
-    if (generation_ == g) {
-      const std::vector<std::string> returned = ids_of(answer.items);
-      items_ = sync_.without_removed(std::move(answer.items), [](const UserIssue& i) { return i.id; });
-      total_ = answer.total;
-      total_pages_ = answer.total_pages;
-      page_ = answer.page;
-      prune_selection();
-      sync_.ack_gone_from(returned);
-      auto attention = fetch_attention();
-      co_await std::move(attention);
-      if (!admin_mode_) {
-        auto count = refresh_active_count();
-        co_await std::move(count);
-      }
-    }
-  } catch (...) {
-    if (generation_ == g) show_error(std::current_exception());
-  }
-  if (generation_ != g) co_return;
-  loading_ = false;
-  load_in_flight_ = false;
-  update_all();
-  if (pending_reload_ && !closed()) {
-    pending_reload_ = false;
-    start_load_first(true);
+void IssueListController::on_page_arrived(std::vector<UserIssue>& rows, bool first) {
+  std::vector<std::string> returned;
+  if (first) returned = ids_of(rows);
+  rows = sync_.without_removed(std::move(rows), [](const UserIssue& i) { return i.id; });
+  if (first) sync_.ack_gone_from(returned);
+}
+
+Task<void> IssueListController::finish_page(bool first) {
+  return run_finish_page(this, first);
+}
+
+Task<void> IssueListController::run_finish_page(IssueListController* self, bool first) {
+  auto attention = self->fetch_attention();
+  co_await std::move(attention);
+  if (first && !self->admin_mode_) {
+    auto count = self->refresh_active_count();
+    co_await std::move(count);
   }
 }
 
-Task<void> IssueListController::load_more() {
-  if (loading_ || loading_more_ || page_ >= total_pages_) co_return;
-  const std::uint64_t g = generation_;
-  loading_more_ = true;
-  update_table();
-  try {
-    auto call = fetch(page_ + 1);
-    PaginatedIssues answer = co_await std::move(call);
-    if (generation_ == g) {
-      std::unordered_set<std::string> held;
-      for (const auto& issue : items_) held.insert(issue.id);
-      auto fresh = sync_.without_removed(std::move(answer.items), [](const UserIssue& i) { return i.id; });
-      for (auto& issue : fresh) {
-        if (held.insert(issue.id).second) items_.push_back(std::move(issue));
-      }
-      total_ = answer.total;
-      total_pages_ = answer.total_pages;
-      page_ = answer.page;
-      auto attention = fetch_attention();
-      co_await std::move(attention);
-    }
-  } catch (...) {
-    if (generation_ == g) show_error(std::current_exception());
+Task<void> IssueListController::load_first(bool silent) {
+  return run_load_first(this, silent);
+}
+
+Task<void> IssueListController::run_load_first(IssueListController* self, bool silent) {
+  if (silent && self->load_in_flight_) {
+    self->pending_reload_ = true;
+    co_return;
   }
-  loading_more_ = false;
-  update_table();
+  self->load_in_flight_ = true;
+  self->pending_reload_ = false;
+  const std::uint64_t g = ++self->generation_;
+  // No next page is offered while a visible reload runs.
+  if (!silent) self->page_ = 0;
+  auto load = self->ControllerFedList::load_first(silent);
+  co_await std::move(load);
+  // A newer load owns the flags.
+  if (self->generation_ != g) co_return;
+  self->load_in_flight_ = false;
+  self->run_pending_reload();
+}
+
+void IssueListController::run_pending_reload() {
+  if (!pending_reload_ || closed()) return;
+  pending_reload_ = false;
+  start_load_first(true);
 }
 
 Task<void> IssueListController::fetch_attention() {
@@ -320,39 +296,6 @@ Task<void> IssueListController::toggle_status(std::string status) {
   co_await std::move(load);
 }
 
-void IssueListController::set_search_query(std::string text) {
-  search_ = std::move(text);
-  update_table();
-}
-
-std::vector<UserIssue> IssueListController::filtered_items() const {
-  return filter_issue_items(items_, statuses_, search_);
-}
-
-void IssueListController::set_selected(const std::string& id, bool selected) {
-  if (selected) {
-    selected_.insert(id);
-  } else {
-    selected_.erase(id);
-  }
-  update_all();
-}
-
-void IssueListController::select_all_filtered() {
-  for (const auto& issue : filtered_items()) selected_.insert(issue.id);
-  update_all();
-}
-
-void IssueListController::deselect_all_filtered() {
-  for (const auto& issue : filtered_items()) selected_.erase(issue.id);
-  update_all();
-}
-
-const UserIssue* IssueListController::find_by_id(const std::string& id) const {
-  auto it = std::find_if(items_.begin(), items_.end(), [&id](const UserIssue& i) { return i.id == id; });
-  return it == items_.end() ? nullptr : &*it;
-}
-
 bool IssueListController::has_attention(const std::string& id) const {
   const UserIssue* issue = find_by_id(id);
   return issue && issue_shows_attention(*issue, attention_);
@@ -361,7 +304,7 @@ bool IssueListController::has_attention(const std::string& id) const {
 std::vector<UserIssue> IssueListController::selected_resolved() const {
   std::vector<UserIssue> rows;
   for (const auto& issue : items_) {
-    if (selected_.count(issue.id) && issue.is_resolved()) rows.push_back(issue);
+    if (is_selected(issue.id) && issue.is_resolved()) rows.push_back(issue);
   }
   return rows;
 }
@@ -369,21 +312,21 @@ std::vector<UserIssue> IssueListController::selected_resolved() const {
 std::vector<UserIssue> IssueListController::selected_active() const {
   std::vector<UserIssue> rows;
   for (const auto& issue : items_) {
-    if (selected_.count(issue.id) && issue.is_active()) rows.push_back(issue);
+    if (is_selected(issue.id) && issue.is_active()) rows.push_back(issue);
   }
   return rows;
 }
 
 bool IssueListController::can_bulk_resolve() const {
-  return admin_mode_ && !working() && !selected_active().empty();
+  return admin_mode_ && !any_flag() && !selected_active().empty();
 }
 
 bool IssueListController::can_bulk_reopen() const {
-  return admin_mode_ && is_root() && !working() && !selected_resolved().empty();
+  return admin_mode_ && is_root() && !any_flag() && !selected_resolved().empty();
 }
 
 bool IssueListController::can_bulk_purge_inbox() const {
-  return admin_mode_ && is_root() && !working() && !selected_.empty();
+  return admin_mode_ && is_root() && !any_flag() && has_selected();
 }
 
 bool IssueListController::can_bulk_delete() const {
@@ -412,17 +355,6 @@ bool IssueListController::apply_local_removals() {
   prune_selection();
   update_all();
   return true;
-}
-
-void IssueListController::prune_selection() {
-  std::unordered_set<std::string> ids;
-  for (const auto& issue : items_) ids.insert(issue.id);
-  std::erase_if(selected_, [&ids](const std::string& id) { return !ids.count(id); });
-}
-
-void IssueListController::clear_selection() {
-  selected_.clear();
-  ++selection_version_;
 }
 
 Task<bool> IssueListController::resolve_selected(std::vector<IssueAttachment> files,
@@ -505,9 +437,8 @@ Task<bool> IssueListController::run_bulk(Bulk kind, std::vector<std::string> ids
                                          std::vector<IssueAttachment> files, std::optional<std::string> text,
                                          std::vector<std::string> user_ids) {
   if (ids.empty()) co_return false;
-  busy_ = true;
   suppress_sync_reload_ = kind != Bulk::purge;
-  update_all();
+  begin_action();
   bool ok = false;
   try {
     auto send = send_bulk(kind, std::move(ids), std::move(files), std::move(text), std::move(user_ids));
@@ -534,24 +465,15 @@ Task<bool> IssueListController::run_bulk(Bulk kind, std::vector<std::string> ids
     }
   } catch (...) {
     ok = false;
-    show_error(std::current_exception());
+    report_error(std::current_exception());
   }
   suppress_sync_reload_ = false;
-  busy_ = false;
-  update_all();
+  end_action();
   co_return ok;
 }
 
-void IssueListController::start_load_first(bool silent) {
-  scope_.spawn(load_first(silent));
-}
-
-void IssueListController::start_load_more() {
-  scope_.spawn(load_more());
-}
-
 void IssueListController::start_toggle_status(std::string status) {
-  if (working()) return;
+  if (any_flag()) return;
   scope_.spawn(toggle_status(std::move(status)));
 }
 

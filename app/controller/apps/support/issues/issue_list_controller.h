@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/apps/admin/controller_fed_list.h"
 #include "app/controller/apps/support/issues/issues_list_sync.h"
-#include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
-#include "app/core/async/ui_scope.h"
 #include "app/domain/entities/issue.h"
 #include "app/helpers/services/notifications/notifications_inbox_service.h"
 #include "app/helpers/services/notifications/observable_value.h"
@@ -31,11 +30,13 @@ class NotificationsUseCases;
 // The four statuses in the order the filter shows them.
 const std::vector<std::string>& issue_statuses();
 
-// `items` narrowed to `statuses` (unless all four are ticked) and to the
-// trimmed, lower-cased search found in the short number, the summary, the
-// reporter's e-mail or the raw status.
-std::vector<UserIssue> filter_issue_items(const std::vector<UserIssue>& items,
-                                          const std::set<std::string>& statuses, const std::string& search);
+// Whether `issue` passes the ticked `statuses` (every issue when all four
+// are ticked).
+bool issue_in_statuses(const UserIssue& issue, const std::set<std::string>& statuses);
+// Whether the trimmed, lower-cased `search` is found in the short number,
+// the summary, the reporter's e-mail or the raw status (a blank one finds
+// every issue).
+bool issue_matches_search(const UserIssue& issue, const std::string& search);
 
 // What the controller reaches outside itself.
 struct IssueListEnvironment {
@@ -56,7 +57,10 @@ struct IssueListEnvironment {
 // The application's services, found in the locator.
 IssueListEnvironment issue_list_environment();
 
-class IssueListController : public MyController {
+// Keyed by issue id. Every first-page load starts a new generation: a page
+// asked for under an older one is dropped, and the change notices during a
+// load fold into one silent reload after it.
+class IssueListController : public ControllerFedList<UserIssue> {
  public:
   static constexpr std::int32_t kPageSize = 20;
   static constexpr const char* kTableRegion = "issue_list_table";
@@ -75,17 +79,11 @@ class IssueListController : public MyController {
 
   void on_init() override;
   void on_close() override;
-  void on_theme_changed() override;
 
-  Task<void> load_first(bool silent = false);
-  Task<void> load_more();
+  Task<void> load_first(bool silent = false) override;
+  std::string key_of(const UserIssue& item) const override { return item.id; }
   Task<void> toggle_status(std::string status);
-  void set_search_query(std::string text);
-  std::vector<UserIssue> filtered_items() const;
-  void set_selected(const std::string& id, bool selected);
-  void select_all_filtered();
-  void deselect_all_filtered();
-  const UserIssue* find_by_id(const std::string& id) const;
+  const UserIssue* find_by_id(const std::string& id) const { return find_by_key(id); }
   bool has_attention(const std::string& id) const;
   bool is_root() const;
   std::vector<UserIssue> selected_resolved() const;
@@ -102,29 +100,26 @@ class IssueListController : public MyController {
   Task<bool> delete_selected();
   Task<bool> purge_inbox_selected(std::vector<std::string> user_ids);
 
-  // The view's actions: run in the controller's own scope.
-  void start_load_first(bool silent = false);
-  void start_load_more();
+  // Ignored unless idle.
   void start_toggle_status(std::string status);
 
   bool admin_mode() const noexcept { return admin_mode_; }
-  const std::vector<UserIssue>& items() const noexcept { return items_; }
-  const std::set<std::string>& selected_ids() const noexcept { return selected_; }
-  bool is_selected(const std::string& id) const { return selected_.count(id) > 0; }
+  const std::set<std::string>& selected_ids() const noexcept { return selected_keys(); }
   const std::set<std::string>& statuses() const noexcept { return statuses_; }
   const std::set<std::string>& attention_ids() const noexcept { return attention_; }
   ObservableValue<std::int64_t>& active_count() noexcept { return active_count_; }
-  bool loading() const noexcept { return loading_; }
-  bool loading_more() const noexcept { return loading_more_; }
-  bool busy() const noexcept { return busy_; }
-  // Loading, loading more or a bulk operation: the actions wait.
-  bool working() const noexcept { return loading_ || loading_more_ || busy_; }
-  const std::string& search_text() const noexcept { return search_; }
-  std::int64_t page() const noexcept { return page_; }
-  std::int64_t total() const noexcept { return total_; }
-  std::int64_t total_pages() const noexcept { return total_pages_; }
-  std::int64_t selection_version() const noexcept { return selection_version_; }
+  std::int64_t selection_version() const noexcept { return selection_epoch(); }
   std::uint64_t generation() const noexcept { return generation_; }
+
+ protected:
+  bool passes_own_filters(const UserIssue& item) const override;
+  bool matches_search(const UserIssue& item, const std::string& query) const override;
+  std::string fetch_filter_key() const override { return std::to_string(generation_); }
+  void on_page_arrived(std::vector<UserIssue>& rows, bool first) override;
+  Task<void> finish_page(bool first) override;
+  void on_load_failed(std::exception_ptr error, bool silent, bool current) override;
+  Task<Page> fetch_page(std::int64_t page) override;
+  void report_error(std::exception_ptr error) override;
 
  private:
   struct BulkAnswer {
@@ -132,7 +127,10 @@ class IssueListController : public MyController {
   };
   enum class Bulk { resolve, comment, reopen, remove, purge };
 
-  Task<PaginatedIssues> fetch(std::int64_t page);
+  static Task<void> run_load_first(IssueListController* self, bool silent);
+  static Task<Page> run_fetch(IssueListController* self, std::int64_t page);
+  static Task<void> run_finish_page(IssueListController* self, bool first);
+  void run_pending_reload();
   Task<void> fetch_attention();
   Task<void> refresh_active_count();
   Task<std::int64_t> total_for(std::string status);
@@ -142,32 +140,17 @@ class IssueListController : public MyController {
                              std::optional<std::string> text, std::vector<std::string> user_ids);
   void on_changed();
   bool apply_local_removals();
-  void clear_selection();
-  void prune_selection();
   bool privileged() const;
   IssuesUseCases& issues();
-  void show_error(std::exception_ptr error);
-  void update_all();
-  void update_table();
   std::vector<std::string> ids_of(const std::vector<UserIssue>& items) const;
 
   NotificationsInboxService& inbox_;
   IssuesListSync& sync_;
   const bool admin_mode_;
   IssueListEnvironment env_;
-  std::vector<UserIssue> items_;
   std::set<std::string> attention_;
-  std::set<std::string> selected_;
   ObservableValue<std::int64_t> active_count_{0};
-  bool loading_ = false;
-  bool loading_more_ = false;
-  bool busy_ = false;
   std::set<std::string> statuses_{"open", "in_progress"};
-  std::string search_;
-  std::int64_t page_ = 0;
-  std::int64_t total_ = 0;
-  std::int64_t total_pages_ = 0;
-  std::int64_t selection_version_ = 0;
   bool load_in_flight_ = false;
   bool pending_reload_ = false;
   bool suppress_sync_reload_ = false;
@@ -175,7 +158,6 @@ class IssueListController : public MyController {
   bool watching_ = false;
   sigc::connection sync_listener_;
   sigc::connection inbox_listener_;
-  UiScope scope_;  // last: dies first
 };
 
 }  // namespace app

@@ -2,7 +2,6 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/image.h>
-#include <gtkmm/spinner.h>
 
 #include "app/controller/apps/support/issues/admin_issues_badge_service.h"
 #include "app/controller/apps/support/issues/issue_labels.h"
@@ -14,6 +13,7 @@
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/app_page_header.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/view/apps/support/issues/create_issue_dialog.h"
 #include "app/view/apps/support/issues/issue_card_dialog.h"
@@ -28,14 +28,9 @@ namespace {
 
 constexpr TableColor kAttention = TableColor::hex(0x1E88E5);
 
-TableColumn text_column(std::string field, std::string title_key, double width, double min_width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = tr(TrKey(title_key));
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  c.renderer = TextCell{[field = c.field](const TableCellContext& ctx) -> std::optional<TableCellText> {
+TableColumn issue_column(std::string field, const char* title_key, double width, double min_width) {
+  TableColumn c = table_text_column(field, title_key, width, min_width);
+  c.renderer = TextCell{[field](const TableCellContext& ctx) -> std::optional<TableCellText> {
     TableCellText cell;
     cell.text = std::string(ctx.row.text(field));
     const bool marked = ctx.row.text("attention") == "1";
@@ -46,122 +41,33 @@ TableColumn text_column(std::string field, std::string title_key, double width, 
   return c;
 }
 
-}  // namespace
-
-// --- IssuesTableBox ----------------------------------------------------------
-
-IssuesTableBox::IssuesTableBox(IssueListController& controller, Glib::RefPtr<Gtk::EntryBuffer> search,
-                               std::function<void(UserIssue)> open, ThemeCustomizer* customizer,
-                               LocalStorage* storage)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      controller_(controller),
-      search_(std::move(search)),
-      open_(std::move(open)),
-      customizer_(customizer) {
-  table_ = storage ? std::make_unique<GenericTable>(*storage) : std::make_unique<GenericTable>(nullptr);
-  counter_box_.set_margin_start(8);
-  counter_box_.set_margin_end(8);
-  counter_box_.pack_start(progress_, Gtk::PACK_SHRINK);
-  counter_box_.pack_start(counter_, Gtk::PACK_SHRINK);
-  progress_.set_size_request(14, 14);
-  progress_.set_no_show_all(true);
-  counter_box_.show_all();
-  pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
-  rebuild();
-  show_all();
-}
-
-IssuesTableBox::~IssuesTableBox() = default;
-
-std::string IssuesTableBox::counter_text() const {
-  return std::to_string(controller_.filtered_items().size()) + " / " + std::to_string(controller_.total());
-}
-
-void IssuesTableBox::rebuild() {
-  if (customizer_) theme_watch_.check(customizer_->theme(), [this] { rebuild(); });
-
-  const bool admin = controller_.admin_mode();
-  shown_ = controller_.filtered_items();
+std::vector<TableColumn> issue_columns(bool admin) {
   std::vector<TableColumn> columns;
   if (admin) columns.push_back(TableColumn::check_column());
-  columns.push_back(text_column("number", "issue_col_number", 120, 90));
-  columns.push_back(text_column("summary", "issue_col_summary", 280, 160));
-  columns.push_back(text_column("status", "status", 140, 100));
-  if (admin) columns.push_back(text_column("reporter", "issue_reporter", 220, 140));
-  columns.push_back(text_column("created", "issue_col_date", 160, 120));
+  columns.push_back(issue_column("number", "issue_col_number", 120, 90));
+  columns.push_back(issue_column("summary", "issue_col_summary", 280, 160));
+  columns.push_back(issue_column("status", "status", 140, 100));
+  if (admin) columns.push_back(issue_column("reporter", "issue_reporter", 220, 140));
+  columns.push_back(issue_column("created", "issue_col_date", 160, 120));
+  return columns;
+}
 
-  auto fields =
+std::vector<TableRow> issue_rows(const IssueListController& controller) {
+  static const auto fields =
       TableFields::make({"check", "number", "summary", "status", "reporter", "created", "attention"});
-  auto rows = std::make_shared<std::vector<TableRow>>();
-  rows->reserve(shown_.size());
-  for (const auto& issue : shown_) {
+  std::vector<TableRow> rows;
+  for (const auto& issue : controller.filtered_items()) {
     TableRow row(fields, {"", issue.short_number(), issue.summary, issue_status_label(issue.status),
                           issue.reporter_email, format_issue_date(issue.created_at),
-                          controller_.has_attention(issue.id) ? "1" : "0"});
+                          controller.has_attention(issue.id) ? "1" : "0"});
     row.key = issue.id;
-    row.checked = controller_.is_selected(issue.id);
-    rows->push_back(std::move(row));
+    row.checked = controller.is_selected(issue.id);
+    rows.push_back(std::move(row));
   }
-
-  counter_.set_text(counter_text());
-  if (controller_.working()) {
-    progress_.show();
-    progress_.start();
-  } else {
-    progress_.stop();
-    progress_.hide();
-  }
-
-  GenericTableParams p;
-  p.table_id = admin ? kAdminTableId : kMineTableId;
-  p.columns = std::move(columns);
-  p.rows = std::move(rows);
-  p.is_loading = controller_.loading();
-  p.is_busy = controller_.working();
-  p.filter_hint = tr("filter");
-  p.empty_text = tr("no_data");
-  p.height = 600;
-  p.on_filter_changed = [this](const std::string& text) { controller_.set_search_query(text); };
-  p.on_load_more = [this] { controller_.start_load_more(); };
-  p.has_more = controller_.page() < controller_.total_pages();
-  p.is_loading_more = controller_.loading_more();
-  p.filter_buffer = search_;
-  p.show_toolbar = true;
-  p.show_refresh_button = false;
-  p.row_height = 48;
-  p.filter_suffix = &counter_box_;
-  p.check_reset_token = controller_.selection_version();
-  if (admin) p.on_row_checked = [this](const TableRowCheckEvent& e) { on_row_checked(e); };
-  p.on_active_cell_changed = [this](const TableActiveCellEvent& e) { on_cell(e); };
-  p.cell_color = [](const TableCellContext& c) -> std::optional<TableColor> {
-    if (c.row.text("attention") == "1") return kAttention.with_alpha(36);
-    return std::nullopt;
-  };
-  table_->update(std::move(p));
+  return rows;
 }
 
-void IssuesTableBox::on_row_checked(const TableRowCheckEvent& event) {
-  if (event.kind == TableRowCheckEvent::Kind::all) {
-    if (event.checked) {
-      controller_.select_all_filtered();
-    } else {
-      controller_.deselect_all_filtered();
-    }
-    return;
-  }
-  if (!event.row || !event.row->key) return;
-  controller_.set_selected(*event.row->key, event.checked);
-}
-
-void IssuesTableBox::on_cell(const TableActiveCellEvent& event) {
-  if (event.field == kTableCheckField) return;
-  const TableGrid& grid = table_->model().grid();
-  if (event.row_index >= grid.row_count()) return;
-  const std::optional<std::string>& key = grid.row(event.row_index).key;
-  if (!key) return;
-  const UserIssue* issue = controller_.find_by_id(*key);
-  if (issue && open_) open_(*issue);
-}
+}  // namespace
 
 // --- IssueListPage -----------------------------------------------------------
 
@@ -178,7 +84,7 @@ IssueListPage::IssueListPage(IssueListController& controller, Actions actions,
   refresh_.set_relief(Gtk::RELIEF_NONE);
   refresh_.set_tooltip_text(tr("refresh"));
   refresh_.signal_clicked().connect([this] {
-    if (!controller_.working()) controller_.start_load_first();
+    if (!controller_.any_flag()) controller_.start_load_first();
   });
   trailing_.pack_start(*badge_, Gtk::PACK_SHRINK);
   trailing_.pack_start(refresh_, Gtk::PACK_SHRINK);
@@ -209,7 +115,21 @@ IssueListPage::IssueListPage(IssueListController& controller, Actions actions,
   }
   pack_start(filter_row_, Gtk::PACK_SHRINK);
 
-  table_box_ = std::make_unique<IssuesTableBox>(controller_, search_, actions_.open, customizer, storage);
+  ControllerFedTableSetup setup;
+  setup.table_id = admin ? kAdminTableId : kMineTableId;
+  setup.columns = [admin] { return issue_columns(admin); };
+  setup.rows = [this] { return issue_rows(controller_); };
+  setup.open = [this](const std::string& key) {
+    if (const UserIssue* issue = controller_.find_by_id(key); issue && actions_.open) actions_.open(*issue);
+  };
+  setup.cell_color = [](const TableCellContext& c) -> std::optional<TableColor> {
+    if (c.row.text("attention") == "1") return kAttention.with_alpha(36);
+    return std::nullopt;
+  };
+  setup.filter_buffer = search_;
+  setup.checks = admin;
+  setup.progress = true;
+  table_box_ = std::make_unique<ControllerFedTableBox>(controller_, std::move(setup), customizer, storage);
   pack_start(*table_box_, Gtk::PACK_EXPAND_WIDGET);
 
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
@@ -243,7 +163,7 @@ Gtk::Button* IssueListPage::bulk_button(const std::string& tooltip_key) {
 }
 
 void IssueListPage::update_toolbar() {
-  const bool working = controller_.working();
+  const bool working = controller_.any_flag();
   refresh_.set_sensitive(!working);
   syncing_ = true;
   for (std::size_t i = 0; i < status_boxes_.size(); ++i) {

@@ -18,8 +18,7 @@
 #include "app/controller/apps/support/issues/issue_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/theme/theme_customizer.h"
-#include "app/helpers/widgets/generic_table/generic_table.h"
-#include "app/helpers/widgets/generic_table/theme_mode_watch.h"
+#include "app/helpers/widgets/admin/controller_fed_table_box.h"
 #include "app/helpers/widgets/my_text.h"
 
 namespace app {
@@ -28,41 +27,13 @@ struct FrameContext;
 class InboxCountBadgeHost;
 class Layout;
 
-// The issues table over the controller's filtered rows.
-class IssuesTableBox : public Gtk::Box {
+// The page inside the frame over one controller; its table is the shared
+// controller-fed table box.
+class IssueListPage : public Gtk::Box {
  public:
   static constexpr const char* kAdminTableId = "admin_issues_table_v3";
   static constexpr const char* kMineTableId = "my_issues_table_v2";
 
-  IssuesTableBox(IssueListController& controller, Glib::RefPtr<Gtk::EntryBuffer> search,
-                 std::function<void(UserIssue)> open, ThemeCustomizer* customizer = nullptr,
-                 LocalStorage* storage = nullptr);
-  ~IssuesTableBox() override;
-
-  void rebuild();
-  GenericTable& table() noexcept { return *table_; }
-  const std::vector<UserIssue>& shown() const noexcept { return shown_; }
-  std::string counter_text() const;
-
- private:
-  void on_row_checked(const TableRowCheckEvent& event);
-  void on_cell(const TableActiveCellEvent& event);
-
-  IssueListController& controller_;
-  Glib::RefPtr<Gtk::EntryBuffer> search_;
-  std::function<void(UserIssue)> open_;
-  ThemeCustomizer* customizer_;
-  std::vector<UserIssue> shown_;
-  Gtk::Box counter_box_{Gtk::ORIENTATION_HORIZONTAL, 4};
-  Gtk::Label counter_;
-  Gtk::Spinner progress_;
-  std::unique_ptr<GenericTable> table_;
-  ThemeModeWatch theme_watch_;
-};
-
-// The page inside the frame over one controller.
-class IssueListPage : public Gtk::Box {
- public:
   struct Actions {
     std::function<void(UserIssue)> open;
     std::function<void()> resolve, comment, reopen, purge, remove;
@@ -72,7 +43,7 @@ class IssueListPage : public Gtk::Box {
                 ThemeCustomizer* customizer = nullptr, LocalStorage* storage = nullptr);
   ~IssueListPage() override;
 
-  IssuesTableBox& table_box() noexcept { return *table_box_; }
+  ControllerFedTableBox& table_box() noexcept { return *table_box_; }
   Gtk::Button& refresh_button() noexcept { return refresh_; }
   // None in user mode, or for a tooltip key the viewer is not shown.
   Gtk::Button* bulk_button(const std::string& tooltip_key);
@@ -95,7 +66,7 @@ class IssueListPage : public Gtk::Box {
   Gtk::Box filter_row_{Gtk::ORIENTATION_HORIZONTAL, 16};
   std::vector<std::unique_ptr<Gtk::CheckButton>> status_boxes_;
   bool syncing_ = false;
-  std::unique_ptr<IssuesTableBox> table_box_;
+  std::unique_ptr<ControllerFedTableBox> table_box_;
   sigc::connection updates_;
 };
 
