@@ -11,18 +11,11 @@
 
 #include "tests/support/main_loop.h"
 #include "tests/ui/frame/frame_fixture.h"
+#include "tests/ui/window_sizes.h"
 
 namespace {
 
-struct WindowSize {
-  const char* name;
-  int width;
-  int height;
-};
-
-// The runner asks for 500 high and 400 wide in landscape, 300 wide in
-// portrait: the smallest landscape window is therefore 500 x 500.
-const WindowSize kSizes[] = {{"desktop", 1400, 900}, {"min_landscape", 500, 500}, {"min_portrait", 300, 500}};
+using test::WindowSize;
 
 // The inbox panel's shape (the panel itself is tested in the notifications
 // views' tests): 360 wide where there is room, narrower as far as its wrapped
@@ -182,7 +175,7 @@ TEST_P(FramePopups, EveryPopupLiesInsideTheWindow) {
   EXPECT_GE(message.get_allocated_height(), lines_min) << "every line of the message shows";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FramePopups, ::testing::ValuesIn(kSizes),
+INSTANTIATE_TEST_SUITE_P(Sizes, FramePopups, ::testing::ValuesIn(test::kPopupWindowSizes),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return info.param.name; });
 
 }  // namespace

@@ -9,17 +9,11 @@
 #include "app/view/notifications/notifications_inbox_panel.h"
 #include "quenlo/notifications.pb.h"
 #include "tests/ui/app_road_fixture.h"
+#include "tests/ui/window_sizes.h"
 
 namespace {
 
-struct WindowSize {
-  const char* name;
-  int width;
-  int height;
-};
-
-// The runner asks for 500 high, 400 wide in landscape and 300 in portrait.
-const WindowSize kSizes[] = {{"desktop", 1400, 900}, {"min_landscape", 500, 500}, {"min_portrait", 300, 500}};
+using test::WindowSize;
 
 class InboxPanelInApp : public test::AppRoadTest, public ::testing::WithParamInterface<WindowSize> {
  protected:
@@ -113,7 +107,7 @@ TEST_P(InboxPanelInApp, TheBellsPanelLiesInsideTheWindowWithReadAllUncut) {
   bell->close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, InboxPanelInApp, ::testing::ValuesIn(kSizes),
+INSTANTIATE_TEST_SUITE_P(Sizes, InboxPanelInApp, ::testing::ValuesIn(test::kPopupWindowSizes),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return info.param.name; });
 
 }  // namespace
