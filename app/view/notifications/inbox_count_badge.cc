@@ -88,6 +88,11 @@ InboxCountBadgeHost::InboxCountBadgeHost(ObservableValue<std::int64_t>& source, 
   if (overlay_) {
     add_overlay(badge_);
     set_overlay_pass_through(badge_, true);
+    // The mark is placed from the icon's corner: the host keeps to the
+    // icon's size instead of filling a taller bar, where the mark would sit
+    // at the bar's top edge and be cut by the window's.
+    set_valign(Gtk::ALIGN_CENTER);
+    set_halign(Gtk::ALIGN_CENTER);
   } else {
     row_.pack_start(badge_, Gtk::PACK_SHRINK);
   }

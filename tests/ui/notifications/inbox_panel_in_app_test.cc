@@ -6,6 +6,7 @@
 
 #include "app/view/layouts/frame_popups.h"
 #include "app/view/layouts/layout.h"
+#include "app/view/notifications/inbox_count_badge.h"
 #include "app/view/notifications/notifications_inbox_panel.h"
 #include "quenlo/notifications.pb.h"
 #include "tests/ui/app_road_fixture.h"
@@ -88,6 +89,16 @@ TEST_P(InboxPanelInApp, TheBellsPanelLiesInsideTheWindowWithReadAllUncut) {
   app::NotificationsPopup* bell =
       wide ? frame->top_bar().notifications_popup() : frame->app_bar().notifications_popup();
   ASSERT_NE(bell, nullptr);
+
+  // The unread count's mark over the bell shows whole.
+  auto* mark = test::find_widget<app::InboxCountBadge>(*bell);
+  ASSERT_TRUE(mark && test::run_until([&] { return mark->get_mapped() && mark->count() == 6; }));
+  int mark_x = 0;
+  int mark_y = 0;
+  ASSERT_TRUE(mark->translate_coordinates(window, 0, 0, mark_x, mark_y));
+  // Its disc is centred 4 inside the icon's top-right corner, 16 across.
+  EXPECT_GE(mark_y + 4 - 8, 0) << "the count's mark is cut by the window's top edge";
+  EXPECT_LE(mark_x + mark->get_allocated_width() - 4 + 8, window.get_allocated_width());
 
   bell->open();
   // The panel is built again when the inbox's answer arrives: found anew
