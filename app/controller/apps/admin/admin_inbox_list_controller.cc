@@ -158,23 +158,14 @@ Task<void> AdminInboxListController::run_purge(AdminInboxListController* self) {
   std::vector<InboxRecipientPair> pairs = self->selected_pairs();
   if (self->any_flag() || pairs.empty()) co_return;
   const BroadcastListEnvironment& env = self->env_.common;
-  self->begin_action();
-  try {
-    auto call = self->use_cases().admin_purge_recipients(std::move(pairs));
-    BroadcastBatchDeletedResult result = co_await std::move(call);
-    if (!show_joined_errors(env, result.errors) && env.show_event)
-      env.show_event("notifications.inbox_purged");
-    self->clear_selection();
-    if (env.refresh_inbox) {
-      auto refresh = env.refresh_inbox();
-      co_await std::move(refresh);
-    }
-    auto reload = self->load_first(true);
-    co_await std::move(reload);
-  } catch (...) {
-    self->report_error(std::current_exception());
-  }
-  self->end_action();
+  auto batch = run_batch<BroadcastBatchDeletedResult>(
+      self, [self, pairs]() mutable { return self->use_cases().admin_purge_recipients(std::move(pairs)); },
+      [&env](const BroadcastBatchDeletedResult& result) {
+        if (!show_joined_errors(env, result.errors) && env.show_event)
+          env.show_event("notifications.inbox_purged");
+      },
+      env.refresh_inbox);
+  co_await std::move(batch);
 }
 
 }  // namespace app

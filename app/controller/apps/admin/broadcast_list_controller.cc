@@ -192,23 +192,14 @@ Task<void> BroadcastListController::delete_selected() {
 Task<void> BroadcastListController::run_delete(BroadcastListController* self) {
   std::vector<std::string> ids(self->selected_.begin(), self->selected_.end());
   if (!self->can_delete_selected() || ids.empty()) co_return;
-  self->begin_action();
-  try {
-    auto call = self->use_cases().delete_broadcasts_batch(std::move(ids));
-    BroadcastBatchDeletedResult result = co_await std::move(call);
-    if (!self->show_errors(result.errors) && self->env_.show_info)
-      self->env_.show_info("admin_broadcast_deleted");
-    self->clear_selection();
-    if (self->env_.refresh_inbox) {
-      auto refresh = self->env_.refresh_inbox();
-      co_await std::move(refresh);
-    }
-    auto reload = self->load_first(true);
-    co_await std::move(reload);
-  } catch (...) {
-    self->report_error(std::current_exception());
-  }
-  self->end_action();
+  auto batch = run_batch<BroadcastBatchDeletedResult>(
+      self, [self, ids]() mutable { return self->use_cases().delete_broadcasts_batch(std::move(ids)); },
+      [self](const BroadcastBatchDeletedResult& result) {
+        if (!self->show_errors(result.errors) && self->env_.show_info)
+          self->env_.show_info("admin_broadcast_deleted");
+      },
+      self->env_.refresh_inbox);
+  co_await std::move(batch);
 }
 
 Task<void> BroadcastListController::cancel_selected() {
@@ -220,19 +211,13 @@ Task<void> BroadcastListController::run_cancel_selected(BroadcastListController*
   for (const auto& item : self->filtered_items())
     if (item.is_pending() && self->is_selected(item.id)) ids.push_back(item.id);
   if (ids.empty() || self->any_flag()) co_return;
-  self->begin_action();
-  try {
-    auto call = self->use_cases().cancel_broadcasts_batch(std::move(ids));
-    BroadcastBatchCanceledResult result = co_await std::move(call);
-    if (!self->show_errors(result.errors) && self->env_.show_info)
-      self->env_.show_info("admin_broadcast_canceled");
-    self->clear_selection();
-    auto reload = self->load_first(true);
-    co_await std::move(reload);
-  } catch (...) {
-    self->report_error(std::current_exception());
-  }
-  self->end_action();
+  auto batch = run_batch<BroadcastBatchCanceledResult>(
+      self, [self, ids]() mutable { return self->use_cases().cancel_broadcasts_batch(std::move(ids)); },
+      [self](const BroadcastBatchCanceledResult& result) {
+        if (!self->show_errors(result.errors) && self->env_.show_info)
+          self->env_.show_info("admin_broadcast_canceled");
+      });
+  co_await std::move(batch);
 }
 
 Task<bool> BroadcastListController::cancel_broadcast(std::string id) {

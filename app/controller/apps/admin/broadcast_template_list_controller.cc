@@ -52,19 +52,14 @@ Task<void> BroadcastTemplateListController::delete_selected() {
 Task<void> BroadcastTemplateListController::run_delete(BroadcastTemplateListController* self) {
   std::vector<std::string> ids(self->selected_.begin(), self->selected_.end());
   if (!self->can_delete_selected()) co_return;
-  self->begin_action();
-  try {
-    auto call = self->use_cases().delete_broadcast_templates_batch(std::move(ids));
-    BroadcastBatchDeletedResult result = co_await std::move(call);
-    if (!show_joined_errors(self->env_, result.errors) && self->env_.show_info)
-      self->env_.show_info("admin_broadcast_template_deleted");
-    self->clear_selection();
-    auto reload = self->load_first(true);
-    co_await std::move(reload);
-  } catch (...) {
-    self->report_error(std::current_exception());
-  }
-  self->end_action();
+  auto batch = run_batch<BroadcastBatchDeletedResult>(
+      self,
+      [self, ids]() mutable { return self->use_cases().delete_broadcast_templates_batch(std::move(ids)); },
+      [self](const BroadcastBatchDeletedResult& result) {
+        if (!show_joined_errors(self->env_, result.errors) && self->env_.show_info)
+          self->env_.show_info("admin_broadcast_template_deleted");
+      });
+  co_await std::move(batch);
 }
 
 Task<bool> BroadcastTemplateListController::create_template(BroadcastTemplateInput input) {

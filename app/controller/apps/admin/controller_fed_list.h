@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -189,6 +190,32 @@ class ControllerFedList : public ControllerFedListBase {
   virtual Task<Page> fetch_page(std::int64_t page) = 0;
   // Failures with the fallback "common.unknown_error".
   virtual void report_error(std::exception_ptr error) = 0;
+
+  // A batch over the ticked rows with the action flag up: the call `start`
+  // makes runs, `report` shows its answer's per-row errors or the notice of
+  // success, the ticks go, `before_reload` runs when set, and the list is
+  // read again quietly. A failure is reported and the ticks stay.
+  template <typename Result>
+  static Task<void> run_batch(ControllerFedList* self, std::function<Task<Result>()> start,
+                              std::function<void(const Result&)> report,
+                              std::function<Task<void>()> before_reload = {}) {
+    self->begin_action();
+    try {
+      auto call = start();
+      const Result result = co_await std::move(call);
+      report(result);
+      self->clear_selection();
+      if (before_reload) {
+        auto before = before_reload();
+        co_await std::move(before);
+      }
+      auto reload = self->load_first(true);
+      co_await std::move(reload);
+    } catch (...) {
+      self->report_error(std::current_exception());
+    }
+    self->end_action();
+  }
 
   std::vector<Item> items_;
 
