@@ -7,6 +7,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24"
 //       build/bench/startup/idle_bench [--seconds 60] [--not-found-seconds 20]
+//       [--size 1280x720]
 //
 // Target: under 0.5 % of one core.
 #include <fmt/format.h>
@@ -107,14 +108,19 @@ double cpu_share(int seconds) {
 int main(int argc, char** argv) {
   int seconds = 60;
   int not_found_seconds = 20;
+  int width = 1280;
+  int height = 720;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--seconds" && i + 1 < argc) {
       seconds = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--not-found-seconds" && i + 1 < argc) {
       not_found_seconds = std::max(0, std::atoi(argv[++i]));
+    } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 &&
+               width > 0 && height > 0) {
+      ++i;
     } else {
-      fmt::print(stderr, "usage: {} [--seconds N] [--not-found-seconds N]\n", argv[0]);
+      fmt::print(stderr, "usage: {} [--seconds N] [--not-found-seconds N] [--size WxH]\n", argv[0]);
       return 2;
     }
   }
@@ -153,7 +159,7 @@ int main(int argc, char** argv) {
     test::run_task(secrets->set("quenlo_refresh_token", "refresh-1"));
     test::FakePluginRegistry plugins;
     Gtk::Window window;
-    window.set_default_size(1280, 720);
+    window.set_default_size(width, height);
 
     app::StartupHost host;
     host.view = &window;

@@ -4,7 +4,15 @@
 // second look smooth. The veiled picture and every square are painted once
 // per size into surfaces kept beside the window, so a step only copies
 // them; a square stands on whole device pixels, and a step in which none
-// moved a pixel draws nothing. Nothing runs while the page is unmapped or its window iconified.
+// moved a pixel draws nothing. Nothing runs while the page is unmapped or
+// its window iconified.
+//
+// What a step costs is mostly GTK's own frame (the page's widgets drawn
+// again, the main loop's turns, the X requests), nearly the same whether
+// the whole page or one pixel is invalidated; invalidating only the
+// squares' places costs more than one plain pass. So the page takes five
+// steps a second: the squares keep their speed and move up to about 6 px a
+// step on a page 720 px high.
 #pragma once
 
 #include <cairomm/surface.h>
@@ -24,7 +32,7 @@ class FloatingBubbles : public Gtk::DrawingArea {
   static constexpr int kCount = 100;
   static constexpr double kSizeFactor = 0.01;
   static constexpr int kOpacity = 60;  // of 255
-  static constexpr std::chrono::milliseconds kStep{100};
+  static constexpr std::chrono::milliseconds kStep{200};
 
   explicit FloatingBubbles(Glib::RefPtr<Gdk::Pixbuf> background);
   ~FloatingBubbles() override;
