@@ -7,6 +7,7 @@
 #include "app/controller/apps/support/issues/issue_inbox_link.h"
 #include "app/core/async/sleep.h"
 #include "app/data/api/api_client.h"
+#include "app/data/api/grpc_channel.h"
 #include "app/di/family_registrar.h"
 #include "app/di/service_locator.h"
 #include "app/di/setup_locator.h"
@@ -149,6 +150,9 @@ Task<void> check_toolkit() {
 
 Task<void> register_data_layer() {
   setup_locator();
+  // The API channel is made on a worker while the language, texts and
+  // session steps run; the client takes it at its first call.
+  ServiceLocator::instance().get<PreparedApiChannel>();
   co_return;
 }
 

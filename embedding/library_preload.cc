@@ -2,9 +2,11 @@
 
 namespace quenlo::embedding {
 
-LibraryPreload::LibraryPreload(std::filesystem::path library)
-    : worker_(
-          [this, path = library.string()] { module_ = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL); }) {}
+LibraryPreload::LibraryPreload(std::filesystem::path library, std::function<void()> then)
+    : worker_([this, path = library.string(), then = std::move(then)] {
+        module_ = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
+        if (then) then();
+      }) {}
 
 LibraryPreload::~LibraryPreload() {
   wait();

@@ -8,6 +8,7 @@
 #include <gmodule.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "embedding/export.h"
@@ -18,8 +19,9 @@ class QUENLO_EMBEDDING_EXPORT LibraryPreload {
  public:
   LibraryPreload() = default;
   // Opens `library` as the engine does (local binding); a library that
-  // cannot be loaded is left for the engine to report.
-  explicit LibraryPreload(std::filesystem::path library);
+  // cannot be loaded is left for the engine to report. `then` runs on the
+  // same worker afterwards (more linking that can be done ahead).
+  explicit LibraryPreload(std::filesystem::path library, std::function<void()> then = {});
   // Waits for the load, then drops this reference (the engine holds its own).
   ~LibraryPreload();
   LibraryPreload(const LibraryPreload&) = delete;

@@ -249,16 +249,33 @@ std::string desktop_entry_text(const fs::path& exe) {
          "X-GNOME-UsesNotifications=true\n";
 }
 
-DesktopIntegrationReport install_desktop_integration(const DesktopPaths& paths) {
-  DesktopIntegrationReport report;
+DesktopIntegration::DesktopIntegration(const DesktopPaths& paths) {
   const std::optional<fs::path> icon = find_app_icon_file(paths.icon_base_dir);
-  // Decoded once for the installed sizes and the windows' default icon.
   PixbufPtr image = icon ? load_pixbuf(*icon) : nullptr;
-  install_icons(paths.home, icon, image.get(), report);
-  install_desktop_entry(paths, report);
   extend_icon_theme(paths, image.get());
-  refresh_databases(paths, report);
-  return report;
+  icon_ = image.release();
+  // The worker only reads the decoded image (scaling makes new ones) and
+  // touches no GTK state; starting the tools is safe from any thread.
+  files_ = std::thread([this, paths, icon] {
+    install_icons(paths.home, icon, icon_, report_);
+    install_desktop_entry(paths, report_);
+    refresh_databases(paths, report_);
+  });
+}
+
+DesktopIntegration::~DesktopIntegration() {
+  if (files_.joinable()) files_.join();
+  if (icon_) g_object_unref(icon_);
+}
+
+const DesktopIntegrationReport& DesktopIntegration::report() {
+  if (files_.joinable()) files_.join();
+  return report_;
+}
+
+DesktopIntegrationReport install_desktop_integration(const DesktopPaths& paths) {
+  DesktopIntegration integration(paths);
+  return integration.report();
 }
 
 }  // namespace quenlo::runner

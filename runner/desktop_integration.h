@@ -4,9 +4,12 @@
 // theme paths, and a refresh of the menu databases when anything changed.
 #pragma once
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quenlo::runner {
@@ -51,8 +54,30 @@ std::string desktop_exec_quote(const std::string& argument);
 // The text of the user's desktop entry for the executable at `exe`.
 std::string desktop_entry_text(const std::filesystem::path& exe);
 
-// Every step in order: icons, desktop entry, icon theme, database refresh.
-// Silent on every failure; the report says what happened.
+// The whole integration, silent on every failure; the report says what
+// happened. The icon theme and the windows' default icon, which the first
+// window needs, are set on the calling thread; the files (icons, entry, then
+// the database refresh) are written on a worker meanwhile: scaling and
+// encoding five PNGs on a first start would otherwise hold the first window
+// back by tens of milliseconds.
+class DesktopIntegration {
+ public:
+  explicit DesktopIntegration(const DesktopPaths& paths);
+  // Waits for the files.
+  ~DesktopIntegration();
+  DesktopIntegration(const DesktopIntegration&) = delete;
+  DesktopIntegration& operator=(const DesktopIntegration&) = delete;
+
+  // Waits for the files; what the whole integration did.
+  const DesktopIntegrationReport& report();
+
+ private:
+  DesktopIntegrationReport report_;  // the worker's until it is joined
+  GdkPixbuf* icon_ = nullptr;        // a reference of our own, shared with the worker read-only
+  std::thread files_;
+};
+
+// The same, waited for.
 DesktopIntegrationReport install_desktop_integration(const DesktopPaths& paths);
 
 }  // namespace quenlo::runner

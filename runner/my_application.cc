@@ -12,6 +12,21 @@
 #include "runner/generated_plugin_registrant.h"
 
 namespace quenlo::runner {
+namespace {
+
+// GTK's symbolic icons and the first screen's flags and logo are SVG: the
+// image loader for them links a large library, which is better done on the
+// preload's worker than on the UI thread at the first image.
+void link_svg_loader() {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
+  if (!loader) return;
+  static constexpr char kDot[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>";
+  gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(kDot), sizeof kDot - 1, nullptr);
+  gdk_pixbuf_loader_close(loader, nullptr);
+  g_object_unref(loader);
+}
+
+}  // namespace
 
 MinSize min_size_for_allocation(int width, int height) {
   return {width < height ? 300 : 400, 500};
@@ -55,14 +70,17 @@ bool MyApplication::local_command_line_vfunc(char**& arguments, int& exit_status
 
 void MyApplication::on_startup() {
   Gtk::Application::on_startup();
-  // The application library links while the window is built; the engine's
-  // own load of it, after the window is realised, then finds it loaded.
-  library_preload_ = std::make_unique<embedding::LibraryPreload>(project().app_library_path());
+  // The application library links on a worker from here on, while the
+  // toolkit comes up and the window is built; the engine's own load of it,
+  // after the window is realised, then finds it loaded.
+  if (!library_preload_)
+    library_preload_ =
+        std::make_unique<embedding::LibraryPreload>(project().app_library_path(), link_svg_loader);
   add_action_with_parameter("open-notification", Glib::VARIANT_TYPE_STRING,
                             sigc::mem_fun(*this, &MyApplication::open_notification_activated));
   DesktopPaths paths = DesktopPaths::for_process();
   paths.icon_base_dir = bundle_path();
-  desktop_integration_ = install_desktop_integration(paths);
+  desktop_integration_ = std::make_unique<DesktopIntegration>(paths);
 }
 
 std::filesystem::path MyApplication::bundle_path() const {
@@ -170,6 +188,7 @@ void MyApplication::release_fields() {
   }
   channel_handler_.release();
   library_preload_.reset();
+  desktop_integration_.reset();
 }
 
 void MyApplication::set_min_size(const MinSize& size) {

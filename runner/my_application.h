@@ -44,8 +44,6 @@ class MyApplication : public Gtk::Application {
   const WindowChannelHandler& channel_handler() const { return channel_handler_; }
   // The application icon of the bundle, when there is one.
   std::optional<std::filesystem::path> app_icon_file() const;
-  // What the desktop integration did at start-up.
-  const DesktopIntegrationReport& desktop_integration() const { return desktop_integration_; }
   const std::vector<std::string>& entry_point_arguments() const { return entry_point_arguments_; }
   // Set when the application library could not be started.
   bool failed() const { return failed_; }
@@ -77,7 +75,7 @@ class MyApplication : public Gtk::Application {
   std::unique_ptr<embedding::View> view_;
   WindowChannelHandler channel_handler_{*this};
   OAuthSignIn oauth_;
-  DesktopIntegrationReport desktop_integration_;
+  std::unique_ptr<DesktopIntegration> desktop_integration_;
   std::optional<MinSize> last_min_size_;
   bool failed_ = false;
 };

@@ -33,7 +33,7 @@ Task<TokenPairModel> GrpcApiClient::login(std::string email, std::string passwor
   request.set_password(std::move(password));
   if (legal) *request.mutable_legal() = legal_acceptance_proto(*legal);
   return map_reply(call_rpc<AuthAsync>("AuthService.Login", std::move(request), CallOptionsSpec::none(),
-                                       stubs_->auth->async(), &AuthAsync::Login),
+                                       stubs().auth->async(), &AuthAsync::Login),
                    &TokenPairModel::from_proto);
 }
 
@@ -45,7 +45,7 @@ Task<std::string> GrpcApiClient::register_user(Registration registration) {
   request.set_language(normalize_app_error_locale(registration.language));
   if (registration.legal) *request.mutable_legal() = legal_acceptance_proto(*registration.legal);
   return map_reply(call_rpc<AuthAsync>("AuthService.Register", std::move(request), CallOptionsSpec::none(),
-                                       stubs_->auth->async(), &AuthAsync::Register),
+                                       stubs().auth->async(), &AuthAsync::Register),
                    [](quenlo::UserIdResponse reply) { return std::move(*reply.mutable_id()); });
 }
 
@@ -54,7 +54,7 @@ Task<OAuthStartModel> GrpcApiClient::oauth_start(std::string provider, std::stri
   request.set_provider(std::move(provider));
   request.set_redirect_uri(std::move(redirect_uri));
   return map_reply(call_rpc<AuthAsync>("AuthService.OAuthStart", std::move(request), CallOptionsSpec::none(),
-                                       stubs_->auth->async(), &AuthAsync::OAuthStart),
+                                       stubs().auth->async(), &AuthAsync::OAuthStart),
                    [](quenlo::OAuthStartResponse r) {
                      return OAuthStartModel{r.authorize_url(), r.state()};
                    });
@@ -71,7 +71,7 @@ Task<OAuthCompleteModel> GrpcApiClient::oauth_complete(OAuthCompletion c) {
   if (c.legal) *request.mutable_legal() = legal_acceptance_proto(*c.legal);
   return map_reply(
       call_rpc<AuthAsync>("AuthService.OAuthComplete", std::move(request), CallOptionsSpec::none(),
-                          stubs_->auth->async(), &AuthAsync::OAuthComplete),
+                          stubs().auth->async(), &AuthAsync::OAuthComplete),
       [](quenlo::OAuthCompleteResponse r) {
         return OAuthCompleteModel{r.needs_legal(), r.pending_id(), r.access_token(), r.refresh_token()};
       });
@@ -83,7 +83,7 @@ Task<TokenPairModel> GrpcApiClient::refresh_token(std::string access_token, std:
   request.set_access_token(std::move(access_token));
   return map_reply(
       call_rpc<AuthAsync>("AuthService.RefreshToken", std::move(request), CallOptionsSpec::none(),
-                          stubs_->auth->async(), &AuthAsync::RefreshToken),
+                          stubs().auth->async(), &AuthAsync::RefreshToken),
       &TokenPairModel::from_proto);
 }
 
@@ -92,7 +92,7 @@ Task<void> GrpcApiClient::verify_email(std::string email, std::string code) {
   request.set_email(std::move(email));
   request.set_code(std::move(code));
   return discard_reply(call_rpc<AuthAsync>("AuthService.VerifyEmail", std::move(request),
-                                           CallOptionsSpec::none(), stubs_->auth->async(),
+                                           CallOptionsSpec::none(), stubs().auth->async(),
                                            &AuthAsync::VerifyEmail));
 }
 
@@ -101,7 +101,7 @@ Task<void> GrpcApiClient::resend_verification_email(std::string email, std::stri
   request.set_email(std::move(email));
   request.set_language(normalize_app_error_locale(language));
   return discard_reply(call_rpc<AuthAsync>("AuthService.ResendVerificationEmail", std::move(request),
-                                           CallOptionsSpec::mail(), stubs_->auth->async(),
+                                           CallOptionsSpec::mail(), stubs().auth->async(),
                                            &AuthAsync::ResendVerificationEmail));
 }
 
@@ -110,26 +110,26 @@ Task<void> GrpcApiClient::request_password_reset(std::string email, std::string 
   request.set_email(std::move(email));
   request.set_language(normalize_app_error_locale(language));
   return discard_reply(call_rpc<AuthAsync>("AuthService.RequestPasswordReset", std::move(request),
-                                           CallOptionsSpec::mail(), stubs_->auth->async(),
+                                           CallOptionsSpec::mail(), stubs().auth->async(),
                                            &AuthAsync::RequestPasswordReset));
 }
 
 Task<void> GrpcApiClient::logout_ws(std::string token) {
   return discard_reply(call_rpc<AuthAsync>("AuthService.LogoutWs", quenlo::LogoutWsRequest{},
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->auth->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().auth->async(),
                                            &AuthAsync::LogoutWs));
 }
 
 Task<bool> GrpcApiClient::valid_access_token(std::string token) {
   return map_reply(call_rpc<AuthAsync>("AuthService.ValidAccessToken", quenlo::ValidAccessTokenRequest{},
-                                       CallOptionsSpec::auth(std::move(token)), stubs_->auth->async(),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().auth->async(),
                                        &AuthAsync::ValidAccessToken),
                    [](quenlo::ValidTokenResponse r) { return r.ok(); });
 }
 
 Task<void> GrpcApiClient::logout(std::string token) {
   return discard_reply(call_rpc<AuthAsync>("AuthService.Logout", quenlo::LogoutRequest{},
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->auth->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().auth->async(),
                                            &AuthAsync::Logout));
 }
 

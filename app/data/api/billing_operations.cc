@@ -56,7 +56,7 @@ quenlo::UUIDArrayRequest ids_request(std::vector<std::string> ids) {
 Task<BillingPolicyModel> GrpcApiClient::get_billing_policy(std::string token) {
   return map_reply(
       call_rpc<BillingAsync>("BillingService.GetBillingPolicy", quenlo::GetBillingPolicyRequest{},
-                             CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                             CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                              &BillingAsync::GetBillingPolicy),
       &policy_of);
 }
@@ -69,7 +69,7 @@ Task<BillingPolicyModel> GrpcApiClient::save_billing_policy(std::string token, B
     request.set_beta_plan_id(std::move(*policy.beta_plan_id));
   if (policy.beta_period_days) request.set_beta_period_days(*policy.beta_period_days);
   return map_reply(call_rpc<BillingAsync>("BillingService.SaveBillingPolicy", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::SaveBillingPolicy),
                    &policy_of);
 }
@@ -79,7 +79,7 @@ Task<std::string> GrpcApiClient::set_plan_purchasable(std::string token, std::st
   request.set_id(std::move(id));
   request.set_purchasable(purchasable);
   return map_reply(call_rpc<BillingAsync>("BillingService.SetPlanPurchasable", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::SetPlanPurchasable),
                    &message_of);
 }
@@ -88,7 +88,7 @@ Task<BillingPlanModel> GrpcApiClient::get_plan(std::string token, std::string id
   quenlo::GetPlanRequest request;
   request.set_id(std::move(id));
   return map_reply(call_rpc<BillingAsync>("BillingService.GetPlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::GetPlan),
                    &plan_of);
 }
@@ -105,7 +105,7 @@ Task<ListPlansResponseDto> GrpcApiClient::list_plans(std::string token, std::int
   request.set_search(search.value_or(""));
   request.set_workspace_id(workspace_id.value_or(""));
   return map_reply(call_rpc<BillingAsync>("BillingService.ListPlans", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::ListPlans),
                    [](quenlo::ListPlansResponse r) { return ListPlansResponseDto::from_proto(r); });
 }
@@ -127,7 +127,7 @@ Task<std::string> GrpcApiClient::create_plan(std::string token, PlanDraft draft)
   if (draft.max_members) request.set_max_members(int32_of(*draft.max_members, "max_members"));
   auto call = map_reply(call_rpc<BillingAsync>("BillingService.CreatePlan", std::move(request),
                                                CallOptionsSpec::auth(std::move(token)),
-                                               stubs_->billing->async(), &BillingAsync::CreatePlan),
+                                               stubs().billing->async(), &BillingAsync::CreatePlan),
                         &message_of);
   co_return co_await std::move(call);
 }
@@ -146,7 +146,7 @@ Task<std::string> GrpcApiClient::update_plan_revision(std::string token, PlanRev
   *request.mutable_effective_at() = date_to_timestamp(change.effective_at.time_point());
   auto call = map_reply(call_rpc<BillingAsync>("BillingService.UpdatePlanRevision", std::move(request),
                                                CallOptionsSpec::auth(std::move(token)),
-                                               stubs_->billing->async(), &BillingAsync::UpdatePlanRevision),
+                                               stubs().billing->async(), &BillingAsync::UpdatePlanRevision),
                         &message_of);
   co_return co_await std::move(call);
 }
@@ -157,7 +157,7 @@ Task<std::string> GrpcApiClient::delete_plan_revision(std::string token, std::st
   request.set_plan_id(std::move(plan_id));
   request.set_revision_id(std::move(revision_id));
   return map_reply(call_rpc<BillingAsync>("BillingService.DeletePlanRevision", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::DeletePlanRevision),
                    &message_of);
 }
@@ -170,14 +170,14 @@ Task<std::string> GrpcApiClient::activate_plan(std::string token, std::string id
   quenlo::ActivatePlanRequest request;
   request.set_id(std::move(id));
   return map_reply(call_rpc<BillingAsync>("BillingService.ActivatePlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::ActivatePlan),
                    &message_of);
 }
 
 Task<BatchResultDto> GrpcApiClient::activate_plan_batch(std::string token, std::vector<std::string> ids) {
   return map_reply(call_rpc<BillingAsync>("BillingService.ActivatePlanBatch", ids_request(std::move(ids)),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::ActivatePlanBatch),
                    &batch_of);
 }
@@ -186,14 +186,14 @@ Task<std::string> GrpcApiClient::de_activate_plan(std::string token, std::string
   quenlo::DeActivatePlanRequest request;
   request.set_id(std::move(id));
   return map_reply(call_rpc<BillingAsync>("BillingService.DeActivatePlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::DeActivatePlan),
                    &message_of);
 }
 
 Task<BatchResultDto> GrpcApiClient::de_activate_plan_batch(std::string token, std::vector<std::string> ids) {
   return map_reply(call_rpc<BillingAsync>("BillingService.DeActivatePlanBatch", ids_request(std::move(ids)),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::DeActivatePlanBatch),
                    &batch_of);
 }
@@ -202,14 +202,14 @@ Task<std::string> GrpcApiClient::delete_plan(std::string token, std::string id) 
   quenlo::DeletePlanRequest request;
   request.set_id(std::move(id));
   return map_reply(call_rpc<BillingAsync>("BillingService.DeletePlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::DeletePlan),
                    &message_of);
 }
 
 Task<BatchResultDto> GrpcApiClient::delete_plan_batch(std::string token, std::vector<std::string> ids) {
   return map_reply(call_rpc<BillingAsync>("BillingService.DeletePlanBatch", ids_request(std::move(ids)),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::DeletePlanBatch),
                    &batch_of);
 }
@@ -257,7 +257,7 @@ Task<ListSubscriptionsResponseDto> GrpcApiClient::list_subscriptions(std::string
   request.set_workspace_id(std::move(workspace_id));
   return map_reply(
       call_rpc<BillingAsync>("BillingService.ListSubscriptions", std::move(request),
-                             CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                             CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                              &BillingAsync::ListSubscriptions),
       [](quenlo::ListSubscriptionsResponse r) { return ListSubscriptionsResponseDto::from_proto(r); });
 }
@@ -270,7 +270,7 @@ Task<PlanChangeResult> GrpcApiClient::change_plan(std::string token, std::string
   request.set_promo_code("");
   request.set_refund_statement_accepted(refund_statement_accepted);
   return map_reply(call_rpc<BillingAsync>("BillingService.ChangePlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::ChangePlan),
                    [](quenlo::PlanChangeResponse r) { return plan_change_from_proto(r); });
 }
@@ -285,7 +285,7 @@ Task<RefundStatementPreview> GrpcApiClient::preview_refund_statement(
   request.set_new_owner_email(trim_ascii(new_owner_email.value_or("")));
   return map_reply(
       call_rpc<BillingAsync>("BillingService.PreviewRefundStatement", std::move(request),
-                             CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                             CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                              &BillingAsync::PreviewRefundStatement),
       [](quenlo::RefundStatementPreviewResponse r) { return refund_statement_preview_from_proto(r); });
 }
@@ -294,7 +294,7 @@ Task<BillingInvoice> GrpcApiClient::pay_invoice(std::string token, std::string i
   quenlo::InvoiceIdRequest request;
   request.set_id(std::move(invoice_id));
   return map_reply(call_rpc<BillingAsync>("BillingService.PayInvoice", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::PayInvoice),
                    [](quenlo::InvoiceResponse r) { return invoice_from_proto(r.invoice()); });
 }
@@ -303,7 +303,7 @@ Task<std::vector<BillingInvoice>> GrpcApiClient::list_invoices(std::string token
   quenlo::WorkspaceScopedRequest request;
   request.set_workspace_id(std::move(workspace_id));
   return map_reply(call_rpc<BillingAsync>("BillingService.ListInvoices", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::ListInvoices),
                    [](quenlo::ListInvoicesResponse r) {
                      std::vector<BillingInvoice> out;
@@ -317,7 +317,7 @@ Task<std::vector<BillingPayment>> GrpcApiClient::list_payments(std::string token
   quenlo::WorkspaceScopedRequest request;
   request.set_workspace_id(std::move(workspace_id));
   return map_reply(call_rpc<BillingAsync>("BillingService.ListPayments", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::ListPayments),
                    [](quenlo::ListPaymentsResponse r) {
                      std::vector<BillingPayment> out;
@@ -334,7 +334,7 @@ Task<std::string> GrpcApiClient::admin_set_plan(std::string token, std::string w
   request.set_plan_id(std::move(plan_id));
   request.set_refund_mode(std::move(refund_mode));
   return map_reply(call_rpc<BillingAsync>("BillingService.AdminSetPlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::AdminSetPlan),
                    [](quenlo::AdminPlanChangeResponse r) { return std::move(*r.mutable_refund_amount()); });
 }
@@ -344,7 +344,7 @@ Task<BillingNumbers> GrpcApiClient::my_billing_numbers(std::string token,
   quenlo::MyBillingNumbersRequest request;
   for (auto& id : workspace_ids) request.add_workspace_ids(std::move(id));
   return map_reply(call_rpc<BillingAsync>("BillingService.MyBillingNumbers", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::MyBillingNumbers),
                    [](quenlo::MyBillingNumbersResponse r) { return billing_numbers_from_proto(r); });
 }
@@ -355,7 +355,7 @@ Task<std::vector<AdminBillingCard>> GrpcApiClient::lookup_admin_billing(
   request.set_user_no(user_no.value_or(0));
   request.set_workspace_no(workspace_no.value_or(0));
   return map_reply(call_rpc<BillingAsync>("BillingService.LookupAdminBilling", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::LookupAdminBilling),
                    [](quenlo::LookupAdminBillingResponse r) {
                      std::vector<AdminBillingCard> out;
@@ -371,7 +371,7 @@ Task<AdminBillingCard> GrpcApiClient::admin_hold_workspace(std::string token, st
   request.set_workspace_id(std::move(workspace_id));
   request.set_comment(std::move(comment));
   return map_reply(call_rpc<BillingAsync>("BillingService.AdminHoldWorkspace", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::AdminHoldWorkspace),
                    &card_of);
 }
@@ -380,7 +380,7 @@ Task<AdminBillingCard> GrpcApiClient::admin_refund_frozen(std::string token, std
   quenlo::AdminWorkspaceActionRequest request;
   request.set_workspace_id(std::move(workspace_id));
   return map_reply(call_rpc<BillingAsync>("BillingService.AdminRefundFrozen", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::AdminRefundFrozen),
                    &card_of);
 }
@@ -389,7 +389,7 @@ Task<AdminBillingCard> GrpcApiClient::admin_release_hold(std::string token, std:
   quenlo::AdminWorkspaceActionRequest request;
   request.set_workspace_id(std::move(workspace_id));
   return map_reply(call_rpc<BillingAsync>("BillingService.AdminReleaseHold", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs_->billing->async(),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
                                           &BillingAsync::AdminReleaseHold),
                    &card_of);
 }

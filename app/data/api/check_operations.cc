@@ -9,7 +9,7 @@ using CheckAsync = quenlo::CheckService::StubInterface::async_interface;
 
 Task<HealthResponseModel> GrpcApiClient::health() {
   return map_reply(call_rpc<CheckAsync>("CheckService.Health", quenlo::HealthRequest{},
-                                        CallOptionsSpec::none(), stubs_->check->async(), &CheckAsync::Health),
+                                        CallOptionsSpec::none(), stubs().check->async(), &CheckAsync::Health),
                    &HealthResponseModel::from_proto);
 }
 

@@ -30,7 +30,7 @@ Task<DocumentModel> GrpcApiClient::upload_document(std::string token, DocumentUp
   if (upload.note) request.set_note(std::move(*upload.note));
   return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Upload", std::move(request),
                                             CallOptionsSpec::auth_file(std::move(token)),
-                                            stubs_->documents->async(), &DocumentsAsync::Upload),
+                                            stubs().documents->async(), &DocumentsAsync::Upload),
                    &DocumentModel::from_proto_response);
 }
 
@@ -39,7 +39,7 @@ Task<DocumentModel> GrpcApiClient::get_document(std::string token, std::string i
   request.set_id(std::move(id));
   return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Get", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->documents->async(), &DocumentsAsync::Get),
+                                            stubs().documents->async(), &DocumentsAsync::Get),
                    &DocumentModel::from_proto_response);
 }
 
@@ -51,7 +51,7 @@ Task<std::vector<DocumentModel>> GrpcApiClient::list_documents_by_entity(std::st
   request.set_entity_id(std::move(entity_id));
   return map_reply(call_rpc<DocumentsAsync>("DocumentsService.ListByEntity", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->documents->async(), &DocumentsAsync::ListByEntity),
+                                            stubs().documents->async(), &DocumentsAsync::ListByEntity),
                    &documents_of);
 }
 
@@ -60,7 +60,7 @@ Task<DocumentContentDto> GrpcApiClient::download_document(std::string token, std
   request.set_id(std::move(id));
   return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Download", std::move(request),
                                             CallOptionsSpec::auth_file(std::move(token)),
-                                            stubs_->documents->async(), &DocumentsAsync::Download),
+                                            stubs().documents->async(), &DocumentsAsync::Download),
                    &DocumentContentDto::from_proto);
 }
 
@@ -72,7 +72,7 @@ Task<void> GrpcApiClient::unlink_document(std::string token, std::string entity_
   request.set_entity_id(std::move(entity_id));
   return discard_reply(call_rpc<DocumentsAsync>("DocumentsService.Unlink", std::move(request),
                                                 CallOptionsSpec::auth(std::move(token)),
-                                                stubs_->documents->async(), &DocumentsAsync::Unlink));
+                                                stubs().documents->async(), &DocumentsAsync::Unlink));
 }
 
 Task<std::string> GrpcApiClient::delete_document(std::string token, std::string id) {
@@ -80,7 +80,7 @@ Task<std::string> GrpcApiClient::delete_document(std::string token, std::string 
   request.set_id(std::move(id));
   return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Delete", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->documents->async(), &DocumentsAsync::Delete),
+                                            stubs().documents->async(), &DocumentsAsync::Delete),
                    &message_of);
 }
 
@@ -91,7 +91,7 @@ Task<DocumentModel> GrpcApiClient::update_document_filename(std::string token, s
   request.set_filename(std::move(filename));
   return map_reply(call_rpc<DocumentsAsync>("DocumentsService.UpdateFilename", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->documents->async(), &DocumentsAsync::UpdateFilename),
+                                            stubs().documents->async(), &DocumentsAsync::UpdateFilename),
                    &DocumentModel::from_proto_response);
 }
 

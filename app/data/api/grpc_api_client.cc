@@ -4,6 +4,8 @@
 #include <grpcpp/grpcpp.h>
 #include <grpcpp/support/status.h>
 
+#include <utility>
+
 #include "app/data/api/api_stubs.h"
 #include "app/data/api/grpc_channel.h"
 #include "app/data/api/loggable_views.h"
@@ -57,17 +59,36 @@ GrpcApiClient::Stubs::Stubs(const std::shared_ptr<grpc::Channel>& channel)
 
 GrpcApiClient::GrpcApiClient(const ServerConfig& config, NetworkDebugLogStore& log,
                              AppErrorLocaleReader locale)
+    : GrpcApiClient(config, ChannelSource{}, log, std::move(locale)) {
+  channel_ = create_api_channel(config);
+  stubs_ = std::make_unique<Stubs>(channel_);
+}
+
+GrpcApiClient::GrpcApiClient(const ServerConfig& config, ChannelSource channel, NetworkDebugLogStore& log,
+                             AppErrorLocaleReader locale)
     : rest_base_url_(config.rest_base_url),
-      channel_(create_api_channel(config)),
-      stubs_(std::make_unique<Stubs>(channel_)),
+      channel_source_(std::move(channel)),
       log_(log),
       locale_(std::move(locale)),
       https_(config, locale_) {}
 
 GrpcApiClient::~GrpcApiClient() = default;
 
+const std::shared_ptr<grpc::Channel>& GrpcApiClient::channel() const {
+  if (!channel_) {
+    channel_ = std::exchange(channel_source_, nullptr)();
+    stubs_ = std::make_unique<Stubs>(channel_);
+  }
+  return channel_;
+}
+
+const GrpcApiClient::Stubs& GrpcApiClient::stubs() const {
+  channel();
+  return *stubs_;
+}
+
 Task<void> GrpcApiClient::reconnect_if_backing_off() {
-  if (channel_->GetState(false) != GRPC_CHANNEL_TRANSIENT_FAILURE) co_return;
+  if (channel()->GetState(false) != GRPC_CHANNEL_TRANSIENT_FAILURE) co_return;
   grpc::experimental::ChannelResetConnectionBackoff(channel_.get());
   auto wait = [channel = channel_] {
     const auto limit = std::chrono::system_clock::now() + std::chrono::seconds(3);

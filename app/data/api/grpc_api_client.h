@@ -47,12 +47,17 @@ class GrpcApiClient final : public ApiClient {
   // Builds the channel, the stubs and the HTTPS side channel; opens no
   // connection.
   GrpcApiClient(const ServerConfig& config, NetworkDebugLogStore& log, AppErrorLocaleReader locale = {});
+  // The same over a channel that `channel` makes or hands over when it is
+  // first needed (PreparedApiChannel::take at start-up).
+  using ChannelSource = std::function<std::shared_ptr<grpc::Channel>()>;
+  GrpcApiClient(const ServerConfig& config, ChannelSource channel, NetworkDebugLogStore& log,
+                AppErrorLocaleReader locale = {});
   ~GrpcApiClient() override;
   GrpcApiClient(const GrpcApiClient&) = delete;
   GrpcApiClient& operator=(const GrpcApiClient&) = delete;
 
   // The one channel every gRPC call goes over.
-  const std::shared_ptr<grpc::Channel>& channel() const noexcept { return channel_; }
+  const std::shared_ptr<grpc::Channel>& channel() const;
 
   // For the plain HTTPS calls: "https://host/api/".
   const std::string& rest_base_url() const noexcept { return rest_base_url_; }
@@ -61,7 +66,7 @@ class GrpcApiClient final : public ApiClient {
 
   // The one stub per service, built once on the channel (api_stubs.h).
   struct Stubs;
-  const Stubs& stubs() const noexcept { return *stubs_; }
+  const Stubs& stubs() const;
 
   // AuthApiClient (auth_operations.cc).
   Task<TokenPairModel> login(std::string email, std::string password,
@@ -592,8 +597,10 @@ class GrpcApiClient final : public ApiClient {
   static void apply_call_options(grpc::ClientContext& context, const CallOptions& options);
 
   std::string rest_base_url_;
-  std::shared_ptr<grpc::Channel> channel_;
-  std::unique_ptr<Stubs> stubs_;
+  // Made on first use from the source (UI thread only).
+  mutable ChannelSource channel_source_;
+  mutable std::shared_ptr<grpc::Channel> channel_;
+  mutable std::unique_ptr<Stubs> stubs_;
   NetworkDebugLogStore& log_;
   AppErrorLocaleReader locale_;
   HttpsSideChannel https_;

@@ -5,6 +5,8 @@
 #include <grpcpp/support/channel_arguments.h>
 #include <grpcpp/support/client_interceptor.h>
 
+#include <utility>
+
 namespace app {
 namespace {
 
@@ -71,6 +73,23 @@ std::shared_ptr<grpc::Channel> create_api_channel(const ServerConfig& config) {
   interceptors.push_back(std::make_unique<UndecodableReplyFactory>());
   return grpc::experimental::CreateCustomChannelWithInterceptors(
       config.grpc_target(), grpc::SslCredentials(tls), args, std::move(interceptors));
+}
+
+PreparedApiChannel::PreparedApiChannel(ServerConfig config)
+    : config_(std::move(config)), worker_([this] {
+        channel_ = create_api_channel(config_);
+        // Returns at once; the connection goes on in gRPC's own threads.
+        channel_->GetState(true);
+      }) {}
+
+PreparedApiChannel::~PreparedApiChannel() {
+  if (worker_.joinable()) worker_.join();
+}
+
+std::shared_ptr<grpc::Channel> PreparedApiChannel::take() {
+  if (worker_.joinable()) worker_.join();
+  if (!channel_) return create_api_channel(config_);
+  return std::exchange(channel_, nullptr);
 }
 
 }  // namespace app

@@ -20,14 +20,14 @@ std::vector<AclRoleModel> roles_of(quenlo::AclInfoResponse reply) {
 Task<std::vector<AclRoleModel>> GrpcApiClient::get_acl_info() {
   return map_reply(
       call_rpc<InfoAsync>("InfoService.GetAclInfo", quenlo::GetAclInfoRequest{}, CallOptionsSpec::none(),
-                          stubs_->info->async(), &InfoAsync::GetAclInfo),
+                          stubs().info->async(), &InfoAsync::GetAclInfo),
       &roles_of);
 }
 
 Task<std::vector<AclRoleModel>> GrpcApiClient::get_acl_ws_info() {
   return map_reply(
       call_rpc<InfoAsync>("InfoService.GetAclWsInfo", quenlo::GetAclWsInfoRequest{}, CallOptionsSpec::none(),
-                          stubs_->info->async(), &InfoAsync::GetAclWsInfo),
+                          stubs().info->async(), &InfoAsync::GetAclWsInfo),
       &roles_of);
 }
 

@@ -68,7 +68,7 @@ Task<IssueModel> GrpcApiClient::create_issue(std::string token, std::optional<st
   add_files(request.mutable_files(), std::move(files));
   return map_reply(call_rpc<IssuesAsync>("IssuesService.CreateIssue", std::move(request),
                                          CallOptionsSpec::auth_file(std::move(token)),
-                                         stubs_->issues->async(), &IssuesAsync::CreateIssue),
+                                         stubs().issues->async(), &IssuesAsync::CreateIssue),
                    &IssueModel::from_reply);
 }
 
@@ -79,7 +79,7 @@ Task<IssuesListDto> GrpcApiClient::list_my_issues(std::string token, std::int32_
   request.set_limit(limit);
   request.set_status(status.value_or(""));
   return map_reply(call_rpc<IssuesAsync>("IssuesService.ListMyIssues", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->issues->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
                                          &IssuesAsync::ListMyIssues),
                    &IssuesListDto::from_proto);
 }
@@ -91,7 +91,7 @@ Task<IssuesListDto> GrpcApiClient::list_issues(std::string token, std::int32_t p
   request.set_limit(limit);
   request.set_status(status.value_or(""));
   return map_reply(call_rpc<IssuesAsync>("IssuesService.ListIssues", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->issues->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
                                          &IssuesAsync::ListIssues),
                    &IssuesListDto::from_proto);
 }
@@ -100,7 +100,7 @@ Task<IssueModel> GrpcApiClient::get_issue(std::string token, std::string id) {
   quenlo::GetIssueRequest request;
   request.set_id(std::move(id));
   return map_reply(call_rpc<IssuesAsync>("IssuesService.GetIssue", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->issues->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
                                          &IssuesAsync::GetIssue),
                    &IssueModel::from_reply);
 }
@@ -110,7 +110,7 @@ Task<IssueLogFileDto> GrpcApiClient::download_issue_log(std::string token, std::
   request.set_id(std::move(id));
   return map_reply(call_rpc<IssuesAsync>("IssuesService.DownloadIssueLog", std::move(request),
                                          CallOptionsSpec::auth_file(std::move(token)),
-                                         stubs_->issues->async(), &IssuesAsync::DownloadIssueLog),
+                                         stubs().issues->async(), &IssuesAsync::DownloadIssueLog),
                    &IssueLogFileDto::from_log_reply);
 }
 
@@ -121,7 +121,7 @@ Task<IssueLogFileDto> GrpcApiClient::download_issue_file(std::string token, std:
   request.set_file_id(std::move(file_id));
   return map_reply(call_rpc<IssuesAsync>("IssuesService.DownloadIssueFile", std::move(request),
                                          CallOptionsSpec::auth_file(std::move(token)),
-                                         stubs_->issues->async(), &IssuesAsync::DownloadIssueFile),
+                                         stubs().issues->async(), &IssuesAsync::DownloadIssueFile),
                    &IssueLogFileDto::from_file_reply);
 }
 
@@ -134,7 +134,7 @@ Task<IssueModel> GrpcApiClient::create_issue_comment(std::string token, std::str
   add_files(request.mutable_files(), std::move(files));
   return map_reply(
       call_rpc<IssuesAsync>("IssuesService.CreateIssueComment", std::move(request), std::move(options),
-                            stubs_->issues->async(), &IssuesAsync::CreateIssueComment),
+                            stubs().issues->async(), &IssuesAsync::CreateIssueComment),
       &IssueModel::from_reply);
 }
 
@@ -144,7 +144,7 @@ Task<IssueCommentPollDto> GrpcApiClient::poll_issue_comments(std::string token, 
   request.set_id(std::move(id));
   request.set_after(std::move(after));
   return map_reply(call_rpc<IssuesAsync>("IssuesService.PollIssueComments", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->issues->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
                                          &IssuesAsync::PollIssueComments),
                    &IssueCommentPollDto::from_proto);
 }
@@ -157,7 +157,7 @@ Task<void> GrpcApiClient::resolve_issue(std::string token, std::string id, std::
   request.set_note(note.value_or(""));
   add_files(request.mutable_files(), std::move(files));
   return discard_reply(call_rpc<IssuesAsync>("IssuesService.ResolveIssue", std::move(request),
-                                             std::move(options), stubs_->issues->async(),
+                                             std::move(options), stubs().issues->async(),
                                              &IssuesAsync::ResolveIssue));
 }
 
@@ -172,7 +172,7 @@ Task<ResolveIssuesBatchResult> GrpcApiClient::resolve_issues_batch(std::string t
   add_files(request.mutable_files(), std::move(files));
   return map_reply(
       call_rpc<IssuesAsync>("IssuesService.ResolveIssuesBatch", std::move(request), std::move(options),
-                            stubs_->issues->async(), &IssuesAsync::ResolveIssuesBatch),
+                            stubs().issues->async(), &IssuesAsync::ResolveIssuesBatch),
       &resolved_result);
 }
 
@@ -185,7 +185,7 @@ Task<CreateIssueCommentsBatchResult> GrpcApiClient::create_issue_comments_batch(
   add_files(request.mutable_files(), std::move(files));
   return map_reply(
       call_rpc<IssuesAsync>("IssuesService.CreateIssueCommentsBatch", std::move(request), std::move(options),
-                            stubs_->issues->async(), &IssuesAsync::CreateIssueCommentsBatch),
+                            stubs().issues->async(), &IssuesAsync::CreateIssueCommentsBatch),
       &commented_result);
 }
 
@@ -195,7 +195,7 @@ Task<void> GrpcApiClient::withdraw_issue(std::string token, std::string id,
   request.set_id(std::move(id));
   request.set_reason(reason.value_or(""));
   return discard_reply(call_rpc<IssuesAsync>("IssuesService.WithdrawIssue", std::move(request),
-                                             CallOptionsSpec::auth(std::move(token)), stubs_->issues->async(),
+                                             CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
                                              &IssuesAsync::WithdrawIssue));
 }
 
@@ -203,7 +203,7 @@ Task<void> GrpcApiClient::delete_issue(std::string token, std::string id) {
   quenlo::GetIssueRequest request;
   request.set_id(std::move(id));
   return discard_reply(call_rpc<IssuesAsync>("IssuesService.DeleteIssue", std::move(request),
-                                             CallOptionsSpec::auth(std::move(token)), stubs_->issues->async(),
+                                             CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
                                              &IssuesAsync::DeleteIssue));
 }
 
@@ -212,7 +212,7 @@ Task<DeleteIssuesBatchResult> GrpcApiClient::delete_issues_batch(std::string tok
   quenlo::DeleteIssuesBatchRequest request;
   add_ids(request, std::move(ids));
   return map_reply(call_rpc<IssuesAsync>("IssuesService.DeleteIssuesBatch", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->issues->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
                                          &IssuesAsync::DeleteIssuesBatch),
                    &deleted_result<quenlo::DeleteIssuesBatchResponse>);
 }
@@ -221,7 +221,7 @@ Task<void> GrpcApiClient::delete_issue_resolution(std::string token, std::string
   quenlo::GetIssueRequest request;
   request.set_id(std::move(id));
   return discard_reply(call_rpc<IssuesAsync>("IssuesService.DeleteIssueResolution", std::move(request),
-                                             CallOptionsSpec::auth(std::move(token)), stubs_->issues->async(),
+                                             CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
                                              &IssuesAsync::DeleteIssueResolution));
 }
 
@@ -230,7 +230,7 @@ Task<DeleteIssuesBatchResult> GrpcApiClient::delete_issue_resolutions_batch(std:
   quenlo::DeleteIssueResolutionsBatchRequest request;
   add_ids(request, std::move(ids));
   return map_reply(call_rpc<IssuesAsync>("IssuesService.DeleteIssueResolutionsBatch", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->issues->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
                                          &IssuesAsync::DeleteIssueResolutionsBatch),
                    &deleted_result<quenlo::DeleteIssueResolutionsBatchResponse>);
 }
@@ -240,7 +240,7 @@ Task<void> GrpcApiClient::delete_issue_comment(std::string token, std::string id
   request.set_id(std::move(id));
   request.set_comment_id(std::move(comment_id));
   return discard_reply(call_rpc<IssuesAsync>("IssuesService.DeleteIssueComment", std::move(request),
-                                             CallOptionsSpec::auth(std::move(token)), stubs_->issues->async(),
+                                             CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
                                              &IssuesAsync::DeleteIssueComment));
 }
 

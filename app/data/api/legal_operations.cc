@@ -67,7 +67,7 @@ Request cookie_consent_request(std::string consent_id, std::string page_url, std
 Task<LegalCurrentSet> GrpcApiClient::get_current_legal_documents() {
   return map_reply(
       call_rpc<LegalAsync>("LegalService.GetCurrentDocuments", quenlo::GetCurrentDocumentsRequest{},
-                           CallOptionsSpec::none(), stubs_->legal->async(), &LegalAsync::GetCurrentDocuments),
+                           CallOptionsSpec::none(), stubs().legal->async(), &LegalAsync::GetCurrentDocuments),
       [](quenlo::LegalCurrentResponse reply) { return legal_current_set_from_proto(reply); });
 }
 
@@ -77,7 +77,7 @@ Task<std::vector<LegalDocument>> GrpcApiClient::list_upcoming_legal_documents() 
 
 Task<LegalUserStatus> GrpcApiClient::get_legal_status(std::string token) {
   return map_reply(call_rpc<LegalAsync>("LegalService.GetLegalStatus", quenlo::GetLegalStatusRequest{},
-                                        CallOptionsSpec::auth(std::move(token)), stubs_->legal->async(),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().legal->async(),
                                         &LegalAsync::GetLegalStatus),
                    &status_of);
 }
@@ -86,7 +86,7 @@ Task<LegalUserStatus> GrpcApiClient::accept_legal(std::string token, LegalAccept
   quenlo::AcceptLegalRequest request;
   *request.mutable_legal() = legal_acceptance_proto(acceptance);
   return map_reply(call_rpc<LegalAsync>("LegalService.AcceptLegal", std::move(request),
-                                        CallOptionsSpec::auth(std::move(token)), stubs_->legal->async(),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().legal->async(),
                                         &LegalAsync::AcceptLegal),
                    &status_of);
 }
@@ -95,7 +95,7 @@ Task<LegalFile> GrpcApiClient::download_legal_document(std::string token, std::s
   quenlo::DownloadLegalFileRequest request;
   request.set_id(std::move(id));
   return map_reply(call_rpc<LegalAsync>("LegalService.DownloadLegalDocument", std::move(request),
-                                        CallOptionsSpec::auth_file(std::move(token)), stubs_->legal->async(),
+                                        CallOptionsSpec::auth_file(std::move(token)), stubs().legal->async(),
                                         &LegalAsync::DownloadLegalDocument),
                    &file_of);
 }
@@ -104,7 +104,7 @@ Task<LegalFile> GrpcApiClient::download_legal_signature(std::string token, std::
   quenlo::DownloadLegalFileRequest request;
   request.set_id(std::move(id));
   return map_reply(call_rpc<LegalAsync>("LegalService.DownloadLegalSignature", std::move(request),
-                                        CallOptionsSpec::auth_file(std::move(token)), stubs_->legal->async(),
+                                        CallOptionsSpec::auth_file(std::move(token)), stubs().legal->async(),
                                         &LegalAsync::DownloadLegalSignature),
                    &file_of);
 }
@@ -112,7 +112,7 @@ Task<LegalFile> GrpcApiClient::download_legal_signature(std::string token, std::
 Task<std::vector<LegalDocument>> GrpcApiClient::list_legal_documents(std::string token) {
   return map_reply(
       call_rpc<LegalAsync>("LegalService.ListLegalDocuments", quenlo::ListLegalDocumentsRequest{},
-                           CallOptionsSpec::auth(std::move(token)), stubs_->legal->async(),
+                           CallOptionsSpec::auth(std::move(token)), stubs().legal->async(),
                            &LegalAsync::ListLegalDocuments),
       &documents_of);
 }
@@ -122,7 +122,7 @@ Task<LegalDocument> GrpcApiClient::save_legal_source(std::string token, std::str
   // std::string holds the UTF-8 bytes of the text as they are.
   return map_reply(call_rpc<LegalAsync>("LegalService.UploadLegalDocument",
                                         upload_command(std::move(kind), "", "", std::move(source)),
-                                        CallOptionsSpec::auth_file(std::move(token)), stubs_->legal->async(),
+                                        CallOptionsSpec::auth_file(std::move(token)), stubs().legal->async(),
                                         &LegalAsync::UploadLegalDocument),
                    &document_of);
 }
@@ -131,7 +131,7 @@ Task<LegalDocument> GrpcApiClient::fork_legal_document(std::string token, std::s
                                                        std::string kind) {
   return map_reply(call_rpc<LegalAsync>("LegalService.UploadLegalDocument",
                                         upload_command(std::move(kind), std::move(document_id), "fork", ""),
-                                        CallOptionsSpec::auth_file(std::move(token)), stubs_->legal->async(),
+                                        CallOptionsSpec::auth_file(std::move(token)), stubs().legal->async(),
                                         &LegalAsync::UploadLegalDocument),
                    &document_of);
 }
@@ -148,14 +148,14 @@ Task<void> GrpcApiClient::delete_legal_document(std::string token, std::string i
   quenlo::DeleteLegalDocumentRequest request;
   request.set_id(std::move(id));
   return discard_reply(call_rpc<LegalAsync>("LegalService.DeleteLegalDocument", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)), stubs_->legal->async(),
+                                            CallOptionsSpec::auth(std::move(token)), stubs().legal->async(),
                                             &LegalAsync::DeleteLegalDocument));
 }
 
 Task<std::vector<UserLegalConsent>> GrpcApiClient::list_my_legal_consents(std::string token) {
   return map_reply(
       call_rpc<ConsentAsync>("ConsentService.ListUserConsents", quenlo::ListUserConsentsRequest{},
-                             CallOptionsSpec::auth(std::move(token)), stubs_->consent->async(),
+                             CallOptionsSpec::auth(std::move(token)), stubs().consent->async(),
                              &ConsentAsync::ListUserConsents),
       &consents_of);
 }
@@ -167,14 +167,14 @@ Task<void> GrpcApiClient::record_cookie_consent(std::string token, std::string c
         call_rpc<ConsentAsync>("ConsentService.GrantCookieConsent",
                                cookie_consent_request<quenlo::GrantCookieConsentRequest>(
                                    std::move(consent_id), std::move(page_url), std::move(policy_version)),
-                               CallOptionsSpec::auth(std::move(token)), stubs_->consent->async(),
+                               CallOptionsSpec::auth(std::move(token)), stubs().consent->async(),
                                &ConsentAsync::GrantCookieConsent));
   }
   return discard_reply(
       call_rpc<ConsentAsync>("ConsentService.WithdrawCookieConsent",
                              cookie_consent_request<quenlo::WithdrawCookieConsentRequest>(
                                  std::move(consent_id), std::move(page_url), std::move(policy_version)),
-                             CallOptionsSpec::auth(std::move(token)), stubs_->consent->async(),
+                             CallOptionsSpec::auth(std::move(token)), stubs().consent->async(),
                              &ConsentAsync::WithdrawCookieConsent));
 }
 

@@ -69,7 +69,7 @@ Task<NotificationsListDto> GrpcApiClient::list_notifications(std::string token, 
   request.set_version(version.value_or(""));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.ListNotifications", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::ListNotifications),
       &NotificationsListDto::from_proto);
 }
@@ -83,7 +83,7 @@ Task<std::int64_t> GrpcApiClient::get_notifications_unread_count(std::string tok
   request.set_version(version.value_or(""));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.GetUnreadCount", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::GetUnreadCount),
       [](quenlo::UnreadCountResponse r) { return std::int64_t{r.count()}; });
 }
@@ -93,7 +93,7 @@ Task<void> GrpcApiClient::mark_notification_read(std::string token, std::string 
   request.set_id(std::move(id));
   return discard_reply(
       call_rpc<NotificationsAsync>("NotificationsService.MarkNotificationRead", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::MarkNotificationRead));
 }
 
@@ -103,7 +103,7 @@ Task<MarkNotificationsReadBatchResult> GrpcApiClient::mark_notifications_read_ba
   add_ids(request, std::move(ids));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.MarkNotificationsReadBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::MarkNotificationsReadBatch),
       &marked_result);
 }
@@ -111,7 +111,7 @@ Task<MarkNotificationsReadBatchResult> GrpcApiClient::mark_notifications_read_ba
 Task<void> GrpcApiClient::mark_all_notifications_read(std::string token) {
   return discard_reply(call_rpc<NotificationsAsync>(
       "NotificationsService.MarkAllNotificationsRead", quenlo::MarkAllNotificationsReadRequest{},
-      CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+      CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
       &NotificationsAsync::MarkAllNotificationsRead));
 }
 
@@ -128,7 +128,7 @@ Task<void> GrpcApiClient::register_push_device(std::string token, std::string pl
   request.set_language(std::move(language));
   return discard_reply(call_rpc<NotificationsAsync>(
       "NotificationsService.RegisterPushDevice", std::move(request), CallOptionsSpec::auth(std::move(token)),
-      stubs_->notifications->async(), &NotificationsAsync::RegisterPushDevice));
+      stubs().notifications->async(), &NotificationsAsync::RegisterPushDevice));
 }
 
 Task<void> GrpcApiClient::unregister_push_device(std::string token, std::string endpoint) {
@@ -136,7 +136,7 @@ Task<void> GrpcApiClient::unregister_push_device(std::string token, std::string 
   request.set_endpoint(std::move(endpoint));
   return discard_reply(
       call_rpc<NotificationsAsync>("NotificationsService.UnregisterPushDevice", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::UnregisterPushDevice));
 }
 
@@ -146,7 +146,7 @@ Task<BroadcastTemplateModel> GrpcApiClient::create_broadcast_template(std::strin
   fill_template_request(request, std::move(input));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.CreateBroadcastTemplate", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::CreateBroadcastTemplate),
       &BroadcastTemplateModel::from_reply);
 }
@@ -158,7 +158,7 @@ Task<BroadcastTemplatesListDto> GrpcApiClient::list_broadcast_templates(std::str
   request.set_limit(limit);
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.ListBroadcastTemplates", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::ListBroadcastTemplates),
       &BroadcastTemplatesListDto::from_proto);
 }
@@ -168,7 +168,7 @@ Task<BroadcastTemplateModel> GrpcApiClient::get_broadcast_template(std::string t
   request.set_id(std::move(id));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.GetBroadcastTemplate", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::GetBroadcastTemplate),
       &BroadcastTemplateModel::from_reply);
 }
@@ -180,7 +180,7 @@ Task<BroadcastTemplateModel> GrpcApiClient::update_broadcast_template(std::strin
   fill_template_request(request, std::move(input));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.UpdateBroadcastTemplate", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::UpdateBroadcastTemplate),
       &BroadcastTemplateModel::from_reply);
 }
@@ -191,7 +191,7 @@ Task<BroadcastBatchDeletedResult> GrpcApiClient::delete_broadcast_templates_batc
   add_ids(request, std::move(ids));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.DeleteBroadcastTemplatesBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::DeleteBroadcastTemplatesBatch),
       &deleted_result);
 }
@@ -209,7 +209,7 @@ Task<BroadcastModel> GrpcApiClient::create_broadcast(std::string token, CreateBr
   request.set_version(std::move(input.version));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.CreateBroadcast", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::CreateBroadcast),
       &BroadcastModel::from_reply);
 }
@@ -223,7 +223,7 @@ Task<BroadcastsListDto> GrpcApiClient::list_broadcasts(std::string token, std::i
   request.set_status(status.value_or(""));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.ListBroadcasts", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::ListBroadcasts),
       &BroadcastsListDto::from_proto);
 }
@@ -236,7 +236,7 @@ Task<BroadcastReportPageDto> GrpcApiClient::get_broadcast_report(std::string tok
   request.set_limit(limit);
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.GetBroadcastReport", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::GetBroadcastReport),
       &BroadcastReportPageDto::from_proto);
 }
@@ -252,7 +252,7 @@ Task<BroadcastRecipientsListDto> GrpcApiClient::list_broadcast_recipients(std::s
   request.set_search(search.value_or(""));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.ListBroadcastRecipients", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::ListBroadcastRecipients),
       &BroadcastRecipientsListDto::from_proto);
 }
@@ -262,7 +262,7 @@ Task<BroadcastModel> GrpcApiClient::cancel_broadcast(std::string token, std::str
   request.set_id(std::move(id));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.CancelBroadcast", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::CancelBroadcast),
       &BroadcastModel::from_reply);
 }
@@ -273,7 +273,7 @@ Task<BroadcastBatchCanceledResult> GrpcApiClient::cancel_broadcasts_batch(std::s
   add_ids(request, std::move(ids));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.CancelBroadcastsBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::CancelBroadcastsBatch),
       &canceled_result);
 }
@@ -284,7 +284,7 @@ Task<BroadcastBatchDeletedResult> GrpcApiClient::delete_broadcasts_batch(std::st
   add_ids(request, std::move(ids));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.DeleteBroadcastsBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::DeleteBroadcastsBatch),
       &deleted_result);
 }
@@ -296,7 +296,7 @@ Task<BroadcastBatchDeletedResult> GrpcApiClient::purge_broadcast_recipients_batc
   for (auto& id : user_ids) request.add_user_ids(std::move(id));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.PurgeBroadcastRecipientsBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::PurgeBroadcastRecipientsBatch),
       &deleted_result);
 }
@@ -309,7 +309,7 @@ Task<BroadcastBatchDeletedResult> GrpcApiClient::purge_issue_inbox_batch(std::st
   for (auto& id : user_ids) request.add_user_ids(std::move(id));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.PurgeIssueInboxBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::PurgeIssueInboxBatch),
       &deleted_result);
 }
@@ -329,7 +329,7 @@ Task<NotificationsListDto> GrpcApiClient::admin_list_notifications(std::string t
   request.set_language(std::move(language));
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.AdminListNotifications", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::AdminListNotifications),
       &NotificationsListDto::from_proto);
 }
@@ -344,7 +344,7 @@ Task<BroadcastBatchDeletedResult> GrpcApiClient::admin_purge_recipients_batch(
   }
   return map_reply(
       call_rpc<NotificationsAsync>("NotificationsService.AdminPurgeRecipientsBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs_->notifications->async(),
+                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
                                    &NotificationsAsync::AdminPurgeRecipientsBatch),
       &deleted_result);
 }

@@ -31,7 +31,7 @@ Task<OmbrelConvertResultModel> GrpcApiClient::convert(std::string token, std::ve
   request.set_data(std::string(data.begin(), data.end()));
   request.set_filename(std::move(filename));
   return map_reply(call_rpc<OmbrelAsync>("OmbrelService.Convert", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
                                          &OmbrelAsync::Convert),
                    &OmbrelConvertResultModel::from_proto);
 }
@@ -45,21 +45,21 @@ Task<OmbrelConversionsListDto> GrpcApiClient::list_conversions(std::string token
   request.set_sort_order(std::move(query.sort_order));
   request.set_user_id(std::move(query.user_id));
   return map_reply(call_rpc<OmbrelAsync>("OmbrelService.ListConversions", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
                                          &OmbrelAsync::ListConversions),
                    &OmbrelConversionsListDto::from_proto);
 }
 
 Task<OmbrelFileDataModel> GrpcApiClient::download_source(std::string token, std::string id) {
   return map_reply(call_rpc<OmbrelAsync>("OmbrelService.DownloadSource", file_request(std::move(id)),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
                                          &OmbrelAsync::DownloadSource),
                    &OmbrelFileDataModel::from_proto);
 }
 
 Task<OmbrelFileDataModel> GrpcApiClient::download_result(std::string token, std::string id) {
   return map_reply(call_rpc<OmbrelAsync>("OmbrelService.DownloadResult", file_request(std::move(id)),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
                                          &OmbrelAsync::DownloadResult),
                    &OmbrelFileDataModel::from_proto);
 }
@@ -68,7 +68,7 @@ Task<std::string> GrpcApiClient::delete_conversion(std::string token, std::strin
   quenlo::DeleteOmbrelConversionRequest request;
   request.set_id(std::move(id));
   return map_reply(call_rpc<OmbrelAsync>("OmbrelService.DeleteConversion", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
                                          &OmbrelAsync::DeleteConversion),
                    &message_of);
 }
@@ -79,7 +79,7 @@ Task<OmbrelConversionModel> GrpcApiClient::update_conversion_name(std::string to
   request.set_id(std::move(id));
   request.set_name(std::move(name));
   return map_reply(call_rpc<OmbrelAsync>("OmbrelService.UpdateName", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs_->ombrel->async(),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
                                          &OmbrelAsync::UpdateName),
                    &conversion_of);
 }

@@ -21,7 +21,7 @@ Task<void> GrpcApiClient::block_user(std::string token, std::string id) {
   quenlo::BlockUserRequest request;
   request.set_id(std::move(id));
   return discard_reply(call_rpc<RootAsync>("RootService.BlockUser", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                            &RootAsync::BlockUser));
 }
 
@@ -29,7 +29,7 @@ Task<void> GrpcApiClient::unblock_user(std::string token, std::string id) {
   quenlo::UnblockUserRequest request;
   request.set_id(std::move(id));
   return discard_reply(call_rpc<RootAsync>("RootService.UnblockUser", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                            &RootAsync::UnblockUser));
 }
 
@@ -42,7 +42,7 @@ Task<UsersListPaginatedDto> GrpcApiClient::list_users(std::string token, std::in
   request.set_sort_order("");
   request.set_search(search.value_or(""));
   return map_reply(call_rpc<RootAsync>("RootService.ListUsers", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                        &RootAsync::ListUsers),
                    &UsersListPaginatedDto::from_proto);
 }
@@ -52,7 +52,7 @@ Task<UserModel> GrpcApiClient::get_user(std::string token, std::string id) {
   request.set_id(std::move(id));
   return map_reply(
       call_rpc<RootAsync>("RootService.GetUser", std::move(request), CallOptionsSpec::auth(std::move(token)),
-                          stubs_->root->async(), &RootAsync::GetUser),
+                          stubs().root->async(), &RootAsync::GetUser),
       &UserModel::from_proto);
 }
 
@@ -64,7 +64,7 @@ Task<std::string> GrpcApiClient::create_user(std::string token, std::string emai
   request.set_acl(acl);
   request.set_language(normalize_app_error_locale(language));
   return map_reply(call_rpc<RootAsync>("RootService.CreateUser", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                        &RootAsync::CreateUser),
                    [](quenlo::UserIdResponse r) { return std::string(r.id()); });
 }
@@ -77,7 +77,7 @@ Task<std::string> GrpcApiClient::update_user(std::string token, std::string id, 
   request.set_name(std::move(name));
   request.set_acl(acl);
   return map_reply(call_rpc<RootAsync>("RootService.UpdateUser", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                        &RootAsync::UpdateUser),
                    [](quenlo::UserIdResponse r) { return std::string(r.id()); });
 }
@@ -87,7 +87,7 @@ Task<void> GrpcApiClient::change_password_admin(std::string token, std::string i
   request.set_id(std::move(id));
   request.set_new_password(std::move(new_password));
   return discard_reply(call_rpc<RootAsync>("RootService.ChangePasswordAdmin", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                            &RootAsync::ChangePasswordAdmin));
 }
 
@@ -98,7 +98,7 @@ Task<AvatarModel> GrpcApiClient::upload_user_avatar(std::string token, std::stri
   request.set_filename(std::move(filename));
   request.set_data(std::string(data.begin(), data.end()));
   return map_reply(call_rpc<RootAsync>("RootService.UploadUserAvatar", std::move(request),
-                                       CallOptionsSpec::auth_file(std::move(token)), stubs_->root->async(),
+                                       CallOptionsSpec::auth_file(std::move(token)), stubs().root->async(),
                                        &RootAsync::UploadUserAvatar),
                    &AvatarModel::from_proto);
 }
@@ -107,7 +107,7 @@ Task<void> GrpcApiClient::delete_user_avatar(std::string token, std::string id) 
   quenlo::DeleteUserAvatarRequest request;
   request.set_id(std::move(id));
   return discard_reply(call_rpc<RootAsync>("RootService.DeleteUserAvatar", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                            &RootAsync::DeleteUserAvatar));
 }
 
@@ -116,7 +116,7 @@ Task<void> GrpcApiClient::delete_user(std::string token, std::string id, std::st
   request.set_id(std::move(id));
   request.set_reason(std::move(reason));
   return discard_reply(call_rpc<RootAsync>("RootService.DeleteUser", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                            &RootAsync::DeleteUser));
 }
 
@@ -124,7 +124,7 @@ Task<void> GrpcApiClient::block_users_array(std::string token, std::vector<std::
   quenlo::UUIDArrayRequest request;
   add_ids(request, std::move(ids));
   return discard_reply(call_rpc<RootAsync>("RootService.BlockUsersArray", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                            &RootAsync::BlockUsersArray));
 }
 
@@ -132,7 +132,7 @@ Task<void> GrpcApiClient::unblock_users_array(std::string token, std::vector<std
   quenlo::UUIDArrayRequest request;
   add_ids(request, std::move(ids));
   return discard_reply(call_rpc<RootAsync>("RootService.UnblockUsersArray", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                            &RootAsync::UnblockUsersArray));
 }
 
@@ -142,7 +142,7 @@ Task<std::vector<std::string>> GrpcApiClient::list_user_ids(std::string token,
   request.set_search(search.value_or(""));
   return map_reply(
       call_rpc<RootAsync>("RootService.ListUserIds", std::move(request),
-                          CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                          CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                           &RootAsync::ListUserIds),
       [](quenlo::UUIDArrayResponse r) { return std::vector<std::string>(r.ids().begin(), r.ids().end()); });
 }
@@ -152,7 +152,7 @@ Task<void> GrpcApiClient::erase_user(std::string token, std::string id, std::str
   request.set_id(std::move(id));
   request.set_reason(std::move(reason));
   return discard_reply(call_rpc<RootAsync>("RootService.EraseUser", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                            &RootAsync::EraseUser));
 }
 
@@ -162,7 +162,7 @@ Task<void> GrpcApiClient::erase_users_array(std::string token, std::vector<std::
   add_ids(request, std::move(ids));
   request.set_reason(std::move(reason));
   return discard_reply(call_rpc<RootAsync>("RootService.EraseUsersArray", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                            &RootAsync::EraseUsersArray));
 }
 
@@ -177,7 +177,7 @@ Task<DeletionJournalPage> GrpcApiClient::search_deletion_journal(std::string tok
   request.set_page(page);
   request.set_limit(limit);
   return map_reply(call_rpc<RootAsync>("RootService.SearchDeletionJournal", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                        &RootAsync::SearchDeletionJournal),
                    &deletion_journal_from_proto);
 }
@@ -188,7 +188,7 @@ Task<DeletedUsersPage> GrpcApiClient::list_deleted_users(std::string token, std:
   request.set_page(page);
   request.set_limit(limit);
   return map_reply(call_rpc<RootAsync>("RootService.ListDeletedUsers", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                        &RootAsync::ListDeletedUsers),
                    &deleted_users_from_proto);
 }
@@ -197,7 +197,7 @@ Task<std::vector<UserAuditMatch>> GrpcApiClient::search_user_audit(std::string t
   quenlo::SearchUserAuditRequest request;
   request.set_email(std::move(email));
   return map_reply(call_rpc<RootAsync>("RootService.SearchUserAudit", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                        &RootAsync::SearchUserAudit),
                    &user_audit_from_proto);
 }
@@ -207,7 +207,7 @@ Task<std::vector<UserConsentAuditItem>> GrpcApiClient::get_user_consents_root(st
   quenlo::GetUserConsentsRootRequest request;
   request.set_id(std::move(id));
   return map_reply(call_rpc<RootAsync>("RootService.GetUserConsentsRoot", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                        &RootAsync::GetUserConsentsRoot),
                    &consents_from_proto);
 }
@@ -220,7 +220,7 @@ Task<UserBillingAudit> GrpcApiClient::get_user_billing_root(std::string token, s
   request.set_page(page.value_or(1));
   request.set_limit(limit.value_or(50));
   return map_reply(call_rpc<RootAsync>("RootService.GetUserBillingRoot", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs_->root->async(),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
                                        &RootAsync::GetUserBillingRoot),
                    &billing_audit_from_proto);
 }

@@ -10,7 +10,7 @@ using UserAsync = quenlo::UserService::StubInterface::async_interface;
 
 Task<UserModel> GrpcApiClient::get_current_user(std::string token) {
   return map_reply(call_rpc<UserAsync>("UserService.GetCurrentUser", quenlo::GetCurrentUserRequest{},
-                                       CallOptionsSpec::auth(std::move(token)), stubs_->user->async(),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
                                        &UserAsync::GetCurrentUser),
                    &UserModel::from_proto);
 }
@@ -19,7 +19,7 @@ Task<void> GrpcApiClient::update_name(std::string token, std::string name) {
   quenlo::UpdateNameRequest request;
   request.set_name(std::move(name));
   return discard_reply(call_rpc<UserAsync>("UserService.UpdateName", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->user->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
                                            &UserAsync::UpdateName));
 }
 
@@ -27,7 +27,7 @@ Task<SelfDeletionChallenge> GrpcApiClient::request_self_deletion(std::string tok
   quenlo::RequestSelfDeletionRequest request;
   request.set_language(std::move(language));
   return map_reply(call_rpc<UserAsync>("UserService.RequestSelfDeletion", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs_->user->async(),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
                                        &UserAsync::RequestSelfDeletion),
                    [](quenlo::SelfDeletionRequestResponse r) { return self_deletion_from_proto(r); });
 }
@@ -38,14 +38,14 @@ Task<void> GrpcApiClient::confirm_self_deletion(std::string token, std::string c
   request.set_code(std::move(code));
   if (password && !password->empty()) request.set_password(std::move(*password));
   return discard_reply(call_rpc<UserAsync>("UserService.ConfirmSelfDeletion", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->user->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
                                            &UserAsync::ConfirmSelfDeletion));
 }
 
 Task<void> GrpcApiClient::cancel_self_deletion(std::string token) {
   return discard_reply(call_rpc<UserAsync>(
       "UserService.CancelSelfDeletion", quenlo::CancelSelfDeletionRequest{},
-      CallOptionsSpec::auth(std::move(token)), stubs_->user->async(), &UserAsync::CancelSelfDeletion));
+      CallOptionsSpec::auth(std::move(token)), stubs().user->async(), &UserAsync::CancelSelfDeletion));
 }
 
 Task<void> GrpcApiClient::change_password(std::string token, std::string old_password,
@@ -55,7 +55,7 @@ Task<void> GrpcApiClient::change_password(std::string token, std::string old_pas
   request.set_new_password(std::move(new_password));
   request.set_confirm_password(std::move(confirm_password));
   return discard_reply(call_rpc<UserAsync>("UserService.ChangePassword", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->user->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
                                            &UserAsync::ChangePassword));
 }
 
@@ -65,14 +65,14 @@ Task<AvatarModel> GrpcApiClient::upload_avatar(std::string token, std::vector<st
   request.set_filename(std::move(filename));
   request.set_data(std::string(data.begin(), data.end()));
   return map_reply(call_rpc<UserAsync>("UserService.UploadAvatar", std::move(request),
-                                       CallOptionsSpec::auth_file(std::move(token)), stubs_->user->async(),
+                                       CallOptionsSpec::auth_file(std::move(token)), stubs().user->async(),
                                        &UserAsync::UploadAvatar),
                    &AvatarModel::from_proto);
 }
 
 Task<void> GrpcApiClient::delete_avatar(std::string token) {
   return discard_reply(call_rpc<UserAsync>("UserService.DeleteAvatar", quenlo::DeleteAvatarRequest{},
-                                           CallOptionsSpec::auth(std::move(token)), stubs_->user->async(),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
                                            &UserAsync::DeleteAvatar));
 }
 
@@ -80,7 +80,7 @@ Task<AvatarContentDto> GrpcApiClient::download_avatar(std::string token, std::op
   quenlo::DownloadAvatarRequest request;
   request.set_user_id(user_id.value_or(""));
   return map_reply(call_rpc<UserAsync>("UserService.DownloadAvatar", std::move(request),
-                                       CallOptionsSpec::auth_file(std::move(token)), stubs_->user->async(),
+                                       CallOptionsSpec::auth_file(std::move(token)), stubs().user->async(),
                                        &UserAsync::DownloadAvatar),
                    &AvatarContentDto::from_proto);
 }

@@ -41,7 +41,7 @@ Task<TokenPairModel> GrpcApiClient::connect(std::string token, std::string works
   request.set_workspace_id(std::move(workspace_id));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.Connect", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::Connect),
+                                            stubs().workspace->async(), &WorkspaceAsync::Connect),
                    &TokenPairModel::from_proto);
 }
 
@@ -52,7 +52,7 @@ Task<TokenPairModel> GrpcApiClient::create_and_connect(std::string token, std::s
   request.set_description(std::move(description));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.CreateAndConnect", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::CreateAndConnect),
+                                            stubs().workspace->async(), &WorkspaceAsync::CreateAndConnect),
                    &TokenPairModel::from_proto);
 }
 
@@ -61,14 +61,14 @@ Task<TokenPairModel> GrpcApiClient::connect_by_invite(std::string token, std::st
   request.set_invite_token(std::move(invite_token));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.ConnectByInvite", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::ConnectByInvite),
+                                            stubs().workspace->async(), &WorkspaceAsync::ConnectByInvite),
                    &TokenPairModel::from_proto);
 }
 
 Task<std::string> GrpcApiClient::disconnect(std::string token) {
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.Disconnect", quenlo::DisconnectRequest{},
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::Disconnect),
+                                            stubs().workspace->async(), &WorkspaceAsync::Disconnect),
                    &message_of);
 }
 
@@ -80,7 +80,7 @@ Task<std::string> GrpcApiClient::add_member_by_email(std::string token, std::str
   request.set_acl(acl);
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.AddMemberByEmail", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::AddMemberByEmail),
+                                            stubs().workspace->async(), &WorkspaceAsync::AddMemberByEmail),
                    &message_of);
 }
 
@@ -96,7 +96,7 @@ Task<ListMembersResponseDto> GrpcApiClient::list_members(std::string token, std:
   request.set_search(search.value_or(""));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.ListMembers", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::ListMembers),
+                                            stubs().workspace->async(), &WorkspaceAsync::ListMembers),
                    [](quenlo::ListMembersResponse r) { return ListMembersResponseDto::from_proto(r); });
 }
 
@@ -108,7 +108,7 @@ Task<std::string> GrpcApiClient::update_member_acl(std::string token, std::strin
   request.set_new_acl(new_acl);
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.UpdateMemberACL", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::UpdateMemberACL),
+                                            stubs().workspace->async(), &WorkspaceAsync::UpdateMemberACL),
                    &message_of);
 }
 
@@ -121,7 +121,7 @@ Task<std::string> GrpcApiClient::transfer_ownership(std::string token, std::stri
   request.set_refund_statement_accepted(refund_statement_accepted);
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.TransferOwnership", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::TransferOwnership),
+                                            stubs().workspace->async(), &WorkspaceAsync::TransferOwnership),
                    &message_of);
 }
 
@@ -132,7 +132,7 @@ Task<std::string> GrpcApiClient::remove_member(std::string token, std::string wo
   request.set_member_id(std::move(member_id));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.RemoveMember", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::RemoveMember),
+                                            stubs().workspace->async(), &WorkspaceAsync::RemoveMember),
                    &message_of);
 }
 
@@ -144,7 +144,7 @@ Task<std::string> GrpcApiClient::update_workspace(std::string token, std::string
   request.set_description(std::move(description));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.Update", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::Update),
+                                            stubs().workspace->async(), &WorkspaceAsync::Update),
                    &message_of);
 }
 
@@ -155,7 +155,7 @@ Task<std::string> GrpcApiClient::activate_workspace(std::string token, std::stri
   request.set_reason(std::move(reason));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.Activate", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::Activate),
+                                            stubs().workspace->async(), &WorkspaceAsync::Activate),
                    &message_of);
 }
 
@@ -166,7 +166,7 @@ Task<std::string> GrpcApiClient::de_activate_workspace(std::string token, std::s
   request.set_reason(std::move(reason));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.DeActivate", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::DeActivate),
+                                            stubs().workspace->async(), &WorkspaceAsync::DeActivate),
                    &message_of);
 }
 
@@ -177,7 +177,7 @@ Task<std::string> GrpcApiClient::set_delete_workspace(std::string token, std::st
   request.set_refund_statement_accepted(refund_statement_accepted);
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.SetDelete", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::SetDelete),
+                                            stubs().workspace->async(), &WorkspaceAsync::SetDelete),
                    &message_of);
 }
 
@@ -188,7 +188,7 @@ Task<std::string> GrpcApiClient::un_delete_workspace(std::string token, std::str
   request.set_reason(std::move(reason));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.UnDelete", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::UnDelete),
+                                            stubs().workspace->async(), &WorkspaceAsync::UnDelete),
                    &message_of);
 }
 
@@ -197,7 +197,7 @@ Task<std::string> GrpcApiClient::delete_workspace(std::string token, std::string
   request.set_workspace_id(std::move(workspace_id));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.Delete", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::Delete),
+                                            stubs().workspace->async(), &WorkspaceAsync::Delete),
                    &message_of);
 }
 
@@ -205,7 +205,7 @@ Task<ListWorkspacesDetailResponseDto> GrpcApiClient::list_workspaces_paginated(
     std::string token, std::int64_t limit, std::int64_t page, std::optional<std::string> search) {
   return map_reply(
       call_rpc<WorkspaceAsync>("WorkspaceService.ListPaginated", list_request(limit, page, std::move(search)),
-                               CallOptionsSpec::auth(std::move(token)), stubs_->workspace->async(),
+                               CallOptionsSpec::auth(std::move(token)), stubs().workspace->async(),
                                &WorkspaceAsync::ListPaginated),
       &workspaces_of);
 }
@@ -213,7 +213,7 @@ Task<ListWorkspacesDetailResponseDto> GrpcApiClient::list_workspaces_paginated(
 Task<std::vector<std::string>> GrpcApiClient::list_all_workspace_ids(std::string token) {
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.ListAllIDs", quenlo::ListAllIDsRequest{},
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::ListAllIDs),
+                                            stubs().workspace->async(), &WorkspaceAsync::ListAllIDs),
                    &ids_of);
 }
 
@@ -222,7 +222,7 @@ Task<ListWorkspacesDetailResponseDto> GrpcApiClient::list_workspaces_paginated_r
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.ListPaginatedRoot",
                                             list_request(limit, page, std::move(search)),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::ListPaginatedRoot),
+                                            stubs().workspace->async(), &WorkspaceAsync::ListPaginatedRoot),
                    &workspaces_of);
 }
 
@@ -241,7 +241,7 @@ Task<std::string> GrpcApiClient::create_invite(std::string token, std::string wo
   }
   auto call = map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.CreateInvite", std::move(request),
                                                  CallOptionsSpec::auth(std::move(token)),
-                                                 stubs_->workspace->async(), &WorkspaceAsync::CreateInvite),
+                                                 stubs().workspace->async(), &WorkspaceAsync::CreateInvite),
                         &message_of);
   co_return co_await std::move(call);
 }
@@ -258,7 +258,7 @@ Task<ListInvitesResponseDto> GrpcApiClient::list_invites(std::string token, std:
   request.set_search(search.value_or(""));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.ListInvites", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::ListInvites),
+                                            stubs().workspace->async(), &WorkspaceAsync::ListInvites),
                    [](quenlo::ListInvitesResponse r) { return ListInvitesResponseDto::from_proto(r); });
 }
 
@@ -271,7 +271,7 @@ Task<ListActivityJournalResponseDto> GrpcApiClient::list_activity_journal(std::s
   request.set_limit(static_cast<std::int32_t>(limit));
   return map_reply(
       call_rpc<WorkspaceAsync>("WorkspaceService.ListActivityJournal", std::move(request),
-                               CallOptionsSpec::auth(std::move(token)), stubs_->workspace->async(),
+                               CallOptionsSpec::auth(std::move(token)), stubs().workspace->async(),
                                &WorkspaceAsync::ListActivityJournal),
       [](quenlo::ListActivityJournalResponse r) { return ListActivityJournalResponseDto::from_proto(r); });
 }
@@ -283,7 +283,7 @@ Task<std::string> GrpcApiClient::deactivate_invite(std::string token, std::strin
   request.set_invite_id(std::move(invite_id));
   return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.DeactivateInvite", std::move(request),
                                             CallOptionsSpec::auth(std::move(token)),
-                                            stubs_->workspace->async(), &WorkspaceAsync::DeactivateInvite),
+                                            stubs().workspace->async(), &WorkspaceAsync::DeactivateInvite),
                    &message_of);
 }
 

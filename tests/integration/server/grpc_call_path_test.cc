@@ -6,6 +6,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/data/api/api_stubs.h"
 #include "app/data/api/grpc_call.h"
+#include "app/data/api/grpc_channel.h"
 #include "app/data/errors/api_exception.h"
 #include "tests/integration/server/log_text.h"
 #include "tests/support/main_loop.h"
@@ -48,6 +49,36 @@ TEST_F(CallPath, HealthCallIsSentAndLogged) {
             "REQ <time>\ngRPC CheckService.Health CheckService.Health\n{}\n\n"
             "RES <time>\ngRPC CheckService.Health CheckService.Health\n"
             "{\n  \"status\": \"ok\",\n  \"version\": \"2.4.0\"\n}\n\n");
+}
+
+// At start-up the channel is made on a worker and taken at the first call;
+// a client that never calls never takes it.
+TEST_F(CallPath, AClientOverAPreparedChannelTakesItAtItsFirstCall) {
+  quenlo::HealthResponse reply;
+  reply.set_version("2.4.0");
+  server.reply("/quenlo.CheckService/Health", reply);
+  app::PreparedApiChannel prepared(api.config());
+  test::TempDir dir("quenlo-prepared");
+  app::SupportLogWriter writer(dir / "logs");
+  app::NetworkDebugLogStore log(writer);
+  int taken = 0;
+  auto source = [&] {
+    ++taken;
+    return prepared.take();
+  };
+  {
+    app::GrpcApiClient idle(api.config(), source, log);
+    EXPECT_EQ(taken, 0);
+  }
+  app::GrpcApiClient client(api.config(), source, log);
+  EXPECT_EQ(test::run_task(client.health()).version, "2.4.0");
+  EXPECT_EQ(test::run_task(client.health()).version, "2.4.0");
+  EXPECT_EQ(taken, 1);
+  // Taken once: whoever asks again gets a channel of its own.
+  const auto first = client.channel();
+  const auto second = prepared.take();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
 }
 
 TEST_F(CallPath, TokenCallCarriesTheBearer) {

@@ -4,7 +4,8 @@
 // refused on its field first), a plan gets a new change, the plan card
 // makes another plan the default, and a plan unfolds its changes as rows
 // under its own (one deleted from its row) beside the default and beta
-// marks. Pictures go to the test's build directory.
+// marks, which the counter leaves out. Pictures go to the test's build
+// directory.
 #include <gtest/gtest.h>
 #include <gtkmm/checkbutton.h>
 
@@ -284,6 +285,35 @@ TEST_F(TariffsInApp, APlanUnfoldsItsChangesBesideTheRoleMarks) {
   test::click_table_cell(table, 1, expand);
   ASSERT_TRUE(test::run_until([&] { return keys(table) == std::vector<std::string>{"p1", "p2", "p3"}; }));
   EXPECT_EQ(https.requests().size(), reads);
+}
+
+// The counter's total is the server's count of plans: changes unfolded
+// under a plan are rows of the table, but not plans.
+TEST_F(TariffsInApp, TheCounterCountsPlansWithChangesUnfolded) {
+  list({plan("p1", "Basic", "490.00"), plan("p2", "Pro", "990.00"), plan("p3", "Team", "1990.00")});
+  policy("p1");
+  auto* screen = sign_in_and_open<app::AdminTariffListScreen>("/app/admin/tariffs");
+  ASSERT_NE(screen, nullptr);
+  app::TariffsTableBox& box = screen->page().table_box();
+  app::GenericTable& table = box.table();
+  ASSERT_TRUE(test::run_until([&] { return box.counter().get_text() == "3 / 3"; }));
+
+  const json changes = {{"items",
+                         {{{"id", "r1"}, {"price", "990.00"}, {"effective_at", "2026-01-01T00:00:00Z"}},
+                          {{"id", "r2"}, {"price", "1290.00"}, {"effective_at", "2099-01-01T00:00:00Z"}}}}};
+  https.reply_json("GET", "/api/v1/billing/plans/p2/revisions", 200, changes);
+  const std::size_t expand = column(table, "expand");
+  ASSERT_TRUE(test::run_until([&] {
+    return table.get_mapped() && !table.model().fetching() &&
+           test::cell_area(table, 1, expand).get_width() > 0;
+  }));
+  painted_twice();
+  test::click_table_cell(table, 1, expand);
+  ASSERT_TRUE(test::run_until([&] {
+    return table.model().grid().row_count() == 5u && !screen->page().controller().revisions_loading("p2");
+  }));
+  painted_twice();
+  EXPECT_EQ(std::string(box.counter().get_text()), "3 / 3");
 }
 
 }  // namespace

@@ -336,6 +336,8 @@ ServerPagedTableSetup TariffsTableBox::setup(TariffListController& c, Glib::RefP
     tariff_rows_in_place(c, grid, row_sync);
     if (row_sync) c.spawn(c.reload_expanded());
   };
+  // The total is the server's count of plans: changes are not counted.
+  s.hooks.counted = [](const TableRow& row) { return !is_revision_row(row); };
   // A change is never selected: its tick is taken back.
   s.on_row_checked = [&c, checked = std::move(s.on_row_checked)](const TableRowCheckEvent& event) {
     if (event.kind == TableRowCheckEvent::Kind::row && event.row && is_revision_row(*event.row)) {

@@ -6,12 +6,18 @@
 
 namespace app {
 
-std::string server_paged_counter_text(std::size_t rows_held, const TableGrid* grid, std::int64_t total) {
+std::string server_paged_counter_text(const TableGrid* grid, std::int64_t total,
+                                      const std::function<bool(const TableRow&)>& counted) {
   std::size_t visible = 0;
-  if (grid && rows_held > 0) {
+  if (grid && grid->row_count() > 0) {
     const VerticalScroll* scroll = grid->vertical_scroll();
-    visible = table_rows_in_view(rows_held, scroll ? scroll->position() : std::nullopt,
+    visible = table_rows_in_view(grid->row_count(), scroll ? scroll->position() : std::nullopt,
                                  ServerPagedTableFrame::kRowHeight);
+    if (counted) {
+      std::size_t accepted = 0;
+      for (std::size_t i = 0; i < visible; ++i) accepted += counted(grid->row(i)) ? 1 : 0;
+      visible = accepted;
+    }
   }
   return std::to_string(visible) + " / " + std::to_string(total);
 }
@@ -136,7 +142,7 @@ void ServerPagedTableFrame::sync_rows() {
 
 void ServerPagedTableFrame::update_counter() {
   const std::int64_t total = hooks_.total ? hooks_.total() : 0;
-  set_counter(server_paged_counter_text(grid_ ? grid_->row_count() : 0, grid_, total));
+  set_counter(server_paged_counter_text(grid_, total, hooks_.counted));
 }
 
 void ServerPagedTableFrame::set_counter(std::string text) {

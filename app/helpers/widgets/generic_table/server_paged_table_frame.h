@@ -65,6 +65,9 @@ struct ServerPagedTableHooks {
   // (rows unfolded under a row): every update step that is not a grid reset
   // ends here instead of the row sync, told whether one was requested.
   std::function<void(TableGrid&, bool row_sync)> update_in_place;
+  // Which grid rows the counter counts, so that rows of its own do not
+  // count against the server's total. None: every row.
+  std::function<bool(const TableRow&)> counted;
 };
 
 class ServerPagedTableFrame {
@@ -122,7 +125,9 @@ class ServerPagedTableFrame {
   TableLifeToken life_;
 };
 
-// "visible / total" with the rows in view counted as the frame does.
-std::string server_paged_counter_text(std::size_t rows_held, const TableGrid* grid, std::int64_t total);
+// "visible / total": the rows up to the bottom of the view, as the frame
+// counts them; with `counted`, only those it accepts.
+std::string server_paged_counter_text(const TableGrid* grid, std::int64_t total,
+                                      const std::function<bool(const TableRow&)>& counted = {});
 
 }  // namespace app
