@@ -70,17 +70,18 @@ bool MyApplication::local_command_line_vfunc(char**& arguments, int& exit_status
 
 void MyApplication::on_startup() {
   Gtk::Application::on_startup();
-  // The application library links on a worker from here on, while the
-  // toolkit comes up and the window is built; the engine's own load of it,
-  // after the window is realised, then finds it loaded.
-  if (!library_preload_)
-    library_preload_ =
-        std::make_unique<embedding::LibraryPreload>(project().app_library_path(), link_svg_loader);
   add_action_with_parameter("open-notification", Glib::VARIANT_TYPE_STRING,
                             sigc::mem_fun(*this, &MyApplication::open_notification_activated));
   DesktopPaths paths = DesktopPaths::for_process();
   paths.icon_base_dir = bundle_path();
   desktop_integration_ = std::make_unique<DesktopIntegration>(paths);
+  // The application library links on a worker from here on, while the
+  // window is built; the engine's own load of it, after the window is
+  // realised, then finds it loaded. Last: a thread started while the
+  // dynamic loader is busy waits for it.
+  if (!library_preload_)
+    library_preload_ =
+        std::make_unique<embedding::LibraryPreload>(project().app_library_path(), link_svg_loader);
 }
 
 std::filesystem::path MyApplication::bundle_path() const {
