@@ -10,9 +10,10 @@
 // What a step costs is mostly GTK's own frame (the page's widgets drawn
 // again, the main loop's turns, the X requests), nearly the same whether
 // the whole page or one pixel is invalidated; invalidating only the
-// squares' places costs more than one plain pass. So the page takes five
-// steps a second: the squares keep their speed and move up to about 6 px a
-// step on a page 720 px high.
+// squares' places costs more than one plain pass. So the page takes three
+// steps a second, which keeps a window showing it under half a percent of a
+// core: the squares keep their slow speed and move up to about 10 px a step
+// on a page 720 px high.
 #pragma once
 
 #include <cairomm/surface.h>
@@ -32,7 +33,7 @@ class FloatingBubbles : public Gtk::DrawingArea {
   static constexpr int kCount = 100;
   static constexpr double kSizeFactor = 0.01;
   static constexpr int kOpacity = 60;  // of 255
-  static constexpr std::chrono::milliseconds kStep{200};
+  static constexpr std::chrono::milliseconds kStep{333};
 
   explicit FloatingBubbles(Glib::RefPtr<Gdk::Pixbuf> background);
   ~FloatingBubbles() override;
