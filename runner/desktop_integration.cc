@@ -253,11 +253,11 @@ DesktopIntegration::DesktopIntegration(const DesktopPaths& paths) {
   const std::optional<fs::path> icon = find_app_icon_file(paths.icon_base_dir);
   PixbufPtr image = icon ? load_pixbuf(*icon) : nullptr;
   extend_icon_theme(paths, image.get());
-  icon_ = image.release();
+  icon_.reset(image.release());
   // The worker only reads the decoded image (scaling makes new ones) and
   // touches no GTK state; starting the tools is safe from any thread.
   files_ = std::thread([this, paths, icon] {
-    install_icons(paths.home, icon, icon_, report_);
+    install_icons(paths.home, icon, icon_.get(), report_);
     install_desktop_entry(paths, report_);
     refresh_databases(paths, report_);
   });
@@ -265,7 +265,6 @@ DesktopIntegration::DesktopIntegration(const DesktopPaths& paths) {
 
 DesktopIntegration::~DesktopIntegration() {
   if (files_.joinable()) files_.join();
-  if (icon_) g_object_unref(icon_);
 }
 
 const DesktopIntegrationReport& DesktopIntegration::report() {

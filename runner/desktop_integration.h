@@ -7,6 +7,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -73,7 +74,8 @@ class DesktopIntegration {
 
  private:
   DesktopIntegrationReport report_;  // the worker's until it is joined
-  GdkPixbuf* icon_ = nullptr;        // a reference of our own, shared with the worker read-only
+  // Shared with the worker, which only reads it.
+  std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> icon_{nullptr, &g_object_unref};
   std::thread files_;
 };
 
