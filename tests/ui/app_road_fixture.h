@@ -23,6 +23,7 @@
 #include "quenlo/auth.pb.h"
 #include "quenlo/info.pb.h"
 #include "quenlo/legal.pb.h"
+#include "quenlo/notifications.pb.h"
 #include "quenlo/user.pb.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/main_loop.h"
@@ -131,6 +132,17 @@ class AppRoadTest : public ::testing::Test {
     app::Application::shut_down();
     window.remove();
     unsetenv("QUENLO_API_REST_ENDPOINT");
+  }
+
+  // The signed-in user's inbox: these notifications on one page, all unread.
+  void reply_inbox(quenlo::NotificationsListResponse inbox) {
+    inbox.set_total(inbox.notifications_size());
+    inbox.set_page(1);
+    inbox.set_total_pages(1);
+    quenlo::UnreadCountResponse unread;
+    unread.set_count(inbox.notifications_size());
+    server.reply("/quenlo.NotificationsService/ListNotifications", inbox);
+    server.reply("/quenlo.NotificationsService/GetUnreadCount", unread);
   }
 
   // Starts the application and waits for the login screen.

@@ -157,13 +157,7 @@ class BroadcastsInTheApp : public test::AdminInAppTest {
     n->set_body("**New** reports");
     n->set_is_active(true);
     n->mutable_created_at()->set_seconds(1'760'000'000);
-    inbox.set_total(1);
-    inbox.set_page(1);
-    inbox.set_total_pages(1);
-    server.reply("/quenlo.NotificationsService/ListNotifications", inbox);
-    quenlo::UnreadCountResponse unread;
-    unread.set_count(1);
-    server.reply("/quenlo.NotificationsService/GetUnreadCount", unread);
+    reply_inbox(std::move(inbox));
     server.reply("/quenlo.NotificationsService/MarkNotificationRead", quenlo::MessageResponse());
   }
 

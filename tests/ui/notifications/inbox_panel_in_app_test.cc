@@ -29,13 +29,7 @@ class InboxPanelInApp : public test::AppRoadTest, public ::testing::WithParamInt
       n->set_is_active(true);
       n->mutable_created_at()->set_seconds(1'760'000'000 + i);
     }
-    inbox.set_total(6);
-    inbox.set_page(1);
-    inbox.set_total_pages(1);
-    server.reply("/quenlo.NotificationsService/ListNotifications", inbox);
-    quenlo::UnreadCountResponse unread;
-    unread.set_count(6);
-    server.reply("/quenlo.NotificationsService/GetUnreadCount", unread);
+    reply_inbox(std::move(inbox));
   }
 
   // The frame of the screen shown (a user lands on the workspace list).
