@@ -313,9 +313,10 @@ TEST_F(LocatorSession, TheCheckRunsEvery600SecondsAndOnlyTheServersNoEndsTheSess
   advance(600s);
   ASSERT_TRUE(wait_for_calls(kValid, 3));
   ASSERT_TRUE(test::run_until([&] { return !auth().is_logged_in(); }, 5s));
-  test::pump_for(100ms);
+  // The flag file is rewritten off the main loop before the page changes.
+  EXPECT_TRUE(test::run_until([&] { return navigator->current_route() == "/auth/login"; }, 5s))
+      << navigator->current_route().value_or("");
   EXPECT_EQ(dialogs, 0) << "silent";
-  EXPECT_EQ(navigator->current_route(), "/auth/login");
   EXPECT_FALSE(run_task(secrets->get(app::kAccessTokenSecret))) << "tokens cleared first";
   EXPECT_FALSE(check().running());
 }

@@ -127,8 +127,13 @@ TEST(BroadcastMarkdownBodyTest, RendersEveryConstruct) {
 
   // Let the text lay out and the tables and rules take the width, then keep
   // a picture of the result.
-  ASSERT_TRUE(test::run_until([&] { return static_cast<bool>(window.get_pixbuf()); }));
-  test::pump_for(500ms);
+  // The text views validate their lines in idle steps, so the window grows
+  // over several turns of the loop; a busy machine needs more of them.
+  ASSERT_TRUE(test::run_until([&] {
+    auto shown = window.get_pixbuf();
+    return shown && shown->get_height() > 600;
+  })) << "the whole text laid out";
+  test::pump_for(200ms);
   auto pixbuf = window.get_pixbuf();
   ASSERT_TRUE(pixbuf);
   EXPECT_GE(pixbuf->get_width(), 640);
