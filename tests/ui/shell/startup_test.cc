@@ -249,8 +249,9 @@ TEST_F(Startup, SignedInTheHomeScreenStaysAndChangesKeepTheRoute) {
   EXPECT_EQ(root().configurations(), built + 1);
   test::run_task(root().app_notifier().change_language(app::Language::from_code("ru")));
   customizer.notify();
+  EXPECT_TRUE(test::run_until([&] { return root().configurations() == built + 2; }))
+      << root().configurations();
   settle();
-  EXPECT_EQ(root().configurations(), built + 2);
   EXPECT_EQ(route(), "/");
   EXPECT_EQ(&screen(), home);
   EXPECT_TRUE(shows(screen(), "Добро пожаловать в Квенло"));
@@ -314,8 +315,10 @@ TEST_F(Startup, AnEndedSessionShowsTheAlertThenTheSignInRoute) {
   bool done = false;
   app::UiScope scope;
   scope.spawn(expire_and_flag(&done));
-  settle();
   auto& modal = root().overlay().modal_layer();
+  // The signed-in flag file is rewritten off the main loop before the alert.
+  ASSERT_TRUE(test::run_until([&] { return !modal.empty(); }));
+  settle();
   ASSERT_EQ(modal.size(), 1u);
   EXPECT_TRUE(shows(*modal.card(modal.top()), "Session expired"));
   // A click outside does not close it.
