@@ -26,26 +26,26 @@
 namespace app {
 namespace {
 
-ServiceLocator& services() {
+ServiceLocator& locator() {
   return ServiceLocator::instance();
 }
 
 // The about box's server version: the health call through "baseClient".
 Task<std::string> server_version() {
-  auto ask = services().get<CheckUseCases>().health();
+  auto ask = locator().get<CheckUseCases>().health();
   const HealthStatus health = co_await std::move(ask);
   co_return health.version;
 }
 
 Task<void> refresh_push_language() {
-  auto& hooks = services().get<StartupHooks>();
+  auto& hooks = locator().get<StartupHooks>();
   if (!hooks.refresh_push_language) co_return;
   auto refresh = hooks.refresh_push_language();
   co_await std::move(refresh);
 }
 
 FrameSlots registered_slots() {
-  auto& l = services();
+  auto& l = locator();
   return l.is_registered<FrameSlots>() ? l.get<FrameSlots>() : FrameSlots{};
 }
 
@@ -54,9 +54,9 @@ FrameSlots registered_slots() {
 MyApp::MyApp(std::shared_ptr<FrameAssets> assets, ThemeStyle* style)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       assets_(assets ? std::move(assets) : std::make_shared<FrameAssets>()),
-      app_notifier_(services().get<ThemeCustomizer>(), services().get<LocalStorage>()),
-      overlay_(services().get<SnackBarQueue>()) {
-  auto& l = services();
+      app_notifier_(locator().get<ThemeCustomizer>(), locator().get<LocalStorage>()),
+      overlay_(locator().get<SnackBarQueue>()) {
+  auto& l = locator();
   auto& customizer = l.get<ThemeCustomizer>();
   customizer.set_app_notifier(&app_notifier_);
   app_notifier_.set_text_direction_hook([] { Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR); });
@@ -92,7 +92,7 @@ MyApp::MyApp(std::shared_ptr<FrameAssets> assets, ThemeStyle* style)
 MyApp::~MyApp() {
   changed_.disconnect();
   hierarchy_.disconnect();
-  auto& l = services();
+  auto& l = locator();
   if (l.is_created<AuthService>()) AuthService::instance().set_session_expired_dialog({});
   if (l.is_created<LifecycleRelay>()) {
     auto& relay = l.get<LifecycleRelay>();
@@ -121,7 +121,7 @@ void MyApp::follow_window() {
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   if (window && !window->get_is_toplevel()) window = nullptr;
   if (window == lifecycle_window_) return;
-  auto& relay = services().get<LifecycleRelay>();
+  auto& relay = locator().get<LifecycleRelay>();
   if (lifecycle_ && relay.source() == lifecycle_.get()) relay.attach(nullptr);
   lifecycle_.reset();
   lifecycle_window_ = window;

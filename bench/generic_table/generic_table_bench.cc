@@ -3,7 +3,7 @@
 // frame times while scrolling from the top to the bottom, and the resident
 // memory the rows cost. Run by hand under a display:
 //
-//   xvfb-run -a -s "-screen 0 1400x900x24" build/bench/generic_table/generic_table_bench
+//   xvfb-run -a -s "-screen 0 1400x900x24" build-bench/bench/generic_table/generic_table_bench
 //     [--rows N] [--step PX] [--frozen] [--png FILE] [--no-sprites] [--gtk-cells]
 //
 // --step is the scroll distance per frame (default 2400 px, about 49 rows:
@@ -17,7 +17,7 @@
 // (one command line):
 //
 //   xvfb-run -a -s "-screen 0 1400x900x24" bash -c
-//     'openbox & sleep 1; build/bench/generic_table/generic_table_bench'
+//     'openbox & sleep 1; build-bench/bench/generic_table/generic_table_bench'
 //
 // On a bare Xvfb GDK finds no window manager and asks the server again on
 // every frame (_NET_SUPPORTING_WM_CHECK, one synchronous round trip), so

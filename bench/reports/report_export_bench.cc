@@ -7,7 +7,7 @@
 // The export's own work beyond the floor (fitting the widths) is timed
 // alone as well. Run by hand:
 //
-//   build/bench/reports/report_export_bench [--rows N] [--runs K]
+//   build-bench/bench/reports/report_export_bench [--rows N] [--runs K]
 #include <time.h>
 #include <unistd.h>
 #include <xlsxwriter.h>

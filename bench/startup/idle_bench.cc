@@ -6,7 +6,7 @@
 // not-found page. Prints the time of each start-up step first.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24"
-//       build/bench/startup/idle_bench [--seconds 60] [--not-found-seconds 20]
+//       build-bench/bench/startup/idle_bench [--seconds 60] [--not-found-seconds 20]
 //       [--size 1280x720]
 //
 // Target: under 0.5 % of one core.

@@ -5,7 +5,7 @@
 // the bundle's largest mappings by PSS.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session --
-//       build/bench/startup/startup_bench [--runs N] [--bundle DIR] [--bare PATH] [--steps]
+//       build-bench/bench/startup/startup_bench [--runs N] [--bundle DIR] [--bare PATH] [--steps]
 //
 // Each start gets an empty home of its own and the API endpoint on a closed
 // local port, so nothing is remembered between runs and nothing waits on a

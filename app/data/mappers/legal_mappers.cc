@@ -1,4 +1,5 @@
 #include "app/data/mappers/legal_mappers.h"
+#include "app/data/models/optional_text.h"
 
 #include "app/data/mappers/legal_json.h"
 #include "quenlo/consent.pb.h"
@@ -6,11 +7,6 @@
 
 namespace app {
 namespace {
-
-std::optional<std::string> non_empty(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
 
 std::optional<DateTime> utc_time(const std::string& text) {
   const auto date = parse_iso_date_time(text);

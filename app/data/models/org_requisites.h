@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "app/data/mappers/proto_date.h"
+#include "app/data/models/optional_text.h"
 #include "app/data/models/wire_json.h"
 
 namespace app::org_wire {
 
-inline std::optional<std::string> non_empty(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
+using ::app::non_empty;
 
 template <typename Repeated>
 std::optional<std::vector<std::string>> non_empty_texts(const Repeated& texts) {

@@ -1,15 +1,11 @@
 #include "app/data/models/supply_plan_models.h"
+#include "app/data/models/optional_text.h"
 
 #include "app/data/mappers/proto_date.h"
 #include "quenlo/ws_supply_plans.pb.h"
 
 namespace app {
 namespace {
-
-std::optional<std::string> non_empty(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
 
 template <typename Repeated>
 std::vector<DocumentModel> documents_of(const Repeated& documents) {

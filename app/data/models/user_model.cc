@@ -1,18 +1,11 @@
 #include "app/data/models/user_model.h"
+#include "app/data/models/optional_text.h"
 
 #include "app/data/mappers/proto_date.h"
 #include "quenlo/common.pb.h"
 #include "quenlo/root.pb.h"
 
 namespace app {
-namespace {
-
-std::optional<std::string> non_empty(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
-}  // namespace
 
 UserModel UserModel::from_proto(const quenlo::UserResponse& reply) {
   return from_proto_user(reply.user());

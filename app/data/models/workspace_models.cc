@@ -1,15 +1,11 @@
 #include "app/data/models/workspace_models.h"
+#include "app/data/models/optional_text.h"
 
 #include "app/data/mappers/proto_date.h"
 #include "quenlo/workspaces.pb.h"
 
 namespace app {
 namespace {
-
-std::optional<std::string> non_empty(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
 
 template <typename Dto, typename Reply>
 void copy_counters(Dto& dto, const Reply& reply) {

@@ -1,4 +1,5 @@
 #include "app/data/repositories/notifications_repository_impl.h"
+#include "app/data/models/optional_text.h"
 
 #include "app/core/config/server_config.h"
 #include "app/data/mappers/notification_mappers.h"
@@ -6,14 +7,6 @@
 #include "app/utils/text/ascii_text.h"
 
 namespace app {
-namespace {
-
-std::optional<std::string> non_empty(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
-}  // namespace
 
 NotificationClientContext NotificationClientContext::configured(std::function<std::string()> ui_language) {
   return {std::move(ui_language), app_notification_platform(), app_notification_version()};

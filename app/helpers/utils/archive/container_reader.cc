@@ -13,7 +13,7 @@
 namespace app {
 namespace {
 
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = 64 * 1024;
 
 // libarchive converts entry names to the thread's locale and gives up on
 // names that the locale cannot hold (every non-ASCII name under "C"). Reading
@@ -92,12 +92,12 @@ DecodeResult ContainerReader::read_data(std::uint64_t cap, std::uint64_t expecte
   Bytes out;
   // A declared size sizes the buffer only as far as the input could expand.
   reserve_bytes(out, decoded_size_hint(input_size_, std::min(cap, expected_size), 1032) - 1);
-  std::vector<std::uint8_t> chunk(kChunk);
+  std::vector<std::uint8_t> chunk(kReadChunk);
   for (;;) {
     const la_ssize_t n = archive_read_data(archive_.get(), chunk.data(), chunk.size());
     if (n < 0) return {DecodeStatus::error, {}};
     if (n == 0) {
-      if (out.capacity() - out.size() > std::max<std::size_t>(kChunk, out.size() / 4)) out.shrink_to_fit();
+      if (out.capacity() - out.size() > std::max<std::size_t>(kReadChunk, out.size() / 4)) out.shrink_to_fit();
       return {DecodeStatus::ok, std::move(out)};
     }
     if (static_cast<std::uint64_t>(n) > cap - out.size()) return {DecodeStatus::over_cap, {}};
