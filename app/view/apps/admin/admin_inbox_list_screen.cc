@@ -169,12 +169,9 @@ Task<void> AdminInboxListPage::open_content(AdminInboxListPage* self, AppNotific
 }
 
 AdminInboxListScreen::AdminInboxListScreen(FrameContext& frame)
-    : ControllerFedScreen(
-          frame,
-          [&frame] {
-            return std::make_unique<AdminInboxListController>(frame.customizer.notifier(),
-                                                              admin_inbox_environment());
-          },
-          true) {}
+    : ControllerFedScreen(frame, [&frame] {
+        return std::make_unique<AdminInboxListController>(frame.customizer.notifier(),
+                                                          admin_inbox_environment());
+      }) {}
 
 }  // namespace app
