@@ -20,7 +20,7 @@ PACKAGES=(
   # tests
   googletest libgtest-dev libgmock-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libxtst-dev libglib2.0-bin
-  zip unzip p7zip-full tar gzip bzip2 xz-utils
+  zip unzip p7zip-full tar gzip bzip2 xz-utils python3
   # a window manager for display benchmarks (see bench/generic_table)
   openbox
 )

@@ -7,28 +7,43 @@
 #include "app/helpers/utils/validators/unicode_text.h"
 
 namespace app {
+namespace {
+
+Task<BroadcastUserPickerPage> service_users_page(RootUseCases* users, std::int32_t page, std::int32_t limit,
+                                                 std::optional<std::string> search) {
+  auto call = users->list_users(limit, page, std::move(search));
+  PaginatedUsers found = co_await std::move(call);
+  BroadcastUserPickerPage result{.total = found.total, .total_pages = found.total_pages};
+  for (const User& user : found.items)
+    if (!user.blocked) result.users.push_back({user.id, user.email, user.name});
+  co_return result;
+}
+
+Task<BroadcastUserPickerPage> broadcast_recipients_page(NotificationsUseCases* notifications,
+                                                        std::string broadcast_id, std::int32_t page,
+                                                        std::int32_t limit,
+                                                        std::optional<std::string> search) {
+  auto call =
+      notifications->list_broadcast_recipients(std::move(broadcast_id), limit, page, std::move(search));
+  PaginatedBroadcastRecipients found = co_await std::move(call);
+  BroadcastUserPickerPage result{.total = found.total, .total_pages = found.total_pages};
+  for (const auto& r : found.items) result.users.push_back({r.user_id, r.email, r.name});
+  co_return result;
+}
+
+}  // namespace
 
 BroadcastUserPageLoader service_users_page_loader(RootUseCases& users) {
-  return [&users](std::int32_t page, std::int32_t limit,
-                  std::optional<std::string> search) -> Task<BroadcastUserPickerPage> {
-    auto call = users.list_users(limit, page, std::move(search));
-    PaginatedUsers found = co_await std::move(call);
-    BroadcastUserPickerPage result{.total = found.total, .total_pages = found.total_pages};
-    for (const User& user : found.items)
-      if (!user.blocked) result.users.push_back({user.id, user.email, user.name});
-    co_return result;
+  return [users = &users](std::int32_t page, std::int32_t limit, std::optional<std::string> search) {
+    return service_users_page(users, page, limit, std::move(search));
   };
 }
 
 BroadcastUserPageLoader broadcast_recipients_page_loader(NotificationsUseCases& notifications,
                                                          std::string broadcast_id) {
-  return [&notifications, broadcast_id](std::int32_t page, std::int32_t limit,
-                                        std::optional<std::string> search) -> Task<BroadcastUserPickerPage> {
-    auto call = notifications.list_broadcast_recipients(broadcast_id, limit, page, std::move(search));
-    PaginatedBroadcastRecipients found = co_await std::move(call);
-    BroadcastUserPickerPage result{.total = found.total, .total_pages = found.total_pages};
-    for (const auto& r : found.items) result.users.push_back({r.user_id, r.email, r.name});
-    co_return result;
+  return [notifications = &notifications, broadcast_id](std::int32_t page, std::int32_t limit,
+                                                        std::optional<std::string> search) {
+    return broadcast_recipients_page(notifications, broadcast_id, page, limit, std::move(search));
   };
 }
 

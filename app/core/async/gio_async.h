@@ -1,8 +1,9 @@
 // Awaiting GIO-style asynchronous operations (GAsyncReadyCallback).
 //
-//   GioResult r = co_await gio_async([&](GCancellable* c, GAsyncReadyCallback cb, gpointer ud) {
+//   auto start = [file](GCancellable* c, GAsyncReadyCallback cb, gpointer ud) {
 //     g_file_load_contents_async(file, c, cb, ud);
-//   });
+//   };
+//   GioResult r = co_await gio_async(start);
 //   g_file_load_contents_finish(file, r.get(), ...);
 //
 // Destroying the awaiting frame cancels the operation through its

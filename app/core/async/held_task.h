@@ -70,6 +70,23 @@ Task<T> held_in(UiScope& scope, Task<T> work) {
   co_return co_await held_detail::Awaiter<T>{run};
 }
 
+namespace held_detail {
+
+inline Task<bool> finished(Task<void> work) {
+  co_await std::move(work);
+  co_return true;
+}
+
+}  // namespace held_detail
+
+// The same for an operation without a result.
+inline Task<void> held_in(UiScope& scope, Task<void> work) {
+  auto marked = held_detail::finished(std::move(work));
+  auto run = held_in(scope, std::move(marked));
+  const bool done = co_await std::move(run);
+  (void)done;
+}
+
 // Starts `work` in `scope` at once (not when the answer is first awaited),
 // so several requests run side by side; the answer awaits its result.
 template <typename T>

@@ -45,6 +45,7 @@ bool ControllerRegistry::remove_entry(std::type_index type, const std::string& t
   auto it = std::find_if(entries_.begin(), entries_.end(),
                          [&](const Entry& e) { return e.type == type && e.tag == tag; });
   if (it == entries_.end()) return false;
+  if (!it->permanent && !it->owners.empty()) return false;
   Entry entry = std::move(*it);
   entries_.erase(it);
   close_and_delete(std::move(entry));

@@ -4,7 +4,8 @@
 // permanent. Deletion calls on_close first. Putting one that is registered
 // already while another route is current makes it belong to that route too:
 // two routes showing one controller (or a route replaced by itself) keep it
-// until the last of them goes.
+// until the last of them goes. Only the routes decide over the controllers
+// they own: nothing removes one of those by type.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,9 @@ class ControllerRegistry {
     return find<T>(tag) != nullptr;
   }
 
-  // Closes and deletes the controller of this type and tag; false when none.
+  // Closes and deletes the controller of this type and tag when no route
+  // owns it (it was put outside any route, or as permanent); false when
+  // there is none or routes own it: those go with the last of their routes.
   template <typename T>
   bool remove(const std::string& tag = {}) {
     return remove_entry(typeid(T), tag);

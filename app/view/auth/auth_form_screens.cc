@@ -105,7 +105,6 @@ void set_eye(Gtk::Button& eye, bool hidden) {
 ForgotPasswordScreen::ForgotPasswordScreen(FrameContext& frame)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       ThemeRebuildMixin(*this, frame.customizer),
-      frame_(frame),
       controller_(frame.registry.find_or_put<ForgotPasswordController>(
           [&frame] {
             return std::make_unique<ForgotPasswordController>(frame.customizer.notifier(), frame.navigation(),
@@ -144,7 +143,6 @@ ForgotPasswordScreen::ForgotPasswordScreen(FrameContext& frame)
 ForgotPasswordScreen::~ForgotPasswordScreen() {
   updated_.disconnect();
   form_view_.reset();
-  frame_.registry.remove<ForgotPasswordController>(ForgotPasswordController::kTag);
 }
 
 void ForgotPasswordScreen::rebuild_for_theme() {
@@ -166,7 +164,6 @@ void ForgotPasswordScreen::refresh_submit() {
 VerifyEmailScreen::VerifyEmailScreen(FrameContext& frame)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       ThemeRebuildMixin(*this, frame.customizer),
-      frame_(frame),
       controller_(frame.registry.find_or_put<VerifyEmailController>(
           [&frame] {
             return std::make_unique<VerifyEmailController>(frame.customizer.notifier(), frame.navigation(),
@@ -213,7 +210,6 @@ VerifyEmailScreen::VerifyEmailScreen(FrameContext& frame)
 VerifyEmailScreen::~VerifyEmailScreen() {
   updated_.disconnect();
   form_view_.reset();
-  frame_.registry.remove<VerifyEmailController>(VerifyEmailController::kTag);
 }
 
 void VerifyEmailScreen::rebuild_for_theme() {
@@ -317,7 +313,6 @@ SignUpScreen::SignUpScreen(FrameContext& frame)
 SignUpScreen::~SignUpScreen() {
   updated_.disconnect();
   form_view_.reset();
-  frame_.registry.remove<SignUpController>(SignUpController::kTag);
 }
 
 QuenloTextField& SignUpScreen::field(const std::string& name) {

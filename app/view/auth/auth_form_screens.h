@@ -35,7 +35,6 @@ class ForgotPasswordScreen : public Gtk::Box, private ThemeRebuildMixin {
   void rebuild_for_theme() override;
   void refresh_submit();
 
-  FrameContext& frame_;
   ForgotPasswordController& controller_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 8};
   Gtk::Label title_;
@@ -64,7 +63,6 @@ class VerifyEmailScreen : public Gtk::Box, private ThemeRebuildMixin {
   void rebuild_for_theme() override;
   void refresh(const std::vector<std::string>& ids);
 
-  FrameContext& frame_;
   VerifyEmailController& controller_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 8};
   Gtk::Label title_;

@@ -213,7 +213,6 @@ LoginScreen::LoginScreen(FrameContext& frame)
 LoginScreen::~LoginScreen() {
   updated_.disconnect();
   form_view_.reset();
-  frame_.registry.remove<LoginController>(LoginController::kTag);
 }
 
 void LoginScreen::submit() {

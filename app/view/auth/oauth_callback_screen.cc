@@ -70,7 +70,6 @@ OAuthCallbackScreen::OAuthCallbackScreen(FrameContext& frame, std::string provid
 
 OAuthCallbackScreen::~OAuthCallbackScreen() {
   updated_.disconnect();
-  frame_.registry.remove<OAuthCallbackController>(OAuthCallbackController::tag_for(provider_));
 }
 
 void OAuthCallbackScreen::rebuild_for_theme() {

@@ -207,7 +207,6 @@ void NotificationsListPage::update_toolbar() {
 
 NotificationsListScreen::NotificationsListScreen(FrameContext& frame)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      frame_(frame),
       controller_(frame.registry.find_or_put<NotificationsListController>([&frame] {
         return std::make_unique<NotificationsListController>(frame.customizer.notifier(),
                                                              NotificationsInboxService::instance(),
@@ -226,7 +225,6 @@ NotificationsListScreen::~NotificationsListScreen() {
   scope_.cancel_all();
   layout_.reset();
   page_.reset();
-  frame_.registry.remove<NotificationsListController>();
 }
 
 void NotificationsListScreen::open(AppNotification item) {

@@ -106,7 +106,6 @@ class NotificationsListScreen : public Gtk::Box {
  private:
   void open(AppNotification item);
 
-  FrameContext& frame_;
   NotificationsListController& controller_;
   std::unique_ptr<NotificationsListPage> page_;
   std::unique_ptr<Layout> layout_;

@@ -246,7 +246,6 @@ Task<bool> show_account_deletion_dialog(Gtk::Widget& context, ProfileController&
 
 AccountDeletionScreen::AccountDeletionScreen(FrameContext& frame)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      frame_(frame),
       controller_(frame.registry.find_or_put<ProfileController>(
           [&frame] { return std::make_unique<ProfileController>(frame.customizer.notifier()); },
           ProfileController::kDeletionTag)) {
@@ -265,7 +264,6 @@ AccountDeletionScreen::AccountDeletionScreen(FrameContext& frame)
 AccountDeletionScreen::~AccountDeletionScreen() {
   layout_.reset();
   form_.reset();
-  frame_.registry.remove<ProfileController>(ProfileController::kDeletionTag);
 }
 
 }  // namespace app

@@ -92,7 +92,6 @@ class AccountDeletionScreen : public Gtk::Box {
   ProfileController& controller() { return controller_; }
 
  private:
-  FrameContext& frame_;
   ProfileController& controller_;
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 16};
   std::unique_ptr<AccountDeletionForm> form_;

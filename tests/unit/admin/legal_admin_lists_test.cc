@@ -13,6 +13,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "tests/support/main_loop.h"
 #include "tests/unit/admin/recorded_notices.h"
+#include "tests/unit/admin/scripted_calls.h"
 #include "tests/unit/legal/scripted_legal_repository.h"
 
 namespace {
@@ -248,9 +249,9 @@ TEST_F(LegalAdminLists, ASavedArchiveIsProposedUnderASafeBaseName) {
   auto& l = app::ServiceLocator::instance();
   l.register_instance<app::LegalUseCases>(std::shared_ptr<app::LegalUseCases>(&use_cases, [](auto*) {}));
   l.register_instance<app::LegalFileSaver>(std::make_shared<app::LegalFileSaver>(
-      app::LegalFileSaver{[saved](std::string name, std::vector<std::uint8_t>) -> app::Task<bool> {
+      app::LegalFileSaver{[saved](std::string name, std::vector<std::uint8_t>) {
         saved->names.push_back(std::move(name));
-        co_return true;
+        return app::test_calls::give(true);
       }}));
   repo.archive = app::LegalFile{"../../.config/autostart/\u202Eevil\nfile.zip", {'P', 'K'}};
   test::run_task(app::download_and_save_legal_archive("d1"));

@@ -32,6 +32,16 @@ std::string terms_text(std::optional<std::int64_t> period, std::optional<std::in
   return (period ? std::to_string(*period) : "-") + "/" + (members ? std::to_string(*members) : "-");
 }
 
+Task<std::vector<PlanRevision>> revisions_of(Recorder* r, std::string id) {
+  r->calls.push_back("revisions " + id);
+  if (id == "3") {
+    auto pause = sleep_for(std::chrono::milliseconds(20));
+    co_await std::move(pause);
+    throw std::runtime_error("refused");
+  }
+  co_return std::vector<PlanRevision>{PlanRevision{.id = "r1"}, PlanRevision{.id = "r2"}};
+}
+
 // Plans 1..4 (4 inactive), policy: default 1, beta 2 (not on sale).
 // Calls whose id is "bad" fail.
 TariffOperations scripted(Recorder& r) {
@@ -47,14 +57,7 @@ TariffOperations scripted(Recorder& r) {
     return give(out);
   };
   // Plan 1 has two changes; reading those of plan 3 fails after a moment.
-  o.revisions = [&r](std::string id) -> Task<std::vector<PlanRevision>> {
-    r.calls.push_back("revisions " + id);
-    if (id == "3") {
-      co_await sleep_for(std::chrono::milliseconds(20));
-      throw std::runtime_error("refused");
-    }
-    co_return std::vector<PlanRevision>{PlanRevision{.id = "r1"}, PlanRevision{.id = "r2"}};
-  };
+  o.revisions = [&r](std::string id) { return revisions_of(&r, std::move(id)); };
   o.get = [&r](std::string id) {
     r.calls.push_back("get " + id);
     BillingPlan p = plan(id);

@@ -145,10 +145,11 @@ TEST(UiScope, PendingGioOperationIsCancelledWithTheScope) {
   struct Local {
     static app::Task<void> run(GInputStream* in, int* r) {
       static char buffer[16];
-      app::GioResult res =
-          co_await app::gio_async([in](GCancellable* c, GAsyncReadyCallback cb, gpointer ud) {
-            g_input_stream_read_async(in, buffer, sizeof buffer, G_PRIORITY_DEFAULT, c, cb, ud);
-          });
+      auto start = [in](GCancellable* c, GAsyncReadyCallback cb, gpointer ud) {
+        g_input_stream_read_async(in, buffer, sizeof buffer, G_PRIORITY_DEFAULT, c, cb, ud);
+      };
+      auto read = app::gio_async(start);
+      app::GioResult res = co_await std::move(read);
       ++*r;
     }
   };
@@ -172,9 +173,11 @@ TEST(GioAsync, DeliversTheResult) {
   struct Local {
     static app::Task<std::string> run(GInputStream* s) {
       static char buffer[16];
-      app::GioResult res = co_await app::gio_async([s](GCancellable* c, GAsyncReadyCallback cb, gpointer ud) {
+      auto start = [s](GCancellable* c, GAsyncReadyCallback cb, gpointer ud) {
         g_input_stream_read_async(s, buffer, sizeof buffer, G_PRIORITY_DEFAULT, c, cb, ud);
-      });
+      };
+      auto read = app::gio_async(start);
+      app::GioResult res = co_await std::move(read);
       gssize n = g_input_stream_read_finish(s, res.get(), nullptr);
       co_return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
     }
@@ -195,7 +198,9 @@ TEST(InFlight, ManyAwaitersShareOneRun) {
       co_return 7;
     }
     static app::Task<void> caller(app::InFlight<int>& f, test::FakeClock& c, int* s, std::vector<int>* out) {
-      out->push_back(co_await f.run([&c, s] { return work(c, s); }));
+      auto start = [&c, s] { return work(c, s); };
+      auto run = f.run(start);
+      out->push_back(co_await std::move(run));
     }
   };
   std::vector<int> results;
@@ -219,7 +224,9 @@ TEST(InFlight, ErrorReachesEveryAwaiter) {
     static app::Task<void> caller(app::InFlight<std::string>& f, test::FakeClock& c,
                                   std::vector<std::string>* out) {
       try {
-        co_await f.run([&c] { return failing(c); });
+        auto start = [&c] { return failing(c); };
+        auto run = f.run(start);
+        co_await std::move(run);
       } catch (const std::exception& e) {
         out->push_back(e.what());
       }
@@ -244,7 +251,9 @@ TEST(InFlight, AwaiterDestroyedBeforeTheEndIsSkipped) {
       co_return 1;
     }
     static app::Task<void> caller(app::InFlight<int>& f, test::FakeClock& c, int* s, std::vector<int>* out) {
-      out->push_back(co_await f.run([&c, s] { return work(c, s); }));
+      auto start = [&c, s] { return work(c, s); };
+      auto run = f.run(start);
+      out->push_back(co_await std::move(run));
     }
   };
   app::UiScope keep;
@@ -265,7 +274,9 @@ TEST(InFlight, RunThatNeverSuspendsStillAnswersItsCaller) {
   struct Local {
     static app::Task<int> instant() { co_return 5; }
     static app::Task<void> caller(app::InFlight<int>& f, std::vector<int>* out) {
-      out->push_back(co_await f.run([] { return instant(); }));
+      auto start = [] { return instant(); };
+      auto run = f.run(start);
+      out->push_back(co_await std::move(run));
     }
   };
   std::vector<int> results;

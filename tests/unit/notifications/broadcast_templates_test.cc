@@ -263,4 +263,33 @@ TEST(BroadcastTemplateList, CreateClearsTheSelectionUpdateKeepsItAndFailuresAnsw
   EXPECT_EQ(rig.repo.calls.size(), calls + 2);  // one create and its reload
 }
 
+// What the template dialog does with its save: it awaits the controller's
+// write held in the controller's own scope.
+app::Task<void> save_from_dialog(BroadcastTemplateListController* c, BroadcastTemplateInput input) {
+  auto save = c->held(c->create_template(std::move(input)));
+  const bool saved = co_await std::move(save);
+  (void)saved;
+}
+
+// The dialog closed (Escape) while the server still holds its save: the
+// save ends all the same, the action flag falls and the list writes again.
+TEST(BroadcastTemplateList, ASaveOutlivesTheDialogClosedWhileItRuns) {
+  Rig rig;
+  rig.repo.server = {a_template("a", "Alpha")};
+  rig.start();
+  rig.repo.slow = true;
+  BroadcastTemplateInput input;
+  input.name = "Fresh";
+  {
+    app::UiScope dialog;
+    dialog.spawn(save_from_dialog(rig.c.get(), input));
+    ASSERT_TRUE(rig.c->busy());
+  }
+  ASSERT_TRUE(test::run_until([&] { return !rig.c->busy(); })) << "the list stays busy";
+  EXPECT_EQ(rig.shown(), (std::vector<std::string>{"new", "a"}));
+  rig.repo.slow = false;
+  input.name = "Later";
+  EXPECT_TRUE(rig.run(rig.c->create_template(input)));
+}
+
 }  // namespace

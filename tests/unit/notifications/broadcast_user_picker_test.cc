@@ -28,21 +28,24 @@ struct ScriptedSource {
   bool fail = false;
 
   app::BroadcastUserPageLoader loader() {
-    return [this](std::int32_t page, std::int32_t limit,
-                  std::optional<std::string> search) -> app::Task<BroadcastUserPickerPage> {
-      calls.push_back({page, limit, search});
-      if (fail) throw std::runtime_error("offline");
-      BroadcastUserPickerPage result;
-      for (int i = 1; i <= count; ++i) {
-        const std::string id = "u" + std::to_string(i);
-        if (search && id.find(*search) == std::string::npos) continue;
-        ++result.total;
-        if (static_cast<int>(result.users.size()) < limit)
-          result.users.push_back({id, id + "@example.org", ""});
-      }
-      result.total_pages = (result.total + limit - 1) / limit;
-      co_return result;
+    return [this](std::int32_t page, std::int32_t limit, std::optional<std::string> search) {
+      return answer(this, page, limit, std::move(search));
     };
+  }
+  static app::Task<BroadcastUserPickerPage> answer(ScriptedSource* self, std::int32_t page,
+                                                   std::int32_t limit, std::optional<std::string> search) {
+    self->calls.push_back({page, limit, search});
+    if (self->fail) throw std::runtime_error("offline");
+    BroadcastUserPickerPage result;
+    for (int i = 1; i <= self->count; ++i) {
+      const std::string id = "u" + std::to_string(i);
+      if (search && id.find(*search) == std::string::npos) continue;
+      ++result.total;
+      if (static_cast<int>(result.users.size()) < limit)
+        result.users.push_back({id, id + "@example.org", ""});
+    }
+    result.total_pages = (result.total + limit - 1) / limit;
+    co_return result;
   }
 };
 

@@ -164,8 +164,8 @@ TEST_F(AuthServiceTest, SignOutWithTheServerUnreachableStillEndsTheSessionHere) 
   EXPECT_FALSE(stored_flag()) << "the flag is removed";
   EXPECT_FALSE(app::SessionCheckService::instance().running());
   EXPECT_TRUE(sink->contains("LOGOUT_FALLBACK"));
-  EXPECT_EQ(hooks.calls, (std::vector<std::string>{"stop_inbox", "stop_issue_badge", "drop_issue_lists",
-                                                   "refresh_cookie_banner"}));
+  EXPECT_EQ(hooks.calls,
+            (std::vector<std::string>{"stop_inbox", "stop_issue_badge", "refresh_cookie_banner"}));
   EXPECT_EQ(route(), "") << "signing out does not navigate";
 }
 
@@ -196,7 +196,7 @@ TEST_F(AuthServiceTest, OneExpiryFlowAtATimeAndNoDialogWhenTheFirstWasSilent) {
   settle();
 
   EXPECT_EQ(expired_dialogs, 0);
-  EXPECT_EQ(hooks.calls, (std::vector<std::string>{"stop_inbox", "stop_issue_badge", "drop_issue_lists"}));
+  EXPECT_EQ(hooks.calls, (std::vector<std::string>{"stop_inbox", "stop_issue_badge"}));
   EXPECT_FALSE(auth().is_logged_in());
   EXPECT_EQ(route(), "/auth/login");
   EXPECT_FALSE(auth().expiry_running());

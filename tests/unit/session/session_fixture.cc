@@ -155,7 +155,6 @@ void HookLog::install(app::SessionHooks& h) {
   h.stop_inbox = record("stop_inbox");
   h.start_issue_badge = record("start_issue_badge");
   h.stop_issue_badge = record("stop_issue_badge");
-  h.drop_issue_lists = record("drop_issue_lists");
   h.refresh_cookie_banner = record("refresh_cookie_banner");
   h.drop_push_registration = record("drop_push_registration");
 }

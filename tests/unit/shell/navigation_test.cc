@@ -233,6 +233,42 @@ TEST(Navigator, AControllerSharedByRoutesGoesWithTheLastOfThem) {
   EXPECT_EQ(log, (std::vector<std::string>{"init list", "close list", "delete list"}));
 }
 
+// A screen of a route whose leaving asks the registry to remove its
+// controller, as screens that want a fresh one on the next visit do.
+class DroppingScreen : public app::RouteContent {
+ public:
+  DroppingScreen(app::ControllerRegistry& registry, std::vector<std::string>& log)
+      : registry_(registry), controller_(registry.find_or_put<CountingController>([&log] {
+          return std::make_unique<CountingController>(log, "list");
+        })) {}
+  ~DroppingScreen() override { registry_.remove<CountingController>(); }
+  CountingController& controller() const { return controller_; }
+
+ private:
+  app::ControllerRegistry& registry_;
+  CountingController& controller_;
+};
+
+// The left menu's entry of the screen shown: the route replaced by itself
+// keeps the controller its new screen took over; only the routes remove it.
+TEST(Navigator, ARouteReplacedByItselfKeepsItsControllerAlive) {
+  std::vector<std::string> log;
+  app::ControllerRegistry registry;
+  Navigator navigator(registry);
+  navigator.set_pages({{"/list", [&] { return std::make_unique<DroppingScreen>(registry, log); }, {}},
+                       {"/other", [] { return std::make_unique<app::RouteContent>(); }, {}}});
+  ASSERT_TRUE(navigator.to("/list"));
+  for (int click = 0; click < 2; ++click) ASSERT_TRUE(navigator.off_all("/list"));
+  auto* screen = dynamic_cast<DroppingScreen*>(navigator.current_content());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(log, std::vector<std::string>{"init list"}) << "the shown screen's controller was removed";
+  EXPECT_EQ(registry.find<CountingController>(), &screen->controller());
+  EXPECT_FALSE(registry.remove<CountingController>()) << "a route owns it";
+  ASSERT_TRUE(navigator.off_all("/other"));
+  EXPECT_EQ(log, (std::vector<std::string>{"init list", "close list", "delete list"}));
+  EXPECT_FALSE(registry.is_registered<CountingController>());
+}
+
 TEST(ControllerRegistry, FindPutRemove) {
   std::vector<std::string> log;
   app::ControllerRegistry registry;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/controller/my_controller.h"
+#include "app/core/async/held_task.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/page.h"
@@ -45,6 +46,14 @@ class ControllerFedListBase : public MyController {
   // The view's actions: run in the controller's own scope.
   void start_load_first(bool silent = false) { scope_.spawn(load_first(silent)); }
   void start_load_more() { scope_.spawn(load_more()); }
+
+  // Runs `work` in the controller's own scope and lets the caller await its
+  // result: a dialog closed while it waits does not cut the operation short,
+  // so its busy marks are always undone.
+  template <typename T>
+  Task<T> held(Task<T> work) {
+    return held_in(scope_, std::move(work));
+  }
 
   void set_search_query(std::string text) {
     search_ = std::move(text);

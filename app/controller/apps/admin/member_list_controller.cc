@@ -387,14 +387,23 @@ bool MemberListController::reason_ready(const std::string& reason) {
   return text::length(text::trim(reason)) >= 5;
 }
 
+namespace {
+
+// One call for all the ids, counted as done for each of them.
+Task<BatchResult> send_counted(std::function<Task<void>(std::vector<std::string>)> send,
+                               std::vector<std::string> ids) {
+  const auto count = static_cast<std::int64_t>(ids.size());
+  auto run = send(std::move(ids));
+  co_await std::move(run);
+  co_return BatchResult{count, {}};
+}
+
+}  // namespace
+
 Task<void> MemberListController::bulk(std::function<Task<void>(std::vector<std::string>)> send,
                                       const char* done_key, const char* failed_key) {
-  std::function<Task<BatchResult>(std::vector<std::string>)> batch =
-      [send](std::vector<std::string> ids) -> Task<BatchResult> {
-    const auto count = static_cast<std::int64_t>(ids.size());
-    auto run = send(std::move(ids));
-    co_await std::move(run);
-    co_return BatchResult{count, {}};
+  std::function<Task<BatchResult>(std::vector<std::string>)> batch = [send](std::vector<std::string> ids) {
+    return send_counted(send, std::move(ids));
   };
   auto run = run_on_selection(std::move(batch), done_key, failed_key);
   co_await std::move(run);

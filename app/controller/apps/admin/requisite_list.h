@@ -42,7 +42,9 @@ class RequisitePageList {
   // The next page with the current search, appended; nothing on the last page.
   Task<void> next_page() {
     if (page_ >= total_pages_) co_return;
-    co_await load(Request{static_cast<int>(page_ + 1), search_, false});
+    Request next{static_cast<int>(page_ + 1), search_, false};
+    auto run = load(std::move(next));
+    co_await std::move(run);
   }
 
  private:

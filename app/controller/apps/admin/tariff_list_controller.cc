@@ -376,7 +376,8 @@ Task<bool> TariffListController::save_plan_card(std::string id, PlanCard card) {
     hide = beta && !beta->purchasable;
   }
   auto save = save_policy(std::move(next), hide);
-  if (!co_await std::move(save)) co_return false;
+  const bool saved = co_await std::move(save);
+  if (!saved) co_return false;
 
   const BillingPlan* plan = find(id);
   if (!plan || plan->is_active == card.is_active) co_return true;

@@ -99,7 +99,6 @@ void AuthService::stop_session_services() {
   if (auto* check = find_service<SessionCheckService>()) check->stop();
   run_hook(&SessionHooks::stop_inbox);
   run_hook(&SessionHooks::stop_issue_badge);
-  run_hook(&SessionHooks::drop_issue_lists);
 }
 
 Task<void> AuthService::store_logged_in(bool flag) {

@@ -1,6 +1,6 @@
 // Where the services of later subsystems join the session's life: the legal
-// gate, the notifications inbox, the administrators' issue badge, the cached
-// issue lists, the cookie-consent banner, the push registration and the
+// gate, the notifications inbox, the administrators' issue badge, the
+// cookie-consent banner, the push registration and the
 // account-deletion re-authentication. Each subsystem sets its own hooks when
 // it registers its services (one assignment each); a hook left empty does
 // nothing.
@@ -25,8 +25,6 @@ struct SessionHooks {
   std::function<void()> stop_inbox;
   std::function<void()> start_issue_badge;
   std::function<void()> stop_issue_badge;
-  // Deletes the cached issue-list controllers when the session ends.
-  std::function<void()> drop_issue_lists;
 
   // Marks the unread legal items of the notifications inbox read (the
   // legal gate after an acceptance); not awaited.

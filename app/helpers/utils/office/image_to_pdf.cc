@@ -180,14 +180,15 @@ Task<std::unique_ptr<ImageJob>> run_on_worker(std::unique_ptr<ImageJob> job) {
   // The job's ownership moves to the GTask, which outlives this frame when
   // the awaiting task is dropped while the worker still runs.
   ImageJob* raw = job.release();
-  GioResult result =
-      co_await gio_async([raw](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
-        GTask* task = g_task_new(nullptr, cancellable, callback, data);
-        g_task_set_task_data(task, raw, free_image_job);
-        g_task_set_check_cancellable(task, FALSE);
-        g_task_run_in_thread(task, run_image_job);
-        g_object_unref(task);
-      });
+  auto start = [raw](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+    GTask* task = g_task_new(nullptr, cancellable, callback, data);
+    g_task_set_task_data(task, raw, free_image_job);
+    g_task_set_check_cancellable(task, FALSE);
+    g_task_run_in_thread(task, run_image_job);
+    g_object_unref(task);
+  };
+  auto run = gio_async(start);
+  GioResult result = co_await std::move(run);
   auto* done = static_cast<ImageJob*>(g_task_get_task_data(G_TASK(result.get())));
   auto out = std::make_unique<ImageJob>(std::move(*done));
   co_return out;

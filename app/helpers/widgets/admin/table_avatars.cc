@@ -63,8 +63,8 @@ Task<void> TableAvatars::fetch(TableAvatars* self, std::string user_id, std::str
         return decode_round_picture(b, size);
       };
       auto decoding = run_blocking(std::move(decode));
-      if (auto pixbuf = co_await std::move(decoding))
-        picture = std::make_shared<TablePicture>(TablePicture{pixbuf});
+      auto pixbuf = co_await std::move(decoding);
+      if (pixbuf) picture = std::make_shared<TablePicture>(TablePicture{pixbuf});
     }
   } catch (...) {
     // A failed download is silent: the initials stay.

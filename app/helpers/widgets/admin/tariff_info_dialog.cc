@@ -217,12 +217,16 @@ class TariffInfoContent : public FormSubmitScope {
 
   static Task<void> delete_change(TariffInfoContent* self, PlanRevision change) {
     auto run = self->callbacks_.delete_change(std::move(change));
-    if (co_await std::move(run)) co_await load(self);
+    const bool deleted = co_await std::move(run);
+    if (!deleted) co_return;
+    auto reload = load(self);
+    co_await std::move(reload);
   }
 
   static Task<void> delete_plan(TariffInfoContent* self) {
     auto run = self->callbacks_.delete_plan();
-    if (co_await std::move(run)) self->dialog_.complete(true);
+    const bool deleted = co_await std::move(run);
+    if (deleted) self->dialog_.complete(true);
   }
 
   static Task<void> save(TariffInfoContent* self) {

@@ -57,8 +57,9 @@ class AdminInboxListPage : public Gtk::Box {
   UiScope scope_;  // last: dies first
 };
 
-// The screen of the route: a fresh controller on every visit (the user
-// filter and the search start empty; the unread-only switch is stored).
+// The screen of the route: a fresh controller on every visit from another
+// route, which the registry drops with the route (the user filter and the
+// search start empty; the unread-only switch is stored).
 class AdminInboxListScreen : public ControllerFedScreen<AdminInboxListController, AdminInboxListPage> {
  public:
   explicit AdminInboxListScreen(FrameContext& frame);

@@ -61,7 +61,7 @@ Task<void> show_anonymous_cookie_history_dialog(Gtk::Widget& context,
 }
 
 AnonymousCookieListScreen::AnonymousCookieListScreen(FrameContext& frame)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   auto& controller = frame.registry.find_or_put<AnonymousCookieListController>(
       [&frame] { return std::make_unique<AnonymousCookieListController>(frame.customizer.notifier()); },
       AnonymousCookieListController::kTag);
@@ -74,7 +74,6 @@ AnonymousCookieListScreen::AnonymousCookieListScreen(FrameContext& frame)
 AnonymousCookieListScreen::~AnonymousCookieListScreen() {
   layout_.reset();
   page_.reset();
-  frame_.registry.remove<AnonymousCookieListController>(AnonymousCookieListController::kTag);
 }
 
 AnonymousCookieListPage::AnonymousCookieListPage(AnonymousCookieListController& controller, bool root)

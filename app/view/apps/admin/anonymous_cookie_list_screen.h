@@ -64,7 +64,6 @@ class AnonymousCookieListScreen : public Gtk::Box {
   AnonymousCookieListPage& page() noexcept { return *page_; }
 
  private:
-  FrameContext& frame_;
   std::unique_ptr<AnonymousCookieListPage> page_;
   std::unique_ptr<Layout> layout_;
 };

@@ -1,9 +1,8 @@
 // The screen of a route that shows one controller-fed list page inside the
 // frame: the controller, found in the registry or created and registered
 // under its tag, and the page over it (with the page's floating add button
-// when it has one). With `fresh_each_visit` the screen removes its
-// controller when it goes, so the next visit starts anew; otherwise the
-// registry removes it with the route.
+// when it has one). The registry removes the controller with the last route
+// that shows it.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -21,12 +20,9 @@ namespace app {
 template <typename Controller, typename Page>
 class ControllerFedScreen : public Gtk::Box {
  public:
-  ControllerFedScreen(FrameContext& frame, std::function<std::unique_ptr<Controller>()> make,
-                      bool fresh_each_visit = false)
+  ControllerFedScreen(FrameContext& frame, std::function<std::unique_ptr<Controller>()> make)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-        registry_(frame.registry),
-        controller_(frame.registry.find_or_put<Controller>(std::move(make), Controller::kTag)),
-        fresh_each_visit_(fresh_each_visit) {
+        controller_(frame.registry.find_or_put<Controller>(std::move(make), Controller::kTag)) {
     auto& l = ServiceLocator::instance();
     LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
     page_ = std::make_unique<Page>(controller_, &frame.customizer, storage);
@@ -39,16 +35,13 @@ class ControllerFedScreen : public Gtk::Box {
   ~ControllerFedScreen() override {
     layout_.reset();
     page_.reset();
-    if (fresh_each_visit_) registry_.remove<Controller>(Controller::kTag);
   }
 
   Controller& controller() noexcept { return controller_; }
   Page& page() noexcept { return *page_; }
 
  private:
-  ControllerRegistry& registry_;
   Controller& controller_;
-  bool fresh_each_visit_;
   std::unique_ptr<Page> page_;
   std::unique_ptr<Layout> layout_;
 };

@@ -29,7 +29,6 @@ std::string joined(const std::vector<std::string>& items) {
 
 LegalBundleListScreen::LegalBundleListScreen(FrameContext& frame)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      frame_(frame),
       controller_(frame.registry.find_or_put<LegalBundleListController>(
           [&frame] { return std::make_unique<LegalBundleListController>(frame.customizer.notifier()); },
           LegalBundleListController::kTag)) {
@@ -60,7 +59,6 @@ LegalBundleListScreen::~LegalBundleListScreen() {
   scope_.cancel_all();
   layout_.reset();
   table_.reset();
-  frame_.registry.remove<LegalBundleListController>(LegalBundleListController::kTag);
 }
 
 void LegalBundleListScreen::rebuild() {

@@ -48,7 +48,6 @@ class LegalBundleListScreen : public Gtk::Box {
   void act(std::size_t row, std::string_view action);
   static Task<void> run_remove(LegalBundleListScreen* self, LegalDocument document);
 
-  FrameContext& frame_;
   LegalBundleListController& controller_;
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Button refresh_;

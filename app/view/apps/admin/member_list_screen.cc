@@ -43,7 +43,8 @@ Task<void> remove_and_close(MemberListController* c, User user, std::string reas
                             DialogCloser closer) {
   auto run = hard ? c->delete_user(std::move(user), std::move(reason))
                   : c->erase_user(std::move(user), std::move(reason));
-  if (co_await std::move(run)) closer.close();
+  const bool done = co_await std::move(run);
+  if (done) closer.close();
 }
 
 Task<void> erase_selected_and_close(MemberListController* c, std::string reason, DialogCloser closer) {

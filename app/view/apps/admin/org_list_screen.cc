@@ -19,7 +19,7 @@ Task<void> discard(Task<bool> work) {
 
 }  // namespace
 
-OrgListScreen::OrgListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame) {
+OrgListScreen::OrgListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   auto& controller = frame.registry.find_or_put<OrgListController>(
       [&frame] { return std::make_unique<OrgListController>(frame.customizer.notifier()); });
   auto& l = ServiceLocator::instance();
@@ -33,7 +33,6 @@ OrgListScreen::OrgListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VE
 OrgListScreen::~OrgListScreen() {
   layout_.reset();
   page_.reset();
-  frame_.registry.remove<OrgListController>();
 }
 
 OrgListPage::OrgListPage(OrgListController& controller, AppearanceNotifier* appearance, LocalStorage* storage,

@@ -79,7 +79,6 @@ class OrgListScreen : public Gtk::Box {
   OrgListPage& page() noexcept { return *page_; }
 
  private:
-  FrameContext& frame_;
   std::unique_ptr<OrgListPage> page_;
   std::unique_ptr<Layout> layout_;
 };

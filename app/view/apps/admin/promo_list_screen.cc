@@ -11,8 +11,7 @@
 
 namespace app {
 
-AdminPromoListScreen::AdminPromoListScreen(FrameContext& frame)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame) {
+AdminPromoListScreen::AdminPromoListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   auto& controller = frame.registry.find_or_put<PromoListController>(
       [&frame] { return std::make_unique<PromoListController>(frame.customizer.notifier()); },
       PromoListController::kTag);
@@ -27,7 +26,6 @@ AdminPromoListScreen::AdminPromoListScreen(FrameContext& frame)
 AdminPromoListScreen::~AdminPromoListScreen() {
   layout_.reset();
   page_.reset();
-  frame_.registry.remove<PromoListController>(PromoListController::kTag);
 }
 
 PromoListPage::PromoListPage(PromoListController& controller, ControllerRegistry& registry,

@@ -61,7 +61,6 @@ class AdminPromoListScreen : public Gtk::Box {
   PromoListPage& page() noexcept { return *page_; }
 
  private:
-  FrameContext& frame_;
   std::unique_ptr<PromoListPage> page_;
   std::unique_ptr<Layout> layout_;
 };

@@ -38,8 +38,7 @@ DateTime now() {
 
 }  // namespace
 
-AdminTariffListScreen::AdminTariffListScreen(FrameContext& frame)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame) {
+AdminTariffListScreen::AdminTariffListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   auto& controller = frame.registry.find_or_put<TariffListController>(
       [&frame] { return std::make_unique<TariffListController>(frame.customizer.notifier()); },
       TariffListController::kTag);
@@ -54,7 +53,6 @@ AdminTariffListScreen::AdminTariffListScreen(FrameContext& frame)
 AdminTariffListScreen::~AdminTariffListScreen() {
   layout_.reset();
   page_.reset();
-  frame_.registry.remove<TariffListController>(TariffListController::kTag);
 }
 
 TariffListPage::TariffListPage(TariffListController& controller, AppearanceNotifier* appearance,
@@ -155,7 +153,8 @@ Task<void> TariffListPage::batch(TariffListPage* self, int kind) {
   if (ids.empty()) co_return;
   const Confirm& q = kConfirms[kind];
   auto asked = ask(self, q.deleting, q.title, q.message, q.bulk_ok);
-  if (!co_await std::move(asked)) co_return;
+  const bool yes = co_await std::move(asked);
+  if (!yes) co_return;
   auto run = kind == kActivate     ? c.activate_batch(ids)
              : kind == kDeactivate ? c.deactivate_batch(ids)
                                    : c.remove_batch(ids);
@@ -166,7 +165,8 @@ Task<void> TariffListPage::one(TariffListPage* self, int kind, std::string id) {
   TariffListController& c = self->controller_;
   const Confirm& q = kConfirms[kind];
   auto asked = ask(self, q.deleting, q.title, q.message, q.ok);
-  if (!co_await std::move(asked)) co_return;
+  const bool yes = co_await std::move(asked);
+  if (!yes) co_return;
   auto run = kind == kActivate ? c.activate(id) : kind == kDeactivate ? c.deactivate(id) : c.remove(id);
   c.spawn([](Task<bool> run) -> Task<void> { co_await std::move(run); }(std::move(run)));
 }
@@ -232,7 +232,8 @@ Task<std::vector<PlanRevision>> TariffListPage::plan_changes(TariffListControlle
 
 Task<bool> TariffListPage::delete_change(TariffListPage* self, std::string plan_id, std::string change_id) {
   auto asked = ask(self, true, "admin_tariff_delete_change", "admin_tariff_delete_change_warning", nullptr);
-  if (!co_await std::move(asked)) co_return false;
+  const bool yes = co_await std::move(asked);
+  if (!yes) co_return false;
   TariffListController& c = self->controller_;
   auto run = c.held(c.delete_revision(plan_id, change_id));
   co_return co_await std::move(run);
@@ -240,7 +241,8 @@ Task<bool> TariffListPage::delete_change(TariffListPage* self, std::string plan_
 
 Task<bool> TariffListPage::delete_plan(TariffListPage* self, std::string plan_id) {
   auto asked = ask(self, true, "admin_tariff_delete_title", "admin_tariff_delete_warning", nullptr);
-  if (!co_await std::move(asked)) co_return false;
+  const bool yes = co_await std::move(asked);
+  if (!yes) co_return false;
   TariffListController& c = self->controller_;
   auto run = c.held(c.remove(plan_id));
   co_return co_await std::move(run);

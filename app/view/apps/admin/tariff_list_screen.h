@@ -67,7 +67,6 @@ class AdminTariffListScreen : public Gtk::Box {
   TariffListPage& page() noexcept { return *page_; }
 
  private:
-  FrameContext& frame_;
   std::unique_ptr<TariffListPage> page_;
   std::unique_ptr<Layout> layout_;
 };

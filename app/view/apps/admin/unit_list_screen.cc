@@ -21,7 +21,7 @@ UnitsFileAccess* file_access() {
 
 }  // namespace
 
-UnitListScreen::UnitListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), frame_(frame) {
+UnitListScreen::UnitListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   auto& controller = frame.registry.find_or_put<UnitListController>(
       [&frame] { return std::make_unique<UnitListController>(frame.customizer.notifier()); });
   auto& l = ServiceLocator::instance();
@@ -35,7 +35,6 @@ UnitListScreen::UnitListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_
 UnitListScreen::~UnitListScreen() {
   layout_.reset();
   page_.reset();
-  frame_.registry.remove<UnitListController>();
 }
 
 UnitListPage::UnitListPage(UnitListController& controller, AppearanceNotifier* appearance,

@@ -91,7 +91,6 @@ class UnitListScreen : public Gtk::Box {
   UnitListPage& page() noexcept { return *page_; }
 
  private:
-  FrameContext& frame_;
   std::unique_ptr<UnitListPage> page_;
   std::unique_ptr<Layout> layout_;
 };

@@ -26,7 +26,6 @@ std::vector<TableColumn> audit_columns() {
 
 UserAuditScreen::UserAuditScreen(FrameContext& frame)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      frame_(frame),
       controller_(frame.registry.find_or_put<UserAuditController>(
           [&frame] { return std::make_unique<UserAuditController>(frame.customizer.notifier()); },
           UserAuditController::kTag)) {
@@ -55,7 +54,6 @@ UserAuditScreen::~UserAuditScreen() {
   scope_.cancel_all();
   layout_.reset();
   table_.reset();
-  frame_.registry.remove<UserAuditController>(UserAuditController::kTag);
 }
 
 void UserAuditScreen::rebuild() {
@@ -95,7 +93,8 @@ void UserAuditScreen::open_row(std::size_t index) {
 
 Task<void> UserAuditScreen::open_card(UserAuditScreen* self, UserAuditRow row) {
   auto load = self->controller_.open_user(row.id);
-  if (!co_await std::move(load)) co_return;
+  const bool opened = co_await std::move(load);
+  if (!opened) co_return;
   UserAuditCardData data{row.id,
                          row.kind,
                          row.when,

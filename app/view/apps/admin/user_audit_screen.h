@@ -34,7 +34,6 @@ class UserAuditScreen : public Gtk::Box {
   static Task<void> refresh_all(UserAuditScreen* self);
   static Task<void> open_card(UserAuditScreen* self, UserAuditRow row);
 
-  FrameContext& frame_;
   UserAuditController& controller_;
   Glib::RefPtr<Gtk::EntryBuffer> filter_ = Gtk::EntryBuffer::create();
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 8};

@@ -264,7 +264,8 @@ Task<void> UserFormContent::upload_picked() {
   if (!picked || !c) co_return;
   std::vector<std::uint8_t> bytes = picked->bytes;
   auto upload = c->held(c->upload_user_avatar(std::move(picked->bytes), std::move(picked->name), user_->id));
-  if (!co_await std::move(upload)) co_return;
+  const bool uploaded = co_await std::move(upload);
+  if (!uploaded) co_return;
   avatar_ = std::move(bytes);
   avatar_loading_ = false;
   rebuild_avatar();
@@ -280,7 +281,8 @@ Task<void> UserFormContent::remove_avatar() {
   MemberListController* c = controller_.get();
   if (!c) co_return;
   auto remove = c->held(c->delete_user_avatar(user_->id));
-  if (!co_await std::move(remove)) co_return;
+  const bool removed = co_await std::move(remove);
+  if (!removed) co_return;
   avatar_.clear();
   avatar_loading_ = false;
   user_->avatar_id.reset();
@@ -344,7 +346,8 @@ class AdminPasswordContent : public FormSubmitScope {
   Task<void> save() {
     MemberListController* c = controller_.get();
     auto change = c->held(c->change_password_admin(text_->text(), user_id_));
-    if (co_await std::move(change)) dialog_.complete(true);
+    const bool changed = co_await std::move(change);
+    if (changed) dialog_.complete(true);
   }
 
   Tracked<MemberListController> controller_;

@@ -181,7 +181,6 @@ Task<void> OmbrelUploadContent::read_dropped(std::string path) {
 
 OmbrelConverterScreen::OmbrelConverterScreen(FrameContext& frame)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
-      frame_(frame),
       controller_(frame.registry.find_or_put<OmbrelConverterController>([&frame] {
         return std::make_unique<OmbrelConverterController>(frame.customizer.notifier(),
                                                            ombrel_converter_environment());
@@ -230,7 +229,6 @@ OmbrelConverterScreen::~OmbrelConverterScreen() {
   scope_.cancel_all();
   layout_.reset();
   table_.reset();
-  frame_.registry.remove<OmbrelConverterController>();
 }
 
 void OmbrelConverterScreen::rebuild_upload() {

@@ -83,7 +83,6 @@ class OmbrelConverterScreen : public Gtk::Box {
   Task<void> save_download(std::string id, bool source);
   Task<void> confirm_delete(std::string id);
 
-  FrameContext& frame_;
   OmbrelConverterController& controller_;
   Gtk::Box page_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Button refresh_;

@@ -483,29 +483,37 @@ Task<void> InviteCreateForm::run(InviteCreateForm* self, std::int64_t acl, std::
 
 // --- the two list dialogs -------------------------------------------------------------
 
+namespace {
+
+Task<std::vector<CardListRow>> member_rows(std::shared_ptr<WorkspaceMemberActions> shared,
+                                           std::optional<std::string> search, ServerSearchList* list) {
+  auto call = shared->load(std::move(search));
+  std::vector<WorkspaceMember> members = co_await std::move(call);
+  std::vector<CardListRow> rows;
+  for (const auto& member : members) {
+    CardListRow row;
+    row.icon = "avatar-default-symbolic";
+    row.title = member.email;
+    row.subtitle = member_subtitle(member);
+    row.on_click = [shared, member, list] {
+      list->open_card([shared, member](Gtk::Widget& over) {
+        return open_form<MemberCardForm>(over, "workspace_member_edit_acl", 460,
+                                         [shared, member](DialogHandle<bool> d) {
+                                           return Gtk::make_managed<MemberCardForm>(member, *shared, d);
+                                         });
+      });
+    };
+    rows.push_back(std::move(row));
+  }
+  co_return rows;
+}
+
+}  // namespace
+
 Task<void> show_workspace_members_dialog(Gtk::Widget& context, WorkspaceMemberActions actions) {
   auto shared = std::make_shared<WorkspaceMemberActions>(std::move(actions));
-  ServerSearchList::Load load = [shared](std::optional<std::string> search,
-                                         ServerSearchList* list) -> Task<std::vector<CardListRow>> {
-    auto call = shared->load(std::move(search));
-    std::vector<WorkspaceMember> members = co_await std::move(call);
-    std::vector<CardListRow> rows;
-    for (const auto& member : members) {
-      CardListRow row;
-      row.icon = "avatar-default-symbolic";
-      row.title = member.email;
-      row.subtitle = member_subtitle(member);
-      row.on_click = [shared, member, list] {
-        list->open_card([shared, member](Gtk::Widget& over) {
-          return open_form<MemberCardForm>(over, "workspace_member_edit_acl", 460,
-                                           [shared, member](DialogHandle<bool> d) {
-                                             return Gtk::make_managed<MemberCardForm>(member, *shared, d);
-                                           });
-        });
-      };
-      rows.push_back(std::move(row));
-    }
-    co_return rows;
+  ServerSearchList::Load load = [shared](std::optional<std::string> search, ServerSearchList* list) {
+    return member_rows(shared, std::move(search), list);
   };
   auto add = [shared](Gtk::Widget& over) {
     return open_form<MemberAddForm>(over, "add", 460, [shared](DialogHandle<bool> dialog) {
@@ -516,30 +524,38 @@ Task<void> show_workspace_members_dialog(Gtk::Widget& context, WorkspaceMemberAc
   co_await std::move(shown);
 }
 
+namespace {
+
+Task<std::vector<CardListRow>> invite_rows(std::shared_ptr<WorkspaceInviteActions> shared,
+                                           std::optional<std::string> search, ServerSearchList* list) {
+  auto call = shared->load(std::move(search));
+  std::vector<WorkspaceInvite> invites = co_await std::move(call);
+  std::vector<CardListRow> rows;
+  for (const auto& invite : invites) {
+    CardListRow row;
+    row.icon = invite.is_active ? "mail-send-symbolic" : "mail-unread-symbolic";
+    row.icon_color = invite.is_active ? "#1E88E5" : "#4A6078";
+    row.title = invite_title(invite.token);
+    row.subtitle = invite_subtitle(invite);
+    row.on_click = [shared, invite, list] {
+      list->open_card([shared, invite](Gtk::Widget& over) {
+        return open_form<InviteCardForm>(over, "workspace_invite_edit_title", 340,
+                                         [shared, invite](DialogHandle<bool> d) {
+                                           return Gtk::make_managed<InviteCardForm>(invite, *shared, d);
+                                         });
+      });
+    };
+    rows.push_back(std::move(row));
+  }
+  co_return rows;
+}
+
+}  // namespace
+
 Task<void> show_workspace_invitations_dialog(Gtk::Widget& context, WorkspaceInviteActions actions) {
   auto shared = std::make_shared<WorkspaceInviteActions>(std::move(actions));
-  ServerSearchList::Load load = [shared](std::optional<std::string> search,
-                                         ServerSearchList* list) -> Task<std::vector<CardListRow>> {
-    auto call = shared->load(std::move(search));
-    std::vector<WorkspaceInvite> invites = co_await std::move(call);
-    std::vector<CardListRow> rows;
-    for (const auto& invite : invites) {
-      CardListRow row;
-      row.icon = invite.is_active ? "mail-send-symbolic" : "mail-unread-symbolic";
-      row.icon_color = invite.is_active ? "#1E88E5" : "#4A6078";
-      row.title = invite_title(invite.token);
-      row.subtitle = invite_subtitle(invite);
-      row.on_click = [shared, invite, list] {
-        list->open_card([shared, invite](Gtk::Widget& over) {
-          return open_form<InviteCardForm>(over, "workspace_invite_edit_title", 340,
-                                           [shared, invite](DialogHandle<bool> d) {
-                                             return Gtk::make_managed<InviteCardForm>(invite, *shared, d);
-                                           });
-        });
-      };
-      rows.push_back(std::move(row));
-    }
-    co_return rows;
+  ServerSearchList::Load load = [shared](std::optional<std::string> search, ServerSearchList* list) {
+    return invite_rows(shared, std::move(search), list);
   };
   auto add = [shared](Gtk::Widget& over) {
     return open_form<InviteCreateForm>(over, "add", 460, [shared](DialogHandle<bool> dialog) {

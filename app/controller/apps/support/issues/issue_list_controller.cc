@@ -477,9 +477,4 @@ void IssueListController::start_toggle_status(std::string status) {
   scope_.spawn(toggle_status(std::move(status)));
 }
 
-void IssueListController::dispose_cached_instances(ControllerRegistry& registry) {
-  registry.remove<IssueListController>(IssueListController::kAdminTag);
-  registry.remove<IssueListController>(IssueListController::kMineTag);
-}
-
 }  // namespace app

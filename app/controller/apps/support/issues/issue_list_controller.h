@@ -23,7 +23,6 @@
 
 namespace app {
 
-class ControllerRegistry;
 class IssuesUseCases;
 class NotificationsUseCases;
 
@@ -73,9 +72,6 @@ class IssueListController : public ControllerFedList<UserIssue> {
   IssueListController(AppearanceNotifier& appearance, NotificationsInboxService& inbox, IssuesListSync& sync,
                       bool admin_mode, IssueListEnvironment env);
   ~IssueListController() override;
-
-  // Deletes both lists' controllers, so that the next session starts afresh.
-  static void dispose_cached_instances(ControllerRegistry& registry);
 
   void on_init() override;
   void on_close() override;

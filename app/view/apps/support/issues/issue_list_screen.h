@@ -92,7 +92,6 @@ class IssueListScreen : public Gtk::Box {
   Task<void> purge_selected();
   Task<void> delete_selected();
 
-  FrameContext& frame_;
   const bool admin_mode_;
   IssueListController& controller_;
   ObservableValue<std::int64_t> admin_count_{0};

@@ -1,7 +1,6 @@
 #include "app/view/apps/support/issues/issues_wiring.h"
 
 #include "app/controller/apps/support/issues/admin_issues_badge_service.h"
-#include "app/controller/apps/support/issues/issue_list_controller.h"
 #include "app/core/navigation/navigation_service.h"
 #include "app/di/service_locator.h"
 #include "app/view/apps/support/issues/create_issue_dialog.h"
@@ -42,12 +41,6 @@ Task<void> open_create_issue() {
 void install_issue_session_hooks(SessionHooks& hooks) {
   hooks.start_issue_badge = [] { AdminIssuesBadgeService::instance().start(); };
   hooks.stop_issue_badge = [] { AdminIssuesBadgeService::instance().stop(); };
-  hooks.drop_issue_lists = [] {
-    auto& locator = ServiceLocator::instance();
-    if (!locator.is_registered<NavigationService>()) return;
-    if (Navigator* navigator = locator.get<NavigationService>().navigator())
-      IssueListController::dispose_cached_instances(navigator->registry());
-  };
 }
 
 IssueCardOpener issue_card_opener() {

@@ -1,7 +1,7 @@
 // Puts the support issues into the application: the administrators' badge
 // joins the session and the left menu, the account menu's "report a
-// problem" entry opens the create-issue dialog, the session's end drops the
-// issue lists, and inbox items of an issue open its card.
+// problem" entry opens the create-issue dialog, and inbox items of an issue
+// open its card.
 #pragma once
 
 #include "app/controller/notifications/inbox_open.h"
