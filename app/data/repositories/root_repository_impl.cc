@@ -40,10 +40,12 @@ Task<void> RootRepositoryImpl::change_password_admin(std::string user_id, std::s
 
 Task<UserAvatar> RootRepositoryImpl::upload_user_avatar(std::string user_id, std::vector<std::uint8_t> data,
                                                         std::string filename) {
+  const Generation::Ticket epoch = avatars_.epoch();
   auto call = api_.upload_user_avatar(account_token(tokens_), std::move(user_id), data, std::move(filename));
   const AvatarModel avatar = co_await std::move(call);
-  // Only after the server took the upload, under the id it answered.
-  auto keep = avatars_.put(avatar.id, std::move(data));
+  // Only after the server took the upload, under the id it answered, and
+  // while the session that sent it lasts.
+  auto keep = avatars_.put(avatar.id, std::move(data), epoch);
   co_await std::move(keep);
   co_return to_domain(avatar);
 }

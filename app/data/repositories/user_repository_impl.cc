@@ -25,10 +25,13 @@ Task<void> UserRepositoryImpl::change_password(std::string old_password, std::st
   co_await std::move(call);
 }
 
+// A sign-out while the upload runs clears the cache: the answer then puts
+// nothing back.
 Task<UserAvatar> UserRepositoryImpl::upload_avatar(std::vector<std::uint8_t> data, std::string filename) {
+  const Generation::Ticket epoch = avatars_.epoch();
   auto call = api_.upload_avatar(account_token(tokens_), data, std::move(filename));
   const AvatarModel avatar = co_await std::move(call);
-  auto keep = avatars_.put(avatar.id, std::move(data));
+  auto keep = avatars_.put(avatar.id, std::move(data), epoch);
   co_await std::move(keep);
   co_return to_domain(avatar);
 }

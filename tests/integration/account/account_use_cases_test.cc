@@ -3,6 +3,11 @@
 // and the requests carry what the operations promise.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <future>
+
+#include "app/core/async/ui_scope.h"
 #include "app/data/api/legal_acceptance_proto.h"
 #include "app/data/errors/api_exception.h"
 #include "app/data/repositories/auth_repository_impl.h"
@@ -233,6 +238,45 @@ TEST_F(AccountUseCases, AvatarsGoThroughTheCache) {
   EXPECT_EQ(
       last_call_to("/quenlo.UserService/DownloadAvatar").request<quenlo::DownloadAvatarRequest>().user_id(),
       "u2");
+}
+
+app::Task<void> upload_then_mark(app::UserUseCases& user, std::vector<std::uint8_t> bytes, bool* done) {
+  auto upload = user.upload_avatar(std::move(bytes), "me.png");
+  co_await std::move(upload);
+  *done = true;
+}
+
+// The session ends (and the cache is cleared) while an upload runs: its
+// answer puts the previous user's picture back neither in memory nor on disk.
+TEST_F(AccountUseCases, AnUploadAnsweredAfterTheCacheWasClearedKeepsNothing) {
+  sign_in({token_expiring_in(3600), "refresh-1"});
+  const std::string id(64, 'c');
+  quenlo::AvatarResponse uploaded;
+  uploaded.set_id(id);
+  std::atomic<bool> arrived{false};
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  struct Release {
+    std::promise<void>& answer;
+    ~Release() { answer.set_value(); }  // also when an assertion ends the test early
+  };
+  server.respond("/quenlo.UserService/UploadAvatar",
+                 [&arrived, answered, reply = test::ok(uploaded)](const test::CapturedCall&) {
+                   arrived = true;
+                   answered.wait();
+                   return reply;
+                 });
+  bool done = false;
+  app::UiScope scope;
+  {
+    Release release{answer};
+    scope.spawn(upload_then_mark(user, {0x89, 'P', 'N', 'G'}, &done));
+    ASSERT_TRUE(test::run_until([&] { return arrived.load(); }));
+    test::run_task(avatars.clear());
+  }
+  ASSERT_TRUE(test::run_until([&] { return done; }));
+  EXPECT_EQ(avatars.peek(id), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(avatar_dir.path() / id));
 }
 
 TEST_F(AccountUseCases, SelfDeletion) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "app/controller/apps/admin/edited_user_avatar.h"
 #include "app/controller/apps/admin/member_list_controller.h"
 #include "app/controller/apps/admin/user_audit_controller.h"
 #include "app/domain/usecases/root_use_cases.h"
@@ -351,6 +352,35 @@ class UserAudit : public ::testing::Test {
   test::FakeClock clock;
   UserAuditController controller{appearance, &use_cases, notices.bind(), clock};
 };
+
+// The edit dialog's first download may answer after the administrator has
+// uploaded or deleted a picture in it: the newer picture stays.
+TEST(EditedUserAvatar, TheFirstDownloadNeverReplacesANewerPicture) {
+  using Bytes = EditedUserAvatar::Bytes;
+  struct Case {
+    const char* name;
+    std::function<void(EditedUserAvatar&)> meanwhile;
+    std::optional<Bytes> answer;
+    Bytes shown;
+  };
+  const std::vector<Case> cases = {
+      {"nothing meanwhile", [](EditedUserAvatar&) {}, Bytes{1}, Bytes{1}},
+      {"a failed download", [](EditedUserAvatar&) {}, std::nullopt, Bytes{}},
+      {"an upload meanwhile", [](EditedUserAvatar& a) { a.uploaded({9}); }, Bytes{1}, Bytes{9}},
+      {"a delete meanwhile", [](EditedUserAvatar& a) { a.deleted(); }, Bytes{1}, Bytes{}},
+  };
+  for (const auto& c : cases) {
+    EditedUserAvatar avatar;
+    const auto version = avatar.start_download();
+    EXPECT_TRUE(avatar.loading()) << c.name;
+    c.meanwhile(avatar);
+    const auto before = avatar.version();
+    const bool shown = avatar.downloaded(version, c.answer);
+    EXPECT_EQ(avatar.bytes(), c.shown) << c.name;
+    EXPECT_FALSE(avatar.loading()) << c.name;
+    EXPECT_EQ(shown, avatar.version() != before) << c.name << ": a new picture, a new version";
+  }
+}
 
 TEST_F(UserAudit, FiltersLocallyAndSearchesTheServerForACompleteAddress) {
   test::run_task(controller.load_deleted());

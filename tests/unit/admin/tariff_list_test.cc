@@ -5,6 +5,9 @@
 // limits that cannot be read, Moscow time).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "app/controller/apps/admin/tariff_list_controller.h"
 #include "app/controller/apps/admin/tariff_terms.h"
 #include "app/core/async/sleep.h"
@@ -223,6 +226,47 @@ TEST_F(TariffList, MakingTheBetaPlanTheDefaultSwitchesBetaOffAndPutsItOnSale) {
   EXPECT_EQ(recorder.calls[0], "save default 2 beta off - -");
   EXPECT_EQ(recorder.calls[1], "sale 2 on");
   EXPECT_TRUE(controller.find("2")->purchasable);
+}
+
+// The policy is saved, but putting the old beta plan back on sale fails
+// after the server applied it (the answer was lost): the card and the table
+// are read again, so they show what the server holds.
+TEST_F(TariffList, APartlySavedPolicyIsReadAgain) {
+  BillingPolicy held{"1", true, std::string("2"), 14};
+  std::map<std::string, bool> on_sale{{"1", true}, {"2", false}, {"3", true}, {"4", true}};
+  TariffOperations ops = scripted(recorder);
+  ops.get_policy = [&] { return give(held); };
+  ops.save_policy = [&](BillingPolicy p) {
+    held = p;
+    return give(p);
+  };
+  ops.list = [&](std::int64_t, std::int64_t page, std::optional<std::string>) {
+    recorder.calls.push_back("list");
+    PaginatedBillingPlans out;
+    out.page = page;
+    out.total = 4;
+    for (const auto& [id, sale] : on_sale) out.items.push_back(plan(id, id != "4", sale));
+    return give(out);
+  };
+  ops.set_purchasable = [&](std::string id, bool on) {
+    on_sale[id] = on;
+    return id == "2" ? refuse<std::string>() : give(std::string("ok"));
+  };
+  TariffListController c{appearance, ops, recorder.bind()};
+  test::run_task(c.fetch_page_for_scroll(true));
+  test::run_task(c.load_policy());
+  ASSERT_FALSE(c.find("2")->purchasable);
+
+  EXPECT_FALSE(test::run_task(c.save_policy(BillingPolicy{"1", true, std::string("3"), 7}, true)));
+  EXPECT_EQ(recorder.fallbacks, (std::vector<std::string>{"root.tariff.update_failed"}));
+  EXPECT_TRUE(c.is_beta_plan("3"));
+  const auto listed = std::find_if(c.active_plans().begin(), c.active_plans().end(),
+                                   [](const BillingPlan& p) { return p.id == "2"; });
+  ASSERT_NE(listed, c.active_plans().end());
+  EXPECT_TRUE(listed->purchasable) << "the card's plans as the server holds them";
+  EXPECT_TRUE(c.find("2")->purchasable) << "the table's rows as the server holds them";
+  EXPECT_FALSE(c.find("3")->purchasable);
+  EXPECT_TRUE(c.row_sync_requested());
 }
 
 TEST_F(TariffList, PlanCards) {

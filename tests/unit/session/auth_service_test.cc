@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/async/ui_scope.h"
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/helpers/services/session/session_check_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
@@ -244,6 +245,40 @@ TEST_F(AuthServiceTest, NameAndAvatarUpdates) {
   auth().clear_current_user_avatar();
   EXPECT_FALSE(auth().has_current_user_avatar());
   EXPECT_EQ(auth().user_info_version().value(), before + 5);
+}
+
+// A download that answers after the session or the avatar changed is of a
+// picture no longer the user's: dropped, so the next user never sees the
+// previous one's and a newer upload stays.
+TEST_F(AuthServiceTest, ALateAvatarDownloadIsDroppedOnceTheSessionOrTheAvatarChanged) {
+  app::UiScope scope;
+  user_repo->avatar_gate = &clock;
+  auth_repo->sign_in = [] { return app::AuthSession{user("u1", 8, "Anna", "aa")}; };
+  user_repo->avatar = {1};
+  ASSERT_FALSE(run_task(auth().login_with_tokens("access", "refresh")));
+
+  // Signed out and another user in while the first user's download runs.
+  user_repo->gated_avatar = "aa";
+  user_repo->avatar = {7};
+  scope.spawn(auth().refresh_current_user_avatar(std::nullopt, true));
+  run_task(auth().logout());
+  auth_repo->sign_in = [] { return app::AuthSession{user("u2", 8, "Boris", "bb")}; };
+  user_repo->avatar = {2};
+  ASSERT_FALSE(run_task(auth().login_with_tokens("access", "refresh")));
+  clock.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(test::run_until([&] { return scope.active() == 0; }));
+  EXPECT_EQ(auth().current_user_id(), "u2");
+  EXPECT_EQ(auth().current_user_avatar_bytes(), (std::vector<std::uint8_t>{2}));
+
+  // A new avatar uploaded while the old one downloads.
+  user_repo->gated_avatar = "bb";
+  user_repo->avatar = {8};
+  scope.spawn(auth().refresh_current_user_avatar(std::nullopt, true));
+  auth().update_current_user_avatar_id("cc");
+  auth().update_current_user_avatar_bytes(std::vector<std::uint8_t>{9});
+  clock.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(test::run_until([&] { return scope.active() == 0; }));
+  EXPECT_EQ(auth().current_user_avatar_bytes(), (std::vector<std::uint8_t>{9}));
 }
 
 TEST_F(AuthServiceTest, RoleTableIsReadOnlyWhenSignedIn) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/core/async/sleep.h"
 #include "app/core/navigation/navigation_service.h"
 #include "app/core/tokens/token_storage.h"
 #include "app/data/tokens/auth_token_manager.h"
@@ -125,7 +126,10 @@ app::Task<std::vector<std::uint8_t>> FakeUserRepository::download_avatar(std::st
                                                                          std::optional<std::string>) {
   avatar_requests.push_back(avatar_id);
   if (avatar_fails) throw unreachable();
-  co_return avatar;
+  std::vector<std::uint8_t> bytes = avatar;
+  if (avatar_gate && avatar_id == gated_avatar)
+    co_await app::sleep_for(*avatar_gate, std::chrono::seconds(1));
+  co_return bytes;
 }
 app::Task<app::SelfDeletionChallenge> FakeUserRepository::request_self_deletion(std::string) {
   unused();

@@ -80,6 +80,10 @@ class FakeUserRepository final : public app::UserRepository {
   std::vector<std::uint8_t> avatar;
   bool avatar_fails = false;
   std::vector<std::string> avatar_requests;
+  // Holds the download of `gated_avatar` (with the bytes of its start)
+  // until the clock moves.
+  FakeClock* avatar_gate = nullptr;
+  std::string gated_avatar;
 
   app::Task<app::User> get_current_user() override;
   app::Task<app::User> update_name(std::string) override;

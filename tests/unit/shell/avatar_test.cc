@@ -84,7 +84,7 @@ TEST(AvatarIds, DigestsAndNormalisation) {
 }
 
 TEST_F(Avatars, HitFromMemoryAndFromDiskWithoutTheLoader) {
-  test::run_task(cache.put(id, image));
+  test::run_task(cache.put(id, image, cache.epoch()));
   EXPECT_EQ(cache.peek("  " + id + " "), image);
   EXPECT_EQ(slurp_size(dir() / id), image.size());
 
@@ -153,11 +153,11 @@ TEST_F(Avatars, FetchesWithoutAnIdAreNotShared) {
 }
 
 TEST_F(Avatars, InvalidIdsStoreUnderTheContentDigest) {
-  test::run_task(cache.put("abc", image));
+  test::run_task(cache.put("abc", image, cache.epoch()));
   EXPECT_EQ(cache.peek(id), image);
   EXPECT_TRUE(fs::exists(dir() / id));
   EXPECT_FALSE(fs::exists(dir() / "abc"));
-  test::run_task(cache.put(id, {}));  // empty bytes: nothing happens
+  test::run_task(cache.put(id, {}, cache.epoch()));  // empty bytes: nothing happens
   EXPECT_EQ(cache.peek(id), image);
 }
 
@@ -176,12 +176,22 @@ TEST_F(Avatars, AnEmptyDiskFileIsFetchedAgain) {
 }
 
 TEST_F(Avatars, ClearForgetsEverythingAndTheDirectoryComesBack) {
-  test::run_task(cache.put(id, image));
+  test::run_task(cache.put(id, image, cache.epoch()));
   test::run_task(cache.clear());
   EXPECT_EQ(cache.peek(id), std::nullopt);
   EXPECT_FALSE(fs::exists(dir()));
   EXPECT_EQ(test::run_task(cache.get(id)), std::nullopt);
   EXPECT_TRUE(fs::is_directory(dir()));
+}
+
+TEST_F(Avatars, BytesOfAnEpochBeforeAClearAreNotStored) {
+  const app::Generation::Ticket before = cache.epoch();
+  test::run_task(cache.clear());
+  test::run_task(cache.put(id, image, before));
+  EXPECT_EQ(cache.peek(id), std::nullopt);
+  EXPECT_FALSE(fs::exists(dir() / id));
+  test::run_task(cache.put(id, image, cache.epoch()));
+  EXPECT_EQ(cache.peek(id), image);
 }
 
 TEST_F(Avatars, AFetchRunningDuringClearFinishesButStoresNothing) {
@@ -231,7 +241,7 @@ TEST(AvatarCacheClear, WaitsForAWriteStillRunningSoNoFileOutlivesTheSession) {
   app::UiScope scope;
   bool put_done = false, cleared = false;
   scope.spawn([](AvatarCache& c, std::string id, bool* done) -> app::Task<void> {
-    co_await c.put(std::move(id), bytes_of("previous user"));
+    co_await c.put(std::move(id), bytes_of("previous user"), c.epoch());
     *done = true;
   }(cache, id, &put_done));
   ASSERT_TRUE(test::run_until([&] { return files.writes_started == 1; }));

@@ -208,6 +208,11 @@ class BadgeTest : public ::testing::Test {
     return e;
   }
   void settle() { test::pump_for(20ms); }
+  // Every count read waits 100 ms of the fake clock.
+  void hold_counts() {
+    repo.clock = &clock;
+    repo.hold = 100ms;
+  }
 
   test::FakeClock clock;
   Lifecycle lifecycle;
@@ -261,8 +266,7 @@ TEST_F(BadgeTest, CountsOpenAndInProgressAndPollsByLifecycle) {
 
 TEST_F(BadgeTest, CoalescesNotificationsDuringAPass) {
   repo.totals = {{"open", 1}};
-  repo.clock = &clock;
-  repo.hold = 100ms;
+  hold_counts();
   app::AdminIssuesBadgeService badge(env());
   badge.start();
   settle();
@@ -275,6 +279,28 @@ TEST_F(BadgeTest, CoalescesNotificationsDuringAPass) {
   EXPECT_FALSE(badge.refreshing());
   EXPECT_EQ(repo.listed.size(), 4u);  // the first pass and exactly one more
   EXPECT_EQ(badge.count(), 1);
+}
+
+// Signed out and in again while a pass of the old session still runs: that
+// pass sets no count, but the new session's refresh is not lost with it.
+TEST_F(BadgeTest, SigningInAgainDuringAnOldPassStillRefreshes) {
+  repo.totals = {{"open", 2}};
+  hold_counts();
+  app::AdminIssuesBadgeService badge(env());
+  badge.start();
+  ASSERT_TRUE(test::run_until([&] { return badge.refreshing(); }));
+  badge.stop();
+  repo.totals = {{"open", 5}};
+  badge.start();
+  // Well before the next poll, which would hide a lost refresh.
+  for (int step = 0; step < 20 && badge.count() != 5; ++step) {
+    const auto asked = repo.listed.size();
+    clock.advance(100ms);
+    test::run_until([&] { return repo.listed.size() > asked || !badge.refreshing(); });
+  }
+  EXPECT_EQ(badge.count(), 5);
+  EXPECT_FALSE(badge.refreshing());
+  EXPECT_EQ(repo.listed.size(), 4u) << "the old pass and one of the new session";
 }
 
 TEST_F(BadgeTest, PlainUsersAndStopResetTheBadge) {
@@ -296,8 +322,7 @@ TEST_F(BadgeTest, PlainUsersAndStopResetTheBadge) {
 
   // A pass still running when the service stops leaves the count at 0.
   privileged = true;
-  repo.clock = &clock;
-  repo.hold = 100ms;
+  hold_counts();
   badge.start();
   settle();
   badge.stop();

@@ -1,6 +1,6 @@
 // A workspace stocks repository scripted per test: the levels, subtrees and
-// balances it answers, the operations that fail, and a gate that holds the
-// subtree answers until the fake clock moves. It records every call as
+// balances it answers, the operations that fail, and gates that hold the
+// subtree answers, or one stock's balances, until a fake clock moves. It records every call as
 // "operation:argument". Everything not scripted fails as "not scripted".
 #pragma once
 
@@ -35,6 +35,8 @@ class ScriptedStocksRepository : public app::WsStocksRepository {
   std::map<std::string, std::vector<app::StockProductEntry>> balances;
   std::set<std::string> failing;  // "operation" or "operation:argument"
   FakeClock* gate = nullptr;      // holds subtree answers until it moves
+  FakeClock* balances_gate = nullptr;  // holds the balances of `gated_stock` until it moves
+  std::string gated_stock;
   std::vector<std::string> calls;
 
   int count(const std::string& call) const {
@@ -57,6 +59,8 @@ class ScriptedStocksRepository : public app::WsStocksRepository {
     co_return subtrees[parent_id];
   }
   app::Task<std::vector<app::StockProductEntry>> get_stock_balances(std::string stock_id) override {
+    if (balances_gate && stock_id == gated_stock)
+      co_await app::sleep_for(*balances_gate, std::chrono::seconds(1));
     record("balances", stock_id);
     co_return balances[stock_id];
   }

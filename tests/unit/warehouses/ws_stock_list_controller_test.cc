@@ -87,14 +87,65 @@ TEST_F(WarehouseTree, LevelsLoadOnceOnFirstExpansion) {
   run_task(controller->toggle_node(node("a")));
   EXPECT_EQ(visible(), (Strings{"a", "a1", "a2", "b"}));
   EXPECT_EQ(repo.count("level:a"), 1);
+}
 
-  // A failed level: shown, and the node expanded without children.
-  repo.failing = {"level:b"};
-  run_task(controller->toggle_node(node("b")));
-  EXPECT_EQ(errors, (Strings{"ws_stock.load_children.failed"}));
-  EXPECT_TRUE(node("b")->expanded);
-  EXPECT_TRUE(node("b")->children && node("b")->children->empty());
-  EXPECT_TRUE(node("b")->has_children());  // the server's flag still says so
+// A level that failed to load is not an empty one: it stays unloaded, so the
+// next expansion asks again and a new stock below it is not numbered against
+// a level nobody has seen.
+TEST_F(WarehouseTree, AFailedLevelStaysUnloaded) {
+  struct Case {
+    const char* name;
+    std::string failing;
+    std::string stock;
+    std::function<void()> act;
+    Strings errors;
+    std::string next_path;
+  };
+  const std::vector<Case> cases = {
+      {"expanding",
+       "level:b",
+       "b",
+       [&] { run_task(controller->toggle_node(node("b"))); },
+       {"ws_stock.load_children.failed"},
+       "2.2"},
+      {"ticking",
+       "subtree:b",
+       "b",
+       [&] { run_task(controller->toggle_check(node("b"))); },
+       {"ws_stock.load_children.failed"},
+       "2.2"},
+      {"reloading what was expanded",
+       "level:a",
+       "a",
+       [&] {
+         repo.failing.clear();
+         run_task(controller->toggle_node(node("a")));
+         repo.failing = {"level:a"};
+         run_task(controller->load_tree());
+       },
+       {},
+       "1.3"},
+  };
+  for (const auto& c : cases) {
+    run_task(controller->load_tree());
+    errors.clear();
+    repo.failing = {c.failing};
+    c.act();
+    EXPECT_EQ(errors, c.errors) << c.name;
+    EXPECT_FALSE(node(c.stock)->children) << c.name;
+    EXPECT_FALSE(node(c.stock)->expanded) << c.name;
+    EXPECT_FALSE(node(c.stock)->loading) << c.name;
+    EXPECT_TRUE(node(c.stock)->has_children()) << c.name << ": the server's flag still says so";
+
+    repo.failing.clear();
+    EXPECT_EQ(run_task(controller->next_child_path(node(c.stock))), c.next_path) << c.name;
+    run_task(controller->toggle_node(node(c.stock)));
+    EXPECT_TRUE(node(c.stock)->expanded) << c.name << ": asked again";
+    EXPECT_FALSE(node(c.stock)->children->empty()) << c.name;
+    // Unticked and collapsed again: the next case's reload loads nothing of it.
+    if (controller->is_ticked(c.stock)) run_task(controller->toggle_check(node(c.stock)));
+    run_task(controller->toggle_node(node(c.stock)));
+  }
 }
 
 TEST_F(WarehouseTree, ReloadKeepsExpansionSelectionAndTicks) {
@@ -389,6 +440,47 @@ TEST_F(WarehouseTree, BalancesOfTheSelectedOrMergedOfTheTickedStocks) {
   run_task(controller->select_node(node("a")));
   EXPECT_TRUE(controller->products().empty());
   EXPECT_EQ(errors, (Strings{"ws_stock.load_products.failed", "ws_stock.load_products.failed"}));
+}
+
+// Balances that answer after the user moved on belong to a stock no longer
+// shown: dropped, so they never appear (or get booked) under another stock.
+TEST_F(WarehouseTree, BalancesOfAStockNoLongerShownAreDropped) {
+  repo.balances["a"] = {line("pa", "2")};
+  repo.balances["b"] = {line("pb", "5")};
+  repo.balances["a2"] = {line("pa2", "1")};
+  test::FakeClock clock;
+  repo.balances_gate = &clock;
+  app::UiScope scope;
+  auto settle = [&] {
+    clock.advance(1s);
+    ASSERT_TRUE(test::run_until([&] { return scope.active() == 0; }));
+  };
+
+  // Another stock selected meanwhile.
+  repo.gated_stock = "a";
+  scope.spawn(controller->select_node(node("a")));
+  run_task(controller->select_node(node("b")));
+  settle();
+  EXPECT_EQ(product_ids(), Strings{"pb"});
+  EXPECT_EQ(controller->balances_stock()->id, "b");
+  EXPECT_FALSE(controller->products_loading());
+
+  // A merged load whose stock was unticked meanwhile.
+  run_task(controller->toggle_node(node("a")));
+  repo.gated_stock = "a2";
+  scope.spawn(controller->toggle_check(node("a2")));
+  ASSERT_TRUE(test::run_until([&] { return controller->products_loading(); }));
+  run_task(controller->toggle_check(node("a2")));
+  settle();
+  EXPECT_EQ(product_ids(), Strings{"pb"});
+
+  // The root entry selected meanwhile.
+  repo.gated_stock = "b";
+  scope.spawn(controller->refresh_products());
+  controller->select_root();
+  settle();
+  EXPECT_TRUE(controller->products().empty());
+  EXPECT_FALSE(controller->products_loading());
 }
 
 TEST(StockBalances, MergeSumsExactlyAndKeepsSingleLinesAsSent) {

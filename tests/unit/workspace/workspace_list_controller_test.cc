@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
+#include "app/core/async/sleep.h"
 #include "app/data/errors/api_exception.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using app::PaginatedWorkspaceDetails;
 using app::Task;
 using app::WorkspaceDetail;
@@ -28,7 +32,8 @@ WorkspaceDetail row(std::string id, std::string name, std::string owner = "u1", 
 }
 
 // The server side: pages per search text, the user's ids, and what was
-// asked. A failure scripted for an operation is thrown by it.
+// asked. A failure scripted for an operation is thrown by it; the gate holds
+// the answer of one page number until its clock moves.
 struct ScriptedWorkspaces {
   std::map<std::string, std::vector<std::vector<WorkspaceDetail>>> pages;  // by search ("" none)
   std::vector<std::string> all_ids;
@@ -37,6 +42,8 @@ struct ScriptedWorkspaces {
   std::vector<std::optional<std::string>> searches;
   // Joining adds a workspace to the user's lists.
   std::optional<WorkspaceDetail> joins;
+  test::FakeClock* gate = nullptr;
+  std::int64_t gated_page = 0;
 
   void fail_if_scripted(const std::string& op) {
     calls.push_back(op);
@@ -47,6 +54,7 @@ struct ScriptedWorkspaces {
   static Task<PaginatedWorkspaceDetails> list(ScriptedWorkspaces* s, std::int64_t page,
                                               std::optional<std::string> search) {
     s->searches.push_back(search);
+    if (s->gate && page == s->gated_page) co_await app::sleep_for(*s->gate, std::chrono::seconds(1));
     s->fail_if_scripted("list:" + std::to_string(page));
     const auto& book = s->pages[search.value_or("")];
     PaginatedWorkspaceDetails out;
@@ -131,10 +139,12 @@ TEST_F(WorkspaceListControllerTest, PagesUnderTheSearchAndHidesOthersDeletedRows
   make();
 
   auto first = test::run_task(controller->fetch_page_for_scroll(true));
-  EXPECT_EQ(first.items.size(), 2u);
+  ASSERT_EQ(first.items.size(), 1u) << "the grid gets no row it must not show";
+  EXPECT_EQ(first.items[0].workspace.id, "a");
   EXPECT_FALSE(first.is_last);
   EXPECT_EQ(server.searches.back(), std::nullopt) << "no search is sent as none";
   ASSERT_EQ(controller->visible_workspaces().size(), 1u) << "a deleted workspace of another owner is hidden";
+  EXPECT_EQ(controller->all_workspaces().size(), 2u);
   auto second = test::run_task(controller->fetch_page_for_scroll(false));
   ASSERT_EQ(second.items.size(), 1u);
   EXPECT_EQ(second.items[0].workspace.id, "c") << "only the page just fetched";
@@ -148,6 +158,51 @@ TEST_F(WorkspaceListControllerTest, PagesUnderTheSearchAndHidesOthersDeletedRows
   EXPECT_EQ(server.searches.back(), std::optional<std::string>("ga"));
   ASSERT_EQ(found.items.size(), 1u);
   EXPECT_TRUE(found.is_last);
+}
+
+Task<void> keep_page(Task<app::WorkspaceListController::ScrollPage> fetch,
+                     std::optional<app::WorkspaceListController::ScrollPage>* out) {
+  auto page = co_await std::move(fetch);
+  *out = std::move(page);
+}
+
+// A scroll page asked for before the rows started over (a new search, a
+// reload) answers for a list no longer shown: it is dropped, not appended.
+TEST_F(WorkspaceListControllerTest, APageOfAnEarlierListIsDropped) {
+  server.pages[""] = {{row("a", "Alpha")}, {row("b", "Beta")}};
+  server.pages["ga"] = {{row("c", "Gamma")}, {row("g", "Gala")}};
+  make();
+  test::FakeClock clock;
+  server.gate = &clock;
+  server.gated_page = 2;
+  app::UiScope scope;
+  auto ids = [&] {
+    std::vector<std::string> out;
+    for (const auto& d : controller->all_workspaces()) out.push_back(d.workspace.id);
+    return out;
+  };
+  const std::vector<std::function<void()>> start_overs = {
+      [&] {
+        controller->reset_search_state("ga");
+        test::run_task(controller->fetch_page_for_scroll(true));
+      },
+      [&] { test::run_task(controller->load_workspaces()); },
+  };
+  for (const auto& start_over : start_overs) {
+    controller->reset_search_state("");
+    test::run_task(controller->fetch_page_for_scroll(true));
+    std::optional<app::WorkspaceListController::ScrollPage> late;
+    scope.spawn(keep_page(controller->fetch_page_for_scroll(false), &late));  // held
+    start_over();
+    const auto shown = ids();
+    clock.advance(1s);
+    ASSERT_TRUE(test::run_until([&] { return scope.active() == 0; }));
+    EXPECT_EQ(ids(), shown);
+    EXPECT_EQ(controller->current_page(), 1);
+    ASSERT_TRUE(late);
+    EXPECT_TRUE(late->items.empty());
+    EXPECT_FALSE(late->is_last) << "the list shown still has a second page";
+  }
 }
 
 TEST_F(WorkspaceListControllerTest, SelectAllTakesEveryIdOrOnlyTheSearchedOnes) {

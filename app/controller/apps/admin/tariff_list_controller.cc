@@ -302,6 +302,9 @@ Task<void> TariffListController::load_policy() {
   update_policy_and_table();
 }
 
+// Once the policy is saved, a failure of the sale flags that follow leaves
+// the server half changed: the policy and the plans are read again, so card
+// and table show what it holds.
 Task<bool> TariffListController::save_policy(BillingPolicy policy, bool hide_beta) {
   update({kPolicyRegion});
   const std::optional<std::string> old_beta = policy_ ? policy_->beta_plan_id : std::nullopt;
@@ -310,9 +313,12 @@ Task<bool> TariffListController::save_policy(BillingPolicy policy, bool hide_bet
     policy.beta_period_days.reset();
   }
   const std::optional<std::string> beta = policy.beta_plan_id;
+  bool saved = false;
+  bool done = false;
   try {
     auto save = operations().save_policy(std::move(policy));
     policy_ = co_await std::move(save);
+    saved = true;
     if (policy_->beta_enabled && beta && !beta->empty()) {
       auto sale = operations().set_purchasable(*beta, !hide_beta);
       std::string message = co_await std::move(sale);
@@ -325,16 +331,23 @@ Task<bool> TariffListController::save_policy(BillingPolicy policy, bool hide_bet
       (void)message;
       set_purchasable_locally(*old_beta, true);
     }
+    done = true;
   } catch (...) {
     notices().error(std::current_exception(), kUpdateFailed);
+  }
+  if (!saved) {
     update_policy_and_table();
     co_return false;
   }
   auto reload = load_policy();
   co_await std::move(reload);
+  if (!done) {
+    auto rows = load();
+    co_await std::move(rows);
+  }
   request_row_sync();
   update_policy_and_table();
-  co_return true;
+  co_return done;
 }
 
 Task<bool> TariffListController::set_default_plan(std::string id) {

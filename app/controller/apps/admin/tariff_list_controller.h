@@ -125,7 +125,8 @@ class TariffListController : public PagedCatalogController<BillingPlan, std::str
   Task<void> load_policy();
   // `policy` with beta off loses its beta plan and days. The beta plan goes
   // on sale unless `hide_beta`; a plan that stops being the beta plan goes
-  // back on sale.
+  // back on sale. A failure after the policy was saved reads the policy and
+  // the plans again and answers false.
   Task<bool> save_policy(BillingPolicy policy, bool hide_beta);
   Task<bool> set_default_plan(std::string id);
   Task<bool> save_plan_card(std::string id, PlanCard card);

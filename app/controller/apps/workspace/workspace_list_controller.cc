@@ -68,6 +68,7 @@ std::vector<WorkspaceDetail> WorkspaceListController::visible_of(
 }
 
 void WorkspaceListController::clear_rows() {
+  rows_generation_.invalidate();
   page_ = 0;
   total_ = 0;
   page_count_ = 0;
@@ -89,16 +90,20 @@ void WorkspaceListController::store_page(PaginatedWorkspaceDetails answer, bool 
   scope_.spawn(refresh_public_numbers());
 }
 
+// A reload whose rows started over again meanwhile (a search, another
+// reload) leaves them to the newer request.
 Task<void> WorkspaceListController::load_workspaces() {
   loading_ = true;
   clear_rows();
   update_table();
+  const Generation::Ticket generation = rows_generation_.current();
   try {
     auto request = env_.list_page(admin_mode_, 1, search_argument());
     PaginatedWorkspaceDetails answer = co_await std::move(request);
-    store_page(std::move(answer), false);
+    if (rows_generation_.is_current(generation)) store_page(std::move(answer), false);
   } catch (...) {
-    show_error(std::current_exception(), "root.workspace_list.failed");
+    if (rows_generation_.is_current(generation))
+      show_error(std::current_exception(), "root.workspace_list.failed");
   }
   loading_ = false;
   rows_changed_ = true;
@@ -107,14 +112,17 @@ Task<void> WorkspaceListController::load_workspaces() {
 
 Task<WorkspaceListController::ScrollPage> WorkspaceListController::fetch_page_for_scroll(bool reset) {
   if (reset) clear_rows();
+  const Generation::Ticket generation = rows_generation_.current();
   const std::int64_t wanted = page_ + 1;
   auto request = env_.list_page(admin_mode_, wanted, search_argument());
   PaginatedWorkspaceDetails answer = co_await std::move(request);
   ScrollPage out;
-  out.items = answer.items;
-  store_page(std::move(answer), wanted != 1);
+  if (rows_generation_.is_current(generation)) {
+    out.items = visible_of(answer.items);
+    store_page(std::move(answer), wanted != 1);
+    update({kToolbarRegion});
+  }
   out.is_last = page_ >= page_count_;
-  update({kToolbarRegion});
   co_return out;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/controller/my_controller.h"
+#include "app/core/async/generation.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/billing.h"
@@ -145,6 +146,9 @@ class WorkspaceListController : public MyController {
     std::vector<WorkspaceDetail> items;
     bool is_last = true;
   };
+  // The next page for the grid: its rows the list shows (never another
+  // owner's deleted workspace in user mode). A page asked for before the
+  // rows started over (a new search, a reload) is dropped and answers no rows.
   Task<ScrollPage> fetch_page_for_scroll(bool reset);
   void reset_search_state(std::string text);
 
@@ -303,6 +307,8 @@ class WorkspaceListController : public MyController {
   std::int64_t total_ = 0;
   std::int64_t page_count_ = 0;
   std::string search_;
+  // Moved on whenever the rows start over: a page of the list before is late.
+  Generation rows_generation_;
   bool rows_changed_ = false;
   bool reload_requested_ = false;
   bool selecting_all_ = false;

@@ -124,17 +124,17 @@ void WsSupplyPlanListController::set_plans_busy(bool busy) {
   update({kPlansRegion});
 }
 
-std::uint64_t WsSupplyPlanListController::begin_load() {
+Generation::Ticket WsSupplyPlanListController::begin_load() {
   plans_loading_ = true;
   selected_plan_ids_.clear();
   update({kPlansRegion});
-  return ++plans_generation_;
+  return plans_generation_.next();
 }
 
 // A load answers for the selection and ticks that started it; once another
 // load has started (or the list was emptied) its answer is dropped.
 Task<void> WsSupplyPlanListController::load_rows_for_node(StockNodePtr node) {
-  const std::uint64_t generation = begin_load();
+  const Generation::Ticket generation = begin_load();
   std::exception_ptr failure;
   PaginatedSupplyPlans page;
   try {
@@ -143,7 +143,7 @@ Task<void> WsSupplyPlanListController::load_rows_for_node(StockNodePtr node) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (generation != plans_generation_) co_return;
+  if (!plans_generation_.is_current(generation)) co_return;
   if (failure) {
     plans_.clear();
     plans_total_ = 0;
@@ -158,7 +158,7 @@ Task<void> WsSupplyPlanListController::load_rows_for_node(StockNodePtr node) {
 }
 
 Task<void> WsSupplyPlanListController::load_rows_for_checked() {
-  const std::uint64_t generation = begin_load();
+  const Generation::Ticket generation = begin_load();
   const std::vector<std::string> ids = ticked_stocks();
   std::vector<SupplyPlan> all;
   std::exception_ptr failure;
@@ -171,7 +171,7 @@ Task<void> WsSupplyPlanListController::load_rows_for_checked() {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (generation != plans_generation_) co_return;
+    if (!plans_generation_.is_current(generation)) co_return;
     if (failure) break;
   }
   if (!failure) {
@@ -187,7 +187,7 @@ Task<void> WsSupplyPlanListController::load_rows_for_checked() {
 // Ticks go with the rows: an emptied list leaves nothing ticked that a
 // delete could act on unseen.
 void WsSupplyPlanListController::clear_rows() {
-  ++plans_generation_;
+  plans_generation_.invalidate();
   plans_.clear();
   plans_total_ = 0;
   plans_loading_ = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/controller/apps/workspace/warehouses/stock_tree_controller.h"
+#include "app/core/async/generation.h"
 #include "app/domain/entities/product.h"
 #include "app/domain/entities/supply_plan.h"
 #include "app/helpers/services/messages/app_message.h"
@@ -112,14 +113,14 @@ class WsSupplyPlanListController : public StockTreeController {
   void notice(AppMessageStatus status, std::string text);
   void set_plans_busy(bool busy);
   // Starts a load: the answers of every earlier one are no longer current.
-  std::uint64_t begin_load();
+  Generation::Ticket begin_load();
 
   SupplyPlanListEnvironment plan_env_;
   std::vector<SupplyPlan> plans_;
   bool plans_loading_ = false;
   std::int64_t plans_total_ = 0;
   std::int64_t plans_version_ = 0;
-  std::uint64_t plans_generation_ = 0;
+  Generation plans_generation_;
   std::set<std::string> selected_plan_ids_;
 };
 

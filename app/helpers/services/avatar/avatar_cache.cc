@@ -45,16 +45,16 @@ Task<std::optional<AvatarBytes>> AvatarCache::get(std::string id) {
   const std::string key = normalize_id(id);
   if (!valid_id(key)) co_return std::nullopt;
   if (auto it = memory_.find(key); it != memory_.end()) co_return it->second;
-  const std::uint64_t epoch = epoch_;
+  const Generation::Ticket epoch = epochs_.current();
   auto alive = alive_;
   std::optional<AvatarBytes> bytes = co_await disk_->read(key);
   if (!*alive || !bytes || bytes->empty()) co_return std::nullopt;
-  if (epoch == epoch_) memory_[key] = *bytes;
+  if (epochs_.is_current(epoch)) memory_[key] = *bytes;
   co_return bytes;
 }
 
-Task<void> AvatarCache::put(std::string id, AvatarBytes bytes) {
-  if (bytes.empty()) co_return;
+Task<void> AvatarCache::put(std::string id, AvatarBytes bytes, Generation::Ticket epoch) {
+  if (bytes.empty() || !epochs_.is_current(epoch)) co_return;
   std::string key = normalize_id(id);
   if (!valid_id(key)) key = content_id(bytes);
   memory_[key] = bytes;
@@ -95,7 +95,7 @@ Task<AvatarBytes> AvatarCache::get_or_fetch(std::string id, AvatarLoader loader)
     // the download's frame never outlives it.
     retired_.push_back(std::make_unique<InFlight<AvatarBytes>>());
     InFlight<AvatarBytes>& own = *retired_.back();
-    const std::uint64_t epoch = epoch_;
+    const Generation::Ticket epoch = epochs_.current();
     auto start = [this, loader, epoch] { return fetch(std::string(), loader, epoch); };
     co_return co_await own.run(start);
   }
@@ -105,7 +105,7 @@ Task<AvatarBytes> AvatarCache::get_or_fetch(std::string id, AvatarLoader loader)
     it = pending_.emplace(key, Pending{next_serial_++, std::make_unique<InFlight<AvatarBytes>>()}).first;
   }
   const std::uint64_t serial = it->second.serial;
-  const std::uint64_t epoch = epoch_;
+  const Generation::Ticket epoch = epochs_.current();
   auto alive = alive_;
   auto start = [this, key, loader, epoch] { return fetch(key, loader, epoch); };
   AvatarBytes bytes = co_await it->second.flight->run(start);
@@ -120,7 +120,7 @@ Task<AvatarBytes> AvatarCache::get_or_fetch(std::string id, AvatarLoader loader)
   co_return bytes;
 }
 
-Task<AvatarBytes> AvatarCache::fetch(std::string id, AvatarLoader loader, std::uint64_t epoch) {
+Task<AvatarBytes> AvatarCache::fetch(std::string id, AvatarLoader loader, Generation::Ticket epoch) {
   // InFlight needs the run to suspend at least once before it ends (a run
   // that completes inside InFlight::run leaves its joiner without a run).
   co_await yield_to_loop();
@@ -129,14 +129,15 @@ Task<AvatarBytes> AvatarCache::fetch(std::string id, AvatarLoader loader, std::u
   co_return co_await load_and_store(std::move(id), std::move(loader), epoch);
 }
 
-Task<AvatarBytes> AvatarCache::load_and_store(std::string id, AvatarLoader loader, std::uint64_t epoch) {
+Task<AvatarBytes> AvatarCache::load_and_store(std::string id, AvatarLoader loader,
+                                              Generation::Ticket epoch) {
   auto alive = alive_;
   AvatarBytes bytes = co_await loader();
-  if (*alive && !bytes.empty() && epoch == epoch_) {
+  if (*alive && !bytes.empty() && epochs_.is_current(epoch)) {
     // Computed apart: GCC 12 destroys a conditional's temporary inside a
     // co_await expression twice.
     std::string key = id.empty() ? content_id(bytes) : id;
-    co_await put(std::move(key), bytes);
+    co_await put(std::move(key), bytes, epoch);
   }
   co_return bytes;
 }
@@ -148,7 +149,7 @@ void AvatarCache::sweep_retired() {
 }
 
 Task<void> AvatarCache::clear() {
-  ++epoch_;
+  epochs_.invalidate();
   memory_.clear();
   // Running fetches keep running for the callers awaiting them.
   for (auto& [key, pending] : pending_) {

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/core/async/generation.h"
 #include "app/core/async/in_flight.h"
 #include "app/core/async/task.h"
 #include "app/helpers/services/avatar/avatar_disk_store.h"
@@ -45,9 +46,14 @@ class AvatarCache {
   // From memory, else from disk (then kept in memory); nothing when neither
   // holds non-empty bytes.
   Task<std::optional<AvatarBytes>> get(std::string id);
+  // Moved on by every clear(): bytes that a caller got under an earlier
+  // epoch belong to a session that has ended.
+  Generation::Ticket epoch() const noexcept { return epochs_.current(); }
   // Stores non-empty bytes under the normalised id when valid, else under
-  // their content id.
-  Task<void> put(std::string id, AvatarBytes bytes);
+  // their content id, unless the cache was cleared since `epoch` (taken
+  // before the call that brought the bytes: an upload answered after a
+  // sign-out puts nothing back).
+  Task<void> put(std::string id, AvatarBytes bytes, Generation::Ticket epoch);
   // The avatar from the cache, else from the loader (stored when non-empty).
   // A loader failure reaches every caller waiting on that fetch.
   Task<AvatarBytes> get_or_fetch(std::string id, AvatarLoader loader);
@@ -67,8 +73,8 @@ class AvatarCache {
     std::unique_ptr<InFlight<AvatarBytes>> flight;
   };
 
-  Task<AvatarBytes> fetch(std::string id, AvatarLoader loader, std::uint64_t epoch);
-  Task<AvatarBytes> load_and_store(std::string id, AvatarLoader loader, std::uint64_t epoch);
+  Task<AvatarBytes> fetch(std::string id, AvatarLoader loader, Generation::Ticket epoch);
+  Task<AvatarBytes> load_and_store(std::string id, AvatarLoader loader, Generation::Ticket epoch);
   void sweep_retired();
 
   // Resumes when no disk write is running.
@@ -94,7 +100,7 @@ class AvatarCache {
   // Fetches not in pending_: id-less ones and those cleared while running.
   std::vector<std::unique_ptr<InFlight<AvatarBytes>>> retired_;
   std::uint64_t next_serial_ = 1;
-  std::uint64_t epoch_ = 0;  // bumped by clear()
+  Generation epochs_;       // moved on by clear()
   std::size_t writes_ = 0;   // disk writes running
   std::vector<std::coroutine_handle<>> drain_waiters_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -85,6 +85,7 @@ void AuthService::apply_user(const User& user) {
 }
 
 void AuthService::clear_user_state() {
+  sessions_.invalidate();
   logged_in_ = false;
   user_id_.reset();
   user_name_.reset();
@@ -413,13 +414,18 @@ Task<void> AuthService::refresh_current_user_avatar(std::optional<std::string> a
   }
   std::optional<std::vector<std::uint8_t>> bytes;
   std::exception_ptr failure;
+  const Generation::Ticket session = sessions_.current();
+  const std::optional<std::string> user_id = user_id_;
+  const std::string id = AvatarCache::normalize_id(avatar_id ? *avatar_id : avatar_id_.value_or(""));
   try {
-    const std::string id = avatar_id ? *avatar_id : avatar_id_.value_or("");
     auto download = ServiceLocator::instance().get<UserUseCases>().download_avatar(id);
     bytes = co_await std::move(download);
   } catch (...) {
     failure = std::current_exception();
   }
+  // Answered for a session that has ended, another user or an avatar since
+  // replaced: not the picture to show now.
+  if (!sessions_.is_current(session) || user_id_ != user_id || avatar_id_.value_or("") != id) co_return;
   if (failure) {
     log_problem(kLog, "avatar not loaded: " + describe_failure(failure));
     avatar_bytes_.reset();

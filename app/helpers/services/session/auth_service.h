@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/generation.h"
 #include "app/core/async/in_flight.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
@@ -93,7 +94,9 @@ class AuthService {
   void update_current_user_avatar_bytes(std::optional<std::vector<std::uint8_t>> bytes);
   void clear_current_user_avatar();
   // Downloads the user's own avatar (the held id when none is given); drops
-  // the bytes when the user has none or the download fails.
+  // the bytes when the user has none or the download fails. An answer that
+  // comes after a sign-out, or once the user's avatar id has changed,
+  // changes nothing.
   Task<void> refresh_current_user_avatar(std::optional<std::string> avatar_id, bool has_avatar);
   bool has_current_user_avatar() const;
 
@@ -123,6 +126,7 @@ class AuthService {
   std::optional<std::string> avatar_id_;
   std::optional<std::vector<std::uint8_t>> avatar_bytes_;
   std::optional<std::int64_t> acl_;
+  Generation sessions_;  // moved on whenever the user state is cleared
   VersionNotifier user_info_version_;
   ExpiredDialog expired_dialog_;
   InFlight<void> expiry_;

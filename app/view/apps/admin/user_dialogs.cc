@@ -120,9 +120,11 @@ UserFormContent::UserFormContent(MemberListController& controller, DialogHandle<
     arrange(true);
     // Beside the form from a content width of 560, above it when narrower.
     layout_ = std::make_unique<WidthSwitch>(body_, kWideFrom, [this](bool wide) { arrange(wide); });
-    avatar_loading_ = user_->has_avatar();
+    if (user_->has_avatar()) {
+      const Generation::Ticket version = avatar_.start_download();
+      scope_.spawn(load_avatar(user_->id, *user_->avatar_id, version));
+    }
     rebuild_avatar();
-    if (avatar_loading_) scope_.spawn(load_avatar(user_->id, *user_->avatar_id));
   }
   columns_.pack_start(*form, Gtk::PACK_EXPAND_WIDGET);
   body_.pack_start(columns_, Gtk::PACK_SHRINK);
@@ -181,15 +183,16 @@ void UserFormContent::rebuild_avatar() {
   for (auto* child : avatar_box_.get_children()) avatar_box_.remove(*child);
   avatar_upload_ = nullptr;
   avatar_delete_ = nullptr;
-  if (avatar_loading_) {
+  if (avatar_.loading()) {
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();
     spinner->set_size_request(kAvatarRadius * 2, kAvatarRadius * 2);
     spinner->start();
     avatar_box_.pack_start(*spinner, Gtk::PACK_SHRINK);
   } else {
-    avatar_box_.pack_start(*Gtk::make_managed<ProfileAvatar>(kAvatarRadius, avatar_), Gtk::PACK_SHRINK);
+    avatar_box_.pack_start(*Gtk::make_managed<ProfileAvatar>(kAvatarRadius, avatar_.bytes()),
+                           Gtk::PACK_SHRINK);
   }
-  const bool has_avatar = !avatar_.empty() || (!avatar_loading_ && user_ && user_->has_avatar());
+  const bool has_avatar = !avatar_.bytes().empty() || (!avatar_.loading() && user_ && user_->has_avatar());
   auto* chips = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   chips->set_halign(Gtk::ALIGN_CENTER);
   avatar_upload_ = Gtk::make_managed<FormOutlinedButton>(FormButtonOptions{
@@ -209,12 +212,14 @@ void UserFormContent::rebuild_avatar() {
   avatar_box_.show_all();
 }
 
-Task<void> UserFormContent::load_avatar(std::string user_id, std::string avatar_id) {
+// The first download answers for the picture shown when it started: an
+// upload or a delete since then keeps its own picture.
+Task<void> UserFormContent::load_avatar(std::string user_id, std::string avatar_id,
+                                        Generation::Ticket version) {
   if (!controller_) co_return;
   auto load = controller_->load_user_avatar_bytes(std::move(user_id), std::move(avatar_id));
   std::optional<std::vector<std::uint8_t>> bytes = co_await std::move(load);
-  avatar_ = bytes.value_or(std::vector<std::uint8_t>{});
-  avatar_loading_ = false;
+  if (!avatar_.downloaded(version, std::move(bytes))) co_return;
   rebuild_avatar();
   follow_controller();
 }
@@ -266,8 +271,7 @@ Task<void> UserFormContent::upload_picked() {
   auto upload = c->held(c->upload_user_avatar(std::move(picked->bytes), std::move(picked->name), user_->id));
   const bool uploaded = co_await std::move(upload);
   if (!uploaded) co_return;
-  avatar_ = std::move(bytes);
-  avatar_loading_ = false;
+  avatar_.uploaded(std::move(bytes));
   rebuild_avatar();
   follow_controller();
 }
@@ -283,8 +287,7 @@ Task<void> UserFormContent::remove_avatar() {
   auto remove = c->held(c->delete_user_avatar(user_->id));
   const bool removed = co_await std::move(remove);
   if (!removed) co_return;
-  avatar_.clear();
-  avatar_loading_ = false;
+  avatar_.deleted();
   user_->avatar_id.reset();
   rebuild_avatar();
   follow_controller();

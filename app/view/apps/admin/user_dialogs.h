@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/apps/admin/edited_user_avatar.h"
 #include "app/controller/apps/admin/member_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/acl_roles_selector_box.h"
@@ -68,7 +69,7 @@ class UserFormContent : public FormSubmitScope {
   void arrange(bool wide);
   void rebuild_avatar();
   Task<void> save();
-  Task<void> load_avatar(std::string user_id, std::string avatar_id);
+  Task<void> load_avatar(std::string user_id, std::string avatar_id, Generation::Ticket version);
   Task<void> upload_picked();
   Task<void> remove_avatar();
 
@@ -76,8 +77,7 @@ class UserFormContent : public FormSubmitScope {
   DialogHandle<bool> dialog_;
   std::optional<User> user_;
   std::set<int> ticked_;
-  std::vector<std::uint8_t> avatar_;
-  bool avatar_loading_ = false;
+  EditedUserAvatar avatar_;
   bool saving_ = false;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box columns_{Gtk::ORIENTATION_HORIZONTAL, 24};

@@ -85,7 +85,7 @@ void AdminIssuesBadgeService::stop() {
   if (started_) lifecycle_listener_.disconnect();
   started_ = false;
   refresh_again_ = false;
-  ++run_;
+  runs_.invalidate();
   set_count(0);
 }
 
@@ -149,18 +149,22 @@ Task<void> AdminIssuesBadgeService::refresh() {
     co_return;
   }
   refreshing_ = true;
-  const std::uint64_t run = run_;
   do {
     refresh_again_ = false;
+    // Each pass belongs to the run it starts in: a sign-out and a new
+    // sign-in while it runs make its count stale, but the refresh the new
+    // run asked for meanwhile still follows.
+    const Generation::Ticket run = runs_.current();
     try {
       auto open_call = total_for(use_cases, "open");
       const std::int64_t open = co_await std::move(open_call);
       auto progress_call = total_for(use_cases, "in_progress");
       const std::int64_t in_progress = co_await std::move(progress_call);
       // A pass that outlived a stop leaves the stopped badge at 0.
-      if (run != run_) break;
-      const std::int64_t total = std::max<std::int64_t>(open, 0) + std::max<std::int64_t>(in_progress, 0);
-      set_count(static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max())));
+      if (runs_.is_current(run)) {
+        const std::int64_t total = std::max<std::int64_t>(open, 0) + std::max<std::int64_t>(in_progress, 0);
+        set_count(static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max())));
+      }
     } catch (...) {
       // Ends this pass without touching the count.
     }

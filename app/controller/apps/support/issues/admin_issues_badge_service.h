@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/core/async/clock.h"
+#include "app/core/async/generation.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/services/lifecycle/app_lifecycle.h"
@@ -84,8 +85,8 @@ class AdminIssuesBadgeService {
   bool refresh_again_ = false;
   bool listening_ = false;
   bool resumed_ = true;
-  // Raised by every stop: a pass of an earlier run sets no count.
-  std::uint64_t run_ = 0;
+  // Moved on by every stop: a pass of an earlier run sets no count.
+  Generation runs_;
   std::unique_ptr<TimerHandle> timer_;
   std::chrono::milliseconds interval_{0};
   sigc::connection sync_listener_;

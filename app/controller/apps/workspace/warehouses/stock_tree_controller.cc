@@ -137,6 +137,8 @@ Task<void> StockTreeController::load_tree() {
   co_await std::move(refresh);
 }
 
+// A level that fails here stays unloaded and collapsed, silently: the next
+// expansion asks for it again.
 Task<void> StockTreeController::restore_expansion(StockNodes nodes, std::set<std::string> expanded) {
   for (const auto& node : nodes) {
     if (!expanded.count(node->stock.id)) continue;
@@ -146,7 +148,7 @@ Task<void> StockTreeController::restore_expansion(StockNodes nodes, std::set<std
         std::vector<Stock> level = co_await std::move(call);
         node->children = make_stock_nodes(level);
       } catch (...) {
-        node->children.emplace();
+        continue;
       }
     }
     node->expanded = true;
@@ -179,12 +181,15 @@ Task<void> StockTreeController::toggle_node(StockNodePtr node) {
     update({regions_.tree});
     co_return;
   }
+  // A level that cannot be loaded is not an empty one: it stays unloaded
+  // and the node collapsed, so the next click asks again.
   if (!node->children) {
     auto load = load_level(node);
     std::exception_ptr failure = co_await std::move(load);
     if (failure) {
-      node->children.emplace();
+      update({regions_.tree});
       show_error(failure, "ws_stock.load_children.failed");
+      co_return;
     }
   }
   node->expanded = true;
@@ -220,7 +225,7 @@ Task<void> StockTreeController::check_and_expand(StockNodePtr node) {
                           if (still_ticked) tick(child.stock.id);
                         });
   } catch (...) {
-    if (!node->children) node->children.emplace();
+    // The node stays ticked; its level, if never loaded, stays unloaded.
     show_error(std::current_exception(), "ws_stock.load_children.failed");
   }
   node->loading = false;

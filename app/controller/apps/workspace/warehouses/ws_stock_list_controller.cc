@@ -109,9 +109,13 @@ Task<void> WsStockListController::load_rows_for_checked() {
 
 // --- balances ------------------------------------------------------------------
 
+// An emptied panel drops the loads still running: their lines belong to a
+// stock no longer shown.
 void WsStockListController::clear_products() {
+  products_generation_.invalidate();
   products_.clear();
   products_total_ = 0;
+  products_loading_ = false;
   ticked_products_.clear();
   ++products_version_;
 }
@@ -120,43 +124,58 @@ Task<void> WsStockListController::refresh_products() {
   return refresh_rows();
 }
 
-Task<void> WsStockListController::load_products_for_node(StockNodePtr node) {
+Generation::Ticket WsStockListController::begin_products_load() {
   products_loading_ = true;
   ticked_products_.clear();
   update({kProductsRegion});
+  return products_generation_.next();
+}
+
+// A load answers for the selection and ticks that started it; once another
+// load has started (or the panel was emptied) its answer is dropped, so a
+// booking never sends one stock's lines against another.
+Task<void> WsStockListController::load_products_for_node(StockNodePtr node) {
+  const Generation::Ticket generation = begin_products_load();
+  std::exception_ptr failure;
+  std::vector<StockProductEntry> lines;
   try {
     auto call = stocks().get_stock_balances(node->stock.id);
-    std::vector<StockProductEntry> lines = co_await std::move(call);
-    products_ = std::move(lines);
+    lines = co_await std::move(call);
   } catch (...) {
-    products_.clear();
-    show_error(std::current_exception(), "ws_stock.load_products.failed");
+    failure = std::current_exception();
   }
+  if (!products_generation_.is_current(generation)) co_return;
+  products_ = std::move(lines);
   products_total_ = static_cast<std::int64_t>(products_.size());
   ++products_version_;
   products_loading_ = false;
+  if (failure) show_error(failure, "ws_stock.load_products.failed");
   update({kProductsRegion});
 }
 
 Task<void> WsStockListController::load_products_for_checked() {
-  products_loading_ = true;
-  ticked_products_.clear();
-  update({kProductsRegion});
-  try {
-    std::vector<StockProductEntry> all;
-    const std::vector<std::string> ids = ticked_stocks();
-    for (const auto& id : ids) {
+  const Generation::Ticket generation = begin_products_load();
+  const std::vector<std::string> ids = ticked_stocks();
+  std::vector<StockProductEntry> all;
+  std::exception_ptr failure;
+  for (const auto& id : ids) {
+    try {
       auto call = stocks().get_stock_balances(id);
       std::vector<StockProductEntry> lines = co_await std::move(call);
       all.insert(all.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    } catch (...) {
+      failure = std::current_exception();
     }
+    if (!products_generation_.is_current(generation)) co_return;
+    if (failure) break;
+  }
+  if (!failure) {
     products_ = merge_stock_balances(all);
     products_total_ = static_cast<std::int64_t>(products_.size());
     ++products_version_;
-  } catch (...) {
-    show_error(std::current_exception(), "ws_stock.load_products.failed");
   }
   products_loading_ = false;
+  if (failure) show_error(failure, "ws_stock.load_products.failed");
   update({kProductsRegion});
 }
 

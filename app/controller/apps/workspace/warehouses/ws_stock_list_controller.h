@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/controller/apps/workspace/warehouses/stock_tree_controller.h"
+#include "app/core/async/generation.h"
 #include "app/core/async/held_task.h"
 #include "app/domain/entities/product.h"
 #include "app/domain/entities/ws_stock.h"
@@ -118,6 +119,8 @@ class WsStockListController : public StockTreeController {
                       std::optional<std::vector<std::string>> document_ids, std::string stock_id);
   Task<void> load_products_for_node(StockNodePtr node);
   Task<void> load_products_for_checked();
+  // Starts a load: the answers of every earlier one are no longer current.
+  Generation::Ticket begin_products_load();
   void clear_products();
 
   std::vector<StockProductEntry> products_;
@@ -125,6 +128,7 @@ class WsStockListController : public StockTreeController {
   std::int64_t products_total_ = 0;
   std::int64_t products_version_ = 0;
   std::set<std::string> ticked_products_;
+  Generation products_generation_;
   WsStockListEnvironment ws_env_;
 };
 
