@@ -171,9 +171,14 @@ Gtk::Button* LeftBar::build_entry(const MenuEntry& entry) {
   }
   if (!condensed_) {
     row->pack_start(*make_gap(16), Gtk::PACK_SHRINK);
+    // A label longer than the bar goes on to a second line.
     auto* title = make_label(tr(TrKey(entry.label_key)), {"frame-menu-title"});
     title->set_xalign(0);
+    title->set_line_wrap(true);
+    title->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    title->set_lines(2);
     title->set_ellipsize(Pango::ELLIPSIZE_END);
+    title->set_max_width_chars(1);
     row->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
     if (badge) {
       row->pack_start(*Gtk::manage(badge.release()), Gtk::PACK_SHRINK);

@@ -127,7 +127,7 @@ WsSupplyPlanListPage::WsSupplyPlanListPage(WsSupplyPlanListController& controlle
   actions.remove = [this] { scope().spawn(delete_flow(this)); };
   actions.open = [this](const SupplyPlan& plan) { scope().spawn(substitutions_flow(this, plan)); };
   plans_ = std::make_unique<SupplyPlansPanel>(controller_, storage, std::move(actions));
-  set_panel(*plans_);
+  set_panel(*plans_, storage, "split_ws_supply_plans");
   show_all();
 }
 

@@ -1,5 +1,6 @@
 #include "app/view/apps/workspace/warehouses/stock_tree_page.h"
 
+#include <glibmm/stringutils.h>
 #include <gtkmm/spinner.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/stock/stock_edit_dialogs.h"
 #include "app/helpers/widgets/stock/stock_picker_dialogs.h"
+#include "app/helpers/services/storage/local_storage.h"
 
 namespace app {
 namespace {
@@ -97,8 +99,11 @@ StockTreePage::StockTreePage(StockTreeController& controller, const char* title_
     const double usable = std::max(1.0, paned_.get_allocated_height() - kDivider);
     tree_share_ = std::clamp(paned_.get_position() / usable, 0.15, 0.85);
     apply_split();
+    if (storage_ && storage_->initialized() && !split_key_.empty()) {
+      scope_.spawn(run_bool(storage_->preferences().set_string(split_key_, Glib::Ascii::dtostr(tree_share_))));
+    }
   });
-  paned_.set_margin_top(24);
+  // The box's spacing is the gap below the header.
   pack_start(paned_, Gtk::PACK_EXPAND_WIDGET);
 
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
@@ -116,8 +121,22 @@ StockTreePage::~StockTreePage() {
   updates_.disconnect();
 }
 
-void StockTreePage::set_panel(Gtk::Widget& panel) {
-  paned_.pack2(panel, true, false);
+void StockTreePage::set_panel(Gtk::Widget& panel, LocalStorage* storage, std::string split_key) {
+  storage_ = storage;
+  split_key_ = std::move(split_key);
+  if (storage_ && storage_->initialized()) {
+    const auto kept = storage_->preferences().get_string(split_key_);
+    char* end = nullptr;
+    const double share = kept ? g_ascii_strtod(kept->c_str(), &end) : 0;
+    if (kept && end != kept->c_str() && std::isfinite(share)) tree_share_ = std::clamp(share, 0.15, 0.85);
+  }
+  // The panel never asks the page for more than the split gives it: what
+  // does not fit scrolls inside the slot.
+  panel_slot_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  panel_slot_.set_shadow_type(Gtk::SHADOW_NONE);
+  panel_slot_.add(panel);
+  panel_slot_.show_all();
+  paned_.pack2(panel_slot_, true, false);
 }
 
 void StockTreePage::apply_split() {

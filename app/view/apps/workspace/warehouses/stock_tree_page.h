@@ -20,6 +20,8 @@
 
 namespace app {
 
+class LocalStorage;
+
 // The tree card's height for a body of `height` and the tree's share of it;
 // the panel gets the usable height minus the card.
 struct StockSplit {
@@ -61,8 +63,9 @@ class StockTreePage : public Gtk::Box {
 
  protected:
   // Places the screen's panel below the divider; called once by the
-  // screen's constructor.
-  void set_panel(Gtk::Widget& panel);
+  // screen's constructor. The divider's place is kept in `storage` under
+  // `split_key` and found there when the screen is built again.
+  void set_panel(Gtk::Widget& panel, LocalStorage* storage, std::string split_key);
   // Redraws the panel after the controller changed its rows.
   virtual void rebuild_panel() = 0;
   // After the toolbar followed the controller (busy flag, selection, ticks).
@@ -100,6 +103,10 @@ class StockTreePage : public Gtk::Box {
   StockToolbarButton delete_;
   Gtk::ScrolledWindow tree_scroller_;
   Gtk::Box tree_rows_{Gtk::ORIENTATION_VERTICAL};
+  // The panel scrolls as a whole when the divider leaves it less than it needs.
+  Gtk::ScrolledWindow panel_slot_;
+  LocalStorage* storage_ = nullptr;
+  std::string split_key_;
   double tree_share_ = 0.4;
   bool placing_ = false;
   IdleOnce tree_idle_;

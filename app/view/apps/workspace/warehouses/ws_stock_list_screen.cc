@@ -159,7 +159,7 @@ WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage
       controller_, storage,
       [this](const StockProductEntry& line) { scope().spawn(journal_flow(this, line)); },
       product_operations());
-  set_panel(*products_);
+  set_panel(*products_, storage, "split_ws_stocks");
   show_all();
 }
 
