@@ -33,6 +33,7 @@ struct CatalogSetup {
   std::string toolbar_region;
   std::string dialogs_region;     // empty when the list opens no dialog of its own
   std::string list_failed_key;    // fallback of a failed listing
+  std::string select_all_failed_key;  // of a failed select-all; empty: list_failed_key
   std::string delete_failed_key;  // fallback of a failed delete
   std::string deleted_text_key;   // the info after a delete
 };
