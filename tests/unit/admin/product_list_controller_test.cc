@@ -111,7 +111,8 @@ TEST_F(ProductCatalog, BatchOperationsReportTheServersCountAndErrors) {
   controller.set_selected("zz", true);  // checked, never loaded
   repo.on_batch = [](std::vector<std::string>) { return BatchResult{2, {"zz: not found"}}; };
   test::run_task(controller.activate_selected_products());
-  EXPECT_EQ(notices.error_texts, (std::vector<std::string>{"Done: 2\nzz: not found"}));
+  EXPECT_EQ(notices.error_texts,
+            (std::vector<std::string>{app::tr("catalog_batch_done") + " (2)\nzz: not found"}));
   EXPECT_EQ(controller.selected_count(), 0u);
   EXPECT_FALSE(controller.any_busy());
   EXPECT_EQ(count_calls(repo.calls, "activate_batch a1 b2 zz"), 1u);
@@ -204,7 +205,8 @@ TEST_F(ProductCatalog, ImportsABigFileInPiecesWithoutSplittingAQuotedRecord) {
   };
   EXPECT_TRUE(test::run_task(controller.import_products_from_file(bytes)));
   EXPECT_EQ(repo.csv_pieces.size(), 2u);
-  EXPECT_EQ(notices.error_texts, (std::vector<std::string>{"Done: 30\nrow 5: no unit"}));
+  EXPECT_EQ(notices.error_texts,
+            (std::vector<std::string>{app::tr("catalog_batch_done") + " (30)\nrow 5: no unit"}));
   EXPECT_TRUE(controller.take_grid_reset_request());
 
   // A later piece that fails stops the import; what the earlier ones did is
@@ -217,7 +219,8 @@ TEST_F(ProductCatalog, ImportsABigFileInPiecesWithoutSplittingAQuotedRecord) {
   };
   EXPECT_FALSE(test::run_task(controller.import_products_from_file(bytes)));
   EXPECT_EQ(repo.csv_pieces.size(), 2u) << "the first failure stops the import";
-  EXPECT_EQ(notices.error_texts, (std::vector<std::string>{"Done: 10\nrow 5: no unit"}));
+  EXPECT_EQ(notices.error_texts,
+            (std::vector<std::string>{app::tr("catalog_batch_done") + " (10)\nrow 5: no unit"}));
   EXPECT_EQ(notices.fallbacks, std::vector<std::string>{"root.import_products.failed"});
   EXPECT_TRUE(controller.take_grid_reset_request());
   EXPECT_FALSE(controller.is_create_submitting());

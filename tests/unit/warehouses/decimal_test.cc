@@ -107,7 +107,8 @@ TEST(DecimalDivided, RoundsTheQuotientHalfAwayFromZeroAtAnyMagnitude) {
       {"1e50", 2, 2, "5" + std::string(49, '0') + ".00"},
       {"7", 2, 0, "4"},
   };
-  for (const auto& c : cases) EXPECT_EQ(d(c.text).divided(c.divisor, c.digits).to_string(), c.quotient) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(d(c.text).divided(c.divisor, c.digits).to_string(), c.quotient) << c.text;
 }
 
 TEST(DecimalTruncated, KeepsTheWholePartWithinSixtyFourBits) {

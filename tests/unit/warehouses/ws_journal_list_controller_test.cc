@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/domain/usecases/ws_stocks_use_cases.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 #include "tests/unit/warehouses/scripted_stocks_repository.h"
@@ -105,7 +106,7 @@ TEST_F(StockJournal, BatchDeleteShowsTheServersErrors) {
   EXPECT_TRUE(run_task(controller->delete_selected_entries()));
   EXPECT_EQ(repo.calls.back(), "journal:1") << "the journal is read again";
   EXPECT_EQ(repo.count("journal_delete_batch:e1,e2"), 1);
-  EXPECT_EQ(errors, Strings{"Done: 1\ne2: entry is part of a closed period"});
+  EXPECT_EQ(errors, Strings{app::tr("catalog_batch_done") + " (1)\ne2: entry is part of a closed period"});
   EXPECT_TRUE(infos.empty()) << "a partial failure is not reported as success";
   EXPECT_EQ(controller->selected_count(), 0u);
 

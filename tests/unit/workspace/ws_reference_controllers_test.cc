@@ -105,7 +105,9 @@ TEST_F(WsUnits, ABatchDeleteReportsTheServersCountAndErrors) {
     std::vector<std::string> errors;
   };
   const std::vector<Case> cases{
-      {{1, {"unit 2 is used by products"}}, {}, {"Done: 1\nunit 2 is used by products"}},
+      {{1, {"unit 2 is used by products"}},
+       {},
+       {app::tr("catalog_batch_done") + " (1)\nunit 2 is used by products"}},
       {{1, {}}, {tr("admin_unit_deleted") + " (1)"}, {}},
   };
   for (const auto& c : cases) {
@@ -207,7 +209,8 @@ TEST_F(WsOrgs, SelectAllWithASearchAndDeletingTheSelection) {
   // Two or more go as a batch whose refusals are shown; one goes alone.
   repo.on_delete_batch = [](std::vector<std::string>) { return BatchResult{2, {"7703: used by a stock"}}; };
   test::run_task(controller.delete_selected());
-  EXPECT_EQ(notices.error_texts, std::vector<std::string>{"Done: 2\n7703: used by a stock"});
+  EXPECT_EQ(notices.error_texts,
+            std::vector<std::string>{app::tr("catalog_batch_done") + " (2)\n7703: used by a stock"});
   EXPECT_TRUE(notices.infos.empty()) << "a partial failure is not reported as success";
   EXPECT_EQ(controller.selected_count(), 0u);
 

@@ -42,7 +42,7 @@ std::string join_lines(const std::vector<std::string>& lines) {
 }
 
 std::string batch_failure_text(const BatchResult& result) {
-  return tr("catalog_batch_done_count", {{"count", result.count}}) + "\n" + join_lines(result.errors);
+  return tr("catalog_batch_done") + " (" + std::to_string(result.count) + ")\n" + join_lines(result.errors);
 }
 
 }  // namespace app

@@ -102,10 +102,10 @@ class PagedCatalogController : public PagedListController<Item> {
       all_selected_ = true;
     } catch (...) {
       for (const auto& item : this->rows()) add_selected(key_of(item));
-      const auto& setup = this->setup();
-      this->notices().error(std::current_exception(), setup.select_all_failed_key.empty()
-                                                          ? setup.list_failed_key
-                                                          : setup.select_all_failed_key);
+      const CatalogSetup& config = this->setup();
+      this->notices().error(std::current_exception(), config.select_all_failed_key.empty()
+                                                          ? config.list_failed_key
+                                                          : config.select_all_failed_key);
     }
     selecting_all_ = false;
     this->update_table_and_toolbar();

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "app/helpers/services/io/background_io.h"
-
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/localizations/translator.h"
 
@@ -77,7 +76,8 @@ CsvImportResult CsvHeaderController::normalize_import_for_upload(std::span<const
 Task<CsvImportResult> CsvHeaderController::normalize_import_off_loop(std::vector<std::uint8_t> bytes) const {
   // The header names come from the translations here, on the UI thread.
   std::function<CsvImportResult()> job = [canonical = canonical_headers(), aliases = all_aliases(),
-                                          file = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes))] {
+                                          file =
+                                              std::make_shared<std::vector<std::uint8_t>>(std::move(bytes))] {
     return CsvIo::normalize_import(canonical, aliases, *file);
   };
   auto normalising = run_blocking<CsvImportResult>(std::move(job));

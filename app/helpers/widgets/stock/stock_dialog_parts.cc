@@ -16,12 +16,12 @@ Gtk::Box* build_styled_field(std::shared_ptr<TextController> controller, UiText 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   column->pack_start(*Gtk::make_managed<MyText>(std::move(label), MyTextOptions{.font_weight = 600}),
                      Gtk::PACK_SHRINK);
-  auto* field = Gtk::make_managed<QuenloTextField>(QuenloTextFieldOptions{
-      .hint = std::move(hint),
-      .controller = std::move(controller),
-      .autofocus = autofocus,
-      .keyboard_type = keyboard,
-      .input_formatters = std::move(formatters)});
+  auto* field =
+      Gtk::make_managed<QuenloTextField>(QuenloTextFieldOptions{.hint = std::move(hint),
+                                                                .controller = std::move(controller),
+                                                                .autofocus = autofocus,
+                                                                .keyboard_type = keyboard,
+                                                                .input_formatters = std::move(formatters)});
   column->pack_start(*field, Gtk::PACK_SHRINK);
   return column;
 }

@@ -170,7 +170,8 @@ Task<void> WsStockListPage::import_csv_flow(WsStockListPage* self, bool inventor
   if (!picked) co_return;
   CsvImportResult csv;
   try {
-    auto normalising = CsvHeaderController::nine_columns().normalize_import_off_loop(std::move(picked->bytes));
+    auto normalising =
+        CsvHeaderController::nine_columns().normalize_import_off_loop(std::move(picked->bytes));
     csv = co_await std::move(normalising);
   } catch (const CsvFormatError&) {
     std::string header;
