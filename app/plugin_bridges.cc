@@ -198,9 +198,10 @@ Task<std::vector<std::shared_ptr<PlatformFile>>> pick_with(PluginSource source, 
   co_return files;
 }
 
-Task<bool> save_with(PluginSource source, std::string suggested_name, FileBytes bytes) {
+Task<bool> save_with(PluginSource source, std::string suggested_name, std::string title, FileBytes bytes) {
   auto selector = file_selector(source);
   e::SaveFileOptions options;
+  options.title = std::move(title);
   options.suggested_name = safe_file_base_name(suggested_name);
   SaveAwaiter saving(std::move(selector), std::move(options), std::move(bytes));
   e::SaveResult result = co_await saving;
@@ -280,8 +281,8 @@ Task<std::vector<PickedIssueFile>> pick_issue_files(PlatformFiles* files) {
 PlatformFiles plugin_platform_files(PluginSource plugins, AppLifecycle* lifecycle) {
   PlatformFiles files;
   files.pick = [plugins](PickFilesOptions options) { return pick_with(plugins, std::move(options)); };
-  files.save = [plugins](std::string name, FileBytes bytes) {
-    return save_with(plugins, std::move(name), std::move(bytes));
+  files.save = [plugins](std::string name, std::string title, FileBytes bytes) {
+    return save_with(plugins, std::move(name), std::move(title), std::move(bytes));
   };
   files.lifecycle = lifecycle;
   return files;

@@ -23,4 +23,18 @@ void pump_for(std::chrono::milliseconds duration) {
   run_until([] { return false; }, duration);
 }
 
+MainLoopTicks::MainLoopTicks() {
+  source_ = g_timeout_add(
+      1,
+      [](gpointer data) -> gboolean {
+        ++static_cast<MainLoopTicks*>(data)->count_;
+        return G_SOURCE_CONTINUE;
+      },
+      this);
+}
+
+MainLoopTicks::~MainLoopTicks() {
+  g_source_remove(source_);
+}
+
 }  // namespace test

@@ -21,6 +21,23 @@ bool run_until(const std::function<bool()>& done,
 // Runs the main loop for about `duration`, for letting pending work settle.
 void pump_for(std::chrono::milliseconds duration);
 
+// Counts the turns of a 1 ms timeout on the default main context while it
+// lives. A test reads it when some long work reaches a point: a count above
+// zero shows the main loop kept turning while the work ran (work done on the
+// UI thread lets no tick through until it ends).
+class MainLoopTicks {
+ public:
+  MainLoopTicks();
+  ~MainLoopTicks();
+  MainLoopTicks(const MainLoopTicks&) = delete;
+  MainLoopTicks& operator=(const MainLoopTicks&) = delete;
+  int count() const { return count_; }
+
+ private:
+  unsigned source_ = 0;
+  int count_ = 0;
+};
+
 // Runs a task to completion on the main loop and returns its result,
 // rethrowing its exception. Fails with std::runtime_error on timeout.
 template <typename T>

@@ -1,9 +1,12 @@
 #include "app/controller/documents/documents_dialog_controller.h"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/documents_use_cases.h"
+#include "app/helpers/services/io/background_io.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/services/session/workspace_session_service.h"
@@ -56,7 +59,7 @@ DocumentsDialogEnvironment documents_dialog_environment() {
   env.use_cases = []() -> DocumentsUseCases& { return ServiceLocator::instance().get<DocumentsUseCases>(); };
   env.pick_files = [] { return pick_document_attachments(platform_files()); };
   env.save = [](std::string name, FileBytes bytes) {
-    return platform_files().save(std::move(name), std::move(bytes));
+    return platform_files().save(std::move(name), "", std::move(bytes));
   };
   env.can_attach = [] {
     auto& l = ServiceLocator::instance();
@@ -286,7 +289,12 @@ Task<void> DocumentsDialogController::download_all() {
       files.push_back(NamedBytes{std::move(content.bytes), doc.filename});
     }
     if (detached_) co_return;
-    Bytes zip = zip_named_files(files);
+    // Up to 25 MiB a document: deflating them runs on a worker.
+    auto entries = std::make_shared<const std::vector<NamedBytes>>(std::move(files));
+    std::function<Bytes()> pack = [entries] { return zip_named_files(*entries); };
+    auto packing = run_blocking(std::move(pack));
+    Bytes zip = co_await std::move(packing);
+    if (detached_) co_return;
     auto save = env_.save(env_.text("ws_document_archive_filename"), std::move(zip));
     const bool saved = co_await std::move(save);
     (void)saved;

@@ -203,7 +203,7 @@ Task<WireJson> HttpsSideChannel::send(HttpsRequest request) {
     throw api_exception_from_http_failure(failure, read_app_error_locale(locale_));
   }
   if (body.find_first_not_of(" \t\r\n") == std::string::npos) co_return WireJson::object();
-  WireJson json = WireJson::parse(body, nullptr, false);
+  WireJson json = parse_wire_json(body);
   if (json.is_discarded() || !json.is_object()) {
     throw WireFormatError("the reply of " + request.method + " " + request.path + " is not a JSON object");
   }

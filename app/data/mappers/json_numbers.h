@@ -8,8 +8,9 @@
 
 namespace app {
 
-// A JSON number truncated toward zero; none for anything else and for
-// numbers beyond the signed 64-bit range.
+// A JSON number (also one kept as its source text by parse_wire_json)
+// truncated toward zero; none for anything else and for numbers beyond the
+// signed 64-bit range.
 std::optional<std::int64_t> json_truncated_int(const WireJson& value);
 
 // The member as json_truncated_int, or `fallback` when it is missing or not

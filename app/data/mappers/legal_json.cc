@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "app/data/errors/app_error_codes.h"
+#include "app/utils/decimal/decimal.h"
 
 namespace app {
 namespace {
@@ -46,6 +47,10 @@ bool parse_legal_bool(const WireJson& value) {
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_number_integer() || value.is_number_unsigned()) return value.get<std::int64_t>() == 1;
   if (value.is_number_float()) return value.get<double>() == 1.0;
+  if (const auto source = json_number_source(value)) {
+    const auto number = Decimal::parse(*source);
+    return number && *number == Decimal(1);
+  }
   if (value.is_string()) {
     std::string text(trim_space(value.get<std::string>()));
     for (char& c : text) c = g_ascii_tolower(c);

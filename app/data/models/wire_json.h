@@ -2,10 +2,12 @@
 // absent values left out, everything else always written.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "app/domain/entities/date_time.h"
 
@@ -29,11 +31,25 @@ inline void put_optional(WireJson& json, const char* key, const std::optional<Da
   if (value) json[key] = date_to_json_text(*value);
 }
 
-// A value's plain text form: a text as it is, a number as its digits, none
-// and null as "", anything else as JSON.
+// A reply body read so that no number passes through binary floating
+// point: a number with a fraction or an exponent, or a whole number too long
+// for 64 bits, is kept as the text the server wrote ("1990.10" stays
+// "1990.10"), held as a binary value of subtype kWireNumberTextSubtype; whole
+// numbers that fit stay integers. A body that is not JSON is discarded
+// (is_discarded()).
+inline constexpr std::uint64_t kWireNumberTextSubtype = 0x4e;
+WireJson parse_wire_json(std::string_view text);
+
+// The source text of a number kept by parse_wire_json, else nothing.
+std::optional<std::string> json_number_source(const WireJson& value);
+
+// A value's plain text form: a text as it is, a number as its digits (as
+// written, when kept by parse_wire_json), none and null as "", anything
+// else as JSON.
 inline std::string json_text_form(const WireJson& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return {};
+  if (auto source = json_number_source(value)) return *source;
   return value.dump(-1, ' ', false, WireJson::error_handler_t::replace);
 }
 

@@ -289,7 +289,8 @@ Task<bool> export_report_to_xlsx(ReportExportRequest request, PlatformFiles& fil
   auto build = run_blocking<std::vector<std::uint8_t>>(std::move(work));
   std::vector<std::uint8_t> bytes = co_await std::move(build);
   if (!files.save) throw ReportExportError("no save dialog");
-  auto save = files.save(report_file_name(request.file_base_name, at), std::move(bytes));
+  auto save =
+      files.save(report_file_name(request.file_base_name, at), tr("rpt_save_dialog_title"), std::move(bytes));
   const bool saved = co_await std::move(save);
   co_return saved;
 }

@@ -1,6 +1,7 @@
 #include "app/utils/decimal/decimal.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "app/utils/text/ascii_text.h"
 
@@ -149,6 +150,22 @@ std::string Decimal::to_fixed(int digits) const {
   Int rounded = magnitude / divisor;
   if ((magnitude % divisor) * 2 >= divisor) rounded += 1;
   return Decimal(units_.sign() < 0 && !rounded.is_zero() ? Int(-rounded) : rounded, digits).to_string();
+}
+
+Decimal Decimal::divided(unsigned long long divisor, int digits) const {
+  digits = std::max(0, digits);
+  const Int numerator = boost::multiprecision::abs(units_) * power_of_ten(digits);
+  const Int denominator = power_of_ten(scale_) * Int(divisor);
+  Int rounded = numerator / denominator;
+  if ((numerator % denominator) * 2 >= denominator) rounded += 1;
+  return Decimal(units_.sign() < 0 ? Int(-rounded) : rounded, digits);
+}
+
+std::optional<long long> Decimal::truncated_int64() const {
+  const Int whole = units_ / power_of_ten(scale_);
+  if (whole > std::numeric_limits<long long>::max() || whole < std::numeric_limits<long long>::min())
+    return std::nullopt;
+  return static_cast<long long>(whole);
 }
 
 std::string Decimal::to_display() const {

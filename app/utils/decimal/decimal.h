@@ -43,6 +43,12 @@ class Decimal {
   // gives "1.01".
   std::string to_fixed(int digits) const;
 
+  // The value divided by `divisor` (not zero), rounded half away from zero
+  // to exactly `digits` fraction digits: 200 / 3 to 2 digits is 66.67.
+  Decimal divided(unsigned long long divisor, int digits) const;
+  // The whole part (truncated toward zero); none outside the 64-bit range.
+  std::optional<long long> truncated_int64() const;
+
   bool is_zero() const { return units_.is_zero(); }
   bool is_integer() const;
   int sign() const { return units_.sign(); }

@@ -182,6 +182,29 @@ TEST_F(SideChannel, PlanEndpoints) {
   EXPECT_EQ(revisions[1].effective_at, app::DateTime::local(0));
 }
 
+TEST_F(SideChannel, NumbersKeepTheDigitsTheServerWrote) {
+  // Prices written as JSON numbers, not texts: no binary floating point on
+  // the way, so trailing zeros and long digits survive.
+  server.reply("GET", "/api/v1/billing/plans/plan-1/revisions",
+               {200,
+                R"({"items":[{"id":"r1","price":1990.10,"max_members":5.0},)"
+                R"({"id":"r2","price":12345678901234567.89,"period_days":30},)"
+                R"({"id":"r3","price":123456789012345678901234567890,"max_members":1e2}]})",
+                "application/json"});
+  const auto revisions = test::run_task(app::BillingPlanHttp::list_revisions(http, "tok", "plan-1"));
+  ASSERT_EQ(revisions.size(), 3u);
+  EXPECT_EQ(revisions[0].price, "1990.10");
+  EXPECT_EQ(revisions[0].max_members, 5);
+  EXPECT_EQ(revisions[1].price, "12345678901234567.89");
+  EXPECT_EQ(revisions[1].period_days, 30);
+  EXPECT_EQ(revisions[2].price, "123456789012345678901234567890");
+  EXPECT_EQ(revisions[2].max_members, 100);
+
+  // A batch count written with a fraction is still truncated.
+  server.reply("PUT", "/api/v1/billing/promo/activate/batch", {200, R"({"count":2.0,"errors":[]})"});
+  EXPECT_EQ(test::run_task(app::PromoAdminHttp::activate_batch(http, "tok", {"a", "b"})).count, 2);
+}
+
 TEST_F(SideChannel, CookieConsentEndpoints) {
   const json items = {{"items",
                        {{{"consent_id", "c1"},

@@ -115,7 +115,7 @@ class ConverterAgainstServer : public test::DocumentsViewsTest {
 
     app::PlatformFiles files;
     files.pick = [this](app::PickFilesOptions options) { return pick(this, std::move(options)); };
-    files.save = [this](std::string name, FileBytes bytes) {
+    files.save = [this](std::string name, std::string, FileBytes bytes) {
       return save(this, std::move(name), std::move(bytes));
     };
     app::ServiceLocator::instance().register_lazy<app::PlatformFiles>(

@@ -91,7 +91,9 @@ TEST_F(OrgCatalog, ABatchDeleteReportsWhatTheServerDid) {
     std::vector<std::string> errors;
   };
   const std::vector<Case> cases{
-      {{1, {"5001: in use", "5002: in use"}}, {}, {"5001: in use\n5002: in use"}},
+      {{1, {"5001: in use", "5002: in use"}},
+       {},
+       {app::tr("catalog_batch_done") + " (1)\n5001: in use\n5002: in use"}},
       {{2, {}}, {tr("admin_org_deleted") + " (2)"}, {}},
   };
   for (const auto& c : cases) {
@@ -196,7 +198,8 @@ TEST(UnitCatalog, SelectAllAndBatchDeleteFollowTheSameRules) {
   EXPECT_EQ(controller.selected_keys(), (std::vector<std::int32_t>{2, 1, 3, 4}));
   test::run_task(controller.delete_selected());
   EXPECT_TRUE(notices.infos.empty()) << "nothing was deleted: no success notice";
-  EXPECT_EQ(notices.error_texts, std::vector<std::string>{"unit 2 is used by products"});
+  EXPECT_EQ(notices.error_texts,
+            std::vector<std::string>{app::tr("catalog_batch_done") + " (0)\nunit 2 is used by products"});
 }
 
 }  // namespace

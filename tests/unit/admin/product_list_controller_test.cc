@@ -111,7 +111,8 @@ TEST_F(ProductCatalog, BatchOperationsReportTheServersCountAndErrors) {
   controller.set_selected("zz", true);  // checked, never loaded
   repo.on_batch = [](std::vector<std::string>) { return BatchResult{2, {"zz: not found"}}; };
   test::run_task(controller.activate_selected_products());
-  EXPECT_EQ(notices.error_texts, (std::vector<std::string>{"zz: not found"}));
+  EXPECT_EQ(notices.error_texts,
+            (std::vector<std::string>{app::tr("catalog_batch_done") + " (2)\nzz: not found"}));
   EXPECT_EQ(controller.selected_count(), 0u);
   EXPECT_FALSE(controller.any_busy());
   EXPECT_EQ(count_calls(repo.calls, "activate_batch a1 b2 zz"), 1u);
@@ -204,15 +205,47 @@ TEST_F(ProductCatalog, ImportsABigFileInPiecesWithoutSplittingAQuotedRecord) {
   };
   EXPECT_TRUE(test::run_task(controller.import_products_from_file(bytes)));
   EXPECT_EQ(repo.csv_pieces.size(), 2u);
-  EXPECT_EQ(notices.error_texts, (std::vector<std::string>{"row 5: no unit"}));
+  EXPECT_EQ(notices.error_texts,
+            (std::vector<std::string>{app::tr("catalog_batch_done") + " (30)\nrow 5: no unit"}));
   EXPECT_TRUE(controller.take_grid_reset_request());
 
+  // A later piece that fails stops the import; what the earlier ones did is
+  // told and the list reloaded.
+  notices = {};
+  repo.csv_pieces.clear();
+  repo.on_csv = [](std::string piece) -> BatchResult {
+    if (piece.find("Quoted") == std::string::npos) throw std::runtime_error("down");
+    return BatchResult{10, {"row 5: no unit"}};
+  };
+  EXPECT_FALSE(test::run_task(controller.import_products_from_file(bytes)));
+  EXPECT_EQ(repo.csv_pieces.size(), 2u) << "the first failure stops the import";
+  EXPECT_EQ(notices.error_texts,
+            (std::vector<std::string>{app::tr("catalog_batch_done") + " (10)\nrow 5: no unit"}));
+  EXPECT_EQ(notices.fallbacks, std::vector<std::string>{"root.import_products.failed"});
+  EXPECT_TRUE(controller.take_grid_reset_request());
+  EXPECT_FALSE(controller.is_create_submitting());
+
+  notices = {};
   repo.csv_pieces.clear();
   repo.on_csv = [](std::string) -> BatchResult { throw std::runtime_error("down"); };
   EXPECT_FALSE(test::run_task(controller.import_products_from_file(bytes)));
-  EXPECT_EQ(repo.csv_pieces.size(), 1u) << "the first failure stops the import";
-  EXPECT_EQ(notices.fallbacks.back(), "root.import_products.failed");
-  EXPECT_FALSE(controller.is_create_submitting());
+  EXPECT_TRUE(notices.error_texts.empty() && notices.infos.empty()) << "no piece was accepted";
+  EXPECT_FALSE(controller.take_grid_reset_request());
+}
+
+TEST_F(ProductCatalog, AManyMegabyteImportIsCutWhileTheMainLoopTurns) {
+  std::string text = "name,full_name,model,article,description,inn_manufacturer,unit\n";
+  const std::string row = "Product," + std::string(200, 'x') + ",,,,,\n";
+  while (text.size() < 16 * 1024 * 1024) text += row;
+  test::MainLoopTicks ticks;
+  int ticks_at_first_piece = -1;
+  repo.on_csv = [&](std::string) {
+    if (ticks_at_first_piece < 0) ticks_at_first_piece = ticks.count();
+    return BatchResult{1, {}};
+  };
+  EXPECT_TRUE(test::run_task(controller.import_products_from_file({text.begin(), text.end()}),
+                             std::chrono::seconds(120)));
+  EXPECT_GT(ticks_at_first_piece, 0) << "the file was cut on the UI thread";
 }
 
 TEST_F(ProductCatalog, PiecesFollowTheSizeRule) {

@@ -10,6 +10,7 @@
 #include "app/controller/apps/admin/promo_days.h"
 #include "app/controller/apps/admin/promo_form.h"
 #include "app/controller/apps/admin/promo_list_controller.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/time_zone.h"
 #include "tests/unit/admin/scripted_calls.h"
@@ -101,13 +102,14 @@ TEST_F(PromoList, ASucceededActionFetchesTheListAgainWithoutANotice) {
   EXPECT_TRUE(recorder.fallbacks.empty());
 }
 
-TEST_F(PromoList, ABatchWithErrorsShowsTheFirstAndAnswersFalse) {
+TEST_F(PromoList, ABatchWithErrorsShowsTheCountDoneAndEveryErrorAndAnswersFalse) {
   test::run_task(controller.fetch_page_for_scroll(true));
   controller.set_selected("1", true);
   controller.set_selected("2", true);
   controller.set_selected("5", true);
   EXPECT_FALSE(test::run_task(controller.deactivate_batch({"1", "2"})));
-  EXPECT_EQ(recorder.error_texts, (std::vector<std::string>{"first failed"}));
+  EXPECT_EQ(recorder.error_texts,
+            (std::vector<std::string>{app::tr("catalog_batch_done") + " (0)\nfirst failed\nsecond failed"}));
   EXPECT_EQ(controller.selected_keys(), (std::vector<std::string>{"5"}));
   EXPECT_TRUE(controller.take_grid_reset_request());
   EXPECT_FALSE(controller.any_busy());

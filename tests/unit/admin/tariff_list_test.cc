@@ -11,6 +11,7 @@
 #include "app/controller/apps/admin/tariff_list_controller.h"
 #include "app/controller/apps/admin/tariff_terms.h"
 #include "app/core/async/sleep.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "tests/support/main_loop.h"
 #include "tests/unit/admin/scripted_calls.h"
 
@@ -195,11 +196,12 @@ TEST_F(TariffList, PlanAndChangeRequests) {
   EXPECT_EQ(controller.find("3")->price, "1490.00") << "the changed row is read again in place";
 }
 
-TEST_F(TariffList, ABatchWithErrorsShowsTheFirstAndAnswersFalse) {
+TEST_F(TariffList, ABatchWithErrorsShowsTheCountDoneAndEveryErrorAndAnswersFalse) {
   controller.set_selected("3", true);
   controller.set_selected("4", true);
   EXPECT_FALSE(test::run_task(controller.activate_batch({"3", "4"})));
-  EXPECT_EQ(recorder.error_texts, (std::vector<std::string>{"plan 3 is archived"}));
+  EXPECT_EQ(recorder.error_texts,
+            (std::vector<std::string>{app::tr("catalog_batch_done") + " (1)\nplan 3 is archived\nsecond"}));
   EXPECT_EQ(controller.selected_count(), 0u);
   EXPECT_TRUE(controller.take_grid_reset_request());
   EXPECT_FALSE(controller.any_busy());

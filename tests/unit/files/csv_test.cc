@@ -162,4 +162,19 @@ TEST(CsvHeaders, ExportOfThisSystemImportsIntoTheNineColumnKindInEitherLanguage)
       app::CsvHeaderController::seven_columns().normalize_import_for_upload(bytes(header), &translator));
 }
 
+TEST(CsvHeaders, AManyMegabyteImportIsRewrittenWhileTheMainLoopTurns) {
+  const auto& nine = app::CsvHeaderController::nine_columns();
+  std::string file;
+  for (const auto& name : nine.canonical_headers()) file += (file.empty() ? "" : ";") + name;
+  file += "\r\n";
+  const std::string row = "Bolt;\"Bolt; zinc\";M6;A-1;" + std::string(200, 'x') + ";7700;pcs;3.5;\r\n";
+  while (file.size() < 16 * 1024 * 1024) file += row;
+  test::MainLoopTicks ticks;
+  const auto result = test::run_task(nine.normalize_import_off_loop(bytes(file)), std::chrono::seconds(120));
+  EXPECT_GT(ticks.count(), 0) << "the file was rewritten on the UI thread";
+  EXPECT_EQ(text(result.bytes).find('\r'), std::string::npos);
+  EXPECT_THROW(test::run_task(nine.normalize_import_off_loop(bytes("no;header\n1;2\n"))),
+               app::CsvFormatError);
+}
+
 }  // namespace

@@ -186,11 +186,13 @@ TEST_F(ReportExport, FileNamesAndTimeTexts) {
 
 TEST_F(ReportExport, ExportGoesThroughTheSaveDialogAndLeavesNoTemporaryFile) {
   std::string proposed;
+  std::string title;
   std::vector<std::uint8_t> saved;
   bool cancel = false;
   app::PlatformFiles files;
-  files.save = [&](std::string name, app::FileBytes bytes) -> app::Task<bool> {
+  files.save = [&](std::string name, std::string dialog_title, app::FileBytes bytes) -> app::Task<bool> {
     proposed = std::move(name);
+    title = std::move(dialog_title);
     saved = std::move(bytes);
     const bool answer = !cancel;
     return [](bool a) -> app::Task<bool> { co_return a; }(answer);
@@ -202,6 +204,7 @@ TEST_F(ReportExport, ExportGoesThroughTheSaveDialogAndLeavesNoTemporaryFile) {
   request.title = "Остатки";
   EXPECT_TRUE(test::run_task(app::export_report_to_xlsx(request, files, kAt)));
   EXPECT_EQ(proposed, "Остатки_ склад_1_20260314_090502.xlsx");
+  EXPECT_EQ(title, "Save the report");
   const auto file = dir / "saved.xlsx";
   std::ofstream(file, std::ios::binary)
       .write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));

@@ -209,6 +209,12 @@ TEST_F(ReportTables, FulfilmentFilterAndAverage) {
             "Average fulfilment: 11.11 % over 3 positions");
   EXPECT_EQ(app::supply_fulfillment_line(report({"0.005"})), "Average fulfilment: 0.01 % over 1 positions");
   EXPECT_EQ(app::supply_fulfillment_line(report({})), app::tr("rpt_avg_fulfillment_empty"));
+  // Values far past any machine integer and negative ones are averaged exactly.
+  EXPECT_EQ(app::supply_fulfillment_line(report({"-1e50", "50"})),
+            "Average fulfilment: -" + std::string("4") + std::string(47, '9') + "75.00 % over 2 positions");
+  EXPECT_EQ(app::supply_fulfillment_line(report({"-0.004"})), "Average fulfilment: 0.00 % over 1 positions");
+  EXPECT_EQ(app::supply_fulfillment_line(report({"-3", "-0.005"})),
+            "Average fulfilment: -1.50 % over 2 positions");
 
   // Only the fulfilment mode shows the average, above the grid and as its line.
   const auto t = app::build_report_table_data(report({"50"}), app::SupplyReportMode::fulfillment);

@@ -16,6 +16,18 @@ TEST(DigitsOnlyFormatterTest, KeepsAsciiDigitsAndTheCaretBesideThem) {
   EXPECT_EQ(digits.format_edit_update({}, {"77", 50}), (TextEditValue{"77", 2}));
 }
 
+TEST(DecimalPrefixFormatterTest, KeepsTheLongestLeadingDecimal) {
+  const DecimalPrefixFormatter decimal;
+  const std::vector<std::pair<TextEditValue, TextEditValue>> cases{
+      {{"12.5", 4}, {"12.5", 4}},   {{"12,5", 2}, {"12,5", 2}}, {{",5", 2}, {",5", 2}},
+      {{"12.5.3", 6}, {"12.5", 4}}, {{"1,2.3", 5}, {"1,2", 3}}, {{"-3", 2}, {"", 0}},
+      {{"12a3", 4}, {"12", 2}},     {{"1 000", 5}, {"1", 1}},   {{"١٢", 2}, {"", 0}},
+      {{"", 0}, {"", 0}},
+  };
+  for (const auto& [typed, kept] : cases)
+    EXPECT_EQ(decimal.format_edit_update({}, typed), kept) << typed.text;
+}
+
 TEST(LengthLimitingFormatterTest, RefusesGrowthOfAFullFieldAndCutsLongPastes) {
   const LengthLimitingFormatter limit(6);
   EXPECT_EQ(limit.format_edit_update({"12345", 5}, {"123456", 6}), (TextEditValue{"123456", 6}));

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -88,4 +90,31 @@ TEST(DecimalFixed, PadsOrRoundsHalfAwayFromZero) {
       {"2.4999", 0, "2"},  {"2.5", 0, "3"},    {"-0.001", 2, "0.00"}, {"0.1", -1, "0"},
   };
   for (const auto& [text, digits, fixed] : cases) EXPECT_EQ(d(text).to_fixed(digits), fixed) << text;
+}
+
+TEST(DecimalDivided, RoundsTheQuotientHalfAwayFromZeroAtAnyMagnitude) {
+  struct Case {
+    const char* text;
+    unsigned long long divisor;
+    int digits;
+    std::string quotient;
+  };
+  const std::vector<Case> cases{
+      {"200", 3, 2, "66.67"},
+      {"-200", 3, 2, "-66.67"},
+      {"0.005", 1, 2, "0.01"},
+      {"-0.004", 1, 2, "0.00"},
+      {"1e50", 2, 2, "5" + std::string(49, '0') + ".00"},
+      {"7", 2, 0, "4"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(d(c.text).divided(c.divisor, c.digits).to_string(), c.quotient) << c.text;
+}
+
+TEST(DecimalTruncated, KeepsTheWholePartWithinSixtyFourBits) {
+  EXPECT_EQ(d("30.7").truncated_int64(), 30);
+  EXPECT_EQ(d("-30.7").truncated_int64(), -30);
+  EXPECT_EQ(d("9223372036854775807").truncated_int64(), 9223372036854775807LL);
+  EXPECT_FALSE(d("9223372036854775808").truncated_int64());
+  EXPECT_FALSE(d("-1e50").truncated_int64());
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/domain/usecases/ws_stocks_use_cases.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 #include "tests/unit/warehouses/scripted_stocks_repository.h"
@@ -88,6 +89,13 @@ TEST_F(StockJournal, SelectAllStaysInsideTheSearch) {
   controller->reset_search_state("");
   run_task(controller->select_all_filtered());
   EXPECT_EQ(controller->selected_count(), 5u) << "without a search, every entry of the journal";
+
+  controller->deselect_all_filtered();
+  run_task(controller->fetch_page_for_scroll(true));
+  repo.failing = {"journal_ids"};
+  run_task(controller->select_all_filtered());
+  EXPECT_EQ(errors, Strings{"root.journal_list_ids.failed"});
+  EXPECT_EQ(controller->selected_count(), 2u) << "the displayed entries stay selected";
 }
 
 TEST_F(StockJournal, BatchDeleteShowsTheServersErrors) {
@@ -95,24 +103,24 @@ TEST_F(StockJournal, BatchDeleteShowsTheServersErrors) {
   controller->set_selected("e1", true);
   controller->set_selected("e2", true);
   repo.batch_answer = {1, {"e2: entry is part of a closed period"}};
-  run_task(controller->delete_selected());
+  EXPECT_TRUE(run_task(controller->delete_selected_entries()));
   EXPECT_EQ(repo.calls.back(), "journal:1") << "the journal is read again";
   EXPECT_EQ(repo.count("journal_delete_batch:e1,e2"), 1);
-  EXPECT_EQ(errors, Strings{"e2: entry is part of a closed period"});
+  EXPECT_EQ(errors, Strings{app::tr("catalog_batch_done") + " (1)\ne2: entry is part of a closed period"});
   EXPECT_TRUE(infos.empty()) << "a partial failure is not reported as success";
   EXPECT_EQ(controller->selected_count(), 0u);
 
   errors.clear();
   controller->set_selected("e3", true);
   repo.batch_answer = {1, {}};
-  run_task(controller->delete_selected());
+  EXPECT_TRUE(run_task(controller->delete_selected_entries()));
   ASSERT_EQ(infos.size(), 1u);
   EXPECT_NE(infos[0].find("(1)"), std::string::npos) << infos[0];
 
   repo.failing = {"journal_delete_batch"};
   controller->set_selected("e4", true);
-  run_task(controller->delete_selected());
-  EXPECT_EQ(errors, Strings{"root.journal_delete.failed"});
+  EXPECT_FALSE(run_task(controller->delete_selected_entries())) << "the confirmation stays open";
+  EXPECT_EQ(errors, Strings{"root.journal_delete_batch.failed"});
   EXPECT_EQ(controller->selected_keys(), Strings{"e4"}) << "a failed batch keeps the selection";
   EXPECT_FALSE(controller->any_busy());
 }

@@ -105,7 +105,9 @@ TEST_F(WsUnits, ABatchDeleteReportsTheServersCountAndErrors) {
     std::vector<std::string> errors;
   };
   const std::vector<Case> cases{
-      {{1, {"unit 2 is used by products"}}, {}, {"unit 2 is used by products"}},
+      {{1, {"unit 2 is used by products"}},
+       {},
+       {app::tr("catalog_batch_done") + " (1)\nunit 2 is used by products"}},
       {{1, {}}, {tr("admin_unit_deleted") + " (1)"}, {}},
   };
   for (const auto& c : cases) {
@@ -207,7 +209,8 @@ TEST_F(WsOrgs, SelectAllWithASearchAndDeletingTheSelection) {
   // Two or more go as a batch whose refusals are shown; one goes alone.
   repo.on_delete_batch = [](std::vector<std::string>) { return BatchResult{2, {"7703: used by a stock"}}; };
   test::run_task(controller.delete_selected());
-  EXPECT_EQ(notices.error_texts, std::vector<std::string>{"7703: used by a stock"});
+  EXPECT_EQ(notices.error_texts,
+            std::vector<std::string>{app::tr("catalog_batch_done") + " (2)\n7703: used by a stock"});
   EXPECT_TRUE(notices.infos.empty()) << "a partial failure is not reported as success";
   EXPECT_EQ(controller.selected_count(), 0u);
 
@@ -247,6 +250,28 @@ TEST_F(WsOrgs, SavingRequisitesKeepsTheCopysOwnFieldsAndShowsWhatWasStored) {
   blank.full_name = " ";
   EXPECT_FALSE(test::run_task(controller.update_org(blank)));
   EXPECT_EQ(notices.error_texts, std::vector<std::string>{tr("admin_org_inn_required")});
+}
+
+TEST_F(WsOrgs, SavingWithoutALoadedCopyReadsItsOwnFieldsFirstOrSendsNothing) {
+  std::vector<WsOrgUpdate> sent;
+  repo.on_update = [&sent](WsOrgUpdate u) {
+    sent.push_back(u);
+    return std::string("ok");
+  };
+  repo.on_get = [](std::string) -> WsOrg { throw std::runtime_error("offline"); };
+  Org edited = to_org(ws_org("7702"));
+  edited.full_name = "Typed name";
+  EXPECT_FALSE(test::run_task(controller.update_org(edited)));
+  EXPECT_TRUE(sent.empty()) << "no update with blanks for the copy's own fields";
+  EXPECT_EQ(notices.fallbacks, std::vector<std::string>{"root.update_org.failed"});
+
+  repo.on_get = [](std::string inn) { return ws_org(inn); };
+  EXPECT_TRUE(test::run_task(controller.update_org(edited)));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].full_name, "Typed name");
+  EXPECT_EQ(sent[0].alias, std::optional<std::string>("alias 7702"));
+  EXPECT_EQ(sent[0].notes, std::optional<std::string>("notes 7702"));
+  EXPECT_FALSE(sent[0].is_own);
 }
 
 TEST_F(WsOrgs, CopiesByTaxpayerNumberAndReadsBackAContactChange) {

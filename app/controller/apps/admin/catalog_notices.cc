@@ -1,6 +1,7 @@
 #include "app/controller/apps/admin/catalog_notices.h"
 
 #include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 
 namespace app {
@@ -38,6 +39,10 @@ std::string join_lines(const std::vector<std::string>& lines) {
     out += line;
   }
   return out;
+}
+
+std::string batch_failure_text(const BatchResult& result) {
+  return tr("catalog_batch_done") + " (" + std::to_string(result.count) + ")\n" + join_lines(result.errors);
 }
 
 }  // namespace app

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/domain/entities/page.h"
+
 namespace app {
 
 struct CatalogNotices {
@@ -24,5 +26,9 @@ CatalogNotices catalog_notices();
 
 // The per-item error texts of a batch, one per line.
 std::string join_lines(const std::vector<std::string>& lines);
+
+// A batch the server answered with per-item errors, told whole: a line with
+// the count it did, then every error, one per line.
+std::string batch_failure_text(const BatchResult& result);
 
 }  // namespace app

@@ -102,7 +102,10 @@ class PagedCatalogController : public PagedListController<Item> {
       all_selected_ = true;
     } catch (...) {
       for (const auto& item : this->rows()) add_selected(key_of(item));
-      this->notices().error(std::current_exception(), this->setup().list_failed_key);
+      const CatalogSetup& config = this->setup();
+      this->notices().error(std::current_exception(), config.select_all_failed_key.empty()
+                                                          ? config.list_failed_key
+                                                          : config.select_all_failed_key);
     }
     selecting_all_ = false;
     this->update_table_and_toolbar();
@@ -186,11 +189,12 @@ class PagedCatalogController : public PagedListController<Item> {
 
   // `send` applied to the selection in one batch, every key busy meanwhile;
   // on success the selection is dropped, the server's answer reported and
-  // the list reloaded, on failure the selection stays for a retry.
-  Task<void> run_on_selection(std::function<Task<BatchResult>(std::vector<Key>)> send, std::string done_key,
+  // the list reloaded, on failure the selection stays for a retry. True
+  // when the server answered.
+  Task<bool> run_on_selection(std::function<Task<BatchResult>(std::vector<Key>)> send, std::string done_key,
                               std::string failed_key) {
     std::vector<Key> keys = selected_order_;
-    if (keys.empty()) co_return;
+    if (keys.empty()) co_return false;
     for (const auto& key : keys) busy_.insert(key);
     this->update_table_and_toolbar();
     bool reload = false;
@@ -206,6 +210,7 @@ class PagedCatalogController : public PagedListController<Item> {
     for (const auto& key : keys) busy_.erase(key);
     this->update_table_and_toolbar();
     if (reload) co_await this->load();
+    co_return reload;
   }
 
   // One row's operation, the row busy meanwhile; on success the list is
@@ -229,7 +234,8 @@ class PagedCatalogController : public PagedListController<Item> {
 
   // `send` applied to `keys` in one batch, each busy meanwhile. An answer
   // takes them out of the selection and fetches the list again; one that
-  // lists per-item errors shows the first and is no success. A failed call
+  // lists per-item errors shows them with the count done and is no success.
+  // A failed call
   // keeps the selection.
   Task<bool> run_batch_on(std::vector<Key> keys, std::function<Task<BatchResult>(std::vector<Key>)> send,
                           std::string failed_key) {
@@ -246,7 +252,7 @@ class PagedCatalogController : public PagedListController<Item> {
       }
       all_selected_ = false;
       this->request_grid_reset();
-      if (!result.errors.empty()) this->notices().error_text(result.errors.front());
+      if (!result.errors.empty()) this->notices().error_text(batch_failure_text(result));
       ok = result.errors.empty();
     } catch (...) {
       this->notices().error(std::current_exception(), failed_key);
@@ -273,10 +279,11 @@ class PagedCatalogController : public PagedListController<Item> {
     this->set_rows(std::move(kept));
     this->set_total(std::max<std::int64_t>(0, this->total() - 1));
   }
-  // Errors one per line when there are any, else the info with the count.
+  // The count done and every error when there are errors, else the info
+  // with the count.
   void report_batch(const BatchResult& result, const std::string& done_key) {
     if (!result.errors.empty()) {
-      this->notices().error_text(join_lines(result.errors));
+      this->notices().error_text(batch_failure_text(result));
     } else {
       this->notices().info(tr(TrKey(done_key)) + " (" + std::to_string(result.count) + ")");
     }

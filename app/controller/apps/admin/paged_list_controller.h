@@ -31,10 +31,11 @@ namespace app {
 struct CatalogSetup {
   std::string table_region;
   std::string toolbar_region;
-  std::string dialogs_region;     // empty when the list opens no dialog of its own
-  std::string list_failed_key;    // fallback of a failed listing
-  std::string delete_failed_key;  // fallback of a failed delete
-  std::string deleted_text_key;   // the info after a delete
+  std::string dialogs_region;         // empty when the list opens no dialog of its own
+  std::string list_failed_key;        // fallback of a failed listing
+  std::string select_all_failed_key;  // of a failed select-all; empty: list_failed_key
+  std::string delete_failed_key;      // fallback of a failed delete
+  std::string deleted_text_key;       // the info after a delete
 };
 
 // One answer of the server's listing.

@@ -10,6 +10,7 @@
 #include "app/domain/usecases/units_use_cases.h"
 #include "app/domain/usecases/ws_orgs_use_cases.h"
 #include "app/domain/usecases/ws_units_use_cases.h"
+#include "app/helpers/services/io/background_io.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
 #include "app/helpers/utils/files/csv_io.h"
 #include "app/helpers/utils/files/safe_file_name.h"
@@ -353,23 +354,36 @@ void ProductListController::selection_exported() {
 
 Task<bool> ProductListController::import_products_from_file(std::vector<std::uint8_t> csv) {
   begin_busy(kNewKey);
-  bool ok = false;
+  BatchResult done;
+  int accepted = 0;
+  std::exception_ptr failure;
   try {
-    BatchResult total;
-    for (auto& piece : split_csv_for_upload(csv)) {
+    // A file of many megabytes: decoding and cutting it runs on a worker.
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(csv));
+    std::function<std::vector<std::vector<std::uint8_t>>()> cut = [bytes] {
+      return split_csv_for_upload(*bytes);
+    };
+    auto cutting = run_blocking(std::move(cut));
+    std::vector<std::vector<std::uint8_t>> pieces = co_await std::move(cutting);
+    for (auto& piece : pieces) {
       auto send = products().create_product_csv(std::move(piece));
       CreateProductCSVResult result = co_await std::move(send);
-      total.count += result.count;
-      for (auto& error : result.errors) total.errors.push_back(std::move(error));
+      ++accepted;
+      done.count += result.count;
+      for (auto& error : result.errors) done.errors.push_back(std::move(error));
     }
-    request_grid_reset();
-    report_batch(total, "admin_product_imported");
-    ok = true;
   } catch (...) {
-    notices().error(std::current_exception(), "root.import_products.failed");
+    failure = std::current_exception();
   }
+  // What the accepted pieces did stays on the server and is told, and the
+  // list shows it, even when a later piece failed.
+  if (accepted > 0) {
+    request_grid_reset();
+    report_batch(done, "admin_product_imported");
+  }
+  if (failure) notices().error(failure, "root.import_products.failed");
   end_busy(kNewKey);
-  co_return ok;
+  co_return !failure;
 }
 
 // --- units -------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // the server with the table's search, selected among the loaded rows, and
 // created, edited, activated, deactivated and deleted one by one or as a
 // selection. Only failures are reported; a batch's per-item errors show
-// its first text and answer false. No GTK.
+// with the count done and answer false. No GTK.
 #pragma once
 
 #include <functional>

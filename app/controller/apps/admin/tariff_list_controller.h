@@ -3,7 +3,7 @@
 // created, given dated changes (revisions), activated, deactivated and
 // deleted one by one or as a selection, and the service-wide billing policy
 // (default plan, beta plan). Only failures are reported; a batch's
-// per-item errors show its first text and answer false. No GTK.
+// per-item errors show with the count done and answer false. No GTK.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,9 @@
 #include "app/helpers/utils/files/csv_header_controller.h"
 
+#include <functional>
+#include <memory>
+
+#include "app/helpers/services/io/background_io.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/localizations/translator.h"
 
@@ -67,6 +71,18 @@ CsvHeaderAliases CsvHeaderController::all_aliases(const Translator* translator) 
 CsvImportResult CsvHeaderController::normalize_import_for_upload(std::span<const std::uint8_t> bytes,
                                                                  const Translator* translator) const {
   return CsvIo::normalize_import(canonical_headers(translator), all_aliases(translator), bytes);
+}
+
+Task<CsvImportResult> CsvHeaderController::normalize_import_off_loop(std::vector<std::uint8_t> bytes) const {
+  // The header names come from the translations here, on the UI thread.
+  std::function<CsvImportResult()> job = [canonical = canonical_headers(), aliases = all_aliases(),
+                                          file =
+                                              std::make_shared<std::vector<std::uint8_t>>(std::move(bytes))] {
+    return CsvIo::normalize_import(canonical, aliases, *file);
+  };
+  auto normalising = run_blocking<CsvImportResult>(std::move(job));
+  CsvImportResult result = co_await std::move(normalising);
+  co_return result;
 }
 
 }  // namespace app

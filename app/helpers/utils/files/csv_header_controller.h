@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/async/task.h"
 #include "app/helpers/utils/files/csv_io.h"
 
 namespace app {
@@ -45,6 +46,10 @@ class CsvHeaderController {
   // CsvIo::normalize_import with this kind's headers; throws CsvFormatError.
   CsvImportResult normalize_import_for_upload(std::span<const std::uint8_t> bytes,
                                               const Translator* translator = nullptr) const;
+  // The same with the current translator's headers, the file decoded and
+  // rewritten on a worker so that a file of many megabytes never stalls the
+  // main loop.
+  Task<CsvImportResult> normalize_import_off_loop(std::vector<std::uint8_t> bytes) const;
 
  private:
   std::vector<std::string> variant(std::string_view code, const Translator* translator) const;

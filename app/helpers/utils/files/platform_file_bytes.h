@@ -73,10 +73,11 @@ struct PickFilesOptions {
 struct PlatformFiles {
   // The picked files in the dialog's order; empty when cancelled.
   std::function<Task<std::vector<std::shared_ptr<PlatformFile>>>(PickFilesOptions)> pick;
-  // Lets the user choose where to save `bytes` under the proposed name; true
-  // when written, false when cancelled; throws when it cannot be written.
-  // The name is proposed only as a safe base name (safe_file_name.h).
-  std::function<Task<bool>(std::string suggested_name, FileBytes bytes)> save;
+  // Lets the user choose where to save `bytes` under the proposed name, in
+  // a dialog with the title (none: the platform's own); true when written,
+  // false when cancelled; throws when it cannot be written. The name is
+  // proposed only as a safe base name (safe_file_name.h).
+  std::function<Task<bool>(std::string suggested_name, std::string title, FileBytes bytes)> save;
   // Waiting for the window to be in the foreground after a native dialog;
   // none: no wait.
   AppLifecycle* lifecycle = nullptr;

@@ -29,6 +29,26 @@ TextEditValue DigitsOnlyFormatter::format_edit_update(const TextEditValue& /*old
   return result;
 }
 
+TextEditValue DecimalPrefixFormatter::format_edit_update(const TextEditValue& /*old_value*/,
+                                                         const TextEditValue& new_value) const {
+  // Every kept character is ASCII, so bytes and code points agree.
+  std::size_t kept = 0;
+  bool separator = false;
+  for (const char c : new_value.text) {
+    if (c >= '0' && c <= '9') {
+      ++kept;
+    } else if ((c == '.' || c == ',') && !separator) {
+      separator = true;
+      ++kept;
+    } else {
+      break;
+    }
+  }
+  TextEditValue result{new_value.text.substr(0, kept), 0};
+  result.caret = clamp_caret(new_value.caret, static_cast<int>(kept));
+  return result;
+}
+
 TextEditValue LengthLimitingFormatter::format_edit_update(const TextEditValue& old_value,
                                                           const TextEditValue& new_value) const {
   const icu::UnicodeString source = text::to_unicode(new_value.text);

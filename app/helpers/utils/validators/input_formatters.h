@@ -32,6 +32,15 @@ class DigitsOnlyFormatter : public InputFormatter {
                                    const TextEditValue& new_value) const override;
 };
 
+// A decimal as typed: digits, at most one "." or ",", digits. The text is
+// cut after its longest leading part of that shape ("12,5x3" keeps
+// "12,5"); no sign. The caret stays where it was, within the kept text.
+class DecimalPrefixFormatter : public InputFormatter {
+ public:
+  TextEditValue format_edit_update(const TextEditValue& old_value,
+                                   const TextEditValue& new_value) const override;
+};
+
 // At most `max_length` code points. An edit that would grow a field that is
 // already full is refused (the old value stays), so typing in the middle of a
 // full field does not push characters off its end; a longer paste into a

@@ -11,12 +11,17 @@ constexpr double kButtonWidth = 260;
 }  // namespace
 
 Gtk::Box* build_styled_field(std::shared_ptr<TextController> controller, UiText hint, UiText label,
-                             bool autofocus) {
+                             bool autofocus, KeyboardType keyboard,
+                             std::vector<std::shared_ptr<const InputFormatter>> formatters) {
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   column->pack_start(*Gtk::make_managed<MyText>(std::move(label), MyTextOptions{.font_weight = 600}),
                      Gtk::PACK_SHRINK);
-  auto* field = Gtk::make_managed<QuenloTextField>(QuenloTextFieldOptions{
-      .hint = std::move(hint), .controller = std::move(controller), .autofocus = autofocus});
+  auto* field =
+      Gtk::make_managed<QuenloTextField>(QuenloTextFieldOptions{.hint = std::move(hint),
+                                                                .controller = std::move(controller),
+                                                                .autofocus = autofocus,
+                                                                .keyboard_type = keyboard,
+                                                                .input_formatters = std::move(formatters)});
   column->pack_start(*field, Gtk::PACK_SHRINK);
   return column;
 }

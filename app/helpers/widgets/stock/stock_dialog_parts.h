@@ -17,9 +17,11 @@
 
 namespace app {
 
-// The label (weight 600), a gap of 8 and a filled field over `controller`.
+// The label (weight 600), a gap of 8 and a filled field over `controller`,
+// with the keyboard and input formatters given.
 Gtk::Box* build_styled_field(std::shared_ptr<TextController> controller, UiText hint, UiText label,
-                             bool autofocus = false);
+                             bool autofocus = false, KeyboardType keyboard = KeyboardType::text,
+                             std::vector<std::shared_ptr<const InputFormatter>> formatters = {});
 
 struct StockFormButtons {
   Gtk::Box* box = nullptr;  // managed: a centred column 260 wide

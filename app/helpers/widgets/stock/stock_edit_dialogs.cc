@@ -258,7 +258,8 @@ Task<void> show_edit_supply_plan_dialog(Gtk::Widget& context, SupplyPlanFormArgs
     }
     column->pack_start(*heading, Gtk::PACK_SHRINK);
     column->pack_start(*build_styled_field(s->name, UiText::key("ws_supply_plan_quantity"),
-                                           UiText::key("ws_supply_plan_quantity"), true),
+                                           UiText::key("ws_supply_plan_quantity"), true, KeyboardType::number,
+                                           {std::make_shared<DecimalPrefixFormatter>()}),
                        Gtk::PACK_SHRINK);
     column->pack_start(*build_styled_field(s->note, UiText::key("ws_supply_plan_note_placeholder"),
                                            UiText::key("ws_supply_plan_note")),

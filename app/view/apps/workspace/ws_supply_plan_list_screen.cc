@@ -266,18 +266,10 @@ Task<void> WsSupplyPlanListPage::import_flow(WsSupplyPlanListPage* self) {
   }
   if (!picked) co_return;
 
-  // The header names come from the translations here; the rewrite runs on
-  // a worker.
   const CsvHeaderController& header = CsvHeaderController::nine_columns();
-  std::vector<std::string> canonical = header.canonical_headers();
-  CsvHeaderAliases aliases = header.all_aliases();
-  auto bytes = std::make_shared<FileBytes>(std::move(picked->bytes));
-  std::function<CsvImportResult()> job = [canonical, aliases, bytes] {
-    return CsvIo::normalize_import(canonical, aliases, *bytes);
-  };
   CsvImportResult csv;
   try {
-    auto normalising = run_blocking<CsvImportResult>(std::move(job));
+    auto normalising = header.normalize_import_off_loop(std::move(picked->bytes));
     csv = co_await std::move(normalising);
   } catch (const CsvFormatError&) {
     std::string expected;

@@ -15,6 +15,7 @@ CatalogSetup journal_setup() {
   setup.toolbar_region = WsJournalListController::kToolbarRegion;
   setup.dialogs_region = WsJournalListController::kDialogsRegion;
   setup.list_failed_key = "root.journal_list.failed";
+  setup.select_all_failed_key = "root.journal_list_ids.failed";
   setup.delete_failed_key = "root.journal_delete.failed";
   setup.deleted_text_key = "admin_journal_deleted";
   return setup;
@@ -62,6 +63,15 @@ Task<void> WsJournalListController::delete_single(std::string id) {
 
 Task<BatchResult> WsJournalListController::delete_batch(std::vector<std::string> ids) {
   return stocks().delete_journal_batch(std::move(ids));
+}
+
+Task<bool> WsJournalListController::delete_selected_entries() {
+  std::function<Task<BatchResult>(std::vector<std::string>)> send = [this](std::vector<std::string> ids) {
+    return delete_batch(std::move(ids));
+  };
+  auto run = run_on_selection(std::move(send), setup().deleted_text_key, "root.journal_delete_batch.failed");
+  const bool deleted = co_await std::move(run);
+  co_return deleted;
 }
 
 void WsJournalListController::reload_from_server() {

@@ -38,6 +38,9 @@ class WsJournalListController : public PagedCatalogController<StockJournalFull, 
   // One entry; while it runs the entry is busy and a second request for it
   // is refused (false, nothing sent).
   Task<bool> delete_entry(std::string id);
+  // The selection in one batch; false (the selection kept) when nothing was
+  // selected or the call failed, so the confirmation stays open.
+  Task<bool> delete_selected_entries();
   // The reversal of one entry by the signed-in user; refused likewise while
   // the entry is busy.
   Task<bool> storno_entry(std::string entry_id, std::optional<std::vector<std::string>> document_ids,

@@ -131,12 +131,6 @@ Task<bool> WsOrgListController::update_org(Org org) {
   update.management_post = org.management_post;
   update.address_full = org.address_full;
   update.actual_address = org.actual_address;
-  auto copy = copies_.find(inn);
-  if (copy != copies_.end()) {
-    update.alias = copy->second.alias;
-    update.is_own = copy->second.is_own;
-    update.notes = copy->second.notes;
-  }
   auto save = save_and_read_back(this, std::move(update));
   auto run = busy_update(org.inn, std::move(save));
   const bool ok = co_await std::move(run);
@@ -145,6 +139,17 @@ Task<bool> WsOrgListController::update_org(Org org) {
 
 Task<void> WsOrgListController::save_and_read_back(WsOrgListController* self, WsOrgUpdate update) {
   const std::string inn = update.inn;
+  // The form edits the requisites only; the copy's own fields go back as
+  // they are stored, read first when no loaded page brought them.
+  if (self->copies_.find(inn) == self->copies_.end()) {
+    auto current = self->ws().get_ws_org(inn);
+    WsOrg stored = co_await std::move(current);
+    self->remember(stored);
+  }
+  const WsOrg& own = self->copies_.at(inn);
+  update.alias = own.alias;
+  update.is_own = own.is_own;
+  update.notes = own.notes;
   auto save = self->ws().update_ws_org(std::move(update));
   std::string message = co_await std::move(save);
   (void)message;

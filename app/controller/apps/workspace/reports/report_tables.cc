@@ -267,30 +267,6 @@ ReportTableData supply_fulfillment(const SupplyFulfillmentReport& r, SupplyRepor
   return t.finish(line, line);
 }
 
-// sign * digits / 10^scale, exactly, for sums of percentages.
-struct Scaled {
-  __int128 units = 0;
-  int scale = 0;
-};
-
-Scaled scaled(const Decimal& value) {
-  constexpr int kMaxScale = 18;
-  const std::string text = value.to_string();
-  Scaled out;
-  bool negative = false;
-  bool fraction = false;
-  for (char c : text) {
-    if (c == '-') negative = true;
-    if (c == '.') fraction = true;
-    if (c < '0' || c > '9') continue;
-    if (fraction && out.scale == kMaxScale) break;
-    out.units = out.units * 10 + (c - '0');
-    if (fraction) ++out.scale;
-  }
-  if (negative) out.units = -out.units;
-  return out;
-}
-
 }  // namespace
 
 std::string supply_report_mode_text(SupplyReportMode mode) {
@@ -384,16 +360,9 @@ std::string supply_fulfillment_line(const SupplyFulfillmentReport& report) {
     Decimal v = report_percent(e.fulfillment_pct).value_or(Decimal::parse_or_zero("0"));
     sum = sum + (v > hundred ? hundred : v);
   }
-  // The average in hundredths, rounded half away from zero.
-  const Scaled s = scaled(sum);
-  __int128 divisor = static_cast<__int128>(report.entries.size());
-  for (int i = 0; i < s.scale; ++i) divisor *= 10;
-  const __int128 magnitude = s.units < 0 ? -s.units : s.units;
-  __int128 hundredths = (magnitude * 200 + divisor) / (2 * divisor);
-  const bool negative = s.units < 0 && hundredths != 0;
-  const long long whole = static_cast<long long>(hundredths / 100);
-  const int cents = static_cast<int>(hundredths % 100);
-  const std::string pct = fmt::format("{}{}.{:02}", negative ? "-" : "", whole, cents);
+  // Exact at any magnitude the server sends ("-1e50" included), rounded
+  // half away from zero to hundredths.
+  const std::string pct = sum.divided(report.entries.size(), 2).to_string();
   return tr("rpt_avg_fulfillment_line", {{"pct", pct}, {"count", report.entries.size()}});
 }
 

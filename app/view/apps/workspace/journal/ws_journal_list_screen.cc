@@ -94,8 +94,10 @@ Task<void> WsJournalListPage::delete_and_close(WsJournalListController* controll
 Task<void> WsJournalListPage::delete_selected_and_close(WsJournalListController* controller,
                                                         DialogCloser closer) {
   if (controller->selected_count() == 0 || controller->any_busy()) co_return;
-  co_await controller->delete_selected();
-  closer.close();
+  // A failed delete keeps the confirmation open for another try.
+  auto remove = controller->delete_selected_entries();
+  const bool deleted = co_await std::move(remove);
+  if (deleted) closer.close();
 }
 
 void WsJournalListPage::start_delete(StockJournalFull entry) {

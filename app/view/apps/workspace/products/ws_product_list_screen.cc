@@ -315,7 +315,9 @@ Task<void> ProductListPage::import_file(ProductListPage* self) {
   if (!picked || picked->bytes.empty()) co_return;
   CsvImportResult csv;
   try {
-    csv = CsvHeaderController::seven_columns().normalize_import_for_upload(picked->bytes);
+    auto normalising =
+        CsvHeaderController::seven_columns().normalize_import_off_loop(std::move(picked->bytes));
+    csv = co_await std::move(normalising);
   } catch (const CsvFormatError&) {
     catalog_notices().error_text(tr("admin_product_csv_bad_headers"));
     co_return;
@@ -337,8 +339,8 @@ Task<void> ProductListPage::export_selected(ProductListPage* self) {
   try {
     auto read = c.get_product_batch(c.selected_keys());
     std::vector<Product> products = co_await std::move(read);
-    auto save =
-        platform_files().save("products.csv", CsvIo::encode_for_download(products_csv_text(products)));
+    auto save = platform_files().save("products.csv", tr("admin_product_save_selected_to_file"),
+                                      CsvIo::encode_for_download(products_csv_text(products)));
     const bool saved = co_await std::move(save);
     (void)saved;
     c.selection_exported();
@@ -353,7 +355,7 @@ void ProductListPage::start_export(Product product) {
 
 Task<void> ProductListPage::export_one(ProductListPage*, Product product) {
   try {
-    auto save = platform_files().save(product_csv_file_name(product),
+    auto save = platform_files().save(product_csv_file_name(product), tr("admin_product_save_to_file"),
                                       CsvIo::encode_for_download(products_csv_text({product})));
     const bool saved = co_await std::move(save);
     (void)saved;

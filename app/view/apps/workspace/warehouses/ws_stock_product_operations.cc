@@ -142,7 +142,7 @@ Task<void> WsStockListPage::save_csv_flow(WsStockListPage* self) {
   const std::string text =
       CsvIo::build_export_text(CsvHeaderController::nine_columns().localized_headers(), rows);
   try {
-    auto save = platform_files().save("stock_products.csv", CsvIo::encode_for_download(text));
+    auto save = platform_files().save("stock_products.csv", "", CsvIo::encode_for_download(text));
     const bool written = co_await std::move(save);
     (void)written;
   } catch (...) {
@@ -170,7 +170,9 @@ Task<void> WsStockListPage::import_csv_flow(WsStockListPage* self, bool inventor
   if (!picked) co_return;
   CsvImportResult csv;
   try {
-    csv = CsvHeaderController::nine_columns().normalize_import_for_upload(picked->bytes);
+    auto normalising =
+        CsvHeaderController::nine_columns().normalize_import_off_loop(std::move(picked->bytes));
+    csv = co_await std::move(normalising);
   } catch (const CsvFormatError&) {
     std::string header;
     for (const auto& name : CsvHeaderController::nine_columns().localized_headers())
