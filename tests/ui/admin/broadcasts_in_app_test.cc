@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/app_date_picker.h"
@@ -169,9 +170,10 @@ class BroadcastsInTheApp : public test::AdminInAppTest {
 // Every rule of the route table has its screen: a rule without one would
 // end every navigation to it on the not-found page.
 TEST_F(BroadcastsInTheApp, EveryRouteOfTheTableHasAPage) {
+  std::set<std::string> paged;
+  for (const auto& page : app::get_page_route(root().frame())) paged.insert(page.name);
   ASSERT_FALSE(app::route_rules().empty());
-  for (const auto& rule : app::route_rules())
-    EXPECT_NE(root().navigator().find_page(rule.path), nullptr) << rule.path;
+  for (const auto& rule : app::route_rules()) EXPECT_EQ(paged.count(rule.path), 1u) << rule.path;
 }
 
 TEST_F(BroadcastsInTheApp, ScheduleFromATemplateViewCancelAndPurge) {
