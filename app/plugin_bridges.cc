@@ -198,27 +198,32 @@ Task<std::vector<std::shared_ptr<PlatformFile>>> pick_with(PluginSource source, 
   co_return files;
 }
 
-Task<bool> save_with(PluginSource source, std::string suggested_name, std::string title, FileBytes bytes) {
+// The platform's save dialog; false when the user cancels it.
+Task<bool> save_with_options(PluginSource source, e::SaveFileOptions options, FileBytes bytes) {
   auto selector = file_selector(source);
-  e::SaveFileOptions options;
-  options.title = std::move(title);
-  options.suggested_name = safe_file_base_name(suggested_name);
   SaveAwaiter saving(std::move(selector), std::move(options), std::move(bytes));
   e::SaveResult result = co_await saving;
   if (result.error) throw std::runtime_error(result.error->message);
   co_return result.path.has_value();
 }
 
+Task<bool> save_with(PluginSource source, std::string suggested_name, std::string title, FileBytes bytes) {
+  e::SaveFileOptions options;
+  options.title = std::move(title);
+  options.suggested_name = safe_file_base_name(suggested_name);
+  auto save = save_with_options(std::move(source), std::move(options), std::move(bytes));
+  const bool saved = co_await std::move(save);
+  co_return saved;
+}
+
 Task<bool> save_units_file(PluginSource source, std::string name, std::string title, FileBytes bytes) {
-  auto selector = file_selector(source);
   e::SaveFileOptions options;
   options.title = std::move(title);
   options.suggested_name = safe_file_base_name(name);
   options.filters.push_back(e::FileFilter{"JSON", {"json"}});
-  SaveAwaiter saving(std::move(selector), std::move(options), std::move(bytes));
-  e::SaveResult result = co_await saving;
-  if (result.error) throw std::runtime_error(result.error->message);
-  co_return result.path.has_value();
+  auto save = save_with_options(std::move(source), std::move(options), std::move(bytes));
+  const bool saved = co_await std::move(save);
+  co_return saved;
 }
 
 Task<std::optional<std::vector<std::uint8_t>>> pick_units_file(PluginSource source, std::string title) {

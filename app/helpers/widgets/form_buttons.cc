@@ -103,4 +103,29 @@ void FormButtonBase::refresh() {
   if (label_) label_->set_visible(!ring_only);
 }
 
+SaveCancelButtons::SaveCancelButtons(std::function<void()> on_save, std::function<void()> on_cancel,
+                                     std::optional<UiText> save_label)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
+      on_save_(std::move(on_save)),
+      on_cancel_(std::move(on_cancel)),
+      save_(FormButtonOptions{
+          .on_pressed = on_save_, .label = save_label.value_or(UiText::key("save")), .width = 260}),
+      cancel_(FormButtonOptions{.on_pressed = on_cancel_, .label = UiText::key("cancel"), .width = 260}) {
+  set_halign(Gtk::ALIGN_CENTER);
+  pack_start(save_, Gtk::PACK_SHRINK);
+  pack_start(cancel_, Gtk::PACK_SHRINK);
+}
+
+void SaveCancelButtons::set_saving(bool saving) {
+  save_.set_loading(saving);
+  cancel_.set_on_pressed(saving ? std::function<void()>{} : on_cancel_);
+}
+
+void SaveCancelButtons::set_state(std::function<void()> on_save, std::function<void()> on_cancel,
+                                  bool loading) {
+  save_.set_on_pressed(std::move(on_save));
+  save_.set_loading(loading);
+  cancel_.set_on_pressed(std::move(on_cancel));
+}
+
 }  // namespace app

@@ -1,6 +1,7 @@
 // The buttons of dialogs: FormPrimaryButton (the filled main action),
 // FormOutlinedButton (the secondary action, also square icon buttons) and
-// FormTextActionButton (a text-only action such as the red delete link).
+// FormTextActionButton (a text-only action such as the red delete link),
+// and a form's save and cancel pair (SaveCancelButtons).
 // Without an action a button is disabled; while loading it shows a 14 px
 // progress ring and refuses presses.
 #pragma once
@@ -68,6 +69,28 @@ class FormOutlinedButton : public FormButtonBase {
 class FormTextActionButton : public FormButtonBase {
  public:
   explicit FormTextActionButton(FormButtonOptions options) : FormButtonBase(Kind::text, std::move(options)) {}
+};
+
+// The closing buttons of a form: save (or `save_label`) above cancel, 260
+// wide, 12 apart, centred.
+class SaveCancelButtons : public Gtk::Box {
+ public:
+  SaveCancelButtons(std::function<void()> on_save, std::function<void()> on_cancel,
+                    std::optional<UiText> save_label = std::nullopt);
+  // The given actions; while saving the save button shows its ring and
+  // cancelling is off.
+  void set_saving(bool saving);
+  // A missing action disables its button; the save button shows its ring
+  // and refuses presses while loading.
+  void set_state(std::function<void()> on_save, std::function<void()> on_cancel, bool loading);
+  FormPrimaryButton& save() { return save_; }
+  FormOutlinedButton& cancel() { return cancel_; }
+
+ private:
+  std::function<void()> on_save_;
+  std::function<void()> on_cancel_;
+  FormPrimaryButton save_;
+  FormOutlinedButton cancel_;
 };
 
 }  // namespace app

@@ -32,8 +32,10 @@ struct FrameSlots {
   std::function<std::unique_ptr<Gtk::Widget>(std::function<void()> close)> notifications_panel;
   // Called each time the bell's pop-up opens (the permission request).
   std::function<void()> notifications_opened;
-  // The administrators' open-issue count badge of the issues menu entry.
-  std::function<std::unique_ptr<Gtk::Widget>()> issue_badge;
+  // The administrators' open-issue count badge of the issues menu entry:
+  // in the condensed menu over the entry's `icon` (which it then holds),
+  // in the full menu (`icon` null) the mark alone.
+  std::function<std::unique_ptr<Gtk::Widget>(Gtk::Widget* icon)> issue_badge;
   // The account menu's dialogs.
   std::function<void()> show_profile;
   std::function<void()> show_legal_consents;

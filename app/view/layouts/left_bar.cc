@@ -1,7 +1,6 @@
 #include "app/view/layouts/left_bar.h"
 
 #include <glib.h>
-#include <gtkmm/overlay.h>
 
 #include <cmath>
 
@@ -155,17 +154,10 @@ Gtk::Button* LeftBar::build_entry(const MenuEntry& entry) {
   row->pack_start(*indicator, Gtk::PACK_SHRINK);
   row->pack_start(*make_gap(12), Gtk::PACK_SHRINK);
 
-  std::unique_ptr<Gtk::Widget> badge;
-  if (entry.issue_badge && frame_.slots.issue_badge) badge = frame_.slots.issue_badge();
+  const bool counted = entry.issue_badge && static_cast<bool>(frame_.slots.issue_badge);
   Gtk::Image* icon = make_glyph(entry.glyph, 20);
-  if (badge && condensed_) {
-    auto* over = Gtk::make_managed<Gtk::Overlay>();
-    over->add(*icon);
-    Gtk::Widget* owned = Gtk::manage(badge.release());
-    owned->set_halign(Gtk::ALIGN_END);
-    owned->set_valign(Gtk::ALIGN_START);
-    over->add_overlay(*owned);
-    row->pack_start(*over, Gtk::PACK_SHRINK);
+  if (counted && condensed_) {
+    row->pack_start(*Gtk::manage(frame_.slots.issue_badge(icon).release()), Gtk::PACK_SHRINK);
   } else {
     row->pack_start(*icon, Gtk::PACK_SHRINK);
   }
@@ -180,8 +172,8 @@ Gtk::Button* LeftBar::build_entry(const MenuEntry& entry) {
     title->set_ellipsize(Pango::ELLIPSIZE_END);
     title->set_max_width_chars(1);
     row->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-    if (badge) {
-      row->pack_start(*Gtk::manage(badge.release()), Gtk::PACK_SHRINK);
+    if (counted) {
+      row->pack_start(*Gtk::manage(frame_.slots.issue_badge(nullptr).release()), Gtk::PACK_SHRINK);
       row->pack_start(*make_gap(8), Gtk::PACK_SHRINK);
     }
   }

@@ -1,6 +1,8 @@
 #include "app/view/notifications/broadcast_form_fields.h"
 
+#include <gdkmm/cursor.h>
 #include <gtkmm/flowbox.h>
+#include <gtkmm/image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,25 +124,108 @@ BroadcastSelectField::BroadcastSelectField(const UiText& caption, std::string va
                                            std::function<std::string(const std::string&)> option_label,
                                            std::function<void(const std::string&)> on_change, bool enabled)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
+      options_(std::move(options)),
       option_label_(std::move(option_label)),
       on_change_(std::move(on_change)) {
   pack_start(*broadcast_form_label(caption), Gtk::PACK_SHRINK);
-  for (const auto& option : options) combo_.append(option, option_label_(option));
-  set_value(value);
-  combo_.set_sensitive(enabled);
-  combo_.signal_changed().connect([this] {
-    if (!quiet_ && on_change_) on_change_(combo_.get_active_id());
-  });
-  pack_start(combo_, Gtk::PACK_SHRINK);
+  box_.set_border_width(12);
+  shown_ = Gtk::make_managed<MyText>(UiText::plain(""), MyTextOptions{.ellipsis = true});
+  shown_->set_xalign(0);
+  box_.pack_start(*shown_, Gtk::PACK_EXPAND_WIDGET);
+  auto* arrow = Gtk::make_managed<Gtk::Image>();
+  arrow->set_from_icon_name("pan-down-symbolic", Gtk::ICON_SIZE_BUTTON);
+  arrow->set_pixel_size(16);
+  arrow->set_opacity(160.0 / 255.0);
+  box_.pack_end(*arrow, Gtk::PACK_SHRINK);
+  menu_ = std::make_unique<CustomPopupMenu>(
+      box_, CustomPopupMenuOptions{
+                .menu_builder = [this] { return build_menu(); },
+                .offset_y = 4,
+                .on_ready = [this](std::function<void()> close) { close_menu_ = std::move(close); }});
+  menu_->signal_realize().connect([this] { show_cursor(); });
+  pack_start(*menu_, Gtk::PACK_SHRINK);
+  set_value(std::move(value));
+  set_enabled(enabled);
+  show_all();
 }
 
+BroadcastSelectField::~BroadcastSelectField() = default;
+
 void BroadcastSelectField::set_value(const std::string& value) {
-  quiet_ = true;
-  if (!combo_.set_active_id(value)) {
-    combo_.append(value, option_label_(value));
-    combo_.set_active_id(value);
+  value_ = value;
+  shown_->set_value(UiText::plain(option_label_(value_)));
+}
+
+void BroadcastSelectField::set_enabled(bool enabled) {
+  enabled_ = enabled;
+  if (!enabled_ && menu_->is_open()) menu_->close();
+  menu_->set_sensitive(enabled_);
+  set_widget_css(*menu_, field_css(!enabled_));
+  show_cursor();
+}
+
+// The pointing hand while the field can be opened, the arrow otherwise.
+void BroadcastSelectField::show_cursor() {
+  if (!menu_->get_realized() || !menu_->get_window()) return;
+  menu_->get_window()->set_cursor(Gdk::Cursor::create(get_display(), enabled_ ? "pointer" : "default"));
+}
+
+void BroadcastSelectField::tap() {
+  if (enabled_) menu_->toggle();
+}
+
+bool BroadcastSelectField::menu_open() const {
+  return menu_->is_open();
+}
+
+Gtk::Button* BroadcastSelectField::entry(const std::string& option) {
+  if (!menu_->is_open()) return nullptr;
+  for (auto& [key, button] : entries_)
+    if (key == option) return button;
+  return nullptr;
+}
+
+Gtk::Widget* BroadcastSelectField::build_menu() {
+  entries_.clear();
+  auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  list->set_margin_top(6);
+  list->set_margin_bottom(6);
+  list->set_size_request(box_.get_allocated_width(), -1);
+  for (const auto& option : options_) {
+    const bool current = option == value_;
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* text = Gtk::make_managed<MyText>(
+        UiText::plain(option_label_(option)),
+        MyTextOptions{.type = MyTextType::bodySmall,
+                      .font_weight = 600,
+                      .color = current ? std::optional<CssColor>(CssColor("#1E88E5")) : std::nullopt});
+    text->set_xalign(0);
+    row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
+    if (current) {
+      auto* mark = Gtk::make_managed<Gtk::Image>();
+      mark->set_from_icon_name("object-select-symbolic", Gtk::ICON_SIZE_BUTTON);
+      mark->set_pixel_size(16);
+      set_widget_css(*mark, "color: #1E88E5;");
+      row->pack_end(*mark, Gtk::PACK_SHRINK);
+    }
+    auto* button = Gtk::make_managed<Gtk::Button>();
+    button->set_relief(Gtk::RELIEF_NONE);
+    button->set_size_request(-1, 44);
+    button->add(*row);
+    button->signal_clicked().connect([this, option] { choose(option); });
+    list->pack_start(*button, Gtk::PACK_SHRINK);
+    entries_.emplace_back(option, button);
   }
-  quiet_ = false;
+  list->show_all();
+  return list;
+}
+
+void BroadcastSelectField::choose(const std::string& option) {
+  // The menu closes first; the owner may rebuild the field from the callback.
+  const std::string chosen = option;
+  if (close_menu_) close_menu_();
+  entries_.clear();
+  if (on_change_) on_change_(chosen);
 }
 
 BroadcastMarkdownField::BroadcastMarkdownField(UiText caption, std::shared_ptr<TextController> holder,

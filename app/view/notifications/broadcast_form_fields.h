@@ -6,8 +6,8 @@
 #pragma once
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
-#include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
 
@@ -22,6 +22,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/broadcast.h"
 #include "app/helpers/utils/validators/text_controller.h"
+#include "app/helpers/widgets/custom_popup_menu.h"
 #include "app/helpers/widgets/my_text.h"
 
 namespace app {
@@ -64,22 +65,45 @@ class BroadcastLabeledCheckbox : public Gtk::EventBox {
   std::function<void(bool)> on_change_;
 };
 
+// A caption over a box showing the current value's label; a tap opens a
+// menu of the options below the field (above it when there is no room),
+// the current one marked. A choice closes the menu and goes to `on_change`,
+// also when it is the current value; the owner sets the value shown.
 class BroadcastSelectField : public Gtk::Box {
  public:
   BroadcastSelectField(const UiText& caption, std::string value, std::vector<std::string> options,
                        std::function<std::string(const std::string&)> option_label,
                        std::function<void(const std::string&)> on_change, bool enabled = true);
+  ~BroadcastSelectField() override;
   // A value outside the options is shown with its label all the same.
   void set_value(const std::string& value);
-  void set_enabled(bool enabled) { combo_.set_sensitive(enabled); }
-  std::string value() const { return combo_.get_active_id(); }
-  Gtk::ComboBoxText& combo() { return combo_; }
+  void set_enabled(bool enabled);
+  const std::string& value() const noexcept { return value_; }
+  bool enabled() const noexcept { return enabled_; }
+  const MyText& shown() const { return *shown_; }
+  // The box a tap opens the menu from.
+  Gtk::Widget& box() { return box_; }
+  // The tap on the box: opens the menu, or closes an open one.
+  void tap();
+  bool menu_open() const;
+  // The menu's entry of `option` while the menu is open; null otherwise.
+  Gtk::Button* entry(const std::string& option);
 
  private:
-  Gtk::ComboBoxText combo_;
+  Gtk::Widget* build_menu();
+  void choose(const std::string& option);
+  void show_cursor();
+
+  std::string value_;
+  std::vector<std::string> options_;
   std::function<std::string(const std::string&)> option_label_;
   std::function<void(const std::string&)> on_change_;
-  bool quiet_ = false;
+  bool enabled_ = true;
+  Gtk::Box box_{Gtk::ORIENTATION_HORIZONTAL, 8};
+  MyText* shown_ = nullptr;
+  std::unique_ptr<CustomPopupMenu> menu_;
+  std::function<void()> close_menu_;
+  std::vector<std::pair<std::string, Gtk::Button*>> entries_;
 };
 
 class BroadcastMarkdownField : public Gtk::Box {

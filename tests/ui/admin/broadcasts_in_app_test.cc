@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/app_date_picker.h"
 #include "app/helpers/widgets/app_time_picker.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/markdown/broadcast_markdown_body.h"
+#include "app/routes.h"
 #include "app/view/apps/admin/broadcast_create_dialog.h"
 #include "app/view/apps/admin/broadcast_list_screen.h"
 #include "app/view/apps/admin/broadcast_view_dialog.h"
@@ -26,6 +28,7 @@
 #include "quenlo/workspaces.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
+#include "tests/ui/widgets/select_field_choice.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
 namespace {
@@ -164,6 +167,15 @@ class BroadcastsInTheApp : public test::AdminInAppTest {
   std::shared_ptr<ServerBroadcasts> state = std::make_shared<ServerBroadcasts>();
 };
 
+// Every rule of the route table has its screen: a rule without one would
+// end every navigation to it on the not-found page.
+TEST_F(BroadcastsInTheApp, EveryRouteOfTheTableHasAPage) {
+  std::set<std::string> paged;
+  for (const auto& page : app::get_page_route(root().frame())) paged.insert(page.name);
+  ASSERT_FALSE(app::route_rules().empty());
+  for (const auto& rule : app::route_rules()) EXPECT_EQ(paged.count(rule.path), 1u) << rule.path;
+}
+
 TEST_F(BroadcastsInTheApp, ScheduleFromATemplateViewCancelAndPurge) {
   auto* screen = sign_in_and_open<app::AdminBroadcastListScreen>("/app/admin/broadcasts");
   ASSERT_NE(screen, nullptr) << route();
@@ -183,11 +195,15 @@ TEST_F(BroadcastsInTheApp, ScheduleFromATemplateViewCancelAndPurge) {
   test::click_button(page.add_button());
   auto* create = top_dialog<app::BroadcastCreateDialogContent>();
   ASSERT_NE(create, nullptr);
-  create->template_field().combo().set_active_id("t1");
+  ASSERT_TRUE(test::choose(create->template_field(), "t1"));
+  ASSERT_TRUE(test::run_until([&] { return create->title_en().text() == "Maintenance window"; }));
+  // Choosing the same template again applies it again over an edit.
+  create->title_en().set_text("Edited");
+  ASSERT_TRUE(test::choose(create->template_field(), "t1"));
   ASSERT_TRUE(test::run_until([&] { return create->title_en().text() == "Maintenance window"; }));
   EXPECT_EQ(create->form().target, "users");
   EXPECT_EQ(create->version().text(), "2.0.0");
-  create->target_field().combo().set_active_id("ids");
+  ASSERT_TRUE(test::choose(create->target_field(), "ids"));
   ASSERT_TRUE(test::run_until([&] { return create->users_button().get_mapped(); }));
   painted_twice();
   test::click_button(create->users_button());

@@ -21,6 +21,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/view/app_overlay.h"
 #include "app/view/apps/admin/org_list_screen.h"
@@ -403,6 +404,137 @@ TEST_F(CatalogPages, OrganisationsAreListedSearchedCreatedEditedAndDeleted) {
   ASSERT_TRUE(test::run_until([&] { return layer().empty() && rows_of(box) == 2u; }));
   EXPECT_EQ(server.last_request<quenlo::DeleteOrgRequest>("/quenlo.OrgsService/Delete").inn(), first.inn);
   EXPECT_EQ(box.counter().get_text(), "2 / 2");
+}
+
+// The bank accounts of an organisation, opened from its edit dialog: the
+// server's list and a search, a new account (a short settlement account is
+// refused before any call), an edit with the key field locked, a failed
+// update that keeps the form, and a deletion through its confirmation.
+TEST_F(CatalogPages, BankAccountsAreListedSearchedCreatedEditedAndDeleted) {
+  struct Accounts {
+    std::mutex mutex;
+    std::vector<quenlo::OrgBankAccount> items;
+    bool fail_update = false;
+  };
+  auto accounts = std::make_shared<Accounts>();
+  quenlo::OrgBankAccount first;
+  first.set_settlement_account("40702810900000000001");
+  first.set_bank_name("Sber bank");
+  first.set_bik("044525225");
+  accounts->items = {first};
+  server.respond("/quenlo.OrgsService/ListBankAccounts", [accounts](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::ListBankAccountsRequest>();
+    std::lock_guard lock(accounts->mutex);
+    quenlo::ListBankAccountsResponse answer;
+    for (const auto& a : accounts->items)
+      if (request.search().empty() || a.bank_name().find(request.search()) != std::string::npos)
+        *answer.add_bank_accounts() = a;
+    answer.set_total(answer.bank_accounts_size());
+    answer.set_page(1);
+    answer.set_total_pages(1);
+    return ok(answer);
+  });
+  server.respond("/quenlo.OrgsService/CreateBankAccount", [accounts](const test::CapturedCall& call) {
+    std::lock_guard lock(accounts->mutex);
+    accounts->items.push_back(call.request<quenlo::CreateBankAccountRequest>().bank_account());
+    return ok(quenlo::MessageResponse());
+  });
+  server.respond("/quenlo.OrgsService/UpdateBankAccount", [accounts](const test::CapturedCall& call) {
+    std::lock_guard lock(accounts->mutex);
+    if (accounts->fail_update) {
+      test::ScriptedReply refused;
+      refused.code = grpc::StatusCode::INTERNAL;
+      refused.message = "storage down";
+      return refused;
+    }
+    const auto changed = call.request<quenlo::UpdateBankAccountRequest>().bank_account();
+    for (auto& a : accounts->items)
+      if (a.settlement_account() == changed.settlement_account()) a = changed;
+    return ok(quenlo::MessageResponse());
+  });
+  server.respond("/quenlo.OrgsService/DeleteBankAccount", [accounts](const test::CapturedCall& call) {
+    const auto key = call.request<quenlo::DeleteBankAccountRequest>().settlement_account();
+    std::lock_guard lock(accounts->mutex);
+    std::erase_if(accounts->items, [&](const auto& a) { return a.settlement_account() == key; });
+    return ok(quenlo::MessageResponse());
+  });
+  // The list's row whose title is `title`.
+  auto row = [&](const std::string& title) -> Gtk::Button* {
+    if (!top()) return nullptr;
+    for (auto* text : test::find_all<app::MyText>(*top())) {
+      if (text->get_text() != title) continue;
+      for (Gtk::Widget* w = text; w; w = w->get_parent())
+        if (auto* button = dynamic_cast<Gtk::Button*>(w)) return test::clickable(*button) ? button : nullptr;
+    }
+    return nullptr;
+  };
+
+  auto& screen = open_orgs();
+  ASSERT_TRUE(test::run_until([&] { return rows_of(screen.table_box()) == 2u; }));
+  screen.table_box().table().model().activate_cell(0, 2);
+  press("admin_org_bank_accounts");
+  ASSERT_TRUE(test::run_until([&] { return row("Sber bank") != nullptr; })) << "the server's list";
+  EXPECT_EQ(
+      server.last_request<quenlo::ListBankAccountsRequest>("/quenlo.OrgsService/ListBankAccounts").inn(),
+      "7707083893");
+  auto* filter = test::find_all<Gtk::Entry>(*top()).front();
+  filter->set_text("Alfa");
+  ASSERT_TRUE(test::run_until([&] {
+    return server.last_request<quenlo::ListBankAccountsRequest>("/quenlo.OrgsService/ListBankAccounts")
+                   .search() == "Alfa" &&
+           row("Sber bank") == nullptr;
+  })) << "the searched list";
+  filter->set_text("");
+  ASSERT_TRUE(test::run_until([&] { return row("Sber bank") != nullptr; }));
+
+  // Create: the settlement account must have 20 digits.
+  press("add");
+  ASSERT_TRUE(test::run_until([&] { return fields().size() == 5u; }));
+  fields()[0]->entry().set_text("4070281");
+  fields()[1]->entry().set_text("Alfa bank");
+  press("save");
+  EXPECT_EQ(calls_to("/quenlo.OrgsService/CreateBankAccount"), 0) << "a short account is refused";
+  fields()[0]->entry().set_text("40702810900000000002");
+  press("save");
+  ASSERT_TRUE(test::run_until([&] { return row("Alfa bank") != nullptr; })) << "the list loads again";
+  const auto created =
+      server.last_request<quenlo::CreateBankAccountRequest>("/quenlo.OrgsService/CreateBankAccount");
+  EXPECT_EQ(created.inn(), "7707083893");
+  EXPECT_EQ(created.bank_account().settlement_account(), "40702810900000000002");
+  EXPECT_EQ(created.bank_account().bank_name(), "Alfa bank");
+
+  // Edit: the settlement account is the key and cannot be changed; a
+  // failed update keeps the form with what was typed.
+  test::click_button(*row("Alfa bank"));
+  ASSERT_TRUE(test::run_until([&] { return fields().size() == 5u; }));
+  EXPECT_EQ(fields()[0]->text(), "40702810900000000002");
+  EXPECT_FALSE(fields()[0]->entry().get_editable());
+  {
+    std::lock_guard lock(accounts->mutex);
+    accounts->fail_update = true;
+  }
+  fields()[1]->entry().set_text("Alfa bank Moscow");
+  press("save");
+  ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.OrgsService/UpdateBankAccount") == 1; }));
+  ASSERT_TRUE(test::run_until([&] { return button("save") && !button("save")->is_loading(); }))
+      << "ready for another try";
+  EXPECT_EQ(fields()[1]->text(), "Alfa bank Moscow");
+  {
+    std::lock_guard lock(accounts->mutex);
+    accounts->fail_update = false;
+  }
+  press("save");
+  ASSERT_TRUE(test::run_until([&] { return row("Alfa bank Moscow") != nullptr; }));
+
+  // Delete through its confirmation.
+  test::click_button(*row("Alfa bank Moscow"));
+  press("delete");  // the form's delete
+  press("delete");  // the confirmation
+  ASSERT_TRUE(
+      test::run_until([&] { return row("Sber bank") != nullptr && row("Alfa bank Moscow") == nullptr; }));
+  EXPECT_EQ(server.last_request<quenlo::DeleteBankAccountRequest>("/quenlo.OrgsService/DeleteBankAccount")
+                .settlement_account(),
+            "40702810900000000002");
 }
 
 TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {

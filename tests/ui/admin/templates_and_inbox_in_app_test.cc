@@ -17,6 +17,7 @@
 #include "app/view/notifications/broadcast_form_fields.h"
 #include "quenlo/notifications.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
+#include "tests/ui/widgets/select_field_choice.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST_F(TemplatesAndInboxInTheApp, CreateATemplateAndEditAnother) {
   EXPECT_EQ(calls_to("/quenlo.NotificationsService/CreateBroadcastTemplate"), 0u);
   EXPECT_FALSE(layer().empty());
   create->name().set_text("  Greeting ");
-  create->fields().target_field().combo().set_active_id("admins");
+  ASSERT_TRUE(test::choose(create->fields().target_field(), "admins"));
   create->fields().platforms_field().chip(3).tap();  // linux
   create->fields().version().set_text("1.6.0");
   ASSERT_TRUE(test::run_until([&] { return create->form().target == "admins"; }));
@@ -194,7 +195,7 @@ TEST_F(TemplatesAndInboxInTheApp, CreateATemplateAndEditAnother) {
   EXPECT_EQ(edit->name().text(), "Maintenance <b>night</b>");
   EXPECT_EQ(edit->fields().target_field().value(), "users");
   edit->name().set_text("Maintenance at night");
-  edit->fields().target_field().combo().set_active_id("");  // no audience
+  ASSERT_TRUE(test::choose(edit->fields().target_field(), ""));  // no audience
   ASSERT_TRUE(test::run_until([&] { return edit->form().target.empty(); }));
   painted_twice();
   test::save_png(window, "broadcast_template_edit_dialog");

@@ -530,7 +530,16 @@ TEST_F(FrameView, SlotsOfOtherSubsystemsTakeTheirPlaces) {
     return std::make_unique<Gtk::Label>("inbox");
   };
   frame->slots.notifications_opened = [&] { ++opened; };
-  frame->slots.issue_badge = [] { return std::make_unique<Gtk::Label>("7"); };
+  int over_icon = 0;
+  frame->slots.issue_badge = [&](Gtk::Widget* icon) -> std::unique_ptr<Gtk::Widget> {
+    auto badge = std::make_unique<Gtk::Box>();
+    if (icon) {
+      ++over_icon;
+      badge->pack_start(*icon);
+    }
+    badge->pack_start(*Gtk::make_managed<Gtk::Label>("7"));
+    return badge;
+  };
   frame->slots.cookie_banner = [] { return std::make_unique<Gtk::Label>("cookies"); };
   frame->slots.legal_footer = [] { return std::make_unique<Gtk::Label>("footer"); };
   session.set_roles(kAdminBit);
@@ -561,6 +570,10 @@ TEST_F(FrameView, SlotsOfOtherSubsystemsTakeTheirPlaces) {
     if (!texts.empty() && texts.front() == "Support requests") badge = texts.back() == "7";
   }
   EXPECT_TRUE(badge);
+  EXPECT_EQ(over_icon, 0);  // the full menu: the mark after the title
+  // The condensed menu hands the entry's icon to the badge.
+  customizer.toggle_left_bar_condensed();
+  ASSERT_TRUE(test::run_until([&] { return current_layout()->left_bar().condensed() && over_icon > 0; }));
 }
 
 TEST_F(FrameView, AvatarFollowsTheUserAndFallsBackToTheGlyph) {

@@ -301,7 +301,7 @@ TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
   add->note()->multi_line()->controller()->set_text("for the slab");
   test::pump_for(200ms);
   test::save_png(window, "supply_plan_add_light");
-  test::click_button(*add->buttons().save);
+  test::click_button(add->buttons().save());
   ASSERT_TRUE(test::run_until([&] { return calls_to(plans_method("Create")) == 1 && layer().empty(); }));
   const auto created = last_request<quenlo::CreateSupplyPlanRequest>(plans_method("Create"));
   EXPECT_EQ(created.provider_id(), "s2");

@@ -37,6 +37,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
+#include "tests/ui/widgets/select_field_choice.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
 namespace {
@@ -313,7 +314,7 @@ TEST_F(IssuesInApp, AnAdministratorNotifiesPickedUsersAboutAnIssue) {
   }));
   dialog->subject_field().entry().set_text("Printer fixed");
   dialog->body_field().holder()->set_text("The **tray** was replaced.");
-  dialog->target_field().combo().set_active_id("ids");
+  ASSERT_TRUE(test::choose(dialog->target_field(), "ids"));
   dialog->schedule_box().tap();  // at once, not scheduled
   ASSERT_TRUE(test::run_until([&] { return test::clickable(dialog->users_button()); }));
 

@@ -1,15 +1,20 @@
 // The support issues' views on a display: the create-issue dialog's send
-// rules and its closing after a send, and the administrators' count badge.
+// rules, its files and its closing after a send, the compose and files
+// dialogs, and the administrators' count badge of the left menu.
 #include <gtest/gtest.h>
 
+#include "app/controller/apps/support/issues/admin_issues_badge_service.h"
+#include "app/controller/apps/support/issues/issue_attachments.h"
+#include "app/di/service_locator.h"
 #include "app/domain/usecases/issues_use_cases.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/view/apps/support/issues/create_issue_dialog.h"
 #include "app/view/apps/support/issues/issue_compose_dialog.h"
-#include "app/view/apps/support/issues/issue_count_badge.h"
 #include "app/view/apps/support/issues/issue_files_dialog.h"
+#include "app/view/apps/support/issues/issues_wiring.h"
+#include "app/view/notifications/inbox_count_badge.h"
 #include "tests/support/fake_clock.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/widget_test_support.h"
@@ -76,7 +81,62 @@ TEST_F(IssuesViews, CreateIssueSendsOnlyWhenAllowedAndClosesAfterTheSend) {
   EXPECT_EQ(errors, 0);
 }
 
-TEST_F(IssuesViews, CountBadgeFollowsTheServiceAndHidesAtZero) {
+app::Task<std::vector<std::uint8_t>> bytes_of(std::vector<std::uint8_t> bytes) {
+  co_return bytes;
+}
+app::Task<std::vector<app::PickedIssueFile>> one_pick() {
+  std::vector<app::PickedIssueFile> files;
+  files.push_back(app::PickedIssueFile{"trace.txt", 3, [] { return bytes_of({7, 8, 9}); }});
+  co_return files;
+}
+
+// The create-issue dialog's files go through the issue files dialog: what
+// it continues with is sent with the issue, a cancelled one keeps the list.
+TEST_F(IssuesViews, CreateIssueAttachesThroughTheFilesDialog) {
+  auto picker = std::make_shared<app::IssueFilePicker>();
+  picker->pick = [] { return one_pick(); };
+  app::ServiceLocator::instance().register_instance<app::IssueFilePicker>(picker);
+  bool done = false;
+  scope_.spawn(test::collect_void(app::show_create_issue_dialog_with(layer(), controller()), &done));
+  ASSERT_TRUE(test::run_until([&] { return dialog() && !dialog()->controller().preparing(); }));
+  auto* d = dialog();
+  EXPECT_EQ(d->attach_button().label()->get_text(), "Attach files");
+  auto files = [&] { return dynamic_cast<app::IssueFilesDialogContent*>(top()); };
+
+  test::click_button(d->attach_button());
+  ASSERT_TRUE(test::run_until([&] { return files() != nullptr; }));
+  test::click_button(files()->add_button());
+  ASSERT_TRUE(test::run_until([&] { return files()->drafts().size() == 1; }));
+  test::click_button(files()->continue_button());
+  ASSERT_TRUE(test::run_until([&] { return top() == d && d->controller().attachments().size() == 1; }));
+  ASSERT_TRUE(test::run_until([&] { return d->attach_button().label()->get_text() == "Files: 1"; }));
+
+  // A second pick, then Cancel: the dialog's list stays as it was.
+  test::click_button(d->attach_button());
+  ASSERT_TRUE(test::run_until([&] { return files() != nullptr; }));
+  ASSERT_EQ(files()->tiles().size(), 1u);
+  test::click_button(files()->add_button());
+  ASSERT_TRUE(test::run_until([&] { return files()->drafts().size() == 2; }));
+  escape();
+  ASSERT_TRUE(test::run_until([&] { return top() == d && d->attach_button().has_action(); }));
+  EXPECT_EQ(d->controller().attachments().size(), 1u);
+
+  d->summary_field().entry().set_text("Totals are wrong");
+  d->consent_box().set_active(true);
+  ASSERT_TRUE(test::run_until([&] { return d->send_button().has_action(); }));
+  test::click_button(d->send_button());
+  ASSERT_TRUE(test::run_until([&] { return done; }));
+  ASSERT_EQ(repo.created.size(), 1u);
+  ASSERT_EQ(repo.created[0].files.size(), 1u);
+  EXPECT_EQ(repo.created[0].files[0].filename, "trace.txt");
+  EXPECT_EQ(repo.created[0].files[0].data, (std::vector<std::uint8_t>{7, 8, 9}));
+  app::ServiceLocator::instance().reset();
+}
+
+// The issues entry of the left menu carries the inbox's count badge: over
+// the icon in the condensed menu, the mark alone in the full one; it follows
+// the administrators' count, ripples when it grows and hides at zero.
+TEST_F(IssuesViews, MenuCountBadgeFollowsTheService) {
   test::FakeClock clock;
   repo.totals = {{"open", 2}, {"in_progress", 1}};
   app::AdminIssuesBadgeEnvironment e;
@@ -84,17 +144,40 @@ TEST_F(IssuesViews, CountBadgeFollowsTheServiceAndHidesAtZero) {
   e.signed_in = [] { return true; };
   e.privileged = [] { return true; };
   e.use_cases = [this]() -> app::IssuesUseCases* { return &use_cases; };
-  app::AdminIssuesBadgeService service(e);
-  app::IssueCountBadge badge(service);
-  page_.pack_start(badge, Gtk::PACK_SHRINK);
-  EXPECT_FALSE(badge.get_visible());
-  service.start();
-  ASSERT_TRUE(test::run_until([&] { return badge.get_visible(); }));
-  EXPECT_EQ(badge.label().get_text(), "3");
-  service.stop();
-  EXPECT_FALSE(badge.get_visible());
-  EXPECT_EQ(app::issue_count_badge_text(100), "99+");
-  page_.remove(badge);
+  auto service = std::make_shared<app::AdminIssuesBadgeService>(e);
+  app::ServiceLocator::instance().register_instance<app::AdminIssuesBadgeService>(service);
+  app::FrameSlots slots;
+  app::install_issue_frame_slots(slots);
+  auto* icon = Gtk::make_managed<Gtk::Image>();
+  icon->set_from_icon_name("dialog-question-symbolic", Gtk::ICON_SIZE_BUTTON);
+  auto over = slots.issue_badge(icon);
+  auto mark = slots.issue_badge(nullptr);
+  auto* condensed = dynamic_cast<app::InboxCountBadgeHost*>(over.get());
+  auto* full = dynamic_cast<app::InboxCountBadgeHost*>(mark.get());
+  ASSERT_TRUE(condensed && full);
+  EXPECT_TRUE(icon->is_ancestor(*condensed));
+  page_.pack_start(*condensed, Gtk::PACK_SHRINK);
+  page_.pack_start(*full, Gtk::PACK_SHRINK);
+  page_.show_all();
+  EXPECT_FALSE(full->badge().get_visible());
+
+  service->start();
+  ASSERT_TRUE(test::run_until([&] { return condensed->count() == 3 && full->count() == 3; }));
+  EXPECT_TRUE(condensed->rippling());
+  EXPECT_TRUE(full->badge().get_visible());
+  EXPECT_TRUE(condensed->badge().get_visible());
+  // The mark is drawn over the icon's corner: the host keeps the icon's size.
+  ASSERT_TRUE(test::run_until([&] { return condensed->get_allocated_width() > 1; }));
+  EXPECT_EQ(condensed->get_allocated_width(), icon->get_allocated_width());
+  EXPECT_GT(full->get_allocated_width(), 1);
+
+  service->stop();
+  EXPECT_EQ(full->count(), 0);
+  EXPECT_FALSE(full->badge().get_visible());
+  EXPECT_TRUE(icon->get_visible());  // the icon stays
+  page_.remove(*condensed);
+  page_.remove(*full);
+  app::ServiceLocator::instance().reset();
 }
 
 app::Task<std::optional<std::vector<app::IssueAttachment>>> one_file(std::vector<app::IssueAttachment> held) {

@@ -340,7 +340,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   EXPECT_EQ(receipt->unit(), std::optional<std::string>("box"));
   // A decimal comma is refused in the field, nothing is booked.
   receipt->quantity_field()->entry().set_text("1,5");
-  test::click_button(*receipt->buttons().save);
+  test::click_button(receipt->buttons().save());
   ASSERT_TRUE(test::run_until([&] { return receipt->quantity_field()->error().has_value(); }));
   EXPECT_EQ(calls_to(stocks_method("CreateJournalEntry")), 0u);
   receipt->quantity_field()->entry().set_text("2");
@@ -362,7 +362,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   test::click_button(*documents->continue_button());
   ASSERT_TRUE(test::run_until([&] { return in_modal<app::AddProductToStockContent>() == receipt; }));
   picture("6_receipt");
-  test::click_button(*receipt->buttons().save);
+  test::click_button(receipt->buttons().save());
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); })) << "the receipt dialog stayed open";
   const auto booked = last_request<quenlo::CreateJournalEntryRequest>(stocks_method("CreateJournalEntry"));
   EXPECT_EQ(booked.quantity(), "24.000");
@@ -497,7 +497,7 @@ TEST_F(WorkspaceStocks, InventoryTransferAndStockCsvFromTheWarehouseScreen) {
   EXPECT_FALSE(grid->grid().can_submit()) << "nothing changed yet";
   grid->entry("p1")->set_text("12.5");
   picture("ops_inventory");
-  test::click_button(*grid->buttons().save);
+  test::click_button(grid->buttons().save());
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); }));
   const auto counted = last_request<quenlo::InventoryStockRequest>(stocks_method("InventoryStock"));
   EXPECT_EQ(counted.stock_id(), "s1");
@@ -515,7 +515,7 @@ TEST_F(WorkspaceStocks, InventoryTransferAndStockCsvFromTheWarehouseScreen) {
   grid->entry("p1")->set_text("2");
   ASSERT_TRUE(grid->grid().can_submit());
   painted_twice();
-  test::click_button(*grid->buttons().save);
+  test::click_button(grid->buttons().save());
   app::StockTreeTile* north = nullptr;
   ASSERT_TRUE(test::run_until([&] {
     Gtk::Widget* top = modal_top();

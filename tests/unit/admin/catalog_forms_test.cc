@@ -1,11 +1,13 @@
 // The rules of the catalogue dialogs without a display: the requisite list
 // that runs the latest request after a load, the key field of an edited
-// record, the phone form's refusals, and the unit form's data.
+// record, the phone form's refusals, the unit form's data and the
+// organisation form's conversions.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "app/controller/apps/admin/contact_entry.h"
+#include "app/controller/apps/admin/org_form.h"
 #include "app/controller/apps/admin/requisite_list.h"
 #include "app/controller/apps/admin/unit_form.h"
 #include "app/core/async/sleep.h"
@@ -135,6 +137,78 @@ TEST(UnitForm, BuildsTheDataAsTheDialogsSaveIt) {
   }
   v.base_name = " ";
   EXPECT_EQ(v.refusal(false), "admin_unit_name_required");
+}
+
+// The organisation form's date fields: a typed date wins; a blank, an
+// unparsable or a 1970-01-01 text falls back to the stored date, itself none
+// when it is 1970-01-01.
+TEST(OrgForm, DateFieldsFallBackToTheStoredDate) {
+  const auto stored = parse_iso_date_time("2019-05-20T00:00:00Z");
+  const auto epoch = parse_iso_date_time("1970-01-01T00:00:00Z");
+  struct Case {
+    const char* text;
+    std::optional<DateTime> fallback;
+    std::string expected;  // as the form shows it; "" for none
+  };
+  const std::vector<Case> cases{
+      {" 2021-02-03 ", stored, "2021-02-03"},
+      {"2021-02-03T10:00:00Z", stored, "2021-02-03"},
+      {"", stored, "2019-05-20"},
+      {"   ", std::nullopt, ""},
+      {"1970-01-01", stored, "2019-05-20"},
+      {"not a date", stored, "2019-05-20"},
+      {"", epoch, ""},
+      {"1970-01-01", epoch, ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<DateTime> got = org_form_date(c.text, c.fallback);
+    EXPECT_EQ(org_form_date_text(got), c.expected) << "'" << c.text << "'";
+    EXPECT_EQ(got.has_value(), !c.expected.empty()) << "'" << c.text << "'";
+  }
+  EXPECT_EQ(org_form_date_text(epoch), "");
+}
+
+// The form's texts read back into an organisation: trimmed texts, empty
+// optional texts absent, ", " lists, the branch count only when it is a
+// number, and the stored lists and times kept.
+TEST(OrgForm, ToOrgReadsTheFieldsBack) {
+  Org opened;
+  opened.created_at = parse_iso_date_time("2020-01-01T00:00:00Z");
+  opened.ogrn_date = parse_iso_date_time("2019-05-20T00:00:00Z");
+  opened.bank_accounts = std::vector<OrgBankAccount>(2);
+  opened.phones = std::vector<std::string>{"+7 900"};
+  opened.branch_count = 4;
+  OrgFormValues v = OrgFormValues::from_org(opened);
+  EXPECT_EQ(v.phones, "+7 900");
+  EXPECT_EQ(v.branch_count, "4");
+  EXPECT_EQ(v.ogrn_date, "2019-05-20");
+  v.inn = " 7701 ";
+  v.full_name = "  ";
+  v.kpp = "  ";
+  v.short_name = " Horns ";
+  v.phones = " +7 1 , ,+7 2,";
+  v.emails = " , ";
+  v.ogrn_date = "";
+
+  struct Case {
+    const char* branch_count;
+    std::optional<std::int32_t> expected;
+  };
+  for (const Case c :
+       {Case{" 12 ", 12}, Case{"twelve", std::nullopt}, Case{"12a", std::nullopt}, Case{"", std::nullopt}}) {
+    v.branch_count = c.branch_count;
+    const Org org = v.to_org(opened);
+    EXPECT_EQ(org.branch_count, c.expected) << c.branch_count;
+    EXPECT_EQ(org.inn, "7701");
+    EXPECT_EQ(org.full_name, "");  // kept even when empty
+    EXPECT_EQ(org.kpp, std::nullopt);
+    EXPECT_EQ(org.short_name, "Horns");
+    EXPECT_EQ(org.phones, (std::vector<std::string>{"+7 1", "+7 2"}));
+    EXPECT_EQ(org.emails, std::nullopt);
+    EXPECT_EQ(org.ogrn_date, opened.ogrn_date);
+    EXPECT_EQ(org.bank_accounts, opened.bank_accounts);
+    EXPECT_EQ(org.created_at, opened.created_at);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/controller/apps/support/issues/create_issue_controller.h"
+#include "app/controller/apps/support/issues/issue_attachments.h"
 #include "app/data/errors/api_exception.h"
 #include "app/domain/usecases/issues_use_cases.h"
 #include "tests/support/main_loop.h"
@@ -35,7 +36,6 @@ class CreateIssue : public ::testing::Test {
       log.push_back("error:" + client_key(error) + ":" + fallback);
     };
     e.show_event = [this](const std::string& key) { log.push_back("event:" + key); };
-    e.pick_files = [this] { return pick_task(); };
     return e;
   }
   app::Task<std::string> version_task() {
@@ -54,14 +54,13 @@ class CreateIssue : public ::testing::Test {
   }
   // The picked files with the sizes their file system reports; reading one
   // is recorded.
-  app::Task<std::vector<app::PickedIssueFile>> pick_task() {
-    if (pick_fails) throw std::runtime_error("unreadable");
+  std::vector<app::PickedIssueFile> pick(const std::vector<app::IssueAttachment>& picked) {
     std::vector<app::PickedIssueFile> files;
     for (const auto& f : picked) {
       files.push_back(app::PickedIssueFile{f.filename, static_cast<std::int64_t>(f.data.size()),
                                            [this, f] { return read_task(f); }});
     }
-    co_return files;
+    return files;
   }
   app::Task<std::vector<std::uint8_t>> read_task(app::IssueAttachment file) {
     read.push_back(file.filename);
@@ -86,8 +85,6 @@ class CreateIssue : public ::testing::Test {
   bool archive_fails = false;
   std::size_t archive_size = 100;
   bool refresh_fails = false;
-  bool pick_fails = false;
-  std::vector<app::IssueAttachment> picked;
   std::vector<std::string> read;
   std::optional<std::string> workspace;
   std::vector<std::string> log;
@@ -195,32 +192,24 @@ TEST_F(CreateIssue, FailedSendKeepsEverything) {
   EXPECT_EQ(c->attachments().size(), 1u);
 }
 
+// The limits the issue files dialog keeps when files are picked.
 TEST_F(CreateIssue, AttachmentLimits) {
-  auto c = ready();
   std::vector<app::IssueAttachment> nine;
   for (int i = 0; i < 9; ++i) nine.push_back(file("f" + std::to_string(i), 1));
-  c->set_attachments(nine);
-  picked = {file("ten", 1), file("eleven", 1), file("twelve", 1)};
-  test::run_task(c->attach());
-  ASSERT_EQ(c->attachments().size(), 10u);
-  EXPECT_EQ(c->attachments().back().filename, "ten");
-  EXPECT_EQ(log.back(), "error:issues.attachments_limit:common.unknown_error");
+  auto merged = test::run_task(
+      app::add_picked_issue_files(nine, pick({file("ten", 1), file("eleven", 1), file("twelve", 1)})));
+  ASSERT_EQ(merged.attachments.size(), 10u);
+  EXPECT_EQ(merged.attachments.back().filename, "ten");
+  EXPECT_EQ(merged.error_key, "issues.attachments_limit");
   EXPECT_EQ(read, std::vector<std::string>{"ten"});  // the refused files are never read
 
-  c->set_attachments({});
-  picked = {file("empty", 0), file("max", 26'214'400), file("big", 26'214'401), file("ok", 2)};
-  test::run_task(c->attach());
-  ASSERT_EQ(c->attachments().size(), 2u);
-  EXPECT_EQ(c->attachments()[0].filename, "max");
-  EXPECT_EQ(c->attachments()[1].filename, "ok");
-  EXPECT_EQ(log.back(), "error:issues.attachment_too_large:common.unknown_error");
+  merged = test::run_task(app::add_picked_issue_files(
+      {}, pick({file("empty", 0), file("max", 26'214'400), file("big", 26'214'401), file("ok", 2)})));
+  ASSERT_EQ(merged.attachments.size(), 2u);
+  EXPECT_EQ(merged.attachments[0].filename, "max");
+  EXPECT_EQ(merged.attachments[1].filename, "ok");
+  EXPECT_EQ(merged.error_key, "issues.attachment_too_large");
   EXPECT_EQ(read, (std::vector<std::string>{"ten", "max", "ok"}));  // neither the empty nor the big one
-
-  pick_fails = true;
-  test::run_task(c->attach());
-  EXPECT_EQ(c->attachments().size(), 2u);
-  EXPECT_EQ(log.back(), "error:other:documents.file_read.failed");
-  EXPECT_FALSE(c->attaching());
 }
 
 }  // namespace

@@ -9,10 +9,15 @@
 #include <map>
 #include <stdexcept>
 
+#include "app/controller/apps/workspace/workspace_rows.h"
 #include "app/core/async/sleep.h"
 #include "app/data/errors/api_exception.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/localizations/translator.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/time_zone.h"
 
 namespace {
 
@@ -368,6 +373,80 @@ TEST_F(WorkspaceListControllerTest, BlockingPatchesTheRowInPlace) {
   EXPECT_TRUE(test::run_task(controller->block_workspace(row("b", "Beta", "u2").workspace, false)));
   EXPECT_EQ(controller->visible_workspaces().size(), 1u);
   EXPECT_EQ(controller->all_workspaces().size(), 2u);
+}
+
+// The texts of one workspaces table row, on a machine at UTC+3.
+TEST(WorkspaceRowCells, WriteWhatTheTableShows) {
+  test::ScopedTimeZone moscow("Europe/Moscow");
+  app::Translator translator{test::source_dir() / "assets" / "lang"};
+  app::CurrentTranslator current{translator};
+  ASSERT_TRUE(test::run_task(translator.change_language(app::Language::from_code("en"))));
+  auto at = [](const char* iso) { return app::parse_iso_date_time(iso); };
+  app::BillingPlan pro;
+  pro.name = "Pro";
+  pro.price = "10.50";
+  pro.max_members = 5;
+  app::BillingPlan open_plan = pro;
+  open_plan.max_members = std::nullopt;
+  open_plan.price = "";
+  app::BillingSubscription pending;
+  pending.pending_plan_id = "p2";
+  pending.expires_at = at("2026-03-14T06:05:00Z");
+  app::BillingSubscription forever;
+  forever.expires_at = at("9999-12-31T00:00:00Z");
+  app::BillingSubscription late;  // 9998 as stored, 9999 once local
+  late.expires_at = at("9998-12-31T23:30:00Z");
+
+  struct Case {
+    const char* what;
+    WorkspaceDetail detail;
+    std::optional<std::int64_t> number;
+    std::vector<std::string> cells;  // name, status, owner, tariff, expires, price, limit, created
+  };
+  auto detail = [](std::optional<app::BillingPlan> plan, std::optional<app::BillingSubscription> sub) {
+    WorkspaceDetail d;
+    d.workspace.name = "Depot";
+    d.workspace.is_active = true;
+    d.plan = std::move(plan);
+    d.subscription = std::move(sub);
+    return d;
+  };
+  WorkspaceDetail full = detail(pro, pending);
+  full.owner_email = "boss@example.com";
+  full.workspace.created_at = at("2025-03-07T06:05:00Z");
+  WorkspaceDetail blocked = detail(std::nullopt, pending);
+  blocked.workspace.is_active = false;
+  blocked.workspace.is_delete = true;
+  const std::vector<Case> cases{
+      {"nothing known",
+       detail(std::nullopt, std::nullopt),
+       std::nullopt,
+       {"Depot", "active", "-", "-", "-", "-", "-", "-"}},
+      {"plan, pending change, number, local times",
+       full,
+       42,
+       {"Depot  No. 42", "active", "boss@example.com", "Pro \u2192", "2026-03-14 09:05", "10.50", "5",
+        "2025-03-07 09:05"}},
+      {"no limit, empty price, unlimited",
+       detail(open_plan, forever),
+       std::nullopt,
+       {"Depot", "active", "-", "Pro", "Unlimited", "", "-", "-"}},
+      {"the year as stored decides",
+       detail(open_plan, late),
+       std::nullopt,
+       {"Depot", "active", "-", "Pro", "9999-01-01 02:30", "", "-", "-"}},
+      {"pending without a plan, blocked codes",
+       blocked,
+       std::nullopt,
+       {"Depot", "adm_block,deleted", "-", "- \u2192", "2026-03-14 09:05", "-", "-", "-"}},
+  };
+  for (const auto& c : cases) {
+    const app::WorkspaceRowCells r = app::workspace_row_cells(c.detail, c.number);
+    EXPECT_EQ((std::vector<std::string>{r.name, r.status, r.owner_email, r.tariff, r.tariff_expires,
+                                        r.plan_price, r.max_members, r.created_at}),
+              c.cells)
+        << c.what;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "app/helpers/utils/archive/document_archive.h"
+#include "app/helpers/utils/archive/document_filename.h"
 #include "app/helpers/utils/office/text_codec.h"
 
 namespace app {
@@ -21,39 +23,11 @@ bool one_of(std::string_view s, std::initializer_list<std::string_view> set) {
   return std::find(set.begin(), set.end(), s) != set.end();
 }
 
-// The text from the last "." of the trimmed name on, or empty when there is
-// no "." or it is the last character.
-std::string_view filename_extension(std::string_view name) {
-  const std::string_view trimmed = office_text::trim(name);
-  const std::size_t dot = trimmed.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 == trimmed.size()) return {};
-  return trimmed.substr(dot);
-}
-
 // Lower-cased extension without its dot ("Report.PDF" -> "pdf").
 std::string preview_extension(std::string_view name) {
-  std::string ext = office_text::to_lower(filename_extension(name));
+  std::string ext = office_text::to_lower(document_filename_extension(name));
   if (!ext.empty()) ext.erase(0, 1);
   return ext;
-}
-
-// Archive recognition by name and content type alone. Without leading bytes
-// a 7z archive is never recognised, so every archive found here can be
-// opened by the archive preview.
-bool is_archive_by_name_or_type(std::string_view name, std::string_view content_type_lower) {
-  const std::string lower = office_text::to_lower(office_text::trim(name));
-  std::string ext;
-  for (std::string_view double_ext : {".tar.gz", ".tar.bz2", ".tar.xz"}) {
-    if (std::string_view(lower).ends_with(double_ext)) ext = std::string(double_ext.substr(1));
-  }
-  if (ext.empty()) {
-    ext = std::string(filename_extension(lower));
-    if (!ext.empty()) ext.erase(0, 1);
-  }
-  if (one_of(ext,
-             {"zip", "tar", "tgz", "tar.gz", "gz", "tbz", "tbz2", "tar.bz2", "bz2", "txz", "tar.xz", "xz"}))
-    return true;
-  return contains_any(content_type_lower, {"gzip", "bzip", "zip", "xz", "tar"});
 }
 
 bool is_pdf_type(std::string_view t) {
@@ -93,7 +67,9 @@ std::optional<DocumentPreviewKind> document_preview_kind(std::string_view file_n
   if (one_of(ext, {"txt", "csv", "json", "log"}) || is_text_type(type)) return K::text;
   if (one_of(ext, {"doc", "docx"}) || is_word_type(type)) return K::word;
   if (one_of(ext, {"xls", "xlsx"}) || is_sheet_type(type)) return K::sheet;
-  if (is_archive_by_name_or_type(file_name, type)) return K::archive;
+  // Without leading bytes a 7z archive is never recognised, so every archive
+  // found here can be opened by the archive preview.
+  if (document_archive_kind(type, file_name)) return K::archive;
   return std::nullopt;
 }
 

@@ -41,22 +41,6 @@ Gtk::Widget* catalog_section_header(const UiText& title) {
   return row;
 }
 
-SaveCancelButtons::SaveCancelButtons(std::function<void()> on_save, std::function<void()> on_cancel)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
-      on_save_(std::move(on_save)),
-      on_cancel_(std::move(on_cancel)),
-      save_(FormButtonOptions{.on_pressed = on_save_, .label = UiText::key("save"), .width = 260}),
-      cancel_(FormButtonOptions{.on_pressed = on_cancel_, .label = UiText::key("cancel"), .width = 260}) {
-  set_halign(Gtk::ALIGN_CENTER);
-  pack_start(save_, Gtk::PACK_SHRINK);
-  pack_start(cancel_, Gtk::PACK_SHRINK);
-}
-
-void SaveCancelButtons::set_saving(bool saving) {
-  save_.set_loading(saving);
-  cancel_.set_on_pressed(saving ? std::function<void()>{} : on_cancel_);
-}
-
 CatalogListArea::CatalogListArea(int height) : empty_(UiText{}, MyTextOptions{.muted = true}) {
   set_size_request(-1, height);
   spinner_.set_halign(Gtk::ALIGN_CENTER);

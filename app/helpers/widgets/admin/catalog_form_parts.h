@@ -31,20 +31,6 @@ std::string catalog_dialog_time(const std::optional<DateTime>& time);
 // A read-only date row: the caption in a box 120 wide, the time beside it.
 Gtk::Widget* catalog_time_row(const char* caption_key, const std::optional<DateTime>& time);
 
-class SaveCancelButtons : public Gtk::Box {
- public:
-  SaveCancelButtons(std::function<void()> on_save, std::function<void()> on_cancel);
-  void set_saving(bool saving);
-  FormPrimaryButton& save() { return save_; }
-  FormOutlinedButton& cancel() { return cancel_; }
-
- private:
-  std::function<void()> on_save_;
-  std::function<void()> on_cancel_;
-  FormPrimaryButton save_;
-  FormOutlinedButton cancel_;
-};
-
 // The list area of the requisite dialogs: a spinner while loading, the rows
 // box, or the empty text.
 class CatalogListArea : public Gtk::Stack {

@@ -11,6 +11,7 @@
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/widgets/documents/documents_dialog.h"
 #include "app/helpers/widgets/form_dialog.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/helpers/widgets/journal/journal_entry_status_label.h"
 
 namespace app {
@@ -28,16 +29,6 @@ std::string format_date_time(const std::optional<DateTime>& time) {
   if (!time) return "-";
   const CivilTime c = civil_time(time->to_local());
   return fmt::format("{}-{:02}-{:02} {:02}:{:02}:{:02}", c.year, c.month, c.day, c.hour, c.minute, c.second);
-}
-
-TableColumn column(std::string field, const char* title_key, double min_width, double width) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = tr(TrKey(title_key));
-  c.min_width = min_width;
-  c.width = width;
-  c.read_only = true;
-  return c;
 }
 
 std::optional<std::string> present(const std::optional<std::string>& value) {
@@ -113,19 +104,19 @@ Task<void> ProductJournalView::load(ProductJournalView* self) {
 
 std::vector<TableColumn> ProductJournalView::columns() {
   std::vector<TableColumn> cs;
-  cs.push_back(column("created_at", "admin_journal_created_at", 130, 168));
-  TableColumn status = column("status", "admin_journal_storno", 96, 108);
+  cs.push_back(table_text_column("created_at", "admin_journal_created_at", 168, 130));
+  TableColumn status = table_text_column("status", "admin_journal_storno", 108, 96);
   status.renderer = TextCell{[](const TableCellContext& c) -> std::optional<TableCellText> {
     return journal_entry_status_label(std::string(c.row.text("status")));
   }};
   cs.push_back(std::move(status));
   if (supply_plan()) {
-    cs.push_back(column("product_name", "admin_journal_product_name", 120, 180));
-    cs.push_back(column("product_model", "admin_journal_product_model", 100, 140));
-    cs.push_back(column("product_article", "admin_journal_product_article", 90, 120));
-    cs.push_back(column("delivery_kind", "ws_product_journal_col_delivered", 96, 110));
+    cs.push_back(table_text_column("product_name", "admin_journal_product_name", 180, 120));
+    cs.push_back(table_text_column("product_model", "admin_journal_product_model", 140, 100));
+    cs.push_back(table_text_column("product_article", "admin_journal_product_article", 120, 90));
+    cs.push_back(table_text_column("delivery_kind", "ws_product_journal_col_delivered", 110, 96));
   }
-  TableColumn documents = column("documents", "ws_document_title", 96, 108);
+  TableColumn documents = table_text_column("documents", "ws_document_title", 108, 96);
   documents.renderer = DocumentsCell{[](const TableCellContext& c) -> std::optional<TableDocuments> {
     return TableDocuments{.count = std::stoi(std::string(c.row.text("document_count"))),
                           .tooltip = tr("ws_document_title")};
@@ -134,9 +125,9 @@ std::vector<TableColumn> ProductJournalView::columns() {
     on_cell_action(c, action);
   };
   cs.push_back(std::move(documents));
-  cs.push_back(column("quantity", "admin_journal_quantity", 72, 96));
-  cs.push_back(column("is_active", "admin_journal_is_active", 72, 88));
-  cs.push_back(column("note", "admin_journal_note", 120, 200));
+  cs.push_back(table_text_column("quantity", "admin_journal_quantity", 96, 72));
+  cs.push_back(table_text_column("is_active", "admin_journal_is_active", 88, 72));
+  cs.push_back(table_text_column("note", "admin_journal_note", 200, 120));
   return cs;
 }
 

@@ -61,8 +61,8 @@ AddProductToStockContent::AddProductToStockContent(DialogCloser dialog, AddProdu
   pack_start(tile_, Gtk::PACK_SHRINK);
   pack_start(section_, Gtk::PACK_SHRINK);
   buttons_ = build_save_cancel_buttons(UiText::key("ws_stock_add_product_btn"));
-  buttons_.box->set_margin_top(12);
-  pack_start(*buttons_.box, Gtk::PACK_SHRINK);
+  buttons_->set_margin_top(12);
+  pack_start(*buttons_, Gtk::PACK_SHRINK);
   if (options_.product) {
     select_product(*options_.product);
   } else {
@@ -200,7 +200,7 @@ void AddProductToStockContent::refresh_buttons() {
   if (!saving_ && product_) on_save = [this] { save(); };
   std::function<void()> on_cancel;
   if (!saving_) on_cancel = [d = dialog_] { d.close(); };
-  buttons_.set_state(std::move(on_save), std::move(on_cancel), saving_);
+  buttons_->set_state(std::move(on_save), std::move(on_cancel), saving_);
 }
 
 void AddProductToStockContent::pick() {

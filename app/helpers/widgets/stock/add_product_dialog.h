@@ -77,7 +77,7 @@ class AddProductToStockContent : public Gtk::Box {
   QuenloTextField* quantity_field() noexcept { return quantity_field_; }
   Gtk::ComboBoxText* unit_box() noexcept { return unit_box_; }
   OperationNoteWithDocuments* note() noexcept { return note_view_; }
-  const StockFormButtons& buttons() const noexcept { return buttons_; }
+  SaveCancelButtons& buttons() const noexcept { return *buttons_; }
   Gtk::Box& tile() noexcept { return tile_; }
 
  private:
@@ -100,7 +100,7 @@ class AddProductToStockContent : public Gtk::Box {
   QuenloTextField* quantity_field_ = nullptr;
   Gtk::ComboBoxText* unit_box_ = nullptr;
   OperationNoteWithDocuments* note_view_ = nullptr;
-  StockFormButtons buttons_;
+  SaveCancelButtons* buttons_ = nullptr;
   UiScope scope_;  // last: dies first
 };
 

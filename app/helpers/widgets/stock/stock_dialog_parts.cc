@@ -4,12 +4,6 @@
 #include "app/helpers/widgets/my_text.h"
 
 namespace app {
-namespace {
-
-constexpr double kButtonWidth = 260;
-
-}  // namespace
-
 Gtk::Box* build_styled_field(std::shared_ptr<TextController> controller, UiText hint, UiText label,
                              bool autofocus, KeyboardType keyboard,
                              std::vector<std::shared_ptr<const InputFormatter>> formatters) {
@@ -26,29 +20,8 @@ Gtk::Box* build_styled_field(std::shared_ptr<TextController> controller, UiText 
   return column;
 }
 
-StockFormButtons build_save_cancel_buttons(std::optional<UiText> save_label) {
-  StockFormButtons buttons;
-  buttons.box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  buttons.box->set_halign(Gtk::ALIGN_CENTER);
-  buttons.save = Gtk::make_managed<FormPrimaryButton>(
-      FormButtonOptions{.label = save_label.value_or(UiText::key("save")),
-                        .width = kButtonWidth,
-                        .label_color = CssColor("#FFFFFF")});
-  buttons.cancel =
-      Gtk::make_managed<FormOutlinedButton>(FormButtonOptions{.label = UiText::key("cancel"),
-                                                              .width = kButtonWidth,
-                                                              .color = CssColor("#1E88E5"),
-                                                              .label_color = CssColor("#1E88E5")});
-  buttons.box->pack_start(*buttons.save, Gtk::PACK_SHRINK);
-  buttons.box->pack_start(*buttons.cancel, Gtk::PACK_SHRINK);
-  return buttons;
-}
-
-void StockFormButtons::set_state(std::function<void()> on_save, std::function<void()> on_cancel,
-                                 bool loading) const {
-  save->set_on_pressed(std::move(on_save));
-  save->set_loading(loading);
-  cancel->set_on_pressed(std::move(on_cancel));
+SaveCancelButtons* build_save_cancel_buttons(std::optional<UiText> save_label) {
+  return Gtk::make_managed<SaveCancelButtons>(nullptr, nullptr, std::move(save_label));
 }
 
 void finish_submit_dialog(const DialogCloser& dialog, bool saved, const std::function<void()>& clear_busy) {

@@ -23,18 +23,9 @@ Gtk::Box* build_styled_field(std::shared_ptr<TextController> controller, UiText 
                              bool autofocus = false, KeyboardType keyboard = KeyboardType::text,
                              std::vector<std::shared_ptr<const InputFormatter>> formatters = {});
 
-struct StockFormButtons {
-  Gtk::Box* box = nullptr;  // managed: a centred column 260 wide
-  FormPrimaryButton* save = nullptr;
-  FormOutlinedButton* cancel = nullptr;
-
-  // A missing action disables its button; the save button shows its ring
-  // and refuses presses while loading.
-  void set_state(std::function<void()> on_save, std::function<void()> on_cancel, bool loading) const;
-};
-
-// Save (default label "save") above cancel, 12 apart.
-StockFormButtons build_save_cancel_buttons(std::optional<UiText> save_label = std::nullopt);
+// Save (default label "save") above cancel, both without an action until
+// the owner sets its state; managed.
+SaveCancelButtons* build_save_cancel_buttons(std::optional<UiText> save_label = std::nullopt);
 
 // After a save callback answered: true closes the dialog; false clears the
 // busy state (through `clear_busy`) so the form can be saved again. Nothing

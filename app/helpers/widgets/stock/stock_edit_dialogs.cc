@@ -25,7 +25,7 @@ struct StockFormState {
   bool is_provider = false;
   std::optional<Org> org;
   bool busy = false;
-  StockFormButtons buttons;
+  SaveCancelButtons* buttons = nullptr;
   DialogCloser dialog;
   std::function<void()> refresh;
   std::function<void()> show_org;  // rebuilds the organisation field
@@ -61,8 +61,8 @@ Task<void> show_stock_form(Gtk::Widget& context, std::string title_key, FormModa
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     body->pack_start(*build_body(state), Gtk::PACK_SHRINK);
     state->buttons = build_save_cancel_buttons();
-    state->buttons.box->set_margin_top(12);
-    body->pack_start(*state->buttons.box, Gtk::PACK_SHRINK);
+    state->buttons->set_margin_top(12);
+    body->pack_start(*state->buttons, Gtk::PACK_SHRINK);
     std::weak_ptr<StockFormState> weak = state;
     auto submit = [weak, can_save, save] {
       auto s = weak.lock();
@@ -78,7 +78,7 @@ Task<void> show_stock_form(Gtk::Widget& context, std::string title_key, FormModa
       if (!s->busy && can_save(*s)) on_save = submit;
       std::function<void()> on_cancel;
       if (!s->busy) on_cancel = [dialog] { dialog.dismiss(); };
-      s->buttons.set_state(std::move(on_save), std::move(on_cancel), s->busy);
+      s->buttons->set_state(std::move(on_save), std::move(on_cancel), s->busy);
     };
     state->refresh();
     const auto listener = state->name->add_listener([weak] {

@@ -32,7 +32,7 @@ class StockPickerBody : public Gtk::Box {
     pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
     pack_start(footer_, Gtk::PACK_SHRINK);
     buttons_ = build_save_cancel_buttons(UiText::key("ok"));
-    pack_start(*buttons_.box, Gtk::PACK_SHRINK);
+    pack_start(*buttons_, Gtk::PACK_SHRINK);
     // Later: a tap must not tear down the row whose handler runs.
     model_.on_changed = [this] { idle_.post([this] { rebuild(); }); };
     rebuild();
@@ -79,7 +79,7 @@ class StockPickerBody : public Gtk::Box {
     footer_.show_all();
     std::function<void()> confirm;
     if (can_confirm()) confirm = [this] { this->confirm(); };
-    buttons_.set_state(std::move(confirm), on_cancel_, false);
+    buttons_->set_state(std::move(confirm), on_cancel_, false);
   }
 
   StockTreeTile* tile(const StockNodePtr& node) {
@@ -107,7 +107,7 @@ class StockPickerBody : public Gtk::Box {
   Gtk::ScrolledWindow scroller_;
   Gtk::Box rows_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box footer_{Gtk::ORIENTATION_VERTICAL};
-  StockFormButtons buttons_;
+  SaveCancelButtons* buttons_ = nullptr;
   IdleOnce idle_;
   UiScope scope_;  // last: dies first
 };

@@ -116,8 +116,8 @@ StockQuantityContent::StockQuantityContent(DialogCloser dialog, StockQuantityDia
   pack_start(*note_view_, Gtk::PACK_SHRINK);
 
   buttons_ = build_save_cancel_buttons(options_.button_label);
-  buttons_.box->set_margin_top(12);
-  pack_start(*buttons_.box, Gtk::PACK_SHRINK);
+  buttons_->set_margin_top(12);
+  pack_start(*buttons_, Gtk::PACK_SHRINK);
   refresh_buttons();
   show_all();
 }
@@ -151,7 +151,7 @@ void StockQuantityContent::refresh_buttons() {
   if (!busy_ && grid_.can_submit()) on_save = [this] { submit(); };
   std::function<void()> on_cancel;
   if (!busy_) on_cancel = [d = dialog_] { d.close(); };
-  buttons_.set_state(std::move(on_save), std::move(on_cancel), busy_);
+  buttons_->set_state(std::move(on_save), std::move(on_cancel), busy_);
   for (auto& [id, e] : entries_) e->set_sensitive(!busy_);
   if (note_view_) note_view_->set_enabled(!busy_);
 }

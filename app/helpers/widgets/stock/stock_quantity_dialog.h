@@ -54,7 +54,7 @@ class StockQuantityContent : public Gtk::Box {
   // The input of a product's row.
   Gtk::Entry* entry(const std::string& product_id);
   bool busy() const noexcept { return busy_; }
-  const StockFormButtons& buttons() const noexcept { return buttons_; }
+  SaveCancelButtons& buttons() const noexcept { return *buttons_; }
   OperationNoteWithDocuments* note() noexcept { return note_view_; }
   void submit();
 
@@ -72,7 +72,7 @@ class StockQuantityContent : public Gtk::Box {
   bool busy_ = false;
   Gtk::Grid table_;
   OperationNoteWithDocuments* note_view_ = nullptr;
-  StockFormButtons buttons_;
+  SaveCancelButtons* buttons_ = nullptr;
   UiScope scope_;  // last: dies first
 };
 

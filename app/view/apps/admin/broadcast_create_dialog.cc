@@ -80,6 +80,7 @@ BroadcastCreateDialogContent::~BroadcastCreateDialogContent() {
 }
 
 void BroadcastCreateDialogContent::refresh() {
+  template_->set_value(form_.template_id);
   template_->set_enabled(!form_.template_loading);
   fields_->show_aim();
   users_.set_visible(form_.target == "ids");

@@ -10,6 +10,7 @@
 #include "app/helpers/utils/files/platform_file_bytes.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/documents/document_attachments.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/helpers/widgets/stock/add_product_dialog.h"
 #include "app/helpers/widgets/stock/stock_edit_dialogs.h"
 #include "app/helpers/widgets/stock/stock_picker_dialogs.h"
@@ -61,14 +62,14 @@ void SupplyPlansPanel::rebuild() {
   Content c;
   c.table_id = kTableId;
   c.columns.push_back(TableColumn::check_column());
-  c.columns.push_back(text_column("product", "ws_supply_plan_col_product", 200, 120));
-  c.columns.push_back(text_column("model", "ws_stock_col_model", 150, 100));
-  c.columns.push_back(text_column("article", "admin_product_article", 130, 80));
-  c.columns.push_back(text_column("manufacturer", "admin_product_manufacturer", 180, 100));
-  c.columns.push_back(text_column("unit", "ws_stock_col_unit", 100, 60));
-  c.columns.push_back(text_column("quantity", "ws_supply_plan_col_planned_qty", 130, 80));
-  c.columns.push_back(text_column("provider", "ws_supply_plan_col_provider", 200, 120));
-  c.columns.push_back(text_column("note", "ws_supply_plan_col_note", 200, 100));
+  c.columns.push_back(table_text_column("product", "ws_supply_plan_col_product", 200, 120));
+  c.columns.push_back(table_text_column("model", "ws_stock_col_model", 150, 100));
+  c.columns.push_back(table_text_column("article", "admin_product_article", 130, 80));
+  c.columns.push_back(table_text_column("manufacturer", "admin_product_manufacturer", 180, 100));
+  c.columns.push_back(table_text_column("unit", "ws_stock_col_unit", 100, 60));
+  c.columns.push_back(table_text_column("quantity", "ws_supply_plan_col_planned_qty", 130, 80));
+  c.columns.push_back(table_text_column("provider", "ws_supply_plan_col_provider", 200, 120));
+  c.columns.push_back(table_text_column("note", "ws_supply_plan_col_note", 200, 100));
 
   static const auto fields = TableFields::make(
       {"check", "product", "model", "article", "manufacturer", "unit", "quantity", "provider", "note"});

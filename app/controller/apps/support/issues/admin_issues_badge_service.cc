@@ -123,6 +123,7 @@ void AdminIssuesBadgeService::on_lifecycle_changed(bool resumed) {
 void AdminIssuesBadgeService::set_count(int value) {
   if (value == count_) return;
   count_ = value;
+  count_source_.set(value);
   count_changed_.emit(value);
 }
 

@@ -20,6 +20,7 @@
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/services/lifecycle/app_lifecycle.h"
+#include "app/helpers/services/notifications/observable_value.h"
 
 namespace app {
 
@@ -65,6 +66,8 @@ class AdminIssuesBadgeService {
 
   int count() const noexcept { return count_; }
   sigc::signal<void(int)>& signal_count_changed() { return count_changed_; }
+  // The count as an observable source, for the count badges.
+  ObservableValue<std::int64_t>& count_source() noexcept { return count_source_; }
   bool started() const noexcept { return started_; }
   bool refreshing() const noexcept { return refreshing_; }
   bool timer_running() const noexcept { return static_cast<bool>(timer_); }
@@ -93,6 +96,7 @@ class AdminIssuesBadgeService {
   sigc::connection inbox_listener_;
   sigc::connection lifecycle_listener_;
   sigc::signal<void(int)> count_changed_;
+  ObservableValue<std::int64_t> count_source_{0};
   UiScope scope_;  // last: dies first
 };
 

@@ -36,14 +36,6 @@ Task<void> no_refresh() {
   co_return;
 }
 
-Task<std::vector<PickedIssueFile>> pick_with_locator() {
-  auto& locator = ServiceLocator::instance();
-  if (!locator.is_registered<IssueFilePicker>()) co_return std::vector<PickedIssueFile>{};
-  auto pick = locator.get<IssueFilePicker>().pick();
-  std::vector<PickedIssueFile> files = co_await std::move(pick);
-  co_return files;
-}
-
 }  // namespace
 
 CreateIssueEnvironment CreateIssueController::default_environment() {
@@ -74,9 +66,6 @@ CreateIssueEnvironment CreateIssueController::default_environment() {
     auto& locator = ServiceLocator::instance();
     if (locator.is_registered<AppTooltipNotifier>()) locator.get<AppTooltipNotifier>().show_event(key);
   };
-  if (ServiceLocator::instance().is_registered<IssueFilePicker>()) {
-    env.pick_files = [] { return pick_with_locator(); };
-  }
   return env;
 }
 
@@ -120,9 +109,8 @@ void CreateIssueController::set_attachments(std::vector<IssueAttachment> files) 
   changed();
 }
 
-void CreateIssueController::remove_attachment(std::size_t index) {
-  if (submitting_ || index >= attachments_.size()) return;
-  attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
+void CreateIssueController::set_attaching(bool value) {
+  attaching_ = value;
   changed();
 }
 
@@ -140,33 +128,6 @@ bool CreateIssueController::can_submit() const {
 
 void CreateIssueController::show_client_error(const char* key) {
   if (env_.show_error) env_.show_error(client_error(key), "common.unknown_error");
-}
-
-Task<void> CreateIssueController::attach() {
-  if (!can_attach()) co_return;
-  attaching_ = true;
-  changed();
-  std::optional<IssueAttachmentMerge> merge;
-  std::exception_ptr failure;
-  try {
-    auto pick = env_.pick_files();
-    std::vector<PickedIssueFile> picked = co_await std::move(pick);
-    if (!picked.empty()) {
-      auto add = add_picked_issue_files(attachments_, std::move(picked));
-      merge = co_await std::move(add);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (detached_) co_return;
-  attaching_ = false;
-  if (failure) {
-    if (env_.show_error) env_.show_error(failure, "documents.file_read.failed");
-  } else if (merge) {
-    attachments_ = std::move(merge->attachments);
-    if (merge->error_key) show_client_error(merge->error_key->c_str());
-  }
-  changed();
 }
 
 Task<bool> CreateIssueController::submit() {

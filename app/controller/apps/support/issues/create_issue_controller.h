@@ -1,7 +1,8 @@
 // CreateIssueController: the state of the create-issue dialog. When the
 // dialog opens it builds the client's support-log archive of the last day
 // (with the server's version in it); the user writes a summary and an
-// optional description, may attach files and must agree to send the logs.
+// optional description, may attach files (picked, renamed and checked in
+// the issue files dialog) and must agree to send the logs.
 // Sending creates the issue, tells the issue lists and the inbox, and closes
 // the dialog; a failure keeps everything filled in. Once the dialog is gone
 // (detach()), running work finishes but changes no state.
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/controller/apps/support/issues/issue_attachments.h"
 #include "app/core/async/task.h"
 #include "app/core/logs/support_log.h"
 #include "app/core/navigation/controller.h"
@@ -38,8 +38,6 @@ struct CreateIssueEnvironment {
   std::function<Task<void>()> refresh_inbox;
   std::function<void(std::exception_ptr, const std::string& fallback_key)> show_error;
   std::function<void(const std::string& key)> show_event;
-  // Picks files to attach; may be empty (no attaching).
-  std::function<Task<std::vector<PickedIssueFile>>()> pick_files;
 };
 
 class CreateIssueController : public Controller {
@@ -53,15 +51,15 @@ class CreateIssueController : public Controller {
   Task<void> prepare();
   // True when the issue was created (the dialog then closes).
   Task<bool> submit();
-  // Adds picked files under the attachment limits.
-  Task<void> attach();
   void detach() { detached_ = true; }
 
   void set_summary(std::string text);
   void set_description(std::string text) { description_ = std::move(text); }
   void set_consent(bool value);
+  // The files come from the issue files dialog, which keeps their limits;
+  // `attaching` holds while it is open.
   void set_attachments(std::vector<IssueAttachment> files);
-  void remove_attachment(std::size_t index);
+  void set_attaching(bool value);
 
   const std::string& summary() const noexcept { return summary_; }
   const std::string& description() const noexcept { return description_; }
@@ -74,7 +72,7 @@ class CreateIssueController : public Controller {
   // The archive failed or is too large to send.
   bool shows_log_warning() const;
   const std::vector<IssueAttachment>& attachments() const noexcept { return attachments_; }
-  bool can_attach() const { return !submitting_ && !attaching_ && static_cast<bool>(env_.pick_files); }
+  bool can_attach() const { return !submitting_ && !attaching_; }
   bool can_submit() const;
 
  private:

@@ -1,15 +1,14 @@
 #include "app/view/apps/support/issues/create_issue_dialog.h"
 
 #include <glibmm/main.h>
-#include <gtkmm/image.h>
 #include <gtkmm/spinner.h>
 
-#include "app/controller/apps/support/issues/issue_labels.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/report_modal_template.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
+#include "app/view/apps/support/issues/issue_files_dialog.h"
 #include "app/view/apps/support/issues/issues_wiring.h"
 
 namespace app {
@@ -29,20 +28,20 @@ Task<void> run_prepare(std::shared_ptr<CreateIssueController> controller) {
   co_await std::move(work);
 }
 
-Task<void> run_attach(std::shared_ptr<CreateIssueController> controller) {
-  auto work = controller->attach();
-  co_await std::move(work);
+// The files go through the issue files dialog; a cancelled dialog keeps
+// the files held before it opened.
+Task<void> run_attach(std::shared_ptr<CreateIssueController> controller, Gtk::Widget* context) {
+  controller->set_attaching(true);
+  auto ask = show_issue_attachments_dialog(*context, controller->attachments());
+  std::optional<std::vector<IssueAttachment>> files = co_await std::move(ask);
+  controller->set_attaching(false);
+  if (files) controller->set_attachments(std::move(*files));
 }
 
 Task<void> run_submit(std::shared_ptr<CreateIssueController> controller, DialogHandle<bool> dialog) {
   auto work = controller->submit();
   const bool created = co_await std::move(work);
   if (created) dialog.complete(true);
-}
-
-UiText attach_label(std::size_t count) {
-  if (count == 0) return UiText::key("issue_attach_files");
-  return UiText::key("issue_files_count", {{"count", static_cast<std::int64_t>(count)}});
 }
 
 }  // namespace
@@ -88,8 +87,7 @@ CreateIssueDialogContent::CreateIssueDialogContent(std::shared_ptr<CreateIssueCo
   });
   body_.pack_start(consent_, Gtk::PACK_SHRINK);
 
-  body_.pack_start(files_, Gtk::PACK_SHRINK);
-  attach_.set_on_pressed([this] { spawn(run_attach(controller_)); });
+  attach_.set_on_pressed([this] { attach(); });
   send_.set_on_pressed([this] { send(); });
   buttons_.set_halign(Gtk::ALIGN_CENTER);
   buttons_.pack_start(attach_, Gtk::PACK_SHRINK);
@@ -128,13 +126,18 @@ void CreateIssueDialogContent::spawn(Task<void> work) {
   }
 }
 
+void CreateIssueDialogContent::attach() {
+  if (!controller_->can_attach()) return;
+  scope_.spawn(run_attach(controller_, this));
+}
+
 void CreateIssueDialogContent::send() {
   if (!controller_->can_submit()) return;
   spawn(run_submit(controller_, dialog_));
 }
 
-// Changes may come from a handler of a widget the sync replaces (a file's
-// remove button), so the dialog follows on a later main-loop turn.
+// The dialog follows the controller on a later main-loop turn, once the
+// handler that changed it has returned.
 void CreateIssueDialogContent::schedule_sync() {
   if (pending_sync_.connected()) return;
   pending_sync_ = Glib::signal_idle().connect([this] {
@@ -166,31 +169,8 @@ void CreateIssueDialogContent::sync() {
   }
   log_state_.show_all();
 
-  for (Gtk::Widget* child : files_.get_children()) files_.remove(*child);
-  for (std::size_t i = 0; i < c.attachments().size(); ++i) {
-    const auto& file = c.attachments()[i];
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* name = caption(UiText::plain(file.filename), {.ellipsis = true});
-    row->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
-    row->pack_start(*caption(UiText::plain(format_byte_size(static_cast<std::int64_t>(file.data.size()))),
-                             {.type = MyTextType::bodySmall, .muted = true}),
-                    Gtk::PACK_SHRINK);
-    auto* icon = Gtk::make_managed<Gtk::Image>();
-    icon->set_from_icon_name("edit-delete-symbolic", Gtk::ICON_SIZE_BUTTON);
-    auto* remove = Gtk::make_managed<FormOutlinedButton>(FormButtonOptions{
-        .on_pressed = submitting ? std::function<void()>() : [this, i] { controller_->remove_attachment(i); },
-        .child = icon,
-        .width = 32,
-        .height = 32,
-        .color = CssColor(kErrorColor)});
-    remove->set_tooltip_text(tr("issue_remove_file"));
-    row->pack_start(*remove, Gtk::PACK_SHRINK);
-    files_.pack_start(*row, Gtk::PACK_SHRINK);
-  }
-  files_.show_all();
-
-  if (auto* label = attach_.label()) label->set_value(attach_label(c.attachments().size()));
-  attach_.set_on_pressed(c.can_attach() ? std::function<void()>([this] { spawn(run_attach(controller_)); })
+  if (auto* label = attach_.label()) label->set_value(issue_attach_label(c.attachments().size()));
+  attach_.set_on_pressed(c.can_attach() ? std::function<void()>([this] { attach(); })
                                         : std::function<void()>());
   attach_.set_loading(c.attaching());
   send_.set_loading(submitting);

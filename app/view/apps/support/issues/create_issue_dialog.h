@@ -1,5 +1,6 @@
 // The create-issue dialog: summary, description, the state of the support-log
-// archive, the consent to send it, attached files and the send button. It
+// archive, the consent to send it, the button that opens the files to
+// attach in the issue files dialog, and the send button. It
 // renders CreateIssueController and closes with true once the issue exists.
 #pragma once
 
@@ -36,8 +37,9 @@ class CreateIssueDialogContent : public Gtk::Box {
   // The progress indicator while the archive is built, else the warning
   // when it cannot be sent; empty otherwise.
   Gtk::Box& log_state() { return log_state_; }
-  Gtk::Box& file_list() { return files_; }
 
+  // What the attach button does: the files in the issue files dialog.
+  void attach();
   // What the send button and Enter in the description do.
   void send();
 
@@ -55,7 +57,6 @@ class CreateIssueDialogContent : public Gtk::Box {
   Gtk::Box log_state_{Gtk::ORIENTATION_VERTICAL};
   Gtk::CheckButton consent_;
   Gtk::Box consent_text_{Gtk::ORIENTATION_VERTICAL, 2};
-  Gtk::Box files_{Gtk::ORIENTATION_VERTICAL, 4};
   Gtk::Box buttons_{Gtk::ORIENTATION_VERTICAL, 8};
   FormOutlinedButton attach_;
   FormPrimaryButton send_;

@@ -19,11 +19,6 @@ Task<std::optional<std::vector<IssueAttachment>>> edit_in_files_dialog(Gtk::Widg
   co_return result;
 }
 
-UiText attach_label(std::size_t count) {
-  if (count == 0) return UiText::key("issue_attach_files");
-  return UiText::key("issue_files_count", {{"count", static_cast<std::int64_t>(count)}});
-}
-
 // The window's size, for the arrangement of the buttons.
 bool stacked_in(Gtk::Widget& context) {
   int width = 1280;
@@ -72,7 +67,7 @@ IssueComposeDialogContent::IssueComposeDialogContent(IssueComposeOptions options
     icon->set_from_icon_name("mail-attachment-symbolic", Gtk::ICON_SIZE_BUTTON);
     row->pack_start(*icon, Gtk::PACK_SHRINK);
     attach_text_ =
-        Gtk::make_managed<MyText>(attach_label(0), MyTextOptions{.font_weight = 600, .ellipsis = true});
+        Gtk::make_managed<MyText>(issue_attach_label(0), MyTextOptions{.font_weight = 600, .ellipsis = true});
     row->pack_start(*attach_text_, Gtk::PACK_EXPAND_WIDGET);
     attach_ = std::make_unique<FormOutlinedButton>(FormButtonOptions{.child = row});
     actions_.pack_start(*attach_, Gtk::PACK_EXPAND_WIDGET);
@@ -106,7 +101,7 @@ void IssueComposeDialogContent::submit() {
 void IssueComposeDialogContent::refresh() {
   ok_.set_on_pressed(can_submit() ? std::function<void()>([this] { submit(); }) : std::function<void()>());
   if (!attach_) return;
-  if (attach_text_) attach_text_->set_value(attach_label(attachments_.size()));
+  if (attach_text_) attach_text_->set_value(issue_attach_label(attachments_.size()));
   attach_->set_loading(attaching_);
   attach_->set_on_pressed(attaching_ ? std::function<void()>()
                                      : std::function<void()>([this] { scope_.spawn(attach()); }));

@@ -399,6 +399,11 @@ Task<void> IssueFilesDialogContent::download_all() {
 
 // --- dialogs -----------------------------------------------------------------
 
+UiText issue_attach_label(std::size_t count) {
+  if (count == 0) return UiText::key("issue_attach_files");
+  return UiText::key("issue_files_count", {{"count", static_cast<std::int64_t>(count)}});
+}
+
 Task<std::optional<std::vector<IssueAttachment>>> show_issue_attachments_dialog(
     Gtk::Widget& context, std::vector<IssueAttachment> attachments, std::optional<UiText> title) {
   // The field that had the focus lets go first, and the loop turns once.

@@ -98,6 +98,10 @@ class IssueFilesDialogContent : public Gtk::Box {
   UiScope scope_;  // last: dies first
 };
 
+// The label of a button that opens the files to attach: "issue_attach_files"
+// while there are none, else "issue_files_count" with the count.
+UiText issue_attach_label(std::size_t count);
+
 // The new list when the user continues; none when cancelled or closed.
 Task<std::optional<std::vector<IssueAttachment>>> show_issue_attachments_dialog(
     Gtk::Widget& context, std::vector<IssueAttachment> attachments,

@@ -75,6 +75,7 @@ IssueNotificationDialogContent::IssueNotificationDialogContent(std::string issue
 IssueNotificationDialogContent::~IssueNotificationDialogContent() = default;
 
 void IssueNotificationDialogContent::refresh() {
+  target_->set_value(form_.target);
   schedule_->set_value(form_.schedule);
   users_.set_visible(form_.target == "ids");
   users_.set_label(

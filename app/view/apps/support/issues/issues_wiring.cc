@@ -5,8 +5,8 @@
 #include "app/di/service_locator.h"
 #include "app/view/apps/support/issues/create_issue_dialog.h"
 #include "app/view/apps/support/issues/issue_card_dialog.h"
-#include "app/view/apps/support/issues/issue_count_badge.h"
 #include "app/view/modal_layer.h"
+#include "app/view/notifications/inbox_count_badge.h"
 #include "app/view/widget_route_content.h"
 
 namespace app {
@@ -52,8 +52,11 @@ IssueCardOpener issue_card_opener() {
 }
 
 void install_issue_frame_slots(FrameSlots& slots) {
-  slots.issue_badge = []() -> std::unique_ptr<Gtk::Widget> {
-    return std::make_unique<IssueCountBadge>(AdminIssuesBadgeService::instance());
+  // The inbox's count badge: over the icon in the condensed menu, the mark
+  // alone after the title in the full one.
+  slots.issue_badge = [](Gtk::Widget* icon) -> std::unique_ptr<Gtk::Widget> {
+    auto& count = AdminIssuesBadgeService::instance().count_source();
+    return std::make_unique<InboxCountBadgeHost>(count, icon, icon != nullptr, icon == nullptr);
   };
   slots.show_create_issue = [] {
     auto& locator = ServiceLocator::instance();

@@ -6,6 +6,7 @@
 #include "app/helpers/widgets/admin/catalog_table_boxes.h"
 #include "app/helpers/widgets/admin/catalog_table_hooks.h"
 #include "app/helpers/widgets/documents/document_attachments.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/helpers/widgets/journal/journal_entry_status_label.h"
 
 namespace app {
@@ -14,16 +15,6 @@ namespace {
 constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
 constexpr TableColor kRed = TableColor::hex(0xDC3545);
 constexpr TableColor kGreen = TableColor::hex(0x43A047);
-
-TableColumn column(std::string field, const char* title_key, double width, double min_width = 80) {
-  TableColumn c;
-  c.field = std::move(field);
-  c.title = title_key ? tr(TrKey(title_key)) : std::string();
-  c.width = width;
-  c.min_width = min_width;
-  c.read_only = true;
-  return c;
-}
 
 TableRow row_of(const WsJournalListController& c, const StockJournalFull& entry) {
   return journal_table_row(entry, c.is_selected(entry.id));
@@ -74,8 +65,8 @@ ServerPagedTableSetup WsJournalTableBox::setup(WsJournalListController& c,
   s.busy = [&c] { return c.any_busy(); };
   s.columns = [&c, actions] {
     std::vector<TableColumn> cs{TableColumn::check_column()};
-    cs.push_back(column("created_at", "admin_journal_created_at", 150));
-    TableColumn status = column("status", "admin_journal_storno", 100);
+    cs.push_back(table_text_column("created_at", "admin_journal_created_at", 150, 80));
+    TableColumn status = table_text_column("status", "admin_journal_storno", 100, 80);
     status.renderer = TextCell{[](const TableCellContext& cell) -> std::optional<TableCellText> {
       return journal_entry_status_label(std::string(cell.row.text("status")));
     }};
@@ -91,7 +82,7 @@ ServerPagedTableSetup WsJournalTableBox::setup(WsJournalListController& c,
           const StockJournalFull* e = entry_of(c, row);
           if (e && actions.documents) actions.documents(*e);
         }));
-    TableColumn action = column("action", "action", 120, 120);
+    TableColumn action = table_text_column("action", "action", 120, 120);
     action.renderer = ButtonsCell{[&c](const TableCellContext& cell) -> std::optional<TableButtons> {
       TableButtons buttons;
       const StockJournalFull* e = entry_of(c, cell.row);
@@ -116,24 +107,24 @@ ServerPagedTableSetup WsJournalTableBox::setup(WsJournalListController& c,
       if (id == "delete" && actions.remove) actions.remove(copy);
     };
     cs.push_back(std::move(action));
-    cs.push_back(column("product_name", "admin_journal_product_name", 180));
-    cs.push_back(column("product_model", "admin_journal_product_model", 140));
-    cs.push_back(column("product_article", "admin_journal_product_article", 140));
-    cs.push_back(column("manufacturer_name", "admin_journal_manufacturer_name", 170));
-    cs.push_back(column("product_units", "admin_journal_product_units", 80));
-    cs.push_back(column("quantity", "admin_journal_quantity", 110));
-    TableColumn sign = column("is_active", "admin_journal_is_active", 80, 60);
+    cs.push_back(table_text_column("product_name", "admin_journal_product_name", 180, 80));
+    cs.push_back(table_text_column("product_model", "admin_journal_product_model", 140, 80));
+    cs.push_back(table_text_column("product_article", "admin_journal_product_article", 140, 80));
+    cs.push_back(table_text_column("manufacturer_name", "admin_journal_manufacturer_name", 170, 80));
+    cs.push_back(table_text_column("product_units", "admin_journal_product_units", 80, 80));
+    cs.push_back(table_text_column("quantity", "admin_journal_quantity", 110, 80));
+    TableColumn sign = table_text_column("is_active", "admin_journal_is_active", 80, 60);
     sign.renderer = BadgeCell{[](const TableCellContext& cell) -> std::optional<TableBadge> {
       if (cell.row.text("is_active") != "+") return std::nullopt;
       return TableBadge{"", "object-select-symbolic", kGreen, std::nullopt, true, 18};
     }};
     cs.push_back(std::move(sign));
-    cs.push_back(column("stock_dt_name", "admin_journal_stock_dt", 160));
-    cs.push_back(column("stock_dt_org", "admin_journal_stock_dt_org", 160));
-    cs.push_back(column("stock_kt_name", "admin_journal_stock_kt", 160));
-    cs.push_back(column("stock_kt_org", "admin_journal_stock_kt_org", 160));
-    cs.push_back(column("user_email", "admin_journal_user_name", 180));
-    TableColumn note = column("note", "admin_journal_note", 200);
+    cs.push_back(table_text_column("stock_dt_name", "admin_journal_stock_dt", 160, 80));
+    cs.push_back(table_text_column("stock_dt_org", "admin_journal_stock_dt_org", 160, 80));
+    cs.push_back(table_text_column("stock_kt_name", "admin_journal_stock_kt", 160, 80));
+    cs.push_back(table_text_column("stock_kt_org", "admin_journal_stock_kt_org", 160, 80));
+    cs.push_back(table_text_column("user_email", "admin_journal_user_name", 180, 80));
+    TableColumn note = table_text_column("note", "admin_journal_note", 200, 80);
     note.resizable = false;
     cs.push_back(std::move(note));
     return cs;

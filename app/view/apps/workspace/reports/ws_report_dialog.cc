@@ -52,9 +52,9 @@ ReportPeriodContent::ReportPeriodContent(DialogHandle<ReportDateRange> dialog, R
   pack_start(row_, Gtk::PACK_SHRINK);
   pack_start(*MySpacing::height(20), Gtk::PACK_SHRINK);
   buttons_ = build_save_cancel_buttons(UiText::key("rpt_apply"));
-  buttons_.set_state([this] { apply(); }, [this] { dialog_.dismiss(); }, false);
-  buttons_.box->set_halign(Gtk::ALIGN_CENTER);
-  pack_start(*buttons_.box, Gtk::PACK_SHRINK);
+  buttons_->set_state([this] { apply(); }, [this] { dialog_.dismiss(); }, false);
+  buttons_->set_halign(Gtk::ALIGN_CENTER);
+  pack_start(*buttons_, Gtk::PACK_SHRINK);
   refresh();
   show_all();
 }

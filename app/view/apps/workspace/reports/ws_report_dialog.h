@@ -32,7 +32,7 @@ class ReportPeriodContent : public Gtk::Box {
   const ReportDateRange& range() const noexcept { return range_; }
   MyContainer& from_field() noexcept { return *from_; }
   MyContainer& to_field() noexcept { return *to_; }
-  FormPrimaryButton& apply_button() noexcept { return *buttons_.save; }
+  FormPrimaryButton& apply_button() noexcept { return buttons_->save(); }
   void apply();
 
  private:
@@ -48,7 +48,7 @@ class ReportPeriodContent : public Gtk::Box {
   MyContainer* to_ = nullptr;
   MyText* from_value_ = nullptr;
   MyText* to_value_ = nullptr;
-  StockFormButtons buttons_;
+  SaveCancelButtons* buttons_ = nullptr;
   UiScope scope_;  // last: dies first
 };
 

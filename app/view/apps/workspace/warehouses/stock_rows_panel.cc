@@ -2,7 +2,6 @@
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
-#include "app/helpers/widgets/generic_table/table_text_column.h"
 
 namespace app {
 
@@ -16,11 +15,6 @@ StockRowsPanel::StockRowsPanel(LocalStorage* storage) : Gtk::Box(Gtk::ORIENTATIO
 }
 
 StockRowsPanel::~StockRowsPanel() = default;
-
-TableColumn StockRowsPanel::text_column(std::string field, const char* title_key, double width,
-                                        double min_width) {
-  return table_text_column(std::move(field), title_key, width, min_width);
-}
 
 StockToolbarButton* StockRowsPanel::add_button(const char* icon, const char* color, const char* label_key) {
   auto* b = Gtk::make_managed<StockToolbarButton>(icon, color, tr(TrKey(label_key)));

@@ -29,9 +29,6 @@ class StockRowsPanel : public Gtk::Box {
   virtual void rebuild() = 0;
   GenericTable& table() noexcept { return *table_; }
 
-  // A read-only text column titled by `title_key`.
-  static TableColumn text_column(std::string field, const char* title_key, double width, double min_width);
-
  protected:
   explicit StockRowsPanel(LocalStorage* storage);
 

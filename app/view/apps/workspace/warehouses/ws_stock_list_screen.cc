@@ -7,6 +7,7 @@
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/helpers/widgets/journal/product_journal_dialog.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
@@ -94,12 +95,12 @@ void StockProductsPanel::rebuild() {
   Content c;
   c.table_id = kTableId;
   c.columns.push_back(TableColumn::check_column());
-  c.columns.push_back(text_column("name", "admin_product_name", 200, 120));
-  c.columns.push_back(text_column("model", "ws_stock_col_model", 150, 100));
-  c.columns.push_back(text_column("article", "admin_product_article", 130, 90));
-  c.columns.push_back(text_column("manufacturer", "admin_product_manufacturer", 160, 100));
-  c.columns.push_back(text_column("unit", "ws_stock_col_unit", 90, 60));
-  c.columns.push_back(text_column("balance", "ws_stock_quantity", 110, 80));
+  c.columns.push_back(table_text_column("name", "admin_product_name", 200, 120));
+  c.columns.push_back(table_text_column("model", "ws_stock_col_model", 150, 100));
+  c.columns.push_back(table_text_column("article", "admin_product_article", 130, 90));
+  c.columns.push_back(table_text_column("manufacturer", "admin_product_manufacturer", 160, 100));
+  c.columns.push_back(table_text_column("unit", "ws_stock_col_unit", 90, 60));
+  c.columns.push_back(table_text_column("balance", "ws_stock_quantity", 110, 80));
 
   static const auto fields =
       TableFields::make({"check", "name", "model", "article", "manufacturer", "unit", "balance"});
