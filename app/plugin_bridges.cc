@@ -324,7 +324,7 @@ IssueFilePicker platform_issue_file_picker(PlatformFiles& files) {
 LegalFileSaver platform_file_saver(PlatformFiles& files) {
   PlatformFiles* f = &files;
   return LegalFileSaver{[f](std::string name, std::vector<std::uint8_t> bytes) {
-    return f->save(std::move(name), std::move(bytes));
+    return f->save(std::move(name), std::string{}, std::move(bytes));
   }};
 }
 
