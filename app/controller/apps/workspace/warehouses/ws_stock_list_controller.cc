@@ -113,6 +113,7 @@ void WsStockListController::clear_products() {
   products_.clear();
   products_total_ = 0;
   ticked_products_.clear();
+  products_load_failed_ = false;
   ++products_version_;
 }
 
@@ -128,8 +129,10 @@ Task<void> WsStockListController::load_products_for_node(StockNodePtr node) {
     auto call = stocks().get_stock_balances(node->stock.id);
     std::vector<StockProductEntry> lines = co_await std::move(call);
     products_ = std::move(lines);
+    products_load_failed_ = false;
   } catch (...) {
     products_.clear();
+    products_load_failed_ = true;
     show_error(std::current_exception(), "ws_stock.load_products.failed");
   }
   products_total_ = static_cast<std::int64_t>(products_.size());
@@ -152,8 +155,10 @@ Task<void> WsStockListController::load_products_for_checked() {
     }
     products_ = merge_stock_balances(all);
     products_total_ = static_cast<std::int64_t>(products_.size());
+    products_load_failed_ = false;
     ++products_version_;
   } catch (...) {
+    products_load_failed_ = true;
     show_error(std::current_exception(), "ws_stock.load_products.failed");
   }
   products_loading_ = false;
