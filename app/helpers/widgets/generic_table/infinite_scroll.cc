@@ -63,7 +63,7 @@ void InfiniteScrollLoader::begin(TableFetchRequest request) {
     g_warning("table page fetch failed: %s", e.what());
   }
   if (!fetch.valid()) {
-    finish(generation_, !request.last_row.has_value(), TableFetchPage{});
+    finish(generation_, !request.last_row.has_value(), TableFetchPage{}, true);
     return;
   }
   scope_.spawn(run(this, generation_, std::move(request), std::move(fetch)));

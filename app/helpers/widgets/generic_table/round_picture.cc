@@ -74,7 +74,7 @@ std::string name_initials(std::string_view name) {
     }
     const bool space = g_unichar_isspace(c);
     if (!space && word_start && g_unichar_isalnum(c)) {
-      letters.append(at, g_utf8_next_char(at));
+      letters.append(at, static_cast<std::size_t>(g_utf8_next_char(at) - at));
       ++taken;
     }
     word_start = space;
