@@ -153,13 +153,15 @@ TEST_F(FirstUseRoad, ScreensAskTheServerOnceForWhatTheyShow) {
   ASSERT_TRUE(test::run_until([&] { return on_top<app::BroadcastNotificationDialog>() != nullptr; }, 20s));
   // The list read again on the way back is asked after the dialog's mark.
   const std::size_t lists = calls_to(kListNotifications);
-  for (const char* name : {"/app/admin/user-audit", "/app/admin/promo", "/app/admin/tariffs", "/app/notifications"}) {
+  for (const char* name :
+       {"/app/admin/user-audit", "/app/admin/promo", "/app/admin/tariffs", "/app/notifications"}) {
     open(name);
     ASSERT_FALSE(HasFatalFailure());
   }
   ASSERT_TRUE(test::run_until([&] { return calls_to(kListNotifications) > lists; }, 20s));
   EXPECT_EQ(calls_to("/quenlo.NotificationsService/MarkNotificationRead"), 1u);
   EXPECT_EQ(calls_to("/quenlo.ConsentService/ListUserConsents"), 1u);
+
 }
 
 }  // namespace
