@@ -95,7 +95,7 @@ TEST_F(FirstUseRoad, AFailedListLoadStaysFailedWithARetry) {
   ASSERT_TRUE(test::run_until([&] { return !notices().current() && !table.model().params().is_loading; }, 20s));
   painted_twice();
   EXPECT_TRUE(test::shows_text(table, tr("table_load_failed")));
-  EXPECT_FALSE(test::shows_text(table, tr("no_data"))) << "a failed load read as an empty list";
+  EXPECT_FALSE(test::shows_text(table, tr("no_notifications"))) << "a failed load read as an empty list";
   ASSERT_TRUE(table.retry_button().get_mapped());
 
   reply_inbox(one_broadcast());
