@@ -94,14 +94,14 @@ TEST_F(FirstUseRoad, AFailedListLoadStaysFailedWithARetry) {
   ASSERT_TRUE(test::run_until([&] { return notices().current().has_value(); }, 20s)) << "the failure's notice";
   ASSERT_TRUE(test::run_until([&] { return !notices().current() && !table.model().params().is_loading; }, 20s));
   painted_twice();
-  EXPECT_TRUE(test::shows_text(table, tr("table_load_failed")));
-  EXPECT_FALSE(test::shows_text(table, tr("no_notifications"))) << "a failed load read as an empty list";
+  EXPECT_TRUE(test::shows_text(table, app::tr("table_load_failed")));
+  EXPECT_FALSE(test::shows_text(table, app::tr("no_notifications"))) << "a failed load read as an empty list";
   ASSERT_TRUE(table.retry_button().get_mapped());
 
   reply_inbox(one_broadcast());
   table.retry_button().clicked();
   ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 1u; }, 20s));
-  EXPECT_FALSE(test::shows_text(table, tr("table_load_failed")));
+  EXPECT_FALSE(test::shows_text(table, app::tr("table_load_failed")));
 }
 
 // A language switch made on a screen reaches every text of its page: the
@@ -161,7 +161,6 @@ TEST_F(FirstUseRoad, ScreensAskTheServerOnceForWhatTheyShow) {
   ASSERT_TRUE(test::run_until([&] { return calls_to(kListNotifications) > lists; }, 20s));
   EXPECT_EQ(calls_to("/quenlo.NotificationsService/MarkNotificationRead"), 1u);
   EXPECT_EQ(calls_to("/quenlo.ConsentService/ListUserConsents"), 1u);
-
 }
 
 }  // namespace
