@@ -86,10 +86,15 @@ MyApp::MyApp(std::shared_ptr<FrameAssets> assets, ThemeStyle* style)
   configure();
   navigator_->set_on_route_changed(
       [](const std::optional<std::string>& route) { PostAuthNavigator::instance().remember_route(route); });
+  // A screen's error notices go with it when another route is shown.
+  route_notices_ = navigator_->signal_changed().connect([this] {
+    services().get<SnackBarQueue>().set_screen(navigator_->current_route().value_or(""));
+  });
   navigator_->off_all(kInitialRoute);
 }
 
 MyApp::~MyApp() {
+  route_notices_.disconnect();
   changed_.disconnect();
   hierarchy_.disconnect();
   auto& l = locator();

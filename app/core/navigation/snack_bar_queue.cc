@@ -8,6 +8,7 @@ SnackBarQueue::SnackBarQueue(Clock& clock, std::chrono::milliseconds animation)
 SnackBarQueue::~SnackBarQueue() = default;
 
 void SnackBarQueue::show(SnackBar bar) {
+  if (bar.style == SnackBarStyle::error && bar.screen.empty()) bar.screen = screen_;
   waiting_.push_back(std::move(bar));
   if (!current_) present_next();
 }
@@ -44,6 +45,14 @@ void SnackBarQueue::clear() {
   current_.reset();
   leaving_ = false;
   if (had) changed_.emit();
+}
+
+void SnackBarQueue::set_screen(std::string route) {
+  if (route == screen_) return;
+  screen_ = std::move(route);
+  const auto elsewhere = [this](const SnackBar& bar) { return !bar.screen.empty() && bar.screen != screen_; };
+  std::erase_if(waiting_, elsewhere);
+  if (current_ && elsewhere(*current_)) present_next();
 }
 
 }  // namespace app

@@ -22,6 +22,9 @@ struct SnackBar {
   std::string message;
   SnackBarStyle style = SnackBarStyle::plain;
   std::chrono::milliseconds duration{3000};
+  // The route of the screen it belongs to; empty: the window's own. An
+  // error shown without one belongs to the screen shown then.
+  std::string screen;
 };
 
 class SnackBarQueue {
@@ -39,6 +42,8 @@ class SnackBarQueue {
   void dismiss_current();
   // Drops the waiting ones and the current one at once.
   void clear();
+  // The route now shown: the notices of other screens go at once.
+  void set_screen(std::string route);
 
   const std::optional<SnackBar>& current() const noexcept { return current_; }
   // The current one is animating out.
@@ -58,6 +63,7 @@ class SnackBarQueue {
   std::deque<SnackBar> waiting_;
   std::optional<SnackBar> current_;
   bool leaving_ = false;
+  std::string screen_;
   std::unique_ptr<TimerHandle> timer_;
   sigc::signal<void()> changed_;
 };

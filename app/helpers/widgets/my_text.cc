@@ -1,6 +1,7 @@
 #include "app/helpers/widgets/my_text.h"
 
 #include <fmt/format.h>
+#include <gtkmm/container.h>
 #include <pango/pango.h>
 
 #include <array>
@@ -97,6 +98,17 @@ void MyText::set_options(MyTextOptions options) {
 void MyText::refresh() {
   // Always plain text: a value from the server must never become markup.
   set_text(text_.resolve());
+}
+
+void refresh_keyed_texts(Gtk::Widget& root) {
+  if (auto* text = dynamic_cast<MyText*>(&root)) {
+    if (text->value().is_key()) text->refresh();
+    return;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    // Internal children too (a button's label, a frame's title).
+    container->forall([](Gtk::Widget& child) { refresh_keyed_texts(child); });
+  }
 }
 
 void MyText::apply_style() {

@@ -92,4 +92,8 @@ class MyText : public Gtk::Label {
   std::string weight_class_;
 };
 
+// Re-reads the translation of every text under `root` that shows a key:
+// after a language switch a page's own titles and hints follow it.
+void refresh_keyed_texts(Gtk::Widget& root);
+
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/controller/layout/top_bar_actions_controller.h"
 #include "app/helpers/theme/admin_theme.h"
 #include "app/helpers/widgets/my_responsive.h"
+#include "app/helpers/widgets/my_text.h"
 #include "app/view/container_util.h"
 #include "app/view/layouts/about_box.h"
 #include "app/view/layouts/frame_popups.h"
@@ -213,6 +214,9 @@ void Layout::controller_update(const std::vector<std::string>& ids) {
 
 void Layout::rebuild_for_theme() {
   rebuild_frame();
+  // The screen's own titles and hints: a screen rebuilds what its
+  // controller announces, and nothing announces a page's fixed texts.
+  if (child_) refresh_keyed_texts(*child_);
 }
 
 void Layout::rebuild_frame() {

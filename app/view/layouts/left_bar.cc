@@ -57,7 +57,9 @@ LeftBar::LeftBar(FrameContext& frame, bool condensed) : frame_(frame), condensed
 LeftBar::~LeftBar() {
   workspace_changed_.disconnect();
   route_changed_.disconnect();
-  if (tick_) remove_tick_callback(tick_);
+  // Destroyed through its container, the widget has already dropped its
+  // tick callbacks and the C++ object no longer has its GTK half.
+  if (tick_ && gobj()) remove_tick_callback(tick_);
 }
 
 void LeftBar::set_condensed(bool condensed) {

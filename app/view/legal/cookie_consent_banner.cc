@@ -34,7 +34,7 @@ CookieConsentBanner::CookieConsentBanner(CookieConsentBannerController& controll
     if (Controller::targets(ids, CookieConsentBannerController::kRegion)) rebuild();
   });
   rebuild();
-  controller_.start_reload();
+  controller_.start_first_reload();
 }
 
 CookieConsentBanner::~CookieConsentBanner() {

@@ -126,7 +126,9 @@ void InboxCountBadgeHost::start_ripple() {
 }
 
 void InboxCountBadgeHost::stop_ripple() {
-  if (tick_ != 0) {
+  // Destroyed through its container, the widget has already dropped its
+  // tick callbacks and the C++ object no longer has its GTK half.
+  if (tick_ != 0 && gobj()) {
     gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), tick_);
     tick_ = 0;
   }

@@ -62,6 +62,7 @@ class AccountsInTheApp : public test::AppRoadTest {
     server.reply("/quenlo.InfoService/GetAclInfo", roles);
     accounts->users = {proto_user("a1", "boris@mail.ru", 8),
                        proto_user("a2", "vera@mail.ru", 8 | (1ll << 40))};
+    accounts->users[0].set_name("Анна Кузнецова");
     accounts->users[1].set_avatar_id(std::string(64, 'a'));
     accounts->users[1].set_vemail(true);
     quenlo::AvatarContentResponse avatar;
@@ -173,7 +174,7 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   const auto plain = test::cell_image(table, 0, "name");
   ASSERT_TRUE(plain.has_value());
   EXPECT_TRUE(!plain->picture && !plain->loading);
-  EXPECT_EQ(plain->initials, "UA");
+  EXPECT_EQ(plain->initials, "АК");
   const auto verified = test::cell_image(table, 1, "email").value_or(app::TableImage{});
   ASSERT_EQ(verified.marks.size(), 1u);
   EXPECT_EQ(verified.marks[0].icon, "emblem-ok-symbolic");

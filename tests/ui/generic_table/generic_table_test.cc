@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/async/sleep.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/services/storage/secret_store.h"
 #include "tests/support/fake_clock.h"
@@ -386,6 +387,85 @@ TEST_F(GenericTableTest, AServerFedGridFetchesAsItIsScrolled) {
   ASSERT_TRUE(test::run_until([&] { return source.requests.size() == 3; }));
   EXPECT_EQ(source.requests.back(), "0");
   ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 40; }));
+  window.remove();
+}
+
+// Whether a label showing `text` is on screen inside `widget`.
+bool shows_text(Gtk::Widget& widget, const std::string& text) {
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) return label->get_mapped() && label->get_text() == text;
+  bool found = false;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    container->forall([&](Gtk::Widget& child) { found = found || shows_text(child, text); });
+  }
+  return found;
+}
+
+// A source whose first answers fail, as the server-paged frame reports them.
+struct FailingSource {
+  int failures_left = 1;
+  int fetches = 0;
+
+  static Task<TableFetchPage> fetch(FailingSource* self, TableFetchRequest) {
+    ++self->fetches;
+    co_await sleep_for(std::chrono::milliseconds(5));
+    TableFetchPage page;
+    if (self->failures_left > 0) {
+      --self->failures_left;
+      page.failed = true;
+      co_return page;
+    }
+    auto rows = make_rows(3);
+    page.rows.assign(rows->begin(), rows->end());
+    co_return page;
+  }
+};
+
+Task<void> no_work() {
+  co_return;
+}
+
+// After a failed load the table says so and offers a retry, also once the
+// notice of the failure is long gone; it never reads as an empty list.
+TEST_F(GenericTableTest, AFailedLoadShowsTheFailureAndARetryNeverTheEmptyText) {
+  GenericTable fed;
+  FailingSource source;
+  GenericTableParams p = params(nullptr);
+  p.infinite_scroll =
+      InfiniteScrollSource{[&source](TableFetchRequest r) { return FailingSource::fetch(&source, r); }};
+  fed.update(std::move(p));
+  show(fed);
+  ASSERT_TRUE(test::run_until([&] { return fed.model().shows_failed(); }));
+  settle();
+  EXPECT_FALSE(shows_text(fed, "Nothing here"));
+  EXPECT_TRUE(shows_text(fed, tr("table_load_failed")));
+  ASSERT_TRUE(fed.retry_button().get_mapped());
+  fed.retry_button().clicked();
+  ASSERT_TRUE(test::run_until([&] { return fed.model().grid().row_count() == 3; }));
+  EXPECT_EQ(source.fetches, 2);
+  EXPECT_FALSE(fed.model().shows_failed());
+  EXPECT_FALSE(fed.retry_button().get_visible());
+
+  // Rows the caller hands over: its failed flag, and the refresh as the retry.
+  GenericTable given;
+  int refreshes = 0;
+  auto failed = params(make_rows(0));
+  failed.load_failed = true;
+  failed.on_refresh = [&] {
+    ++refreshes;
+    return no_work();
+  };
+  given.update(std::move(failed));
+  show(given);
+  EXPECT_EQ(given.body().get_visible_child_name(), "empty");
+  EXPECT_FALSE(shows_text(given, "Nothing here"));
+  EXPECT_TRUE(shows_text(given, tr("table_load_failed")));
+  ASSERT_TRUE(given.retry_button().get_mapped());
+  given.retry_button().clicked();
+  EXPECT_EQ(refreshes, 1);
+  given.update(params(make_rows(0)));
+  settle();
+  EXPECT_TRUE(shows_text(given, "Nothing here")) << "an answered empty list still says so";
+  EXPECT_FALSE(given.retry_button().get_visible());
   window.remove();
 }
 

@@ -249,4 +249,29 @@ TEST_F(Messages, NotifierQueuesOneNoticeAtATime) {
   EXPECT_EQ(clock.pending_timers(), 0u);
 }
 
+// An error notice belongs to the screen shown when it came: it goes, shown
+// or waiting, when another route is shown; the window's own notices stay.
+TEST_F(Messages, ErrorNoticesGoWithTheirScreen) {
+  test::FakeClock clock;
+  app::SnackBarQueue queue(clock);
+  queue.set_screen("/app/promos");
+  queue.show({"Error", "Promo codes failed", app::SnackBarStyle::error});
+  queue.show({"Error", "Promo codes failed again", app::SnackBarStyle::error});
+  queue.show({"Info", "Signed in", app::SnackBarStyle::info});
+  ASSERT_TRUE(queue.current());
+  EXPECT_EQ(queue.current()->screen, "/app/promos");
+
+  queue.set_screen("/app/audit");
+  ASSERT_TRUE(queue.current());
+  EXPECT_EQ(queue.current()->message, "Signed in") << "the left screen's errors went at once";
+  EXPECT_EQ(queue.waiting(), 0u);
+  queue.show({"Error", "Audit failed", app::SnackBarStyle::error});
+  EXPECT_EQ(queue.waiting(), 1u);
+  queue.set_screen("/app/audit");
+  EXPECT_EQ(queue.waiting(), 1u) << "the same route kept its notice";
+  clock.advance(std::chrono::milliseconds(5000));
+  ASSERT_TRUE(queue.current());
+  EXPECT_EQ(queue.current()->message, "Audit failed");
+}
+
 }  // namespace

@@ -264,6 +264,24 @@ TEST_F(BadgeTest, CountsOpenAndInProgressAndPollsByLifecycle) {
   EXPECT_EQ(badge.count(), 0);
 }
 
+TEST_F(BadgeTest, APassAskedByAChangeCountsAsTheBeat) {
+  repo.totals = {{"open", 1}, {"in_progress", 1}};
+  app::AdminIssuesBadgeService badge(env());
+  badge.start();
+  settle();
+  ASSERT_EQ(repo.listed.size(), 2u);
+  clock.advance(5s);
+  inbox.emit();  // the inbox moved: read at once
+  settle();
+  EXPECT_EQ(repo.listed.size(), 4u);
+  clock.advance(5s);
+  settle();
+  EXPECT_EQ(repo.listed.size(), 4u) << "a second pass in the same 10 s";
+  clock.advance(5s);
+  settle();
+  EXPECT_EQ(repo.listed.size(), 6u) << "the beat goes on 10 s after the change's pass";
+}
+
 TEST_F(BadgeTest, CoalescesNotificationsDuringAPass) {
   repo.totals = {{"open", 1}};
   hold_counts();

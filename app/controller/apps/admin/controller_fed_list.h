@@ -83,6 +83,8 @@ class ControllerFedListBase : public MyController {
 
   bool loading() const noexcept { return loading_; }
   bool loading_more() const noexcept { return loading_more_; }
+  // The latest load of page 1 under the current filters failed.
+  bool load_failed() const noexcept { return load_failed_; }
   bool busy() const noexcept { return busy_; }
   // Loading, loading more or an action: the screen's controls wait.
   bool any_flag() const noexcept { return loading_ || loading_more_ || busy_; }
@@ -120,6 +122,7 @@ class ControllerFedListBase : public MyController {
   std::set<std::string> selected_;
   bool loading_ = false;
   bool loading_more_ = false;
+  bool load_failed_ = false;
   bool busy_ = false;
   std::string search_;
   std::int64_t page_ = 0;
@@ -242,6 +245,7 @@ class ControllerFedList : public ControllerFedListBase {
       self->update_all();
     }
     if (!self->can_fetch()) {
+      self->load_failed_ = false;
       self->items_.clear();
       self->total_ = 0;
       self->total_pages_ = 0;
@@ -252,6 +256,7 @@ class ControllerFedList : public ControllerFedListBase {
         auto call = self->fetch_page(1);
         Page page = co_await std::move(call);
         if (filters == self->fetch_filter_key()) {
+          self->load_failed_ = false;
           self->on_page_arrived(page.items, true);
           self->items_ = std::move(page.items);
           self->total_ = page.total;
@@ -263,6 +268,7 @@ class ControllerFedList : public ControllerFedListBase {
           co_await std::move(finish);
         }
       } catch (...) {
+        if (filters == self->fetch_filter_key()) self->load_failed_ = true;
         self->on_load_failed(std::current_exception(), silent, filters == self->fetch_filter_key());
       }
     }

@@ -38,6 +38,8 @@ class WholeListController : public MyController {
   const std::vector<Item>& items() const noexcept { return items_; }
   bool loading() const noexcept { return loading_; }
   bool busy() const noexcept { return busy_; }
+  // The latest read of the list failed.
+  bool load_failed() const noexcept { return load_failed_; }
   const std::string& region() const noexcept { return region_; }
 
   // Not guarded: a second read while one runs runs as well, and the answer
@@ -53,6 +55,7 @@ class WholeListController : public MyController {
     } catch (...) {
       failure = std::current_exception();
     }
+    load_failed_ = failure != nullptr;
     if (failure) show(failure);
     loading_ = false;
     update({region_});
@@ -106,6 +109,7 @@ class WholeListController : public MyController {
   CatalogNotices notices_;
   std::vector<Item> items_;
   bool loading_ = false;
+  bool load_failed_ = false;
   bool busy_ = false;
   UiScope scope_;  // last: dies first
 };

@@ -153,6 +153,7 @@ Task<void> WsSupplyPlanListController::load_rows_for_node(StockNodePtr node) {
   }
   ++plans_version_;
   plans_loading_ = false;
+  plans_load_failed_ = failure != nullptr;
   if (failure) show_error(failure, "ws_supply_plan.load.failed");
   update({kPlansRegion});
 }
@@ -180,6 +181,7 @@ Task<void> WsSupplyPlanListController::load_rows_for_checked() {
     ++plans_version_;
   }
   plans_loading_ = false;
+  plans_load_failed_ = failure != nullptr;
   if (failure) show_error(failure, "ws_supply_plan.load.failed");
   update({kPlansRegion});
 }
@@ -191,6 +193,7 @@ void WsSupplyPlanListController::clear_rows() {
   plans_.clear();
   plans_total_ = 0;
   plans_loading_ = false;
+  plans_load_failed_ = false;
   selected_plan_ids_.clear();
 }
 

@@ -99,6 +99,8 @@ class WsSupplyPlanListController : public StockTreeController {
 
   const std::vector<SupplyPlan>& plans() const noexcept { return plans_; }
   bool plans_loading() const noexcept { return plans_loading_; }
+  // The latest read of the plans failed.
+  bool plans_load_failed() const noexcept { return plans_load_failed_; }
   std::int64_t plans_total() const noexcept { return plans_total_; }
   std::int64_t plans_version() const noexcept { return plans_version_; }
   const std::set<std::string>& selected_plan_ids() const noexcept { return selected_plan_ids_; }
@@ -118,6 +120,7 @@ class WsSupplyPlanListController : public StockTreeController {
   SupplyPlanListEnvironment plan_env_;
   std::vector<SupplyPlan> plans_;
   bool plans_loading_ = false;
+  bool plans_load_failed_ = false;
   std::int64_t plans_total_ = 0;
   std::int64_t plans_version_ = 0;
   Generation plans_generation_;

@@ -229,7 +229,9 @@ bool NotificationsInboxService::was_marked_read(const std::string& id) const {
 
 Task<void> NotificationsInboxService::mark_read(std::string id) {
   NotificationsUseCases* uc = use_cases();
-  if (!uc) co_return;
+  // Marked here already (the list marks before it opens the item, the
+  // panel before the broadcast dialog that marks what it shows): asked once.
+  if (!uc || was_marked_read(id)) co_return;
   apply_local_read(id);
   std::exception_ptr failure;
   try {

@@ -46,6 +46,8 @@ void ControllerFedTableBox::rebuild() {
   p.columns = setup_.columns();
   p.rows = std::move(rows);
   p.is_loading = controller_.loading();
+  p.load_failed = controller_.load_failed();
+  p.on_refresh = [this] { return reload(this); };
   p.is_busy = controller_.any_flag();
   p.filter_hint = tr("filter");
   p.empty_text = tr(TrKey(setup_.empty_key));
@@ -64,6 +66,12 @@ void ControllerFedTableBox::rebuild() {
   p.on_active_cell_changed = [this](const TableActiveCellEvent& e) { on_cell(e); };
   p.cell_color = setup_.cell_color;
   table_->update(std::move(p));
+}
+
+Task<void> ControllerFedTableBox::reload(ControllerFedTableBox* self) {
+  // Runs in the list's own scope: the table may go before the answer comes.
+  self->controller_.start_load_first();
+  co_return;
 }
 
 void ControllerFedTableBox::on_row_checked(const TableRowCheckEvent& event) {

@@ -66,6 +66,8 @@ class ControllerFedTableBox : public Gtk::Box {
  private:
   void on_row_checked(const TableRowCheckEvent& event);
   void on_cell(const TableActiveCellEvent& event);
+  // The table's retry after a failed load: page 1 again.
+  static Task<void> reload(ControllerFedTableBox* self);
 
   ControllerFedListBase& controller_;
   ControllerFedTableSetup setup_;

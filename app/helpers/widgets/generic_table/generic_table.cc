@@ -161,6 +161,16 @@ void GenericTable::build() {
   empty_label_.get_style_context()->add_class("generic-table-empty");
   empty_label_.set_line_wrap(true);
   empty_label_.set_justify(Gtk::JUSTIFY_CENTER);
+  empty_page_.set_orientation(Gtk::ORIENTATION_VERTICAL);
+  empty_page_.set_spacing(12);
+  empty_page_.set_valign(Gtk::ALIGN_CENTER);
+  empty_page_.pack_start(empty_label_, Gtk::PACK_SHRINK);
+  empty_page_.pack_start(empty_retry_, Gtk::PACK_SHRINK);
+  for (Gtk::Button* retry : {&empty_retry_, &grid_retry_}) {
+    retry->set_halign(Gtk::ALIGN_CENTER);
+    retry->set_no_show_all(true);
+    retry->signal_clicked().connect([this] { run_guarded("table retry", [this] { on_retry_clicked(); }); });
+  }
 
   footer_spinner_.get_style_context()->add_class("generic-table-spinner");
   footer_spinner_.set_size_request(22, 22);
@@ -184,14 +194,18 @@ void GenericTable::build() {
   loading_more_spinner_.show();
   grid_page_.add_overlay(loading_more_);
   grid_empty_.get_style_context()->add_class("generic-table-empty");
-  grid_empty_.set_halign(Gtk::ALIGN_CENTER);
-  grid_empty_.set_valign(Gtk::ALIGN_CENTER);
-  grid_empty_.set_no_show_all(true);
-  grid_page_.add_overlay(grid_empty_);
-  grid_page_.set_overlay_pass_through(grid_empty_, true);
+  grid_notice_.set_orientation(Gtk::ORIENTATION_VERTICAL);
+  grid_notice_.set_spacing(12);
+  grid_notice_.set_halign(Gtk::ALIGN_CENTER);
+  grid_notice_.set_valign(Gtk::ALIGN_CENTER);
+  grid_notice_.set_no_show_all(true);
+  grid_notice_.pack_start(grid_empty_, Gtk::PACK_SHRINK);
+  grid_notice_.pack_start(grid_retry_, Gtk::PACK_SHRINK);
+  grid_empty_.show();
+  grid_page_.add_overlay(grid_notice_);
 
   body_.add(loading_page_, "loading");
-  body_.add(empty_label_, "empty");
+  body_.add(empty_page_, "empty");
   body_.add(grid_page_, "grid");
   body_.set_vexpand(true);
   body_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
@@ -265,8 +279,9 @@ void GenericTable::update(GenericTableParams params) {
     setting_buffer_ = false;
   }
   filter_entry_.set_placeholder_text(params.filter_hint);
-  empty_label_.set_text(params.empty_text);  // plain text
-  grid_empty_.set_text(params.empty_text);
+  empty_text_ = params.empty_text;
+  empty_retry_.set_label(tr("table_retry"));
+  grid_retry_.set_label(tr("table_retry"));
   toolbar_.set_visible(params.show_toolbar);
   refresh_.set_visible(params.show_refresh_button);
   set_slot(header_slot_, header_widget_, params.header);
@@ -314,9 +329,29 @@ void GenericTable::apply_state() {
   set_spinning(loading_more_spinner_, model.shows_loading_more());
   footer_.set_visible(model.server_fed() && model.fetching());
   set_spinning(footer_spinner_, model.server_fed() && model.fetching());
-  grid_empty_.set_visible(model.shows_server_empty());
+  // After a failed load the table says so and offers a retry; it never
+  // reads as an empty list.
+  const bool failed = model.shows_failed();
+  const std::string& notice = failed ? tr("table_load_failed") : empty_text_;
+  empty_label_.set_text(notice);  // plain text
+  grid_empty_.set_text(notice);
+  empty_retry_.set_visible(failed && !model.server_fed() && on_refresh_);
+  grid_retry_.set_visible(failed && model.server_fed());
+  grid_notice_.set_visible(model.shows_server_empty() || (failed && model.server_fed()));
   set_spinning(filter_spinner_, model.shows_progress());
   refresh_.set_sensitive(!model.shows_progress() && !refreshing_ && on_refresh_);
+}
+
+Gtk::Button& GenericTable::retry_button() noexcept {
+  return model_->server_fed() ? grid_retry_ : empty_retry_;
+}
+
+void GenericTable::on_retry_clicked() {
+  if (model_->server_fed()) {
+    model_->retry_fetch();
+  } else {
+    on_refresh_clicked();
+  }
 }
 
 void GenericTable::on_refresh_clicked() {

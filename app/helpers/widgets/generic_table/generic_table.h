@@ -76,6 +76,8 @@ class GenericTable : public Gtk::Box {
   Gtk::Entry& filter_entry() noexcept { return filter_entry_; }
   Gtk::Button& refresh_button() noexcept { return refresh_; }
   Gtk::Stack& body() noexcept { return body_; }
+  // The retry shown after a failed load, in the body or over the grid.
+  Gtk::Button& retry_button() noexcept;
   Gtk::Widget& loading_more_card() noexcept { return loading_more_; }
   Gtk::Spinner& filter_spinner() noexcept { return filter_spinner_; }
   // "After this frame" for the caller's own deferred grid work.
@@ -92,6 +94,7 @@ class GenericTable : public Gtk::Box {
   void apply_state();
   void set_slot(Gtk::Box& slot, Gtk::Widget*& current, Gtk::Widget* wanted);
   void on_refresh_clicked();
+  void on_retry_clicked();
   static Task<void> run_refresh(GenericTable* self, Task<void> refresh);
   static void set_spinning(Gtk::Spinner& spinner, bool on);
 
@@ -119,7 +122,10 @@ class GenericTable : public Gtk::Box {
   Gtk::Stack body_;
   Gtk::Box loading_page_;
   Gtk::Spinner loading_spinner_;
+  std::string empty_text_;
+  Gtk::Box empty_page_;
   Gtk::Label empty_label_;
+  Gtk::Button empty_retry_;
   Gtk::Overlay grid_page_;
   Gtk::Box grid_column_;
   std::unique_ptr<TableGridView> grid_view_;
@@ -127,7 +133,9 @@ class GenericTable : public Gtk::Box {
   Gtk::Spinner footer_spinner_;
   Gtk::Box loading_more_;
   Gtk::Spinner loading_more_spinner_;
+  Gtk::Box grid_notice_;
   Gtk::Label grid_empty_;
+  Gtk::Button grid_retry_;
   std::vector<sigc::connection> connections_;
   UiScope scope_;  // last: dies first
 };

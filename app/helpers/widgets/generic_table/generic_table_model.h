@@ -39,6 +39,10 @@ struct TableParams {
   // rows. Ignored in server-fed mode.
   std::shared_ptr<const std::vector<TableRow>> rows;
   bool is_loading = false;  // loading the first data
+  // The last load of the data failed: with no rows the table shows the
+  // failure and a retry (the refresh), never the empty text. Server-fed
+  // tables know it from their own fetch.
+  bool load_failed = false;
   bool is_busy = false;     // working on the rows
   bool has_more = false;
   bool is_loading_more = false;
@@ -80,8 +84,17 @@ class GenericTableModel {
   bool fetching() const noexcept { return loader_.fetching(); }
   // Server-fed and answered with no rows: the grid shows the empty text.
   bool shows_server_empty() const noexcept {
-    return server_fed() && loader_.answered() && !loader_.fetching() && grid_.row_count() == 0;
+    return server_fed() && loader_.answered() && !loader_.fetching() && grid_.row_count() == 0 &&
+           !loader_.failed();
   }
+  // The data could not be loaded and no rows show: the failure and a retry
+  // instead of the empty text.
+  bool shows_failed() const noexcept {
+    if (server_fed()) return loader_.failed() && !loader_.fetching() && grid_.row_count() == 0;
+    return body_ == TableBody::empty && params_.load_failed;
+  }
+  // Server-fed: fetches the rows again from the top.
+  void retry_fetch() { loader_.retry(); }
   bool grid_loaded() const noexcept { return loaded_; }
   bool grid_mounted() const noexcept { return mounted_; }
 

@@ -63,7 +63,7 @@ void InfiniteScrollLoader::begin(TableFetchRequest request) {
     g_warning("table page fetch failed: %s", e.what());
   }
   if (!fetch.valid()) {
-    finish(generation_, !request.last_row.has_value(), TableFetchPage{});
+    finish(generation_, !request.last_row.has_value(), TableFetchPage{}, true);
     return;
   }
   scope_.spawn(run(this, generation_, std::move(request), std::move(fetch)));
@@ -79,6 +79,7 @@ void InfiniteScrollLoader::on_scroll() {
 Task<void> InfiniteScrollLoader::run(InfiniteScrollLoader* self, std::uint64_t generation,
                                      TableFetchRequest request, Task<TableFetchPage> fetch) {
   TableFetchPage page;
+  bool failed = false;
   try {
     page = co_await std::move(fetch);
   } catch (const std::exception& e) {
@@ -86,17 +87,21 @@ Task<void> InfiniteScrollLoader::run(InfiniteScrollLoader* self, std::uint64_t g
     // until the next fetch from the top.
     g_warning("table page fetch failed: %s", e.what());
     page = TableFetchPage{};
+    failed = true;
   } catch (...) {
     g_warning("table page fetch failed");
     page = TableFetchPage{};
+    failed = true;
   }
-  self->finish(generation, !request.last_row.has_value(), std::move(page));
+  failed = failed || page.failed;
+  self->finish(generation, !request.last_row.has_value(), std::move(page), failed);
 }
 
-void InfiniteScrollLoader::finish(std::uint64_t generation, bool from_top, TableFetchPage page) {
+void InfiniteScrollLoader::finish(std::uint64_t generation, bool from_top, TableFetchPage page, bool failed) {
   if (generation != generation_ || !started_) return;
   reached_end_ = page.is_last;
   answered_ = true;
+  if (from_top) failed_ = failed;
   if (from_top) grid_.remove_all_rows(false);
   grid_.append_rows(std::move(page.rows), true);
   set_fetching(false);

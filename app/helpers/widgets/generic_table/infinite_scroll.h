@@ -32,6 +32,9 @@ struct TableFetchRequest {
 struct TableFetchPage {
   std::vector<TableRow> rows;
   bool is_last = true;
+  // The source could not read the page (and reported it itself): a fetch
+  // from the top that fails leaves the table in its failed state.
+  bool failed = false;
 };
 
 struct InfiniteScrollSource {
@@ -61,6 +64,10 @@ class InfiniteScrollLoader {
   bool reached_end() const noexcept { return reached_end_; }
   // A page has come since the grid was shown.
   bool answered() const noexcept { return answered_; }
+  // The last fetch from the top failed (the rows are gone until a retry).
+  bool failed() const noexcept { return failed_; }
+  // Fetches again from the top.
+  void retry() { reset(); }
   sigc::signal<void()>& signal_fetching_changed() { return fetching_changed_; }
 
  private:
@@ -71,7 +78,7 @@ class InfiniteScrollLoader {
   void check_fill_after_frame();
   static Task<void> run(InfiniteScrollLoader* self, std::uint64_t generation, TableFetchRequest request,
                         Task<TableFetchPage> fetch);
-  void finish(std::uint64_t generation, bool from_top, TableFetchPage page);
+  void finish(std::uint64_t generation, bool from_top, TableFetchPage page, bool failed);
   void set_fetching(bool value);
 
   TableGrid& grid_;
@@ -82,6 +89,7 @@ class InfiniteScrollLoader {
   bool fetching_ = false;
   bool reached_end_ = false;
   bool answered_ = false;
+  bool failed_ = false;
   sigc::signal<void()> fetching_changed_;
   sigc::connection filter_connection_;
   sigc::connection scroll_connection_;

@@ -1,5 +1,6 @@
 #include "app/helpers/widgets/generic_table/round_picture.h"
 
+#include <glib.h>
 #include <gdkmm/general.h>
 #include <gdkmm/pixbufloader.h>
 #include <glibmm/ustring.h>
@@ -57,16 +58,29 @@ void paint_round_picture(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w
 }
 
 std::string name_initials(std::string_view name) {
-  Glib::ustring letters;
+  // The name is walked as UTF-8 bytes; a broken byte counts as neither a
+  // letter nor a space.
+  std::string letters;
+  int taken = 0;
   bool word_start = true;
-  const Glib::ustring text(name.data(), name.size());
-  for (auto c : text) {
-    const bool space = Glib::Unicode::isspace(c);
-    if (!space && word_start && Glib::Unicode::isalnum(c)) letters += c;
+  const char* at = name.data();
+  const char* const end = name.data() + name.size();
+  while (at < end && taken < 2) {
+    const gunichar c = g_utf8_get_char_validated(at, end - at);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      word_start = false;
+      ++at;
+      continue;
+    }
+    const bool space = g_unichar_isspace(c);
+    if (!space && word_start && g_unichar_isalnum(c)) {
+      letters.append(at, static_cast<std::size_t>(g_utf8_next_char(at) - at));
+      ++taken;
+    }
     word_start = space;
-    if (letters.size() == 2) break;
+    at = g_utf8_next_char(at);
   }
-  return letters.uppercase();
+  return Glib::ustring(letters).uppercase();
 }
 
 Glib::RefPtr<Gdk::Pixbuf> decode_round_picture(const std::vector<std::uint8_t>& bytes, int size) {

@@ -59,7 +59,9 @@ Task<TableFetchPage> ServerPagedTableFrame::run_fetch(ServerPagedTableFrame* sel
   if (failure) {
     // The pass ends here; the next filter event, write or reload starts anew.
     if (self->hooks_.fetch_failed) self->hooks_.fetch_failed(failure);
-    co_return TableFetchPage{};
+    TableFetchPage failed;
+    failed.failed = true;
+    co_return failed;
   }
   self->post([self] { self->update_counter(); });
   co_return page;

@@ -30,7 +30,7 @@ Gtk::Button* icon_button(const char* icon, const char* color, const std::string&
   b->set_image_from_icon_name(icon);
   b->set_relief(Gtk::RELIEF_NONE);
   b->set_tooltip_text(tooltip);
-  set_widget_css(*b, std::string("image { color: ") + color + "; }");
+  set_widget_css(*b, std::string("color: ") + color + ";");  // the icon takes the colour
   return b;
 }
 
@@ -135,7 +135,7 @@ Gtk::Widget* SupplyPlanSubstitutionsView::build_row(const SubstitutionRow& row, 
   auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   line->set_border_width(8);
   auto* icon = Gtk::make_managed<Gtk::Image>("emblem-synchronizing-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  set_widget_css(*icon, std::string("image { color: ") + (active ? kBlue : css_alpha(kGrey, 140)) + "; }");
+  set_widget_css(*icon, std::string("color: ") + (active ? kBlue : css_alpha(kGrey, 140)) + ";");
   line->pack_start(*icon, Gtk::PACK_SHRINK);
 
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
@@ -204,7 +204,7 @@ Gtk::Widget* SupplyPlanSubstitutionsView::build_row(const SubstitutionRow& row, 
     }
   } else if (tappable) {
     auto* go = Gtk::make_managed<Gtk::Image>("go-next-symbolic", Gtk::ICON_SIZE_BUTTON);
-    set_widget_css(*go, std::string("image { color: ") + css_alpha(kGrey, 140) + "; }");
+    set_widget_css(*go, std::string("color: ") + css_alpha(kGrey, 140) + ";");
     line->pack_start(*go, Gtk::PACK_SHRINK);
   }
   return line;

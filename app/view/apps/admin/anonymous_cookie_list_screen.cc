@@ -133,6 +133,7 @@ void AnonymousCookieListPage::rebuild() {
   p.on_filter_changed = [this](const std::string& text) { controller_.set_search(text); };
   p.show_refresh_button = true;
   p.on_refresh = [this] { return controller_.refresh_list(); };
+  p.load_failed = controller_.load_failed();
   table_->update(std::move(p));
 }
 

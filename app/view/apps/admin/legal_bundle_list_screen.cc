@@ -103,6 +103,8 @@ void LegalBundleListScreen::rebuild() {
   GenericTableParams p = admin_list_params(kTableId, std::move(columns), std::move(rows), first_load,
                                            [this](std::size_t row) { act(row, "open"); });
   p.show_toolbar = false;
+  p.load_failed = controller_.load_failed();
+  p.on_refresh = [this] { return controller_.refresh_list(); };
   table_->update(std::move(p));
 }
 

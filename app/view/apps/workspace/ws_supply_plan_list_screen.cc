@@ -86,6 +86,7 @@ void SupplyPlansPanel::rebuild() {
   }
   c.rows = std::move(rows);
   c.loading = controller_.plans_loading();
+  c.failed = controller_.plans_load_failed();
   c.empty_text =
       tr(TrKey(controller_.selected_node() ? "ws_supply_plan_no_products" : "ws_supply_plan_select_hint"));
   c.count = count_text();

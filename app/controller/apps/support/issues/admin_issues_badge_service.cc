@@ -102,6 +102,10 @@ void AdminIssuesBadgeService::on_tick() {
 }
 
 void AdminIssuesBadgeService::on_changed() {
+  // The pass a change asks for counts as the beat: the periodic one comes a
+  // whole interval later, so an inbox that moves on every one of its polls
+  // does not double the badge's reads.
+  if (started_) start_timer();
   spawn_refresh();
 }
 

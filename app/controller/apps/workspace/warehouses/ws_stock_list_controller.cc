@@ -117,6 +117,7 @@ void WsStockListController::clear_products() {
   products_total_ = 0;
   products_loading_ = false;
   ticked_products_.clear();
+  products_load_failed_ = false;
   ++products_version_;
 }
 
@@ -146,6 +147,7 @@ Task<void> WsStockListController::load_products_for_node(StockNodePtr node) {
   }
   if (!products_generation_.is_current(generation)) co_return;
   products_ = std::move(lines);
+  products_load_failed_ = failure != nullptr;
   products_total_ = static_cast<std::int64_t>(products_.size());
   ++products_version_;
   products_loading_ = false;
@@ -172,7 +174,10 @@ Task<void> WsStockListController::load_products_for_checked() {
   if (!failure) {
     products_ = merge_stock_balances(all);
     products_total_ = static_cast<std::int64_t>(products_.size());
+    products_load_failed_ = false;
     ++products_version_;
+  } else {
+    products_load_failed_ = true;
   }
   products_loading_ = false;
   if (failure) show_error(failure, "ws_stock.load_products.failed");

@@ -99,6 +99,8 @@ class WsStockListController : public StockTreeController {
 
   const std::vector<StockProductEntry>& products() const noexcept { return products_; }
   bool products_loading() const noexcept { return products_loading_; }
+  // The latest read of the balances failed.
+  bool products_load_failed() const noexcept { return products_load_failed_; }
   std::int64_t products_total() const noexcept { return products_total_; }
   std::int64_t products_version() const noexcept { return products_version_; }
   const std::set<std::string>& ticked_products() const noexcept { return ticked_products_; }
@@ -125,6 +127,7 @@ class WsStockListController : public StockTreeController {
 
   std::vector<StockProductEntry> products_;
   bool products_loading_ = false;
+  bool products_load_failed_ = false;
   std::int64_t products_total_ = 0;
   std::int64_t products_version_ = 0;
   std::set<std::string> ticked_products_;

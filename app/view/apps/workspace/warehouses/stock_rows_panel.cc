@@ -30,6 +30,7 @@ void StockRowsPanel::show(Content content) {
   p.columns = std::move(content.columns);
   p.rows = std::move(content.rows);
   p.is_loading = content.loading;
+  p.load_failed = content.failed;
   p.filter_hint = tr("filter");
   p.empty_text = std::move(content.empty_text);
   p.height = 600;

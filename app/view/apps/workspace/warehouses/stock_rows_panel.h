@@ -43,6 +43,7 @@ class StockRowsPanel : public Gtk::Box {
     std::vector<TableColumn> columns;
     std::shared_ptr<const std::vector<TableRow>> rows;
     bool loading = false;
+    bool failed = false;  // the rows could not be read
     std::string empty_text;
     std::string count;
     std::int64_t version = 0;  // a change forgets the ticks the table keeps on top

@@ -91,7 +91,7 @@ StockTreePage::StockTreePage(StockTreeController& controller, const char* title_
 
   paned_.pack1(tree_card_, true, false);
   paned_.set_wide_handle(true);
-  set_widget_css(paned_, "paned > separator { min-height: 8px; }");
+  set_widget_style_sheet(paned_, "paned > separator { min-height: 8px; }");
   paned_.signal_size_allocate().connect([this](Gtk::Allocation&) { apply_split(); });
   paned_.property_position().signal_changed().connect([this] {
     if (placing_) return;

@@ -117,6 +117,7 @@ void StockProductsPanel::rebuild() {
   }
   c.rows = std::move(rows);
   c.loading = controller_.products_loading();
+  c.failed = controller_.products_load_failed();
   c.empty_text =
       tr(TrKey(controller_.selected_node() || !controller_.ticked_stocks().empty() ? "ws_stock_no_products"
                                                                                    : "ws_stock_select_hint"));
