@@ -29,6 +29,7 @@ set(QUENLO_UNITY_APART
   app/view/apps/admin/admin_inbox_delivery_dialog.cc
   app/view/apps/admin/anonymous_cookie_list_screen.cc
   app/view/apps/admin/broadcast_view_dialog.cc
+  app/view/apps/admin/user_audit_card.cc
   app/view/apps/support/issues/issue_compose_dialog.cc
   app/view/apps/workspace/reference/ws_member_card_dialog.cc
   app/view/apps/workspace/warehouses/ws_stock_list_screen.cc
