@@ -41,7 +41,8 @@ const app::Translator& translator() {
 void check_rewrite(const std::vector<std::string>& canonical, const app::CsvImportResult& result) {
   const std::string out(result.bytes.begin(), result.bytes.end());
   FUZZ_CHECK(fuzz::is_utf8(out));
-  FUZZ_CHECK(!out.starts_with("\xEF\xBB\xBF"));
+  // No byte-order mark unless the expected header itself begins with one.
+  FUZZ_CHECK(!out.starts_with("\xEF\xBB\xBF") || canonical.front().starts_with("\xEF\xBB\xBF"));
   FUZZ_CHECK(out.find('\r') == std::string::npos);
   const auto records = app::csv::read_records(out, ',');
   FUZZ_CHECK(!records.empty());
