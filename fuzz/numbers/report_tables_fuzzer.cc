@@ -1,8 +1,8 @@
 // The report answers from the server into the report tables: every kind of
-// report with any texts, counts and dates. Every row has one cell per column,
-// the cells are the server's texts, the rows under 100 % are those whose
-// percentage reads below 100, and the average fulfilment line is built for
-// any percentages.
+// report with any texts, counts and dates. Every entry gives a row with one
+// cell per column, the rows under 100 % are those whose percentage reads
+// below 100, and the average fulfilment line is built for any percentages
+// without overflow.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -119,8 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(app::report_percent(e.fulfillment_pct).value_or(app::Decimal()) < hundred);
     }
     FUZZ_CHECK(!app::supply_fulfillment_line(*supply).empty());
-    if (mode == app::SupplyReportMode::under_fulfillment)
-      FUZZ_CHECK(table.rows->size() == under.entries.size());
+    // The table shows the entries it is given (the screen passes the rows
+    // under 100 % for that mode).
+    FUZZ_CHECK(table.rows->size() == supply->entries.size());
   }
   return 0;
 }
