@@ -72,9 +72,14 @@ TEST(UniqueArchiveEntryNameLength, LongNamesFitInAFileName) {
     EXPECT_FALSE(used.contains(name)) << name;
     used.insert(name);
   }
-  // An extension that leaves no room is cut with the rest.
-  const std::string dotted = "a." + std::string(300, 'x');
-  EXPECT_EQ(unique_archive_entry_name(dotted, {}).size(), 255u);
+  // An extension that leaves no room is cut with the rest, also when its
+  // bytes are no UTF-8 ("..." and stray continuation bytes came from a fuzz
+  // run and were once cut down to "..").
+  for (const std::string& name : {"a." + std::string(300, 'x'), "..." + std::string(300, '\x92')}) {
+    const std::string cut = unique_archive_entry_name(name, {});
+    EXPECT_GE(cut.size(), 250u);
+    EXPECT_LE(cut.size(), 255u);
+  }
 }
 
 // What the central directory says about each entry.

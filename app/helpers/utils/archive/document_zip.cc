@@ -24,9 +24,12 @@ std::string fitted_entry_name(std::string stem, const std::string& suffix, std::
   }
   const std::size_t room = kMaxEntryNameBytes - suffix.size() - extension.size();
   if (stem.size() > room) {
+    // A character takes at most four bytes; bytes that are no UTF-8 are cut
+    // where they stand.
     std::size_t keep = room;
-    while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
-    stem.resize(keep > 0 ? keep : room);
+    while (keep > room - 3 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
+    if ((static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) keep = room;
+    stem.resize(keep);
   }
   return stem + suffix + extension;
 }
