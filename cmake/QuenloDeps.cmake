@@ -15,6 +15,10 @@ find_package(nlohmann_json REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(Threads REQUIRED)
 
+if(QUENLO_PURE_ONLY AND QUENLO_FUZZ)
+  # The network log's JSON form of protocol messages is fuzzed on its own.
+  pkg_check_modules(PROTOBUF REQUIRED IMPORTED_TARGET protobuf)
+endif()
 if(NOT QUENLO_PURE_ONLY)
   pkg_check_modules(GTKMM REQUIRED IMPORTED_TARGET gtkmm-3.0)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)

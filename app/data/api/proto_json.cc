@@ -54,8 +54,12 @@ std::string timestamp_text(std::int64_t seconds, std::int32_t nanos) {
 
 std::string duration_text(std::int64_t seconds, std::int32_t nanos) {
   std::string sign = (seconds < 0 || nanos < 0) ? "-" : "";
-  const auto s = seconds < 0 ? -seconds : seconds;
-  const auto n = nanos < 0 ? -nanos : nanos;
+  // Magnitudes in unsigned arithmetic: the most negative values have no
+  // positive counterpart of their own type.
+  const std::uint64_t s =
+      seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+  const std::uint32_t n =
+      nanos < 0 ? 0 - static_cast<std::uint32_t>(nanos) : static_cast<std::uint32_t>(nanos);
   std::string text = sign + std::to_string(s);
   if (n > 0) {
     if (n % 1'000'000 == 0) {

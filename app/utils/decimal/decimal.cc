@@ -68,9 +68,16 @@ std::optional<Decimal> Decimal::parse(std::string_view raw) {
 
   // A leading zero would make the big integer read the digits as octal.
   const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
-  Int units(digits.substr(first));
-  if (negative) units = -units;
+  const std::string significant = digits.substr(first);
   long scale = fraction_digits - exponent;
+  // The value's own text (to_string) must read back, so it may not be
+  // longer than a text the parser takes.
+  const long whole_digits = static_cast<long>(significant.size()) + std::max(0L, -scale);
+  const long plain_length = (negative && significant != "0" ? 1 : 0) +
+                            (scale > 0 ? std::max(whole_digits, scale + 1) + 1 : whole_digits);
+  if (plain_length > static_cast<long>(kMaxTextLength)) return std::nullopt;
+  Int units(significant);
+  if (negative) units = -units;
   if (scale < 0) {
     units *= power_of_ten(static_cast<int>(-scale));
     scale = 0;

@@ -7,7 +7,9 @@
 // The parser takes an optional sign, digits with at most one "." and an
 // optional exponent ("2.5e-7"), with surrounding white space. It refuses
 // everything else: empty texts, a decimal comma, NaN, infinities, hex,
-// digit group separators and exponents beyond kMaxExponent.
+// digit group separators, exponents beyond kMaxExponent, and texts or
+// values whose plain text (to_string) is over 1024 characters, so every
+// value parsed reads back from its own text.
 #pragma once
 
 #include <boost/multiprecision/cpp_int.hpp>

@@ -1,5 +1,6 @@
 #include "app/helpers/utils/archive/document_zip.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -41,16 +42,45 @@ TEST_P(UniqueArchiveEntryName, NamesInTurn) {
   EXPECT_EQ(got, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Collisions, UniqueArchiveEntryName,
-                         testing::Values(UniqueCase{{"a.txt", "a.txt", "a.txt"},
-                                                    {"a.txt", "a (2).txt", "a (3).txt"}},
-                                         UniqueCase{{"docs/x.pdf", "other\\x.pdf"}, {"x.pdf", "x (2).pdf"}},
-                                         UniqueCase{{"", "  "}, {"file", "file (2)"}},
-                                         UniqueCase{{".bashrc", ".bashrc"}, {".bashrc", "file (2).bashrc"}},
-                                         UniqueCase{{"README", "README", "README (2)"},
-                                                    {"README", "README (2)", "README (2) (2)"}},
-                                         // Names that would be directories when unpacked become plain files.
-                                         UniqueCase{{".", "..", "dir/"}, {"file", "file (2)", "file (3)"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Collisions, UniqueArchiveEntryName,
+    testing::Values(
+        UniqueCase{{"a.txt", "a.txt", "a.txt"}, {"a.txt", "a (2).txt", "a (3).txt"}},
+        UniqueCase{{"docs/x.pdf", "other\\x.pdf"}, {"x.pdf", "x (2).pdf"}},
+        UniqueCase{{"", "  "}, {"file", "file (2)"}},
+        UniqueCase{{".bashrc", ".bashrc"}, {".bashrc", "file (2).bashrc"}},
+        UniqueCase{{"README", "README", "README (2)"}, {"README", "README (2)", "README (2) (2)"}},
+        // Names that would be directories when unpacked become plain files.
+        UniqueCase{{".", "..", "dir/"}, {"file", "file (2)", "file (3)"}},
+        // Control characters go: a NUL would end the name when unpacked
+        // (a fuzz run's input).
+        UniqueCase{{std::string("C\0\0x.txt\x1b[31m", 13), std::string("\0", 1)}, {"Cx.txt[31m", "file"}}));
+
+// A long name (the input a fuzz run found) is cut to 255 bytes on a
+// character boundary, its extension kept, and stays unique.
+TEST(UniqueArchiveEntryNameLength, LongNamesFitInAFileName) {
+  std::string long_name;
+  for (int i = 0; i < 12; ++i) long_name += "Очень длинное имя документа ";
+  long_name += ".pdf";
+  std::unordered_set<std::string> used;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = unique_archive_entry_name(long_name, used);
+    EXPECT_LE(name.size(), 255u) << name;
+    EXPECT_TRUE(name.ends_with(".pdf")) << name;
+    EXPECT_TRUE(g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) << name;
+    EXPECT_TRUE(name.starts_with("Очень длинное имя")) << name;
+    EXPECT_FALSE(used.contains(name)) << name;
+    used.insert(name);
+  }
+  // An extension that leaves no room is cut with the rest, also when its
+  // bytes are no UTF-8 ("..." and stray continuation bytes came from a fuzz
+  // run and were once cut down to "..").
+  for (const std::string& name : {"a." + std::string(300, 'x'), "..." + std::string(300, '\x92')}) {
+    const std::string cut = unique_archive_entry_name(name, {});
+    EXPECT_GE(cut.size(), 250u);
+    EXPECT_LE(cut.size(), 255u);
+  }
+}
 
 // What the central directory says about each entry.
 struct CentralInfo {

@@ -46,6 +46,22 @@ TEST(DecimalParse, AcceptsPlainAndExponentTextsAndRefusesTheRest) {
   }
 }
 
+// Every value parsed reads back from its own text: one whose plain text is
+// longer than the parser takes is refused ("-99e-2020" came from a fuzz run).
+TEST(DecimalParse, EveryValueReadsBackFromItsOwnText) {
+  EXPECT_FALSE(Decimal::parse("-99e-2020"));
+  EXPECT_FALSE(Decimal::parse("1e1024"));
+  EXPECT_FALSE(Decimal::parse("." + std::string(1023, '5')));
+  for (const std::string& text : {std::string("1e1023"), std::string("-1e-1021"),
+                                  "." + std::string(1022, '5'), "-0." + std::string(1021, '0')}) {
+    const auto value = Decimal::parse(text);
+    ASSERT_TRUE(value) << text;
+    const auto again = Decimal::parse(value->to_string());
+    ASSERT_TRUE(again) << text;
+    EXPECT_EQ(again->to_string(), value->to_string());
+  }
+}
+
 TEST(DecimalArithmetic, SumsDifferencesAndProductsAreExact) {
   EXPECT_EQ((d("0.1") + d("0.2")).to_string(), "0.3");
   EXPECT_EQ(d("0.1") + d("0.2"), d("0.3"));

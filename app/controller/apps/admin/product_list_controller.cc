@@ -50,35 +50,7 @@ PaginatedUnits empty_unit_page() {
   return page;
 }
 
-std::vector<std::uint8_t> bytes_of(const std::string& text) {
-  return std::vector<std::uint8_t>(text.begin(), text.end());
-}
-
 }  // namespace
-
-std::vector<std::vector<std::uint8_t>> split_csv_for_upload(const std::vector<std::uint8_t>& csv,
-                                                            std::size_t piece_bytes) {
-  const std::string text = csv::normalize_line_ends(CsvIo::decode_bytes(csv));
-  std::vector<CsvRecord> records = csv::read_records(text, ',');
-  const std::string header = records.empty() ? std::string() : csv::write_row(records.front(), ',');
-  if (text::trim(header).empty()) return {csv};
-  const std::string head = header + "\n";
-  std::vector<std::vector<std::uint8_t>> pieces;
-  std::string piece = head;
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    const std::string line = csv::write_row(records[i], ',');
-    if (text::trim(line).empty()) continue;
-    const std::size_t size = line.size() + 1;
-    if (piece.size() > head.size() && piece.size() + size > piece_bytes) {
-      pieces.push_back(bytes_of(piece));
-      piece = head;
-    }
-    piece += line;
-    piece += '\n';
-  }
-  if (!text::trim(piece).empty()) pieces.push_back(bytes_of(piece));
-  return pieces;
-}
 
 std::vector<std::string> product_csv_row(const Product& p) {
   auto text = [](const std::optional<std::string>& v) { return v.value_or(""); };

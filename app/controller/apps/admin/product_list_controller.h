@@ -18,6 +18,7 @@
 #include "app/controller/apps/admin/paged_catalog_controller.h"
 #include "app/domain/entities/product.h"
 #include "app/domain/entities/unit.h"
+#include "app/helpers/utils/files/csv_io.h"
 
 namespace app {
 
@@ -126,11 +127,10 @@ class ProductListController : public PagedCatalogController<Product, std::string
   std::map<std::string, Org> manufacturers_;
 };
 
-// The import cut into pieces of at most kCsvPieceBytes, each beginning with
-// the header record; records (a quoted field may span lines) are never
-// split, blank ones are dropped. A record larger than a piece goes alone.
-std::vector<std::vector<std::uint8_t>> split_csv_for_upload(
-    const std::vector<std::uint8_t>& csv, std::size_t piece_bytes = ProductListController::kCsvPieceBytes);
+// The import cut into pieces of at most kCsvPieceBytes (split_csv_for_upload).
+inline std::vector<std::vector<std::uint8_t>> split_csv_for_upload(const std::vector<std::uint8_t>& csv) {
+  return split_csv_for_upload(csv, ProductListController::kCsvPieceBytes);
+}
 
 // The CSV export of products: the nine columns' translated headers, then
 // one row per product, ";" between fields.

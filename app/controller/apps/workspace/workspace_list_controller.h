@@ -24,13 +24,10 @@
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/billing.h"
 #include "app/domain/entities/workspace.h"
+#include "app/helpers/navigation/invite_link.h"
 #include "app/utils/acl/acl_role_bits.h"
 
 namespace app {
-
-// The invitation token in what the user pasted: the last non-empty path
-// segment of an "http://" or "https://" address, else the trimmed text.
-std::string extract_invite_token(std::string_view text);
 
 // The status codes of a row, in order: "adm_block", "deleted", "fin_block",
 // or "active" when none of those holds.

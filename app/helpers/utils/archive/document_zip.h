@@ -18,8 +18,10 @@ struct NamedBytes {
   std::string name;
 };
 
-// A name not yet in `used`: the base name of `name` ("file" when empty), with
-// " (2)", " (3)", ... before its extension while it collides.
+// A name not yet in `used`: the base name of `name` without control
+// characters ("file" when empty), with " (2)", " (3)", ... before its
+// extension while it collides, and never over 255 bytes (the stem cut on a
+// character boundary, the extension kept).
 std::string unique_archive_entry_name(std::string_view name, const std::unordered_set<std::string>& used);
 
 // A ZIP file of the entries in order: unique UTF-8 names, mode 0644, deflated,

@@ -280,4 +280,31 @@ CsvImportResult CsvIo::normalize_import(const std::vector<std::string>& canonica
   return CsvImportResult{std::vector<std::uint8_t>(out.begin(), out.end())};
 }
 
+std::vector<std::vector<std::uint8_t>> split_csv_for_upload(const std::vector<std::uint8_t>& csv,
+                                                            std::size_t piece_bytes) {
+  const auto bytes_of = [](const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  const std::string text = csv::normalize_line_ends(CsvIo::decode_bytes(csv));
+  std::vector<CsvRecord> records = csv::read_records(text, ',');
+  const std::string header = records.empty() ? std::string() : csv::write_row(records.front(), ',');
+  if (text::trim(header).empty()) return {csv};
+  const std::string head = header + "\n";
+  std::vector<std::vector<std::uint8_t>> pieces;
+  std::string piece = head;
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const std::string line = csv::write_row(records[i], ',');
+    if (text::trim(line).empty()) continue;
+    const std::size_t size = line.size() + 1;
+    if (piece.size() > head.size() && piece.size() + size > piece_bytes) {
+      pieces.push_back(bytes_of(piece));
+      piece = head;
+    }
+    piece += line;
+    piece += '\n';
+  }
+  if (!text::trim(piece).empty()) pieces.push_back(bytes_of(piece));
+  return pieces;
+}
+
 }  // namespace app

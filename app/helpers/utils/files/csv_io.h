@@ -91,4 +91,11 @@ class CsvIo {
   static std::string decode_bytes(std::span<const std::uint8_t> bytes);
 };
 
+// An import (read as CsvIo::decode_bytes does, "," between fields) cut into
+// pieces of at most `piece_bytes`, each beginning with the header record;
+// records (a quoted field may span lines) are never split, blank ones are
+// dropped. A record larger than a piece goes alone.
+std::vector<std::vector<std::uint8_t>> split_csv_for_upload(const std::vector<std::uint8_t>& csv,
+                                                            std::size_t piece_bytes);
+
 }  // namespace app
