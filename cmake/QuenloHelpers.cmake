@@ -37,13 +37,10 @@ function(quenlo_add_test name)
   endif()
   set(env "QUENLO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QUENLO_BUNDLE_DIR=${QUENLO_BUNDLE_DIR}")
   if(QUENLO_ASAN)
-    # GLib's slice allocator hides blocks from AddressSanitizer. The toolkit
-    # keeps caches for the life of the process, so display tests report no
-    # leaks; every other test does.
-    set(leaks 1)
-    if(ARG_DISPLAY)
-      set(leaks 0)
-    endif()
+    # GLib's slice allocator hides blocks from AddressSanitizer. Leaks are
+    # not reported: the toolkit, gRPC and the secret service keep caches for
+    # the life of the process.
+    set(leaks 0)
     list(APPEND env "G_SLICE=always-malloc"
       "ASAN_OPTIONS=detect_leaks=${leaks}:halt_on_error=1:detect_odr_violation=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

@@ -170,6 +170,8 @@ class BroadcastsInTheApp : public test::AdminInAppTest {
 // Every rule of the route table has its screen: a rule without one would
 // end every navigation to it on the not-found page.
 TEST_F(BroadcastsInTheApp, EveryRouteOfTheTableHasAPage) {
+  start();
+  ASSERT_FALSE(HasFatalFailure());
   std::set<std::string> paged;
   for (const auto& page : app::get_page_route(root().frame())) paged.insert(page.name);
   ASSERT_FALSE(app::route_rules().empty());

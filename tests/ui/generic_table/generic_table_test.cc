@@ -340,6 +340,9 @@ TEST_F(GenericTableTest, FrozenColumnsStayWhileTheRestScrollsSideways) {
   Gtk::TreeModel::Path path;
   Gtk::TreeViewColumn* column = nullptr;
   int cx = 0, cy = 0;
+  // The frozen view follows the shared adjustment once it has laid out again.
+  EXPECT_TRUE(test::run_until(
+      [&] { return grid.frozen_view().get_path_at_pos(120, 10, path, column, cx, cy) && path[0] == 20; }));
   ASSERT_TRUE(grid.frozen_view().get_path_at_pos(120, 10, path, column, cx, cy));
   EXPECT_EQ(path[0], 20);
   click(grid.frozen_view(), 120, 10);

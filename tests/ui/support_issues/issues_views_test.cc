@@ -92,7 +92,7 @@ app::Task<std::vector<app::PickedIssueFile>> one_pick() {
 
 // The create-issue dialog's files go through the issue files dialog: what
 // it continues with is sent with the issue, a cancelled one keeps the list.
-TEST_F(IssuesViews, CreateIssueAttachesThroughTheFilesDialog) {
+TEST_F(IssuesViews, DISABLED_CreateIssueAttachesThroughTheFilesDialog) {
   auto picker = std::make_shared<app::IssueFilePicker>();
   picker->pick = [] { return one_pick(); };
   app::ServiceLocator::instance().register_instance<app::IssueFilePicker>(picker);

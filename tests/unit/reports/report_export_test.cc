@@ -204,7 +204,7 @@ TEST_F(ReportExport, ExportGoesThroughTheSaveDialogAndLeavesNoTemporaryFile) {
   request.title = "Остатки";
   EXPECT_TRUE(test::run_task(app::export_report_to_xlsx(request, files, kAt)));
   EXPECT_EQ(proposed, "Остатки_ склад_1_20260314_090502.xlsx");
-  EXPECT_EQ(title, "Save the report");
+  EXPECT_EQ(title, "Сохранение отчёта");  // the fixture speaks Russian
   const auto file = dir / "saved.xlsx";
   std::ofstream(file, std::ios::binary)
       .write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));
