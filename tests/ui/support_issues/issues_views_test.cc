@@ -100,7 +100,7 @@ TEST_F(IssuesViews, DISABLED_CreateIssueAttachesThroughTheFilesDialog) {
   scope_.spawn(test::collect_void(app::show_create_issue_dialog_with(layer(), controller()), &done));
   ASSERT_TRUE(test::run_until([&] { return dialog() && !dialog()->controller().preparing(); }));
   auto* d = dialog();
-  EXPECT_EQ(d->attach_button().label()->get_text(), "Attach files");
+  EXPECT_EQ(d->attach_button().label()->get_text(), app::issue_attach_label(0).resolve());
   auto files = [&] { return dynamic_cast<app::IssueFilesDialogContent*>(top()); };
 
   test::click_button(d->attach_button());
@@ -109,7 +109,7 @@ TEST_F(IssuesViews, DISABLED_CreateIssueAttachesThroughTheFilesDialog) {
   ASSERT_TRUE(test::run_until([&] { return files()->drafts().size() == 1; }));
   test::click_button(files()->continue_button());
   ASSERT_TRUE(test::run_until([&] { return top() == d && d->controller().attachments().size() == 1; }));
-  ASSERT_TRUE(test::run_until([&] { return d->attach_button().label()->get_text() == "Files: 1"; }));
+  ASSERT_TRUE(test::run_until([&] { return d->attach_button().label()->get_text() == app::issue_attach_label(1).resolve(); }));
 
   // A second pick, then Cancel: the dialog's list stays as it was.
   test::click_button(d->attach_button());
