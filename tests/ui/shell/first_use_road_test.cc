@@ -140,7 +140,7 @@ TEST_F(FirstUseRoad, AScreensErrorNoticeGoesWithIt) {
 
 // Opening a notification marks it read once; moving between screens asks
 // for the cookie consents once.
-TEST_F(FirstUseRoad, DISABLED_ScreensAskTheServerOnceForWhatTheyShow) {
+TEST_F(FirstUseRoad, ScreensAskTheServerOnceForWhatTheyShow) {
   reply_inbox(one_broadcast());
   server.reply("/quenlo.NotificationsService/MarkNotificationRead", quenlo::MessageResponse());
   server.reply("/quenlo.ConsentService/ListUserConsents", quenlo::ConsentsListResponse());
@@ -149,6 +149,7 @@ TEST_F(FirstUseRoad, DISABLED_ScreensAskTheServerOnceForWhatTheyShow) {
   auto& table = screen->page().table_box().table();
   ASSERT_TRUE(test::run_until(
       [&] { return table.model().grid().row_count() == 1u && table.grid_view().get_mapped(); }, 20s));
+  painted_twice();
   test::click_table_cell(table, 0, 1);
   ASSERT_TRUE(test::run_until([&] { return on_top<app::BroadcastNotificationDialog>() != nullptr; }, 20s));
   // The list read again on the way back is asked after the dialog's mark.
