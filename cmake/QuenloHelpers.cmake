@@ -40,9 +40,8 @@ function(quenlo_add_test name)
     # GLib's slice allocator hides blocks from AddressSanitizer. Leaks are
     # not reported: the toolkit, gRPC and the secret service keep caches for
     # the life of the process.
-    set(leaks 0)
     list(APPEND env "G_SLICE=always-malloc"
-      "ASAN_OPTIONS=detect_leaks=${leaks}:halt_on_error=1:detect_odr_violation=0"
+      "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:detect_odr_violation=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}

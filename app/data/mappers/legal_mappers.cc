@@ -1,7 +1,7 @@
 #include "app/data/mappers/legal_mappers.h"
-#include "app/data/models/optional_text.h"
 
 #include "app/data/mappers/legal_json.h"
+#include "app/data/models/optional_text.h"
 #include "quenlo/consent.pb.h"
 #include "quenlo/legal.pb.h"
 

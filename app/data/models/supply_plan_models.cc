@@ -1,7 +1,7 @@
 #include "app/data/models/supply_plan_models.h"
-#include "app/data/models/optional_text.h"
 
 #include "app/data/mappers/proto_date.h"
+#include "app/data/models/optional_text.h"
 #include "quenlo/ws_supply_plans.pb.h"
 
 namespace app {

@@ -1,7 +1,7 @@
 #include "app/data/models/user_model.h"
-#include "app/data/models/optional_text.h"
 
 #include "app/data/mappers/proto_date.h"
+#include "app/data/models/optional_text.h"
 #include "quenlo/common.pb.h"
 #include "quenlo/root.pb.h"
 

@@ -1,7 +1,7 @@
 #include "app/data/models/workspace_models.h"
-#include "app/data/models/optional_text.h"
 
 #include "app/data/mappers/proto_date.h"
+#include "app/data/models/optional_text.h"
 #include "quenlo/workspaces.pb.h"
 
 namespace app {

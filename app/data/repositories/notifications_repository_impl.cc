@@ -1,8 +1,8 @@
 #include "app/data/repositories/notifications_repository_impl.h"
-#include "app/data/models/optional_text.h"
 
 #include "app/core/config/server_config.h"
 #include "app/data/mappers/notification_mappers.h"
+#include "app/data/models/optional_text.h"
 #include "app/data/repositories/token_checks.h"
 #include "app/utils/text/ascii_text.h"
 

@@ -129,8 +129,7 @@ Task<AvatarBytes> AvatarCache::fetch(std::string id, AvatarLoader loader, Genera
   co_return co_await load_and_store(std::move(id), std::move(loader), epoch);
 }
 
-Task<AvatarBytes> AvatarCache::load_and_store(std::string id, AvatarLoader loader,
-                                              Generation::Ticket epoch) {
+Task<AvatarBytes> AvatarCache::load_and_store(std::string id, AvatarLoader loader, Generation::Ticket epoch) {
   auto alive = alive_;
   AvatarBytes bytes = co_await loader();
   if (*alive && !bytes.empty() && epochs_.is_current(epoch)) {

@@ -101,7 +101,7 @@ class AvatarCache {
   std::vector<std::unique_ptr<InFlight<AvatarBytes>>> retired_;
   std::uint64_t next_serial_ = 1;
   Generation epochs_;       // moved on by clear()
-  std::size_t writes_ = 0;   // disk writes running
+  std::size_t writes_ = 0;  // disk writes running
   std::vector<std::coroutine_handle<>> drain_waiters_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

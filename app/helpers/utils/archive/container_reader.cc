@@ -97,7 +97,8 @@ DecodeResult ContainerReader::read_data(std::uint64_t cap, std::uint64_t expecte
     const la_ssize_t n = archive_read_data(archive_.get(), chunk.data(), chunk.size());
     if (n < 0) return {DecodeStatus::error, {}};
     if (n == 0) {
-      if (out.capacity() - out.size() > std::max<std::size_t>(kReadChunk, out.size() / 4)) out.shrink_to_fit();
+      if (out.capacity() - out.size() > std::max<std::size_t>(kReadChunk, out.size() / 4))
+        out.shrink_to_fit();
       return {DecodeStatus::ok, std::move(out)};
     }
     if (static_cast<std::uint64_t>(n) > cap - out.size()) return {DecodeStatus::over_cap, {}};

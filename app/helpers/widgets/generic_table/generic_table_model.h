@@ -43,7 +43,7 @@ struct TableParams {
   // failure and a retry (the refresh), never the empty text. Server-fed
   // tables know it from their own fetch.
   bool load_failed = false;
-  bool is_busy = false;     // working on the rows
+  bool is_busy = false;  // working on the rows
   bool has_more = false;
   bool is_loading_more = false;
   // Asks for the next page; without it the table does no paging of its own.

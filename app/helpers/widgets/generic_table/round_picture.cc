@@ -1,8 +1,8 @@
 #include "app/helpers/widgets/generic_table/round_picture.h"
 
-#include <glib.h>
 #include <gdkmm/general.h>
 #include <gdkmm/pixbufloader.h>
+#include <glib.h>
 #include <glibmm/ustring.h>
 #include <gtkmm/icontheme.h>
 #include <pangomm/layout.h>
