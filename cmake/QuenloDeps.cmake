@@ -34,6 +34,7 @@ if(NOT QUENLO_PURE_ONLY)
   find_program(GRPC_CPP_PLUGIN grpc_cpp_plugin REQUIRED)
 endif()
 
-if(QUENLO_TESTS)
+# The benchmarks use the tests' support library, which links GoogleTest.
+if(QUENLO_TESTS OR QUENLO_BENCH)
   find_package(GTest REQUIRED)
 endif()
