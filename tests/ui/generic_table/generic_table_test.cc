@@ -335,14 +335,25 @@ TEST_F(GenericTableTest, FrozenColumnsStayWhileTheRestScrollsSideways) {
   auto hadj = grid.scroller().get_hadjustment();
   ASSERT_GT(hadj->get_upper(), hadj->get_page_size());  // the window is narrower than the columns
   hadj->set_value(hadj->get_upper() - hadj->get_page_size());
-  grid.scroller().get_vadjustment()->set_value(49 * 20);  // both views move down together
-  settle();
+  // The tree views measure their rows lazily: wait until the whole height is known, or a scroll
+  // to the middle would be clamped to the few rows measured so far.
+  auto vadj = grid.scroller().get_vadjustment();
   Gtk::TreeModel::Path path;
   Gtk::TreeViewColumn* column = nullptr;
   int cx = 0, cy = 0;
+  ASSERT_TRUE(test::run_until([&] {
+    Gdk::Rectangle first;
+    grid.main_view().get_background_area(Gtk::TreeModel::Path("0"), *grid.tree_column(2), first);
+    return first.get_height() > 0 && vadj->get_upper() >= 100.0 * first.get_height();
+  }));
+  Gdk::Rectangle first;
+  grid.main_view().get_background_area(Gtk::TreeModel::Path("0"), *grid.tree_column(2), first);
+  vadj->set_value(20.0 * first.get_height() + 2);  // both views move down together, 20 rows
   // The frozen view follows the shared adjustment once it has laid out again.
-  EXPECT_TRUE(test::run_until(
-      [&] { return grid.frozen_view().get_path_at_pos(120, 10, path, column, cx, cy) && path[0] == 20; }));
+  EXPECT_TRUE(test::run_until([&] {
+    return grid.main_view().get_path_at_pos(10, 10, path, column, cx, cy) && path[0] == 20 &&
+           grid.frozen_view().get_path_at_pos(120, 10, path, column, cx, cy) && path[0] == 20;
+  }));
   ASSERT_TRUE(grid.frozen_view().get_path_at_pos(120, 10, path, column, cx, cy));
   EXPECT_EQ(path[0], 20);
   click(grid.frozen_view(), 120, 10);
