@@ -1,9 +1,19 @@
 # quenlo_add_library(NAME SOURCES ... [LIBS ...])
-# A static, position-independent piece of the application library. Every piece
-# is linked into libapp.so and, on its own, into the tests that need it.
+# A position-independent piece of the application library. Every piece is
+# linked into libapp.so and, on its own, into the tests that need it. Pieces
+# are static, except in a test tree built with QUENLO_SHARED_PIECES: there each
+# piece is a shared library, so a test executable links in seconds and holds
+# only its own code instead of a private copy of the whole application.
 function(quenlo_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(QUENLO_SHARED_PIECES)
+    add_library(${name} SHARED ${ARG_SOURCES})
+    # No <name>_EXPORTS define: the objects compile exactly as in a static
+    # tree, so either tree's compiler cache serves the other.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
@@ -46,4 +56,29 @@ function(quenlo_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "${env}")
+endfunction()
+
+# quenlo_gtkmm_pch(TARGET)
+# Compiles TARGET with the one precompiled <gtkmm.h> of the tree instead of a
+# copy of its own (each copy costs some fifteen seconds of a core). A header
+# precompiled for a library (-fPIC) does not serve an executable (-fPIE), so
+# there are two.
+function(quenlo_gtkmm_pch target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(from quenlo_gtkmm_pch_exe)
+  else()
+    set(from quenlo_gtkmm_pch_lib)
+  endif()
+  if(NOT TARGET ${from})
+    if(type STREQUAL "EXECUTABLE")
+      add_executable(${from} ${PROJECT_SOURCE_DIR}/cmake/pch_main.cc)
+    else()
+      add_library(${from} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_main.cc)
+    endif()
+    target_link_libraries(${from} PRIVATE PkgConfig::GTKMM)
+    set_target_properties(${from} PROPERTIES UNITY_BUILD OFF EXCLUDE_FROM_ALL ON)
+    target_precompile_headers(${from} PRIVATE <gtkmm.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${from})
 endfunction()

@@ -44,7 +44,7 @@ fi
 passed=0
 failed=0
 status=0
-for dir in build build-fuzz; do
+for dir in ${QUENLO_TEST_DIRS:-build build-fuzz}; do
   [ -d "$dir" ] || continue
   echo "== tests of $dir"
   log=$(mktemp)

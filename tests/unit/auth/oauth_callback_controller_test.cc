@@ -79,6 +79,8 @@ TEST_F(OAuthCallbackTest, CodeAndStateSignInAndLand) {
   EXPECT_EQ(completions[0].device_id, "d1");
   EXPECT_EQ(completions[0].redirect_uri, app::UrlService::default_web_base() + "/app/auth/oauth/vk");
   EXPECT_FALSE(completions[0].pending_id);
+  // Signing in stores the tokens off the main loop: wait for the landing, however loaded the machine.
+  EXPECT_TRUE(test::run_until([&] { return !landings.empty(); }));
   EXPECT_TRUE(app::AuthService::instance().is_logged_in());
   EXPECT_EQ(landings, (std::vector<std::string>{"<none>"}));
   EXPECT_TRUE(c.busy()) << "busy while the landing replaces the screen";
@@ -148,6 +150,7 @@ TEST_F(OAuthCallbackTest, APendingRegistrationCompletesAfterTheAcceptance) {
   ASSERT_TRUE(completions[1].legal);
   EXPECT_EQ(completions[1].legal->items.size(), 4u);
   EXPECT_EQ(completions[1].legal->page_url, app::UrlService::default_web_base() + "/app/auth/oauth/vk");
+  EXPECT_TRUE(test::run_until([&] { return !landings.empty(); }));
   EXPECT_EQ(landings.size(), 1u);
 }
 

@@ -1,0 +1,2 @@
+// The translation unit the shared precompiled headers are made for.
+int main() { return 0; }
