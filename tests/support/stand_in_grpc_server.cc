@@ -305,6 +305,11 @@ ScriptedReply StandInGrpcServer::scripted(const CapturedCall& call) const {
   Responder responder;
   {
     std::lock_guard lock(mutex_);
+    if (hold_all_) {
+      ScriptedReply held;
+      held.hang = true;
+      return held;
+    }
     const auto it = scripts_.find(path);
     if (it != scripts_.end()) return it->second;
     const auto r = responders_.find(path);
@@ -315,6 +320,11 @@ ScriptedReply StandInGrpcServer::scripted(const CapturedCall& call) const {
   unknown.code = grpc::StatusCode::UNIMPLEMENTED;
   unknown.message = "no reply scripted for " + path;
   return unknown;
+}
+
+void StandInGrpcServer::hold_all(bool on) {
+  std::lock_guard lock(mutex_);
+  hold_all_ = on;
 }
 
 void StandInGrpcServer::record(CapturedCall call) {

@@ -90,6 +90,9 @@ class StandInGrpcServer {
   void fail_with_error_info(std::string path, grpc::StatusCode code, std::string message,
                             const google::rpc::ErrorInfo& info);
   void hang(std::string path);
+  // While on, every call is held unanswered whatever is scripted for it (a
+  // held call ends only when its client cancels it or the server stops).
+  void hold_all(bool on);
   // Answers each call to `path` with what `responder` makes of it (a page
   // asked for, say). It runs on a gRPC thread and must only read the call.
   using Responder = std::function<ScriptedReply(const CapturedCall&)>;
@@ -134,6 +137,7 @@ class StandInGrpcServer {
   mutable std::mutex mutex_;
   std::map<std::string, ScriptedReply> scripts_;
   std::map<std::string, Responder> responders_;
+  bool hold_all_ = false;
   std::vector<CapturedCall> calls_;
   std::size_t cancelled_ = 0;
   int turned_away_ = 0;

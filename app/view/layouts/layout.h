@@ -79,6 +79,8 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
   LeftBar* drawer_bar() noexcept { return drawer_bar_.get(); }
   RightBar* right_bar() noexcept { return right_bar_.get(); }
   Gtk::Box& bottom_area() noexcept { return bottom_; }
+  // Holds the screen's floating button(s), if it has any.
+  Gtk::Box& floating_area() noexcept { return floating_area_; }
 
   // Applies the form for an available width now (the frame does it by
   // itself on every size change).

@@ -1,14 +1,18 @@
 // Every entry of an administrator's left menu, clicked as a user does:
-// twice in a row (the route replaced by itself), used, and once more. The
-// screens share nothing that a leaving screen may take away: no crash, no
-// list left busy, and each list still asks the server when refreshed.
+// twice in a row (the route replaced by itself), used, and once more, when
+// the screen's floating button opens its dialog and Escape closes it while
+// the server holds every call. The screens share nothing that a leaving
+// screen may take away: no crash, no list left busy, and each list still
+// asks the server when refreshed.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/view/layouts/layout.h"
 #include "app/view/layouts/left_bar.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
+#include "tests/ui/widgets/widget_test_support.h"
 
 namespace {
 
@@ -61,6 +65,34 @@ class MenuRoad : public test::AdminInAppTest {
     EXPECT_TRUE(test::run_until([&] { return table.refresh_button().get_sensitive(); }, 20s))
         << name << ": busy after the refresh";
   }
+  // The first button of the screen's floating area, if it has one.
+  Gtk::Button* floating_button() {
+    for (auto* layout : test::find_all<app::Layout>(window)) {
+      if (!layout->get_mapped()) continue;
+      for (auto* button : test::find_all<Gtk::Button>(layout->floating_area()))
+        if (button->get_mapped() && button->get_sensitive()) return button;
+    }
+    return nullptr;
+  }
+  // Opens the screen's dialog from its floating button while the server
+  // holds every call (what the dialog asks on opening stays unanswered),
+  // closes it with Escape, lets the server answer again and uses the list.
+  void escape_the_dialog(const std::string& name) {
+    Gtk::Button* button = floating_button();
+    if (!button) return;
+    server.hold_all(true);
+    button->clicked();
+    if (test::run_until([&] { return !layer().empty(); }, 5s)) {
+      painted_twice();
+      escaped.push_back(name);
+      test::press_key(window, GDK_KEY_Escape);
+      EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, 10s))
+          << name << ": Escape left the dialog";
+    }
+    server.hold_all(false);
+    use_the_list(name);
+  }
+  std::vector<std::string> escaped;  // the routes whose dialog was closed with Escape
 };
 
 TEST_F(MenuRoad, EveryEntryClickedTwiceUsedAndOnceMore) {
@@ -86,7 +118,10 @@ TEST_F(MenuRoad, EveryEntryClickedTwiceUsedAndOnceMore) {
     click_entry(i, routes[i]);
     ASSERT_FALSE(HasFatalFailure());
     use_the_list(routes[i]);
+    ASSERT_FALSE(HasFatalFailure());
+    escape_the_dialog(routes[i]);
   }
+  EXPECT_GE(escaped.size(), 5u) << "the floating buttons of the lists open their dialogs";
   expect_no_not_found();
 }
 

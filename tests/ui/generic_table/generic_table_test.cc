@@ -406,7 +406,8 @@ TEST_F(GenericTableTest, AServerFedGridFetchesAsItIsScrolled) {
 
 // Whether a label showing `text` is on screen inside `widget`.
 bool shows_text(Gtk::Widget& widget, const std::string& text) {
-  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) return label->get_mapped() && label->get_text() == text;
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget))
+    return label->get_mapped() && label->get_text() == text;
   bool found = false;
   if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
     container->forall([&](Gtk::Widget& child) { found = found || shows_text(child, text); });

@@ -10,10 +10,12 @@
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/notifications/broadcast_notification_dialog.h"
 #include "app/view/notifications/notifications_list_screen.h"
 #include "quenlo/common.pb.h"
 #include "quenlo/consent.pb.h"
+#include "quenlo/issues.pb.h"
 #include "quenlo/notifications.pb.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
@@ -22,7 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int64_t kRootAdminUser = (std::int64_t{1} << 1) | (std::int64_t{1} << 2) | (std::int64_t{1} << 3);
+constexpr std::int64_t kRootAdminUser =
+    (std::int64_t{1} << 1) | (std::int64_t{1} << 2) | (std::int64_t{1} << 3);
 const std::string kListNotifications = "/quenlo.NotificationsService/ListNotifications";
 
 // The keyed texts shown under `widget` that do not read as their key in the
@@ -47,8 +50,8 @@ class FirstUseRoad : public test::AppRoadTest {
     start();
     if (HasFatalFailure()) return;
     sign_in();
-    ASSERT_TRUE(test::run_until([&] { return !route().empty() && screen_as<app::LoginScreen>() == nullptr; },
-                                20s));
+    ASSERT_TRUE(
+        test::run_until([&] { return !route().empty() && screen_as<app::LoginScreen>() == nullptr; }, 20s));
   }
   // Opens `name` and waits for its frame to be shown.
   void open(const std::string& name) {
@@ -91,8 +94,10 @@ TEST_F(FirstUseRoad, AFailedListLoadStaysFailedWithARetry) {
   auto* screen = sign_in_and_open<app::NotificationsListScreen>("/app/notifications");
   ASSERT_NE(screen, nullptr);
   auto& table = screen->page().table_box().table();
-  ASSERT_TRUE(test::run_until([&] { return notices().current().has_value(); }, 20s)) << "the failure's notice";
-  ASSERT_TRUE(test::run_until([&] { return !notices().current() && !table.model().params().is_loading; }, 20s));
+  ASSERT_TRUE(test::run_until([&] { return notices().current().has_value(); }, 20s))
+      << "the failure's notice";
+  ASSERT_TRUE(
+      test::run_until([&] { return !notices().current() && !table.model().params().is_loading; }, 20s));
   painted_twice();
   EXPECT_TRUE(test::shows_text(table, app::tr("table_load_failed")));
   EXPECT_FALSE(test::shows_text(table, app::tr("no_notifications"))) << "a failed load read as an empty list";
@@ -162,6 +167,25 @@ TEST_F(FirstUseRoad, ScreensAskTheServerOnceForWhatTheyShow) {
   ASSERT_TRUE(test::run_until([&] { return calls_to(kListNotifications) > lists; }, 20s));
   EXPECT_EQ(calls_to("/quenlo.NotificationsService/MarkNotificationRead"), 1u);
   EXPECT_EQ(calls_to("/quenlo.ConsentService/ListUserConsents"), 1u);
+}
+
+// "My requests" asks for its page of requests once when it opens (the
+// counts of open and in-progress requests are one-row asks of their own).
+TEST_F(FirstUseRoad, MyRequestsAsksForItsListOnce) {
+  const std::string list = "/quenlo.IssuesService/ListMyIssues";
+  quenlo::IssuesListResponse none;
+  server.reply(list, none);
+  reply_inbox(one_broadcast());  // the inbox the list watches has something in it
+  auto* screen = sign_in_and_open<app::MyIssuesScreen>("/app/issues/mine");
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(test::run_until([&] { return calls_to(list) >= 1u && !screen->controller().any_flag(); }, 20s));
+  painted_twice();
+  test::pump_for(1s);  // a second load would start by now
+  std::size_t pages = 0;
+  for (const auto& call : server.calls()) {
+    if (call.path == list && call.request<quenlo::ListMyIssuesRequest>().limit() > 1) ++pages;
+  }
+  EXPECT_EQ(pages, 1u);
 }
 
 }  // namespace
