@@ -1,12 +1,16 @@
 // Managing workspaces against the stand-in server: the owner renames a
 // workspace in its card, adds a member, creates an invitation, changes the
-// plan and pays the invoice; an administrator blocks a workspace after the
-// refund statement and restores it. And the member search typed while a
-// load runs is searched after that load.
+// plan and pays the invoice; pays an invoice from the card's invoice list
+// and filters its payments, subscriptions and activity journal; an
+// administrator blocks a workspace after the refund statement and restores
+// it. And the member search typed while a load runs is searched after that
+// load.
 #include <gtest/gtest.h>
+#include <gtkmm/image.h>
 
 #include <atomic>
 
+#include "app/controller/layout/frame_actions.h"
 #include "app/core/async/sleep.h"
 #include "app/data/errors/api_exception.h"
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -59,9 +63,52 @@ test::ScriptedReply ok(const google::protobuf::Message& message) {
   return reply;
 }
 
+quenlo::Invoice invoice(const std::string& id, const std::string& plan, const std::string& amount,
+                        const std::string& status) {
+  quenlo::Invoice i;
+  i.set_id(id);
+  i.set_number("INV-" + id.substr(3));
+  i.set_plan_name(plan);
+  i.set_amount(amount);
+  i.set_status(status);
+  return i;
+}
+
+// A row of a filtered list as shown: its icon and its texts, title first.
+struct ShownRow {
+  std::string icon;
+  std::vector<std::string> texts;
+};
+
+std::vector<ShownRow> shown_rows(app::LocalFilterList& list) {
+  std::vector<ShownRow> out;
+  for (auto* row : list.area().rows().get_children()) {
+    ShownRow shown;
+    for (auto* image : test::find_all<Gtk::Image>(*row)) shown.icon = image->property_icon_name().get_value();
+    for (auto* label : test::find_all<Gtk::Label>(*row)) shown.texts.push_back(label->get_text());
+    out.push_back(std::move(shown));
+  }
+  return out;
+}
+
+std::vector<Gtk::Button*> mapped_buttons(Gtk::Widget& root) {
+  std::vector<Gtk::Button*> out;
+  for (auto* button : test::find_all<Gtk::Button>(root)) {
+    if (button->get_mapped()) out.push_back(button);
+  }
+  return out;
+}
+
+std::vector<std::string> titles(app::LocalFilterList& list) {
+  std::vector<std::string> out;
+  for (const auto& row : shown_rows(list)) out.push_back(row.texts.empty() ? "" : row.texts.front());
+  return out;
+}
+
 class WorkspaceCardTest : public test::AppRoadTest {
  protected:
   explicit WorkspaceCardTest(std::int64_t acl = std::int64_t{1} << 3) : test::AppRoadTest(acl) {
+    window.set_default_size(1280, 720);
     quenlo::AclInfoResponse roles;
     auto* owner = roles.add_roles();
     owner->set_name("owner");
@@ -153,6 +200,14 @@ class WorkspaceCardTest : public test::AppRoadTest {
     paid.mutable_invoice()->set_id("inv1");
     paid.mutable_invoice()->set_status("paid");
     server.reply("/quenlo.BillingService/PayInvoice", paid);
+    server.respond("/quenlo.BillingService/ListInvoices", [this](const test::CapturedCall&) {
+      quenlo::ListInvoicesResponse out;
+      if (!no_invoices) {
+        *out.add_invoices() = invoice("inv1", "Pro", "990.00", "Issued");
+        *out.add_invoices() = invoice("inv0", "Start", "0.00", "paid");
+      }
+      return ok(out);
+    });
     server.respond("/quenlo.WorkspaceService/SetDelete", [this](const test::CapturedCall&) {
       deleted = true;
       return ok(quenlo::MessageResponse());
@@ -193,10 +248,62 @@ class WorkspaceCardTest : public test::AppRoadTest {
         columns.begin());
   }
 
+  // Clicks the workspace's edit button in `table` and waits for its card.
+  app::WorkspaceEditCard* open_card(app::GenericTable& table) {
+    app::WorkspaceEditCard* card = nullptr;
+    if (!test::click_cell_button(table, 0, action_column(table), app::tr("workspace_edit_title")))
+      return nullptr;
+    test::run_until([&] { return (card = on_top<app::WorkspaceEditCard>()) != nullptr; });
+    return card;
+  }
+  // Signed in, the workspace list shown in `language`, the card of the
+  // workspace open.
+  app::WorkspaceEditCard* signed_in_card(const std::string& language = "en") {
+    if (!sign_in_and_open<app::WorkspaceListScreen>("/app/workspace/list")) return nullptr;
+    if (language != "en") {
+      root().frame().actions.change_language(app::Language::from_code(language));
+      if (!test::run_until([&] { return root().frame().customizer.current_language().code == language; }))
+        return nullptr;
+    }
+    app::WorkspaceListScreen* list = nullptr;
+    if (!test::run_until([&] {
+          list = screen_as<app::WorkspaceListScreen>();
+          if (!list) return false;
+          auto& table = list->page().table_box().table();
+          return table.model().grid().row_count() == 1 && table.grid_view().get_mapped();
+        }))
+      return nullptr;
+    painted_twice();
+    return open_card(list->page().table_box().table());
+  }
+  // Presses the card's button `key` and waits for the `T` of the dialog it
+  // opens.
+  template <typename T>
+  T* open_from(app::WorkspaceEditCard& card, const char* key) {
+    Gtk::Button* button = card.action_button(key);
+    if (!button) return nullptr;
+    painted_twice();
+    test::click_button(*button);
+    T* found = nullptr;
+    test::run_until([&] { return (found = on_top<T>()) != nullptr; });
+    if (found) painted_twice();
+    return found;
+  }
+  // The workspace the last call to `path` was about.
+  std::string asked_about(const std::string& path) const {
+    return last_request<quenlo::WorkspaceScopedRequest>(path).workspace_id();
+  }
+  // Puts `text` into the list's filter field.
+  void filter(app::LocalFilterList& list, const std::string& text) {
+    list.field().entry().set_text(text);
+    test::pump_for(0ms);
+  }
+
   std::atomic<bool> renamed{false};
   std::atomic<bool> member_added{false};
   std::atomic<bool> invited{false};
   std::atomic<bool> deleted{false};
+  std::atomic<bool> no_invoices{false};
   bool statement_required = false;
 };
 
@@ -218,9 +325,8 @@ TEST_F(WorkspaceCardTest, TheOwnerRenamesAddsAMemberInvitesChangesThePlanAndPays
   ASSERT_TRUE(test::run_until(
       [&] { return table.model().grid().row_count() == 1 && table.grid_view().get_mapped(); }));
   painted_twice();
-  ASSERT_TRUE(test::click_cell_button(table, 0, action_column(table), app::tr("workspace_edit_title")));
-  app::WorkspaceEditCard* card = nullptr;
-  ASSERT_TRUE(test::run_until([&] { return (card = on_top<app::WorkspaceEditCard>()) != nullptr; }));
+  app::WorkspaceEditCard* card = open_card(table);
+  ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->plan_name_shown(), "Start");
   ASSERT_NE(card->owner_edit_button(), nullptr) << "the owner may transfer the workspace";
   card->name_field().entry().set_text("Site 8");
@@ -314,6 +420,205 @@ TEST_F(WorkspaceCardTest, TheOwnerRenamesAddsAMemberInvitesChangesThePlanAndPays
   expect_no_not_found();
 }
 
+TEST_F(WorkspaceCardTest, APaidInvoiceReadsPaidWithoutItsPayLinkAndNoInvoicesReadNoData) {
+  app::WorkspaceEditCard* card = signed_in_card();
+  ASSERT_NE(card, nullptr);
+  auto* invoices = open_from<app::InvoiceListBody>(*card, "workspace_invoices_btn");
+  ASSERT_NE(invoices, nullptr);
+  EXPECT_EQ(asked_about("/quenlo.BillingService/ListInvoices"), "w1");
+  ASSERT_EQ(invoices->pay_lines().size(), 1u) << "only the issued invoice awaits payment";
+  EXPECT_TRUE(test::shows_text(*invoices, app::tr("invoice_pay_button")));
+  EXPECT_TRUE(test::shows_text(*invoices, "990.00 · Issued"));
+  test::save_png(window, "workspace_invoices");
+
+  test::click_button(*invoices->pay_lines().front());
+  app::InvoicePayBody* pay = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (pay = on_top<app::InvoicePayBody>()) != nullptr; }));
+  painted_twice();
+  test::click_button(pay->pay_button());
+  app::PaymentStubBody* stub = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (stub = on_top<app::PaymentStubBody>()) != nullptr; }));
+  painted_twice();
+  test::click_button(stub->ok_button());
+  ASSERT_TRUE(test::run_until([&] { return on_top<app::InvoiceListBody>() == invoices; }))
+      << "the confirmation and the payment dialog close, the list stays";
+  EXPECT_EQ(last_request<quenlo::InvoiceIdRequest>("/quenlo.BillingService/PayInvoice").id(), "inv1");
+  ASSERT_TRUE(test::run_until([&] { return invoices->pay_lines().empty(); }));
+  EXPECT_EQ(invoices->invoices().front().status, "paid");
+  EXPECT_TRUE(test::shows_text(*invoices, "990.00 · paid"));
+  EXPECT_FALSE(test::shows_text(*invoices, app::tr("invoice_pay_button")));
+  painted_twice();
+  test::save_png(window, "workspace_invoice_paid");
+  press(app::tr("cancel"));
+  ASSERT_TRUE(test::run_until([&] { return on_top<app::WorkspaceEditCard>() == card; }));
+
+  no_invoices = true;
+  invoices = open_from<app::InvoiceListBody>(*card, "workspace_invoices_btn");
+  ASSERT_NE(invoices, nullptr);
+  EXPECT_TRUE(test::shows_text(*invoices, app::tr("no_data")));
+  const auto buttons = mapped_buttons(*invoices);
+  ASSERT_EQ(buttons.size(), 1u) << "only cancel";
+  EXPECT_TRUE(test::shows_text(*buttons.front(), app::tr("cancel")));
+  expect_no_not_found();
+}
+
+// The subscriptions and the activity journal filter what they were given,
+// in either language.
+class WorkspaceHistoryTest : public WorkspaceCardTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  WorkspaceHistoryTest() {
+    quenlo::ListSubscriptionsResponse subscriptions;
+    const std::tuple<const char*, const char*, const char*> rows[] = {
+        {"p2", "active", "boris@mail.ru"}, {"p1", "Active", ""}, {"legacy-9", "expired", ""}};
+    for (const auto& [plan_id, status, email] : rows) {
+      auto* s = subscriptions.add_subscriptions();
+      s->set_plan_id(plan_id);
+      s->set_status(status);
+      if (*email) s->set_created_by_email(email);
+    }
+    // An expiry in the year 9999 reads as unlimited.
+    subscriptions.mutable_subscriptions(0)->mutable_expires_at()->set_seconds(253402214400);
+    server.reply("/quenlo.BillingService/ListSubscriptions", subscriptions);
+    quenlo::ListActivityJournalResponse journal;
+    auto* login = journal.add_events();
+    login->set_action("user_login");
+    login->set_user_email("anna@mail.ru");
+    auto* deleted = journal.add_events();
+    deleted->set_action("Setdelete");  // not the known code: shown as it came
+    deleted->set_user_name("Boris");
+    deleted->set_reason("overdue");
+    auto* custom = journal.add_events();
+    custom->set_action("custom_thing");
+    custom->set_reason("manual");
+    server.reply("/quenlo.WorkspaceService/ListActivityJournal", journal);
+  }
+};
+
+TEST_P(WorkspaceHistoryTest, SubscriptionsAndTheJournalFilterByTheirOwnTexts) {
+  const std::string language = GetParam();
+  app::WorkspaceEditCard* card = signed_in_card(language);
+  ASSERT_NE(card, nullptr);
+
+  auto* subscriptions = open_from<app::LocalFilterList>(*card, "workspace_subscriptions_btn");
+  ASSERT_NE(subscriptions, nullptr);
+  EXPECT_EQ(subscriptions->counter_text(), "3 / 3");
+  const auto rows = shown_rows(*subscriptions);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(titles(*subscriptions), (std::vector<std::string>{"Pro", "Start", "legacy-9"}));
+  EXPECT_NE(rows[0].icon, rows[1].icon) << "only the exact status \"active\" is active";
+  EXPECT_EQ(rows[1].icon, rows[2].icon);
+  ASSERT_EQ(rows[0].texts.size(), 2u);
+  EXPECT_NE(rows[0].texts[1].find(app::tr("workspace_tariff_unlimited")), std::string::npos)
+      << rows[0].texts[1];
+  test::save_png(window, "workspace_subscriptions_" + language);
+  struct Case {
+    const char* typed;
+    const char* counter;
+    std::vector<std::string> titles;
+  };
+  const Case by_plan[] = {{"pro", "1 / 3", {"Pro"}},
+                          {"P1", "1 / 3", {"Start"}},
+                          {"LEGACY", "1 / 3", {"legacy-9"}},
+                          {"active", "2 / 3", {"Pro", "Start"}},
+                          {"boris", "1 / 3", {"Pro"}},
+                          {"zzz", "0", {}},
+                          {"   ", "3 / 3", {"Pro", "Start", "legacy-9"}}};
+  for (const auto& c : by_plan) {
+    filter(*subscriptions, c.typed);
+    EXPECT_EQ(subscriptions->counter_text(), c.counter) << c.typed;
+    EXPECT_EQ(titles(*subscriptions), c.titles) << c.typed;
+  }
+  filter(*subscriptions, "zzz");
+  EXPECT_TRUE(test::shows_text(*subscriptions, app::tr("no_data")));
+  press(app::tr("cancel"));
+  ASSERT_TRUE(test::run_until([&] { return on_top<app::WorkspaceEditCard>() == card; }));
+
+  auto* journal = open_from<app::LocalFilterList>(*card, "workspace_events_btn");
+  ASSERT_NE(journal, nullptr);
+  const auto asked =
+      last_request<quenlo::ListActivityJournalRequest>("/quenlo.WorkspaceService/ListActivityJournal");
+  EXPECT_EQ(asked.workspace_id(), "w1");
+  EXPECT_EQ(asked.limit(), 100);
+  const std::string entered = app::tr("workspace_event_action_user_login");
+  ASSERT_NE(entered, "user_login");
+  EXPECT_EQ(titles(*journal), (std::vector<std::string>{entered, "Setdelete", "custom_thing"}));
+  const auto events = shown_rows(*journal);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[1].texts.back(), app::tr("workspace_event_user") + ": Boris · overdue");
+  EXPECT_EQ(events[2].texts.back(), "manual");
+  painted_twice();
+  test::save_png(window, "workspace_journal_" + language);
+  // A word of the translated title finds nothing; the code finds the event.
+  const std::string word = entered.substr(0, entered.find(' '));
+  const Case by_code[] = {{word.c_str(), "0", {}},
+                          {"LOGIN", "1 / 3", {entered}},
+                          {"boris", "1 / 3", {"Setdelete"}},
+                          {"Overdue", "1 / 3", {"Setdelete"}},
+                          {"", "3 / 3", {entered, "Setdelete", "custom_thing"}}};
+  for (const auto& c : by_code) {
+    filter(*journal, c.typed);
+    EXPECT_EQ(journal->counter_text(), c.counter) << c.typed;
+    EXPECT_EQ(titles(*journal), c.titles) << c.typed;
+  }
+  expect_no_not_found();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorkspaceHistoryTest, ::testing::Values("en", "ru"));
+
+TEST_F(WorkspaceCardTest, PaymentsAreColouredByDirectionAndFilteredByTheirTexts) {
+  quenlo::ListPaymentsResponse payments;
+  const std::tuple<const char*, int, const char*, const char*, const char*> rows[] = {
+      {"payment", 1, "990.00", "INV-1", "succeeded"},
+      {"Refund", 1, "396.00", "INV-0", ""},
+      {"payment", -1, "120.00", "INV-2", "done"}};
+  for (const auto& [type, direction, amount, number, status] : rows) {
+    auto* p = payments.add_payments();
+    p->set_id(std::string("pm-") + number);
+    p->set_type(type);
+    p->set_direction(direction);
+    p->set_amount(amount);
+    p->set_invoice_number(number);
+    p->set_status(status);
+  }
+  payments.mutable_payments(0)->mutable_created_at()->set_seconds(1741338300);  // 7 March 2025
+  payments.mutable_payments(2)->set_description("Correction");
+  server.reply("/quenlo.BillingService/ListPayments", payments);
+  app::WorkspaceEditCard* card = signed_in_card();
+  ASSERT_NE(card, nullptr);
+  auto* list = open_from<app::LocalFilterList>(*card, "workspace_transactions_btn");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(asked_about("/quenlo.BillingService/ListPayments"), "w1");
+  EXPECT_EQ(list->counter_text(), "3 / 3");
+  const auto shown = shown_rows(*list);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_NE(shown[0].icon, shown[1].icon) << "a refund is drawn apart from a payment";
+  EXPECT_EQ(shown[1].icon, shown[2].icon) << "so is a payment going out";
+  EXPECT_EQ(shown[1].texts.back(),
+            app::tr("invoice_pay_number") + ": INV-0\n" + app::tr("invoice_pay_amount") + ": 396.00")
+      << "no status and no date line";
+  test::save_png(window, "workspace_payments");
+  struct Case {
+    const char* typed;
+    const char* counter;
+  };
+  const Case cases[] = {{"inv-0", "1 / 3"},      {"SUCCEEDED", "1 / 3"}, {"2025-03-07", "1 / 3"},
+                        {"correction", "1 / 3"}, {"-1", "1 / 3"},        {"zzz", "0"}};
+  for (const auto& c : cases) {
+    filter(*list, c.typed);
+    EXPECT_EQ(list->counter_text(), c.counter) << c.typed;
+  }
+  // The clear button empties the filter and hides.
+  const auto clear = mapped_buttons(*list);
+  ASSERT_EQ(clear.size(), 1u);
+  EXPECT_TRUE(test::shows_text(*list, app::tr("no_data")));
+  painted_twice();
+  test::click_button(*clear.front());
+  ASSERT_TRUE(test::run_until([&] { return list->counter_text() == "3 / 3"; }));
+  EXPECT_EQ(list->field().text(), "");
+  EXPECT_FALSE(clear.front()->get_visible());
+  expect_no_not_found();
+}
+
 class AdminWorkspaceTest : public WorkspaceCardTest {
  protected:
   AdminWorkspaceTest() : WorkspaceCardTest(std::int64_t{1} << 2) {
@@ -372,9 +677,8 @@ TEST_F(AdminWorkspaceTest, AnAdministratorBlocksAfterTheStatementAndRestores) {
 
   // The card: another plan with a refund mode, and the billing card of the
   // workspace's public number.
-  ASSERT_TRUE(test::click_cell_button(table, 0, action_column(table), app::tr("workspace_edit_title")));
-  app::WorkspaceEditCard* card = nullptr;
-  ASSERT_TRUE(test::run_until([&] { return (card = on_top<app::WorkspaceEditCard>()) != nullptr; }));
+  app::WorkspaceEditCard* card = open_card(table);
+  ASSERT_NE(card, nullptr);
   ASSERT_NE(card->action_button("workspace_admin_billing_btn"), nullptr);
   ASSERT_NE(card->owner_edit_button(), nullptr) << "administrators may always transfer";
   painted_twice();
