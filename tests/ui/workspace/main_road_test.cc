@@ -8,9 +8,11 @@
 // step goes to the build directory.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/documents/document_attachments.h"
 #include "app/helpers/widgets/documents/documents_dialog.h"
 #include "app/helpers/widgets/form_modal_template.h"
@@ -572,6 +574,69 @@ TEST_F(WorkspaceStocks, InventoryTransferAndStockCsvFromTheWarehouseScreen) {
   EXPECT_EQ(imported.data().rfind("name,full_name", 0), 0u) << "the header rewritten for the server";
   picture("ops_csv_import");
   expect_no_not_found();
+}
+
+// A batch delete of journal entries that the server refuses keeps its
+// confirmation open and says so; the next press deletes and closes it.
+TEST_F(WorkspaceStocks, AFailedBatchDeleteOfTheJournalKeepsItsConfirmationOpen) {
+  {
+    std::lock_guard lock(ledger->mutex);
+    ledger->product_id = "p1";
+    ledger->balance = "8";
+    ledger->journal.push_back(ledger->entry("j2", "3", "u1"));
+    ledger->journal.push_back(ledger->entry("j1", "5", "u1"));
+  }
+  auto l = ledger;
+  auto refuse = std::make_shared<std::atomic<bool>>(true);
+  server.respond(stocks_method("DeleteJournalBatch"), [l, refuse](const test::CapturedCall& call) {
+    if (*refuse) {
+      test::ScriptedReply refused;
+      refused.code = grpc::StatusCode::INTERNAL;
+      refused.message = "storage is down";
+      return refused;
+    }
+    const auto r = call.request<quenlo::UUIDArrayRequest>();
+    std::lock_guard lock(l->mutex);
+    l->journal.clear();
+    quenlo::JournalBatchResponse out;
+    out.set_count(r.ids_size());
+    return test::ok(out);
+  });
+  ASSERT_NE(enter_central(), nullptr);
+  ASSERT_TRUE(root().navigator().to("/app/ws/journal"));
+  app::WsJournalListScreen* journal = nullptr;
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        journal = screen_as<app::WsJournalListScreen>();
+        if (!journal) return false;
+        auto& table = journal->page().table_box().table();
+        return table.model().grid().row_count() == 2 && table.grid_view().get_mapped() &&
+               !table.model().fetching();
+      },
+      20s));
+  auto& page = journal->page();
+  page.controller().set_selected("j1", true);
+  page.controller().set_selected("j2", true);
+  ASSERT_TRUE(test::run_until([&] { return page.page().first_action().get_sensitive(); }));
+  test::click_button(page.page().first_action());
+  app::DeleteConfirmContent* confirm = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (confirm = in_modal<app::DeleteConfirmContent>()) != nullptr; }));
+  painted_twice();
+
+  test::click_button(confirm->confirm_button());
+  ASSERT_TRUE(test::run_until([&] { return calls_to(stocks_method("DeleteJournalBatch")) == 1; }));
+  ASSERT_TRUE(test::run_until([&] { return notices().current().has_value(); })) << "the failure is told";
+  ASSERT_TRUE(test::run_until([&] { return confirm->confirm_button().accepts_press(); }));
+  EXPECT_FALSE(modal_closed()) << "the confirmation closed on a failed delete";
+  EXPECT_EQ(in_modal<app::DeleteConfirmContent>(), confirm);
+  EXPECT_EQ(page.controller().selected_count(), 2u) << "the selection stays for another try";
+
+  *refuse = false;
+  test::click_button(confirm->confirm_button());
+  ASSERT_TRUE(test::run_until([&] { return modal_closed(); })) << "a delete that went through closes it";
+  EXPECT_EQ(calls_to(stocks_method("DeleteJournalBatch")), 2u);
+  auto& table = page.table_box().table();
+  EXPECT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 0 && !table.model().fetching(); }));
 }
 
 }  // namespace
