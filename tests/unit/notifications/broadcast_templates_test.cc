@@ -3,6 +3,8 @@
 // scripted repository (paging, search, delete, create, update).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/controller/apps/admin/broadcast_template_list_controller.h"
 #include "app/controller/notifications/broadcast_form.h"
 #include "app/core/async/clock.h"
@@ -91,7 +93,7 @@ class ScriptedTemplates final : public test::UnusedNotificationsRepository {
   std::vector<std::string> calls;
   std::vector<std::string> errors;
   bool fail = false;
-  bool slow = false;  // a create waits a moment before it answers
+  bool slow = false;  // a create or a delete waits a moment before it answers
   std::vector<BroadcastTemplateInput> written;
 
   app::Task<app::PaginatedBroadcastTemplates> list_broadcast_templates(std::int32_t limit,
@@ -128,6 +130,7 @@ class ScriptedTemplates final : public test::UnusedNotificationsRepository {
     std::string joined;
     for (const auto& id : ids) joined += (joined.empty() ? "" : ",") + id;
     calls.push_back("delete " + joined);
+    if (slow) co_await app::sleep_for(app::Clock::system(), std::chrono::milliseconds(20));
     if (fail) throw std::runtime_error("refused");
     std::erase_if(server, [&](const auto& t) { return std::count(ids.begin(), ids.end(), t.id) > 0; });
     co_return app::BroadcastBatchDeletedResult{static_cast<std::int64_t>(ids.size()), errors};
@@ -263,33 +266,53 @@ TEST(BroadcastTemplateList, CreateClearsTheSelectionUpdateKeepsItAndFailuresAnsw
   EXPECT_EQ(rig.repo.calls.size(), calls + 2);  // one create and its reload
 }
 
-// What the template dialog does with its save: it awaits the controller's
-// write held in the controller's own scope.
+// What the template dialogs do with a write: they await the controller's
+// call held in the controller's own scope.
 app::Task<void> save_from_dialog(BroadcastTemplateListController* c, BroadcastTemplateInput input) {
   auto save = c->held(c->create_template(std::move(input)));
   const bool saved = co_await std::move(save);
   (void)saved;
 }
 
-// The dialog closed (Escape) while the server still holds its save: the
-// save ends all the same, the action flag falls and the list writes again.
-TEST(BroadcastTemplateList, ASaveOutlivesTheDialogClosedWhileItRuns) {
-  Rig rig;
-  rig.repo.server = {a_template("a", "Alpha")};
-  rig.start();
-  rig.repo.slow = true;
+app::Task<void> delete_from_dialog(BroadcastTemplateListController* c) {
+  auto remove = c->held(c->delete_selected());
+  co_await std::move(remove);
+}
+
+// The dialog closed (Escape) while the server still holds its write: the
+// write ends all the same, the action flag falls and the list writes again.
+TEST(BroadcastTemplateList, AWriteOutlivesTheDialogClosedWhileItRuns) {
   BroadcastTemplateInput input;
   input.name = "Fresh";
-  {
-    app::UiScope dialog;
-    dialog.spawn(save_from_dialog(rig.c.get(), input));
-    ASSERT_TRUE(rig.c->busy());
+  struct Case {
+    const char* name;
+    std::function<app::Task<void>(BroadcastTemplateListController*)> from_dialog;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {"a save",
+       [&](BroadcastTemplateListController* c) { return save_from_dialog(c, input); },
+       {"new", "a"}},
+      {"a delete", [](BroadcastTemplateListController* c) { return delete_from_dialog(c); }, {}},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.repo.server = {a_template("a", "Alpha")};
+    rig.start();
+    rig.c->set_selected("a", true);
+    rig.repo.slow = true;
+    {
+      app::UiScope dialog;
+      dialog.spawn(c.from_dialog(rig.c.get()));
+      ASSERT_TRUE(rig.c->busy()) << c.name;
+    }
+    EXPECT_TRUE(test::run_until([&] { return !rig.c->busy(); })) << c.name << ": the list stays busy";
+    EXPECT_EQ(rig.shown(), c.shown) << c.name;
+    rig.repo.slow = false;
+    BroadcastTemplateInput later;
+    later.name = "Later";
+    EXPECT_TRUE(rig.run(rig.c->create_template(later))) << c.name;
   }
-  ASSERT_TRUE(test::run_until([&] { return !rig.c->busy(); })) << "the list stays busy";
-  EXPECT_EQ(rig.shown(), (std::vector<std::string>{"new", "a"}));
-  rig.repo.slow = false;
-  input.name = "Later";
-  EXPECT_TRUE(rig.run(rig.c->create_template(input)));
 }
 
 }  // namespace
