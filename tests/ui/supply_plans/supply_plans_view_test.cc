@@ -22,6 +22,7 @@
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/helpers/widgets/stock/add_product_dialog.h"
+#include "app/helpers/widgets/stock/stock_edit_dialogs.h"
 #include "app/helpers/widgets/supply_plans/supply_plan_substitutions_dialog.h"
 #include "app/view/app_overlay.h"
 #include "app/view/apps/workspace/ws_supply_plan_list_screen.h"
@@ -432,6 +433,79 @@ TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
   test::pump_for(200ms);
   test::save_png(window, "supply_plan_analog_added_light");
   expect_no_not_found();
+}
+
+// The edit dialog of a supply-plan position on its own, as the user types.
+struct PlanSave {
+  std::string quantity;
+  std::optional<std::string> note;
+};
+
+app::Task<bool> record_plan_save(std::vector<PlanSave>* saves, const bool* answer, std::string quantity,
+                                 std::optional<std::string> note) {
+  saves->push_back({std::move(quantity), std::move(note)});
+  co_return *answer;
+}
+
+class SupplyPlanForm : public test::DialogWindowTest {};
+
+// The quantity takes a decimal as typed and nothing else; a blank quantity
+// saves nothing; a refused save keeps both fields as typed; a blank note
+// goes as none.
+TEST_F(SupplyPlanForm, TakesADecimalAndKeepsWhatARefusedSaveWasGiven) {
+  std::vector<PlanSave> saves;
+  bool answer = false;
+  bool done = false;
+  auto save = [&saves, &answer](std::string quantity, std::optional<std::string> note) {
+    return record_plan_save(&saves, &answer, std::move(quantity), std::move(note));
+  };
+  scope_.spawn(test::collect_void(
+      app::show_edit_supply_plan_dialog(page_label_, {"Cement M500", {"North"}, "5", "for the slab"}, save),
+      &done));
+  std::vector<app::QuenloTextField*> form;
+  ASSERT_TRUE(test::run_until([&] {
+    form =
+        layer().empty() ? std::vector<app::QuenloTextField*>{} : test::find_all<app::QuenloTextField>(card());
+    return form.size() == 2u && form[0]->get_mapped() && test::clickable(card());
+  }));
+  auto& quantity = *form[0];
+  auto& note = *form[1];
+  EXPECT_EQ(quantity.controller()->text(), "5");
+
+  // Typed keys: letters, a sign and a second separator are refused.
+  quantity.controller()->set_text("");
+  quantity.entry().grab_focus();
+  test::type_text(window_, "-1a2,5.7x");
+  EXPECT_EQ(quantity.controller()->text(), "12,57");
+
+  // Blank: nothing is sent, the dialog stays.
+  quantity.controller()->set_text("   ");
+  enter();
+  test::pump_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(saves.empty());
+  EXPECT_FALSE(layer().empty());
+
+  // Refused: both fields keep what was typed.
+  quantity.controller()->set_text("7.25");
+  note.controller()->set_text("  ");
+  quantity.entry().grab_focus();
+  enter();
+  ASSERT_TRUE(test::run_until([&] { return saves.size() == 1u; }));
+  EXPECT_EQ(saves[0].quantity, "7.25");
+  EXPECT_EQ(saves[0].note, std::nullopt) << "a blank note goes as none";
+  test::pump_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(layer().empty()) << "a refused save closed the dialog";
+  EXPECT_EQ(quantity.controller()->text(), "7.25");
+  EXPECT_EQ(note.controller()->text(), "  ");
+
+  // Accepted: the dialog closes.
+  answer = true;
+  note.controller()->set_text(" urgent ");
+  quantity.entry().grab_focus();
+  enter();
+  ASSERT_TRUE(test::run_until([&] { return done; }));
+  ASSERT_EQ(saves.size(), 2u);
+  EXPECT_EQ(saves[1].note, std::optional<std::string>("urgent"));
 }
 
 }  // namespace

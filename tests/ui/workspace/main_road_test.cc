@@ -636,7 +636,8 @@ TEST_F(WorkspaceStocks, AFailedBatchDeleteOfTheJournalKeepsItsConfirmationOpen) 
   ASSERT_TRUE(test::run_until([&] { return modal_closed(); })) << "a delete that went through closes it";
   EXPECT_EQ(calls_to(stocks_method("DeleteJournalBatch")), 2u);
   auto& table = page.table_box().table();
-  EXPECT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 0 && !table.model().fetching(); }));
+  EXPECT_TRUE(
+      test::run_until([&] { return table.model().grid().row_count() == 0 && !table.model().fetching(); }));
 }
 
 }  // namespace
