@@ -92,7 +92,7 @@ app::Task<std::vector<app::PickedIssueFile>> one_pick() {
 
 // The create-issue dialog's files go through the issue files dialog: what
 // it continues with is sent with the issue, a cancelled one keeps the list.
-TEST_F(IssuesViews, DISABLED_CreateIssueAttachesThroughTheFilesDialog) {
+TEST_F(IssuesViews, CreateIssueAttachesThroughTheFilesDialog) {
   auto picker = std::make_shared<app::IssueFilePicker>();
   picker->pick = [] { return one_pick(); };
   app::ServiceLocator::instance().register_instance<app::IssueFilePicker>(picker);
@@ -101,15 +101,24 @@ TEST_F(IssuesViews, DISABLED_CreateIssueAttachesThroughTheFilesDialog) {
   ASSERT_TRUE(test::run_until([&] { return dialog() && !dialog()->controller().preparing(); }));
   auto* d = dialog();
   EXPECT_EQ(d->attach_button().label()->get_text(), app::issue_attach_label(0).resolve());
-  auto files = [&] { return dynamic_cast<app::IssueFilesDialogContent*>(top()); };
+  auto files = [&]() -> app::IssueFilesDialogContent* {
+    if (layer().empty()) return nullptr;
+    auto found = test::find_all<app::IssueFilesDialogContent>(card());
+    return found.empty() ? nullptr : found.front();
+  };
 
+  // A card mapped before its first allocation takes no click.
+  ASSERT_TRUE(
+      test::run_until([&] { return test::clickable(card()) && test::clickable(d->attach_button()); }));
+  test::pump_for(50ms);
   test::click_button(d->attach_button());
   ASSERT_TRUE(test::run_until([&] { return files() != nullptr; }));
   test::click_button(files()->add_button());
   ASSERT_TRUE(test::run_until([&] { return files()->drafts().size() == 1; }));
   test::click_button(files()->continue_button());
   ASSERT_TRUE(test::run_until([&] { return top() == d && d->controller().attachments().size() == 1; }));
-  ASSERT_TRUE(test::run_until([&] { return d->attach_button().label()->get_text() == app::issue_attach_label(1).resolve(); }));
+  ASSERT_TRUE(test::run_until(
+      [&] { return d->attach_button().label()->get_text() == app::issue_attach_label(1).resolve(); }));
 
   // A second pick, then Cancel: the dialog's list stays as it was.
   test::click_button(d->attach_button());
@@ -259,7 +268,11 @@ TEST_F(IssuesViews, AttachmentsCanBeRemovedAndRenamedBeforeSending) {
                                                {"shot.png", {3}, std::nullopt}};
   test::DialogResult<std::vector<app::IssueAttachment>> result;
   start(app::show_issue_attachments_dialog(layer(), held), result);
-  auto files = [&] { return dynamic_cast<app::IssueFilesDialogContent*>(top()); };
+  auto files = [&]() -> app::IssueFilesDialogContent* {
+    if (layer().empty()) return nullptr;
+    auto found = test::find_all<app::IssueFilesDialogContent>(card());
+    return found.empty() ? nullptr : found.front();
+  };
   ASSERT_NE(files(), nullptr);
   ASSERT_EQ(files()->tiles().size(), 2u);
   EXPECT_NE(files()->tiles()[0]->button("ws_document_preview"), nullptr);  // a PDF can be previewed
