@@ -1,27 +1,21 @@
 #include "app/controller/profile/account_deletion_rules.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
+#include <optional>
+
+#include "app/utils/decimal/decimal.h"
 
 namespace app {
 
 bool shows_workspace_balance(const std::string& balance) {
+  // A balance is money: read exactly, "," taken as the decimal point.
   std::string text = balance;
   for (char& c : text) {
     if (c == ',') c = '.';
   }
-  const auto begin = text.find_first_not_of(" \t");
-  const auto end = text.find_last_not_of(" \t");
-  if (begin == std::string::npos) return false;
-  text = text.substr(begin, end - begin + 1);
-  char* stop = nullptr;
-  errno = 0;
-  const double value = std::strtod(text.c_str(), &stop);
-  if (stop != text.c_str() + text.size() || errno != 0 || !std::isfinite(value)) return false;
-  return value > 0;
+  const std::optional<Decimal> value = Decimal::parse(text);
+  return value && value->sign() > 0;
 }
 
 std::string format_subscription_end(const DateTime& time) {
