@@ -3,7 +3,10 @@
 // plan and pays the invoice; pays an invoice from the card's invoice list
 // and filters its payments, subscriptions and activity journal; an
 // administrator blocks a workspace after the refund statement and restores
-// it. And the member search typed while a load runs is searched after that
+// it. A refused rename changes no plan; a member's roles change and the
+// member is removed; an invitation is deactivated; a locked plan explains
+// itself; the owner hands the workspace over after the refund statement.
+// And the member search typed while a load runs is searched after that
 // load.
 #include <gtest/gtest.h>
 #include <gtkmm/image.h>
@@ -63,6 +66,13 @@ test::ScriptedReply ok(const google::protobuf::Message& message) {
   return reply;
 }
 
+test::ScriptedReply refused() {
+  test::ScriptedReply reply;
+  reply.code = grpc::StatusCode::FAILED_PRECONDITION;
+  reply.message = "Refused by the server";
+  return reply;
+}
+
 quenlo::Invoice invoice(const std::string& id, const std::string& plan, const std::string& amount,
                         const std::string& status) {
   quenlo::Invoice i;
@@ -80,7 +90,8 @@ struct ShownRow {
   std::vector<std::string> texts;
 };
 
-std::vector<ShownRow> shown_rows(app::LocalFilterList& list) {
+template <typename List>
+std::vector<ShownRow> shown_rows(List& list) {
   std::vector<ShownRow> out;
   for (auto* row : list.area().rows().get_children()) {
     ShownRow shown;
@@ -89,6 +100,14 @@ std::vector<ShownRow> shown_rows(app::LocalFilterList& list) {
     out.push_back(std::move(shown));
   }
   return out;
+}
+
+// The last subtitle line of row `index` while the list shows `rows` rows.
+std::string last_subtitle_line(app::ServerSearchList& list, std::size_t rows, std::size_t index) {
+  const auto shown = shown_rows(list);
+  if (shown.size() != rows) return "";
+  const std::string& subtitle = shown[index].texts.back();
+  return subtitle.substr(subtitle.rfind('\n') + 1);
 }
 
 std::vector<Gtk::Button*> mapped_buttons(Gtk::Widget& root) {
@@ -119,7 +138,9 @@ class WorkspaceCardTest : public test::AppRoadTest {
     server.reply("/quenlo.InfoService/GetAclWsInfo", roles);
     auto list = [this](const test::CapturedCall&) {
       quenlo::ListWorkspacesDetailResponse out;
-      *out.add_workspaces() = workspace("w1", renamed ? "Site 8" : "Site 7", deleted);
+      auto* row = out.add_workspaces();
+      *row = workspace("w1", renamed ? "Site 8" : "Site 7", deleted);
+      row->set_plan_change_locked(plan_locked);
       out.set_total(1);
       out.set_page(1);
       out.set_total_pages(1);
@@ -144,6 +165,7 @@ class WorkspaceCardTest : public test::AppRoadTest {
     ws_pair.set_refresh_token("ws-refresh");
     server.reply("/quenlo.WorkspaceService/Connect", ws_pair);
     server.respond("/quenlo.WorkspaceService/Update", [this](const test::CapturedCall&) {
+      if (refuse_update) return refused();
       renamed = true;
       return ok(quenlo::MessageResponse());
     });
@@ -157,7 +179,7 @@ class WorkspaceCardTest : public test::AppRoadTest {
         auto* added = out.add_members();
         added->set_user_id("u2");
         added->set_email("boris@mail.ru");
-        added->set_acl(std::int64_t{1} << 1);
+        added->set_acl(member_acl);
       }
       out.set_total(out.members_size());
       out.set_page(1);
@@ -168,6 +190,15 @@ class WorkspaceCardTest : public test::AppRoadTest {
       member_added = true;
       return ok(quenlo::MessageResponse());
     });
+    server.respond("/quenlo.WorkspaceService/UpdateMemberACL", [this](const test::CapturedCall& call) {
+      if (refuse_people) return refused();
+      member_acl = call.request<quenlo::UpdateMemberACLRequest>().new_acl();
+      return ok(quenlo::MessageResponse());
+    });
+    server.respond("/quenlo.WorkspaceService/RemoveMember", [this](const test::CapturedCall&) {
+      member_added = false;
+      return ok(quenlo::MessageResponse());
+    });
     server.respond("/quenlo.WorkspaceService/ListInvites", [this](const test::CapturedCall&) {
       quenlo::ListInvitesResponse out;
       if (invited) {
@@ -175,19 +206,27 @@ class WorkspaceCardTest : public test::AppRoadTest {
         invite->set_id("i1");
         invite->set_token("tok-0123456789abcdefghij");
         invite->set_max_uses(5);
-        invite->set_is_active(true);
+        invite->set_is_active(!invite_deactivated);
       }
       return ok(out);
     });
+    server.respond("/quenlo.WorkspaceService/DeactivateInvite", [this](const test::CapturedCall&) {
+      if (refuse_people) return refused();
+      invite_deactivated = true;
+      return ok(quenlo::MessageResponse());
+    });
+    server.reply("/quenlo.WorkspaceService/TransferOwnership", quenlo::MessageResponse());
     server.respond("/quenlo.WorkspaceService/CreateInvite", [this](const test::CapturedCall&) {
       invited = true;
       return ok(quenlo::MessageResponse());
     });
-    quenlo::RefundStatementPreviewResponse preview;
-    preview.set_required(statement_required);
-    preview.set_text("The unused 12 days are returned to the payer.");
-    preview.set_expected_amount("396.00");
-    server.reply("/quenlo.BillingService/PreviewRefundStatement", preview);
+    server.respond("/quenlo.BillingService/PreviewRefundStatement", [this](const test::CapturedCall&) {
+      quenlo::RefundStatementPreviewResponse preview;
+      preview.set_required(statement_required);
+      preview.set_text("The unused 12 days are returned to the payer.");
+      preview.set_expected_amount("396.00");
+      return ok(preview);
+    });
     quenlo::PlanChangeResponse change;
     change.mutable_invoice()->set_id("inv1");
     change.mutable_invoice()->set_number("INV-1");
@@ -195,7 +234,9 @@ class WorkspaceCardTest : public test::AppRoadTest {
     change.mutable_invoice()->set_plan_name("Pro");
     change.mutable_invoice()->set_amount("990.00");
     change.mutable_invoice()->set_kind("change");
-    server.reply("/quenlo.BillingService/ChangePlan", change);
+    server.respond("/quenlo.BillingService/ChangePlan", [this, change](const test::CapturedCall&) {
+      return refuse_plan ? refused() : ok(change);
+    });
     quenlo::InvoiceResponse paid;
     paid.mutable_invoice()->set_id("inv1");
     paid.mutable_invoice()->set_status("paid");
@@ -289,6 +330,16 @@ class WorkspaceCardTest : public test::AppRoadTest {
     if (found) painted_twice();
     return found;
   }
+  // Signed in, the card's list `key` of members or invitations open with
+  // its `rows` rows loaded.
+  app::WorkspacePeopleList* people_list(const char* key, std::size_t rows) {
+    app::WorkspaceEditCard* card = signed_in_card();
+    if (!card) return nullptr;
+    auto* people = open_from<app::WorkspacePeopleList>(*card, key);
+    if (!people) return nullptr;
+    auto& list = people->list();
+    return test::run_until([&] { return list.loaded() && list.row_count() == rows; }) ? people : nullptr;
+  }
   // The workspace the last call to `path` was about.
   std::string asked_about(const std::string& path) const {
     return last_request<quenlo::WorkspaceScopedRequest>(path).workspace_id();
@@ -304,7 +355,15 @@ class WorkspaceCardTest : public test::AppRoadTest {
   std::atomic<bool> invited{false};
   std::atomic<bool> deleted{false};
   std::atomic<bool> no_invoices{false};
-  bool statement_required = false;
+  std::atomic<bool> statement_required{false};
+  std::atomic<bool> plan_locked{false};
+  std::atomic<std::int64_t> member_acl{std::int64_t{1} << 1};
+  std::atomic<bool> invite_deactivated{false};
+  // The server refuses the rename, the plan change, or a change of a
+  // member or an invitation.
+  std::atomic<bool> refuse_update{false};
+  std::atomic<bool> refuse_plan{false};
+  std::atomic<bool> refuse_people{false};
 };
 
 TEST_F(WorkspaceCardTest, TheOwnerRenamesAddsAMemberInvitesChangesThePlanAndPays) {
@@ -619,6 +678,231 @@ TEST_F(WorkspaceCardTest, PaymentsAreColouredByDirectionAndFilteredByTheirTexts)
   expect_no_not_found();
 }
 
+TEST_F(WorkspaceCardTest, AFailedNameSaveChangesNoPlanAndTheCardKeepsWhatWasEntered) {
+  app::WorkspaceEditCard* card = signed_in_card();
+  ASSERT_NE(card, nullptr);
+  painted_twice();
+  test::click_button(*card->plan_edit_button());
+  press("Pro");
+  ASSERT_TRUE(test::run_until(
+      [&] { return on_top<app::WorkspaceEditCard>() == card && card->plan_name_shown() == "Pro"; }));
+  struct Case {
+    const char* name;
+    bool refuse_update;
+    bool refuse_plan;
+    std::size_t updates;  // so far
+    std::size_t plan_changes;
+    app::SnackBarStyle notice;
+    std::string notice_text;  // "": the server's refusal as the client words it
+  };
+  const Case cases[] = {
+      {"   ", false, false, 0, 0, app::SnackBarStyle::error, app::tr("workspace_name_required")},
+      {" Site 9", true, false, 1, 0, app::SnackBarStyle::error, ""},
+      // The plan change refused: the next save renames again first.
+      {"Site 9", false, true, 2, 1, app::SnackBarStyle::info, app::tr("workspace_updated")},
+      {"Site 10", false, true, 3, 2, app::SnackBarStyle::info, app::tr("workspace_updated")},
+  };
+  for (const auto& c : cases) {
+    refuse_update = c.refuse_update;
+    refuse_plan = c.refuse_plan;
+    notices().clear();
+    card->name_field().entry().set_text(c.name);
+    painted_twice();
+    test::click_button(card->save_button());
+    ASSERT_TRUE(test::run_until([&] {
+      return calls_to("/quenlo.WorkspaceService/Update") == c.updates &&
+             calls_to("/quenlo.BillingService/ChangePlan") == c.plan_changes && !card->saving();
+    })) << c.name;
+    ASSERT_TRUE(test::run_until([&] { return notices().current().has_value(); })) << c.name;
+    EXPECT_EQ(notices().current()->style, c.notice) << c.name;
+    if (!c.notice_text.empty()) EXPECT_EQ(notices().current()->message, c.notice_text) << c.name;
+    EXPECT_EQ(on_top<app::WorkspaceEditCard>(), card) << c.name;
+    EXPECT_EQ(card->name_field().text(), c.name) << "kept as typed";
+    EXPECT_EQ(card->plan_name_shown(), "Pro") << c.name;
+    EXPECT_NE(card->plan_edit_button(), nullptr) << c.name;
+  }
+  EXPECT_EQ(last_request<quenlo::UpdateWorkspaceRequest>("/quenlo.WorkspaceService/Update").name(),
+            "Site 10");
+  EXPECT_EQ(last_request<quenlo::ChangePlanRequest>("/quenlo.BillingService/ChangePlan").plan_id(), "p2");
+  painted_twice();
+  test::save_png(window, "workspace_card_save_refused");
+  expect_no_not_found();
+}
+
+TEST_F(WorkspaceCardTest, AMembersRolesChangeAndTheMemberIsRemovedOnceConfirmed) {
+  member_added = true;
+  auto* members = people_list("workspace_members_btn", 2);
+  ASSERT_NE(members, nullptr);
+  auto& list = members->list();
+  auto roles_shown = [&] { return last_subtitle_line(list, 2, 1); };
+  const std::string roles_line = app::tr("workspace_member_acl") + ": ";
+  EXPECT_EQ(roles_shown(), roles_line + app::ws_role_bit_name(1));
+
+  press("boris@mail.ru");
+  app::AclRolesSelectorBox* roles = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (roles = on_top<app::AclRolesSelectorBox>()) != nullptr; }));
+  ASSERT_NE(roles->check_of(3), nullptr);
+  EXPECT_TRUE(roles->check_of(1)->get_active()) << "the card starts from the member's roles";
+  EXPECT_FALSE(roles->check_of(3)->get_active());
+  // Manager becomes Owner: each click shows and adds to the one before.
+  for (int bit : {3, 1}) {
+    painted_twice();
+    test::click_button(*roles->check_of(bit));
+  }
+  EXPECT_TRUE(roles->check_of(3)->get_active());
+  EXPECT_FALSE(roles->check_of(1)->get_active());
+  painted_twice();
+  test::save_png(window, "workspace_member_card");
+  // Refused: the card stays, its controls enabled again.
+  refuse_people = true;
+  press(app::tr("save"));
+  ASSERT_TRUE(test::run_until([&] {
+    return calls_to("/quenlo.WorkspaceService/UpdateMemberACL") == 1u &&
+           top_button(app::tr("workspace_member_remove")) != nullptr;
+  }));
+  EXPECT_EQ(on_top<app::AclRolesSelectorBox>(), roles);
+  refuse_people = false;
+  press(app::tr("save"));
+  ASSERT_TRUE(test::run_until([&] {
+    return on_top<app::WorkspacePeopleList>() == members &&
+           roles_shown() == roles_line + app::ws_role_bit_name(3);
+  })) << roles_shown();
+  const auto changed =
+      last_request<quenlo::UpdateMemberACLRequest>("/quenlo.WorkspaceService/UpdateMemberACL");
+  EXPECT_EQ(changed.workspace_id(), "w1");
+  EXPECT_EQ(changed.member_id(), "u2");
+  EXPECT_EQ(changed.new_acl(), std::int64_t{1} << 3);
+
+  // Removing: cancelling the confirmation keeps the member and the card.
+  press("boris@mail.ru");
+  press(app::tr("workspace_member_remove"));
+  ASSERT_TRUE(test::run_until([&] { return top_button(app::tr("OK")) != nullptr; }));
+  painted_twice();
+  test::save_png(window, "workspace_member_remove_confirm");
+  press(app::tr("cancel"));
+  ASSERT_TRUE(test::run_until([&] { return top_button(app::tr("workspace_member_remove")) != nullptr; }));
+  EXPECT_EQ(calls_to("/quenlo.WorkspaceService/RemoveMember"), 0u);
+  press(app::tr("workspace_member_remove"));
+  ASSERT_TRUE(test::run_until([&] { return top_button(app::tr("OK")) != nullptr; }));
+  press(app::tr("OK"));
+  ASSERT_TRUE(test::run_until(
+      [&] { return on_top<app::WorkspacePeopleList>() == members && list.row_count() == 1u; }));
+  const auto removed = last_request<quenlo::RemoveMemberRequest>("/quenlo.WorkspaceService/RemoveMember");
+  EXPECT_EQ(removed.workspace_id(), "w1");
+  EXPECT_EQ(removed.member_id(), "u2");
+  EXPECT_EQ(list.counter_text(), "1 / 1");
+  expect_no_not_found();
+}
+
+TEST_F(WorkspaceCardTest, AnInvitationIsDeactivatedFromItsCardOnceConfirmed) {
+  invited = true;
+  auto* invites = people_list("workspace_invitations_btn", 1);
+  ASSERT_NE(invites, nullptr);
+  auto& list = invites->list();
+  const std::string active_line = app::tr("workspace_invite_is_active") + ": ";
+  auto last_line = [&] { return last_subtitle_line(list, 1, 0); };
+  EXPECT_EQ(last_line(), active_line + "✓");
+  const std::string title = "tok-0123456789abcdef…";
+
+  press(title);
+  ASSERT_TRUE(test::run_until([&] { return top_button(app::tr("workspace_invite_deactivate")) != nullptr; }));
+  EXPECT_TRUE(test::shows_text(*top_dialog(), app::tr("workspace_invite_status_active")));
+  painted_twice();
+  test::save_png(window, "workspace_invite_card");
+  // Refused: the card stays, its controls enabled again.
+  refuse_people = true;
+  press(app::tr("workspace_invite_deactivate"));
+  press(app::tr("OK"));
+  ASSERT_TRUE(test::run_until([&] {
+    return calls_to("/quenlo.WorkspaceService/DeactivateInvite") == 1u &&
+           top_button(app::tr("workspace_invite_deactivate")) != nullptr;
+  }));
+  refuse_people = false;
+  press(app::tr("workspace_invite_deactivate"));
+  press(app::tr("OK"));
+  ASSERT_TRUE(test::run_until([&] {
+    return on_top<app::WorkspacePeopleList>() == invites && last_line() == active_line + "✗";
+  })) << last_line();
+  const auto deactivated =
+      last_request<quenlo::DeactivateInviteRequest>("/quenlo.WorkspaceService/DeactivateInvite");
+  EXPECT_EQ(deactivated.workspace_id(), "w1");
+  EXPECT_EQ(deactivated.invite_id(), "i1");
+
+  // The card of the deactivated invitation offers no deactivation.
+  press(title);
+  ASSERT_TRUE(test::run_until([&] {
+    return on_top<app::WorkspacePeopleList>() == nullptr &&
+           test::shows_text(*top_dialog(), app::tr("workspace_invite_status_deactivated"));
+  }));
+  EXPECT_FALSE(test::shows_text(*top_dialog(), app::tr("workspace_invite_deactivate")));
+  press(app::tr("cancel"));
+  ASSERT_TRUE(test::run_until([&] { return on_top<app::WorkspacePeopleList>() == invites; }));
+  expect_no_not_found();
+}
+
+TEST_F(WorkspaceCardTest, ALockedPlanOffersOnlyItsExplanation) {
+  plan_locked = true;
+  app::WorkspaceEditCard* card = signed_in_card();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->plan_edit_button(), nullptr);
+  ASSERT_NE(card->plan_lock_button(), nullptr);
+  painted_twice();
+  test::click_button(*card->plan_lock_button());
+  ASSERT_TRUE(test::run_until([&] { return top_button(app::tr("OK")) != nullptr; }));
+  EXPECT_TRUE(test::shows_text(*top_dialog(), app::tr("workspace_plan_locked_title")));
+  EXPECT_TRUE(test::shows_text(*top_dialog(), app::tr("workspace_plan_locked_info")));
+  painted_twice();
+  test::save_png(window, "workspace_plan_locked");
+  press(app::tr("OK"));
+  ASSERT_TRUE(test::run_until([&] { return on_top<app::WorkspaceEditCard>() == card; }));
+  EXPECT_EQ(card->plan_name_shown(), "Start");
+  expect_no_not_found();
+}
+
+TEST_F(WorkspaceCardTest, TheOwnerHandsTheWorkspaceOverOnceTheStatementIsAccepted) {
+  statement_required = true;
+  app::WorkspaceEditCard* card = signed_in_card();
+  ASSERT_NE(card, nullptr);
+  ASSERT_NE(card->owner_edit_button(), nullptr);
+  painted_twice();
+  test::click_button(*card->owner_edit_button());
+  app::QuenloTextField* email = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    if (on_top<app::WorkspaceEditCard>()) return false;
+    for (auto* field : test::find_all<app::QuenloTextField>(*top_dialog())) {
+      if (field->entry().is_sensitive()) email = field;
+    }
+    return email != nullptr;
+  }));
+  EXPECT_TRUE(test::shows_text(*top_dialog(), app::tr("workspace_owner_email")));
+  email->entry().set_text("  boris@mail.ru ");
+  // Declining the statement transfers nothing and keeps the dialog.
+  press(app::tr("save"));
+  ASSERT_TRUE(test::run_until([&] { return top_button(app::tr("refund_statement_confirm")) != nullptr; }));
+  const auto preview =
+      last_request<quenlo::RefundStatementPreviewRequest>("/quenlo.BillingService/PreviewRefundStatement");
+  EXPECT_EQ(preview.workspace_id(), "w1");
+  EXPECT_EQ(preview.new_owner_email(), "boris@mail.ru");
+  painted_twice();
+  test::save_png(window, "workspace_transfer_statement");
+  press(app::tr("cancel"));
+  ASSERT_TRUE(test::run_until([&] { return top_button(app::tr("save")) != nullptr; }));
+  EXPECT_EQ(calls_to("/quenlo.WorkspaceService/TransferOwnership"), 0u);
+  EXPECT_EQ(email->text(), "  boris@mail.ru ");
+  press(app::tr("save"));
+  press(app::tr("refund_statement_confirm"));
+  ASSERT_TRUE(test::run_until(
+      [&] { return on_top<app::WorkspaceEditCard>() == card && card->owner_email() == "boris@mail.ru"; }));
+  const auto transfer =
+      last_request<quenlo::TransferOwnershipRequest>("/quenlo.WorkspaceService/TransferOwnership");
+  EXPECT_EQ(calls_to("/quenlo.WorkspaceService/TransferOwnership"), 1u);
+  EXPECT_EQ(transfer.workspace_id(), "w1");
+  EXPECT_EQ(transfer.new_owner_email(), "boris@mail.ru");
+  EXPECT_TRUE(transfer.refund_statement_accepted());
+  EXPECT_TRUE(test::shows_text(*card, "boris@mail.ru"));
+  expect_no_not_found();
+}
+
 class AdminWorkspaceTest : public WorkspaceCardTest {
  protected:
   AdminWorkspaceTest() : WorkspaceCardTest(std::int64_t{1} << 2) {
@@ -627,11 +911,6 @@ class AdminWorkspaceTest : public WorkspaceCardTest {
     quenlo::PlanResponse pro;
     *pro.mutable_plan() = plan("p2", "Pro", "990.00");
     server.reply("/quenlo.BillingService/GetPlan", pro);
-    quenlo::RefundStatementPreviewResponse preview;
-    preview.set_required(true);
-    preview.set_text("The unused 12 days are returned to the payer.");
-    preview.set_expected_amount("396.00");
-    server.reply("/quenlo.BillingService/PreviewRefundStatement", preview);
   }
 };
 

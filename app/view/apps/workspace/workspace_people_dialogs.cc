@@ -116,8 +116,11 @@ class MemberCardForm : public Gtk::Box {
     if (!member_.name.empty())
       pack_start(*card_readonly_field(UiText::key("name"), member_.name), Gtk::PACK_SHRINK);
     pack_start(*caption("workspace_member_acl"), Gtk::PACK_SHRINK);
-    pack_start(*roles_box(actions_.roles, bits_, [this](std::set<int> bits) { bits_ = std::move(bits); }),
-               Gtk::PACK_SHRINK);
+    roles_ = roles_box(actions_.roles, bits_, [this](std::set<int> bits) {
+      bits_ = std::move(bits);
+      roles_->set_selected_bits(bits_);
+    });
+    pack_start(*roles_, Gtk::PACK_SHRINK);
     buttons_ = Gtk::make_managed<SaveCancelButtons>([this] { save(); }, [this] { dialog_.dismiss(); });
     buttons_->set_margin_top(12);
     pack_start(*buttons_, Gtk::PACK_SHRINK);
@@ -173,6 +176,7 @@ class MemberCardForm : public Gtk::Box {
   DialogHandle<bool> dialog_;
   std::set<int> bits_;
   bool busy_ = false;
+  AclRolesSelectorBox* roles_ = nullptr;
   SaveCancelButtons* buttons_ = nullptr;
   FormTextActionButton* remove_ = nullptr;
   UiScope scope_;  // last: dies first
