@@ -4,6 +4,9 @@
 # Folding such a duplicate into a shared header takes its file off this list.
 # Paths are relative to the source root.
 set(QUENLO_UNITY_APART
+  # The tests' main stays an object of its own, so a benchmark that links
+  # the test support for its main-loop helpers keeps its own main.
+  tests/support/test_main.cc
   app/controller/apps/admin/tariff_list_controller.cc
   app/controller/apps/workspace/reference/ws_org_list_controller.cc
   app/core/logs/quenlo_log_format.cc
