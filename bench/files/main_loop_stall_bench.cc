@@ -64,22 +64,24 @@ std::vector<std::uint8_t> stock_csv(std::size_t size) {
   file += "\r\n";
   std::size_t n = 0;
   while (file.size() < size) {
-    file += fmt::format("Bolt M{};\"Bolt; zinc {}\";M-{};A-{};Factory {};7700{};pcs;{}.{:03};note {}\r\n", n % 40,
-                        n, n % 977, n, n % 13, n % 10, n % 500, n % 1000, n);
+    file += fmt::format("Bolt M{};\"Bolt; zinc {}\";M-{};A-{};Factory {};7700{};pcs;{}.{:03};note {}\r\n",
+                        n % 40, n, n % 977, n, n % 13, n % 10, n % 500, n % 1000, n);
     ++n;
   }
   return {file.begin(), file.end()};
 }
 
-// Four documents of 25 MB of incompressible bytes, answered at once.
+// Four documents of 25 MB of incompressible bytes, answered at once. Each
+// download hands its file over (no copy on the main loop that the program
+// would not make); `refill` makes them again for the next round.
 class BigDocuments final : public app::DocumentsRepository {
  public:
-  BigDocuments() {
+  BigDocuments() : files_(4) { refill(); }
+  void refill() {
     Xorshift rng;
-    for (int i = 0; i < 4; ++i) {
-      std::vector<std::uint8_t> bytes(25u * 1024 * 1024);
+    for (auto& bytes : files_) {
+      bytes.resize(25u * 1024 * 1024);
       for (auto& b : bytes) b = rng.next();
-      files_.push_back(std::move(bytes));
     }
   }
   app::Task<std::vector<app::Document>> list_by_entity(std::string, std::string) override {
@@ -96,7 +98,7 @@ class BigDocuments final : public app::DocumentsRepository {
   app::Task<app::Document> get_document(std::string) override { co_return app::Document{}; }
   app::Task<app::Document> upload(app::DocumentUpload) override { co_return app::Document{}; }
   app::Task<app::DocumentContent> download(std::string id) override {
-    co_return app::DocumentContent{files_.at(std::stoul(id))};
+    co_return app::DocumentContent{std::move(files_.at(std::stoul(id)))};
   }
   app::Task<app::Document> update_filename(std::string, std::string) override { co_return app::Document{}; }
   app::Task<void> unlink(std::string, std::string, std::string) override { co_return; }
@@ -122,10 +124,12 @@ int main(int argc, char** argv) {
   fmt::print("{:<40} {:>12} {:>14}\n", "work", "took (ms)", "longest stall");
   for (int round = 0; round < rounds; ++round) {
     {
+      auto picked = csv;  // the import takes the picked file's bytes over
       StallMeter meter;
       const auto start = Clock::now();
       auto normalised = test::run_task(
-          app::CsvHeaderController::nine_columns().normalize_import_off_loop(csv), std::chrono::minutes(5));
+          app::CsvHeaderController::nine_columns().normalize_import_off_loop(std::move(picked)),
+          std::chrono::minutes(5));
       const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       fmt::print("{:<40} {:>12.0f} {:>11.1f} ms   ({} MB in, {} MB out)\n", "stock CSV import, 50 MB", took,
                  meter.longest_ms(), csv.size() >> 20, normalised.bytes.size() >> 20);
@@ -144,14 +148,15 @@ int main(int argc, char** argv) {
       app::DocumentsDialogArgs args;
       args.entity_type = "stock_journal";
       args.entity_id = "j1";
+      repository.refill();
       app::DocumentsDialogController controller(args, env);
       test::run_task(controller.load(), std::chrono::minutes(1));
       StallMeter meter;
       const auto start = Clock::now();
       test::run_task(controller.download_all(), std::chrono::minutes(5));
       const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      fmt::print("{:<40} {:>12.0f} {:>11.1f} ms   ({} MB archive)\n", "download all, 4 x 25 MB documents", took,
-                 meter.longest_ms(), zip_size >> 20);
+      fmt::print("{:<40} {:>12.0f} {:>11.1f} ms   ({} MB archive)\n", "download all, 4 x 25 MB documents",
+                 took, meter.longest_ms(), zip_size >> 20);
     }
   }
   return 0;
