@@ -1,7 +1,8 @@
 // The warehouse screen in the whole application, against the stand-in
 // server: inside a workspace the tree shows its stocks; a stock is expanded, selected and its balances shown;
-// a child stock is created, renamed, blocked, unblocked, moved and deleted; a product's journal opens from
-// its balance row. Pictures in light and dark mode go to the build directory.
+// a child stock is created, renamed, blocked, unblocked, moved and deleted; a top-level stock is created for
+// a picked organisation; a product's journal opens from its balance row. Pictures in light and dark mode go
+// to the build directory.
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
