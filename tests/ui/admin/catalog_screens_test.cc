@@ -5,10 +5,13 @@
 // deletes; the units page creates, edits, imports and exports a JSON file.
 // Pictures go to the widgets' test build directory.
 #include <gtest/gtest.h>
+#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "app/controller/apps/admin/units_file_access.h"
 #include "app/core/navigation/controller_registry.h"
@@ -556,6 +559,7 @@ TEST_F(CatalogPages, BranchesAreListedSearchedCreatedEditedAndDeleted) {
     std::mutex mutex;
     std::vector<quenlo::OrgBranch> items;
     bool fail_update = false;
+    std::atomic<bool> hold_search{false};  // a search is answered once let go
   };
   auto branches = std::make_shared<Branches>();
   quenlo::OrgBranch head;
@@ -564,6 +568,8 @@ TEST_F(CatalogPages, BranchesAreListedSearchedCreatedEditedAndDeleted) {
   branches->items = {head};
   server.respond("/quenlo.OrgsService/ListBranches", [branches](const test::CapturedCall& call) {
     const auto request = call.request<quenlo::ListBranchesRequest>();
+    for (int i = 0; i < 1000 && !request.search().empty() && branches->hold_search; ++i)
+      std::this_thread::sleep_for(10ms);
     std::lock_guard lock(branches->mutex);
     quenlo::ListBranchesResponse answer;
     for (const auto& b : branches->items)
@@ -612,9 +618,21 @@ TEST_F(CatalogPages, BranchesAreListedSearchedCreatedEditedAndDeleted) {
   EXPECT_EQ(server.last_request<quenlo::ListBranchesRequest>("/quenlo.OrgsService/ListBranches").inn(),
             "7707083893");
   auto* filter = test::find_all<Gtk::Entry>(*top()).front();
+  // While the search is under way the old rows go and no verdict is shown.
+  branches->hold_search = true;
   filter->set_text(" Kazan ");
-  ASSERT_TRUE(test::run_until([&] { return test::shows_text(*top(), app::tr("admin_org_not_found")); }))
-      << "the searched list";
+  const auto searching = [&] {
+    for (auto* spinner : test::find_all<Gtk::Spinner>(*top()))
+      if (spinner->get_mapped()) return true;
+    return false;
+  };
+  ASSERT_TRUE(test::run_until(searching));
+  EXPECT_EQ(row("Moscow, Vavilova 19"), nullptr);
+  EXPECT_FALSE(test::shows_text(*top(), app::tr("admin_org_not_found")));
+  branches->hold_search = false;
+  ASSERT_TRUE(test::run_until([&] {
+    return !searching() && test::shows_text(*top(), app::tr("admin_org_not_found"));
+  })) << "the searched list";
   EXPECT_EQ(server.last_request<quenlo::ListBranchesRequest>("/quenlo.OrgsService/ListBranches").search(),
             "Kazan");
   filter->set_text("");
