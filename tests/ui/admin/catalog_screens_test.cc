@@ -5,10 +5,13 @@
 // deletes; the units page creates, edits, imports and exports a JSON file.
 // Pictures go to the widgets' test build directory.
 #include <gtest/gtest.h>
+#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "app/controller/apps/admin/units_file_access.h"
 #include "app/core/navigation/controller_registry.h"
@@ -19,6 +22,10 @@
 #include "app/domain/usecases/orgs_use_cases.h"
 #include "app/domain/usecases/units_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/localizations/translator.h"
+#include "app/helpers/services/messages/app_message_catalog.h"
+#include "app/helpers/services/messages/app_message_resolver.h"
+#include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/my_text.h"
@@ -166,6 +173,8 @@ class CatalogPages : public test::WorkspaceFamilyFixture {
     };
     access->pick_json = [this](std::string) { return pick_file(this); };
     app::ServiceLocator::instance().register_instance<app::UnitsFileAccess>(access);
+    app::ServiceLocator::instance().register_instance<app::AppTooltipNotifier>(
+        std::make_shared<app::AppTooltipNotifier>(resolver, translator, queue));
   }
   ~CatalogPages() override {
     for (auto* child : holder.get_children()) holder.remove(*child);
@@ -301,6 +310,16 @@ class CatalogPages : public test::WorkspaceFamilyFixture {
     return top() ? test::find_all<app::QuenloTextField>(*top()) : std::vector<app::QuenloTextField*>{};
   }
   std::size_t rows_of(app::ServerPagedTableBox& box) { return box.table().model().grid().row_count(); }
+  // The row of the dialog's list whose title is `title`.
+  Gtk::Button* row(const std::string& title) {
+    if (!top()) return nullptr;
+    for (auto* text : test::find_all<app::MyText>(*top())) {
+      if (text->get_text() != title) continue;
+      for (Gtk::Widget* w = text; w; w = w->get_parent())
+        if (auto* button = dynamic_cast<Gtk::Button*>(w)) return test::clickable(*button) ? button : nullptr;
+    }
+    return nullptr;
+  }
 
   std::shared_ptr<ServerCatalogue> catalogue = std::make_shared<ServerCatalogue>();
   app::OrgsRepositoryImpl orgs_repo{authorized, tokens};
@@ -314,6 +333,10 @@ class CatalogPages : public test::WorkspaceFamilyFixture {
   std::vector<std::vector<std::uint8_t>> picks;
   test::KitStyle style;
   Gtk::Window window;
+  // The dialogs' notices go to the overlay through the pop-up notifier.
+  app::AppMessageCatalog messages{"unused"};
+  app::AppMessageResolver resolver{messages};
+  app::Translator translator{"unused"};
   app::SnackBarQueue queue;
   app::AppOverlay overlay;
   Gtk::Box holder{Gtk::ORIENTATION_VERTICAL};
@@ -458,16 +481,6 @@ TEST_F(CatalogPages, BankAccountsAreListedSearchedCreatedEditedAndDeleted) {
     std::erase_if(accounts->items, [&](const auto& a) { return a.settlement_account() == key; });
     return ok(quenlo::MessageResponse());
   });
-  // The list's row whose title is `title`.
-  auto row = [&](const std::string& title) -> Gtk::Button* {
-    if (!top()) return nullptr;
-    for (auto* text : test::find_all<app::MyText>(*top())) {
-      if (text->get_text() != title) continue;
-      for (Gtk::Widget* w = text; w; w = w->get_parent())
-        if (auto* button = dynamic_cast<Gtk::Button*>(w)) return test::clickable(*button) ? button : nullptr;
-    }
-    return nullptr;
-  };
 
   auto& screen = open_orgs();
   ASSERT_TRUE(test::run_until([&] { return rows_of(screen.table_box()) == 2u; }));
@@ -535,6 +548,138 @@ TEST_F(CatalogPages, BankAccountsAreListedSearchedCreatedEditedAndDeleted) {
   EXPECT_EQ(server.last_request<quenlo::DeleteBankAccountRequest>("/quenlo.OrgsService/DeleteBankAccount")
                 .settlement_account(),
             "40702810900000000002");
+}
+
+// The branches of an organisation, opened from its edit dialog: the
+// server's list and a search, a new branch (its KPP may be left empty), an
+// edit with the KPP locked, a failed update that is shown and keeps the
+// form, and a deletion by the KPP through its confirmation.
+TEST_F(CatalogPages, BranchesAreListedSearchedCreatedEditedAndDeleted) {
+  struct Branches {
+    std::mutex mutex;
+    std::vector<quenlo::OrgBranch> items;
+    bool fail_update = false;
+    std::atomic<bool> hold_search{false};  // a search is answered once let go
+  };
+  auto branches = std::make_shared<Branches>();
+  quenlo::OrgBranch head;
+  head.set_kpp("770701001");
+  head.set_address_full("Moscow, Vavilova 19");
+  branches->items = {head};
+  server.respond("/quenlo.OrgsService/ListBranches", [branches](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::ListBranchesRequest>();
+    for (int i = 0; i < 1000 && !request.search().empty() && branches->hold_search; ++i)
+      std::this_thread::sleep_for(10ms);
+    std::lock_guard lock(branches->mutex);
+    quenlo::ListBranchesResponse answer;
+    for (const auto& b : branches->items)
+      if (b.address_full().find(request.search()) != std::string::npos) *answer.add_branches() = b;
+    answer.set_total(answer.branches_size());
+    answer.set_page(1);
+    answer.set_total_pages(1);
+    return ok(answer);
+  });
+  server.respond("/quenlo.OrgsService/CreateBranch", [branches](const test::CapturedCall& call) {
+    std::lock_guard lock(branches->mutex);
+    branches->items.push_back(call.request<quenlo::CreateBranchRequest>().branch());
+    return ok(quenlo::MessageResponse());
+  });
+  server.respond("/quenlo.OrgsService/UpdateBranch", [branches](const test::CapturedCall& call) {
+    std::lock_guard lock(branches->mutex);
+    if (branches->fail_update) {
+      test::ScriptedReply refused;
+      refused.code = grpc::StatusCode::INTERNAL;
+      refused.message = "storage down";
+      return refused;
+    }
+    const auto changed = call.request<quenlo::UpdateBranchRequest>().branch();
+    for (auto& b : branches->items)
+      if (b.kpp() == changed.kpp()) b = changed;
+    return ok(quenlo::MessageResponse());
+  });
+  server.respond("/quenlo.OrgsService/DeleteBranch", [branches](const test::CapturedCall& call) {
+    const auto kpp = call.request<quenlo::DeleteBranchRequest>().kpp();
+    std::lock_guard lock(branches->mutex);
+    std::erase_if(branches->items, [&](const auto& b) { return b.kpp() == kpp; });
+    return ok(quenlo::MessageResponse());
+  });
+  const auto fail_updates = [branches](bool fail) {
+    std::lock_guard lock(branches->mutex);
+    branches->fail_update = fail;
+  };
+  test::resize_window(window, 1280, 720);
+
+  auto& screen = open_orgs();
+  ASSERT_TRUE(test::run_until([&] { return rows_of(screen.table_box()) == 2u; }));
+  screen.table_box().table().model().activate_cell(0, 2);
+  press("admin_org_branches");
+  ASSERT_TRUE(test::run_until([&] { return row("Moscow, Vavilova 19") != nullptr; })) << "the server's list";
+  EXPECT_TRUE(test::shows_text(*top(), app::tr("admin_org_kpp") + ": 770701001"));
+  EXPECT_EQ(server.last_request<quenlo::ListBranchesRequest>("/quenlo.OrgsService/ListBranches").inn(),
+            "7707083893");
+  auto* filter = test::find_all<Gtk::Entry>(*top()).front();
+  // While the search is under way the old rows go and no verdict is shown.
+  branches->hold_search = true;
+  filter->set_text(" Kazan ");
+  const auto searching = [&] {
+    for (auto* spinner : test::find_all<Gtk::Spinner>(*top()))
+      if (spinner->get_mapped()) return true;
+    return false;
+  };
+  ASSERT_TRUE(test::run_until(searching));
+  EXPECT_EQ(row("Moscow, Vavilova 19"), nullptr);
+  EXPECT_FALSE(test::shows_text(*top(), app::tr("admin_org_not_found")));
+  branches->hold_search = false;
+  ASSERT_TRUE(test::run_until([&] {
+    return !searching() && test::shows_text(*top(), app::tr("admin_org_not_found"));
+  })) << "the searched list";
+  EXPECT_EQ(server.last_request<quenlo::ListBranchesRequest>("/quenlo.OrgsService/ListBranches").search(),
+            "Kazan");
+  filter->set_text("");
+  ASSERT_TRUE(test::run_until([&] { return row("Moscow, Vavilova 19") != nullptr; }));
+
+  // Create: a new branch goes without a KPP when none is typed.
+  press("add");
+  ASSERT_TRUE(test::run_until([&] { return fields().size() == 2u; }));
+  fields()[1]->entry().set_text(" Kazan, Baumana 5 ");
+  test::save_png(window, "org_branch_create_dialog_light_en");
+  press("save");
+  ASSERT_TRUE(test::run_until([&] { return row("Kazan, Baumana 5") != nullptr; })) << "the list loads again";
+  const auto created = server.last_request<quenlo::CreateBranchRequest>("/quenlo.OrgsService/CreateBranch");
+  EXPECT_EQ(created.inn(), "7707083893");
+  EXPECT_EQ(created.branch().kpp(), "");
+  EXPECT_EQ(created.branch().address_full(), "Kazan, Baumana 5");
+
+  // Edit: the KPP is the key and cannot be changed; a failed update is
+  // shown and keeps the form with what was typed.
+  test::click_button(*row("Moscow, Vavilova 19"));
+  ASSERT_TRUE(test::run_until([&] { return fields().size() == 2u && fields()[0]->text() == "770701001"; }));
+  EXPECT_FALSE(fields()[0]->entry().get_editable());
+  fail_updates(true);
+  queue.clear();
+  fields()[1]->entry().set_text("Moscow, Vavilova 21");
+  press("save");
+  ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.OrgsService/UpdateBranch") == 1; }));
+  ASSERT_TRUE(test::run_until([&] {
+    return queue.current() && queue.current()->style == app::SnackBarStyle::error && button("save") &&
+           !button("save")->is_loading();
+  })) << "no failure shown, or not ready for another try";
+  EXPECT_EQ(fields()[1]->text(), "Moscow, Vavilova 21");
+  fail_updates(false);
+  press("save");
+  ASSERT_TRUE(test::run_until([&] { return row("Moscow, Vavilova 21") != nullptr; }));
+  EXPECT_EQ(
+      server.last_request<quenlo::UpdateBranchRequest>("/quenlo.OrgsService/UpdateBranch").branch().kpp(),
+      "770701001");
+
+  // Delete through its confirmation, by the KPP.
+  test::click_button(*row("Moscow, Vavilova 21"));
+  press("delete");  // the form's delete
+  press("delete");  // the confirmation
+  ASSERT_TRUE(test::run_until(
+      [&] { return row("Kazan, Baumana 5") != nullptr && row("Moscow, Vavilova 21") == nullptr; }));
+  EXPECT_EQ(server.last_request<quenlo::DeleteBranchRequest>("/quenlo.OrgsService/DeleteBranch").kpp(),
+            "770701001");
 }
 
 TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {

@@ -3,8 +3,10 @@
 // comment sent there appears in the thread; an administrator resolves the
 // selected issues from the administrators' list and sees the server's
 // per-item errors; an administrator notifies users picked from the user
-// list about an issue; a notification row of an issue opens its card.
+// list about an issue; a notification row of an issue opens its card; an
+// issue's stored files are saved one by one and as an archive and previewed.
 #include <gtest/gtest.h>
+#include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -12,11 +14,13 @@
 
 #include "app/app_startup.h"
 #include "app/core/navigation/snack_bar_queue.h"
+#include "app/helpers/widgets/documents/document_preview_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/my_app.h"
 #include "app/view/apps/support/issues/issue_card_dialog.h"
 #include "app/view/apps/support/issues/issue_compose_dialog.h"
+#include "app/view/apps/support/issues/issue_files_dialog.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/apps/support/issues/issue_notification_dialog.h"
 #include "app/view/layouts/home_screen.h"
@@ -241,6 +245,105 @@ TEST_F(IssuesInApp, AUserOpensAnIssueFromTheOwnListAndComments) {
   EXPECT_TRUE(card.controller().composer().empty());
   EXPECT_GE(calls_to("/quenlo.IssuesService/PollIssueComments"), 1u);
   test::save_png(window, "issue_card_with_comment");
+}
+
+// The files stored with an issue, from the clip of its opening message: the
+// client log comes through the log download and the other file through the
+// file download, each offered to the save dialog under a safe name; all of
+// them go out as one archive; the text file opens in the preview.
+TEST_F(IssuesInApp, AnIssuesStoredFilesAreSavedArchivedAndPreviewed) {
+  auto issue = make_issue("11111111-aaaa", "Printer jams");
+  auto* stored = issue.add_files();
+  stored->set_id("f1");
+  stored->set_filename("../../notes.txt");
+  stored->set_content_type("text/plain");
+  stored->set_size(5);
+  stored->mutable_created_at()->set_seconds(1'760'000'100);
+  state->issues = {issue};
+  server.respond("/quenlo.IssuesService/DownloadIssueFile", [](const test::CapturedCall&) {
+    quenlo::IssueFileContentResponse answer;
+    answer.set_filename("notes.txt");
+    answer.set_content_type("text/plain");
+    answer.set_data("hello");
+    return ok(answer);
+  });
+  server.respond("/quenlo.IssuesService/DownloadIssueLog", [](const test::CapturedCall&) {
+    quenlo::IssueLogContentResponse answer;
+    answer.set_filename("logs.zip");
+    answer.set_data("LOG");
+    return ok(answer);
+  });
+  window.set_default_size(1280, 720);
+  start(std::int64_t{1} << 7);
+  auto& table = open_list("/app/issues/mine", 1).page().table_box().table();
+  painted_twice();
+  test::click_table_cell(table, 0, 1);
+  app::IssueCardView& card = wait_card();
+  Gtk::Button* clip = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    for (auto* b : test::find_all<Gtk::Button>(card))
+      if (b->get_tooltip_text() == app::tr("issue_files_title") && test::clickable(*b)) clip = b;
+    return clip != nullptr;
+  })) << "no files on the opening message";
+  test::click_button(*clip);
+  app::IssueFilesDialogContent* files = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    files = on_top<app::IssueFilesDialogContent>();
+    return files && files->get_mapped() && files->tiles().size() == 2u;
+  })) << "the files dialog did not open";
+  // The client log first, then the file, its name shown as the server gave it.
+  ASSERT_TRUE(test::shows_text(*files->tiles()[1], "../../notes.txt"));
+  const auto row_button = [&](std::size_t row, const std::string& key) {
+    return files->tiles().size() == 2u ? files->tiles()[row]->button(key) : nullptr;
+  };
+  test::pump_for(100ms);
+  test::save_png(window, "issue_remote_files");
+  auto& saves = plugins.files->save_requests;
+  const auto saved = [&](std::size_t i) {
+    return std::string(saves.at(i).bytes.begin(), saves.at(i).bytes.end());
+  };
+
+  // One by one: each through its own download, under a safe name.
+  ASSERT_NE(row_button(1, "ws_document_download"), nullptr);
+  test::click_button(*row_button(1, "ws_document_download"));
+  ASSERT_TRUE(test::run_until([&] { return saves.size() == 1u; })) << "nothing offered to save";
+  EXPECT_EQ(saves[0].options.suggested_name, "notes.txt");
+  EXPECT_EQ(saved(0), "hello");
+  const auto fetched =
+      last_request<quenlo::DownloadIssueFileRequest>("/quenlo.IssuesService/DownloadIssueFile");
+  EXPECT_EQ(fetched.file_id(), "f1");
+  EXPECT_EQ(fetched.issue_id(), "11111111-aaaa");
+  ASSERT_TRUE(test::run_until([&] { return row_button(0, "ws_document_download") != nullptr; }));
+  test::click_button(*row_button(0, "ws_document_download"));
+  ASSERT_TRUE(test::run_until([&] { return saves.size() == 2u; }));
+  EXPECT_EQ(saves[1].options.suggested_name.rfind("quenlo-logs-", 0), 0u) << saves[1].options.suggested_name;
+  EXPECT_EQ(saved(1), "LOG");
+  EXPECT_EQ(last_request<quenlo::GetIssueRequest>("/quenlo.IssuesService/DownloadIssueLog").id(),
+            "11111111-aaaa");
+
+  // All together: one archive holding both, no entry reaching out of it.
+  ASSERT_TRUE(test::run_until([&] { return test::clickable(files->download_all_button()); }));
+  test::click_button(files->download_all_button());
+  ASSERT_TRUE(test::run_until([&] { return saves.size() == 3u; }));
+  EXPECT_EQ(saves[2].options.suggested_name, app::tr("issue_files_archive_filename"));
+  const std::string archive = saved(2);
+  EXPECT_EQ(archive.rfind("PK", 0), 0u);
+  EXPECT_NE(archive.find("notes.txt"), std::string::npos);
+  EXPECT_NE(archive.find("quenlo-logs-"), std::string::npos);
+  EXPECT_EQ(archive.find("../"), std::string::npos);
+
+  // The text file in the preview.
+  ASSERT_TRUE(test::run_until([&] { return row_button(1, "ws_document_preview") != nullptr; }));
+  test::click_button(*row_button(1, "ws_document_preview"));
+  ASSERT_TRUE(test::run_until([&] {
+    auto* preview = on_top<app::DocumentPreviewDialogContent>();
+    if (!preview) return false;
+    for (auto* view : test::find_all<Gtk::TextView>(*preview))
+      if (view->get_mapped() && view->get_buffer()->get_text() == "hello") return true;
+    return false;
+  })) << "the preview did not show the file's text";
+  EXPECT_EQ(calls_to("/quenlo.IssuesService/DownloadIssueFile"), 3u);
+  test::save_png(window, "issue_remote_file_preview");
 }
 
 TEST_F(IssuesInApp, AnAdministratorResolvesSelectedIssuesAndSeesTheServersErrors) {

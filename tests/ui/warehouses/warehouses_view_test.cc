@@ -1,7 +1,8 @@
 // The warehouse screen in the whole application, against the stand-in
 // server: inside a workspace the tree shows its stocks; a stock is expanded, selected and its balances shown;
-// a child stock is created, renamed, blocked, unblocked, moved and deleted; a product's journal opens from
-// its balance row. Pictures in light and dark mode go to the build directory.
+// a child stock is created, renamed, blocked, unblocked, moved and deleted; a top-level stock is created for
+// a picked organisation; a product's journal opens from its balance row. Pictures in light and dark mode go
+// to the build directory.
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
@@ -13,18 +14,22 @@
 #include "app/app_startup.h"
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/domain/usecases/products_use_cases.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/theme/theme_customizer.h"
+#include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/journal/product_journal_dialog.h"
 #include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/helpers/widgets/stock/stock_tree_tile.h"
 #include "app/my_app.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/layouts/home_screen.h"
 #include "app/view/widget_route_content.h"
 #include "quenlo/info.pb.h"
 #include "quenlo/legal.pb.h"
+#include "quenlo/orgs.pb.h"
 #include "quenlo/user.pb.h"
 #include "quenlo/workspaces.pb.h"
 #include "quenlo/ws_products.pb.h"
@@ -34,6 +39,7 @@
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
@@ -474,6 +480,95 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   EXPECT_EQ(rows[2].text("quantity"), "6");
   test::pump_for(200ms);
   test::save_png(window, "warehouses_journal_light");
+}
+
+// A top-level stock belongs to an organisation: with the root entry
+// selected, "create" first searches the organisations, then the stock
+// dialog opens with the one picked; without an organisation it cannot be
+// saved, and the stock takes the organisation's INN and its name (the full
+// one when it has no short name).
+TEST_F(WarehousesInApp, TopLevelStockIsCreatedForAPickedOrganisation) {
+  server.respond("/quenlo.OrgsService/Search", [](const test::CapturedCall& call) {
+    quenlo::SearchOrgsResponse out;
+    for (const auto& [inn, full, brief] :
+         {std::tuple{"7703", "OOO Romashka Trading", "Romashka"}, std::tuple{"7704", "OOO Lyutik", ""}}) {
+      if (std::string(inn).find(call.request<quenlo::SearchOrgsRequest>().query()) == std::string::npos)
+        continue;
+      auto* o = out.add_orgs();
+      o->set_inn(inn);
+      o->set_full_name(full);
+      o->set_short_name(brief);
+      o->set_source("db");  // already in the service: may be picked here
+    }
+    return ok(out);
+  });
+  window.set_default_size(1280, 720);
+  start();
+  enter_workspace();
+  ASSERT_TRUE(tile("s1") && tile("s2"));
+
+  // Types "770" into the organisation search on top and picks the second
+  // match, Lyutik.
+  const auto pick_lyutik = [&] {
+    app::OrgSearchContent* search = nullptr;
+    ASSERT_TRUE(test::run_until([&] {
+      auto found =
+          top() ? test::find_all<app::OrgSearchContent>(*top()) : std::vector<app::OrgSearchContent*>{};
+      search = found.empty() ? nullptr : found.front();
+      return search && search->get_mapped();
+    })) << "no organisation search";
+    search->query().grab_focus();
+    test::type_text(window, "770");
+    ASSERT_TRUE(test::run_until([&] { return search->results().size() == 2u && !search->searching(); }));
+    ASSERT_TRUE(search->pickable(1));
+    search->pick(1);
+  };
+  // The stock dialog's save button, and its organisation button whose
+  // tooltip is the text of `key`.
+  const auto save = [&]() -> app::FormPrimaryButton* {
+    auto found =
+        top() ? test::find_all<app::SaveCancelButtons>(*top()) : std::vector<app::SaveCancelButtons*>{};
+    return found.empty() || !found.front()->get_mapped() ? nullptr : &found.front()->save();
+  };
+  const auto org_button = [&](const std::string& key) -> app::StockToolbarButton* {
+    if (!top()) return nullptr;
+    for (auto* b : test::find_all<app::StockToolbarButton>(*top()))
+      if (b->get_tooltip_text() == app::tr(app::TrKey(key)) && test::clickable(*b)) return b;
+    return nullptr;
+  };
+
+  ASSERT_TRUE(test::run_until([&] { return page().create_button().enabled(); }));
+  test::click_button(page().create_button());
+  pick_lyutik();
+  ASSERT_TRUE(test::run_until([&] { return save() && org_button("ws_stock_org_remove"); }))
+      << "no stock dialog for the picked organisation";
+  EXPECT_TRUE(save()->accepts_press());
+  EXPECT_TRUE(test::shows_text(*top(), "OOO Lyutik"));
+  EXPECT_TRUE(test::shows_text(*top(), app::tr("admin_org_inn") + ": 7704"));
+
+  // Removed: nothing to save, even with Enter.
+  test::click_button(*org_button("ws_stock_org_remove"));
+  ASSERT_TRUE(test::run_until([&] { return org_button("ws_stock_select_org") != nullptr; }));
+  EXPECT_TRUE(test::shows_text(*top(), app::tr("ws_stock_org_not_selected")));
+  EXPECT_FALSE(save()->accepts_press());
+  test::pump_for(100ms);
+  test::save_png(window, "warehouses_top_level_no_org_light");
+  test::press_key(window, GDK_KEY_Return);
+  test::pump_for(200ms);
+  EXPECT_EQ(calls_to(method("CreateStock")), 0);
+
+  // Picked again through the field's own search: saved and listed.
+  test::click_button(*org_button("ws_stock_select_org"));
+  pick_lyutik();
+  ASSERT_TRUE(test::run_until([&] { return save() && save()->accepts_press(); }));
+  test::click_button(*save());
+  ASSERT_TRUE(test::run_until([&] { return layer().empty(); })) << "the dialog stayed open";
+  const auto created = server.last_request<quenlo::CreateStockRequest>(method("CreateStock"));
+  EXPECT_EQ(created.inn(), "7704");
+  EXPECT_EQ(created.name(), "OOO Lyutik");
+  EXPECT_EQ(created.path(), "3");
+  EXPECT_EQ(calls_to(method("CreateStock")), 1);
+  EXPECT_TRUE(tile_shows("s100", "OOO Lyutik"));
 }
 
 // The product search pages through the workspace's catalogue on the

@@ -360,7 +360,9 @@ class RequisiteListContent : public FormSubmitScope {
       area_.show_empty(UiText::key("admin_org_not_found"));
       return;
     }
-    if (list_.total() != 0 && !list_.rows().empty()) {
+    // While a search runs the old total stands: its rows are gone, but
+    // what the answer will say is not known yet.
+    if (list_.total() != 0) {
       std::vector<Gtk::Widget*> rows;
       for (const auto& record : list_.rows()) {
         rows.push_back(catalog_list_row(texts_.icon, row_title(record), row_subtitle(record),
