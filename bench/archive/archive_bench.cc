@@ -22,21 +22,14 @@
 
 #include "app/helpers/utils/archive/byte_buffer.h"
 #include "app/helpers/utils/archive/document_archive.h"
+#include "bench/xorshift.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 5;
 
-struct Xorshift {
-  std::uint64_t s = 0x9E3779B97F4A7C15ull;
-  std::uint64_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-};
+using bench::Xorshift;
 
 void write_random(const std::filesystem::path& path, std::size_t size, Xorshift& rng) {
   std::vector<std::uint64_t> words(size / 8);

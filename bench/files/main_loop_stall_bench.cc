@@ -19,6 +19,7 @@
 #include "app/domain/repositories/documents_repository.h"
 #include "app/domain/usecases/documents_use_cases.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
+#include "bench/xorshift.h"
 #include "tests/support/main_loop.h"
 
 namespace {
@@ -47,16 +48,6 @@ class StallMeter {
   Clock::duration longest_{};
 };
 
-struct Xorshift {
-  std::uint64_t s = 0x9E3779B97F4A7C15ull;
-  std::uint8_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return static_cast<std::uint8_t>(s >> 24);
-  }
-};
-
 std::vector<std::uint8_t> stock_csv(std::size_t size) {
   std::string file;
   for (const auto& name : app::CsvHeaderController::nine_columns().canonical_headers())
@@ -78,10 +69,10 @@ class BigDocuments final : public app::DocumentsRepository {
  public:
   BigDocuments() : files_(4) { refill(); }
   void refill() {
-    Xorshift rng;
+    bench::Xorshift rng;
     for (auto& bytes : files_) {
       bytes.resize(25u * 1024 * 1024);
-      for (auto& b : bytes) b = rng.next();
+      for (auto& b : bytes) b = static_cast<std::uint8_t>(rng.next() >> 24);
     }
   }
   app::Task<std::vector<app::Document>> list_by_entity(std::string, std::string) override {

@@ -278,6 +278,21 @@ class WorkspaceStocks : public test::AppRoadTest {
     return found && found->get_mapped() ? found : nullptr;
   }
   bool modal_closed() { return root().overlay().modal_layer().empty(); }
+  // The stock journal, shown with `rows` entries read; null when it is not.
+  app::WsJournalListScreen* open_journal(std::size_t rows) {
+    if (!root().navigator().to("/app/ws/journal")) return nullptr;
+    app::WsJournalListScreen* journal = nullptr;
+    const bool shown = test::run_until(
+        [&] {
+          journal = screen_as<app::WsJournalListScreen>();
+          if (!journal) return false;
+          auto& table = journal->page().table_box().table();
+          return table.model().grid().row_count() == rows && table.grid_view().get_mapped() &&
+                 !table.model().fetching();
+        },
+        std::chrono::seconds(20));
+    return shown ? journal : nullptr;
+  }
   // The panel's one balance line once shown, or none.
   std::optional<std::string> shown_balance(app::StockProductsPanel& panel) {
     if (panel.shown().empty()) return std::nullopt;
@@ -377,17 +392,8 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   picture("7_balance");
 
   // The journal lists the receipt.
-  ASSERT_TRUE(root().navigator().to("/app/ws/journal"));
-  app::WsJournalListScreen* journal = nullptr;
-  ASSERT_TRUE(test::run_until(
-      [&] {
-        journal = screen_as<app::WsJournalListScreen>();
-        if (!journal) return false;
-        auto& table = journal->page().table_box().table();
-        return table.model().grid().row_count() == 1 && table.grid_view().get_mapped() &&
-               !table.model().fetching();
-      },
-      20s));
+  app::WsJournalListScreen* journal = open_journal(1);
+  ASSERT_NE(journal, nullptr);
   auto& table = journal->page().table_box().table();
   EXPECT_EQ(table.model().grid().row(0).text("product_name"), "Anchor bolt");
   EXPECT_EQ(table.model().grid().row(0).text("quantity"), "24");
@@ -603,17 +609,8 @@ TEST_F(WorkspaceStocks, AFailedBatchDeleteOfTheJournalKeepsItsConfirmationOpen) 
     return test::ok(out);
   });
   ASSERT_NE(enter_central(), nullptr);
-  ASSERT_TRUE(root().navigator().to("/app/ws/journal"));
-  app::WsJournalListScreen* journal = nullptr;
-  ASSERT_TRUE(test::run_until(
-      [&] {
-        journal = screen_as<app::WsJournalListScreen>();
-        if (!journal) return false;
-        auto& table = journal->page().table_box().table();
-        return table.model().grid().row_count() == 2 && table.grid_view().get_mapped() &&
-               !table.model().fetching();
-      },
-      20s));
+  app::WsJournalListScreen* journal = open_journal(2);
+  ASSERT_NE(journal, nullptr);
   auto& page = journal->page();
   page.controller().set_selected("j1", true);
   page.controller().set_selected("j2", true);
