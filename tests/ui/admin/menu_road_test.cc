@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 
 class MenuRoad : public test::AdminInAppTest {
  protected:
+  MenuRoad() { window.set_default_size(1280, 720); }  // the main window's opening size
   // The left bar of the screen shown.
   app::LeftBar* bar() {
     for (auto* found : test::find_all<app::LeftBar>(window))
