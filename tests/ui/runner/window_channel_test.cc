@@ -40,6 +40,8 @@ class PrivateSessionBus : public testing::Environment {
     service_ = std::make_unique<test::FakeNotifications>();
   }
   void TearDown() override {
+    // The service leaves the bus while the bus is there, not at exit.
+    service_.reset();
     // Connections still open (GTK keeps some) must not end the process when
     // the bus goes away.
     if (GDBusConnection* c = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
