@@ -224,7 +224,9 @@ TEST_F(FrameView, WideAndNarrowFormsSwitchAtTheBreakpoint) {
   EXPECT_TRUE(layout->left_bar().condensed()) << "the condensed flag comes from the settings";
 
   // The language list opens 20 below the flag and 36 to its left; a resize
-  // closes it.
+  // closes it. The bar is rebuilt for the condensed flag first: its pop-ups
+  // are new then.
+  ASSERT_TRUE(rebuilt(*layout));
   app::LanguagePopup* menu = layout->top_bar().language_popup();
   menu->open();
   ASSERT_TRUE(menu->is_open());
