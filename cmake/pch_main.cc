@@ -1,2 +1,4 @@
 // The translation unit the shared precompiled headers are made for.
-int main() { return 0; }
+int main() {
+  return 0;
+}

@@ -19,7 +19,8 @@ namespace {
 
 bool toolkit_domain(const char* domain) {
   if (!domain) return false;
-  for (const char* prefix : {"Gtk", "Gdk", "GLib", "Pango", "GdkPixbuf", "glibmm", "gtkmm", "atkmm", "pangomm"}) {
+  for (const char* prefix :
+       {"Gtk", "Gdk", "GLib", "Pango", "GdkPixbuf", "glibmm", "gtkmm", "atkmm", "pangomm"}) {
     if (std::strncmp(domain, prefix, std::strlen(prefix)) == 0) return true;
   }
   return false;

@@ -42,8 +42,8 @@ inline std::string hidden_part(Gtk::Widget& widget, const std::vector<Gtk::Widge
                         area->get_y() + area->get_height() <= outer->get_allocated_height();
     if (!inside) {
       return name + " (" + describe(*area) + ") is cut by " + G_OBJECT_TYPE_NAME(outer->gobj()) + " (" +
-             std::to_string(outer->get_allocated_width()) + "x" + std::to_string(outer->get_allocated_height()) +
-             ")";
+             std::to_string(outer->get_allocated_width()) + "x" +
+             std::to_string(outer->get_allocated_height()) + ")";
     }
   }
   Gtk::Widget* top = widget.get_toplevel();

@@ -25,8 +25,8 @@ TEST(NameInitials, TakesTheFirstLetterOfTheFirstTwoWords) {
       {"  Ülkü  Şahin  Third", "ÜŞ"},
       {"😀 Smile", "S"},
       {"Anna 😀 Petrova", "AP"},
-      {std::string("\xd0\x90\xd0"), "А"},                      // cut in the middle of a letter
-      {std::string("\xff\xfe Вера"), "В"},                     // stray bytes before a word
+      {std::string("\xd0\x90\xd0"), "А"},                        // cut in the middle of a letter
+      {std::string("\xff\xfe Вера"), "В"},                       // stray bytes before a word
       {std::string("Bad\xc3 \xe2\x82 \xd0\x92\xd0\xb5"), "BВ"},  // broken letters between words
       {std::string("\0 Ира", 8), "И"},
       {"", ""},

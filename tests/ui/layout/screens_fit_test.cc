@@ -4,12 +4,12 @@
 // columns, the dialog's buttons) lies whole inside the visible area and under
 // nothing else. Pictures of the warehouse, supply-plan, promo-code and
 // user-audit screens go to the build directory's screenshots/layout.
-#include <algorithm>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <tuple>
 
 #include "app/data/tokens/auth_token_manager.h"
@@ -119,14 +119,16 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
       ASSERT_TRUE(test::run_until(
           [&] { return root().frame().customizer.current_language().code == GetParam().language; }));
     }
-    app::ServiceLocator::instance().get<app::WsTokenManager>().save(app::TokenPair{"ws-access", "ws-refresh"});
+    app::ServiceLocator::instance().get<app::WsTokenManager>().save(
+        app::TokenPair{"ws-access", "ws-refresh"});
     app::WorkspaceSessionService::instance().set_connected("Site 7");
   }
   template <typename T>
   T* open(const std::string& path) {
     if (!root().navigator().off_all(path)) return nullptr;
     T* screen = nullptr;
-    test::run_until([&] { return route() == path && (screen = screen_as<T>()) && screen->get_mapped(); }, 20s);
+    test::run_until([&] { return route() == path && (screen = screen_as<T>()) && screen->get_mapped(); },
+                    20s);
     return screen;
   }
   // Waits for the window to settle and answers what hides the widget.
@@ -146,7 +148,8 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     const auto saved = test::save_png(window, name);
     const std::filesystem::path dir = QUENLO_SCREENSHOT_DIR;
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(saved, dir / (name + ".png"), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(saved, dir / (name + ".png"),
+                               std::filesystem::copy_options::overwrite_existing);
   }
   // The header buttons of a table's columns, left to right.
   static std::vector<Gtk::Widget*> headers(app::GenericTable& table) {
@@ -167,7 +170,8 @@ TEST_P(ScreensFit, TheWarehouseTreeAndBalancesAreShown) {
   auto& page = screen->page();
   ASSERT_TRUE(test::run_until([&] { return page.tile("s4") && !page.rebuild_pending(); }, 20s));
   page.tile("s1")->tap();
-  ASSERT_TRUE(test::run_until([&] { return page.products().shown().size() == 6u && !page.rebuild_pending(); }, 20s));
+  ASSERT_TRUE(
+      test::run_until([&] { return page.products().shown().size() == 6u && !page.rebuild_pending(); }, 20s));
   painted_twice();
 
   // The first stocks are shown whole; the rest are a turn of the wheel away.
@@ -209,7 +213,8 @@ TEST_P(ScreensFit, TheSupplyPlanTreeShowsAnExpandedChildAndKeepsTheDivider) {
   auto& page = screen->page();
   ASSERT_TRUE(test::run_until([&] { return page.tile("s1") && !page.rebuild_pending(); }, 20s));
   page.tile("s1")->tap();
-  ASSERT_TRUE(test::run_until([&] { return page.tile("s1") && page.tile("s1")->expander() && !page.rebuild_pending(); }));
+  ASSERT_TRUE(test::run_until(
+      [&] { return page.tile("s1") && page.tile("s1")->expander() && !page.rebuild_pending(); }));
   test::click_button(*page.tile("s1")->expander());
   ASSERT_TRUE(test::run_until([&] { return page.tile("s11") && !page.rebuild_pending(); }, 20s));
   painted_twice();
@@ -244,7 +249,9 @@ TEST_P(ScreensFit, WideTablesShowTheirLastColumns) {
   };
   const Screen screens[] = {
       {"/app/admin/promo", "promo_codes",
-       [](Gtk::Widget& w) { return &dynamic_cast<app::AdminPromoListScreen&>(w).page().table_box().table(); }},
+       [](Gtk::Widget& w) {
+         return &dynamic_cast<app::AdminPromoListScreen&>(w).page().table_box().table();
+       }},
       {"/app/admin/user-audit", "user_audit",
        [](Gtk::Widget& w) { return &dynamic_cast<app::UserAuditScreen&>(w).table(); }},
   };
@@ -253,8 +260,8 @@ TEST_P(ScreensFit, WideTablesShowTheirLastColumns) {
     auto* screen = open<Gtk::Widget>(s.route);
     ASSERT_NE(screen, nullptr) << route();
     app::GenericTable* table = s.table(*screen);
-    ASSERT_TRUE(test::run_until([&] { return table->model().grid().row_count() == 1u && table->grid_view().get_mapped(); },
-                          20s));
+    ASSERT_TRUE(test::run_until(
+        [&] { return table->model().grid().row_count() == 1u && table->grid_view().get_mapped(); }, 20s));
     painted_twice();
     if (opening()) picture(s.picture);
     auto columns = headers(*table);
@@ -286,11 +293,14 @@ TEST_P(ScreensFit, TheLeftMenuShowsItsLabelsAndCounterWhole) {
   }
   // The counters stand over their entries: each lies whole inside the bar.
   std::vector<app::InboxCountBadge*> badges;
-  ASSERT_TRUE(test::run_until([&] {
-    badges = test::find_all<app::InboxCountBadge>(*bar);
-    return !badges.empty() && std::all_of(badges.begin(), badges.end(),
-                                          [](app::InboxCountBadge* b) { return b->get_mapped(); });
-  }, 20s)) << "no support-requests counter";
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        badges = test::find_all<app::InboxCountBadge>(*bar);
+        return !badges.empty() && std::all_of(badges.begin(), badges.end(),
+                                              [](app::InboxCountBadge* b) { return b->get_mapped(); });
+      },
+      20s))
+      << "no support-requests counter";
   painted_twice();
   for (app::InboxCountBadge* badge : badges) EXPECT_EQ(hidden(*badge), "");
   ASSERT_FALSE(bar->entry_buttons().empty());
@@ -305,8 +315,8 @@ TEST_P(ScreensFit, TheLeftMenuShowsItsLabelsAndCounterWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DISABLED_Looks, ScreensFit,
-                         ::testing::Values(Look{kSizes[0], "en"}, Look{kSizes[0], "ru"}, Look{kSizes[1], "en"},
-                                           Look{kSizes[1], "ru"}),
+                         ::testing::Values(Look{kSizes[0], "en"}, Look{kSizes[0], "ru"},
+                                           Look{kSizes[1], "en"}, Look{kSizes[1], "ru"}),
                          look_name);
 
 }  // namespace

@@ -336,10 +336,9 @@ TEST_F(ProfileControllerTest, FailedRequestLeavesNothingPendingAndCancellationIs
 namespace {
 
 TEST(AccountDeletionRules, BalanceLineOnlyForPositiveNumbers) {
-  const std::vector<std::pair<std::string, bool>> cases = {{"0,00", false}, {"0", false},    {"abc", false},
-                                                           {"", false},     {"12,50", true}, {"3.5", true},
-                                                           {"-1", false},   {"1e-400", true},
-                                                           {"0.0000", false}, {"12,5x", false}};
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"0,00", false}, {"0", false},  {"abc", false},   {"", false},       {"12,50", true},
+      {"3.5", true},   {"-1", false}, {"1e-400", true}, {"0.0000", false}, {"12,5x", false}};
   for (const auto& [balance, shown] : cases)
     EXPECT_EQ(app::shows_workspace_balance(balance), shown) << balance;
 }

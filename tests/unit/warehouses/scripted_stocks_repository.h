@@ -33,8 +33,8 @@ class ScriptedStocksRepository : public app::WsStocksRepository {
   std::map<std::string, std::vector<app::Stock>> levels;    // by parent id
   std::map<std::string, std::vector<app::Stock>> subtrees;  // by parent id
   std::map<std::string, std::vector<app::StockProductEntry>> balances;
-  std::set<std::string> failing;  // "operation" or "operation:argument"
-  FakeClock* gate = nullptr;      // holds subtree answers until it moves
+  std::set<std::string> failing;       // "operation" or "operation:argument"
+  FakeClock* gate = nullptr;           // holds subtree answers until it moves
   FakeClock* balances_gate = nullptr;  // holds the balances of `gated_stock` until it moves
   std::string gated_stock;
   std::vector<std::string> calls;

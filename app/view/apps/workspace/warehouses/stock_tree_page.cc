@@ -7,13 +7,13 @@
 #include <cmath>
 
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/app_page_header.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/stock/stock_edit_dialogs.h"
 #include "app/helpers/widgets/stock/stock_picker_dialogs.h"
-#include "app/helpers/services/storage/local_storage.h"
 
 namespace app {
 namespace {
@@ -100,7 +100,8 @@ StockTreePage::StockTreePage(StockTreeController& controller, const char* title_
     tree_share_ = std::clamp(paned_.get_position() / usable, 0.15, 0.85);
     apply_split();
     if (storage_ && storage_->initialized() && !split_key_.empty()) {
-      scope_.spawn(run_bool(storage_->preferences().set_string(split_key_, Glib::Ascii::dtostr(tree_share_))));
+      scope_.spawn(
+          run_bool(storage_->preferences().set_string(split_key_, Glib::Ascii::dtostr(tree_share_))));
     }
   });
   // The box's spacing is the gap below the header.
