@@ -16,6 +16,15 @@ function(quenlo_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  quenlo_undefined_checks(${name})
+endfunction()
+
+# Undefined behaviour stops the program like a memory error does, in the
+# display-free part of a sanitized tree (see QUENLO_UNDEFINED_CHECKS).
+function(quenlo_undefined_checks target)
+  if(QUENLO_ASAN AND QUENLO_UNDEFINED_CHECKS)
+    target_compile_options(${target} PRIVATE -fsanitize=undefined -fno-sanitize-recover=undefined)
+  endif()
 endfunction()
 
 # quenlo_add_test(NAME SOURCES ... [LIBS ...] [LABELS unit|integration|ui] [DISPLAY])
@@ -27,6 +36,7 @@ function(quenlo_add_test name)
   cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quenlo_test_support ${ARG_LIBS} GTest::gmock)
+  quenlo_undefined_checks(${name})
   if(ARG_DISPLAY)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quenlo_ui_test_support>")
     if(NOT ARG_LABELS)
