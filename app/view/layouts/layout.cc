@@ -184,6 +184,14 @@ void Layout::build() {
   panel_dismiss_.hide();
   form_ = LayoutForm::narrow;  // so that the first set_form applies everything
   set_form(LayoutForm::wide);
+  // Placed into a window that already has its size, the frame takes that
+  // window's form at once rather than showing the wide one for a frame.
+  signal_hierarchy_changed().connect([this](Gtk::Widget*) {
+    if (last_width_ >= 0) return;
+    Gtk::Widget* window = get_toplevel();
+    if (!window || !window->get_is_toplevel() || window->get_allocated_width() <= 1) return;
+    set_form(layout_form_for_width(window->get_allocated_width()));
+  });
 
   if (auto* actions = frame_.registry.find<TopBarActionsController>()) actions->set_filter_visible(false);
 }

@@ -284,8 +284,12 @@ TEST_P(ScreensFit, TheLeftMenuShowsItsLabelsAndCounterWhole) {
   arrive();
   ASSERT_FALSE(HasFatalFailure());
   app::WorkspaceSessionService::instance().set_disconnected();
-  ASSERT_TRUE(root().navigator().off_all("/app/admin/promo"));
-  auto* bar = test::find_widget<app::LeftBar>(window);
+  // The bar of the promo codes screen once it is shown, not one of the
+  // screen being left.
+  auto* screen = open<app::AdminPromoListScreen>("/app/admin/promo");
+  ASSERT_NE(screen, nullptr) << route();
+  painted_twice();
+  auto* bar = test::find_widget<app::LeftBar>(*screen);
   // The smallest window keeps the menu in its drawer.
   if (!bar || !bar->get_mapped()) {
     EXPECT_FALSE(opening()) << "no left menu at the opening size";
@@ -304,7 +308,19 @@ TEST_P(ScreensFit, TheLeftMenuShowsItsLabelsAndCounterWhole) {
   painted_twice();
   for (app::InboxCountBadge* badge : badges) EXPECT_EQ(hidden(*badge), "");
   ASSERT_FALSE(bar->entry_buttons().empty());
-  for (Gtk::Button* entry : bar->entry_buttons()) {
+  // A menu longer than the bar scrolls: each entry is read once the wheel
+  // has brought it in.
+  const std::vector<Gtk::Button*> entries = bar->entry_buttons();
+  Gtk::ScrolledWindow* menu = nullptr;
+  for (Gtk::Widget* w = entries.front(); w && !menu; w = w->get_parent()) {
+    menu = dynamic_cast<Gtk::ScrolledWindow*>(w);
+  }
+  ASSERT_NE(menu, nullptr);
+  for (Gtk::Button* entry : entries) {
+    for (int i = 0; i < 40 && !test::hidden_part(*entry).empty(); ++i) {
+      test::scroll_down(*menu);
+      test::pump_for(20ms);
+    }
     for (Gtk::Label* label : test::find_all<Gtk::Label>(*entry)) {
       if (label->get_text().empty()) continue;
       SCOPED_TRACE(label->get_text().raw());
@@ -314,7 +330,7 @@ TEST_P(ScreensFit, TheLeftMenuShowsItsLabelsAndCounterWhole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_Looks, ScreensFit,
+INSTANTIATE_TEST_SUITE_P(Looks, ScreensFit,
                          ::testing::Values(Look{kSizes[0], "en"}, Look{kSizes[0], "ru"},
                                            Look{kSizes[1], "en"}, Look{kSizes[1], "ru"}),
                          look_name);

@@ -55,14 +55,13 @@ StockSplit split_panel_heights(double height, double share) {
 // --- StockTreePage ----------------------------------------------------------------
 
 StockTreePage::StockTreePage(StockTreeController& controller, const char* title_key)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 24),
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
       controller_(controller),
       create_("list-add-symbolic", kGreen, tr("ws_stock_create")),
       move_("go-jump-symbolic", kBlue, tr("ws_stock_move")),
       edit_("document-edit-symbolic", kAmber, tr("ws_stock_edit")),
       block_("changes-prevent-symbolic", kOrange, tr("ws_stock_block")),
       delete_("user-trash-symbolic", kRed, tr("ws_stock_delete")) {
-  set_margin_bottom(10);
   refresh_.set_image_from_icon_name("view-refresh-symbolic");
   refresh_.set_relief(Gtk::RELIEF_NONE);
   refresh_.set_tooltip_text(tr("refresh"));
@@ -144,7 +143,7 @@ void StockTreePage::apply_split() {
   const int height = paned_.get_allocated_height();
   if (height <= 1) return;
   const StockSplit split = split_panel_heights(height, tree_share_);
-  const int position = static_cast<int>(split.tree);
+  const int position = static_cast<int>(std::lround(split.tree));
   if (paned_.get_position() == position) return;
   placing_ = true;
   paned_.set_position(position);
