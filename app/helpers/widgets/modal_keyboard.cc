@@ -96,6 +96,16 @@ DismissKeyboardOnEmptyTap::DismissKeyboardOnEmptyTap(Gtk::Widget* child) {
     tracker_.down({x, y});
     const GdkEvent* e = drag_->get_last_event(drag_->get_current_sequence());
     press_window_ = e ? e->any.window : nullptr;
+    scrolls_at_press_.clear();
+    gpointer pressed = nullptr;
+    if (press_window_) gdk_window_get_user_data(press_window_, &pressed);
+    for (Gtk::Widget* w = pressed ? Glib::wrap(GTK_WIDGET(pressed)) : this; w; w = w->get_parent()) {
+      if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(w)) {
+        for (const auto& adjustment : {scroller->get_hadjustment(), scroller->get_vadjustment()}) {
+          scrolls_at_press_.push_back({adjustment, adjustment->get_value()});
+        }
+      }
+    }
   });
   drag_->signal_drag_update().connect([this](double dx, double dy) {
     double x = 0;
@@ -109,18 +119,16 @@ DismissKeyboardOnEmptyTap::DismissKeyboardOnEmptyTap(Gtk::Widget* child) {
       tracker_.cancel();
       return;
     }
+    // A wheel or touchpad scroll between press and release makes it no tap.
+    for (const ScrollAtPress& at : scrolls_at_press_) tracker_.scrolled(at.adjustment->get_value() - at.value);
+    scrolls_at_press_.clear();
     const bool tap = tracker_.up({x + dx, y + dy});
     if (tap && !hit_editable(x + dx, y + dy, press_window_)) dismiss_keyboard_on_empty_tap(*this);
   });
-  drag_->signal_cancel().connect([this](GdkEventSequence*) { tracker_.cancel(); });
-  // A wheel or touchpad scroll between press and release makes it no tap.
-  scroll_.reset(gtk_event_controller_scroll_new(GTK_WIDGET(gobj()), GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES));
-  gtk_event_controller_set_propagation_phase(scroll_.get(), GTK_PHASE_CAPTURE);
-  g_signal_connect(scroll_.get(), "scroll", G_CALLBACK(&DismissKeyboardOnEmptyTap::on_scroll), this);
-}
-
-void DismissKeyboardOnEmptyTap::on_scroll(GtkEventControllerScroll*, double dx, double dy, void* self) {
-  static_cast<DismissKeyboardOnEmptyTap*>(self)->tracker_.scrolled(std::hypot(dx, dy) * 50);
+  drag_->signal_cancel().connect([this](GdkEventSequence*) {
+    tracker_.cancel();
+    scrolls_at_press_.clear();
+  });
 }
 
 bool DismissKeyboardOnEmptyTap::hit_editable(double x, double y, GdkWindow* event_window) const {

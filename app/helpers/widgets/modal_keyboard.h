@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/helpers/widgets/modal_geometry.h"
 
@@ -51,15 +52,18 @@ class DismissKeyboardOnEmptyTap : public Gtk::EventBox {
   bool hit_editable(double x, double y, GdkWindow* event_window) const;
 
  private:
-  static void on_scroll(GtkEventControllerScroll* controller, double dx, double dy, void* self);
+  // The scroll views around the pressed widget and where each stood when
+  // the press began: one that moved before the release makes it no tap.
+  // Watching the scroll events themselves would take them from the views.
+  struct ScrollAtPress {
+    Glib::RefPtr<Gtk::Adjustment> adjustment;
+    double value = 0;
+  };
 
   EmptyTapTracker tracker_;
   Glib::RefPtr<Gtk::GestureDrag> drag_;
-  struct ControllerUnref {
-    void operator()(GtkEventController* c) const { g_object_unref(c); }
-  };
-  std::unique_ptr<GtkEventController, ControllerUnref> scroll_;
   GdkWindow* press_window_ = nullptr;
+  std::vector<ScrollAtPress> scrolls_at_press_;
 };
 
 // The form template wraps its body, and the report template its content, in
