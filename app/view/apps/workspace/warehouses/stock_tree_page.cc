@@ -93,7 +93,10 @@ StockTreePage::StockTreePage(StockTreeController& controller, const char* title_
   set_widget_style_sheet(paned_, "paned > separator { min-height: 8px; }");
   paned_.signal_size_allocate().connect([this](Gtk::Allocation&) { apply_split(); });
   paned_.property_position().signal_changed().connect([this] {
-    if (placing_) return;
+    // GTK's first guess before the split is placed is no drag, nor is the
+    // split's own placing: its notice may come only once the allocation
+    // that placed it has ended.
+    if (!paned_.property_position_set() || paned_.get_position() == placed_) return;
     // A drag of the divider: the tree's share follows it.
     const double usable = std::max(1.0, paned_.get_allocated_height() - kDivider);
     tree_share_ = std::clamp(paned_.get_position() / usable, 0.15, 0.85);
@@ -144,10 +147,9 @@ void StockTreePage::apply_split() {
   if (height <= 1) return;
   const StockSplit split = split_panel_heights(height, tree_share_);
   const int position = static_cast<int>(std::lround(split.tree));
+  placed_ = position;
   if (paned_.get_position() == position) return;
-  placing_ = true;
   paned_.set_position(position);
-  placing_ = false;
 }
 
 void StockTreePage::fit_tree_card() {

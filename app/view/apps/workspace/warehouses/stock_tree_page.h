@@ -108,7 +108,7 @@ class StockTreePage : public Gtk::Box {
   LocalStorage* storage_ = nullptr;
   std::string split_key_;
   double tree_share_ = 0.4;
-  bool placing_ = false;
+  int placed_ = -1;  // where the split last put the divider
   IdleOnce tree_idle_;
   IdleOnce panel_idle_;
   IdleOnce card_idle_;
