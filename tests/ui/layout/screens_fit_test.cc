@@ -116,8 +116,13 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, 20s)) << route();
     if (std::string(GetParam().language) != "en") {
       root().frame().actions.change_language(app::Language::from_code(GetParam().language));
-      ASSERT_TRUE(test::run_until(
-          [&] { return root().frame().customizer.current_language().code == GetParam().language; }));
+      // Done once its texts are read and the screens have taken them: a
+      // screen built before shows the old language's texts until then.
+      ASSERT_TRUE(test::run_until([&] {
+        return root().frame().customizer.current_language().code == GetParam().language &&
+               !root().frame().actions.language_switch_running();
+      }));
+      painted_twice();
     }
     app::ServiceLocator::instance().get<app::WsTokenManager>().save(
         app::TokenPair{"ws-access", "ws-refresh"});
@@ -278,9 +283,9 @@ TEST_P(ScreensFit, WideTablesShowTheirLastColumns) {
 // takes a second line instead of an ellipsis) and the support-requests
 // counter lies inside the bar.
 TEST_P(ScreensFit, TheLeftMenuShowsItsLabelsAndCounterWhole) {
-  quenlo::IssuesListResponse open;
-  open.set_total(12);
-  server.reply("/quenlo.IssuesService/ListIssues", open);
+  quenlo::IssuesListResponse issues;
+  issues.set_total(12);
+  server.reply("/quenlo.IssuesService/ListIssues", issues);
   arrive();
   ASSERT_FALSE(HasFatalFailure());
   app::WorkspaceSessionService::instance().set_disconnected();
