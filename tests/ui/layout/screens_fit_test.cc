@@ -18,6 +18,7 @@
 #include "app/view/apps/admin/user_audit_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/ws_supply_plan_list_screen.h"
+#include "app/view/layouts/layout.h"
 #include "app/view/layouts/left_bar.h"
 #include "app/view/notifications/inbox_count_badge.h"
 #include "quenlo/issues.pb.h"
@@ -189,13 +190,6 @@ TEST_P(ScreensFit, TheWarehouseTreeAndBalancesAreShown) {
   ASSERT_TRUE(card_at);
   Gtk::Widget& header = *page.get_children().front();
   EXPECT_LE(card_at->get_y(), header.get_allocated_height() + 24 + 2) << "a band above the tree card";
-  // The balances show several rows.
-  auto& table = page.products().table();
-  auto& scroller = table.grid_view().scroller();
-  EXPECT_EQ(hidden(scroller), "");
-  const int rows = opening() ? 3 : 1;
-  EXPECT_GE(scroller.get_allocated_height(), (rows + 1) * table.grid_view().row_height())
-      << "room for fewer than " << rows << " balance rows";
   if (opening()) picture("warehouses");
   // The last stock is reached with the mouse wheel.
   auto* scroller_of_tree = dynamic_cast<Gtk::ScrolledWindow*>(page.tree_rows().get_parent()->get_parent());
@@ -206,6 +200,24 @@ TEST_P(ScreensFit, TheWarehouseTreeAndBalancesAreShown) {
     test::pump_for(20ms);
   }
   EXPECT_EQ(hidden(last), "") << "the wheel does not bring the last stock into view";
+
+  // The balances show several rows; the smallest window has them below the
+  // tree, where the wheel over the page brings them.
+  auto& table = page.products().table();
+  auto& scroller = table.grid_view().scroller();
+  if (!opening()) {
+    auto* frame = test::find_widget<app::Layout>(*screen);
+    Gtk::ScrolledWindow* page_scroller = frame ? frame->scroller() : nullptr;
+    ASSERT_NE(page_scroller, nullptr) << "the page does not scroll as a whole";
+    for (int i = 0; i < 40 && !test::hidden_part(scroller).empty(); ++i) {
+      test::scroll_down(*page_scroller);
+      test::pump_for(20ms);
+    }
+  }
+  EXPECT_EQ(hidden(scroller), "");
+  const int rows = opening() ? 3 : 1;
+  EXPECT_GE(scroller.get_allocated_height(), (rows + 1) * table.grid_view().row_height())
+      << "room for fewer than " << rows << " balance rows";
 }
 
 // An expanded stock's child shows at once, and the divider stays where the

@@ -678,12 +678,14 @@ TEST_F(WarehousesInApp, PageGapFollowsTheWindowWidth) {
 // the heights a window of this application never gets down to are covered too.
 TEST(WarehouseLayout, SplitAndTreeCardFollowTheHeight) {
   struct Case {
-    double body, share, tree, panel;
+    double body, share, panel_least, tree, panel;
   };
-  for (const Case& c : {Case{1000, 0.3, 297.6, 694.4}, Case{1000, 0.1, 148, 844}, Case{1000, 0.9, 712, 280},
-                        Case{300, 0.5, 148, 144}, Case{100, 0.5, 92, 0}, Case{40, 0.5, 32, 0}}) {
-    SCOPED_TRACE(c.body);
-    const app::StockSplit split = app::split_panel_heights(c.body, c.share);
+  for (const Case& c :
+       {Case{1000, 0.3, 280, 297.6, 694.4}, Case{1000, 0.1, 280, 148, 844}, Case{1000, 0.9, 280, 712, 280},
+        Case{1000, 0.9, 400, 592, 400}, Case{600, 0.5, 500, 148, 444}, Case{300, 0.5, 280, 148, 144},
+        Case{100, 0.5, 280, 92, 0}, Case{40, 0.5, 280, 32, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.body << " with " << c.panel_least << " for the panel");
+    const app::StockSplit split = app::split_panel_heights(c.body, c.share, c.panel_least);
     EXPECT_DOUBLE_EQ(split.tree, c.tree);
     EXPECT_DOUBLE_EQ(split.panel, c.panel);
   }

@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -220,6 +221,7 @@ void GenericTable::build() {
     run_guarded("table filter", [&] { callback(filter_entry_.get_text()); });
   });
   signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+    place_header(allocation.get_width());
     auto style = get_style_context();
     const bool compact = allocation.get_width() < 600;
     if (compact != style->has_class("generic-table-compact")) {
@@ -263,6 +265,49 @@ void GenericTable::set_slot(Gtk::Box& slot, Gtk::Widget*& current, Gtk::Widget* 
     wanted->show();
   }
   slot.set_visible(wanted != nullptr);
+}
+
+// A table wide enough for the header and a filter of kFilterRoom beside it
+// keeps the header at the start of the filter row, its parts in a row, so
+// the rows get the height; a narrower one stacks them above the filter.
+void GenericTable::place_header(int width) {
+  constexpr int kFilterRoom = 320;
+  auto* parts = dynamic_cast<Gtk::Box*>(header_widget_);
+  const bool beside_now = header_slot_.get_parent() == &toolbar_;
+  bool beside = false;
+  if (header_widget_ && toolbar_.get_visible()) {
+    // The header's width with its parts in a row.
+    int in_row = 0;
+    int minimum = 0, natural = 0;
+    if (parts) {
+      int shown = 0;
+      for (Gtk::Widget* part : parts->get_children()) {
+        if (!part->get_visible()) continue;
+        part->get_preferred_width(minimum, natural);
+        in_row += natural;
+        ++shown;
+      }
+      in_row += std::max(0, shown - 1) * parts->get_spacing();
+    } else {
+      header_widget_->get_preferred_width(minimum, in_row);
+    }
+    beside = width >= in_row + kFilterRoom;
+  }
+  const auto orientation = beside ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL;
+  if (parts && parts->get_orientation() != orientation) parts->set_orientation(orientation);
+  if (beside == beside_now) return;
+  header_slot_.get_parent()->remove(header_slot_);
+  if (beside) {
+    toolbar_.pack_start(header_slot_, Gtk::PACK_SHRINK);
+    toolbar_.reorder_child(header_slot_, 0);
+    header_slot_.set_margin_bottom(0);
+    header_slot_.set_valign(Gtk::ALIGN_CENTER);
+  } else {
+    pack_start(header_slot_, Gtk::PACK_SHRINK);
+    reorder_child(header_slot_, 0);
+    header_slot_.set_margin_bottom(8);
+    header_slot_.set_valign(Gtk::ALIGN_FILL);
+  }
 }
 
 void GenericTable::update(GenericTableParams params) {

@@ -53,7 +53,8 @@ struct GenericTableParams : TableParams {
   bool show_refresh_button = false;
   int row_height = 48;
   // Widgets the caller owns (or hands over managed); shown at the end of the
-  // filter field and above the toolbar.
+  // filter field and above the toolbar, or at the toolbar's start when the
+  // table is wide enough (a header box then lines its parts up in a row).
   Gtk::Widget* filter_suffix = nullptr;
   Gtk::Widget* header = nullptr;
   bool neutral_colors = false;
@@ -93,6 +94,7 @@ class GenericTable : public Gtk::Box {
   void build();
   void apply_state();
   void set_slot(Gtk::Box& slot, Gtk::Widget*& current, Gtk::Widget* wanted);
+  void place_header(int width);
   void on_refresh_clicked();
   void on_retry_clicked();
   static Task<void> run_refresh(GenericTable* self, Task<void> refresh);

@@ -322,7 +322,8 @@ WsSupplyPlanListScreen::WsSupplyPlanListScreen(FrameContext& frame)
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
   page_ = std::make_unique<WsSupplyPlanListPage>(controller_, storage, frame.customizer.notifier());
-  layout_ = std::make_unique<Layout>(frame, *page_);
+  // A window too low for the tree and the panel scrolls the page as a whole.
+  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.scrollable = true});
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }

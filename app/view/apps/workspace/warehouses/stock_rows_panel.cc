@@ -1,5 +1,7 @@
 #include "app/view/apps/workspace/warehouses/stock_rows_panel.h"
 
+#include <algorithm>
+
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/storage/local_storage.h"
 
@@ -15,6 +17,12 @@ StockRowsPanel::StockRowsPanel(LocalStorage* storage) : Gtk::Box(Gtk::ORIENTATIO
 }
 
 StockRowsPanel::~StockRowsPanel() = default;
+
+int StockRowsPanel::least_height(int width) const {
+  int least = 0, natural = 0;
+  get_preferred_height_for_width(std::max(1, width), least, natural);
+  return least + 2 * table_->grid_view().row_height();
+}
 
 StockToolbarButton* StockRowsPanel::add_button(const char* icon, const char* color, const char* label_key) {
   auto* b = Gtk::make_managed<StockToolbarButton>(icon, color, tr(TrKey(label_key)));

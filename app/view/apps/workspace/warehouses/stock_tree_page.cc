@@ -19,6 +19,9 @@ namespace app {
 namespace {
 
 constexpr double kDivider = 8;
+// The tree card's height when the page scrolls as a whole: the toolbar and
+// the root with about three stocks below it.
+constexpr int kTreeNeed = 200;
 constexpr const char* kGreen = "#43A047";
 constexpr const char* kBlue = "#1E88E5";
 constexpr const char* kAmber = "#FFB300";
@@ -40,12 +43,13 @@ double tree_toolbar_scale(int inner_height, int inner_width) {
   return std::min({1.0, inner_height / kToolbarHeight, std::max(0.0, inner_width / kToolbarWidth)});
 }
 
-StockSplit split_panel_heights(double height, double share) {
+StockSplit split_panel_heights(double height, double share, double panel_wanted) {
   const double usable = std::max(0.0, height - kDivider);
   const double least = std::min(84.0, usable);
   const double preferred = std::clamp(148.0, least, std::max(least, usable));
-  double panel_least = 280;
-  if (usable < 280 + preferred) panel_least = std::clamp(usable - preferred, 0.0, 280.0);
+  panel_wanted = std::max(0.0, panel_wanted);
+  double panel_least = panel_wanted;
+  if (usable < panel_wanted + preferred) panel_least = std::clamp(usable - preferred, 0.0, panel_wanted);
   const double most = std::clamp(usable - panel_least, least, std::max(least, usable));
   const double floor = std::clamp(preferred, least, std::max(least, most));
   const double tree = std::clamp(share * usable, floor, std::max(floor, most));
@@ -67,7 +71,8 @@ StockTreePage::StockTreePage(StockTreeController& controller, const char* title_
   refresh_.set_tooltip_text(tr("refresh"));
   refresh_.signal_clicked().connect([this] { scope_.spawn(controller_.load_tree()); });
   trailing_.pack_start(refresh_, Gtk::PACK_SHRINK);
-  pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key(title_key), &trailing_), Gtk::PACK_SHRINK);
+  header_ = Gtk::make_managed<AppPageHeader>(UiText::key(title_key), &trailing_);
+  pack_start(*header_, Gtk::PACK_SHRINK);
 
   for (auto* b : {&create_, &move_, &edit_, &block_, &delete_}) toolbar_.pack_start(*b, Gtk::PACK_SHRINK);
   // The slot lets the card be lower than the toolbar: the card then scales
@@ -124,7 +129,8 @@ StockTreePage::~StockTreePage() {
   updates_.disconnect();
 }
 
-void StockTreePage::set_panel(Gtk::Widget& panel, LocalStorage* storage, std::string split_key) {
+void StockTreePage::set_panel(StockRowsPanel& panel, LocalStorage* storage, std::string split_key) {
+  panel_ = &panel;
   storage_ = storage;
   split_key_ = std::move(split_key);
   if (storage_ && storage_->initialized()) {
@@ -142,10 +148,22 @@ void StockTreePage::set_panel(Gtk::Widget& panel, LocalStorage* storage, std::st
   paned_.pack2(panel_slot_, true, false);
 }
 
+void StockTreePage::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
+  if (!panel_ || !header_) return;
+  int header_least = 0, header_natural = 0;
+  header_->get_preferred_height_for_width(width, header_least, header_natural);
+  const int least =
+      header_least + get_spacing() + kTreeNeed + static_cast<int>(kDivider) + panel_->least_height(width);
+  minimum = std::max(minimum, least);
+  natural = std::max(natural, minimum);
+}
+
 void StockTreePage::apply_split() {
   const int height = paned_.get_allocated_height();
   if (height <= 1) return;
-  const StockSplit split = split_panel_heights(height, tree_share_);
+  const int panel_least = panel_ ? panel_->least_height(paned_.get_allocated_width()) : 0;
+  const StockSplit split = split_panel_heights(height, tree_share_, panel_least);
   const int position = static_cast<int>(std::lround(split.tree));
   placed_ = position;
   if (paned_.get_position() == position) return;

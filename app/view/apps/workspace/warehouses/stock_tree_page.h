@@ -16,6 +16,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/page_gap.h"
 #include "app/helpers/widgets/stock/stock_tree_tile.h"
+#include "app/view/apps/workspace/warehouses/stock_rows_panel.h"
 #include "app/view/layouts/idle_once.h"
 
 namespace app {
@@ -23,12 +24,13 @@ namespace app {
 class LocalStorage;
 
 // The tree card's height for a body of `height` and the tree's share of it;
-// the panel gets the usable height minus the card.
+// the panel gets the usable height minus the card, and at least
+// `panel_least` while the card keeps its least.
 struct StockSplit {
   double tree = 0;
   double panel = 0;
 };
-StockSplit split_panel_heights(double height, double tree_share);
+StockSplit split_panel_heights(double height, double tree_share, double panel_least);
 
 // What the tree card shows for the height inside it: nothing below 8, the
 // toolbar alone scaled down to fit below 48, the toolbar alone below 68,
@@ -65,7 +67,10 @@ class StockTreePage : public Gtk::Box {
   // Places the screen's panel below the divider; called once by the
   // screen's constructor. The divider's place is kept in `storage` under
   // `split_key` and found there when the screen is built again.
-  void set_panel(Gtk::Widget& panel, LocalStorage* storage, std::string split_key);
+  void set_panel(StockRowsPanel& panel, LocalStorage* storage, std::string split_key);
+  // Never lower than the header, a few stocks and the panel's least: a
+  // lower window scrolls the page as a whole.
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
   // Redraws the panel after the controller changed its rows.
   virtual void rebuild_panel() = 0;
   // After the toolbar followed the controller (busy flag, selection, ticks).
@@ -90,6 +95,8 @@ class StockTreePage : public Gtk::Box {
   static Task<void> run_bool(Task<bool> task);
 
   StockTreeController& controller_;
+  Gtk::Widget* header_ = nullptr;
+  StockRowsPanel* panel_ = nullptr;
   Gtk::Box trailing_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Button refresh_;
   Gtk::Paned paned_{Gtk::ORIENTATION_VERTICAL};

@@ -46,6 +46,9 @@ StockProductsPanel::StockProductsPanel(WsStockListController& controller, LocalS
   add_csv_ = button("document-open-symbolic", kGreen, "ws_stock_add_product_csv");
   inventory_csv_ = button("x-office-spreadsheet-symbolic", kBlue, "ws_stock_inventory_csv");
   caption_.set_xalign(0);
+  // Beside the buttons on a wide panel the caption takes two lines rather
+  // than the filter's room.
+  caption_.set_max_width_chars(36);
   header().pack_start(caption_, Gtk::PACK_SHRINK);
   header().show_all();
   rebuild();
@@ -205,7 +208,8 @@ WsStockListScreen::WsStockListScreen(FrameContext& frame)
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
   page_ = std::make_unique<WsStockListPage>(controller_, storage, &frame.customizer.notifier());
-  layout_ = std::make_unique<Layout>(frame, *page_);
+  // A window too low for the tree and the panel scrolls the page as a whole.
+  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.scrollable = true});
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }
