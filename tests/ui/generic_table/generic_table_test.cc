@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/core/async/sleep.h"
@@ -481,6 +483,50 @@ TEST_F(GenericTableTest, AFailedLoadShowsTheFailureAndARetryNeverTheEmptyText) {
   settle();
   EXPECT_TRUE(shows_text(given, "Nothing here")) << "an answered empty list still says so";
   EXPECT_FALSE(given.retry_button().get_visible());
+  window.remove();
+}
+
+// A wide table puts the caller's header at the start of the filter row, its
+// parts in a row; a narrow one stacks it above the filter as it was given.
+TEST_F(GenericTableTest, TheHeaderSitsBesideTheFilterWhenTheTableIsWide) {
+  GenericTable table;
+  Gtk::Box header(Gtk::ORIENTATION_VERTICAL, 6);
+  Gtk::Label first("Actions"), second("Balances of Central; product operations act on this stock");
+  header.pack_start(first, Gtk::PACK_SHRINK);
+  header.pack_start(second, Gtk::PACK_SHRINK);
+  header.show_all();
+  auto p = params(make_rows(3));
+  p.header = &header;
+  table.update(std::move(p));
+  show(table);
+  // Where a widget lies in the table: its top, bottom and left.
+  const auto at = [&table](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    w.translate_coordinates(table, 0, 0, x, y);
+    return std::tuple{y, y + w.get_allocated_height(), x};
+  };
+  const auto beside = [&] {
+    const auto [top, bottom, left] = at(header);
+    const auto [filter_top, filter_bottom, filter_left] = at(table.filter_entry());
+    return top < filter_bottom && filter_top < bottom && left < filter_left;
+  };
+  const auto stacked = [&] { return std::get<1>(at(header)) <= std::get<0>(at(table.filter_entry())); };
+  for (const auto& [width, wide] : {std::pair{900, true}, std::pair{700, false}, std::pair{900, true}}) {
+    SCOPED_TRACE(width);
+    window.resize(width, 500);
+    ASSERT_TRUE(test::run_until([&] {
+      return window.get_allocated_width() == width && (wide ? beside() : stacked()) && first.get_mapped();
+    })) << "the window is "
+        << window.get_allocated_width() << " wide, the header lies at " << std::get<0>(at(header)) << ".."
+        << std::get<1>(at(header)) << ", the filter at " << std::get<0>(at(table.filter_entry()));
+    const auto [first_top, first_bottom, first_left] = at(first);
+    const auto [second_top, second_bottom, second_left] = at(second);
+    if (wide) {
+      EXPECT_GT(second_left, first_left) << "the parts are not in a row";
+    } else {
+      EXPECT_GE(second_top, first_bottom) << "the parts are not stacked as given";
+    }
+  }
   window.remove();
 }
 

@@ -94,7 +94,9 @@ class GenericTable : public Gtk::Box {
   void build();
   void apply_state();
   void set_slot(Gtk::Box& slot, Gtk::Widget*& current, Gtk::Widget* wanted);
-  void place_header(int width);
+  bool header_fits_beside(int width) const;
+  bool header_beside() const;
+  void place_header();
   void on_refresh_clicked();
   void on_retry_clicked();
   static Task<void> run_refresh(GenericTable* self, Task<void> refresh);
@@ -111,6 +113,7 @@ class GenericTable : public Gtk::Box {
   bool setting_buffer_ = false;
   bool refreshing_ = false;
   Gtk::Widget* header_widget_ = nullptr;
+  Gtk::Orientation header_orientation_ = Gtk::ORIENTATION_VERTICAL;  // as the caller gave it
   Gtk::Widget* suffix_widget_ = nullptr;
 
   Gtk::Box header_slot_;

@@ -16,7 +16,11 @@ StockRowsPanel::StockRowsPanel(LocalStorage* storage) : Gtk::Box(Gtk::ORIENTATIO
   pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
 }
 
-StockRowsPanel::~StockRowsPanel() = default;
+// Out of its slot before the table goes: the page measures the panel it
+// holds, never a half-destroyed one.
+StockRowsPanel::~StockRowsPanel() {
+  if (Gtk::Container* parent = get_parent()) parent->remove(*this);
+}
 
 int StockRowsPanel::least_height(int width) const {
   int least = 0, natural = 0;

@@ -130,7 +130,6 @@ StockTreePage::~StockTreePage() {
 }
 
 void StockTreePage::set_panel(StockRowsPanel& panel, LocalStorage* storage, std::string split_key) {
-  panel_ = &panel;
   storage_ = storage;
   split_key_ = std::move(split_key);
   if (storage_ && storage_->initialized()) {
@@ -150,19 +149,27 @@ void StockTreePage::set_panel(StockRowsPanel& panel, LocalStorage* storage, std:
 
 void StockTreePage::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
   Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
-  if (!panel_ || !header_) return;
+  const StockRowsPanel* panel = this->panel();
+  if (!panel || !header_) return;
   int header_least = 0, header_natural = 0;
   header_->get_preferred_height_for_width(width, header_least, header_natural);
   const int least =
-      header_least + get_spacing() + kTreeNeed + static_cast<int>(kDivider) + panel_->least_height(width);
+      header_least + get_spacing() + kTreeNeed + static_cast<int>(kDivider) + panel->least_height(width);
   minimum = std::max(minimum, least);
   natural = std::max(natural, minimum);
+}
+
+const StockRowsPanel* StockTreePage::panel() const {
+  // Looked up, not kept: the screen's panel goes before the page does.
+  const auto* viewport = dynamic_cast<const Gtk::Bin*>(panel_slot_.get_child());
+  return viewport ? dynamic_cast<const StockRowsPanel*>(viewport->get_child()) : nullptr;
 }
 
 void StockTreePage::apply_split() {
   const int height = paned_.get_allocated_height();
   if (height <= 1) return;
-  const int panel_least = panel_ ? panel_->least_height(paned_.get_allocated_width()) : 0;
+  const StockRowsPanel* panel = this->panel();
+  const int panel_least = panel ? panel->least_height(paned_.get_allocated_width()) : 0;
   const StockSplit split = split_panel_heights(height, tree_share_, panel_least);
   const int position = static_cast<int>(std::lround(split.tree));
   placed_ = position;

@@ -81,6 +81,8 @@ class StockTreePage : public Gtk::Box {
   void rebuild_tree();
   void update_toolbar();
   void apply_split();
+  // The panel while it is in its slot.
+  const StockRowsPanel* panel() const;
   void fit_tree_card();
   void open_create();
   void open_edit();
@@ -96,7 +98,6 @@ class StockTreePage : public Gtk::Box {
 
   StockTreeController& controller_;
   Gtk::Widget* header_ = nullptr;
-  StockRowsPanel* panel_ = nullptr;
   Gtk::Box trailing_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Button refresh_;
   Gtk::Paned paned_{Gtk::ORIENTATION_VERTICAL};
