@@ -214,8 +214,11 @@ TEST(ReadPlatformFileBytes, ReadingIsBoundedWhenTheSizeIsUnknown) {
   const FileBytes head = test::run_task(app::read_platform_file_bounded(file, std::nullopt, 1000, clock));
   EXPECT_EQ(head.size(), 1001u);
   EXPECT_EQ(file->reads(), 0) << "none of the whole-file ways was taken";
-  const FileBytes small = test::run_task(app::platform_file_from_path(path)->read_at_most(200'000'000));
-  EXPECT_EQ(small.size(), 100'000'000u) << "a file within the limit comes whole";
+  const auto three = dir.path() / "three.txt";
+  std::ofstream(three) << "abc";
+  auto local = app::platform_file_from_path(three.string());
+  EXPECT_EQ(test::run_task(local->read_at_most(3)), (FileBytes{'a', 'b', 'c'})) << "within the limit: whole";
+  EXPECT_EQ(test::run_task(local->read_at_most(1)), (FileBytes{'a', 'b'})) << "past it: one byte more";
 }
 
 TEST(PickGalleryImage, APictureOverTheLimitIsRefusedWithoutBeingRead) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "app/core/async/sleep.h"
 #include "app/di/service_locator.h"
@@ -110,21 +111,10 @@ std::shared_ptr<PlatformFile> platform_file_from_path(std::string path) {
 }
 
 Task<std::optional<FileBytes>> read_file_path_bytes(std::optional<std::string> path) {
-  if (!path || path->empty()) co_return std::nullopt;
-  std::function<std::optional<FileBytes>()> job = [p = *path]() -> std::optional<FileBytes> {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    FileBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-  };
-  try {
-    auto read = run_blocking<std::optional<FileBytes>>(std::move(job));
-    std::optional<FileBytes> bytes = co_await std::move(read);
-    co_return bytes;
-  } catch (...) {
-    co_return std::nullopt;
-  }
+  // No file is that large: the bound is never reached.
+  auto read = read_file_path_bytes_at_most(path.value_or(""), std::numeric_limits<std::size_t>::max() - 1);
+  std::optional<FileBytes> bytes = co_await std::move(read);
+  co_return bytes;
 }
 
 Task<std::optional<FileBytes>> read_file_path_bytes_at_most(std::string path, std::size_t limit) {
