@@ -385,7 +385,8 @@ Task<void> IssueFilesDialogContent::download_all() {
                                      f.filename.empty() ? got.filename : f.filename});
       }
     }
-    const Bytes zip = zip_named_files(entries);
+    auto packing = zip_named_files_on_worker(std::move(entries));
+    const Bytes zip = co_await std::move(packing);
     auto run =
         save_bytes(tr("issue_files_archive_filename"), std::vector<std::uint8_t>(zip.begin(), zip.end()));
     const bool saved = co_await std::move(run);
