@@ -190,7 +190,7 @@ bool IssueFilesDialogContent::is_empty() const {
 void IssueFilesDialogContent::rebuild() {
   const bool locked = attaching_ || downloading_all_;
   auto label_row = [](Gtk::Button& button, const char* icon, const char* key, bool spinning) {
-    if (Gtk::Widget* old = button.get_child()) button.remove();
+    if (button.get_child()) button.remove();
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
     if (spinning) {
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();
