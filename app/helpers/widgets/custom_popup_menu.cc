@@ -1,8 +1,7 @@
 #include "app/helpers/widgets/custom_popup_menu.h"
 
-#include <glibmm/main.h>
-
 #include <gdkmm/cursor.h>
+#include <glibmm/main.h>
 
 #include <cmath>
 

@@ -34,7 +34,8 @@ std::string format_inbox_date(const std::optional<DateTime>& time) {
   return buffer;
 }
 
-WholeItemsScroller::WholeItemsScroller(Gtk::Box& list, int max_height) : list_(list), max_height_(max_height) {
+WholeItemsScroller::WholeItemsScroller(Gtk::Box& list, int max_height)
+    : list_(list), max_height_(max_height) {
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   set_propagate_natural_height(true);
   set_max_content_height(max_height);

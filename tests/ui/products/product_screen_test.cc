@@ -338,9 +338,9 @@ TEST_P(ProductsAtOpeningSize, TheLastRowsActionsScrollClearOfTheFloatingButton) 
   const auto fab = test::area_in(page.fab().main_button(), window);
   ASSERT_TRUE(fab);
   Gdk::Rectangle overlap = in_window;
-  EXPECT_FALSE(overlap.intersects(*fab)) << "the last row's actions (" << test::describe(in_window)
-                                          << ") lie under the floating button (" << test::describe(*fab)
-                                          << ")";
+  EXPECT_FALSE(overlap.intersects(*fab))
+      << "the last row's actions (" << test::describe(in_window) << ") lie under the floating button ("
+      << test::describe(*fab) << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ProductsAtSize,

@@ -464,8 +464,8 @@ TEST_P(MainRoad, TheJournalShowsTheQuantityWithoutSidewaysScrolling) {
   picture("journal_at_opening_size");
   EXPECT_EQ(table.grid_view().scroller().get_hadjustment()->get_value(), 0.0);
   const auto& columns = table.model().columns();
-  for (const char* field : {"created_at", "status", "documents", "action", "product_name", "quantity",
-                            "product_units"}) {
+  for (const char* field :
+       {"created_at", "status", "documents", "action", "product_name", "quantity", "product_units"}) {
     SCOPED_TRACE(field);
     const auto at = std::find_if(columns.begin(), columns.end(),
                                  [&](const app::TableColumn& c) { return c.field == field; });
