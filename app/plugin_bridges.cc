@@ -1,6 +1,8 @@
 #include "app/plugin_bridges.h"
 
+#include <algorithm>
 #include <coroutine>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -113,16 +115,26 @@ class ReadAwaiter {
   e::Operation operation_;
 };
 
-// Awaits the chunks of one picked file to its end, like LaunchAwaiter.
+// Awaits the chunks of one picked file to its end, or until `most` bytes
+// came (the read is then cancelled), like LaunchAwaiter.
 class StreamAwaiter {
  public:
-  StreamAwaiter(std::shared_ptr<e::FileSelector> selector, e::PickedFile file)
-      : selector_(std::move(selector)), file_(std::move(file)) {}
+  StreamAwaiter(std::shared_ptr<e::FileSelector> selector, e::PickedFile file,
+                std::size_t most = std::numeric_limits<std::size_t>::max())
+      : selector_(std::move(selector)), file_(std::move(file)), most_(most) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) {
     operation_ = selector_->read_chunks(
         file_,
-        [this](const e::ByteBuffer& chunk) { bytes_.insert(bytes_.end(), chunk.begin(), chunk.end()); },
+        [this, handle](const e::ByteBuffer& chunk) {
+          const std::size_t take = std::min(chunk.size(), most_ - bytes_.size());
+          bytes_.insert(bytes_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(take));
+          if (bytes_.size() < most_) return;
+          // Enough: the rest is never read. Cancelling first keeps `done` from
+          // resuming the awaiting frame a second time.
+          operation_.cancel();
+          handle.resume();
+        },
         [this, handle](std::optional<e::FileError> error) {
           error_ = std::move(error);
           handle.resume();
@@ -136,6 +148,7 @@ class StreamAwaiter {
  private:
   std::shared_ptr<e::FileSelector> selector_;
   e::PickedFile file_;
+  std::size_t most_;
   FileBytes bytes_;
   std::optional<e::FileError> error_;
   e::Operation operation_;
@@ -151,6 +164,8 @@ class SelectorFile final : public PlatformFile {
   Task<FileBytes> read_content() override { return read_whole(selector_, file_); }
   Task<FileBytes> read_held() override { return read_path(file_.path); }
   Task<FileBytes> read_stream() override { return read_chunks(selector_, file_); }
+  Task<std::optional<std::int64_t>> size() override { return query_size(file_.uri); }
+  Task<FileBytes> read_at_most(std::size_t limit) override { return read_bounded(selector_, file_, limit); }
 
  private:
   static Task<FileBytes> read_whole(std::shared_ptr<e::FileSelector> selector, e::PickedFile file) {
@@ -168,6 +183,36 @@ class SelectorFile final : public PlatformFile {
     StreamAwaiter reading(std::move(selector), std::move(file));
     FileBytes bytes = co_await reading;
     co_return bytes;
+  }
+  // A local file on a worker, else the stream cut once past the limit.
+  static Task<FileBytes> read_bounded(std::shared_ptr<e::FileSelector> selector, e::PickedFile file,
+                                      std::size_t limit) {
+    if (!file.path.empty()) {
+      auto read = read_file_path_bytes_at_most(file.path, limit);
+      std::optional<FileBytes> bytes = co_await std::move(read);
+      if (!bytes) throw PlatformFileError("not_found", "the file cannot be read");
+      co_return std::move(*bytes);
+    }
+    StreamAwaiter reading(std::move(selector), std::move(file), limit + 1);
+    FileBytes bytes = co_await reading;
+    co_return bytes;
+  }
+  // The size the file system reports, without reading the file; none when it
+  // cannot tell (no address, or the query fails).
+  static Task<std::optional<std::int64_t>> query_size(std::string uri) {
+    if (uri.empty()) co_return std::nullopt;
+    GFile* gfile = g_file_new_for_uri(uri.c_str());
+    std::unique_ptr<GFile, decltype(&g_object_unref)> owner(gfile, g_object_unref);
+    GioAwaiter query = gio_async([gfile](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
+      g_file_query_info_async(gfile, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE,
+                              G_PRIORITY_DEFAULT, cancel, done, data);
+    });
+    GioResult result = co_await query;
+    GFileInfo* info = g_file_query_info_finish(gfile, result.get(), nullptr);
+    if (!info) co_return std::nullopt;
+    const auto size = static_cast<std::int64_t>(g_file_info_get_size(info));
+    g_object_unref(info);
+    co_return size;
   }
 
   std::shared_ptr<e::FileSelector> selector_;
@@ -236,35 +281,11 @@ Task<std::optional<std::vector<std::uint8_t>>> pick_units_file(PluginSource sour
   co_return bytes;
 }
 
-Task<std::optional<PickedImage>> pick_image_with(PlatformFiles* files) {
-  auto pick = pick_gallery_image_bytes(*files);
+Task<std::optional<PickedImage>> pick_image_with(PlatformFiles* files, std::size_t max_bytes) {
+  auto pick = pick_gallery_image_bytes(*files, max_bytes);
   std::optional<PickedFileBytes> picked = co_await std::move(pick);
   if (!picked) co_return std::nullopt;
   co_return PickedImage{std::move(picked->bytes), std::move(picked->filename)};
-}
-
-// The size the file system reports, without reading the file; none when it
-// cannot tell (no address, or the query fails).
-Task<std::optional<std::int64_t>> picked_file_size(std::string uri) {
-  if (uri.empty()) co_return std::nullopt;
-  GFile* gfile = g_file_new_for_uri(uri.c_str());
-  std::unique_ptr<GFile, decltype(&g_object_unref)> owner(gfile, g_object_unref);
-  GioAwaiter query = gio_async([gfile](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
-    g_file_query_info_async(gfile, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT,
-                            cancel, done, data);
-  });
-  GioResult result = co_await query;
-  GFileInfo* info = g_file_query_info_finish(gfile, result.get(), nullptr);
-  if (!info) co_return std::nullopt;
-  const auto size = static_cast<std::int64_t>(g_file_info_get_size(info));
-  g_object_unref(info);
-  co_return size;
-}
-
-Task<std::vector<std::uint8_t>> read_picked_file(std::shared_ptr<PlatformFile> file) {
-  auto read = require_platform_file_bytes(std::move(file));
-  FileBytes bytes = co_await std::move(read);
-  co_return bytes;
 }
 
 // Only the names and sizes first: the files are read once they pass the
@@ -274,9 +295,11 @@ Task<std::vector<PickedIssueFile>> pick_issue_files(PlatformFiles* files) {
   std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
   std::vector<PickedIssueFile> out;
   for (auto& file : picked) {
-    auto sizing = picked_file_size(file->uri());
+    auto sizing = file->size();
     std::optional<std::int64_t> size = co_await std::move(sizing);
-    out.push_back(PickedIssueFile{file->name(), size, [file] { return read_picked_file(file); }});
+    out.push_back(PickedIssueFile{file->name(), size, [file, size](std::size_t limit) {
+                                    return read_platform_file_bounded(file, size, limit);
+                                  }});
   }
   co_return out;
 }
@@ -313,7 +336,7 @@ PdfViewFactory plugin_pdf_views(PluginSource plugins) {
 
 ImagePicker platform_image_picker(PlatformFiles& files) {
   PlatformFiles* f = &files;
-  return ImagePicker{[f] { return pick_image_with(f); }};
+  return ImagePicker{[f](std::size_t max_bytes) { return pick_image_with(f, max_bytes); }};
 }
 
 IssueFilePicker platform_issue_file_picker(PlatformFiles& files) {

@@ -37,6 +37,9 @@ function(quenlo_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quenlo_test_support ${ARG_LIBS} GTest::gmock)
   quenlo_undefined_checks(${name})
+  if("quenlo_server_test_support" IN_LIST ARG_LIBS)
+    quenlo_protocol_pch(${name})
+  endif()
   if(ARG_DISPLAY)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quenlo_ui_test_support>")
     if(NOT ARG_LABELS)
@@ -68,17 +71,29 @@ function(quenlo_add_test name)
     ENVIRONMENT "${env}")
 endfunction()
 
-# quenlo_gtkmm_pch(TARGET)
-# Compiles TARGET with the one precompiled <gtkmm.h> of the tree instead of a
-# copy of its own (each copy costs some fifteen seconds of a core). A header
-# precompiled for a library (-fPIC) does not serve an executable (-fPIE), so
-# there are two.
-function(quenlo_gtkmm_pch target)
+# Precompiled headers shared across targets. quenlo_gtkmm_pch(TARGET)
+# compiles TARGET with the one precompiled <gtkmm.h> of the tree instead of a
+# copy of its own (each copy costs some fifteen seconds of a core).
+# quenlo_protocol_pch(TARGET) does the same with gRPC's header and every
+# service's generated stubs: the headers the data layer's stubs include
+# (app/data/api/api_stubs.h), some 10 MB of generated code that every unit
+# reaching them would parse again. A header precompiled for a library (-fPIC)
+# does not serve an executable (-fPIE), so each comes twice. A target given
+# both keeps the one given last (the toolkit's, after quenlo_add_test).
+file(STRINGS ${PROJECT_SOURCE_DIR}/app/data/api/api_stubs.h quenlo_stub_lines
+  REGEX "^#include \"quenlo/.*\\.grpc\\.pb\\.h\"")
+set(QUENLO_PROTOCOL_HEADERS <grpcpp/grpcpp.h>)
+foreach(line IN LISTS quenlo_stub_lines)
+  string(REGEX REPLACE "^#include \"([^\"]+)\".*$" "<\\1>" header "${line}")
+  list(APPEND QUENLO_PROTOCOL_HEADERS ${header})
+endforeach()
+
+function(quenlo_shared_pch target kind)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
-    set(from quenlo_gtkmm_pch_exe)
+    set(from quenlo_${kind}_pch_exe)
   else()
-    set(from quenlo_gtkmm_pch_lib)
+    set(from quenlo_${kind}_pch_lib)
   endif()
   if(NOT TARGET ${from})
     if(type STREQUAL "EXECUTABLE")
@@ -86,9 +101,26 @@ function(quenlo_gtkmm_pch target)
     else()
       add_library(${from} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_main.cc)
     endif()
-    target_link_libraries(${from} PRIVATE PkgConfig::GTKMM)
     set_target_properties(${from} PROPERTIES UNITY_BUILD OFF EXCLUDE_FROM_ALL ON)
-    target_precompile_headers(${from} PRIVATE <gtkmm.h>)
+    if(kind STREQUAL "gtkmm")
+      target_link_libraries(${from} PRIVATE PkgConfig::GTKMM)
+      target_precompile_headers(${from} PRIVATE <gtkmm.h>)
+    else()
+      # The units that take it are built with -pthread (GLib's and GTest's
+      # flags), which defines _REENTRANT: so must the header.
+      target_link_libraries(${from} PRIVATE quenlo_proto)
+      target_compile_options(${from} PRIVATE -pthread)
+      target_precompile_headers(${from} PRIVATE ${QUENLO_PROTOCOL_HEADERS})
+    endif()
   endif()
-  target_precompile_headers(${target} REUSE_FROM ${from})
+  set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${from})
+  add_dependencies(${target} ${from})
+endfunction()
+
+function(quenlo_gtkmm_pch target)
+  quenlo_shared_pch(${target} gtkmm)
+endfunction()
+
+function(quenlo_protocol_pch target)
+  quenlo_shared_pch(${target} protocol)
 endfunction()

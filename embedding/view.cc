@@ -51,7 +51,7 @@ void View::on_realize() {
 }
 
 void View::set_content(Gtk::Widget& content) {
-  if (Gtk::Widget* old = get_child()) remove();
+  if (get_child()) remove();
   add(content);
   content.show();
   maybe_announce_first_frame();

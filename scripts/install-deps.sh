@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
-  clang-14 libclang-rt-14-dev clang-format clang-tidy
+  clang-14 libclang-rt-14-dev clang-format clang-tidy lld
   # UI
   libgtkmm-3.0-dev libgtk-3-dev libglib2.0-dev libwebkit2gtk-4.1-dev
   libnotify-dev librsvg2-dev libpoppler-glib-dev webp-pixbuf-loader

@@ -12,6 +12,9 @@ struct WindowSize {
   int height;
 };
 
+// The main window's opening size.
+inline constexpr WindowSize kOpeningSize{"opening", 1280, 720};
+
 inline constexpr WindowSize kPopupWindowSizes[] = {
     {"desktop", 1400, 900}, {"min_landscape", 500, 500}, {"min_portrait", 300, 500}};
 

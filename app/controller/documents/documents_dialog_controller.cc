@@ -6,7 +6,6 @@
 
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/documents_use_cases.h"
-#include "app/helpers/services/io/background_io.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/services/session/workspace_session_service.h"
@@ -289,10 +288,7 @@ Task<void> DocumentsDialogController::download_all() {
       files.push_back(NamedBytes{std::move(content.bytes), doc.filename});
     }
     if (detached_) co_return;
-    // Up to 25 MiB a document: deflating them runs on a worker.
-    auto entries = std::make_shared<const std::vector<NamedBytes>>(std::move(files));
-    std::function<Bytes()> pack = [entries] { return zip_named_files(*entries); };
-    auto packing = run_blocking(std::move(pack));
+    auto packing = zip_named_files_on_worker(std::move(files));
     Bytes zip = co_await std::move(packing);
     if (detached_) co_return;
     auto save = env_.save(env_.text("ws_document_archive_filename"), std::move(zip));

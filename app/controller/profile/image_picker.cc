@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/messages/app_errors.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 
 namespace app {
@@ -11,16 +13,24 @@ Task<std::optional<PickedImage>> pick_avatar_image() {
   auto& locator = ServiceLocator::instance();
   std::optional<PickedImage> picked;
   std::exception_ptr failure;
+  bool too_large = false;
   try {
     if (!locator.is_registered<ImagePicker>()) throw std::runtime_error("no image picker");
-    auto pick = locator.get<ImagePicker>().pick();
+    auto pick = locator.get<ImagePicker>().pick(kMaxAvatarBytes);
     picked = co_await std::move(pick);
+  } catch (const PlatformFileTooLargeError&) {
+    too_large = true;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) {
-    if (locator.is_registered<AppTooltipNotifier>())
-      locator.get<AppTooltipNotifier>().show_error_from_exception(failure, "user.upload_avatar.read_failed");
+  if (too_large || failure) {
+    if (!locator.is_registered<AppTooltipNotifier>()) co_return std::nullopt;
+    auto& notifier = locator.get<AppTooltipNotifier>();
+    if (too_large) {
+      notifier.show_error_text(tr("profile_avatar_too_large"));
+    } else {
+      notifier.show_error_from_exception(failure, "user.upload_avatar.read_failed");
+    }
     co_return std::nullopt;
   }
   co_return picked;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/controller/my_controller.h"
+#include "app/controller/profile/image_picker.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/self_deletion.h"
@@ -36,7 +37,7 @@ class ProfileController : public MyController {
   static constexpr const char* kProfileTag = "profile_controller";
   static constexpr const char* kDeletionTag = "account_deletion";
   // Avatars larger than this are refused before upload.
-  static constexpr std::size_t kMaxAvatarBytes = 5 * 1024 * 1024;
+  static constexpr std::size_t kMaxAvatarBytes = app::kMaxAvatarBytes;
 
   explicit ProfileController(AppearanceNotifier& appearance);
   ~ProfileController() override;

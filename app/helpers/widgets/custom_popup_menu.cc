@@ -1,6 +1,7 @@
 #include "app/helpers/widgets/custom_popup_menu.h"
 
 #include <gdkmm/cursor.h>
+#include <glibmm/main.h>
 
 #include <cmath>
 
@@ -107,6 +108,15 @@ void CustomPopupMenu::open() {
     // Shown before it is measured: a hidden widget asks for no room.
     frame_->show();
     place_frame(*content);
+    // Measured again when the content's height changes: its sizes from the
+    // theme come once shown, and a list in it may be filled later.
+    content_allocated_ = content->signal_size_allocate().connect([this, content](Gtk::Allocation&) {
+      if (replace_.connected()) return;
+      replace_ = Glib::signal_idle().connect([this, content] {
+        if (open_ && frame_) place_frame(*content);
+        return false;
+      });
+    });
     overlay.add_overlay(*backdrop_);
     overlay.add_overlay(*frame_);
     backdrop_->show();
@@ -166,6 +176,8 @@ Gtk::Widget* CustomPopupMenu::menu_frame() const {
 void CustomPopupMenu::close_without_notice() {
   if (!open_) return;
   open_ = false;
+  content_allocated_.disconnect();
+  replace_.disconnect();
   if (Gtk::Overlay* overlay = overlay_.get()) {
     if (backdrop_ && contains_child(*overlay, backdrop_.get()))
       static_cast<Gtk::Container*>(overlay)->remove(*backdrop_);

@@ -80,6 +80,8 @@ class CustomPopupMenu : public Gtk::EventBox {
   std::unique_ptr<Gtk::EventBox> backdrop_;
   std::unique_ptr<Gtk::ScrolledWindow> frame_;
   std::unique_ptr<Gtk::Popover> popover_;
+  sigc::connection content_allocated_;
+  sigc::connection replace_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -59,6 +59,10 @@ FormModalTemplate::FormModalTemplate(Gtk::Widget& child, FormModalOptions option
   ime_scope_.add(body_);
   scroller_.add(ime_scope_);
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  if (options_.footer) {
+    footer_.pack_start(*options_.footer, Gtk::PACK_SHRINK);
+    pack_start(footer_, Gtk::PACK_SHRINK);
+  }
   show_all_children();
   relayout();
 
@@ -119,7 +123,10 @@ void FormModalTemplate::relayout() {
   const double p = layout_.spacing;
   const bool titled = static_cast<bool>(title_);
   MySpacing::apply_margin(header_row_, titled ? EdgeInsets{p, p, p / 2, p} : EdgeInsets{0, p / 2, p / 2, 0});
-  MySpacing::apply_margin(body_, EdgeInsets{p, titled ? p / 2 : 0, p, p});
+  // With a footer the body's lower padding goes under the footer instead.
+  const bool footed = options_.footer != nullptr;
+  MySpacing::apply_margin(body_, EdgeInsets{p, titled ? p / 2 : 0, p, footed ? 0 : p});
+  MySpacing::apply_margin(footer_, EdgeInsets{p, p / 2, p, p});
   queue_resize();
   apply_placement();
 }

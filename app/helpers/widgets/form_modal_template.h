@@ -1,6 +1,7 @@
 // FormModalTemplate: the frame of every ordinary form and message dialog: a
-// rounded card with a header (title, optional header action, close cross)
-// and a scrolling body. Its width is fixed from the caller's limits and the
+// rounded card with a header (title, optional header action, close cross),
+// a scrolling body and an optional footer (the dialog's buttons) that stays
+// in view under the body however far the body scrolls. Its width is fixed from the caller's limits and the
 // window; its height lies between the minimum height and 0.9 of the window
 // height, as tall as the content needs. On wide windows the header drags
 // the card (kept inside the window); narrow or phone-sized windows get the
@@ -29,6 +30,7 @@ struct FormModalOptions {
   std::optional<UiText> title;  // none: the header shows only the close cross
   int title_max_lines = 1;
   Gtk::Widget* header_action = nullptr;  // e.g. a FormTextActionButton
+  Gtk::Widget* footer = nullptr;         // e.g. SaveCancelButtons; never scrolled away
   FormModalSizing sizing;
 };
 
@@ -77,6 +79,7 @@ class FormModalTemplate : public Gtk::Box {
   Gtk::ScrolledWindow scroller_;
   PortraitImeScope ime_scope_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box footer_{Gtk::ORIENTATION_VERTICAL};
   std::unique_ptr<PanTracker> pan_;
   sigc::connection host_allocate_;
   sigc::connection pending_;

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kWideTopInset = app_style::kPageSpacing + TopBar::kHeight;
 constexpr int kWideBottomInset = app_style::kPageSpacing;
+// Between the content's end and the top of the floating button.
+constexpr int kFloatingGap = 8;
 constexpr guint kDrawerMs = 250;
 // How far a drag from the right edge must travel to bring the drawer in.
 constexpr double kEdgeDragDistance = 24;
@@ -257,13 +259,25 @@ void Layout::set_form(LayoutForm form) {
   top_bar_.set_visible(wide);
   edge_.set_visible(wide);
   inset_.set_margin_top(wide ? kWideTopInset : 0);
-  inset_.set_margin_bottom(wide ? kWideBottomInset : 0);
+  apply_floating_room();
   if (wide) {
     close_drawer();
     left_bar_.set_condensed(frame_.customizer.left_bar_condensed());
   } else {
     close_right_bar();
   }
+}
+
+void Layout::apply_floating_room() {
+  int room = form_ == LayoutForm::wide ? kWideBottomInset : 0;
+  if (options_.floating && options_.floating->get_visible()) {
+    // The floating area as it rests (a menu it opens is not counted).
+    int minimum = 0;
+    int natural = 0;
+    floating_area_.get_preferred_height(minimum, natural);
+    room = std::max(room, minimum + floating_area_.get_margin_bottom() + kFloatingGap);
+  }
+  if (inset_.get_margin_bottom() != room) inset_.set_margin_bottom(room);
 }
 
 void Layout::on_size_allocate(Gtk::Allocation& allocation) {
@@ -276,6 +290,8 @@ void Layout::on_size_allocate(Gtk::Allocation& allocation) {
   last_height_ = height;
   // Menus never outlive a resize.
   if (!first) close_popups();
+  // The floating button's size comes with the style, known once shown.
+  if (first) room_later_.post([this] { apply_floating_room(); });
   if (layout_form_for_width(width) != form_) {
     form_later_.post([this] { apply_width(last_width_); });
   }

@@ -118,6 +118,9 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
   void build();
   void rebuild_for_theme() override;
   void set_form(LayoutForm form);
+  // Leaves the content room at its end for the floating area, so that what
+  // ends the content can be brought clear of the floating button.
+  void apply_floating_room();
   // Finds or registers the frame's controller and follows it; registers a
   // new one when it leaves the registry while this frame is still shown.
   void attach_controller();
@@ -171,6 +174,7 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
   sigc::connection controller_closed_;
   IdleOnce controller_later_;
   IdleOnce form_later_;
+  IdleOnce room_later_;
   IdleOnce after_close_;
   IdleOnce right_release_;
   UiScope scope_;  // last: dies first

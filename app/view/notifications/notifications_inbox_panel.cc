@@ -14,7 +14,6 @@ namespace app {
 namespace {
 
 constexpr int kPanelWidth = 360;
-constexpr int kListMaxHeight = 320;
 
 Gtk::Widget* muted_line(std::string text, double size) {
   MyTextOptions options;
@@ -33,6 +32,62 @@ std::string format_inbox_date(const std::optional<DateTime>& time) {
   std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04lld %02d:%02d", c.day, c.month,
                 static_cast<long long>(c.year), c.hour, c.minute);
   return buffer;
+}
+
+WholeItemsScroller::WholeItemsScroller(Gtk::Box& list, int max_height)
+    : list_(list), max_height_(max_height) {
+  set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  set_propagate_natural_height(true);
+  set_max_content_height(max_height);
+}
+
+Gtk::SizeRequestMode WholeItemsScroller::get_request_mode_vfunc() const {
+  return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+}
+
+void WholeItemsScroller::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  Gtk::ScrolledWindow::get_preferred_height_vfunc(minimum, natural);
+  int ignored = 0;
+  int width = 0;
+  get_preferred_width(ignored, width);
+  fit_whole_items(width, minimum, natural);
+}
+
+void WholeItemsScroller::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  Gtk::ScrolledWindow::get_preferred_height_for_width_vfunc(width, minimum, natural);
+  fit_whole_items(width, minimum, natural);
+}
+
+void WholeItemsScroller::fit_whole_items(int width, int& minimum, int& natural) const {
+  const Gtk::Widget* holder = get_child();
+  if (!holder) return;
+  // What the viewport around the list adds to it, across and down.
+  int ignored = 0;
+  int holder_width = 0;
+  int list_width = 0;
+  holder->get_preferred_width(ignored, holder_width);
+  list_.get_preferred_width(ignored, list_width);
+  const int inner = std::max(0, width - std::max(0, holder_width - list_width));
+  int holder_height = 0;
+  int list_height = 0;
+  holder->get_preferred_height_for_width(width, ignored, holder_height);
+  list_.get_preferred_height_for_width(inner, ignored, list_height);
+  const int chrome = std::max(0, holder_height - list_height);
+  if (list_height <= max_height_) return;
+  // The items that fit whole; the first one at least.
+  int shown = 0;
+  bool first = true;
+  for (const Gtk::Widget* item : const_cast<Gtk::Box&>(list_).get_children()) {
+    if (!item->get_visible()) continue;
+    int item_height = 0;
+    item->get_preferred_height_for_width(inner, ignored, item_height);
+    const int next = shown + (first ? 0 : list_.get_spacing()) + item_height;
+    if (!first && next > max_height_) break;
+    shown = next;
+    first = false;
+  }
+  natural = std::min(natural, shown + chrome);
+  minimum = std::min(minimum, natural);
 }
 
 NotificationsBellButton::NotificationsBellButton(NotificationsInboxService& inbox, int icon_size)
@@ -61,11 +116,9 @@ NotificationsInboxPanel::NotificationsInboxPanel(std::unique_ptr<InboxPanelContr
   header->pack_end(*read_all_, Gtk::PACK_SHRINK);
   pack_start(*header, Gtk::PACK_SHRINK);
 
-  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller_.set_propagate_natural_height(true);
-  scroller_.set_max_content_height(kListMaxHeight);
   scroller_.add(list_);
-  pack_start(scroller_, true, true);
+  // Never taller than its whole items: room to spare stays under the panel.
+  pack_start(scroller_, false, true);
 
   show_all_ = Gtk::make_managed<FormTextActionButton>(
       FormButtonOptions{.on_pressed =

@@ -24,6 +24,26 @@ class NotificationsBellButton : public InboxCountBadgeHost {
 // for none.
 std::string format_inbox_date(const std::optional<DateTime>& time);
 
+// The panel's list of items: as tall as the leading items that fit whole
+// within `max_height`, so that the list's lower edge never cuts an item
+// through; the rest is a scroll away. `list` is its child once added.
+class WholeItemsScroller : public Gtk::ScrolledWindow {
+ public:
+  WholeItemsScroller(Gtk::Box& list, int max_height);
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+
+ private:
+  // Lowers the heights to the items that fit whole at `width`.
+  void fit_whole_items(int width, int& minimum, int& natural) const;
+
+  Gtk::Box& list_;
+  int max_height_;
+};
+
 class NotificationsInboxPanel : public Gtk::Box {
  public:
   NotificationsInboxPanel(std::unique_ptr<InboxPanelController> controller, std::function<void()> close,
@@ -46,12 +66,14 @@ class NotificationsInboxPanel : public Gtk::Box {
   void rebuild();
   Gtk::Widget* make_tile(const AppNotification& item);
 
+  static constexpr int kListMaxHeight = 320;
+
   std::unique_ptr<InboxPanelController> controller_;
   std::function<void()> close_;
   std::function<void(std::string)> navigate_;
   FormTextActionButton* read_all_ = nullptr;
   FormTextActionButton* show_all_ = nullptr;
-  Gtk::ScrolledWindow scroller_;
+  WholeItemsScroller scroller_{list_, kListMaxHeight};
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 6};
   sigc::connection changed_;
 };

@@ -221,12 +221,15 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   EXPECT_GE(y, form->avatar_column_box().get_allocated_height()) << "the form below the avatar";
   test::save_png(window, "member_list_edit_user_narrow");
   // Narrower still: save and cancel stand one above the other.
-  EXPECT_TRUE(form->buttons_in_a_row());
+  // (Each layout is waited for: a loaded machine may paint a passing one first.)
+  EXPECT_TRUE(test::run_until([&] { return form->buttons_in_a_row(); })) << "save and cancel side by side";
   window.resize(400, 860);
   ASSERT_TRUE(test::run_until([&] { return !form->buttons_in_a_row(); }));
   painted_twice();
-  ASSERT_TRUE(form->cancel_button().translate_coordinates(form->save_button(), 0, 0, x, y));
-  EXPECT_GE(y, form->save_button().get_allocated_height()) << "cancel below save";
+  EXPECT_TRUE(test::run_until([&] {
+    return form->cancel_button().translate_coordinates(form->save_button(), 0, 0, x, y) &&
+           y >= form->save_button().get_allocated_height();
+  })) << "cancel below save";
   test::save_png(window, "member_list_edit_user_phone");
   window.resize(1400, 860);
   ASSERT_TRUE(test::run_until([&] { return form->side_by_side(); }));

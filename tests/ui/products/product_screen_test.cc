@@ -29,7 +29,9 @@
 #include "quenlo/ws_stocks.pb.h"
 #include "quenlo/ws_units.pb.h"
 #include "tests/ui/app_road_fixture.h"
+#include "tests/ui/layout_checks.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
+#include "tests/ui/window_sizes.h"
 
 namespace {
 
@@ -225,6 +227,130 @@ class ProductsInTheApp : public test::AppRoadTest {
   }
   std::shared_ptr<ServerProducts> products = std::make_shared<ServerProducts>();
 };
+
+// The catalogue at the main window's opening size and at the smallest
+// window, in English and Russian.
+struct Look {
+  test::WindowSize size;
+  const char* language;
+};
+
+class ProductsAtSize : public ProductsInTheApp, public ::testing::WithParamInterface<Look> {
+ protected:
+  ProductsAtSize() { window.set_default_size(GetParam().size.width, GetParam().size.height); }
+
+  // The catalogue in the look's language once its rows are drawn.
+  app::WsProductListScreen* open_in_language(std::size_t rows) {
+    auto* screen = open_catalogue();
+    if (!screen) return nullptr;
+    const std::string language = GetParam().language;
+    if (language != "en") {
+      root().frame().actions.change_language(app::Language::from_code(language));
+      if (!test::run_until([&] { return root().frame().customizer.current_language().code == language; }))
+        return nullptr;
+    }
+    auto& table = screen->page().table_box().table();
+    if (!test::run_until(
+            [&] { return table.model().grid().row_count() == rows && table.grid_view().get_mapped(); }, 20s))
+      return nullptr;
+    painted_twice();
+    return screen;
+  }
+  // Waits for the window to settle and answers what hides the widget.
+  std::string hidden(Gtk::Widget& widget) {
+    std::string fault;
+    test::run_until(
+        [&] {
+          fault = test::hidden_part(widget);
+          return fault.empty();
+        },
+        2s);
+    return fault;
+  }
+  void picture(const std::string& what) {
+    painted_twice();
+    test::save_png(window, what + "_" + GetParam().size.name + "_" + GetParam().language);
+  }
+};
+
+std::string look_name(const ::testing::TestParamInfo<Look>& info) {
+  return std::string(info.param.size.name) + "_" + info.param.language;
+}
+
+// The form opened from the floating button shows its save and cancel
+// buttons without scrolling.
+TEST_P(ProductsAtSize, TheAddProductFormShowsItsButtons) {
+  auto* screen = open_in_language(2);
+  ASSERT_NE(screen, nullptr) << route();
+  auto& page = screen->page();
+  test::click_button(page.fab().main_button());
+  ASSERT_TRUE(test::run_until([&] { return page.fab().manual_button().get_mapped(); }));
+  test::click_button(page.fab().manual_button());
+  auto* form = wait_for_dialog<app::ProductFormContent>();
+  ASSERT_NE(form, nullptr);
+  picture("product_form");
+  EXPECT_EQ(hidden(form->buttons().save()), "") << "save";
+  EXPECT_EQ(hidden(form->buttons().cancel()), "") << "cancel";
+  // Cancel closes the form as it says.
+  test::click_button(form->buttons().cancel());
+  EXPECT_TRUE(test::run_until([&] { return layer().empty(); }));
+}
+
+// At the opening size (the smallest window shows the actions a sideways
+// scroll away): with more products than the table shows at once, the last
+// row scrolled to the end lies clear of the floating button,
+// its action buttons within reach.
+class ProductsAtOpeningSize : public ProductsAtSize {};
+
+TEST_P(ProductsAtOpeningSize, TheLastRowsActionsScrollClearOfTheFloatingButton) {
+  {
+    std::lock_guard lock(products->mutex);
+    products->rows.clear();
+    for (int i = 1; i <= 30; ++i)
+      products->rows.push_back(proto_product("p" + std::to_string(i), "Bolt M" + std::to_string(i), ""));
+  }
+  auto* screen = open_in_language(30);
+  ASSERT_NE(screen, nullptr) << route();
+  auto& page = screen->page();
+  auto& table = page.table_box().table();
+  auto& scroller = table.grid_view().scroller();
+  auto rows = scroller.get_vadjustment();
+  ASSERT_GT(rows->get_upper(), rows->get_page_size()) << "all rows fit: nothing to scroll";
+  // Scrolled to the end as far as the table lets the user.
+  rows->set_value(rows->get_upper() - rows->get_page_size());
+  painted_twice();
+  picture("products_scrolled_to_the_end");
+
+  // The last row's action cell, in the window.
+  const std::size_t last = table.model().grid().row_count() - 1;
+  const std::size_t actions = column(table, "action");
+  Gtk::TreeView& view = *table.grid_view().view_of(actions);
+  const Gdk::Rectangle cell = test::cell_area(table, last, actions);
+  int x = 0, y = 0;
+  view.convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x, y);
+  ASSERT_TRUE(view.translate_coordinates(window, x, y, x, y));
+  Gdk::Rectangle in_window(x, y, cell.get_width(), cell.get_height());
+  const auto shown = test::area_in(scroller, window);
+  ASSERT_TRUE(shown);
+  EXPECT_GE(in_window.get_y(), shown->get_y());
+  EXPECT_LE(in_window.get_y() + in_window.get_height(), shown->get_y() + shown->get_height())
+      << "the last row lies below the table's visible rows";
+  const auto fab = test::area_in(page.fab().main_button(), window);
+  ASSERT_TRUE(fab);
+  Gdk::Rectangle overlap = in_window;
+  EXPECT_FALSE(overlap.intersects(*fab))
+      << "the last row's actions (" << test::describe(in_window) << ") lie under the floating button ("
+      << test::describe(*fab) << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ProductsAtSize,
+                         ::testing::Values(Look{test::kOpeningSize, "en"}, Look{test::kOpeningSize, "ru"},
+                                           Look{test::kPopupWindowSizes[2], "en"},
+                                           Look{test::kPopupWindowSizes[2], "ru"}),
+                         look_name);
+INSTANTIATE_TEST_SUITE_P(Looks, ProductsAtOpeningSize,
+                         ::testing::Values(Look{test::kOpeningSize, "en"}, Look{test::kOpeningSize, "ru"}),
+                         look_name);
 
 TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
   auto* screen = open_catalogue();

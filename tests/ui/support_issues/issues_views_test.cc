@@ -86,7 +86,7 @@ app::Task<std::vector<std::uint8_t>> bytes_of(std::vector<std::uint8_t> bytes) {
 }
 app::Task<std::vector<app::PickedIssueFile>> one_pick() {
   std::vector<app::PickedIssueFile> files;
-  files.push_back(app::PickedIssueFile{"trace.txt", 3, [] { return bytes_of({7, 8, 9}); }});
+  files.push_back(app::PickedIssueFile{"trace.txt", 3, [](std::size_t) { return bytes_of({7, 8, 9}); }});
   co_return files;
 }
 

@@ -31,8 +31,10 @@
 #include "quenlo/ws_products.pb.h"
 #include "quenlo/ws_stocks.pb.h"
 #include "tests/ui/app_road_fixture.h"
+#include "tests/ui/layout_checks.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
+#include "tests/ui/window_sizes.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
 namespace {
@@ -443,6 +445,35 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
       test::run_until([&] { return again.shown().empty() && !warehouses->page().rebuild_pending(); }));
   picture("12_balance_back");
   expect_no_not_found();
+}
+
+// At the main window's opening size the journal shows what an entry moved
+// (product, quantity, unit) and its actions without a sideways scroll.
+TEST_P(MainRoad, TheJournalShowsTheQuantityWithoutSidewaysScrolling) {
+  window.set_default_size(test::kOpeningSize.width, test::kOpeningSize.height);
+  {
+    std::lock_guard lock(ledger->mutex);
+    ledger->product_id = "p1";
+    ledger->balance = "24";
+    ledger->journal.push_back(ledger->entry("j1", "24", "u1"));
+  }
+  ASSERT_NE(enter_central(), nullptr);
+  app::WsJournalListScreen* journal = open_journal(1);
+  ASSERT_NE(journal, nullptr);
+  auto& table = journal->page().table_box().table();
+  picture("journal_at_opening_size");
+  EXPECT_EQ(table.grid_view().scroller().get_hadjustment()->get_value(), 0.0);
+  const auto& columns = table.model().columns();
+  for (const char* field :
+       {"created_at", "status", "documents", "action", "product_name", "quantity", "product_units"}) {
+    SCOPED_TRACE(field);
+    const auto at = std::find_if(columns.begin(), columns.end(),
+                                 [&](const app::TableColumn& c) { return c.field == field; });
+    ASSERT_NE(at, columns.end());
+    auto* column = table.grid_view().tree_column(static_cast<std::size_t>(at - columns.begin()));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(test::hidden_part(*column->get_button()), "") << "its header needs a sideways scroll";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainRoad, ::testing::Values("en", "ru"));

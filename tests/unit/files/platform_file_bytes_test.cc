@@ -1,17 +1,21 @@
 // Reading picked files: the retries with their pauses, the ways tried in
-// turn, the failure message, and the names of picked pictures.
+// turn, the failure message, the reading bounded by a size limit, and the
+// picked pictures (their names, their size limit, the main loop turning while
+// they are read and re-encoded).
 #include "app/helpers/utils/files/platform_file_bytes.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
 #include "app/core/async/ui_scope.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
+#include "tests/unit/office/office_fixtures.h"
 
 namespace {
 
@@ -39,10 +43,42 @@ class ScriptedFile final : public app::PlatformFile {
   app::Task<FileBytes> read_content() override { co_return content.next(); }
   app::Task<FileBytes> read_held() override { co_return held.next(); }
   app::Task<FileBytes> read_stream() override { co_return stream.next(); }
+  app::Task<std::optional<std::int64_t>> size() override {
+    if (size_unknown) return no_size();
+    return PlatformFile::size();
+  }
+  static app::Task<std::optional<std::int64_t>> no_size() { co_return std::nullopt; }
+  int reads() const { return content.calls + held.calls + stream.calls; }
+
+  // Sets the address of a local file.
+  void at(const std::filesystem::path& path) {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    uri_ = uri;
+    g_free(uri);
+  }
 
   std::string uri_;
+  bool size_unknown = false;
   Script content, held, stream;
 };
+
+// Platform dialogs whose pick gives `file`, once.
+app::PlatformFiles picking(std::shared_ptr<app::PlatformFile> file) {
+  app::PlatformFiles files;
+  files.pick = [file](app::PickFilesOptions) -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> {
+    return [](std::vector<std::shared_ptr<app::PlatformFile>> v)
+               -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> { co_return v; }({file});
+  };
+  return files;
+}
+
+// A file of `size` bytes that takes no room on the disk (a hole).
+std::filesystem::path sparse_file(const test::TempDir& dir, std::uintmax_t size) {
+  const auto path = dir.path() / "huge.png";
+  std::ofstream(path).close();
+  std::filesystem::resize_file(path, size);
+  return path;
+}
 
 // Runs the read, moving the fake clock on whenever the read waits; gives the
 // result and the time waited.
@@ -113,9 +149,7 @@ TEST(ReadPlatformFileBytes, AFileAddressIsReadThroughItsPathOnTheFirstAttempt) {
   test::FakeClock clock;
   auto file = std::make_shared<ScriptedFile>();
   file->content.answers = {std::string("g-io-error-quark/14")};
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  file->uri_ = uri;
-  g_free(uri);
+  file->at(path);
   const auto out = read_with(clock, file);
   EXPECT_EQ(out.bytes, (FileBytes{'a', ';', 'b'}));
   EXPECT_EQ(out.waited, 0ms);
@@ -165,6 +199,77 @@ TEST(PickDocumentAttachments, CancelGivesNothingAndPickedFilesAreReadInOrder) {
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[1].bytes, (FileBytes{1, 2}));
   EXPECT_EQ(read[1].filename, "picked.csv");
+}
+
+// A file over the limit, whether its size is known or not, is never read
+// past it: a known size refuses it before any reading, an unknown one stops
+// the reading of its local file once past the limit.
+TEST(ReadPlatformFileBytes, ReadingIsBoundedWhenTheSizeIsUnknown) {
+  test::TempDir dir;
+  const auto path = sparse_file(dir, 100'000'000);
+  test::FakeClock clock;
+  auto file = std::make_shared<ScriptedFile>();
+  file->at(path);
+  EXPECT_EQ(test::run_task(file->size()), 100'000'000);
+  const FileBytes head = test::run_task(app::read_platform_file_bounded(file, std::nullopt, 1000, clock));
+  EXPECT_EQ(head.size(), 1001u);
+  EXPECT_EQ(file->reads(), 0) << "none of the whole-file ways was taken";
+  const auto three = dir.path() / "three.txt";
+  std::ofstream(three) << "abc";
+  auto local = app::platform_file_from_path(three.string());
+  EXPECT_EQ(test::run_task(local->read_at_most(3)), (FileBytes{'a', 'b', 'c'})) << "within the limit: whole";
+  EXPECT_EQ(test::run_task(local->read_at_most(1)), (FileBytes{'a', 'b'})) << "past it: one byte more";
+}
+
+TEST(PickGalleryImage, APictureOverTheLimitIsRefusedWithoutBeingRead) {
+  test::TempDir dir;
+  const auto path = sparse_file(dir, 100'000'000);
+  for (const bool size_unknown : {false, true}) {
+    auto file = std::make_shared<ScriptedFile>();
+    file->at(path);
+    file->size_unknown = size_unknown;
+    auto files = picking(file);
+    try {
+      test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024));
+      ADD_FAILURE() << "accepted, size unknown: " << size_unknown;
+    } catch (const app::PlatformFileTooLargeError& e) {
+      EXPECT_EQ(e.limit(), 5u * 1024 * 1024);
+    }
+    EXPECT_EQ(file->reads(), 0) << "size unknown: " << size_unknown;
+  }
+  auto local = app::platform_file_from_path(path.string());
+  auto files = picking(local);
+  EXPECT_THROW(test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024)),
+               app::PlatformFileTooLargeError);
+}
+
+TEST(PickGalleryImage, ALargePictureIsReadAndReEncodedWhileTheMainLoopTurns) {
+  test::TempDir dir;
+  const auto path = dir.path() / "camera.jpg";
+  const auto picture = fixtures::make_image("jpeg", 6000, 4000);
+  ASSERT_LT(picture.size(), 5u * 1024 * 1024);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
+  // Counted from the moment the file is picked, before it is read.
+  std::optional<test::MainLoopTicks> ticks;
+  app::PlatformFiles files;
+  files.pick = [&ticks,
+                &path](app::PickFilesOptions) -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> {
+    ticks.emplace();
+    return [](std::vector<std::shared_ptr<app::PlatformFile>> v)
+               -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> {
+      co_return v;
+    }({app::platform_file_from_path(path.string())});
+  };
+  const auto picked =
+      test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024), std::chrono::seconds(120));
+  ASSERT_TRUE(picked);
+  ASSERT_TRUE(ticks);
+  EXPECT_GT(ticks->count(), 0) << "the picture was read or re-encoded on the UI thread";
+  EXPECT_EQ(picked->filename, "camera.jpg");
+  const auto info = fixtures::image_info(picked->bytes);
+  EXPECT_EQ(info.width, 1024);
+  EXPECT_EQ(info.format, "jpeg");
 }
 
 }  // namespace

@@ -52,18 +52,24 @@ class CreateIssue : public ::testing::Test {
     if (refresh_fails) throw std::runtime_error("inbox down");
     co_return;
   }
-  // The picked files with the sizes their file system reports; reading one
-  // is recorded.
-  std::vector<app::PickedIssueFile> pick(const std::vector<app::IssueAttachment>& picked) {
+  // The picked files with the sizes their file system reports (or none);
+  // reading one is recorded, and gives no more than the limit asked and one
+  // byte.
+  std::vector<app::PickedIssueFile> pick(const std::vector<app::IssueAttachment>& picked,
+                                         bool sizes_known = true) {
     std::vector<app::PickedIssueFile> files;
     for (const auto& f : picked) {
-      files.push_back(app::PickedIssueFile{f.filename, static_cast<std::int64_t>(f.data.size()),
-                                           [this, f] { return read_task(f); }});
+      std::optional<std::int64_t> size;
+      if (sizes_known) size = static_cast<std::int64_t>(f.data.size());
+      files.push_back(app::PickedIssueFile{f.filename, size,
+                                           [this, f](std::size_t limit) { return read_task(f, limit); }});
     }
     return files;
   }
-  app::Task<std::vector<std::uint8_t>> read_task(app::IssueAttachment file) {
+  app::Task<std::vector<std::uint8_t>> read_task(app::IssueAttachment file, std::size_t limit) {
     read.push_back(file.filename);
+    read_limits.push_back(limit);
+    if (file.data.size() > limit) file.data.resize(limit + 1);
     co_return file.data;
   }
   std::unique_ptr<app::CreateIssueController> ready(std::string summary = "Stock is wrong") {
@@ -86,6 +92,7 @@ class CreateIssue : public ::testing::Test {
   std::size_t archive_size = 100;
   bool refresh_fails = false;
   std::vector<std::string> read;
+  std::vector<std::size_t> read_limits;
   std::optional<std::string> workspace;
   std::vector<std::string> log;
 };
@@ -210,6 +217,23 @@ TEST_F(CreateIssue, AttachmentLimits) {
   EXPECT_EQ(merged.attachments[1].filename, "ok");
   EXPECT_EQ(merged.error_key, "issues.attachment_too_large");
   EXPECT_EQ(read, (std::vector<std::string>{"ten", "max", "ok"}));  // neither the empty nor the big one
+}
+
+// Sizes the file system could not report: each file is read, never past the
+// limit, and one over it is refused like a file of known size.
+TEST_F(CreateIssue, FilesOfUnknownSizeAreReadOnlyUpToTheLimit) {
+  auto merged = test::run_task(app::add_picked_issue_files(
+      {}, pick({file("big", app::kMaxIssueAttachmentBytes + 4096), file("ok", 2), file("empty", 0)}, false)));
+  ASSERT_EQ(merged.attachments.size(), 1u);
+  EXPECT_EQ(merged.attachments[0].filename, "ok");
+  EXPECT_EQ(merged.error_key, "issues.attachment_empty");
+  EXPECT_EQ(read, (std::vector<std::string>{"big", "ok", "empty"}));
+  EXPECT_EQ(read_limits, std::vector<std::size_t>(3, app::kMaxIssueAttachmentBytes));
+
+  merged = test::run_task(
+      app::add_picked_issue_files({}, pick({file("big", app::kMaxIssueAttachmentBytes + 1)}, false)));
+  EXPECT_TRUE(merged.attachments.empty());
+  EXPECT_EQ(merged.error_key, "issues.attachment_too_large");
 }
 
 }  // namespace

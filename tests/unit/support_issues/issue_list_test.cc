@@ -270,4 +270,41 @@ TEST(IssueList, AFailedLoadKeepsTheRowsAndIsShown) {
   EXPECT_FALSE(rig.c->loading());
 }
 
+// The list follows the inbox only for news of a request: the inbox's first
+// answer after signing in shows what the list's first load saw, and a
+// broadcast changes no request.
+TEST(IssueList, OnlyANewRequestNotificationInTheInboxReloadsTheList) {
+  ListRig rig(3);
+  auto note = [](std::string id, std::string type, std::string entity_type) {
+    app::AppNotification n;
+    n.id = std::move(id);
+    n.type = std::move(type);
+    n.entity_type = std::move(entity_type);
+    n.entity_id = "i1";
+    return n;
+  };
+  rig.start(false);
+  const auto pages = [&] { return rig.list_calls().size(); };
+  ASSERT_EQ(pages(), 1u);
+  struct Step {
+    const char* what;
+    app::AppNotification arrives;
+    std::size_t pages_after;
+  };
+  const Step steps[] = {
+      {"first answer", note("n1", "user_issue_reply", "user_issue"), 1},
+      {"a broadcast", note("n2", "admin_broadcast", "notification_broadcast"), 1},
+      {"a reply", note("n3", "user_issue_reply", "user_issue"), 2},
+      {"a legal document", note("n0", "legal_document", "legal_document"), 2},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    rig.inbox_repo.items.insert(rig.inbox_repo.items.begin(), step.arrives);
+    rig.inbox_repo.count = static_cast<std::int64_t>(rig.inbox_repo.items.size());
+    rig.run(rig.inbox->refresh());
+    rig.settle();
+    EXPECT_EQ(pages(), step.pages_after);
+  }
+}
+
 }  // namespace

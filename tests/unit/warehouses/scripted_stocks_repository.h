@@ -101,6 +101,8 @@ class ScriptedStocksRepository : public app::WsStocksRepository {
   std::vector<app::StockCsvImport> csv_imports;
   std::vector<app::JournalStorno> stornos;
   app::MoveProductResult batch_answer{2, {}};
+  // Called as a CSV file arrives.
+  std::function<void()> on_csv;
   // The full journal, paged by `journal_page_size`; a search keeps the
   // entries whose product name contains it.
   std::vector<app::StockJournalFull> journal;
@@ -123,11 +125,13 @@ class ScriptedStocksRepository : public app::WsStocksRepository {
   }
   app::Task<app::MoveProductResult> add_product_csv(app::StockCsvImport import) override {
     record("csv_add", import.stock_id);
+    if (on_csv) on_csv();
     csv_imports.push_back(std::move(import));
     co_return batch_answer;
   }
   app::Task<app::MoveProductResult> inventory_csv(app::StockCsvImport import) override {
     record("csv_inventory", import.stock_id);
+    if (on_csv) on_csv();
     csv_imports.push_back(std::move(import));
     co_return batch_answer;
   }

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/domain/usecases/ws_stocks_use_cases.h"
+#include "app/helpers/utils/files/csv_header_controller.h"
 #include "tests/support/main_loop.h"
 #include "tests/unit/warehouses/scripted_stocks_repository.h"
 
@@ -45,6 +48,7 @@ class WarehouseTree : public ::testing::Test {
     env.stocks = [this] { return &use_cases; };
     env.show_error = [this](std::exception_ptr, std::string key) { errors.push_back(key); };
     env.show_error_key = [this](std::string key) { errors.push_back(key); };
+    env.show_error_text = [this](std::string text) { errors.push_back("text:" + text); };
     env.show_info = [this](std::string key) { infos.push_back(key); };
     env.acting_user_id = [this] { return session_user(user_id); };
     env.show_notice = [this](bool warning, std::string text) {
@@ -509,6 +513,34 @@ TEST(StockBalances, TickedLinesFirstThenTheFilteredOnes) {
   for (const auto& l : app::stock_product_display_lines(products, {"p4"}, "BOLT"))
     got.push_back(l.product_id);
   EXPECT_EQ(got, (Strings{"p4", "p1", "p3"}));
+}
+
+// A picked CSV file is checked and rewritten on a worker before it is booked;
+// a wrong header books nothing and says which header is expected.
+TEST_F(WarehouseTree, AManyMegabyteCsvImportIsRewrittenWhileTheMainLoopTurns) {
+  std::string file;
+  for (const auto& name : app::CsvHeaderController::nine_columns().canonical_headers())
+    file += (file.empty() ? "" : ";") + name;
+  file += "\r\n";
+  const std::string row = "Bolt;\"Bolt; zinc\";M6;A-1;" + std::string(200, 'x') + ";7700;pcs;3.5;\r\n";
+  while (file.size() < 16 * 1024 * 1024) file += row;
+  test::MainLoopTicks ticks;
+  int ticks_at_booking = -1;
+  repo.on_csv = [&] { ticks_at_booking = ticks.count(); };
+  repo.calls.clear();
+  EXPECT_TRUE(
+      run_task(controller->import_stock_csv(true, {file.begin(), file.end()}, std::nullopt, "a"), 120s));
+  EXPECT_GT(ticks_at_booking, 0) << "the file was rewritten on the UI thread";
+  ASSERT_EQ(repo.csv_imports.size(), 1u);
+  EXPECT_EQ(std::count(repo.csv_imports[0].data.begin(), repo.csv_imports[0].data.end(), '\r'), 0);
+  EXPECT_EQ(repo.calls.front(), "csv_inventory:a");
+
+  const std::string wrong = "no;header\n1;2\n";
+  EXPECT_FALSE(
+      run_task(controller->import_stock_csv(false, {wrong.begin(), wrong.end()}, std::nullopt, "a")));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("text:")) << errors[0];
+  EXPECT_EQ(repo.csv_imports.size(), 1u) << "nothing booked";
 }
 
 }  // namespace

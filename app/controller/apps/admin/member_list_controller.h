@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/controller/apps/admin/paged_catalog_controller.h"
+#include "app/controller/profile/image_picker.h"
 #include "app/domain/entities/user_audit.h"
 #include "app/utils/acl/acl_role_bits.h"
 
@@ -45,7 +46,7 @@ class MemberListController : public PagedCatalogController<User, std::string> {
   static constexpr const char* kDialogsRegion = "member_list_dialogs";
   static constexpr const char* kCreateKey = "__create_user__";
   static constexpr int kPageSize = 20;
-  static constexpr std::size_t kMaxAvatarBytes = 5242880;
+  static constexpr std::size_t kMaxAvatarBytes = app::kMaxAvatarBytes;
 
   MemberListController(AppearanceNotifier& appearance, MemberListServices services = {},
                        CatalogNotices notices = catalog_notices());

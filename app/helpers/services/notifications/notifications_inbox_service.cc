@@ -112,6 +112,7 @@ void NotificationsInboxService::stop() {
   again_ = false;
   pending_force_ = false;
   started_ = false;
+  answered_ = false;
   ++session_;
   if (env_.os_clear_session) scope_.spawn(detached(env_.os_clear_session()));
   if (env_.push_clear_session) scope_.spawn(detached(env_.push_clear_session()));
@@ -163,6 +164,7 @@ Task<void> NotificationsInboxService::poll_passes(bool force_first) {
       for (auto& item : page.items) {
         if (!item.read_at) unread.push_back(std::move(item));
       }
+      answered_ = true;
       publish(count, std::move(unread), force);
     } catch (...) {
       // A failed pass publishes nothing; the next tick tries again.

@@ -75,6 +75,9 @@ class NotificationsInboxService {
   void start();
   void stop();
   bool started() const noexcept { return started_; }
+  // Whether a poll of this session has been answered: before it, the
+  // preview is not yet the inbox's.
+  bool answered() const noexcept { return answered_; }
   // Polls the server; never fails.
   Task<void> refresh(bool force_revision = false);
   void attach_watcher(bool hide_os_popup = false);
@@ -117,6 +120,7 @@ class NotificationsInboxService {
 
   std::unique_ptr<TimerHandle> timer_;
   bool started_ = false;
+  bool answered_ = false;
   bool in_flight_ = false;
   // Expires with the service: a poll frame outliving it leaves its fields alone.
   std::shared_ptr<const char> alive_ = std::make_shared<const char>('\0');

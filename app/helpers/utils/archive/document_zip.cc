@@ -1,7 +1,10 @@
 #include "app/helpers/utils/archive/document_zip.h"
 
 #include <ctime>
+#include <functional>
+#include <memory>
 
+#include "app/helpers/services/io/background_io.h"
 #include "app/helpers/utils/archive/archive_text.h"
 #include "app/helpers/utils/archive/document_filename.h"
 #include "app/helpers/utils/archive/zip_writer.h"
@@ -74,6 +77,14 @@ Bytes zip_named_files(const std::vector<NamedBytes>& entries) {
   MemoryZipSink sink;
   pack(entries, sink);
   return sink.take();
+}
+
+Task<Bytes> zip_named_files_on_worker(std::vector<NamedBytes> entries) {
+  auto held = std::make_shared<const std::vector<NamedBytes>>(std::move(entries));
+  std::function<Bytes()> pack_all = [held] { return zip_named_files(*held); };
+  auto packing = run_blocking(std::move(pack_all));
+  Bytes zip = co_await std::move(packing);
+  co_return zip;
 }
 
 void write_zip_named_files(const std::vector<NamedBytes>& entries, const std::filesystem::path& path) {

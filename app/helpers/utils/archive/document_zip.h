@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/core/async/task.h"
 #include "app/helpers/utils/archive/archive_types.h"
 
 namespace app {
@@ -28,6 +29,10 @@ std::string unique_archive_entry_name(std::string_view name, const std::unordere
 // modified now. Throws ZipWriteError only for a name longer than ZIP allows
 // (65,535 bytes).
 Bytes zip_named_files(const std::vector<NamedBytes>& entries);
+
+// The same made on a worker, the awaiting coroutine resumed on the main loop:
+// a file may hold 25 MiB, too long to deflate between two frames.
+Task<Bytes> zip_named_files_on_worker(std::vector<NamedBytes> entries);
 
 // The same written to `path`, which appears only once complete. Throws
 // ZipWriteError.

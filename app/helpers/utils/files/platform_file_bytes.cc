@@ -2,9 +2,12 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "app/core/async/sleep.h"
 #include "app/di/service_locator.h"
@@ -54,6 +57,13 @@ Task<void> wait_for_foreground(PlatformFiles& files, Clock& clock) {
   co_await std::move(wait);
 }
 
+Task<FileBytes> read_local_at_most(std::string path, std::size_t limit) {
+  auto read = read_file_path_bytes_at_most(std::move(path), limit);
+  std::optional<FileBytes> bytes = co_await std::move(read);
+  if (!bytes) throw PlatformFileError("not_found", "the file cannot be read");
+  co_return std::move(*bytes);
+}
+
 class LocalPathFile final : public PlatformFile {
  public:
   explicit LocalPathFile(std::string path) : path_(std::move(path)) {}
@@ -65,6 +75,8 @@ class LocalPathFile final : public PlatformFile {
   Task<FileBytes> read_content() override { return read_local(path_); }
   Task<FileBytes> read_held() override { return read_local(path_); }
   Task<FileBytes> read_stream() override { return read_local(path_); }
+  Task<std::optional<std::int64_t>> size() override { return file_path_size(path_); }
+  Task<FileBytes> read_at_most(std::size_t limit) override { return read_local_at_most(path_, limit); }
 
  private:
   static Task<FileBytes> read_local(std::string path) {
@@ -78,16 +90,47 @@ class LocalPathFile final : public PlatformFile {
 
 }  // namespace
 
+Task<std::optional<std::int64_t>> PlatformFile::size() {
+  std::optional<std::string> path = local_path_of(uri());
+  if (!path) co_return std::nullopt;
+  auto sizing = file_path_size(std::move(*path));
+  std::optional<std::int64_t> size = co_await std::move(sizing);
+  co_return size;
+}
+
+Task<FileBytes> PlatformFile::read_at_most(std::size_t limit) {
+  std::optional<std::string> path = local_path_of(uri());
+  if (!path) throw PlatformFileError("not_local", "the file has no local path");
+  auto read = read_local_at_most(std::move(*path), limit);
+  FileBytes bytes = co_await std::move(read);
+  co_return bytes;
+}
+
 std::shared_ptr<PlatformFile> platform_file_from_path(std::string path) {
   return std::make_shared<LocalPathFile>(std::move(path));
 }
 
 Task<std::optional<FileBytes>> read_file_path_bytes(std::optional<std::string> path) {
-  if (!path || path->empty()) co_return std::nullopt;
-  std::function<std::optional<FileBytes>()> job = [p = *path]() -> std::optional<FileBytes> {
+  // No file is that large: the bound is never reached.
+  auto read = read_file_path_bytes_at_most(path.value_or(""), std::numeric_limits<std::size_t>::max() - 1);
+  std::optional<FileBytes> bytes = co_await std::move(read);
+  co_return bytes;
+}
+
+Task<std::optional<FileBytes>> read_file_path_bytes_at_most(std::string path, std::size_t limit) {
+  if (path.empty()) co_return std::nullopt;
+  std::function<std::optional<FileBytes>()> job = [p = std::move(path), limit]() -> std::optional<FileBytes> {
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
-    FileBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FileBytes bytes;
+    constexpr std::size_t kChunk = 64 * 1024;
+    const std::size_t wanted = limit + 1;
+    while (bytes.size() < wanted && in) {
+      const std::size_t at = bytes.size();
+      bytes.resize(at + std::min(kChunk, wanted - at));
+      in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(bytes.size() - at));
+      bytes.resize(at + static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) return std::nullopt;
     return bytes;
   };
@@ -95,6 +138,24 @@ Task<std::optional<FileBytes>> read_file_path_bytes(std::optional<std::string> p
     auto read = run_blocking<std::optional<FileBytes>>(std::move(job));
     std::optional<FileBytes> bytes = co_await std::move(read);
     co_return bytes;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+Task<std::optional<std::int64_t>> file_path_size(std::string path) {
+  if (path.empty()) co_return std::nullopt;
+  std::function<std::optional<std::int64_t>()> job = [p = std::move(path)]() -> std::optional<std::int64_t> {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(p, error)) return std::nullopt;
+    const auto size = std::filesystem::file_size(p, error);
+    if (error) return std::nullopt;
+    return static_cast<std::int64_t>(size);
+  };
+  try {
+    auto sizing = run_blocking<std::optional<std::int64_t>>(std::move(job));
+    std::optional<std::int64_t> size = co_await std::move(sizing);
+    co_return size;
   } catch (...) {
     co_return std::nullopt;
   }
@@ -177,6 +238,19 @@ Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
   co_return PickedFileBytes{std::move(*bytes), std::move(name)};
 }
 
+Task<FileBytes> read_platform_file_bounded(std::shared_ptr<PlatformFile> file,
+                                           std::optional<std::int64_t> size, std::size_t limit,
+                                           Clock& clock) {
+  if (size) {
+    auto read = require_platform_file_bytes(std::move(file), clock);
+    FileBytes bytes = co_await std::move(read);
+    co_return bytes;
+  }
+  auto read = file->read_at_most(limit);
+  FileBytes bytes = co_await std::move(read);
+  co_return bytes;
+}
+
 std::string gallery_image_name(std::string_view path, std::int64_t now_ms) {
   const auto slash = path.rfind('/');
   std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -186,7 +260,8 @@ std::string gallery_image_name(std::string_view path, std::int64_t now_ms) {
   return name + ".jpg";
 }
 
-Task<std::optional<PickedFileBytes>> pick_gallery_image_bytes(PlatformFiles& files, Clock& clock) {
+Task<std::optional<PickedFileBytes>> pick_gallery_image_bytes(PlatformFiles& files, std::size_t max_bytes,
+                                                              Clock& clock) {
   auto pick =
       files.pick(PickFilesOptions{.extensions = {"jpg", "jpeg", "png", "gif", "webp", "bmp", "tif", "tiff"},
                                   .multiple = false,
@@ -195,9 +270,15 @@ Task<std::optional<PickedFileBytes>> pick_gallery_image_bytes(PlatformFiles& fil
   if (picked.empty()) co_return std::nullopt;
   auto foreground = wait_for_foreground(files, clock);
   co_await std::move(foreground);
-  const std::string picked_name = picked.front()->name();
-  auto read = require_platform_file_bytes(picked.front(), clock);
+  std::shared_ptr<PlatformFile> file = picked.front();
+  const std::string picked_name = file->name();
+  // A picture over the limit is refused before a byte of it is read.
+  auto sizing = file->size();
+  const std::optional<std::int64_t> size = co_await std::move(sizing);
+  if (size && *size > static_cast<std::int64_t>(max_bytes)) throw PlatformFileTooLargeError(max_bytes);
+  auto read = read_platform_file_bounded(file, size, max_bytes, clock);
   FileBytes raw = co_await std::move(read);
+  if (raw.size() > max_bytes) throw PlatformFileTooLargeError(max_bytes);
   auto encode = normalize_image_bytes_for_pdf(std::move(raw), kGalleryImageLongestSide);
   FileBytes jpeg = co_await std::move(encode);
   const auto now_ms =

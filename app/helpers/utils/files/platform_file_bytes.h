@@ -9,6 +9,7 @@
 // service locator (pick dialogs and the save dialog); tests put their own in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,14 @@ class PlatformFile {
   virtual Task<FileBytes> read_held() = 0;
   // The content read as a stream of chunks to its end.
   virtual Task<FileBytes> read_stream() = 0;
+  // The size the file system reports, without reading the file; none when
+  // it cannot tell. By default that of the local file behind uri().
+  virtual Task<std::optional<std::int64_t>> size();
+  // The content from its start, stopping once more than `limit` bytes came:
+  // at most `limit` + 1 bytes, so a longer result tells the file is over the
+  // limit without the rest being read. By default the local file behind
+  // uri(), read on a worker. Throws PlatformFileError when it cannot be read.
+  virtual Task<FileBytes> read_at_most(std::size_t limit);
 };
 
 // A file read into memory.
@@ -92,6 +101,18 @@ Task<FileBytes> require_platform_file_bytes(std::shared_ptr<PlatformFile> file,
                                             Clock& clock = Clock::system());
 // The whole local file; nothing for an empty path and any read error.
 Task<std::optional<FileBytes>> read_file_path_bytes(std::optional<std::string> path);
+// At most `limit` + 1 bytes from the start of the local file, read on a
+// worker; nothing for an empty path and any read error.
+Task<std::optional<FileBytes>> read_file_path_bytes_at_most(std::string path, std::size_t limit);
+// The size of the local file, asked on a worker; nothing when unknown.
+Task<std::optional<std::int64_t>> file_path_size(std::string path);
+// A picked file that may be over `limit`, never read past it: when its size
+// is known (`size`, from PlatformFile::size) it is read whole with
+// require_platform_file_bytes (the caller has refused a larger one), else
+// with read_at_most. More than `limit` bytes: the file is over it.
+Task<FileBytes> read_platform_file_bounded(std::shared_ptr<PlatformFile> file,
+                                           std::optional<std::int64_t> size, std::size_t limit,
+                                           Clock& clock = Clock::system());
 
 // Any number of files of any type, each read whole; empty when cancelled.
 // The first file that cannot be read fails the whole pick.
@@ -102,10 +123,14 @@ Task<std::vector<PickedFileBytes>> pick_document_attachments(PlatformFiles& file
 Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
                                                       std::vector<std::string> extensions,
                                                       Clock& clock = Clock::system());
-// One picture, re-encoded as a JPEG whose longer side is at most 1024 pixels,
-// named after the picked file with ".jpg" (see gallery_image_name); nothing
-// when cancelled. Throws PlatformFileReadException or ImageConversionError.
-Task<std::optional<PickedFileBytes>> pick_gallery_image_bytes(PlatformFiles& files,
+// One picture of at most `max_bytes`, re-encoded as a JPEG whose longer side
+// is at most 1024 pixels, named after the picked file with ".jpg" (see
+// gallery_image_name); nothing when cancelled. A larger file is refused with
+// PlatformFileTooLargeError: by the size the file system reports before any
+// byte is read, else once the reading passes the limit. The reading and the
+// re-encoding run on workers. Throws PlatformFileReadException or
+// ImageConversionError.
+Task<std::optional<PickedFileBytes>> pick_gallery_image_bytes(PlatformFiles& files, std::size_t max_bytes,
                                                               Clock& clock = Clock::system());
 // The name of a picked picture: the part after the last "/" unless blank
 // (then "avatar_" and the milliseconds since the epoch), its last extension

@@ -83,11 +83,6 @@ Task<void> run_load(std::shared_ptr<DocumentPreviewController> controller) {
   co_await std::move(load);
 }
 
-Task<void> run_decode(std::shared_ptr<DocumentPreviewController> controller) {
-  auto decode = controller->decode_archive();
-  co_await std::move(decode);
-}
-
 }  // namespace
 
 DocumentPreviewDialogContent::DocumentPreviewDialogContent(

@@ -53,24 +53,25 @@ ProductFormContent::ProductFormContent(DialogHandle<ProductFormData> dialog, Pro
   unit_ = Gtk::make_managed<UnitSection>(options_.mode, options_.units, initial.unit, [] {});
   body_.pack_start(*unit_, Gtk::PACK_SHRINK);
 
-  auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
-  divider->set_margin_top(16);
-  divider->set_margin_bottom(16);
-  body_.pack_start(*divider, Gtk::PACK_SHRINK);
+  // The actions stay in view under the fields however far these scroll.
+  auto* footer = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  footer->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL), Gtk::PACK_SHRINK);
   if (options_.mode == ProductFormMode::edit && options_.on_copy) {
     copy_ = Gtk::make_managed<FormTextActionButton>(
         FormButtonOptions{.on_pressed = [this] { copy(); }, .label = UiText::key("admin_product_copy")});
     copy_->set_halign(Gtk::ALIGN_END);
-    body_.pack_start(*copy_, Gtk::PACK_SHRINK);
+    footer->pack_start(*copy_, Gtk::PACK_SHRINK);
   }
   buttons_ = Gtk::make_managed<SaveCancelButtons>([this] { submit(); }, [this] { dialog_.dismiss(); });
-  body_.pack_start(*buttons_, Gtk::PACK_SHRINK);
+  footer->pack_start(*buttons_, Gtk::PACK_SHRINK);
   body_.show_all();
+  footer->show_all();
 
   FormModalOptions frame;
   frame.title = UiText::key(options_.mode == ProductFormMode::edit ? "admin_edit_product_title"
                                                                    : "admin_create_product_title");
   frame.sizing = FormModalSizing{.max_width = 560, .min_width = 440, .width = 520, .min_height = 560};
+  frame.footer = footer;
   frame_ = std::make_unique<FormModalTemplate>(body_, std::move(frame));
   set_child(*frame_);
   name_field_->entry().grab_focus();

@@ -37,9 +37,10 @@ Task<IssueAttachmentMerge> add_picked_issue_files(std::vector<IssueAttachment> h
       merge.error_key = "issues.attachment_too_large";
       continue;
     }
-    auto read = file.read();
+    // The size reported before reading may have been wrong or missing: the
+    // reading stops past the limit, and the bytes are checked again.
+    auto read = file.read(kMaxIssueAttachmentBytes);
     std::vector<std::uint8_t> bytes = co_await std::move(read);
-    // The size reported before reading may have been wrong or missing.
     IssueAttachmentMerge one =
         merge_issue_attachments(std::move(merge.attachments),
                                 {IssueAttachment{std::move(file.name), std::move(bytes), std::nullopt}});

@@ -32,17 +32,19 @@ IssueAttachmentMerge merge_issue_attachments(std::vector<IssueAttachment> held,
                                              std::vector<IssueAttachment> picked);
 
 // A picked file before it is read: its name, its size as the file system
-// reports it (none when unknown) and the reading of its bytes, which fails
-// when the file cannot be read.
+// reports it (none when unknown) and the reading of its bytes, which stops
+// once more than `limit` bytes came (at most `limit` + 1 bytes: a longer
+// file is over the limit) and fails when the file cannot be read.
 struct PickedIssueFile {
   std::string name;
   std::optional<std::int64_t> size;
-  std::function<Task<std::vector<std::uint8_t>>()> read;
+  std::function<Task<std::vector<std::uint8_t>>(std::size_t limit)> read;
 };
 
 // merge_issue_attachments for files not yet read: the count and the size
 // the file system reports decide first, so that a refused file is never
-// read; the files kept are read in order and checked again once read.
+// read; the files kept are read in order, never past the size limit, and
+// checked again once read.
 Task<IssueAttachmentMerge> add_picked_issue_files(std::vector<IssueAttachment> held,
                                                   std::vector<PickedIssueFile> picked);
 

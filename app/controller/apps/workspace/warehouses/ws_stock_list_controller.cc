@@ -11,6 +11,7 @@
 #include "app/domain/usecases/ws_stocks_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
+#include "app/helpers/utils/files/csv_header_controller.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/utils/decimal/decimal.h"
 
@@ -46,6 +47,9 @@ WsStockListEnvironment ws_stock_list_environment() {
   env.show_notice = [](bool warning, std::string text) {
     if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>())
       n->show_resolved({warning ? AppMessageStatus::warn : AppMessageStatus::info, std::move(text)});
+  };
+  env.show_error_text = [](std::string text) {
+    if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>()) n->show_error_text(std::move(text));
   };
   return env;
 }
@@ -308,6 +312,28 @@ Task<bool> WsStockListController::inventory_csv(std::vector<std::uint8_t> bytes,
                                                 std::optional<std::vector<std::string>> document_ids,
                                                 std::string stock_id) {
   return book_csv(true, std::move(bytes), std::move(document_ids), std::move(stock_id));
+}
+
+Task<bool> WsStockListController::import_stock_csv(bool inventory, std::vector<std::uint8_t> bytes,
+                                                   std::optional<std::vector<std::string>> document_ids,
+                                                   std::string stock_id) {
+  const auto& columns = CsvHeaderController::nine_columns();
+  std::optional<CsvImportResult> csv;
+  try {
+    auto normalising = columns.normalize_import_off_loop(std::move(bytes));
+    csv = co_await std::move(normalising);
+  } catch (const CsvFormatError&) {
+    csv.reset();
+  }
+  if (!csv) {
+    std::string header;
+    for (const auto& name : columns.localized_headers()) header += (header.empty() ? "" : ";") + name;
+    if (ws_env_.show_error_text) ws_env_.show_error_text(tr("ws_stock_csv_bad_header", {{"header", header}}));
+    co_return false;
+  }
+  auto booking = book_csv(inventory, std::move(csv->bytes), std::move(document_ids), std::move(stock_id));
+  const bool booked = co_await std::move(booking);
+  co_return booked;
 }
 
 Task<bool> WsStockListController::book_csv(bool inventory, std::vector<std::uint8_t> bytes,

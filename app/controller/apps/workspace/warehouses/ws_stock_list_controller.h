@@ -29,6 +29,8 @@ struct WsStockListEnvironment : StockTreeEnvironment {
   std::function<Task<std::string>()> acting_user_id;
   // A booking's batch answer: a warning or an information text.
   std::function<void(bool warning, std::string text)> show_notice;
+  // An error shown as it is written (a text, not a key).
+  std::function<void(std::string text)> show_error_text;
 };
 
 // The application's services, found in the locator.
@@ -79,6 +81,12 @@ class WsStockListController : public StockTreeController {
                              std::optional<std::vector<std::string>> document_ids, std::string stock_id);
   Task<bool> inventory_csv(std::vector<std::uint8_t> bytes,
                            std::optional<std::vector<std::string>> document_ids, std::string stock_id);
+  // A picked CSV file (nine columns): its header checked and the file
+  // rewritten for upload on a worker, then booked as a receipt or, with
+  // `inventory`, as an inventory. A wrong header is shown with the expected
+  // one ("ws_stock_csv_bad_header") and books nothing.
+  Task<bool> import_stock_csv(bool inventory, std::vector<std::uint8_t> bytes,
+                              std::optional<std::vector<std::string>> document_ids, std::string stock_id);
 
   // The product search's listing: active catalogue products; a failure is
   // shown and answers an empty page.

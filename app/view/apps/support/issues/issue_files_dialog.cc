@@ -190,7 +190,7 @@ bool IssueFilesDialogContent::is_empty() const {
 void IssueFilesDialogContent::rebuild() {
   const bool locked = attaching_ || downloading_all_;
   auto label_row = [](Gtk::Button& button, const char* icon, const char* key, bool spinning) {
-    if (Gtk::Widget* old = button.get_child()) button.remove();
+    if (button.get_child()) button.remove();
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
     if (spinning) {
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();
@@ -385,7 +385,8 @@ Task<void> IssueFilesDialogContent::download_all() {
                                      f.filename.empty() ? got.filename : f.filename});
       }
     }
-    const Bytes zip = zip_named_files(entries);
+    auto packing = zip_named_files_on_worker(std::move(entries));
+    const Bytes zip = co_await std::move(packing);
     auto run =
         save_bytes(tr("issue_files_archive_filename"), std::vector<std::uint8_t>(zip.begin(), zip.end()));
     const bool saved = co_await std::move(run);

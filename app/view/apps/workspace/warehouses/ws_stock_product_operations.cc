@@ -168,31 +168,12 @@ Task<void> WsStockListPage::import_csv_flow(WsStockListPage* self, bool inventor
     co_return;
   }
   if (!picked) co_return;
-  CsvImportResult csv;
-  try {
-    auto normalising =
-        CsvHeaderController::nine_columns().normalize_import_off_loop(std::move(picked->bytes));
-    csv = co_await std::move(normalising);
-  } catch (const CsvFormatError&) {
-    std::string header;
-    for (const auto& name : CsvHeaderController::nine_columns().localized_headers())
-      header += (header.empty() ? "" : ";") + name;
-    auto& l = ServiceLocator::instance();
-    if (l.is_registered<AppTooltipNotifier>())
-      l.get<AppTooltipNotifier>().show_error_text(tr("ws_stock_csv_bad_header", {{"header", header}}));
-    co_return;
-  }
   std::optional<std::vector<std::string>> document_ids;
   if (!ids->empty()) document_ids = std::move(*ids);
-  if (inventory) {
-    auto booking = c->held(c->inventory_csv(std::move(csv.bytes), std::move(document_ids), stock->id));
-    const bool booked = co_await std::move(booking);
-    (void)booked;
-  } else {
-    auto booking = c->held(c->add_product_csv(std::move(csv.bytes), std::move(document_ids), stock->id));
-    const bool booked = co_await std::move(booking);
-    (void)booked;
-  }
+  auto booking =
+      c->held(c->import_stock_csv(inventory, std::move(picked->bytes), std::move(document_ids), stock->id));
+  const bool booked = co_await std::move(booking);
+  (void)booked;
 }
 
 }  // namespace app

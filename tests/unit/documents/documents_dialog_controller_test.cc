@@ -1,0 +1,92 @@
+// The documents dialog's state without a display: "download all" packs the
+// record's documents into one ZIP off the main loop.
+#include "app/controller/documents/documents_dialog_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+#include "app/domain/repositories/documents_repository.h"
+#include "app/domain/usecases/documents_use_cases.h"
+#include "tests/support/main_loop.h"
+
+namespace {
+
+// The record's documents, each downloaded as its bytes; the rest is not used.
+class StoredDocuments final : public app::DocumentsRepository {
+ public:
+  app::Task<std::vector<app::Document>> list_by_entity(std::string, std::string) override {
+    std::vector<app::Document> docs;
+    for (const auto& [id, bytes] : contents) {
+      app::Document d;
+      d.id = id;
+      d.filename = id + ".bin";
+      docs.push_back(std::move(d));
+    }
+    co_return docs;
+  }
+  app::Task<app::DocumentContent> download(std::string id) override {
+    if (on_download) on_download();
+    co_return app::DocumentContent{contents.at(id)};
+  }
+  app::Task<app::Document> get_document(std::string) override { throw std::logic_error("unused"); }
+  app::Task<app::Document> upload(app::DocumentUpload) override { throw std::logic_error("unused"); }
+  app::Task<app::Document> update_filename(std::string, std::string) override {
+    throw std::logic_error("unused");
+  }
+  app::Task<void> unlink(std::string, std::string, std::string) override { throw std::logic_error("unused"); }
+  app::Task<std::string> delete_document(std::string) override { throw std::logic_error("unused"); }
+
+  std::map<std::string, std::vector<std::uint8_t>> contents;
+  std::function<void()> on_download;
+};
+
+// Bytes that deflate poorly, so packing them takes a while.
+std::vector<std::uint8_t> noise(std::size_t size, std::uint32_t seed) {
+  std::vector<std::uint8_t> out(size);
+  for (auto& b : out) {
+    seed = seed * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  return out;
+}
+
+TEST(DocumentsDialogState, DownloadAllPacksLargeFilesWhileTheMainLoopTurns) {
+  StoredDocuments repo;
+  app::DocumentsUseCases use_cases{repo};
+  for (std::uint32_t i = 0; i < 3; ++i)
+    repo.contents["doc" + std::to_string(i)] = noise(8 * 1024 * 1024, i + 1);
+  test::MainLoopTicks ticks;
+  int ticks_at_last_download = -1;
+  int ticks_at_save = -1;
+  std::size_t saved_size = 0;
+  repo.on_download = [&] { ticks_at_last_download = ticks.count(); };
+  app::DocumentsDialogEnvironment env;
+  env.use_cases = [&]() -> app::DocumentsUseCases& { return use_cases; };
+  env.save = [&](std::string, app::FileBytes bytes) -> app::Task<bool> {
+    ticks_at_save = ticks.count();
+    saved_size = bytes.size();
+    return [](bool saved) -> app::Task<bool> { co_return saved; }(true);
+  };
+  env.can_attach = [] { return true; };
+  std::vector<std::string> errors;
+  env.show_error = [&](std::exception_ptr, std::string key) { errors.push_back(key); };
+  env.show_info = [](std::string) {};
+  env.text = [](std::string_view key) { return std::string(key); };
+  app::DocumentsDialogArgs args;
+  args.entity_type = "stock_journal";
+  args.entity_id = "j1";
+  app::DocumentsDialogController controller(args, env);
+  test::run_task(controller.load());
+  ASSERT_EQ(controller.documents().size(), 3u);
+
+  test::run_task(controller.download_all(), std::chrono::seconds(120));
+  EXPECT_TRUE(errors.empty());
+  ASSERT_GE(ticks_at_save, 0) << "nothing was saved";
+  EXPECT_GT(saved_size, 3u * 8 * 1024 * 1024) << "noise does not shrink";
+  EXPECT_GT(ticks_at_save, ticks_at_last_download) << "the ZIP was packed on the UI thread";
+  EXPECT_FALSE(controller.downloading_all());
+}
+
+}  // namespace
