@@ -32,8 +32,10 @@ endfunction()
 # before the tests run and runs the executable on an Xvfb server of its own
 # (tests/support/own_display.sh), so display tests can run side by side. Each
 # test process gets its own HOME and XDG directories (tests/support/test_main.cc).
+# PARTS splits a long executable into CTest tests NAME/1, NAME/2, ... that
+# run side by side, each given one GoogleTest filter of the list.
 function(quenlo_add_test name)
-  cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS;PARTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quenlo_test_support ${ARG_LIBS} GTest::gmock)
   quenlo_undefined_checks(${name})
@@ -52,11 +54,21 @@ function(quenlo_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  set(runner)
   if(ARG_DISPLAY)
-    add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/own_display.sh --each
-                                  $<TARGET_FILE:${name}>)
+    set(runner bash ${PROJECT_SOURCE_DIR}/tests/support/own_display.sh --each)
+  endif()
+  set(tests)
+  if(ARG_PARTS)
+    set(index 0)
+    foreach(filter IN LISTS ARG_PARTS)
+      math(EXPR index "${index} + 1")
+      add_test(NAME ${name}/${index} COMMAND ${runner} $<TARGET_FILE:${name}> --gtest_filter=${filter})
+      list(APPEND tests ${name}/${index})
+    endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
+    set(tests ${name})
   endif()
   set(env "QUENLO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QUENLO_BUNDLE_DIR=${QUENLO_BUNDLE_DIR}")
   if(QUENLO_ASAN)
@@ -67,8 +79,13 @@ function(quenlo_add_test name)
       "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:detect_odr_violation=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+  set_tests_properties(${tests} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "${env}")
+  if(ARG_DISPLAY)
+    # The display tests take the longest: a run without timings of an
+    # earlier one starts them first, so no long test is left for the end.
+    set_tests_properties(${tests} PROPERTIES COST 10)
+  endif()
 endfunction()
 
 # Precompiled headers shared across targets. quenlo_gtkmm_pch(TARGET)

@@ -1,7 +1,11 @@
 #include "tests/support/stand_in_https_server.h"
 
+#include <arpa/inet.h>
 #include <glib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -14,6 +18,26 @@ struct GFree {
   void operator()(GError* e) const { g_error_free(e); }
   void operator()(GObject* o) const { g_object_unref(o); }
 };
+
+// Shuts down both ends of every TCP connection of this process to `port`
+// on the loopback address.
+void shut_connections_to(int port) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (...) {
+      continue;
+    }
+    sockaddr_in mine{}, peer{};
+    socklen_t mine_size = sizeof mine, peer_size = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &mine_size) != 0 || mine.sin_family != AF_INET)
+      continue;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0) continue;  // a listener
+    if (ntohs(mine.sin_port) == port || ntohs(peer.sin_port) == port) shutdown(fd, SHUT_RDWR);
+  }
+}
 
 std::string lower(std::string s) {
   for (char& c : s) c = g_ascii_tolower(c);
@@ -58,6 +82,11 @@ StandInHttpsServer::StandInHttpsServer() {
 }
 
 StandInHttpsServer::~StandInHttpsServer() {
+  // Disconnecting closes each connection and waits for a TLS handshake still
+  // running on it. The client's side of that handshake checks the
+  // certificate on the main loop, which this call holds: both would wait
+  // for ever. Cut at the socket, the handshakes fail at once.
+  shut_connections_to(port_);
   soup_server_disconnect(server_);
   g_object_unref(server_);
 }

@@ -60,6 +60,49 @@ inline std::string hidden_part(Gtk::Widget& widget, const std::vector<Gtk::Widge
   return {};
 }
 
+// Empty when the user can bring the widget whole into view: it is shown and
+// has room, and each container around it either holds it whole or scrolls
+// to it in the direction it is cut (a scrolled window with room of its own,
+// itself within reach); otherwise what keeps it out of reach.
+inline std::string unreachable_part(Gtk::Widget& widget) {
+  const std::string name = G_OBJECT_TYPE_NAME(widget.gobj());
+  if (!widget.get_mapped()) return name + " is not shown";
+  if (widget.get_allocated_width() < 2 || widget.get_allocated_height() < 2) return name + " has no room";
+  Gtk::Widget* inner = &widget;  // what has to lie inside the next container
+  for (Gtk::Widget* outer = widget.get_parent(); outer; outer = outer->get_parent()) {
+    if (dynamic_cast<Gtk::Viewport*>(outer)) continue;  // its scrolled window decides
+    const auto area = area_in(*inner, *outer);
+    if (!area) return name + " lies outside its window";
+    const bool cut_x = area->get_x() < 0 || area->get_x() + area->get_width() > outer->get_allocated_width();
+    const bool cut_y =
+        area->get_y() < 0 || area->get_y() + area->get_height() > outer->get_allocated_height();
+    if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(outer)) {
+      Gtk::PolicyType h = Gtk::POLICY_AUTOMATIC, v = Gtk::POLICY_AUTOMATIC;
+      scroller->get_policy(h, v);
+      const auto scrolls = [](Gtk::PolicyType p) {
+        return p == Gtk::POLICY_AUTOMATIC || p == Gtk::POLICY_ALWAYS;
+      };
+      if ((cut_x && !scrolls(h)) || (cut_y && !scrolls(v))) {
+        return name + " (" + describe(*area) + ") is cut by a scrolled window that does not scroll that way";
+      }
+      if ((cut_y && scroller->get_allocated_height() < 24) ||
+          (cut_x && scroller->get_allocated_width() < 24)) {
+        return name + " lies in a scrolled window with no room (" +
+               std::to_string(scroller->get_allocated_width()) + "x" +
+               std::to_string(scroller->get_allocated_height()) + ")";
+      }
+      inner = scroller;  // from here up, what shows it is the scrolled window
+      continue;
+    }
+    if (cut_x || cut_y) {
+      return name + " (" + describe(*area) + ") is cut by " + G_OBJECT_TYPE_NAME(outer->gobj()) + " (" +
+             std::to_string(outer->get_allocated_width()) + "x" +
+             std::to_string(outer->get_allocated_height()) + ")";
+    }
+  }
+  return {};
+}
+
 // One notch of the mouse wheel down over a scrolled window's content, through
 // GTK's own event path.
 inline void scroll_down(Gtk::ScrolledWindow& scroller) {

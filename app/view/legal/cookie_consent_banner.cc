@@ -1,7 +1,9 @@
 #include "app/view/legal/cookie_consent_banner.h"
 
+#include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <gtkmm/stylecontext.h>
+#include <pangomm/layout.h>
 
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -30,6 +32,17 @@ CookieConsentBanner::CookieConsentBanner(CookieConsentBannerController& controll
   bar_.show_all();
   bar_.set_no_show_all(true);
   pack_start(bar_, Gtk::PACK_SHRINK);
+  text_.signal_size_allocate().connect([this](Gtk::Allocation&) {
+    // Never resized inside an allocation.
+    if (!text_height_.connected()) {
+      text_height_ = Glib::signal_idle().connect(
+          [this] {
+            keep_text_height();
+            return false;
+          },
+          Glib::PRIORITY_HIGH_IDLE);
+    }
+  });
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
     if (Controller::targets(ids, CookieConsentBannerController::kRegion)) rebuild();
   });
@@ -39,6 +52,19 @@ CookieConsentBanner::CookieConsentBanner(CookieConsentBannerController& controll
 
 CookieConsentBanner::~CookieConsentBanner() {
   updates_.disconnect();
+  text_height_.disconnect();
+}
+
+void CookieConsentBanner::keep_text_height() {
+  const int width = text_.get_allocated_width();
+  if (width <= 1) return;
+  auto lines = text_.get_layout()->copy();
+  lines->set_width(width * PANGO_SCALE);
+  int text_width = 0, height = 0;
+  lines->get_pixel_size(text_width, height);
+  int wanted_width = -1, wanted_height = -1;
+  text_.get_size_request(wanted_width, wanted_height);
+  if (height != wanted_height) text_.set_size_request(-1, height);
 }
 
 void CookieConsentBanner::rebuild() {

@@ -30,12 +30,17 @@ class CookieConsentBanner : public Gtk::Box {
 
  private:
   void rebuild();
+  // The window's scrolled page asks its content's height without a width,
+  // which a wrapped text answers for a single line: once the text has its
+  // width, it asks for the height its lines take there.
+  void keep_text_height();
 
   CookieConsentBannerController& controller_;
   Gtk::Box bar_{Gtk::ORIENTATION_HORIZONTAL, 12};
   MyText text_;
   FormPrimaryButton accept_;
   sigc::connection updates_;
+  sigc::connection text_height_;
 };
 
 // The operator's legal designation with its taxpayer number (configured at

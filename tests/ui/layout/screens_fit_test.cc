@@ -5,6 +5,11 @@
 // nothing else. Pictures of the warehouse, supply-plan, promo-code and
 // user-audit screens go to the build directory's screenshots/layout.
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/combobox.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/switch.h>
+#include <gtkmm/treeview.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +19,7 @@
 
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/helpers/services/session/workspace_session_service.h"
+#include "app/routes.h"
 #include "app/view/apps/admin/promo_list_screen.h"
 #include "app/view/apps/admin/user_audit_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
@@ -166,6 +172,53 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     return out;
   }
   bool opening() const { return GetParam().size.width == 1280; }
+
+  // What the user works with inside `root`: buttons, fields, lists, switches,
+  // each shown.
+  static std::vector<Gtk::Widget*> controls(Gtk::Widget& root) {
+    std::vector<Gtk::Widget*> out;
+    const auto visit = [&out](auto& self, Gtk::Widget& w) -> void {
+      if (!w.get_mapped()) return;
+      if (dynamic_cast<Gtk::Button*>(&w) || dynamic_cast<Gtk::Entry*>(&w) ||
+          dynamic_cast<Gtk::TreeView*>(&w) || dynamic_cast<Gtk::ComboBox*>(&w) ||
+          dynamic_cast<Gtk::Switch*>(&w)) {
+        out.push_back(&w);
+        if (!dynamic_cast<Gtk::TreeView*>(&w)) return;  // a button's own parts go with it
+      }
+      if (auto* container = dynamic_cast<Gtk::Container*>(&w))
+        for (Gtk::Widget* child : container->get_children()) self(self, *child);
+    };
+    visit(visit, root);
+    return out;
+  }
+  static bool scrolls_inside(Gtk::Widget& w, Gtk::Widget& root) {
+    for (Gtk::Widget* p = w.get_parent(); p && p != &root; p = p->get_parent())
+      if (dynamic_cast<Gtk::ScrolledWindow*>(p)) return true;
+    return false;
+  }
+  // The faults of `root`'s controls once the window has settled: each out of
+  // reach, and each fixed one (not in a scrolled part) under a floating button.
+  std::vector<std::string> unreachable_controls(Gtk::Widget& root) {
+    std::vector<Gtk::Widget*> floating;
+    for (auto* layout : test::find_all<app::Layout>(window))
+      if (layout->get_mapped())
+        for (auto* b : test::find_all<Gtk::Button>(layout->floating_area()))
+          if (b->get_mapped()) floating.push_back(b);
+    std::vector<std::string> faults;
+    test::run_until(
+        [&] {
+          faults.clear();
+          for (Gtk::Widget* w : controls(root)) {
+            if (std::find(floating.begin(), floating.end(), w) != floating.end()) continue;
+            std::string fault = test::unreachable_part(*w);
+            if (fault.empty() && !scrolls_inside(*w, root)) fault = test::hidden_part(*w, floating);
+            if (!fault.empty()) faults.push_back(fault);
+          }
+          return faults.empty();
+        },
+        2s);
+    return faults;
+  }
 };
 
 TEST_P(ScreensFit, TheWarehouseTreeAndBalancesAreShown) {
@@ -345,6 +398,65 @@ TEST_P(ScreensFit, TheLeftMenuShowsItsLabelsAndCounterWhole) {
       EXPECT_FALSE(label->get_layout()->is_ellipsized()) << "the label is cut";
     }
   }
+}
+
+// Every screen a root administrator reaches inside a workspace, and the
+// dialog of its floating button: each button, field and list on it is in
+// view or a scroll away, none under the floating button, and each table has
+// room for a row.
+TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  std::size_t dialogs = 0;
+  for (const app::RouteRule& rule : app::route_rules()) {
+    if (rule.path.rfind("/app/", 0) != 0) continue;
+    SCOPED_TRACE(rule.path);
+    auto* screen = open<Gtk::Widget>(rule.path);
+    ASSERT_NE(screen, nullptr) << route();
+    painted_twice();
+    for (const std::string& fault : unreachable_controls(*screen)) ADD_FAILURE() << fault;
+    for (app::GenericTable* table : test::find_all<app::GenericTable>(*screen)) {
+      auto& rows = table->grid_view().scroller();
+      if (!rows.get_mapped()) continue;  // the table's empty or failed state instead
+      EXPECT_EQ(test::unreachable_part(rows), "") << "the table's rows";
+      auto columns = headers(*table);
+      const int header =
+          columns.empty() || !columns.front()->get_mapped() ? 0 : columns.front()->get_allocated_height();
+      if (table->model().grid().row_count() > 0) {
+        EXPECT_GE(rows.get_allocated_height(), header + table->grid_view().row_height())
+            << "no room for a row";
+      }
+      // A failed load's notice and retry stand below the header row.
+      Gtk::Button& retry = table->retry_button();
+      if (retry.get_mapped() && header > 0) {
+        const auto notice = test::area_in(retry, window), head = test::area_in(*columns.front(), window);
+        ASSERT_TRUE(notice && head);
+        EXPECT_GE(notice->get_y(), head->get_y() + header) << "the retry lies on the header row";
+      }
+    }
+    std::string name = rule.path.substr(5);
+    std::replace(name.begin(), name.end(), '/', '_');
+    picture("screen_" + name);
+    // The floating button's dialog, if it opens one.
+    Gtk::Button* fab = nullptr;
+    for (auto* layout : test::find_all<app::Layout>(window))
+      if (layout->get_mapped())
+        for (auto* b : test::find_all<Gtk::Button>(layout->floating_area()))
+          if (!fab && b->get_mapped() && b->get_sensitive()) fab = b;
+    if (!fab) continue;
+    test::click_button(*fab);
+    if (!test::run_until([&] { return !layer().empty(); }, 3s)) continue;
+    ++dialogs;
+    painted_twice();
+    Gtk::Box* card = layer().card(layer().top());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(test::hidden_part(*card), "") << "the dialog's card";
+    for (const std::string& fault : unreachable_controls(*card)) ADD_FAILURE() << "dialog: " << fault;
+    picture("dialog_" + name);
+    test::press_key(window, GDK_KEY_Escape);
+    ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
+  }
+  EXPECT_GE(dialogs, 5u) << "the floating buttons open their dialogs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ScreensFit,

@@ -204,6 +204,10 @@ void GenericTable::build() {
   grid_notice_.pack_start(grid_retry_, Gtk::PACK_SHRINK);
   grid_empty_.show();
   grid_page_.add_overlay(grid_notice_);
+  // Through the C signal: the wrapped one hands the handler a copy of the
+  // rectangle.
+  g_signal_connect(grid_page_.gobj(), "get-child-position", G_CALLBACK(&GenericTable::position_grid_notice),
+                   this);
 
   body_.add(loading_page_, "loading");
   body_.add(empty_page_, "empty");
@@ -401,8 +405,41 @@ void GenericTable::apply_state() {
   empty_retry_.set_visible(failed && !model.server_fed() && on_refresh_);
   grid_retry_.set_visible(failed && model.server_fed());
   grid_notice_.set_visible(model.shows_server_empty() || (failed && model.server_fed()));
+  keep_room_for_grid_notice();
   set_spinning(filter_spinner_, model.shows_progress());
   refresh_.set_sensitive(!model.shows_progress() && !refreshing_ && on_refresh_);
+}
+
+gboolean GenericTable::position_grid_notice(GtkOverlay*, GtkWidget* widget, GdkRectangle* rect,
+                                            gpointer data) {
+  auto* self = static_cast<GenericTable*>(data);
+  if (widget != GTK_WIDGET(self->grid_notice_.gobj()) || !self->grid_view_) return FALSE;
+  const Gdk::Rectangle at = self->grid_notice_place();
+  *rect = *at.gobj();
+  return TRUE;
+}
+
+Gdk::Rectangle GenericTable::grid_notice_place() {
+  const int page_width = grid_page_.get_allocated_width();
+  int min_width = 0, natural_width = 0;
+  grid_notice_.get_preferred_width(min_width, natural_width);
+  const int width = std::max(min_width, std::min(natural_width, page_width));
+  int min_height = 0, natural_height = 0;
+  grid_notice_.get_preferred_height_for_width(width, min_height, natural_height);
+  const int top = grid_view_->row_height() + 1;  // the header row and its line
+  const int room = grid_page_.get_allocated_height() - top;
+  return Gdk::Rectangle(std::max(0, (page_width - width) / 2), top + std::max(0, (room - natural_height) / 2),
+                        width, natural_height);
+}
+
+void GenericTable::keep_room_for_grid_notice() {
+  int height = -1;
+  if (grid_notice_.get_visible() && grid_view_) {
+    int minimum = 0, natural = 0;
+    grid_notice_.get_preferred_height(minimum, natural);
+    height = grid_view_->row_height() + 1 + natural + 2 * 8;
+  }
+  grid_page_.set_size_request(-1, height);
 }
 
 Gtk::Button& GenericTable::retry_button() noexcept {

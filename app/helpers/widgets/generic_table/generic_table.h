@@ -93,6 +93,11 @@ class GenericTable : public Gtk::Box {
   GenericTable(std::unique_ptr<ColumnWidthStore> own_widths, ColumnWidthStore* widths, Clock& clock);
   void build();
   void apply_state();
+  // The empty or failed notice stands below the header row, centred in the
+  // room the rows have, and the grid keeps that room for it.
+  static gboolean position_grid_notice(GtkOverlay*, GtkWidget* widget, GdkRectangle* rect, gpointer data);
+  Gdk::Rectangle grid_notice_place();
+  void keep_room_for_grid_notice();
   void set_slot(Gtk::Box& slot, Gtk::Widget*& current, Gtk::Widget* wanted);
   bool header_fits_beside(int width) const;
   bool header_beside() const;
