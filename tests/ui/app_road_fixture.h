@@ -31,6 +31,7 @@
 #include "tests/support/stand_in_grpc_server.h"
 #include "tests/support/stand_in_https_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/layout_checks.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/widget_test_support.h"
 
@@ -128,6 +129,7 @@ class AppRoadTest : public ::testing::Test {
     server.reply("/quenlo.InfoService/GetAclWsInfo", quenlo::AclInfoResponse());
   }
   ~AppRoadTest() override {
+    dialog_reach.report();
     routes_seen.disconnect();
     app::Application::shut_down();
     window.remove();
@@ -186,6 +188,7 @@ class AppRoadTest : public ::testing::Test {
   }
   void watch_routes() {
     routes_seen = root().navigator().signal_changed().connect([this] { seen.push_back(route()); });
+    dialog_reach.watch(layer());
   }
   void sign_in() {
     auto* form = screen_as<app::LoginScreen>();
@@ -266,6 +269,7 @@ class AppRoadTest : public ::testing::Test {
   Gtk::Window window;
   std::vector<std::string> seen;
   sigc::connection routes_seen;
+  DialogReachWatch dialog_reach;
 };
 
 }  // namespace test

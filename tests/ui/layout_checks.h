@@ -3,14 +3,24 @@
 // viewport, a clipped card), and whether another widget covers it.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/combobox.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/switch.h>
+#include <gtkmm/treeview.h>
 #include <gtkmm/viewport.h>
 #include <gtkmm/widget.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/view/modal_layer.h"
 
 namespace test {
 
@@ -102,6 +112,105 @@ inline std::string unreachable_part(Gtk::Widget& widget) {
   }
   return {};
 }
+
+// What the user works with inside `root`: buttons, fields, lists, combos
+// and switches, each shown.
+inline std::vector<Gtk::Widget*> controls_of(Gtk::Widget& root) {
+  std::vector<Gtk::Widget*> out;
+  const auto visit = [&out](auto& self, Gtk::Widget& w) -> void {
+    if (!w.get_mapped()) return;
+    const bool list = dynamic_cast<Gtk::TreeView*>(&w) != nullptr;
+    if (list || dynamic_cast<Gtk::Button*>(&w) || dynamic_cast<Gtk::Entry*>(&w) ||
+        dynamic_cast<Gtk::ComboBox*>(&w) || dynamic_cast<Gtk::Switch*>(&w)) {
+      out.push_back(&w);
+      if (!list) return;  // a button's own parts go with it
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&w))
+      for (Gtk::Widget* child : container->get_children()) self(self, *child);
+  };
+  visit(visit, root);
+  return out;
+}
+
+// What keeps each of `root`'s controls from the user: out of reach, or, for
+// one outside every scrolled part of `root`, lying under one of `over`.
+inline std::vector<std::string> controls_out_of_reach(Gtk::Widget& root,
+                                                      const std::vector<Gtk::Widget*>& over = {}) {
+  std::vector<std::string> faults;
+  for (Gtk::Widget* w : controls_of(root)) {
+    if (std::find(over.begin(), over.end(), w) != over.end()) continue;
+    std::string fault = unreachable_part(*w);
+    bool scrolls = false;
+    for (Gtk::Widget* p = w->get_parent(); p && p != &root && !scrolls; p = p->get_parent())
+      scrolls = dynamic_cast<Gtk::ScrolledWindow*>(p) != nullptr;
+    if (fault.empty() && !scrolls) fault = hidden_part(*w, over);
+    if (!fault.empty()) faults.push_back(fault);
+  }
+  return faults;
+}
+
+// Watches a modal layer for the life of a test: every dialog opened on it,
+// once settled (a few frames after it shows, watched for half a second, as a
+// dialog may fill in when its call answers), has each control in view or a
+// scroll away. A dialog still showing a fault after 60 frames, or taken down
+// after 10 frames with one, is a failure of the test, reported at its end.
+class DialogReachWatch {
+ public:
+  DialogReachWatch() = default;
+  DialogReachWatch(const DialogReachWatch&) = delete;
+  DialogReachWatch& operator=(const DialogReachWatch&) = delete;
+  ~DialogReachWatch() { opened_.disconnect(); }
+
+  void watch(app::ModalLayer& layer) {
+    opened_.disconnect();
+    opened_ = layer.signal_changed().connect([this, &layer] {
+      if (layer.empty()) return;
+      if (Gtk::Box* card = layer.card(layer.top())) watch_card(*card);
+    });
+  }
+  void report() const {
+    for (const std::string& fault : *faults_) ADD_FAILURE() << fault;
+  }
+
+ private:
+  struct Card {
+    int frames = 0;
+    bool done = false;
+    std::vector<std::string> faults;
+  };
+  // The card's handlers hold what they write to: a card may go after the
+  // watch (with the window, at the end of a test).
+  void watch_card(Gtk::Box& card) {
+    auto seen = std::make_shared<Card>();
+    const auto record = [faults = faults_, seen, &card] {
+      seen->done = true;
+      const Gtk::Widget* top = card.get_toplevel();
+      const std::string size =
+          top ? std::to_string(top->get_allocated_width()) + "x" + std::to_string(top->get_allocated_height())
+              : "?";
+      for (const std::string& fault : seen->faults) faults->push_back("a dialog at " + size + ": " + fault);
+    };
+    card.add_tick_callback([&card, seen, record](const Glib::RefPtr<Gdk::FrameClock>&) {
+      if (seen->done) return false;
+      if (++seen->frames < 3) return true;
+      seen->faults = controls_out_of_reach(card);
+      if (seen->faults.empty()) {
+        seen->done = seen->frames >= 30;
+        return !seen->done;
+      }
+      if (seen->frames < 60) return true;
+      record();
+      return false;
+    });
+    card.signal_unmap().connect([seen, record] {
+      if (!seen->done && seen->frames >= 10 && !seen->faults.empty()) record();
+      seen->done = true;
+    });
+  }
+
+  sigc::connection opened_;
+  std::shared_ptr<std::vector<std::string>> faults_ = std::make_shared<std::vector<std::string>>();
+};
 
 // One notch of the mouse wheel down over a scrolled window's content, through
 // GTK's own event path.

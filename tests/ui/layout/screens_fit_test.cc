@@ -5,11 +5,6 @@
 // nothing else. Pictures of the warehouse, supply-plan, promo-code and
 // user-audit screens go to the build directory's screenshots/layout.
 #include <gtest/gtest.h>
-#include <gtkmm/button.h>
-#include <gtkmm/combobox.h>
-#include <gtkmm/entry.h>
-#include <gtkmm/switch.h>
-#include <gtkmm/treeview.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -173,29 +168,6 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
   }
   bool opening() const { return GetParam().size.width == 1280; }
 
-  // What the user works with inside `root`: buttons, fields, lists, switches,
-  // each shown.
-  static std::vector<Gtk::Widget*> controls(Gtk::Widget& root) {
-    std::vector<Gtk::Widget*> out;
-    const auto visit = [&out](auto& self, Gtk::Widget& w) -> void {
-      if (!w.get_mapped()) return;
-      if (dynamic_cast<Gtk::Button*>(&w) || dynamic_cast<Gtk::Entry*>(&w) ||
-          dynamic_cast<Gtk::TreeView*>(&w) || dynamic_cast<Gtk::ComboBox*>(&w) ||
-          dynamic_cast<Gtk::Switch*>(&w)) {
-        out.push_back(&w);
-        if (!dynamic_cast<Gtk::TreeView*>(&w)) return;  // a button's own parts go with it
-      }
-      if (auto* container = dynamic_cast<Gtk::Container*>(&w))
-        for (Gtk::Widget* child : container->get_children()) self(self, *child);
-    };
-    visit(visit, root);
-    return out;
-  }
-  static bool scrolls_inside(Gtk::Widget& w, Gtk::Widget& root) {
-    for (Gtk::Widget* p = w.get_parent(); p && p != &root; p = p->get_parent())
-      if (dynamic_cast<Gtk::ScrolledWindow*>(p)) return true;
-    return false;
-  }
   // The faults of `root`'s controls once the window has settled: each out of
   // reach, and each fixed one (not in a scrolled part) under a floating button.
   std::vector<std::string> unreachable_controls(Gtk::Widget& root) {
@@ -207,13 +179,7 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     std::vector<std::string> faults;
     test::run_until(
         [&] {
-          faults.clear();
-          for (Gtk::Widget* w : controls(root)) {
-            if (std::find(floating.begin(), floating.end(), w) != floating.end()) continue;
-            std::string fault = test::unreachable_part(*w);
-            if (fault.empty() && !scrolls_inside(*w, root)) fault = test::hidden_part(*w, floating);
-            if (!fault.empty()) faults.push_back(fault);
-          }
+          faults = test::controls_out_of_reach(root, floating);
           return faults.empty();
         },
         2s);

@@ -17,6 +17,7 @@
 #include "app/core/navigation/snack_bar_queue.h"
 #include "app/view/app_overlay.h"
 #include "tests/support/main_loop.h"
+#include "tests/ui/layout_checks.h"
 #include "tests/ui/widgets/widget_test_support.h"
 
 namespace test {
@@ -61,7 +62,9 @@ class DialogWindowTest : public testing::Test {
     window_.add(overlay_);
     show_window(window_, 1280, 720);
     focus_window(window_);
+    dialog_reach_.watch(layer());
   }
+  ~DialogWindowTest() override { dialog_reach_.report(); }
 
   template <typename T>
   void start(app::Task<std::optional<T>> task, DialogResult<T>& result) {
@@ -94,6 +97,7 @@ class DialogWindowTest : public testing::Test {
   app::AppOverlay overlay_;
   Gtk::Box page_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Label page_label_{"page"};
+  DialogReachWatch dialog_reach_;
   app::UiScope scope_;  // last: its tasks go first
 };
 
