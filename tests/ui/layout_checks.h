@@ -152,8 +152,8 @@ inline std::vector<std::string> controls_out_of_reach(Gtk::Widget& root,
 // Watches a modal layer for the life of a test: every dialog opened on it,
 // once settled (a few frames after it shows, watched for half a second, as a
 // dialog may fill in when its call answers), has each control in view or a
-// scroll away. A dialog still showing a fault after 60 frames, or taken down
-// after 10 frames with one, is a failure of the test, reported at its end.
+// scroll away. A fault that stands for 30 frames is a failure of the test,
+// reported at its end.
 class DialogReachWatch {
  public:
   DialogReachWatch() = default;
@@ -175,6 +175,7 @@ class DialogReachWatch {
  private:
   struct Card {
     int frames = 0;
+    int faulty_from = -1;  // the frame since which the faults have stood
     bool done = false;
     std::vector<std::string> faults;
   };
@@ -190,20 +191,26 @@ class DialogReachWatch {
               : "?";
       for (const std::string& fault : seen->faults) faults->push_back("a dialog at " + size + ": " + fault);
     };
+    // A fault counts once it has stood for 30 frames: a dialog being laid
+    // out, filled in or taken down passes through a frame or two that would
+    // fail.
+    constexpr int kStanding = 30;
     card.add_tick_callback([&card, seen, record](const Glib::RefPtr<Gdk::FrameClock>&) {
       if (seen->done) return false;
       if (++seen->frames < 3) return true;
       seen->faults = controls_out_of_reach(card);
       if (seen->faults.empty()) {
-        seen->done = seen->frames >= 30;
+        seen->faulty_from = -1;
+        seen->done = seen->frames >= kStanding;  // watched for half a second: it may fill in late
         return !seen->done;
       }
-      if (seen->frames < 60) return true;
+      if (seen->faulty_from < 0) seen->faulty_from = seen->frames;
+      if (seen->frames - seen->faulty_from < kStanding) return true;
       record();
       return false;
     });
     card.signal_unmap().connect([seen, record] {
-      if (!seen->done && seen->frames >= 10 && !seen->faults.empty()) record();
+      if (!seen->done && seen->faulty_from >= 0 && seen->frames - seen->faulty_from >= kStanding) record();
       seen->done = true;
     });
   }

@@ -180,7 +180,11 @@ void FormModalTemplate::get_preferred_height_for_width_vfunc(int width, int& min
   const double lo = layout_.min_height;
   const double hi = std::max(lo, layout_.max_height);
   natural = round_px(clamp_to(box_nat, lo, hi));
-  minimum = std::min(natural, round_px(clamp_to(box_min, lo, hi)));
+  // Never less than the header, the footer and the scrolled fields' own
+  // least height need: given less, the box would hand its parts negative
+  // heights while the window's limit lags behind a resize.
+  minimum = std::max(box_min, std::min(natural, round_px(clamp_to(box_min, lo, hi))));
+  natural = std::max(natural, minimum);
 }
 
 }  // namespace app

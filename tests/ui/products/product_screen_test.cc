@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/di/service_locator.h"
@@ -316,21 +317,30 @@ TEST_P(ProductsAtOpeningSize, TheLastRowsActionsScrollClearOfTheFloatingButton) 
   auto& scroller = table.grid_view().scroller();
   auto rows = scroller.get_vadjustment();
   ASSERT_GT(rows->get_upper(), rows->get_page_size()) << "all rows fit: nothing to scroll";
-  // Scrolled to the end as far as the table lets the user.
-  rows->set_value(rows->get_upper() - rows->get_page_size());
-  painted_twice();
-  picture("products_scrolled_to_the_end");
-
   // The last row's action cell, in the window.
   const std::size_t last = table.model().grid().row_count() - 1;
   const std::size_t actions = column(table, "action");
   Gtk::TreeView& view = *table.grid_view().view_of(actions);
-  const Gdk::Rectangle cell = test::cell_area(table, last, actions);
-  int x = 0, y = 0;
-  view.convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x, y);
-  ASSERT_TRUE(view.translate_coordinates(window, x, y, x, y));
-  Gdk::Rectangle in_window(x, y, cell.get_width(), cell.get_height());
-  const auto shown = test::area_in(scroller, window);
+  Gdk::Rectangle in_window;
+  std::optional<Gdk::Rectangle> shown;
+  const auto last_row_in_window = [&] {
+    const Gdk::Rectangle cell = test::cell_area(table, last, actions);
+    int x = 0, y = 0;
+    view.convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x, y);
+    if (!view.translate_coordinates(window, x, y, x, y)) return false;
+    in_window = Gdk::Rectangle(x, y, cell.get_width(), cell.get_height());
+    shown = test::area_in(scroller, window);
+    return shown && in_window.get_y() + in_window.get_height() <= shown->get_y() + shown->get_height();
+  };
+  // Scrolled to the end as far as the table lets the user (again while the
+  // rows are still being measured: the end moves as they are).
+  test::run_until([&] {
+    rows->set_value(rows->get_upper() - rows->get_page_size());
+    return last_row_in_window();
+  });
+  painted_twice();
+  picture("products_scrolled_to_the_end");
+  last_row_in_window();
   ASSERT_TRUE(shown);
   EXPECT_GE(in_window.get_y(), shown->get_y());
   EXPECT_LE(in_window.get_y() + in_window.get_height(), shown->get_y() + shown->get_height())
