@@ -120,7 +120,8 @@ DismissKeyboardOnEmptyTap::DismissKeyboardOnEmptyTap(Gtk::Widget* child) {
       return;
     }
     // A wheel or touchpad scroll between press and release makes it no tap.
-    for (const ScrollAtPress& at : scrolls_at_press_) tracker_.scrolled(at.adjustment->get_value() - at.value);
+    for (const ScrollAtPress& at : scrolls_at_press_)
+      tracker_.scrolled(at.adjustment->get_value() - at.value);
     scrolls_at_press_.clear();
     const bool tap = tracker_.up({x + dx, y + dy});
     if (tap && !hit_editable(x + dx, y + dy, press_window_)) dismiss_keyboard_on_empty_tap(*this);
