@@ -168,14 +168,20 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
   }
   bool opening() const { return GetParam().size.width == 1280; }
 
+  // The shown buttons of the screen's floating area.
+  std::vector<Gtk::Button*> floating_buttons() {
+    std::vector<Gtk::Button*> out;
+    for (auto* layout : test::find_all<app::Layout>(window))
+      if (layout->get_mapped())
+        for (auto* b : test::find_all<Gtk::Button>(layout->floating_area()))
+          if (b->get_mapped()) out.push_back(b);
+    return out;
+  }
   // The faults of `root`'s controls once the window has settled: each out of
   // reach, and each fixed one (not in a scrolled part) under a floating button.
   std::vector<std::string> unreachable_controls(Gtk::Widget& root) {
     std::vector<Gtk::Widget*> floating;
-    for (auto* layout : test::find_all<app::Layout>(window))
-      if (layout->get_mapped())
-        for (auto* b : test::find_all<Gtk::Button>(layout->floating_area()))
-          if (b->get_mapped()) floating.push_back(b);
+    for (Gtk::Button* b : floating_buttons()) floating.push_back(b);
     std::vector<std::string> faults;
     test::run_until(
         [&] {
@@ -405,10 +411,8 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     picture("screen_" + name);
     // The floating button's dialog, if it opens one.
     Gtk::Button* fab = nullptr;
-    for (auto* layout : test::find_all<app::Layout>(window))
-      if (layout->get_mapped())
-        for (auto* b : test::find_all<Gtk::Button>(layout->floating_area()))
-          if (!fab && b->get_mapped() && b->get_sensitive()) fab = b;
+    for (Gtk::Button* b : floating_buttons())
+      if (!fab && b->get_sensitive()) fab = b;
     if (!fab) continue;
     test::click_button(*fab);
     if (!test::run_until([&] { return !layer().empty(); }, 3s)) continue;
