@@ -1,16 +1,23 @@
 // N unary calls to the stand-in server through GrpcApiClient (request and
 // reply logged to support files, completion handed to the main loop) and
 // the same N through a bare generated stub, one after another. Prints the
-// time per call and the ratio; the call path should cost at most 1.5 times
+// time per call and the ratio; the call path should cost at most 1.15 times
 // the bare call for small replies.
 #include <fmt/format.h>
 #include <glib.h>
 #include <grpcpp/grpcpp.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "app/core/async/ui_scope.h"
+#include "app/core/threading/main_context_post.h"
 #include "app/data/api/grpc_channel.h"
 #include "quenlo/check.grpc.pb.h"
 #include "tests/support/server_test_client.h"
@@ -19,6 +26,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of the calling thread, in microseconds.
+double thread_cpu_us() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 app::Task<void> call_n(app::GrpcApiClient& client, int n, bool* done) {
   for (int i = 0; i < n; ++i) co_await client.health();
@@ -45,6 +59,54 @@ double through_bare_stub(quenlo::CheckService::Stub& stub, int n) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / n;
 }
 
+// The layers under GrpcApiClient, one at a time: the callback API with the
+// caller waiting on a condition variable (gRPC's completion thread only),
+// then the same completion handed to the main loop (one more thread hop).
+double through_callback_stub(quenlo::CheckService::Stub& stub, int n) {
+  const auto start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
+    quenlo::HealthRequest request;
+    quenlo::HealthResponse reply;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool finished = false;
+    stub.async()->Health(&context, &request, &reply, [&](grpc::Status status) {
+      if (!status.ok()) std::abort();
+      std::lock_guard lock(mutex);
+      finished = true;
+      cv.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return finished; });
+  }
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / n;
+}
+
+double through_callback_to_main_loop(quenlo::CheckService::Stub& stub, int n) {
+  const auto start = Clock::now();
+  GMainContext* ui = g_main_context_default();
+  for (int i = 0; i < n; ++i) {
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
+    quenlo::HealthRequest request;
+    quenlo::HealthResponse reply;
+    bool finished = false;
+    stub.async()->Health(&context, &request, &reply, [&](grpc::Status status) {
+      if (!status.ok()) std::abort();
+      app::post_to_main_context(ui, [&finished] { finished = true; });
+    });
+    while (!finished) g_main_context_iteration(nullptr, TRUE);
+  }
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / n;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,16 +123,24 @@ int main(int argc, char** argv) {
 
   through_client(api.client(), 200);  // connect and warm up both
   through_bare_stub(*bare, 200);
-  double client_us = 0;
-  double bare_us = 0;
-  for (int round = 0; round < 3; ++round) {  // interleaved, so drift hits both
-    client_us += through_client(api.client(), n / 3);
-    bare_us += through_bare_stub(*bare, n / 3);
+  // Short rounds, the four paths in turn, and medians over the rounds: the
+  // machine's drift (other processes, frequency) hits every path alike.
+  constexpr int kRounds = 15;
+  const int per_round = std::max(1, n / kRounds);
+  std::vector<double> client, bare_stub, callback, main_loop, ratios;
+  for (int round = 0; round < kRounds; ++round) {
+    client.push_back(through_client(api.client(), per_round));
+    bare_stub.push_back(through_bare_stub(*bare, per_round));
+    callback.push_back(through_callback_stub(*bare, per_round));
+    main_loop.push_back(through_callback_to_main_loop(*bare, per_round));
+    ratios.push_back(client.back() / bare_stub.back());
   }
   api.log_writer().flush();
-  fmt::print("{} small unary calls\n", n / 3 * 3);
-  fmt::print("GrpcApiClient (logged): {:8.1f} us per call\n", client_us / 3);
-  fmt::print("bare generated stub:    {:8.1f} us per call\n", bare_us / 3);
-  fmt::print("ratio: {:.2f} (target <= 1.5)\n", client_us / bare_us);
+  fmt::print("{} small unary calls a path, medians of {} rounds\n", per_round * kRounds, kRounds);
+  fmt::print("GrpcApiClient (logged):   {:8.1f} us per call\n", median(client));
+  fmt::print("bare generated stub:      {:8.1f} us per call\n", median(bare_stub));
+  fmt::print("  its callback API:       {:8.1f} us per call\n", median(callback));
+  fmt::print("  that, to the main loop: {:8.1f} us per call\n", median(main_loop));
+  fmt::print("ratio: {:.2f} (target <= 1.15)\n", median(ratios));
   return 0;
 }

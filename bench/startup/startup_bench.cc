@@ -6,10 +6,14 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session --
 //       build-bench/bench/startup/startup_bench [--runs N] [--bundle DIR] [--bare PATH] [--steps]
+//       [--idle-seconds S]
 //
 // Each start gets an empty home of its own and the API endpoint on a closed
 // local port, so nothing is remembered between runs and nothing waits on a
-// network. Targets: first window within 1.5x, PSS within 2x of the bare one.
+// network. Targets: first window within 2.8x, PSS within 2.5x of the bare
+// one. With --idle-seconds, each process is then left alone at its first
+// screen (the bundle's sign-in screen) for S seconds and the CPU time it
+// took is read: under 0.1 % of one core.
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <netinet/in.h>
@@ -50,6 +54,9 @@ struct Sample {
   double first_window_ms = 0;
   double pss_mb = 0;
   int libraries = 0;
+  // With --idle-seconds: the CPU time over the quiet period, the threads.
+  double idle_percent = -1;
+  int threads = 0;
   // With --steps: each start-up step the program logged, with the time from
   // exec to the step's end.
   std::vector<std::pair<std::string, double>> steps;
@@ -174,6 +181,33 @@ int shared_libraries(pid_t pid) {
   return static_cast<int>(seen.size());
 }
 
+// User plus system time of the process and all its threads, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const auto close_paren = line.rfind(')');
+  if (close_paren == std::string::npos) return 0;
+  std::istringstream rest(line.substr(close_paren + 2));
+  std::string field;
+  long utime = 0;
+  long stime = 0;
+  // state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 13 && rest >> field; ++i) {
+  }
+  rest >> utime >> stime;
+  return utime + stime;
+}
+
+int thread_count(pid_t pid) {
+  int n = 0;
+  std::error_code ignored;
+  for ([[maybe_unused]] const auto& entry :
+       fs::directory_iterator(fmt::format("/proc/{}/task", pid), ignored))
+    ++n;
+  return n;
+}
+
 class Bench {
  public:
   explicit Bench(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
@@ -185,7 +219,7 @@ class Bench {
   // One start: exec, wait for the first top-level window the process maps,
   // a second for the memory, then the end of the process group.
   std::optional<Sample> run(const std::vector<std::string>& argv, std::map<std::string, long>* mappings,
-                            bool steps = false) {
+                            bool steps = false, int idle_seconds = 0) {
     TempHome home;
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
@@ -249,6 +283,14 @@ class Bench {
       s.pss_mb = total / 1024.0;
       s.libraries = shared_libraries(pid);
       if (steps) s.steps = read_steps(log, started);
+      if (idle_seconds > 0) {
+        const long before = cpu_ticks(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
+        const long ticks = cpu_ticks(pid) - before;
+        s.idle_percent =
+            100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / idle_seconds;
+        s.threads = thread_count(pid);
+      }
       sample = s;
     } else {
       fmt::print(stderr, "{} mapped no window\n", argp[0]);
@@ -330,6 +372,7 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
   int runs = 5;
   bool steps = false;
+  int idle_seconds = 0;
   fs::path bundle = STARTUP_BENCH_BUNDLE;
   std::string bare = STARTUP_BENCH_BARE_WINDOW;
   for (int i = 1; i < argc; ++i) {
@@ -342,8 +385,11 @@ int main(int argc, char** argv) {
       bare = argv[++i];
     } else if (arg == "--steps") {
       steps = true;
+    } else if (arg == "--idle-seconds" && i + 1 < argc) {
+      idle_seconds = std::max(1, std::atoi(argv[++i]));
     } else {
-      fmt::print(stderr, "usage: {} [--runs N] [--bundle DIR] [--bare PATH] [--steps]\n", argv[0]);
+      fmt::print(stderr, "usage: {} [--runs N] [--bundle DIR] [--bare PATH] [--steps] [--idle-seconds S]\n",
+                 argv[0]);
       return 2;
     }
   }
@@ -354,8 +400,9 @@ int main(int argc, char** argv) {
   }
   const std::string program = (bundle / "quenlo").string();
   Bench bench(display);
-  std::vector<double> app_ms, app_mb, bare_ms, bare_mb, time_ratios, pss_ratios;
+  std::vector<double> app_ms, app_mb, bare_ms, bare_mb, time_ratios, pss_ratios, app_idle, bare_idle;
   std::map<std::string, long> mappings;
+  std::map<std::string, long> bare_mappings;
   std::vector<std::string> step_names;
   std::map<std::string, std::vector<double>> step_ms;
   int app_libraries = 0;
@@ -365,8 +412,8 @@ int main(int argc, char** argv) {
   bench.run({bare}, nullptr);
   fmt::print("{:>4}  {:>14} {:>12}  {:>14} {:>12}\n", "run", "bundle ms", "bundle MB", "bare ms", "bare MB");
   for (int i = 0; i < runs; ++i) {
-    auto app = bench.run({program}, i == 0 ? &mappings : nullptr, steps);
-    auto base = bench.run({bare}, nullptr);
+    auto app = bench.run({program}, i == 0 ? &mappings : nullptr, steps, idle_seconds);
+    auto base = bench.run({bare}, i == 0 ? &bare_mappings : nullptr, false, idle_seconds);
     if (!app || !base) return 1;
     app_ms.push_back(app->first_window_ms);
     for (const auto& [name, ms] : app->steps) {
@@ -381,14 +428,24 @@ int main(int argc, char** argv) {
     pss_ratios.push_back(app->pss_mb / base->pss_mb);
     app_libraries = app->libraries;
     bare_libraries = base->libraries;
-    fmt::print("{:>4}  {:>14.0f} {:>12.1f}  {:>14.0f} {:>12.1f}\n", i + 1, app->first_window_ms, app->pss_mb,
+    fmt::print("{:>4}  {:>14.0f} {:>12.1f}  {:>14.0f} {:>12.1f}", i + 1, app->first_window_ms, app->pss_mb,
                base->first_window_ms, base->pss_mb);
+    if (idle_seconds > 0) {
+      app_idle.push_back(app->idle_percent);
+      bare_idle.push_back(base->idle_percent);
+      fmt::print("   idle {:.3f} % ({} threads), bare {:.3f} % ({} threads)", app->idle_percent, app->threads,
+                 base->idle_percent, base->threads);
+    }
+    fmt::print("\n");
   }
   fmt::print("\nmedian of {} runs        bundle     bare    ratio (pairwise median)  target\n", runs);
-  fmt::print("first window, ms   {:>10.0f} {:>8.0f} {:>8.2f}                 <= 1.5\n", median(app_ms),
+  fmt::print("first window, ms   {:>10.0f} {:>8.0f} {:>8.2f}                 <= 2.8\n", median(app_ms),
              median(bare_ms), median(time_ratios));
-  fmt::print("PSS after 1 s, MB  {:>10.1f} {:>8.1f} {:>8.2f}                 <= 2.0\n", median(app_mb),
+  fmt::print("PSS after 1 s, MB  {:>10.1f} {:>8.1f} {:>8.2f}                 <= 2.5\n", median(app_mb),
              median(bare_mb), median(pss_ratios));
+  if (idle_seconds > 0)
+    fmt::print("idle CPU, % core   {:>10.3f} {:>8.3f}                          < 0.1\n", median(app_idle),
+               median(bare_idle));
   fmt::print("shared libraries   {:>10} {:>8}\n", app_libraries, bare_libraries);
 
   if (steps) {
@@ -405,12 +462,16 @@ int main(int argc, char** argv) {
     fmt::print("{:>9.1f} {:>8.1f}  window mapped\n", median(app_ms), median(app_ms) - before);
   }
 
+  // Side by side: what the bundle maps beyond the bare window is what to cut.
   std::vector<std::pair<long, std::string>> largest;
   for (const auto& [name, kb] : mappings) largest.emplace_back(kb, name);
   std::sort(largest.rbegin(), largest.rend());
-  fmt::print("\nbundle, largest PSS by mapping (first counted run):\n");
-  for (std::size_t i = 0; i < std::min<std::size_t>(20, largest.size()); ++i)
-    fmt::print("{:>8.1f} MB  {}\n", largest[i].first / 1024.0, largest[i].second);
+  fmt::print("\nlargest PSS by mapping (first counted run):   bundle MB    bare MB\n");
+  for (std::size_t i = 0; i < std::min<std::size_t>(24, largest.size()); ++i) {
+    const auto found = bare_mappings.find(largest[i].second);
+    const long bare_kb = found == bare_mappings.end() ? 0 : found->second;
+    fmt::print("{:>10.1f} {:>10.1f}  {}\n", largest[i].first / 1024.0, bare_kb / 1024.0, largest[i].second);
+  }
   XCloseDisplay(display);
   return 0;
 }

@@ -1,6 +1,8 @@
 // The network log: every gRPC call, token refresh step and user-visible
-// message, rendered at once as one text entry with secrets masked and handed
-// to the support log writer. The store itself keeps nothing in memory.
+// message, as one text entry with secrets masked, handed to the support log
+// writer. A call's payload is masked and rendered by the writer, on its own
+// thread: the UI thread only gathers the entry. The store itself keeps
+// nothing in memory.
 #pragma once
 
 #include <optional>
@@ -24,6 +26,8 @@ struct NetworkLogEntry {
   std::string method;
   std::string path;
   std::string body;
+  // Masked and rendered in place of `body` when the entry is formatted.
+  std::optional<LogValue> payload;
   std::optional<std::string> status;
   // Recorded for the caller; the entry text does not show it.
   bool failed = false;
@@ -32,7 +36,8 @@ struct NetworkLogEntry {
 // Local time as "dd.MM.yyyy HH:mm:ss.ffffff000".
 std::string format_network_log_timestamp(Clock::TimePoint time);
 
-// The entry text, without a trailing line break.
+// The entry text, without a trailing line break; a payload is masked and
+// rendered as the body.
 std::string format_network_log_entry(const NetworkLogEntry& entry);
 
 // Where rendered entries go: the support log writer, or a test's recorder.
@@ -41,15 +46,18 @@ class NetworkLogSink {
   virtual ~NetworkLogSink() = default;
   // Queues the entry text; never blocks on the file and never fails.
   virtual void append(std::string entry_text) = 0;
+  // Queues an entry still to be formatted. A sink with a thread of its own
+  // formats it there; this one formats it at once.
+  virtual void append_entry(NetworkLogEntry entry) { append(format_network_log_entry(entry)); }
 };
 
 class NetworkDebugLogStore {
  public:
   explicit NetworkDebugLogStore(NetworkLogSink& sink, const Clock& clock = Clock::system());
 
-  void log_request(std::string_view method, std::string_view path, const LogValue& payload,
+  void log_request(std::string_view method, std::string_view path, LogValue payload,
                    std::string_view transport);
-  void log_response(std::string_view method, std::string_view path, const LogValue& payload,
+  void log_response(std::string_view method, std::string_view path, LogValue payload,
                     std::string_view transport, std::optional<std::string> status = std::nullopt,
                     bool failed = false);
   // An error given as a JSON-like payload (a map, a list or text).

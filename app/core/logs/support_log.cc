@@ -187,7 +187,11 @@ void SupportLogWriter::enqueue(Item item) {
 }
 
 void SupportLogWriter::append(std::string entry_text) {
-  enqueue({std::move(entry_text), nullptr});
+  enqueue({std::move(entry_text), std::nullopt, nullptr});
+}
+
+void SupportLogWriter::append_entry(NetworkLogEntry entry) {
+  enqueue({{}, std::move(entry), nullptr});
 }
 
 void SupportLogWriter::flush() {
@@ -250,7 +254,7 @@ void SupportLogWriter::run() {
       }
       try {
         if (!item.job) {
-          entries.push_back(std::move(item.entry));
+          entries.push_back(item.pending ? format_network_log_entry(*item.pending) : std::move(item.entry));
           continue;
         }
         // A job sees every entry queued before it on disk.
@@ -271,7 +275,7 @@ void SupportLogWriter::run() {
 Task<std::vector<NamedBytes>> SupportLogWriter::read_files() {
   auto made = CrossThreadResult<std::vector<NamedBytes>>::make();
   auto done = made.second;
-  enqueue({{}, [this, done] {
+  enqueue({{}, std::nullopt, [this, done] {
              directory_ready();
              done.set_value(read_support_log_files(directory_, clock_.now()));
            }});
@@ -281,7 +285,7 @@ Task<std::vector<NamedBytes>> SupportLogWriter::read_files() {
 Task<SupportLogArchive> SupportLogWriter::build_daily_archive(std::string server_version) {
   auto made = CrossThreadResult<SupportLogArchive>::make();
   auto done = made.second;
-  enqueue({{}, [this, done, server_version] {
+  enqueue({{}, std::nullopt, [this, done, server_version] {
              try {
                directory_ready();
                done.set_value(build_support_log_archive(directory_, clock_.now(), server_version));

@@ -5,7 +5,8 @@
 //
 // All file work happens on one writer thread fed by one queue, so the UI
 // thread never waits for the disk and entries reach a file whole and in the
-// order they were queued, whichever thread queued them. The writer gathers a
+// order they were queued, whichever thread queued them. Network entries are
+// formatted (their payloads masked and rendered) on that thread too. The writer gathers a
 // burst for up to 20 ms and writes it with one prune and one append.
 #pragma once
 
@@ -70,6 +71,8 @@ class SupportLogWriter final : public NetworkLogSink {
   // Queues one entry for the current hour's file; thread-safe. A failed
   // write loses that entry only.
   void append(std::string entry_text) override;
+  // Queues an entry; it is formatted on the writer thread.
+  void append_entry(NetworkLogEntry entry) override;
 
   // The current support files, read after every entry queued before.
   Task<std::vector<NamedBytes>> read_files();
@@ -87,7 +90,8 @@ class SupportLogWriter final : public NetworkLogSink {
   static constexpr std::chrono::milliseconds kGatherTime{20};
   static constexpr std::size_t kGatherMax = 512;
   struct Item {
-    std::string entry;  // written when job is empty
+    std::string entry;                       // written when job is empty
+    std::optional<NetworkLogEntry> pending;  // formatted, then written, in place of entry
     Job job;
   };
 

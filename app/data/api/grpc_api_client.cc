@@ -111,9 +111,8 @@ void GrpcApiClient::apply_call_options(grpc::ClientContext& context, const CallO
 }
 
 void GrpcApiClient::log_rpc_request(std::string_view name, const google::protobuf::Message& request) {
-  const LogValue payload =
-      redact_sensitive_rpc(name) ? LogValue{{"redacted", true}} : request_log_payload(request);
-  log_.log_request(name, name, payload, kTransport);
+  LogValue payload = redact_sensitive_rpc(name) ? LogValue{{"redacted", true}} : request_log_payload(request);
+  log_.log_request(name, name, std::move(payload), kTransport);
 }
 
 void GrpcApiClient::log_rpc_reply(std::string_view name, const google::protobuf::Message& reply) {

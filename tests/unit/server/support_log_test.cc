@@ -189,6 +189,35 @@ TEST(SupportLogWriter, ConcurrentWritersNeverInterleaveAnEntry) {
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kEntries));
 }
 
+TEST(SupportLogWriter, CallPayloadsAreMaskedAndRenderedByTheWriterInQueueOrder) {
+  test::TempDir root;
+  test::FakeClock clock(local(2026, 12, 13, 19, 30));
+  app::SupportLogWriter writer(root.path(), clock);
+  app::NetworkDebugLogStore store(writer, clock);
+  writer.append("before");
+  store.log_request("AuthService.Login", "AuthService.Login",
+                    app::LogValue{{"email", "anna@example.com"}, {"password", "hunter2-secret"}}, "grpc");
+  store.log_response("AuthService.Login", "AuthService.Login",
+                     app::LogValue{{"accessToken", "eyJhbGciOiJIUzI1NiJ9.payload-part.signature-part"}},
+                     "grpc");
+  writer.append("after");
+  writer.flush();
+
+  const std::string text = read_text(root / "support_20261213_19.log");
+  EXPECT_EQ(text.find("hunter2-secret"), std::string::npos) << text;
+  EXPECT_EQ(text.find("payload-part"), std::string::npos) << text;
+  const auto request =
+      text.find("REQ 13.12.2026 19:30:00.000000000\ngrpc AuthService.Login AuthService.Login\n{");
+  const auto response =
+      text.find("RES 13.12.2026 19:30:00.000000000\ngrpc AuthService.Login AuthService.Login\n{");
+  ASSERT_NE(request, std::string::npos) << text;
+  ASSERT_NE(response, std::string::npos) << text;
+  EXPECT_LT(text.find("before"), request);
+  EXPECT_LT(request, response);
+  EXPECT_LT(response, text.find("after"));
+  EXPECT_NE(text.find("anna@example.com"), std::string::npos) << text;
+}
+
 TEST(SupportLogWriter, ReadsCurrentFilesInHourOrder) {
   test::TempDir root;
   test::FakeClock clock(local(2026, 12, 13, 19, 30));
