@@ -53,6 +53,9 @@ using Clock = std::chrono::steady_clock;
 struct Sample {
   double first_window_ms = 0;
   double pss_mb = 0;
+  // Resident pages, shared ones counted whole: unlike PSS, the same whatever
+  // else runs on the machine with the same libraries mapped.
+  double rss_mb = 0;
   int libraries = 0;
   // With --idle-seconds: the CPU time over the quiet period, the threads.
   double idle_percent = -1;
@@ -158,11 +161,12 @@ std::map<std::string, long> pss_by_mapping(pid_t pid) {
   return out;
 }
 
-long pss_kb(pid_t pid) {
+// One field of the process's smaps_rollup ("Pss:", "Rss:"), in kB.
+long rollup_kb(pid_t pid, const std::string& field) {
   std::ifstream rollup(fmt::format("/proc/{}/smaps_rollup", pid));
   std::string line;
   while (std::getline(rollup, line)) {
-    if (line.rfind("Pss:", 0) == 0) return std::atol(line.c_str() + 4);
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
   }
   return 0;
 }
@@ -274,13 +278,16 @@ class Bench {
       s.first_window_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
       std::this_thread::sleep_for(std::chrono::seconds(1));
       long total = 0;
+      long resident = 0;
       for (pid_t member : process_group(pid)) {
-        total += pss_kb(member);
+        total += rollup_kb(member, "Pss:");
+        resident += rollup_kb(member, "Rss:");
         if (mappings) {
           for (const auto& [name, kb] : pss_by_mapping(member)) (*mappings)[name] += kb;
         }
       }
       s.pss_mb = total / 1024.0;
+      s.rss_mb = resident / 1024.0;
       s.libraries = shared_libraries(pid);
       if (steps) s.steps = read_steps(log, started);
       if (idle_seconds > 0) {
@@ -400,7 +407,8 @@ int main(int argc, char** argv) {
   }
   const std::string program = (bundle / "quenlo").string();
   Bench bench(display);
-  std::vector<double> app_ms, app_mb, bare_ms, bare_mb, time_ratios, pss_ratios, app_idle, bare_idle;
+  std::vector<double> app_ms, app_mb, bare_ms, bare_mb, time_ratios, pss_ratios, app_idle, bare_idle, app_rss,
+      bare_rss, rss_ratios;
   std::map<std::string, long> mappings;
   std::map<std::string, long> bare_mappings;
   std::vector<std::string> step_names;
@@ -426,6 +434,9 @@ int main(int argc, char** argv) {
     bare_mb.push_back(base->pss_mb);
     time_ratios.push_back(app->first_window_ms / base->first_window_ms);
     pss_ratios.push_back(app->pss_mb / base->pss_mb);
+    app_rss.push_back(app->rss_mb);
+    bare_rss.push_back(base->rss_mb);
+    rss_ratios.push_back(app->rss_mb / base->rss_mb);
     app_libraries = app->libraries;
     bare_libraries = base->libraries;
     fmt::print("{:>4}  {:>14.0f} {:>12.1f}  {:>14.0f} {:>12.1f}", i + 1, app->first_window_ms, app->pss_mb,
@@ -443,6 +454,8 @@ int main(int argc, char** argv) {
              median(bare_ms), median(time_ratios));
   fmt::print("PSS after 1 s, MB  {:>10.1f} {:>8.1f} {:>8.2f}                 <= 2.5\n", median(app_mb),
              median(bare_mb), median(pss_ratios));
+  fmt::print("RSS after 1 s, MB  {:>10.1f} {:>8.1f} {:>8.2f}\n", median(app_rss), median(bare_rss),
+             median(rss_ratios));
   if (idle_seconds > 0)
     fmt::print("idle CPU, % core   {:>10.3f} {:>8.3f}                          < 0.1\n", median(app_idle),
                median(bare_idle));

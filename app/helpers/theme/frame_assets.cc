@@ -1,5 +1,6 @@
 #include "app/helpers/theme/frame_assets.h"
 
+#include <gdkmm/general.h>
 #include <gdkmm/pixbufloader.h>
 
 #include <cmath>
@@ -22,25 +23,37 @@ std::vector<std::string> FrameAssets::known_paths() {
 }
 
 Task<std::shared_ptr<FrameAssets>> FrameAssets::load(std::filesystem::path data_dir) {
-  using Found = std::vector<std::pair<std::string, std::string>>;
+  struct Found {
+    std::vector<std::pair<std::string, std::string>> files;
+    Glib::RefPtr<Gdk::Pixbuf> background;
+  };
   auto job = [data_dir] {
     Found found;
     for (const auto& path : known_paths()) {
       try {
-        if (auto bytes = read_file(data_dir / path)) found.emplace_back(path, std::move(*bytes));
+        if (auto bytes = read_file(data_dir / path)) found.files.emplace_back(path, std::move(*bytes));
       } catch (const std::exception&) {
         // Unreadable counts as missing: the view draws its fallback.
       }
+    }
+    // The largest picture, decoded here rather than at the first screen.
+    for (const auto& [path, bytes] : found.files) {
+      if (path == kNotFoundBackground) found.background = decode_image(bytes, 0, 0);
     }
     return found;
   };
   Found found = co_await run_blocking<Found>(job);
   auto assets = std::make_shared<FrameAssets>();
-  for (auto& [path, bytes] : found) assets->set(path, std::move(bytes));
+  for (auto& [path, bytes] : found.files) assets->set(path, std::move(bytes));
+  assets->background_picture_ = std::move(found.background);
   co_return assets;
 }
 
 void FrameAssets::set(const std::string& path, std::string bytes) {
+  if (path == kNotFoundBackground) {
+    background_picture_.reset();
+    background_ = {};
+  }
   bytes_[path] = std::move(bytes);
   for (auto it = decoded_.begin(); it != decoded_.end();) {
     it = std::get<0>(it->first) == path ? decoded_.erase(it) : std::next(it);
@@ -56,6 +69,28 @@ Glib::RefPtr<Gdk::Pixbuf> FrameAssets::image(const std::string& path, int width,
   if (!pixbuf) log_problem("FrameAssets", path + " cannot be decoded");
   decoded_[key] = pixbuf;
   return pixbuf;
+}
+
+FrameAssets::Background FrameAssets::background(const Glib::RefPtr<Gdk::Window>& window) {
+  if (background_.surface || !window) return background_;
+  Glib::RefPtr<Gdk::Pixbuf> picture = std::move(background_picture_);
+  if (!picture) {
+    auto bytes = bytes_.find(kNotFoundBackground);
+    if (bytes == bytes_.end()) return {};
+    picture = decode_image(bytes->second, 0, 0);
+  }
+  if (!picture || picture->get_width() <= 0 || picture->get_height() <= 0) {
+    log_problem("FrameAssets", std::string(kNotFoundBackground) + " cannot be decoded");
+    bytes_.erase(kNotFoundBackground);  // asked once, reported once
+    return {};
+  }
+  auto surface =
+      window->create_similar_surface(Cairo::CONTENT_COLOR, picture->get_width(), picture->get_height());
+  auto cr = Cairo::Context::create(surface);
+  Gdk::Cairo::set_source_pixbuf(cr, picture, 0, 0);
+  cr->paint();
+  background_ = {surface, picture->get_width(), picture->get_height()};
+  return background_;
 }
 
 Glib::RefPtr<Gdk::Pixbuf> decode_image(const std::string& bytes, int width, int height) {

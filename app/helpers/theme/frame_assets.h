@@ -4,7 +4,9 @@
 // draws its fallback; it never stops a screen.
 #pragma once
 
+#include <cairomm/surface.h>
 #include <gdkmm/pixbuf.h>
+#include <gdkmm/window.h>
 
 #include <filesystem>
 #include <map>
@@ -22,6 +24,7 @@ class FrameAssets {
   // Asset paths, relative to the bundle's data directory.
   static constexpr const char* kLogo = "assets/images/logo/Quenlo_logo.svg";
   static constexpr const char* kLogoFallback = "assets/images/logo/app_icon_source.png";
+  // The full-window picture behind the sign-in screens and the not-found page.
   static constexpr const char* kNotFoundBackground = "assets/images/dummy/auth.jpg";
   // "assets/lang/" + code + ".svg".
   static std::string flag_path(const std::string& language_code);
@@ -38,9 +41,24 @@ class FrameAssets {
   // image's aspect from the other one. Nothing when missing or undecodable.
   Glib::RefPtr<Gdk::Pixbuf> image(const std::string& path, int width, int height);
 
+  // The full-window picture at its own size, as a surface of `window`'s
+  // kind (on X11 a pixmap the display server keeps), made at the first call
+  // and kept. The picture is decoded by load(), off the UI thread, and let
+  // go once it is on the surface: a draw then scales the surface on the
+  // server instead of converting a million pixels here each time. Nothing
+  // when the picture is missing or undecodable.
+  struct Background {
+    Cairo::RefPtr<Cairo::Surface> surface;
+    int width = 0;
+    int height = 0;
+  };
+  Background background(const Glib::RefPtr<Gdk::Window>& window);
+
  private:
   std::map<std::string, std::string> bytes_;
   std::map<std::tuple<std::string, int, int>, Glib::RefPtr<Gdk::Pixbuf>> decoded_;
+  Glib::RefPtr<Gdk::Pixbuf> background_picture_;  // until it is on the surface
+  Background background_;
 };
 
 // Decodes image bytes at a size (see FrameAssets::image); nothing on failure.

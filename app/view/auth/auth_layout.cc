@@ -15,7 +15,7 @@ namespace app {
 // The picture scaled to cover the whole area, under a black veil.
 class AuthLayout::Background : public Gtk::DrawingArea {
  public:
-  explicit Background(Glib::RefPtr<Gdk::Pixbuf> picture) : picture_(std::move(picture)) {}
+  explicit Background(FrameAssets& assets) : assets_(assets) {}
   void set_veil(double alpha) {
     veil_ = alpha;
     queue_draw();
@@ -27,12 +27,13 @@ class AuthLayout::Background : public Gtk::DrawingArea {
     const double h = get_allocated_height();
     cr->set_source_rgb(0, 0, 0);
     cr->paint();
-    if (picture_ && picture_->get_width() > 0 && picture_->get_height() > 0) {
-      const double scale = std::max(w / picture_->get_width(), h / picture_->get_height());
+    const FrameAssets::Background picture = assets_.background(get_window());
+    if (picture.surface) {
+      const double scale = std::max(w / picture.width, h / picture.height);
       cr->save();
-      cr->translate((w - picture_->get_width() * scale) / 2, (h - picture_->get_height() * scale) / 2);
+      cr->translate((w - picture.width * scale) / 2, (h - picture.height * scale) / 2);
       cr->scale(scale, scale);
-      Gdk::Cairo::set_source_pixbuf(cr, picture_, 0, 0);
+      cr->set_source(picture.surface, 0, 0);
       cr->paint();
       cr->restore();
     }
@@ -42,7 +43,7 @@ class AuthLayout::Background : public Gtk::DrawingArea {
   }
 
  private:
-  Glib::RefPtr<Gdk::Pixbuf> picture_;
+  FrameAssets& assets_;
   double veil_ = 0.10;
 };
 
@@ -50,7 +51,7 @@ AuthLayout::AuthLayout(FrameContext& frame, Gtk::Widget& child)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       ThemeRebuildMixin(*this, frame.customizer),
       frame_(frame),
-      background_(std::make_unique<Background>(frame.assets.image(kBackground, 0, 0))) {
+      background_(std::make_unique<Background>(frame.assets)) {
   add_classes(*this, {"auth-layout"});
   overlay_.add(*background_);
 

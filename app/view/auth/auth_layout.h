@@ -23,7 +23,6 @@ class LanguagePopup;
 
 class AuthLayout : public Gtk::Box, private ThemeRebuildMixin {
  public:
-  static constexpr const char* kBackground = "assets/images/dummy/auth.jpg";
   static constexpr int kCardMaxWidth = 520;
 
   // `child` is the screen's content column (owned by the screen).

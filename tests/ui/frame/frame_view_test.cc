@@ -10,6 +10,7 @@
 
 #include "app/controller/layout/left_menu.h"
 #include "app/helpers/widgets/form_modal_template.h"
+#include "app/view/auth/auth_layout.h"
 #include "app/view/error_pages/error_404_screen.h"
 #include "app/view/layouts/about_box.h"
 #include "app/view/layouts/avatar_circle.h"
@@ -404,6 +405,50 @@ TEST_F(FrameView, AccountPanelSitsUnderItsButtonAndRunsItsEntries) {
   layout->account_panel_entries()[5]->clicked();
   ASSERT_TRUE(test::run_until([&] { return route() == "/auth/login"; }));
   EXPECT_EQ(session.logouts, 1);
+}
+
+TEST_F(FrameView, TheSignInPictureGoesToTheDisplayOnceAndIsDrawnFromThere) {
+  Gtk::Window own;
+  own.set_default_size(1280, 720);
+  Gtk::Label form("form");
+  app::AuthLayout auth(*frame, form);
+  int draws = 0;
+  auth.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        ++draws;
+        return false;
+      },
+      true);
+  own.add(auth);
+  auth.show_all();
+  own.show();
+  ASSERT_TRUE(test::run_until([&] { return draws > 0; }));
+  const app::FrameAssets::Background first = assets->background(own.get_window());
+  ASSERT_TRUE(first.surface);
+  EXPECT_EQ(first.width, 1280);
+  EXPECT_EQ(first.height, 800);
+  auth.queue_draw();
+  const int before = draws;
+  ASSERT_TRUE(test::run_until([&] { return draws > before; }));
+  EXPECT_EQ(assets->background(own.get_window()).surface->cobj(), first.surface->cobj());
+
+  // The picture shows around the card: the top left corner is not the bare
+  // black under it.
+  auto corner = Gdk::Pixbuf::create(own.get_window(), 0, 0, 40, 40);
+  ASSERT_TRUE(corner);
+  long brightness = 0;
+  for (int y = 0; y < 40; ++y) {
+    const guint8* row = corner->get_pixels() + y * corner->get_rowstride();
+    for (int x = 0; x < 40 * corner->get_n_channels(); ++x) brightness += row[x];
+  }
+  EXPECT_GT(brightness, 40L * 40 * 3 * 20);
+
+  // A picture that does not decode gives nothing, and is not tried again.
+  app::FrameAssets broken;
+  broken.set(app::FrameAssets::kNotFoundBackground, "not a picture");
+  EXPECT_FALSE(broken.background(own.get_window()).surface);
+  EXPECT_FALSE(broken.has(app::FrameAssets::kNotFoundBackground));
+  own.remove();
 }
 
 TEST_F(FrameView, AboutBoxShowsBothVersionsOrUnavailable) {
