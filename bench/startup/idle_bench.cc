@@ -9,7 +9,9 @@
 //       build-bench/bench/startup/idle_bench [--seconds 60] [--not-found-seconds 20]
 //       [--size 1280x720]
 //
-// Target: under 0.5 % of one core.
+// Target: under 0.5 % of one core signed in, under 0.3 % on the not-found
+// page. The main thread's share is printed beside the process's: the rest
+// is the network library's own threads, the same on every screen.
 #include <fmt/format.h>
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
@@ -79,9 +81,10 @@ class NullSink final : public app::NetworkLogSink {
   _exit(0);
 }
 
-double cpu_seconds() {
+// CPU seconds of the whole process, or of the calling thread alone.
+double cpu_seconds(int who = RUSAGE_SELF) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -94,13 +97,21 @@ void run_for(std::chrono::milliseconds duration) {
   loop->run();
 }
 
-// Share of one core the process used over `seconds` of running the main loop.
-double cpu_share(int seconds) {
+// Shares of one core, in percent, over a stretch of running the main loop:
+// the process's and the main thread's (the screens' own work: the network
+// library's threads are left out).
+struct CpuShare {
+  double process = 0;
+  double main_thread = 0;
+};
+
+CpuShare cpu_share(int seconds) {
   const double cpu = cpu_seconds();
+  const double main_cpu = cpu_seconds(RUSAGE_THREAD);
   const auto start = Clock::now();
   run_for(std::chrono::seconds(seconds));
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  return 100.0 * (cpu_seconds() - cpu) / wall;
+  return {100.0 * (cpu_seconds() - cpu) / wall, 100.0 * (cpu_seconds(RUSAGE_THREAD) - main_cpu) / wall};
 }
 
 }  // namespace
@@ -193,18 +204,30 @@ int main(int argc, char** argv) {
       app::Navigator& navigator = app::Application::current()->root()->navigator();
       run_for(std::chrono::seconds(5));  // the landing and the first polls settle
       fmt::print("route {}\n", navigator.current_route().value_or("(none)"));
-      fmt::print("idle CPU, signed-in window, {} s: {:.2f} % of one core (target < 0.5)\n", seconds,
-                 cpu_share(seconds));
+      const CpuShare idle = cpu_share(seconds);
+      fmt::print("idle CPU, signed-in window, {} s: {:.2f} % of one core (target < 0.5); main thread {:.2f} %\n",
+                 seconds, idle.process, idle.main_thread);
       if (not_found_seconds > 0) {
         navigator.to("/error/404");
         run_for(std::chrono::seconds(2));
-        fmt::print("CPU on the not-found page, {} s: {:.2f} % of one core (target < 0.5)\n",
-                   not_found_seconds, cpu_share(not_found_seconds));
+        GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
+        const gint64 first_frame = gdk_frame_clock_get_frame_counter(clock);
+        const CpuShare shown = cpu_share(not_found_seconds);
+        const double frames =
+            static_cast<double>(gdk_frame_clock_get_frame_counter(clock) - first_frame) / not_found_seconds;
+        fmt::print("CPU on the not-found page, {} s: {:.2f} % of one core (target < 0.3); main thread {:.2f} %, "
+                   "{:.1f} frames a second\n",
+                   not_found_seconds, shown.process, shown.main_thread, frames);
         window.iconify();
         window.hide();
         run_for(std::chrono::seconds(1));
-        fmt::print("CPU on the not-found page, window hidden, {} s: {:.2f} % of one core\n",
-                   not_found_seconds, cpu_share(not_found_seconds));
+        const CpuShare hidden = cpu_share(not_found_seconds);
+        fmt::print("CPU on the not-found page, window hidden, {} s: {:.2f} % of one core; main thread {:.2f} %\n",
+                   not_found_seconds, hidden.process, hidden.main_thread);
+        // The page's frames: the main thread's work over the same window hidden.
+        if (frames > 0)
+          fmt::print("the page's frames: {:.3f} ms of main-thread CPU a frame\n",
+                     (shown.main_thread - hidden.main_thread) * 10.0 / frames);
       }
     }
     app::Application::shut_down();
