@@ -29,10 +29,14 @@
 // connection's request numbers), bytes written per frame (this process's
 // write count, the X connection being all that writes meanwhile), and the
 // CPU time of this process and of the Xvfb serving the display (found by
-// its display name) per frame.
+// its display name) per frame. The frames over 8.3 ms of work are listed
+// with the sprites drawn, the page faults and the times the thread was
+// switched out in each: a frame slow in wall time but not in CPU time, and
+// switched out, waited for the scheduler, not for the table.
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -218,17 +222,38 @@ struct FrameLog {
   long last_written = 0;
   std::vector<double>* tree = nullptr;  // time in the tree views' draw per frame
   double* tree_frame = nullptr;
+  // What else happened in each frame, to tell one-off work from the
+  // scheduler: sprites drawn, page faults, and times this thread was
+  // switched out while it could run.
+  const app::TableSpriteCache* sprites = nullptr;
+  std::vector<long> made, faults, preempted;
+  long made_before = 0, faults_before = 0, preempted_before = 0;
 };
 
+rusage thread_usage() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage;
+}
+
 void on_before_paint(GdkFrameClock*, gpointer data) {
-  static_cast<FrameLog*>(data)->before = now_ms();
-  static_cast<FrameLog*>(data)->cpu_before = cpu_ms();
+  auto* log = static_cast<FrameLog*>(data);
+  const rusage usage = thread_usage();
+  log->faults_before = usage.ru_minflt + usage.ru_majflt;
+  log->preempted_before = usage.ru_nivcsw;
+  log->made_before = log->sprites ? static_cast<long>(log->sprites->made()) : 0;
+  log->before = now_ms();
+  log->cpu_before = cpu_ms();
 }
 
 void on_after_paint(GdkFrameClock* clock, gpointer data) {
   auto* log = static_cast<FrameLog*>(data);
   log->paint_ms.push_back(now_ms() - log->before);
   log->cpu_ms.push_back(cpu_ms() - log->cpu_before);
+  const rusage usage = thread_usage();
+  log->faults.push_back(usage.ru_minflt + usage.ru_majflt - log->faults_before);
+  log->preempted.push_back(usage.ru_nivcsw - log->preempted_before);
+  log->made.push_back(log->sprites ? static_cast<long>(log->sprites->made()) - log->made_before : 0);
   if (log->tree) {
     log->tree->push_back(*log->tree_frame);
     *log->tree_frame = 0;
@@ -368,6 +393,7 @@ int main(int argc, char** argv) {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view.gobj()));
   log.tree = &tree_ms;
   log.tree_frame = &tree_frame;
+  log.sprites = &table.grid_view().sprites();
   GdkDisplay* gdk_display = gdk_display_get_default();
   const bool x11 = GDK_IS_X11_DISPLAY(gdk_display);
   const int xvfb = x11 ? server_pid(DisplayString(GDK_DISPLAY_XDISPLAY(gdk_display))) : -1;
@@ -425,6 +451,22 @@ int main(int argc, char** argv) {
     ++listed;
   }
   std::printf("\n");
+  // The frames over the budget of a 120 Hz refresh, with what else they held.
+  std::printf("frames with more than 8.3 ms of work: %ld (%ld in CPU time); which (first 20):",
+              static_cast<long>(over(log.paint_ms, 8.3)), static_cast<long>(over(log.cpu_ms, 8.3)));
+  listed = 0;
+  for (std::size_t i = 0; i < log.paint_ms.size() && listed < 20; ++i) {
+    if (log.paint_ms[i] <= 8.3) continue;
+    std::printf(" #%zu (%.1f ms, CPU %.1f ms, %ld sprites made, %ld page faults, switched out %ld times)", i,
+                log.paint_ms[i], log.cpu_ms[i], log.made[i], log.faults[i], log.preempted[i]);
+    ++listed;
+  }
+  const auto median_of = [](const std::vector<long>& values) {
+    std::vector<double> doubles(values.begin(), values.end());
+    return percentile(doubles, 0.5);
+  };
+  std::printf("\nper frame, median: %.0f sprites made, %.0f page faults, switched out %.0f times\n",
+              median_of(log.made), median_of(log.faults), median_of(log.preempted));
   std::printf("frame work in CPU time: worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
               percentile(log.cpu_ms, 1.0), percentile(log.cpu_ms, 0.99), percentile(log.cpu_ms, 0.5));
   std::printf("tree views' drawing per frame: worst %.2f ms, 99th %.2f ms, median %.2f ms\n",
