@@ -3,6 +3,7 @@
 #include <gdkmm/display.h>
 #include <gio/gio.h>
 #include <glibmm/main.h>
+#include <malloc.h>
 
 #include "app/controller/apps/support/issues/issue_inbox_link.h"
 #include "app/core/async/sleep.h"
@@ -286,7 +287,10 @@ Task<void> Application::run() {
     auto s = step("storage", open_storage());
     co_await std::move(s);
   }
-  // 5. The data layer's registrations.
+  // 5. The data layer's registrations. From here on the frame's images are
+  // read, and the sign-in picture decoded, on a thread of their own beside
+  // the steps up to the style step, which takes them.
+  assets_load_ = std::make_unique<FrameAssetsLoad>(host_.environment.data_dir);
   {
     auto s = step("locator", register_data_layer());
     co_await std::move(s);
@@ -380,8 +384,9 @@ Task<void> Application::load_style() {
   const ThemeSheets sheets = co_await std::move(read);
   style_ = std::make_unique<ThemeStyle>(sheets);
   style_->apply(services().get<ThemeCustomizer>().theme());
-  auto images = FrameAssets::load(host_.environment.data_dir);
+  auto images = assets_load_->take();
   assets_ = co_await std::move(images);
+  assets_load_.reset();
 }
 
 Task<void> Application::init_os_notifications() {

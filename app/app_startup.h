@@ -94,6 +94,7 @@ class Application {
   Trace trace_;
   std::unique_ptr<ThemeStyle> style_;
   std::shared_ptr<class FrameAssets> assets_;
+  std::unique_ptr<class FrameAssetsLoad> assets_load_;
   Language language_ = Language::languages().front();
   std::unique_ptr<MyApp> root_;
   unsigned long view_handler_ = 0;

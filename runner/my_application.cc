@@ -105,13 +105,14 @@ void MyApplication::on_activate() {
   add_window(*main_window_);
   main_window_->set_default_size(1280, 720);
   const std::optional<std::filesystem::path> icon = app_icon_file();
-  gtk_window_set_default_icon_name(config::kApplicationId);
+  // The start-up's desktop integration has decoded the icon and made it the
+  // default; the window takes that image. Otherwise it is decoded here. An
+  // unreadable file leaves the themed name. (Taken first: setting the default
+  // icon name drops the default images.)
+  GList* defaults = icon ? gtk_window_get_default_icon_list() : nullptr;
+  if (!defaults) gtk_window_set_default_icon_name(config::kApplicationId);
   main_window_->set_icon_name(config::kApplicationId);
   if (icon) {
-    // The start-up's desktop integration has decoded the icon and made it the
-    // default; the window takes that image. Otherwise it is decoded here. An
-    // unreadable file leaves the themed name.
-    GList* defaults = gtk_window_get_default_icon_list();
     if (defaults) {
       gtk_window_set_icon(GTK_WINDOW(main_window_->gobj()), GDK_PIXBUF(defaults->data));
       g_list_free(defaults);

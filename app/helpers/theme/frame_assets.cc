@@ -22,31 +22,48 @@ std::vector<std::string> FrameAssets::known_paths() {
   return paths;
 }
 
-Task<std::shared_ptr<FrameAssets>> FrameAssets::load(std::filesystem::path data_dir) {
-  struct Found {
-    std::vector<std::pair<std::string, std::string>> files;
-    Glib::RefPtr<Gdk::Pixbuf> background;
-  };
-  auto job = [data_dir] {
-    Found found;
-    for (const auto& path : known_paths()) {
-      try {
-        if (auto bytes = read_file(data_dir / path)) found.files.emplace_back(path, std::move(*bytes));
-      } catch (const std::exception&) {
-        // Unreadable counts as missing: the view draws its fallback.
-      }
-    }
-    // The largest picture, decoded here rather than at the first screen.
-    for (const auto& [path, bytes] : found.files) {
-      if (path == kNotFoundBackground) found.background = decode_image(bytes, 0, 0);
-    }
-    return found;
-  };
-  Found found = co_await run_blocking<Found>(job);
+std::shared_ptr<FrameAssets> FrameAssets::read(const std::filesystem::path& data_dir) {
   auto assets = std::make_shared<FrameAssets>();
-  for (auto& [path, bytes] : found.files) assets->set(path, std::move(bytes));
-  assets->background_picture_ = std::move(found.background);
-  co_return assets;
+  for (const auto& path : known_paths()) {
+    try {
+      if (auto bytes = read_file(data_dir / path)) assets->set(path, std::move(*bytes));
+    } catch (const std::exception&) {
+      // Unreadable counts as missing: the view draws its fallback.
+    }
+  }
+  // The largest picture, decoded here rather than at the first screen.
+  if (auto bytes = assets->bytes_.find(kNotFoundBackground); bytes != assets->bytes_.end())
+    assets->background_picture_ = decode_image(bytes->second, 0, 0);
+  return assets;
+}
+
+Task<std::shared_ptr<FrameAssets>> FrameAssets::load(std::filesystem::path data_dir) {
+  auto job = [data_dir] { return read(data_dir); };
+  auto reading = run_blocking<std::shared_ptr<FrameAssets>>(job);
+  co_return co_await std::move(reading);
+}
+
+FrameAssetsLoad::FrameAssetsLoad(std::filesystem::path data_dir) {
+  auto [awaiter, complete] = Result::make();
+  result_.emplace(std::move(awaiter));
+  worker_ = std::thread([complete = std::move(complete), data_dir = std::move(data_dir)] {
+    try {
+      complete.set_value(FrameAssets::read(data_dir));
+    } catch (...) {
+      complete.set_error(std::current_exception());
+    }
+  });
+}
+
+FrameAssetsLoad::~FrameAssetsLoad() {
+  if (worker_.joinable()) worker_.join();
+}
+
+Task<std::shared_ptr<FrameAssets>> FrameAssetsLoad::take() {
+  if (!result_) co_return std::make_shared<FrameAssets>();
+  Result::Awaiter awaiter = std::move(*result_);
+  result_.reset();
+  co_return co_await awaiter;
 }
 
 void FrameAssets::set(const std::string& path, std::string bytes) {

@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/core/threading/main_context_post.h"
 
 namespace app {
 
@@ -31,7 +34,9 @@ class FrameAssets {
   // Every path the frame may show.
   static std::vector<std::string> known_paths();
 
-  // `data_dir` holds "assets/"; missing files are skipped.
+  // `data_dir` holds "assets/"; missing files are skipped. read() blocks
+  // (any thread); load() runs it on GIO's worker pool.
+  static std::shared_ptr<FrameAssets> read(const std::filesystem::path& data_dir);
   static Task<std::shared_ptr<FrameAssets>> load(std::filesystem::path data_dir);
 
   void set(const std::string& path, std::string bytes);
@@ -59,6 +64,24 @@ class FrameAssets {
   std::map<std::tuple<std::string, int, int>, Glib::RefPtr<Gdk::Pixbuf>> decoded_;
   Glib::RefPtr<Gdk::Pixbuf> background_picture_;  // until it is on the surface
   Background background_;
+};
+
+// FrameAssets::read on a thread of its own from the moment this is made, so
+// the start-up's earlier steps run beside it; take() awaits the result on the
+// UI thread (once). The destructor waits for the thread.
+class FrameAssetsLoad {
+ public:
+  explicit FrameAssetsLoad(std::filesystem::path data_dir);
+  ~FrameAssetsLoad();
+  FrameAssetsLoad(const FrameAssetsLoad&) = delete;
+  FrameAssetsLoad& operator=(const FrameAssetsLoad&) = delete;
+
+  Task<std::shared_ptr<FrameAssets>> take();
+
+ private:
+  using Result = CrossThreadResult<std::shared_ptr<FrameAssets>>;
+  std::optional<Result::Awaiter> result_;
+  std::thread worker_;
 };
 
 // Decodes image bytes at a size (see FrameAssets::image); nothing on failure.
