@@ -205,8 +205,9 @@ int main(int argc, char** argv) {
       run_for(std::chrono::seconds(5));  // the landing and the first polls settle
       fmt::print("route {}\n", navigator.current_route().value_or("(none)"));
       const CpuShare idle = cpu_share(seconds);
-      fmt::print("idle CPU, signed-in window, {} s: {:.2f} % of one core (target < 0.5); main thread {:.2f} %\n",
-                 seconds, idle.process, idle.main_thread);
+      fmt::print(
+          "idle CPU, signed-in window, {} s: {:.2f} % of one core (target < 0.5); main thread {:.2f} %\n",
+          seconds, idle.process, idle.main_thread);
       if (not_found_seconds > 0) {
         navigator.to("/error/404");
         run_for(std::chrono::seconds(2));
@@ -215,15 +216,17 @@ int main(int argc, char** argv) {
         const CpuShare shown = cpu_share(not_found_seconds);
         const double frames =
             static_cast<double>(gdk_frame_clock_get_frame_counter(clock) - first_frame) / not_found_seconds;
-        fmt::print("CPU on the not-found page, {} s: {:.2f} % of one core (target < 0.3); main thread {:.2f} %, "
-                   "{:.1f} frames a second\n",
-                   not_found_seconds, shown.process, shown.main_thread, frames);
+        fmt::print(
+            "CPU on the not-found page, {} s: {:.2f} % of one core (target < 0.3); main thread {:.2f} %, "
+            "{:.1f} frames a second\n",
+            not_found_seconds, shown.process, shown.main_thread, frames);
         window.iconify();
         window.hide();
         run_for(std::chrono::seconds(1));
         const CpuShare hidden = cpu_share(not_found_seconds);
-        fmt::print("CPU on the not-found page, window hidden, {} s: {:.2f} % of one core; main thread {:.2f} %\n",
-                   not_found_seconds, hidden.process, hidden.main_thread);
+        fmt::print(
+            "CPU on the not-found page, window hidden, {} s: {:.2f} % of one core; main thread {:.2f} %\n",
+            not_found_seconds, hidden.process, hidden.main_thread);
         // The page's frames: the main thread's work over the same window hidden.
         if (frames > 0)
           fmt::print("the page's frames: {:.3f} ms of main-thread CPU a frame\n",
