@@ -3,7 +3,6 @@
 #include <gdkmm/display.h>
 #include <gio/gio.h>
 #include <glibmm/main.h>
-#include <malloc.h>
 
 #include "app/controller/apps/support/issues/issue_inbox_link.h"
 #include "app/core/async/sleep.h"

@@ -6,14 +6,12 @@
 #include <fmt/format.h>
 #include <glib.h>
 #include <grpcpp/grpcpp.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <string_view>
 #include <vector>
 
 #include "app/core/async/ui_scope.h"
@@ -26,13 +24,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// CPU time of the calling thread, in microseconds.
-double thread_cpu_us() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
 
 app::Task<void> call_n(app::GrpcApiClient& client, int n, bool* done) {
   for (int i = 0; i < n; ++i) co_await client.health();
@@ -60,10 +51,11 @@ double through_bare_stub(quenlo::CheckService::Stub& stub, int n) {
 }
 
 // The layers under GrpcApiClient, one at a time: the callback API with the
-// caller waiting on a condition variable (gRPC's completion thread only),
-// then the same completion handed to the main loop (one more thread hop).
-double through_callback_stub(quenlo::CheckService::Stub& stub, int n) {
+// caller waiting on a condition variable (gRPC's completion thread only), or
+// with the completion handed to the main loop (one more thread hop).
+double through_callback_stub(quenlo::CheckService::Stub& stub, int n, bool to_main_loop) {
   const auto start = Clock::now();
+  GMainContext* ui = g_main_context_default();
   for (int i = 0; i < n; ++i) {
     grpc::ClientContext context;
     context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
@@ -74,30 +66,20 @@ double through_callback_stub(quenlo::CheckService::Stub& stub, int n) {
     bool finished = false;
     stub.async()->Health(&context, &request, &reply, [&](grpc::Status status) {
       if (!status.ok()) std::abort();
+      if (to_main_loop) {
+        app::post_to_main_context(ui, [&finished] { finished = true; });
+        return;
+      }
       std::lock_guard lock(mutex);
       finished = true;
       cv.notify_one();
     });
-    std::unique_lock lock(mutex);
-    cv.wait(lock, [&] { return finished; });
-  }
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / n;
-}
-
-double through_callback_to_main_loop(quenlo::CheckService::Stub& stub, int n) {
-  const auto start = Clock::now();
-  GMainContext* ui = g_main_context_default();
-  for (int i = 0; i < n; ++i) {
-    grpc::ClientContext context;
-    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
-    quenlo::HealthRequest request;
-    quenlo::HealthResponse reply;
-    bool finished = false;
-    stub.async()->Health(&context, &request, &reply, [&](grpc::Status status) {
-      if (!status.ok()) std::abort();
-      app::post_to_main_context(ui, [&finished] { finished = true; });
-    });
-    while (!finished) g_main_context_iteration(nullptr, TRUE);
+    if (to_main_loop) {
+      while (!finished) g_main_context_iteration(nullptr, TRUE);
+    } else {
+      std::unique_lock lock(mutex);
+      cv.wait(lock, [&] { return finished; });
+    }
   }
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / n;
 }
@@ -131,8 +113,8 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     client.push_back(through_client(api.client(), per_round));
     bare_stub.push_back(through_bare_stub(*bare, per_round));
-    callback.push_back(through_callback_stub(*bare, per_round));
-    main_loop.push_back(through_callback_to_main_loop(*bare, per_round));
+    callback.push_back(through_callback_stub(*bare, per_round, false));
+    main_loop.push_back(through_callback_stub(*bare, per_round, true));
     ratios.push_back(client.back() / bare_stub.back());
   }
   api.log_writer().flush();

@@ -6,8 +6,9 @@
 // All file work happens on one writer thread fed by one queue, so the UI
 // thread never waits for the disk and entries reach a file whole and in the
 // order they were queued, whichever thread queued them. Network entries are
-// formatted (their payloads masked and rendered) on that thread too. The writer gathers a
-// burst for up to 20 ms and writes it with one prune and one append.
+// formatted (their payloads masked and rendered) on that thread too. The
+// writer gathers a burst for up to 20 ms and writes it with one prune and one
+// append.
 #pragma once
 
 #include <condition_variable>

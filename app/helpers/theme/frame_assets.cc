@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/helpers/services/io/atomic_file.h"
-#include "app/helpers/services/io/background_io.h"
 #include "app/helpers/services/io/diagnostics.h"
 #include "app/helpers/services/localizations/language.h"
 
@@ -35,12 +34,6 @@ std::shared_ptr<FrameAssets> FrameAssets::read(const std::filesystem::path& data
   if (auto bytes = assets->bytes_.find(kNotFoundBackground); bytes != assets->bytes_.end())
     assets->background_picture_ = decode_image(bytes->second, 0, 0);
   return assets;
-}
-
-Task<std::shared_ptr<FrameAssets>> FrameAssets::load(std::filesystem::path data_dir) {
-  auto job = [data_dir] { return read(data_dir); };
-  auto reading = run_blocking<std::shared_ptr<FrameAssets>>(job);
-  co_return co_await std::move(reading);
 }
 
 FrameAssetsLoad::FrameAssetsLoad(std::filesystem::path data_dir) {

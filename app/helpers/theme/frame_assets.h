@@ -34,10 +34,9 @@ class FrameAssets {
   // Every path the frame may show.
   static std::vector<std::string> known_paths();
 
-  // `data_dir` holds "assets/"; missing files are skipped. read() blocks
-  // (any thread); load() runs it on GIO's worker pool.
+  // `data_dir` holds "assets/"; missing files are skipped. Blocks (any
+  // thread): the start-up and the tests run it through FrameAssetsLoad.
   static std::shared_ptr<FrameAssets> read(const std::filesystem::path& data_dir);
-  static Task<std::shared_ptr<FrameAssets>> load(std::filesystem::path data_dir);
 
   void set(const std::string& path, std::string bytes);
   bool has(const std::string& path) const { return bytes_.count(path) > 0; }
@@ -48,7 +47,7 @@ class FrameAssets {
 
   // The full-window picture at its own size, as a surface of `window`'s
   // kind (on X11 a pixmap the display server keeps), made at the first call
-  // and kept. The picture is decoded by load(), off the UI thread, and let
+  // and kept. The picture is decoded by read(), off the UI thread, and let
   // go once it is on the surface: a draw then scales the surface on the
   // server instead of converting a million pixels here each time. Nothing
   // when the picture is missing or undecodable.

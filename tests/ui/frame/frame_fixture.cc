@@ -151,7 +151,7 @@ FrameFixture::FrameFixture()
   navigator = std::make_unique<app::Navigator>(registry);
   navigation = std::make_unique<app::FrameNavigation>(*navigator);
   actions = std::make_unique<app::FrameActions>(customizer, *notifier, session, *navigation);
-  assets = run_task(app::FrameAssets::load(source_dir()));
+  assets = run_task(app::FrameAssetsLoad(source_dir()).take());
   session.name_ = "Anna Petrova";
   session.set_roles(kUserBit | kAdminBit | kRootBit);
 
