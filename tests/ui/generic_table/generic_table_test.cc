@@ -530,5 +530,32 @@ TEST_F(GenericTableTest, TheHeaderSitsBesideTheFilterWhenTheTableIsWide) {
   window.remove();
 }
 
+// Squeezed by what stands above it, the grid keeps its header and a row: a
+// scroller allocated below its tree's header gave the scroll bar a negative
+// height (a toolkit critical, which fails the test).
+TEST_F(GenericTableTest, ASqueezedGridKeepsItsHeaderAndARow) {
+  GenericTable table;
+  table.update(params(make_rows(40)));
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+  Gtk::Label above("Above");
+  above.set_size_request(-1, 480);
+  column.pack_start(above, Gtk::PACK_SHRINK);
+  column.pack_start(table, Gtk::PACK_EXPAND_WIDGET);
+  column.show_all();
+  window.add(column);
+  auto& grid = table.grid_view();
+  ASSERT_TRUE(test::run_until([&] { return grid.main_view().get_mapped(); }));
+  settle();
+  int header = 0;
+  for (auto* tree_column : grid.main_view().get_columns()) {
+    if (GtkWidget* button = gtk_tree_view_column_get_button(tree_column->gobj()))
+      header = std::max(header, gtk_widget_get_allocated_height(button));
+  }
+  ASSERT_GT(header, 0);
+  EXPECT_GE(grid.scroller().get_allocated_height(), header + grid.row_height())
+      << "the header is " << header << " high, a row " << grid.row_height();
+  window.remove();
+}
+
 }  // namespace
 }  // namespace app

@@ -181,6 +181,33 @@ void TableGridView::set_row_height(int height) {
   rebuild_columns();
 }
 
+int TableGridView::least_height() const {
+  int header = 0;
+  if (main_.get_headers_visible()) {
+    for (const auto* column : main_.get_columns()) {
+      if (!column->get_visible()) continue;
+      GtkWidget* button = gtk_tree_view_column_get_button(const_cast<GtkTreeViewColumn*>(column->gobj()));
+      if (!button) continue;
+      int minimum = 0, natural = 0;
+      gtk_widget_get_preferred_height(button, &minimum, &natural);
+      header = std::max(header, minimum);
+    }
+  }
+  return header + row_height_ + 1;
+}
+
+void TableGridView::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_height_vfunc(minimum, natural);
+  minimum = std::max(minimum, least_height());
+  natural = std::max(natural, minimum);
+}
+
+void TableGridView::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
+  minimum = std::max(minimum, least_height());
+  natural = std::max(natural, minimum);
+}
+
 std::optional<ScrollPosition> TableGridView::position() const {
   if (!main_.get_realized()) return std::nullopt;
   auto adj = main_scroll_.get_vadjustment();

@@ -75,6 +75,12 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   Gtk::TreeView* view_of(std::size_t column) noexcept;
   Gtk::TreeViewColumn* tree_column(std::size_t column) noexcept;
 
+ protected:
+  // Never shorter than the header and a row: a scroller squeezed below its
+  // tree's header leaves the scroll bar a negative height.
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+
  private:
   enum class Kind { text, check, chips, badge, buttons, documents, image };
   struct Binding {
@@ -121,6 +127,7 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   void on_style_changed();
   void spinner_drawn();
   void redraw_rows();
+  int least_height() const;
   bool draw_grid_lines(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::TreeView& view);
   bool paint_rows(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::TreeView& view);
   Binding* binding_of(const Gtk::TreeViewColumn* column);
