@@ -11,7 +11,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/core/async/ui_scope.h"
@@ -50,21 +52,41 @@ double through_bare_stub(quenlo::CheckService::Stub& stub, int n) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / n;
 }
 
-// The layers under GrpcApiClient, one at a time: the callback API with the
-// caller waiting on a condition variable (gRPC's completion thread only), or
+// The layers under GrpcApiClient, one at a time: the stub's asynchronous
+// call finished on a completion queue that a thread of its own waits on,
+// with the caller waiting on a condition variable (that thread only), or
 // with the completion handed to the main loop (one more thread hop).
-double through_callback_stub(quenlo::CheckService::Stub& stub, int n, bool to_main_loop) {
+class QueueThread {
+ public:
+  QueueThread()
+      : thread_([this] {
+          void* tag = nullptr;
+          bool ok = false;
+          while (queue_.Next(&tag, &ok)) (*static_cast<std::function<void()>*>(tag))();
+        }) {}
+  ~QueueThread() {
+    queue_.Shutdown();
+    thread_.join();
+  }
+  grpc::CompletionQueue* queue() { return &queue_; }
+
+ private:
+  grpc::CompletionQueue queue_;
+  std::thread thread_;
+};
+
+double through_queue(quenlo::CheckService::Stub& stub, QueueThread& queue, int n, bool to_main_loop) {
   const auto start = Clock::now();
   GMainContext* ui = g_main_context_default();
   for (int i = 0; i < n; ++i) {
     grpc::ClientContext context;
     context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
-    quenlo::HealthRequest request;
     quenlo::HealthResponse reply;
+    grpc::Status status;
     std::mutex mutex;
     std::condition_variable cv;
     bool finished = false;
-    stub.async()->Health(&context, &request, &reply, [&](grpc::Status status) {
+    std::function<void()> done = [&] {
       if (!status.ok()) std::abort();
       if (to_main_loop) {
         app::post_to_main_context(ui, [&finished] { finished = true; });
@@ -73,7 +95,10 @@ double through_callback_stub(quenlo::CheckService::Stub& stub, int n, bool to_ma
       std::lock_guard lock(mutex);
       finished = true;
       cv.notify_one();
-    });
+    };
+    auto reader = stub.PrepareAsyncHealth(&context, quenlo::HealthRequest{}, queue.queue());
+    reader->StartCall();
+    reader->Finish(&reply, &status, &done);
     if (to_main_loop) {
       while (!finished) g_main_context_iteration(nullptr, TRUE);
     } else {
@@ -109,19 +134,20 @@ int main(int argc, char** argv) {
   // machine's drift (other processes, frequency) hits every path alike.
   constexpr int kRounds = 15;
   const int per_round = std::max(1, n / kRounds);
-  std::vector<double> client, bare_stub, callback, main_loop, ratios;
+  QueueThread queue;
+  std::vector<double> client, bare_stub, on_queue, main_loop, ratios;
   for (int round = 0; round < kRounds; ++round) {
     client.push_back(through_client(api.client(), per_round));
     bare_stub.push_back(through_bare_stub(*bare, per_round));
-    callback.push_back(through_callback_stub(*bare, per_round, false));
-    main_loop.push_back(through_callback_stub(*bare, per_round, true));
+    on_queue.push_back(through_queue(*bare, queue, per_round, false));
+    main_loop.push_back(through_queue(*bare, queue, per_round, true));
     ratios.push_back(client.back() / bare_stub.back());
   }
   api.log_writer().flush();
   fmt::print("{} small unary calls a path, medians of {} rounds\n", per_round * kRounds, kRounds);
   fmt::print("GrpcApiClient (logged):   {:8.1f} us per call\n", median(client));
   fmt::print("bare generated stub:      {:8.1f} us per call\n", median(bare_stub));
-  fmt::print("  its callback API:       {:8.1f} us per call\n", median(callback));
+  fmt::print("  on a completion queue:  {:8.1f} us per call\n", median(on_queue));
   fmt::print("  that, to the main loop: {:8.1f} us per call\n", median(main_loop));
   fmt::print("ratio: {:.2f} (target <= 1.15)\n", median(ratios));
   return 0;

@@ -7,7 +7,7 @@
 
 namespace app {
 
-using AuthAsync = quenlo::AuthService::StubInterface::async_interface;
+using AuthStub = quenlo::AuthService::Stub;
 
 std::string_view legal_client_identifier() {
   return "Quenlo desktop (linux)";
@@ -32,8 +32,8 @@ Task<TokenPairModel> GrpcApiClient::login(std::string email, std::string passwor
   request.set_email(std::move(email));
   request.set_password(std::move(password));
   if (legal) *request.mutable_legal() = legal_acceptance_proto(*legal);
-  return map_reply(call_rpc<AuthAsync>("AuthService.Login", std::move(request), CallOptionsSpec::none(),
-                                       stubs().auth->async(), &AuthAsync::Login),
+  return map_reply(call_rpc<AuthStub>("AuthService.Login", std::move(request), CallOptionsSpec::none(),
+                                      stubs().auth.get(), &AuthStub::PrepareAsyncLogin),
                    &TokenPairModel::from_proto);
 }
 
@@ -44,8 +44,8 @@ Task<std::string> GrpcApiClient::register_user(Registration registration) {
   request.set_password(std::move(registration.password));
   request.set_language(normalize_app_error_locale(registration.language));
   if (registration.legal) *request.mutable_legal() = legal_acceptance_proto(*registration.legal);
-  return map_reply(call_rpc<AuthAsync>("AuthService.Register", std::move(request), CallOptionsSpec::none(),
-                                       stubs().auth->async(), &AuthAsync::Register),
+  return map_reply(call_rpc<AuthStub>("AuthService.Register", std::move(request), CallOptionsSpec::none(),
+                                      stubs().auth.get(), &AuthStub::PrepareAsyncRegister),
                    [](quenlo::UserIdResponse reply) { return std::move(*reply.mutable_id()); });
 }
 
@@ -53,8 +53,8 @@ Task<OAuthStartModel> GrpcApiClient::oauth_start(std::string provider, std::stri
   quenlo::OAuthStartRequest request;
   request.set_provider(std::move(provider));
   request.set_redirect_uri(std::move(redirect_uri));
-  return map_reply(call_rpc<AuthAsync>("AuthService.OAuthStart", std::move(request), CallOptionsSpec::none(),
-                                       stubs().auth->async(), &AuthAsync::OAuthStart),
+  return map_reply(call_rpc<AuthStub>("AuthService.OAuthStart", std::move(request), CallOptionsSpec::none(),
+                                      stubs().auth.get(), &AuthStub::PrepareAsyncOAuthStart),
                    [](quenlo::OAuthStartResponse r) {
                      return OAuthStartModel{r.authorize_url(), r.state()};
                    });
@@ -70,8 +70,8 @@ Task<OAuthCompleteModel> GrpcApiClient::oauth_complete(OAuthCompletion c) {
   if (c.pending_id) request.set_pending_id(std::move(*c.pending_id));
   if (c.legal) *request.mutable_legal() = legal_acceptance_proto(*c.legal);
   return map_reply(
-      call_rpc<AuthAsync>("AuthService.OAuthComplete", std::move(request), CallOptionsSpec::none(),
-                          stubs().auth->async(), &AuthAsync::OAuthComplete),
+      call_rpc<AuthStub>("AuthService.OAuthComplete", std::move(request), CallOptionsSpec::none(),
+                         stubs().auth.get(), &AuthStub::PrepareAsyncOAuthComplete),
       [](quenlo::OAuthCompleteResponse r) {
         return OAuthCompleteModel{r.needs_legal(), r.pending_id(), r.access_token(), r.refresh_token()};
       });
@@ -81,56 +81,55 @@ Task<TokenPairModel> GrpcApiClient::refresh_token(std::string access_token, std:
   quenlo::RefreshTokenRequest request;
   request.set_refresh_token(std::move(refresh_token));
   request.set_access_token(std::move(access_token));
-  return map_reply(
-      call_rpc<AuthAsync>("AuthService.RefreshToken", std::move(request), CallOptionsSpec::none(),
-                          stubs().auth->async(), &AuthAsync::RefreshToken),
-      &TokenPairModel::from_proto);
+  return map_reply(call_rpc<AuthStub>("AuthService.RefreshToken", std::move(request), CallOptionsSpec::none(),
+                                      stubs().auth.get(), &AuthStub::PrepareAsyncRefreshToken),
+                   &TokenPairModel::from_proto);
 }
 
 Task<void> GrpcApiClient::verify_email(std::string email, std::string code) {
   quenlo::VerifyEmailRequest request;
   request.set_email(std::move(email));
   request.set_code(std::move(code));
-  return discard_reply(call_rpc<AuthAsync>("AuthService.VerifyEmail", std::move(request),
-                                           CallOptionsSpec::none(), stubs().auth->async(),
-                                           &AuthAsync::VerifyEmail));
+  return discard_reply(call_rpc<AuthStub>("AuthService.VerifyEmail", std::move(request),
+                                          CallOptionsSpec::none(), stubs().auth.get(),
+                                          &AuthStub::PrepareAsyncVerifyEmail));
 }
 
 Task<void> GrpcApiClient::resend_verification_email(std::string email, std::string language) {
   quenlo::ResendVerificationEmailRequest request;
   request.set_email(std::move(email));
   request.set_language(normalize_app_error_locale(language));
-  return discard_reply(call_rpc<AuthAsync>("AuthService.ResendVerificationEmail", std::move(request),
-                                           CallOptionsSpec::mail(), stubs().auth->async(),
-                                           &AuthAsync::ResendVerificationEmail));
+  return discard_reply(call_rpc<AuthStub>("AuthService.ResendVerificationEmail", std::move(request),
+                                          CallOptionsSpec::mail(), stubs().auth.get(),
+                                          &AuthStub::PrepareAsyncResendVerificationEmail));
 }
 
 Task<void> GrpcApiClient::request_password_reset(std::string email, std::string language) {
   quenlo::RequestPasswordResetRequest request;
   request.set_email(std::move(email));
   request.set_language(normalize_app_error_locale(language));
-  return discard_reply(call_rpc<AuthAsync>("AuthService.RequestPasswordReset", std::move(request),
-                                           CallOptionsSpec::mail(), stubs().auth->async(),
-                                           &AuthAsync::RequestPasswordReset));
+  return discard_reply(call_rpc<AuthStub>("AuthService.RequestPasswordReset", std::move(request),
+                                          CallOptionsSpec::mail(), stubs().auth.get(),
+                                          &AuthStub::PrepareAsyncRequestPasswordReset));
 }
 
 Task<void> GrpcApiClient::logout_ws(std::string token) {
-  return discard_reply(call_rpc<AuthAsync>("AuthService.LogoutWs", quenlo::LogoutWsRequest{},
-                                           CallOptionsSpec::auth(std::move(token)), stubs().auth->async(),
-                                           &AuthAsync::LogoutWs));
+  return discard_reply(call_rpc<AuthStub>("AuthService.LogoutWs", quenlo::LogoutWsRequest{},
+                                          CallOptionsSpec::auth(std::move(token)), stubs().auth.get(),
+                                          &AuthStub::PrepareAsyncLogoutWs));
 }
 
 Task<bool> GrpcApiClient::valid_access_token(std::string token) {
-  return map_reply(call_rpc<AuthAsync>("AuthService.ValidAccessToken", quenlo::ValidAccessTokenRequest{},
-                                       CallOptionsSpec::auth(std::move(token)), stubs().auth->async(),
-                                       &AuthAsync::ValidAccessToken),
+  return map_reply(call_rpc<AuthStub>("AuthService.ValidAccessToken", quenlo::ValidAccessTokenRequest{},
+                                      CallOptionsSpec::auth(std::move(token)), stubs().auth.get(),
+                                      &AuthStub::PrepareAsyncValidAccessToken),
                    [](quenlo::ValidTokenResponse r) { return r.ok(); });
 }
 
 Task<void> GrpcApiClient::logout(std::string token) {
-  return discard_reply(call_rpc<AuthAsync>("AuthService.Logout", quenlo::LogoutRequest{},
-                                           CallOptionsSpec::auth(std::move(token)), stubs().auth->async(),
-                                           &AuthAsync::Logout));
+  return discard_reply(call_rpc<AuthStub>("AuthService.Logout", quenlo::LogoutRequest{},
+                                          CallOptionsSpec::auth(std::move(token)), stubs().auth.get(),
+                                          &AuthStub::PrepareAsyncLogout));
 }
 
 }  // namespace app

@@ -15,7 +15,7 @@
 namespace app {
 namespace {
 
-using BillingAsync = quenlo::BillingService::StubInterface::async_interface;
+using BillingStub = quenlo::BillingService::Stub;
 
 std::string message_of(quenlo::MessageResponse reply) {
   return std::move(*reply.mutable_message());
@@ -54,11 +54,10 @@ quenlo::UUIDArrayRequest ids_request(std::vector<std::string> ids) {
 }  // namespace
 
 Task<BillingPolicyModel> GrpcApiClient::get_billing_policy(std::string token) {
-  return map_reply(
-      call_rpc<BillingAsync>("BillingService.GetBillingPolicy", quenlo::GetBillingPolicyRequest{},
-                             CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                             &BillingAsync::GetBillingPolicy),
-      &policy_of);
+  return map_reply(call_rpc<BillingStub>("BillingService.GetBillingPolicy", quenlo::GetBillingPolicyRequest{},
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncGetBillingPolicy),
+                   &policy_of);
 }
 
 Task<BillingPolicyModel> GrpcApiClient::save_billing_policy(std::string token, BillingPolicyModel policy) {
@@ -68,9 +67,9 @@ Task<BillingPolicyModel> GrpcApiClient::save_billing_policy(std::string token, B
   if (policy.beta_plan_id && !policy.beta_plan_id->empty())
     request.set_beta_plan_id(std::move(*policy.beta_plan_id));
   if (policy.beta_period_days) request.set_beta_period_days(*policy.beta_period_days);
-  return map_reply(call_rpc<BillingAsync>("BillingService.SaveBillingPolicy", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::SaveBillingPolicy),
+  return map_reply(call_rpc<BillingStub>("BillingService.SaveBillingPolicy", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncSaveBillingPolicy),
                    &policy_of);
 }
 
@@ -78,18 +77,18 @@ Task<std::string> GrpcApiClient::set_plan_purchasable(std::string token, std::st
   quenlo::SetPlanPurchasableRequest request;
   request.set_id(std::move(id));
   request.set_purchasable(purchasable);
-  return map_reply(call_rpc<BillingAsync>("BillingService.SetPlanPurchasable", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::SetPlanPurchasable),
+  return map_reply(call_rpc<BillingStub>("BillingService.SetPlanPurchasable", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncSetPlanPurchasable),
                    &message_of);
 }
 
 Task<BillingPlanModel> GrpcApiClient::get_plan(std::string token, std::string id) {
   quenlo::GetPlanRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<BillingAsync>("BillingService.GetPlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::GetPlan),
+  return map_reply(call_rpc<BillingStub>("BillingService.GetPlan", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncGetPlan),
                    &plan_of);
 }
 
@@ -104,9 +103,9 @@ Task<ListPlansResponseDto> GrpcApiClient::list_plans(std::string token, std::int
   request.set_sort_order("");
   request.set_search(search.value_or(""));
   request.set_workspace_id(workspace_id.value_or(""));
-  return map_reply(call_rpc<BillingAsync>("BillingService.ListPlans", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::ListPlans),
+  return map_reply(call_rpc<BillingStub>("BillingService.ListPlans", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncListPlans),
                    [](quenlo::ListPlansResponse r) { return ListPlansResponseDto::from_proto(r); });
 }
 
@@ -125,9 +124,9 @@ Task<std::string> GrpcApiClient::create_plan(std::string token, PlanDraft draft)
   request.set_price(std::move(draft.price));
   if (draft.period_days) request.set_period_days(int32_of(*draft.period_days, "period_days"));
   if (draft.max_members) request.set_max_members(int32_of(*draft.max_members, "max_members"));
-  auto call = map_reply(call_rpc<BillingAsync>("BillingService.CreatePlan", std::move(request),
-                                               CallOptionsSpec::auth(std::move(token)),
-                                               stubs().billing->async(), &BillingAsync::CreatePlan),
+  auto call = map_reply(call_rpc<BillingStub>("BillingService.CreatePlan", std::move(request),
+                                              CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                              &BillingStub::PrepareAsyncCreatePlan),
                         &message_of);
   co_return co_await std::move(call);
 }
@@ -144,9 +143,9 @@ Task<std::string> GrpcApiClient::update_plan_revision(std::string token, PlanRev
   if (change.period_days) request.set_period_days(int32_of(*change.period_days, "period_days"));
   if (change.max_members) request.set_max_members(int32_of(*change.max_members, "max_members"));
   *request.mutable_effective_at() = date_to_timestamp(change.effective_at.time_point());
-  auto call = map_reply(call_rpc<BillingAsync>("BillingService.UpdatePlanRevision", std::move(request),
-                                               CallOptionsSpec::auth(std::move(token)),
-                                               stubs().billing->async(), &BillingAsync::UpdatePlanRevision),
+  auto call = map_reply(call_rpc<BillingStub>("BillingService.UpdatePlanRevision", std::move(request),
+                                              CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                              &BillingStub::PrepareAsyncUpdatePlanRevision),
                         &message_of);
   co_return co_await std::move(call);
 }
@@ -156,9 +155,9 @@ Task<std::string> GrpcApiClient::delete_plan_revision(std::string token, std::st
   quenlo::DeletePlanRevisionRequest request;
   request.set_plan_id(std::move(plan_id));
   request.set_revision_id(std::move(revision_id));
-  return map_reply(call_rpc<BillingAsync>("BillingService.DeletePlanRevision", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::DeletePlanRevision),
+  return map_reply(call_rpc<BillingStub>("BillingService.DeletePlanRevision", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncDeletePlanRevision),
                    &message_of);
 }
 
@@ -169,48 +168,48 @@ Task<std::string> GrpcApiClient::update_plan(std::string token, std::string id, 
 Task<std::string> GrpcApiClient::activate_plan(std::string token, std::string id) {
   quenlo::ActivatePlanRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<BillingAsync>("BillingService.ActivatePlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::ActivatePlan),
+  return map_reply(call_rpc<BillingStub>("BillingService.ActivatePlan", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncActivatePlan),
                    &message_of);
 }
 
 Task<BatchResultDto> GrpcApiClient::activate_plan_batch(std::string token, std::vector<std::string> ids) {
-  return map_reply(call_rpc<BillingAsync>("BillingService.ActivatePlanBatch", ids_request(std::move(ids)),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::ActivatePlanBatch),
+  return map_reply(call_rpc<BillingStub>("BillingService.ActivatePlanBatch", ids_request(std::move(ids)),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncActivatePlanBatch),
                    &batch_of);
 }
 
 Task<std::string> GrpcApiClient::de_activate_plan(std::string token, std::string id) {
   quenlo::DeActivatePlanRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<BillingAsync>("BillingService.DeActivatePlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::DeActivatePlan),
+  return map_reply(call_rpc<BillingStub>("BillingService.DeActivatePlan", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncDeActivatePlan),
                    &message_of);
 }
 
 Task<BatchResultDto> GrpcApiClient::de_activate_plan_batch(std::string token, std::vector<std::string> ids) {
-  return map_reply(call_rpc<BillingAsync>("BillingService.DeActivatePlanBatch", ids_request(std::move(ids)),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::DeActivatePlanBatch),
+  return map_reply(call_rpc<BillingStub>("BillingService.DeActivatePlanBatch", ids_request(std::move(ids)),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncDeActivatePlanBatch),
                    &batch_of);
 }
 
 Task<std::string> GrpcApiClient::delete_plan(std::string token, std::string id) {
   quenlo::DeletePlanRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<BillingAsync>("BillingService.DeletePlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::DeletePlan),
+  return map_reply(call_rpc<BillingStub>("BillingService.DeletePlan", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncDeletePlan),
                    &message_of);
 }
 
 Task<BatchResultDto> GrpcApiClient::delete_plan_batch(std::string token, std::vector<std::string> ids) {
-  return map_reply(call_rpc<BillingAsync>("BillingService.DeletePlanBatch", ids_request(std::move(ids)),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::DeletePlanBatch),
+  return map_reply(call_rpc<BillingStub>("BillingService.DeletePlanBatch", ids_request(std::move(ids)),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncDeletePlanBatch),
                    &batch_of);
 }
 
@@ -256,9 +255,9 @@ Task<ListSubscriptionsResponseDto> GrpcApiClient::list_subscriptions(std::string
   quenlo::ListSubscriptionsRequest request;
   request.set_workspace_id(std::move(workspace_id));
   return map_reply(
-      call_rpc<BillingAsync>("BillingService.ListSubscriptions", std::move(request),
-                             CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                             &BillingAsync::ListSubscriptions),
+      call_rpc<BillingStub>("BillingService.ListSubscriptions", std::move(request),
+                            CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                            &BillingStub::PrepareAsyncListSubscriptions),
       [](quenlo::ListSubscriptionsResponse r) { return ListSubscriptionsResponseDto::from_proto(r); });
 }
 
@@ -269,9 +268,9 @@ Task<PlanChangeResult> GrpcApiClient::change_plan(std::string token, std::string
   request.set_plan_id(std::move(plan_id));
   request.set_promo_code("");
   request.set_refund_statement_accepted(refund_statement_accepted);
-  return map_reply(call_rpc<BillingAsync>("BillingService.ChangePlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::ChangePlan),
+  return map_reply(call_rpc<BillingStub>("BillingService.ChangePlan", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncChangePlan),
                    [](quenlo::PlanChangeResponse r) { return plan_change_from_proto(r); });
 }
 
@@ -284,27 +283,27 @@ Task<RefundStatementPreview> GrpcApiClient::preview_refund_statement(
   request.set_plan_id(plan_id.value_or(""));
   request.set_new_owner_email(trim_ascii(new_owner_email.value_or("")));
   return map_reply(
-      call_rpc<BillingAsync>("BillingService.PreviewRefundStatement", std::move(request),
-                             CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                             &BillingAsync::PreviewRefundStatement),
+      call_rpc<BillingStub>("BillingService.PreviewRefundStatement", std::move(request),
+                            CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                            &BillingStub::PrepareAsyncPreviewRefundStatement),
       [](quenlo::RefundStatementPreviewResponse r) { return refund_statement_preview_from_proto(r); });
 }
 
 Task<BillingInvoice> GrpcApiClient::pay_invoice(std::string token, std::string invoice_id) {
   quenlo::InvoiceIdRequest request;
   request.set_id(std::move(invoice_id));
-  return map_reply(call_rpc<BillingAsync>("BillingService.PayInvoice", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::PayInvoice),
+  return map_reply(call_rpc<BillingStub>("BillingService.PayInvoice", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncPayInvoice),
                    [](quenlo::InvoiceResponse r) { return invoice_from_proto(r.invoice()); });
 }
 
 Task<std::vector<BillingInvoice>> GrpcApiClient::list_invoices(std::string token, std::string workspace_id) {
   quenlo::WorkspaceScopedRequest request;
   request.set_workspace_id(std::move(workspace_id));
-  return map_reply(call_rpc<BillingAsync>("BillingService.ListInvoices", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::ListInvoices),
+  return map_reply(call_rpc<BillingStub>("BillingService.ListInvoices", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncListInvoices),
                    [](quenlo::ListInvoicesResponse r) {
                      std::vector<BillingInvoice> out;
                      out.reserve(static_cast<std::size_t>(r.invoices_size()));
@@ -316,9 +315,9 @@ Task<std::vector<BillingInvoice>> GrpcApiClient::list_invoices(std::string token
 Task<std::vector<BillingPayment>> GrpcApiClient::list_payments(std::string token, std::string workspace_id) {
   quenlo::WorkspaceScopedRequest request;
   request.set_workspace_id(std::move(workspace_id));
-  return map_reply(call_rpc<BillingAsync>("BillingService.ListPayments", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::ListPayments),
+  return map_reply(call_rpc<BillingStub>("BillingService.ListPayments", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncListPayments),
                    [](quenlo::ListPaymentsResponse r) {
                      std::vector<BillingPayment> out;
                      out.reserve(static_cast<std::size_t>(r.payments_size()));
@@ -333,9 +332,9 @@ Task<std::string> GrpcApiClient::admin_set_plan(std::string token, std::string w
   request.set_workspace_id(std::move(workspace_id));
   request.set_plan_id(std::move(plan_id));
   request.set_refund_mode(std::move(refund_mode));
-  return map_reply(call_rpc<BillingAsync>("BillingService.AdminSetPlan", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::AdminSetPlan),
+  return map_reply(call_rpc<BillingStub>("BillingService.AdminSetPlan", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncAdminSetPlan),
                    [](quenlo::AdminPlanChangeResponse r) { return std::move(*r.mutable_refund_amount()); });
 }
 
@@ -343,9 +342,9 @@ Task<BillingNumbers> GrpcApiClient::my_billing_numbers(std::string token,
                                                        std::vector<std::string> workspace_ids) {
   quenlo::MyBillingNumbersRequest request;
   for (auto& id : workspace_ids) request.add_workspace_ids(std::move(id));
-  return map_reply(call_rpc<BillingAsync>("BillingService.MyBillingNumbers", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::MyBillingNumbers),
+  return map_reply(call_rpc<BillingStub>("BillingService.MyBillingNumbers", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncMyBillingNumbers),
                    [](quenlo::MyBillingNumbersResponse r) { return billing_numbers_from_proto(r); });
 }
 
@@ -354,9 +353,9 @@ Task<std::vector<AdminBillingCard>> GrpcApiClient::lookup_admin_billing(
   quenlo::LookupAdminBillingRequest request;
   request.set_user_no(user_no.value_or(0));
   request.set_workspace_no(workspace_no.value_or(0));
-  return map_reply(call_rpc<BillingAsync>("BillingService.LookupAdminBilling", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::LookupAdminBilling),
+  return map_reply(call_rpc<BillingStub>("BillingService.LookupAdminBilling", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncLookupAdminBilling),
                    [](quenlo::LookupAdminBillingResponse r) {
                      std::vector<AdminBillingCard> out;
                      out.reserve(static_cast<std::size_t>(r.cards_size()));
@@ -370,27 +369,27 @@ Task<AdminBillingCard> GrpcApiClient::admin_hold_workspace(std::string token, st
   quenlo::AdminHoldWorkspaceRequest request;
   request.set_workspace_id(std::move(workspace_id));
   request.set_comment(std::move(comment));
-  return map_reply(call_rpc<BillingAsync>("BillingService.AdminHoldWorkspace", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::AdminHoldWorkspace),
+  return map_reply(call_rpc<BillingStub>("BillingService.AdminHoldWorkspace", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncAdminHoldWorkspace),
                    &card_of);
 }
 
 Task<AdminBillingCard> GrpcApiClient::admin_refund_frozen(std::string token, std::string workspace_id) {
   quenlo::AdminWorkspaceActionRequest request;
   request.set_workspace_id(std::move(workspace_id));
-  return map_reply(call_rpc<BillingAsync>("BillingService.AdminRefundFrozen", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::AdminRefundFrozen),
+  return map_reply(call_rpc<BillingStub>("BillingService.AdminRefundFrozen", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncAdminRefundFrozen),
                    &card_of);
 }
 
 Task<AdminBillingCard> GrpcApiClient::admin_release_hold(std::string token, std::string workspace_id) {
   quenlo::AdminWorkspaceActionRequest request;
   request.set_workspace_id(std::move(workspace_id));
-  return map_reply(call_rpc<BillingAsync>("BillingService.AdminReleaseHold", std::move(request),
-                                          CallOptionsSpec::auth(std::move(token)), stubs().billing->async(),
-                                          &BillingAsync::AdminReleaseHold),
+  return map_reply(call_rpc<BillingStub>("BillingService.AdminReleaseHold", std::move(request),
+                                         CallOptionsSpec::auth(std::move(token)), stubs().billing.get(),
+                                         &BillingStub::PrepareAsyncAdminReleaseHold),
                    &card_of);
 }
 

@@ -5,12 +5,13 @@
 
 namespace app {
 
-using CheckAsync = quenlo::CheckService::StubInterface::async_interface;
+using CheckStub = quenlo::CheckService::Stub;
 
 Task<HealthResponseModel> GrpcApiClient::health() {
-  return map_reply(call_rpc<CheckAsync>("CheckService.Health", quenlo::HealthRequest{},
-                                        CallOptionsSpec::none(), stubs().check->async(), &CheckAsync::Health),
-                   &HealthResponseModel::from_proto);
+  return map_reply(
+      call_rpc<CheckStub>("CheckService.Health", quenlo::HealthRequest{}, CallOptionsSpec::none(),
+                          stubs().check.get(), &CheckStub::PrepareAsyncHealth),
+      &HealthResponseModel::from_proto);
 }
 
 }  // namespace app

@@ -6,7 +6,7 @@
 namespace app {
 namespace {
 
-using DocumentsAsync = quenlo::DocumentsService::StubInterface::async_interface;
+using DocumentsStub = quenlo::DocumentsService::Stub;
 
 std::vector<DocumentModel> documents_of(quenlo::ListDocumentsResponse reply) {
   std::vector<DocumentModel> out;
@@ -28,18 +28,18 @@ Task<DocumentModel> GrpcApiClient::upload_document(std::string token, DocumentUp
   request.set_entity_type(upload.entity_type.value_or(""));
   request.set_entity_id(upload.entity_id.value_or(""));
   if (upload.note) request.set_note(std::move(*upload.note));
-  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Upload", std::move(request),
-                                            CallOptionsSpec::auth_file(std::move(token)),
-                                            stubs().documents->async(), &DocumentsAsync::Upload),
+  return map_reply(call_rpc<DocumentsStub>("DocumentsService.Upload", std::move(request),
+                                           CallOptionsSpec::auth_file(std::move(token)),
+                                           stubs().documents.get(), &DocumentsStub::PrepareAsyncUpload),
                    &DocumentModel::from_proto_response);
 }
 
 Task<DocumentModel> GrpcApiClient::get_document(std::string token, std::string id) {
   quenlo::GetDocumentRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Get", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().documents->async(), &DocumentsAsync::Get),
+  return map_reply(call_rpc<DocumentsStub>("DocumentsService.Get", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().documents.get(),
+                                           &DocumentsStub::PrepareAsyncGet),
                    &DocumentModel::from_proto_response);
 }
 
@@ -49,18 +49,18 @@ Task<std::vector<DocumentModel>> GrpcApiClient::list_documents_by_entity(std::st
   quenlo::ListDocumentsByEntityRequest request;
   request.set_entity_type(std::move(entity_type));
   request.set_entity_id(std::move(entity_id));
-  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.ListByEntity", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().documents->async(), &DocumentsAsync::ListByEntity),
+  return map_reply(call_rpc<DocumentsStub>("DocumentsService.ListByEntity", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().documents.get(),
+                                           &DocumentsStub::PrepareAsyncListByEntity),
                    &documents_of);
 }
 
 Task<DocumentContentDto> GrpcApiClient::download_document(std::string token, std::string id) {
   quenlo::GetDocumentRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Download", std::move(request),
-                                            CallOptionsSpec::auth_file(std::move(token)),
-                                            stubs().documents->async(), &DocumentsAsync::Download),
+  return map_reply(call_rpc<DocumentsStub>("DocumentsService.Download", std::move(request),
+                                           CallOptionsSpec::auth_file(std::move(token)),
+                                           stubs().documents.get(), &DocumentsStub::PrepareAsyncDownload),
                    &DocumentContentDto::from_proto);
 }
 
@@ -70,17 +70,17 @@ Task<void> GrpcApiClient::unlink_document(std::string token, std::string entity_
   request.set_id(std::move(id));
   request.set_entity_type(std::move(entity_type));
   request.set_entity_id(std::move(entity_id));
-  return discard_reply(call_rpc<DocumentsAsync>("DocumentsService.Unlink", std::move(request),
-                                                CallOptionsSpec::auth(std::move(token)),
-                                                stubs().documents->async(), &DocumentsAsync::Unlink));
+  return discard_reply(call_rpc<DocumentsStub>("DocumentsService.Unlink", std::move(request),
+                                               CallOptionsSpec::auth(std::move(token)),
+                                               stubs().documents.get(), &DocumentsStub::PrepareAsyncUnlink));
 }
 
 Task<std::string> GrpcApiClient::delete_document(std::string token, std::string id) {
   quenlo::DeleteDocumentRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.Delete", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().documents->async(), &DocumentsAsync::Delete),
+  return map_reply(call_rpc<DocumentsStub>("DocumentsService.Delete", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().documents.get(),
+                                           &DocumentsStub::PrepareAsyncDelete),
                    &message_of);
 }
 
@@ -89,9 +89,9 @@ Task<DocumentModel> GrpcApiClient::update_document_filename(std::string token, s
   quenlo::UpdateDocumentFilenameRequest request;
   request.set_id(std::move(id));
   request.set_filename(std::move(filename));
-  return map_reply(call_rpc<DocumentsAsync>("DocumentsService.UpdateFilename", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().documents->async(), &DocumentsAsync::UpdateFilename),
+  return map_reply(call_rpc<DocumentsStub>("DocumentsService.UpdateFilename", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().documents.get(),
+                                           &DocumentsStub::PrepareAsyncUpdateFilename),
                    &DocumentModel::from_proto_response);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/data/api/api_stubs.h"
 #include "app/data/api/grpc_channel.h"
+#include "app/data/api/grpc_completion_queue.h"
 #include "app/data/api/loggable_views.h"
 #include "app/data/errors/api_exception.h"
 #include "app/data/errors/grpc_error.h"
@@ -60,6 +61,7 @@ GrpcApiClient::Stubs::Stubs(const std::shared_ptr<grpc::Channel>& channel)
 GrpcApiClient::GrpcApiClient(const ServerConfig& config, NetworkDebugLogStore& log,
                              AppErrorLocaleReader locale)
     : GrpcApiClient(config, ChannelSource{}, log, std::move(locale)) {
+  completions_ = std::make_unique<GrpcCompletionQueue>();
   channel_ = create_api_channel(config);
   stubs_ = std::make_unique<Stubs>(channel_);
 }
@@ -76,6 +78,7 @@ GrpcApiClient::~GrpcApiClient() = default;
 
 const std::shared_ptr<grpc::Channel>& GrpcApiClient::channel() const {
   if (!channel_) {
+    completions_ = std::make_unique<GrpcCompletionQueue>();
     channel_ = std::exchange(channel_source_, nullptr)();
     stubs_ = std::make_unique<Stubs>(channel_);
   }

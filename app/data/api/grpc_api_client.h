@@ -30,17 +30,22 @@ class Message;
 namespace grpc {
 class Channel;
 class ClientContext;
+class CompletionQueue;
 class Status;
+template <class R>
+class ClientAsyncResponseReader;
 }  // namespace grpc
 
 namespace app {
 
 class ApiException;
+class GrpcCompletionQueue;
 
-// A stub's callback-API method: (context, request, reply, done).
-template <typename Iface, typename Request, typename Reply>
-using UnaryMethod = void (Iface::*)(grpc::ClientContext*, const Request*, Reply*,
-                                    std::function<void(grpc::Status)>);
+// A stub's method that prepares a unary call on a completion queue.
+template <typename Stub, typename Request, typename Reply>
+using UnaryMethod = std::unique_ptr<grpc::ClientAsyncResponseReader<Reply>> (Stub::*)(grpc::ClientContext*,
+                                                                                      const Request&,
+                                                                                      grpc::CompletionQueue*);
 
 class GrpcApiClient final : public ApiClient {
  public:
@@ -577,10 +582,10 @@ class GrpcApiClient final : public ApiClient {
   Task<void> delete_issue_comment(std::string token, std::string id, std::string comment_id) override;
 
   // The call path of every operation. `name` is "Service.Method"; `method`
-  // is the stub's callback method, `iface` the stub's async() interface.
-  template <typename Iface, typename Request, typename Reply>
+  // is the stub's PrepareAsync method.
+  template <typename Stub, typename Request, typename Reply>
   Task<Reply> call_rpc(std::string name, Request request, CallOptionsSpec options,
-                       std::type_identity_t<Iface>* iface, UnaryMethod<Iface, Request, Reply> method);
+                       std::type_identity_t<Stub>* stub, UnaryMethod<Stub, Request, Reply> method);
 
  private:
   // While the channel waits out its reconnect back-off (the server was
@@ -596,7 +601,11 @@ class GrpcApiClient final : public ApiClient {
                           const grpc::ClientContext& context);
   static void apply_call_options(grpc::ClientContext& context, const CallOptions& options);
 
+  // Where the calls finish; made with the channel, stopped after it.
+  GrpcCompletionQueue& completions() const { return *completions_; }
+
   std::string rest_base_url_;
+  mutable std::unique_ptr<GrpcCompletionQueue> completions_;
   // Made on first use from the source (UI thread only).
   mutable ChannelSource channel_source_;
   mutable std::shared_ptr<grpc::Channel> channel_;

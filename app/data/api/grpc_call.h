@@ -11,10 +11,10 @@
 
 namespace app {
 
-template <typename Iface, typename Request, typename Reply>
+template <typename Stub, typename Request, typename Reply>
 Task<Reply> GrpcApiClient::call_rpc(std::string name, Request request, CallOptionsSpec options,
-                                    std::type_identity_t<Iface>* iface,
-                                    UnaryMethod<Iface, Request, Reply> method) {
+                                    std::type_identity_t<Stub>* stub,
+                                    UnaryMethod<Stub, Request, Reply> method) {
   using State = UnaryCallState<Request, Reply>;
   {
     auto reconnect = reconnect_if_backing_off();
@@ -24,7 +24,7 @@ Task<Reply> GrpcApiClient::call_rpc(std::string name, Request request, CallOptio
   auto state = std::make_shared<State>();
   std::exception_ptr failure;
   try {
-    apply_call_options(state->context, options.resolve());
+    apply_call_options(state->call_context, options.resolve());
   } catch (...) {
     failure = std::current_exception();
   }
@@ -33,14 +33,14 @@ Task<Reply> GrpcApiClient::call_rpc(std::string name, Request request, CallOptio
     std::rethrow_exception(failure);
   }
   state->request = std::move(request);
-  auto start = [iface, method](State& s, std::function<void(grpc::Status)> done) {
-    (iface->*method)(&s.context, &s.request, &s.reply, std::move(done));
+  auto start = [stub, method](State& s, grpc::CompletionQueue* queue) {
+    return (stub->*method)(&s.call_context, s.request, queue);
   };
   // Named, not a temporary of the co_await expression: GCC 12 may destroy
   // such temporaries twice.
-  UnaryCallAwaiter<Request, Reply, decltype(start)> call(state, start);
+  UnaryCallAwaiter<Request, Reply, decltype(start)> call(state, completions(), start);
   co_await call;
-  if (!state->status.ok()) throw rpc_failed(name, state->status, state->context);
+  if (!state->status.ok()) throw rpc_failed(name, state->status, state->call_context);
   log_rpc_reply(name, state->reply);
   co_return std::move(state->reply);
 }

@@ -6,7 +6,7 @@
 namespace app {
 namespace {
 
-using InfoAsync = quenlo::InfoService::StubInterface::async_interface;
+using InfoStub = quenlo::InfoService::Stub;
 
 std::vector<AclRoleModel> roles_of(quenlo::AclInfoResponse reply) {
   std::vector<AclRoleModel> roles;
@@ -19,15 +19,15 @@ std::vector<AclRoleModel> roles_of(quenlo::AclInfoResponse reply) {
 
 Task<std::vector<AclRoleModel>> GrpcApiClient::get_acl_info() {
   return map_reply(
-      call_rpc<InfoAsync>("InfoService.GetAclInfo", quenlo::GetAclInfoRequest{}, CallOptionsSpec::none(),
-                          stubs().info->async(), &InfoAsync::GetAclInfo),
+      call_rpc<InfoStub>("InfoService.GetAclInfo", quenlo::GetAclInfoRequest{}, CallOptionsSpec::none(),
+                         stubs().info.get(), &InfoStub::PrepareAsyncGetAclInfo),
       &roles_of);
 }
 
 Task<std::vector<AclRoleModel>> GrpcApiClient::get_acl_ws_info() {
   return map_reply(
-      call_rpc<InfoAsync>("InfoService.GetAclWsInfo", quenlo::GetAclWsInfoRequest{}, CallOptionsSpec::none(),
-                          stubs().info->async(), &InfoAsync::GetAclWsInfo),
+      call_rpc<InfoStub>("InfoService.GetAclWsInfo", quenlo::GetAclWsInfoRequest{}, CallOptionsSpec::none(),
+                         stubs().info.get(), &InfoStub::PrepareAsyncGetAclWsInfo),
       &roles_of);
 }
 

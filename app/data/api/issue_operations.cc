@@ -6,7 +6,7 @@
 
 namespace app {
 
-using IssuesAsync = quenlo::IssuesService::StubInterface::async_interface;
+using IssuesStub = quenlo::IssuesService::Stub;
 
 namespace {
 
@@ -66,9 +66,9 @@ Task<IssueModel> GrpcApiClient::create_issue(std::string token, std::optional<st
   request.set_filename(std::move(filename));
   request.set_data(std::string(data.begin(), data.end()));
   add_files(request.mutable_files(), std::move(files));
-  return map_reply(call_rpc<IssuesAsync>("IssuesService.CreateIssue", std::move(request),
-                                         CallOptionsSpec::auth_file(std::move(token)),
-                                         stubs().issues->async(), &IssuesAsync::CreateIssue),
+  return map_reply(call_rpc<IssuesStub>("IssuesService.CreateIssue", std::move(request),
+                                        CallOptionsSpec::auth_file(std::move(token)), stubs().issues.get(),
+                                        &IssuesStub::PrepareAsyncCreateIssue),
                    &IssueModel::from_reply);
 }
 
@@ -78,9 +78,9 @@ Task<IssuesListDto> GrpcApiClient::list_my_issues(std::string token, std::int32_
   request.set_page(page);
   request.set_limit(limit);
   request.set_status(status.value_or(""));
-  return map_reply(call_rpc<IssuesAsync>("IssuesService.ListMyIssues", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
-                                         &IssuesAsync::ListMyIssues),
+  return map_reply(call_rpc<IssuesStub>("IssuesService.ListMyIssues", std::move(request),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().issues.get(),
+                                        &IssuesStub::PrepareAsyncListMyIssues),
                    &IssuesListDto::from_proto);
 }
 
@@ -90,27 +90,27 @@ Task<IssuesListDto> GrpcApiClient::list_issues(std::string token, std::int32_t p
   request.set_page(page);
   request.set_limit(limit);
   request.set_status(status.value_or(""));
-  return map_reply(call_rpc<IssuesAsync>("IssuesService.ListIssues", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
-                                         &IssuesAsync::ListIssues),
+  return map_reply(call_rpc<IssuesStub>("IssuesService.ListIssues", std::move(request),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().issues.get(),
+                                        &IssuesStub::PrepareAsyncListIssues),
                    &IssuesListDto::from_proto);
 }
 
 Task<IssueModel> GrpcApiClient::get_issue(std::string token, std::string id) {
   quenlo::GetIssueRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<IssuesAsync>("IssuesService.GetIssue", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
-                                         &IssuesAsync::GetIssue),
+  return map_reply(call_rpc<IssuesStub>("IssuesService.GetIssue", std::move(request),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().issues.get(),
+                                        &IssuesStub::PrepareAsyncGetIssue),
                    &IssueModel::from_reply);
 }
 
 Task<IssueLogFileDto> GrpcApiClient::download_issue_log(std::string token, std::string id) {
   quenlo::GetIssueRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<IssuesAsync>("IssuesService.DownloadIssueLog", std::move(request),
-                                         CallOptionsSpec::auth_file(std::move(token)),
-                                         stubs().issues->async(), &IssuesAsync::DownloadIssueLog),
+  return map_reply(call_rpc<IssuesStub>("IssuesService.DownloadIssueLog", std::move(request),
+                                        CallOptionsSpec::auth_file(std::move(token)), stubs().issues.get(),
+                                        &IssuesStub::PrepareAsyncDownloadIssueLog),
                    &IssueLogFileDto::from_log_reply);
 }
 
@@ -119,9 +119,9 @@ Task<IssueLogFileDto> GrpcApiClient::download_issue_file(std::string token, std:
   quenlo::DownloadIssueFileRequest request;
   request.set_issue_id(std::move(issue_id));
   request.set_file_id(std::move(file_id));
-  return map_reply(call_rpc<IssuesAsync>("IssuesService.DownloadIssueFile", std::move(request),
-                                         CallOptionsSpec::auth_file(std::move(token)),
-                                         stubs().issues->async(), &IssuesAsync::DownloadIssueFile),
+  return map_reply(call_rpc<IssuesStub>("IssuesService.DownloadIssueFile", std::move(request),
+                                        CallOptionsSpec::auth_file(std::move(token)), stubs().issues.get(),
+                                        &IssuesStub::PrepareAsyncDownloadIssueFile),
                    &IssueLogFileDto::from_file_reply);
 }
 
@@ -133,8 +133,8 @@ Task<IssueModel> GrpcApiClient::create_issue_comment(std::string token, std::str
   request.set_body(std::move(body));
   add_files(request.mutable_files(), std::move(files));
   return map_reply(
-      call_rpc<IssuesAsync>("IssuesService.CreateIssueComment", std::move(request), std::move(options),
-                            stubs().issues->async(), &IssuesAsync::CreateIssueComment),
+      call_rpc<IssuesStub>("IssuesService.CreateIssueComment", std::move(request), std::move(options),
+                           stubs().issues.get(), &IssuesStub::PrepareAsyncCreateIssueComment),
       &IssueModel::from_reply);
 }
 
@@ -143,9 +143,9 @@ Task<IssueCommentPollDto> GrpcApiClient::poll_issue_comments(std::string token, 
   quenlo::PollIssueCommentsRequest request;
   request.set_id(std::move(id));
   request.set_after(std::move(after));
-  return map_reply(call_rpc<IssuesAsync>("IssuesService.PollIssueComments", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
-                                         &IssuesAsync::PollIssueComments),
+  return map_reply(call_rpc<IssuesStub>("IssuesService.PollIssueComments", std::move(request),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().issues.get(),
+                                        &IssuesStub::PrepareAsyncPollIssueComments),
                    &IssueCommentPollDto::from_proto);
 }
 
@@ -156,9 +156,9 @@ Task<void> GrpcApiClient::resolve_issue(std::string token, std::string id, std::
   request.set_id(std::move(id));
   request.set_note(note.value_or(""));
   add_files(request.mutable_files(), std::move(files));
-  return discard_reply(call_rpc<IssuesAsync>("IssuesService.ResolveIssue", std::move(request),
-                                             std::move(options), stubs().issues->async(),
-                                             &IssuesAsync::ResolveIssue));
+  return discard_reply(call_rpc<IssuesStub>("IssuesService.ResolveIssue", std::move(request),
+                                            std::move(options), stubs().issues.get(),
+                                            &IssuesStub::PrepareAsyncResolveIssue));
 }
 
 Task<ResolveIssuesBatchResult> GrpcApiClient::resolve_issues_batch(std::string token,
@@ -171,8 +171,8 @@ Task<ResolveIssuesBatchResult> GrpcApiClient::resolve_issues_batch(std::string t
   request.set_note(note.value_or(""));
   add_files(request.mutable_files(), std::move(files));
   return map_reply(
-      call_rpc<IssuesAsync>("IssuesService.ResolveIssuesBatch", std::move(request), std::move(options),
-                            stubs().issues->async(), &IssuesAsync::ResolveIssuesBatch),
+      call_rpc<IssuesStub>("IssuesService.ResolveIssuesBatch", std::move(request), std::move(options),
+                           stubs().issues.get(), &IssuesStub::PrepareAsyncResolveIssuesBatch),
       &resolved_result);
 }
 
@@ -184,8 +184,8 @@ Task<CreateIssueCommentsBatchResult> GrpcApiClient::create_issue_comments_batch(
   request.set_body(std::move(body));
   add_files(request.mutable_files(), std::move(files));
   return map_reply(
-      call_rpc<IssuesAsync>("IssuesService.CreateIssueCommentsBatch", std::move(request), std::move(options),
-                            stubs().issues->async(), &IssuesAsync::CreateIssueCommentsBatch),
+      call_rpc<IssuesStub>("IssuesService.CreateIssueCommentsBatch", std::move(request), std::move(options),
+                           stubs().issues.get(), &IssuesStub::PrepareAsyncCreateIssueCommentsBatch),
       &commented_result);
 }
 
@@ -194,44 +194,44 @@ Task<void> GrpcApiClient::withdraw_issue(std::string token, std::string id,
   quenlo::WithdrawIssueRequest request;
   request.set_id(std::move(id));
   request.set_reason(reason.value_or(""));
-  return discard_reply(call_rpc<IssuesAsync>("IssuesService.WithdrawIssue", std::move(request),
-                                             CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
-                                             &IssuesAsync::WithdrawIssue));
+  return discard_reply(call_rpc<IssuesStub>("IssuesService.WithdrawIssue", std::move(request),
+                                            CallOptionsSpec::auth(std::move(token)), stubs().issues.get(),
+                                            &IssuesStub::PrepareAsyncWithdrawIssue));
 }
 
 Task<void> GrpcApiClient::delete_issue(std::string token, std::string id) {
   quenlo::GetIssueRequest request;
   request.set_id(std::move(id));
-  return discard_reply(call_rpc<IssuesAsync>("IssuesService.DeleteIssue", std::move(request),
-                                             CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
-                                             &IssuesAsync::DeleteIssue));
+  return discard_reply(call_rpc<IssuesStub>("IssuesService.DeleteIssue", std::move(request),
+                                            CallOptionsSpec::auth(std::move(token)), stubs().issues.get(),
+                                            &IssuesStub::PrepareAsyncDeleteIssue));
 }
 
 Task<DeleteIssuesBatchResult> GrpcApiClient::delete_issues_batch(std::string token,
                                                                  std::vector<std::string> ids) {
   quenlo::DeleteIssuesBatchRequest request;
   add_ids(request, std::move(ids));
-  return map_reply(call_rpc<IssuesAsync>("IssuesService.DeleteIssuesBatch", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
-                                         &IssuesAsync::DeleteIssuesBatch),
+  return map_reply(call_rpc<IssuesStub>("IssuesService.DeleteIssuesBatch", std::move(request),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().issues.get(),
+                                        &IssuesStub::PrepareAsyncDeleteIssuesBatch),
                    &deleted_result<quenlo::DeleteIssuesBatchResponse>);
 }
 
 Task<void> GrpcApiClient::delete_issue_resolution(std::string token, std::string id) {
   quenlo::GetIssueRequest request;
   request.set_id(std::move(id));
-  return discard_reply(call_rpc<IssuesAsync>("IssuesService.DeleteIssueResolution", std::move(request),
-                                             CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
-                                             &IssuesAsync::DeleteIssueResolution));
+  return discard_reply(call_rpc<IssuesStub>("IssuesService.DeleteIssueResolution", std::move(request),
+                                            CallOptionsSpec::auth(std::move(token)), stubs().issues.get(),
+                                            &IssuesStub::PrepareAsyncDeleteIssueResolution));
 }
 
 Task<DeleteIssuesBatchResult> GrpcApiClient::delete_issue_resolutions_batch(std::string token,
                                                                             std::vector<std::string> ids) {
   quenlo::DeleteIssueResolutionsBatchRequest request;
   add_ids(request, std::move(ids));
-  return map_reply(call_rpc<IssuesAsync>("IssuesService.DeleteIssueResolutionsBatch", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
-                                         &IssuesAsync::DeleteIssueResolutionsBatch),
+  return map_reply(call_rpc<IssuesStub>("IssuesService.DeleteIssueResolutionsBatch", std::move(request),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().issues.get(),
+                                        &IssuesStub::PrepareAsyncDeleteIssueResolutionsBatch),
                    &deleted_result<quenlo::DeleteIssueResolutionsBatchResponse>);
 }
 
@@ -239,9 +239,9 @@ Task<void> GrpcApiClient::delete_issue_comment(std::string token, std::string id
   quenlo::DeleteIssueCommentRequest request;
   request.set_id(std::move(id));
   request.set_comment_id(std::move(comment_id));
-  return discard_reply(call_rpc<IssuesAsync>("IssuesService.DeleteIssueComment", std::move(request),
-                                             CallOptionsSpec::auth(std::move(token)), stubs().issues->async(),
-                                             &IssuesAsync::DeleteIssueComment));
+  return discard_reply(call_rpc<IssuesStub>("IssuesService.DeleteIssueComment", std::move(request),
+                                            CallOptionsSpec::auth(std::move(token)), stubs().issues.get(),
+                                            &IssuesStub::PrepareAsyncDeleteIssueComment));
 }
 
 }  // namespace app

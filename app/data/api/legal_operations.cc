@@ -10,8 +10,8 @@
 namespace app {
 namespace {
 
-using LegalAsync = quenlo::LegalService::StubInterface::async_interface;
-using ConsentAsync = quenlo::ConsentService::StubInterface::async_interface;
+using LegalStub = quenlo::LegalService::Stub;
+using ConsentStub = quenlo::ConsentService::Stub;
 
 std::vector<LegalDocument> documents_of(quenlo::ListLegalDocumentsResponse reply) {
   std::vector<LegalDocument> out;
@@ -65,10 +65,10 @@ Request cookie_consent_request(std::string consent_id, std::string page_url, std
 }  // namespace
 
 Task<LegalCurrentSet> GrpcApiClient::get_current_legal_documents() {
-  return map_reply(
-      call_rpc<LegalAsync>("LegalService.GetCurrentDocuments", quenlo::GetCurrentDocumentsRequest{},
-                           CallOptionsSpec::none(), stubs().legal->async(), &LegalAsync::GetCurrentDocuments),
-      [](quenlo::LegalCurrentResponse reply) { return legal_current_set_from_proto(reply); });
+  return map_reply(call_rpc<LegalStub>("LegalService.GetCurrentDocuments",
+                                       quenlo::GetCurrentDocumentsRequest{}, CallOptionsSpec::none(),
+                                       stubs().legal.get(), &LegalStub::PrepareAsyncGetCurrentDocuments),
+                   [](quenlo::LegalCurrentResponse reply) { return legal_current_set_from_proto(reply); });
 }
 
 Task<std::vector<LegalDocument>> GrpcApiClient::list_upcoming_legal_documents() {
@@ -76,63 +76,62 @@ Task<std::vector<LegalDocument>> GrpcApiClient::list_upcoming_legal_documents() 
 }
 
 Task<LegalUserStatus> GrpcApiClient::get_legal_status(std::string token) {
-  return map_reply(call_rpc<LegalAsync>("LegalService.GetLegalStatus", quenlo::GetLegalStatusRequest{},
-                                        CallOptionsSpec::auth(std::move(token)), stubs().legal->async(),
-                                        &LegalAsync::GetLegalStatus),
+  return map_reply(call_rpc<LegalStub>("LegalService.GetLegalStatus", quenlo::GetLegalStatusRequest{},
+                                       CallOptionsSpec::auth(std::move(token)), stubs().legal.get(),
+                                       &LegalStub::PrepareAsyncGetLegalStatus),
                    &status_of);
 }
 
 Task<LegalUserStatus> GrpcApiClient::accept_legal(std::string token, LegalAcceptance acceptance) {
   quenlo::AcceptLegalRequest request;
   *request.mutable_legal() = legal_acceptance_proto(acceptance);
-  return map_reply(call_rpc<LegalAsync>("LegalService.AcceptLegal", std::move(request),
-                                        CallOptionsSpec::auth(std::move(token)), stubs().legal->async(),
-                                        &LegalAsync::AcceptLegal),
+  return map_reply(call_rpc<LegalStub>("LegalService.AcceptLegal", std::move(request),
+                                       CallOptionsSpec::auth(std::move(token)), stubs().legal.get(),
+                                       &LegalStub::PrepareAsyncAcceptLegal),
                    &status_of);
 }
 
 Task<LegalFile> GrpcApiClient::download_legal_document(std::string token, std::string id) {
   quenlo::DownloadLegalFileRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<LegalAsync>("LegalService.DownloadLegalDocument", std::move(request),
-                                        CallOptionsSpec::auth_file(std::move(token)), stubs().legal->async(),
-                                        &LegalAsync::DownloadLegalDocument),
+  return map_reply(call_rpc<LegalStub>("LegalService.DownloadLegalDocument", std::move(request),
+                                       CallOptionsSpec::auth_file(std::move(token)), stubs().legal.get(),
+                                       &LegalStub::PrepareAsyncDownloadLegalDocument),
                    &file_of);
 }
 
 Task<LegalFile> GrpcApiClient::download_legal_signature(std::string token, std::string id) {
   quenlo::DownloadLegalFileRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<LegalAsync>("LegalService.DownloadLegalSignature", std::move(request),
-                                        CallOptionsSpec::auth_file(std::move(token)), stubs().legal->async(),
-                                        &LegalAsync::DownloadLegalSignature),
+  return map_reply(call_rpc<LegalStub>("LegalService.DownloadLegalSignature", std::move(request),
+                                       CallOptionsSpec::auth_file(std::move(token)), stubs().legal.get(),
+                                       &LegalStub::PrepareAsyncDownloadLegalSignature),
                    &file_of);
 }
 
 Task<std::vector<LegalDocument>> GrpcApiClient::list_legal_documents(std::string token) {
-  return map_reply(
-      call_rpc<LegalAsync>("LegalService.ListLegalDocuments", quenlo::ListLegalDocumentsRequest{},
-                           CallOptionsSpec::auth(std::move(token)), stubs().legal->async(),
-                           &LegalAsync::ListLegalDocuments),
-      &documents_of);
+  return map_reply(call_rpc<LegalStub>("LegalService.ListLegalDocuments", quenlo::ListLegalDocumentsRequest{},
+                                       CallOptionsSpec::auth(std::move(token)), stubs().legal.get(),
+                                       &LegalStub::PrepareAsyncListLegalDocuments),
+                   &documents_of);
 }
 
 Task<LegalDocument> GrpcApiClient::save_legal_source(std::string token, std::string kind,
                                                      std::string source) {
   // std::string holds the UTF-8 bytes of the text as they are.
-  return map_reply(call_rpc<LegalAsync>("LegalService.UploadLegalDocument",
-                                        upload_command(std::move(kind), "", "", std::move(source)),
-                                        CallOptionsSpec::auth_file(std::move(token)), stubs().legal->async(),
-                                        &LegalAsync::UploadLegalDocument),
+  return map_reply(call_rpc<LegalStub>("LegalService.UploadLegalDocument",
+                                       upload_command(std::move(kind), "", "", std::move(source)),
+                                       CallOptionsSpec::auth_file(std::move(token)), stubs().legal.get(),
+                                       &LegalStub::PrepareAsyncUploadLegalDocument),
                    &document_of);
 }
 
 Task<LegalDocument> GrpcApiClient::fork_legal_document(std::string token, std::string document_id,
                                                        std::string kind) {
-  return map_reply(call_rpc<LegalAsync>("LegalService.UploadLegalDocument",
-                                        upload_command(std::move(kind), std::move(document_id), "fork", ""),
-                                        CallOptionsSpec::auth_file(std::move(token)), stubs().legal->async(),
-                                        &LegalAsync::UploadLegalDocument),
+  return map_reply(call_rpc<LegalStub>("LegalService.UploadLegalDocument",
+                                       upload_command(std::move(kind), std::move(document_id), "fork", ""),
+                                       CallOptionsSpec::auth_file(std::move(token)), stubs().legal.get(),
+                                       &LegalStub::PrepareAsyncUploadLegalDocument),
                    &document_of);
 }
 
@@ -147,35 +146,34 @@ Task<LegalFile> GrpcApiClient::download_legal_source(std::string token, std::str
 Task<void> GrpcApiClient::delete_legal_document(std::string token, std::string id) {
   quenlo::DeleteLegalDocumentRequest request;
   request.set_id(std::move(id));
-  return discard_reply(call_rpc<LegalAsync>("LegalService.DeleteLegalDocument", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)), stubs().legal->async(),
-                                            &LegalAsync::DeleteLegalDocument));
+  return discard_reply(call_rpc<LegalStub>("LegalService.DeleteLegalDocument", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().legal.get(),
+                                           &LegalStub::PrepareAsyncDeleteLegalDocument));
 }
 
 Task<std::vector<UserLegalConsent>> GrpcApiClient::list_my_legal_consents(std::string token) {
-  return map_reply(
-      call_rpc<ConsentAsync>("ConsentService.ListUserConsents", quenlo::ListUserConsentsRequest{},
-                             CallOptionsSpec::auth(std::move(token)), stubs().consent->async(),
-                             &ConsentAsync::ListUserConsents),
-      &consents_of);
+  return map_reply(call_rpc<ConsentStub>("ConsentService.ListUserConsents", quenlo::ListUserConsentsRequest{},
+                                         CallOptionsSpec::auth(std::move(token)), stubs().consent.get(),
+                                         &ConsentStub::PrepareAsyncListUserConsents),
+                   &consents_of);
 }
 
 Task<void> GrpcApiClient::record_cookie_consent(std::string token, std::string consent_id, bool granted,
                                                 std::string page_url, std::string policy_version) {
   if (granted) {
     return discard_reply(
-        call_rpc<ConsentAsync>("ConsentService.GrantCookieConsent",
-                               cookie_consent_request<quenlo::GrantCookieConsentRequest>(
-                                   std::move(consent_id), std::move(page_url), std::move(policy_version)),
-                               CallOptionsSpec::auth(std::move(token)), stubs().consent->async(),
-                               &ConsentAsync::GrantCookieConsent));
+        call_rpc<ConsentStub>("ConsentService.GrantCookieConsent",
+                              cookie_consent_request<quenlo::GrantCookieConsentRequest>(
+                                  std::move(consent_id), std::move(page_url), std::move(policy_version)),
+                              CallOptionsSpec::auth(std::move(token)), stubs().consent.get(),
+                              &ConsentStub::PrepareAsyncGrantCookieConsent));
   }
   return discard_reply(
-      call_rpc<ConsentAsync>("ConsentService.WithdrawCookieConsent",
-                             cookie_consent_request<quenlo::WithdrawCookieConsentRequest>(
-                                 std::move(consent_id), std::move(page_url), std::move(policy_version)),
-                             CallOptionsSpec::auth(std::move(token)), stubs().consent->async(),
-                             &ConsentAsync::WithdrawCookieConsent));
+      call_rpc<ConsentStub>("ConsentService.WithdrawCookieConsent",
+                            cookie_consent_request<quenlo::WithdrawCookieConsentRequest>(
+                                std::move(consent_id), std::move(page_url), std::move(policy_version)),
+                            CallOptionsSpec::auth(std::move(token)), stubs().consent.get(),
+                            &ConsentStub::PrepareAsyncWithdrawCookieConsent));
 }
 
 Task<std::vector<AnonymousCookieConsent>> GrpcApiClient::list_anonymous_cookie_consents(std::string token) {

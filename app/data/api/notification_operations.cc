@@ -7,7 +7,7 @@
 
 namespace app {
 
-using NotificationsAsync = quenlo::NotificationsService::StubInterface::async_interface;
+using NotificationsStub = quenlo::NotificationsService::Stub;
 
 namespace {
 
@@ -68,9 +68,9 @@ Task<NotificationsListDto> GrpcApiClient::list_notifications(std::string token, 
   request.set_platform(platform.value_or(""));
   request.set_version(version.value_or(""));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.ListNotifications", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::ListNotifications),
+      call_rpc<NotificationsStub>("NotificationsService.ListNotifications", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncListNotifications),
       &NotificationsListDto::from_proto);
 }
 
@@ -82,9 +82,9 @@ Task<std::int64_t> GrpcApiClient::get_notifications_unread_count(std::string tok
   request.set_platform(platform.value_or(""));
   request.set_version(version.value_or(""));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.GetUnreadCount", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::GetUnreadCount),
+      call_rpc<NotificationsStub>("NotificationsService.GetUnreadCount", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncGetUnreadCount),
       [](quenlo::UnreadCountResponse r) { return std::int64_t{r.count()}; });
 }
 
@@ -92,9 +92,9 @@ Task<void> GrpcApiClient::mark_notification_read(std::string token, std::string 
   quenlo::MarkNotificationReadRequest request;
   request.set_id(std::move(id));
   return discard_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.MarkNotificationRead", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::MarkNotificationRead));
+      call_rpc<NotificationsStub>("NotificationsService.MarkNotificationRead", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncMarkNotificationRead));
 }
 
 Task<MarkNotificationsReadBatchResult> GrpcApiClient::mark_notifications_read_batch(
@@ -102,17 +102,17 @@ Task<MarkNotificationsReadBatchResult> GrpcApiClient::mark_notifications_read_ba
   quenlo::MarkNotificationsReadBatchRequest request;
   add_ids(request, std::move(ids));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.MarkNotificationsReadBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::MarkNotificationsReadBatch),
+      call_rpc<NotificationsStub>("NotificationsService.MarkNotificationsReadBatch", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncMarkNotificationsReadBatch),
       &marked_result);
 }
 
 Task<void> GrpcApiClient::mark_all_notifications_read(std::string token) {
-  return discard_reply(call_rpc<NotificationsAsync>(
+  return discard_reply(call_rpc<NotificationsStub>(
       "NotificationsService.MarkAllNotificationsRead", quenlo::MarkAllNotificationsReadRequest{},
-      CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-      &NotificationsAsync::MarkAllNotificationsRead));
+      CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+      &NotificationsStub::PrepareAsyncMarkAllNotificationsRead));
 }
 
 Task<void> GrpcApiClient::register_push_device(std::string token, std::string platform, std::string endpoint,
@@ -126,18 +126,18 @@ Task<void> GrpcApiClient::register_push_device(std::string token, std::string pl
   request.set_user_agent(std::move(user_agent));
   request.set_version(std::move(version));
   request.set_language(std::move(language));
-  return discard_reply(call_rpc<NotificationsAsync>(
+  return discard_reply(call_rpc<NotificationsStub>(
       "NotificationsService.RegisterPushDevice", std::move(request), CallOptionsSpec::auth(std::move(token)),
-      stubs().notifications->async(), &NotificationsAsync::RegisterPushDevice));
+      stubs().notifications.get(), &NotificationsStub::PrepareAsyncRegisterPushDevice));
 }
 
 Task<void> GrpcApiClient::unregister_push_device(std::string token, std::string endpoint) {
   quenlo::UnregisterPushDeviceRequest request;
   request.set_endpoint(std::move(endpoint));
   return discard_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.UnregisterPushDevice", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::UnregisterPushDevice));
+      call_rpc<NotificationsStub>("NotificationsService.UnregisterPushDevice", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncUnregisterPushDevice));
 }
 
 Task<BroadcastTemplateModel> GrpcApiClient::create_broadcast_template(std::string token,
@@ -145,9 +145,9 @@ Task<BroadcastTemplateModel> GrpcApiClient::create_broadcast_template(std::strin
   quenlo::CreateBroadcastTemplateRequest request;
   fill_template_request(request, std::move(input));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.CreateBroadcastTemplate", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::CreateBroadcastTemplate),
+      call_rpc<NotificationsStub>("NotificationsService.CreateBroadcastTemplate", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncCreateBroadcastTemplate),
       &BroadcastTemplateModel::from_reply);
 }
 
@@ -157,9 +157,9 @@ Task<BroadcastTemplatesListDto> GrpcApiClient::list_broadcast_templates(std::str
   request.set_page(page);
   request.set_limit(limit);
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.ListBroadcastTemplates", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::ListBroadcastTemplates),
+      call_rpc<NotificationsStub>("NotificationsService.ListBroadcastTemplates", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncListBroadcastTemplates),
       &BroadcastTemplatesListDto::from_proto);
 }
 
@@ -167,9 +167,9 @@ Task<BroadcastTemplateModel> GrpcApiClient::get_broadcast_template(std::string t
   quenlo::GetBroadcastTemplateRequest request;
   request.set_id(std::move(id));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.GetBroadcastTemplate", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::GetBroadcastTemplate),
+      call_rpc<NotificationsStub>("NotificationsService.GetBroadcastTemplate", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncGetBroadcastTemplate),
       &BroadcastTemplateModel::from_reply);
 }
 
@@ -179,9 +179,9 @@ Task<BroadcastTemplateModel> GrpcApiClient::update_broadcast_template(std::strin
   request.set_id(std::move(id));
   fill_template_request(request, std::move(input));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.UpdateBroadcastTemplate", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::UpdateBroadcastTemplate),
+      call_rpc<NotificationsStub>("NotificationsService.UpdateBroadcastTemplate", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncUpdateBroadcastTemplate),
       &BroadcastTemplateModel::from_reply);
 }
 
@@ -190,9 +190,9 @@ Task<BroadcastBatchDeletedResult> GrpcApiClient::delete_broadcast_templates_batc
   quenlo::BroadcastBatchIDsRequest request;
   add_ids(request, std::move(ids));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.DeleteBroadcastTemplatesBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::DeleteBroadcastTemplatesBatch),
+      call_rpc<NotificationsStub>("NotificationsService.DeleteBroadcastTemplatesBatch", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncDeleteBroadcastTemplatesBatch),
       &deleted_result);
 }
 
@@ -208,9 +208,9 @@ Task<BroadcastModel> GrpcApiClient::create_broadcast(std::string token, CreateBr
   for (auto& platform : input.platforms) request.add_platforms(std::move(platform));
   request.set_version(std::move(input.version));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.CreateBroadcast", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::CreateBroadcast),
+      call_rpc<NotificationsStub>("NotificationsService.CreateBroadcast", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncCreateBroadcast),
       &BroadcastModel::from_reply);
 }
 
@@ -222,9 +222,9 @@ Task<BroadcastsListDto> GrpcApiClient::list_broadcasts(std::string token, std::i
   request.set_limit(limit);
   request.set_status(status.value_or(""));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.ListBroadcasts", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::ListBroadcasts),
+      call_rpc<NotificationsStub>("NotificationsService.ListBroadcasts", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncListBroadcasts),
       &BroadcastsListDto::from_proto);
 }
 
@@ -235,9 +235,9 @@ Task<BroadcastReportPageDto> GrpcApiClient::get_broadcast_report(std::string tok
   request.set_page(page);
   request.set_limit(limit);
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.GetBroadcastReport", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::GetBroadcastReport),
+      call_rpc<NotificationsStub>("NotificationsService.GetBroadcastReport", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncGetBroadcastReport),
       &BroadcastReportPageDto::from_proto);
 }
 
@@ -251,9 +251,9 @@ Task<BroadcastRecipientsListDto> GrpcApiClient::list_broadcast_recipients(std::s
   request.set_limit(limit);
   request.set_search(search.value_or(""));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.ListBroadcastRecipients", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::ListBroadcastRecipients),
+      call_rpc<NotificationsStub>("NotificationsService.ListBroadcastRecipients", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncListBroadcastRecipients),
       &BroadcastRecipientsListDto::from_proto);
 }
 
@@ -261,9 +261,9 @@ Task<BroadcastModel> GrpcApiClient::cancel_broadcast(std::string token, std::str
   quenlo::GetBroadcastRequest request;
   request.set_id(std::move(id));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.CancelBroadcast", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::CancelBroadcast),
+      call_rpc<NotificationsStub>("NotificationsService.CancelBroadcast", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncCancelBroadcast),
       &BroadcastModel::from_reply);
 }
 
@@ -272,9 +272,9 @@ Task<BroadcastBatchCanceledResult> GrpcApiClient::cancel_broadcasts_batch(std::s
   quenlo::BroadcastBatchIDsRequest request;
   add_ids(request, std::move(ids));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.CancelBroadcastsBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::CancelBroadcastsBatch),
+      call_rpc<NotificationsStub>("NotificationsService.CancelBroadcastsBatch", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncCancelBroadcastsBatch),
       &canceled_result);
 }
 
@@ -283,9 +283,9 @@ Task<BroadcastBatchDeletedResult> GrpcApiClient::delete_broadcasts_batch(std::st
   quenlo::BroadcastBatchIDsRequest request;
   add_ids(request, std::move(ids));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.DeleteBroadcastsBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::DeleteBroadcastsBatch),
+      call_rpc<NotificationsStub>("NotificationsService.DeleteBroadcastsBatch", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncDeleteBroadcastsBatch),
       &deleted_result);
 }
 
@@ -295,9 +295,9 @@ Task<BroadcastBatchDeletedResult> GrpcApiClient::purge_broadcast_recipients_batc
   request.set_id(std::move(broadcast_id));
   for (auto& id : user_ids) request.add_user_ids(std::move(id));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.PurgeBroadcastRecipientsBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::PurgeBroadcastRecipientsBatch),
+      call_rpc<NotificationsStub>("NotificationsService.PurgeBroadcastRecipientsBatch", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncPurgeBroadcastRecipientsBatch),
       &deleted_result);
 }
 
@@ -308,9 +308,9 @@ Task<BroadcastBatchDeletedResult> GrpcApiClient::purge_issue_inbox_batch(std::st
   for (auto& id : issue_ids) request.add_issue_ids(std::move(id));
   for (auto& id : user_ids) request.add_user_ids(std::move(id));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.PurgeIssueInboxBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::PurgeIssueInboxBatch),
+      call_rpc<NotificationsStub>("NotificationsService.PurgeIssueInboxBatch", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncPurgeIssueInboxBatch),
       &deleted_result);
 }
 
@@ -328,9 +328,9 @@ Task<NotificationsListDto> GrpcApiClient::admin_list_notifications(std::string t
   request.set_limit(limit);
   request.set_language(std::move(language));
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.AdminListNotifications", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::AdminListNotifications),
+      call_rpc<NotificationsStub>("NotificationsService.AdminListNotifications", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncAdminListNotifications),
       &NotificationsListDto::from_proto);
 }
 
@@ -343,9 +343,9 @@ Task<BroadcastBatchDeletedResult> GrpcApiClient::admin_purge_recipients_batch(
     item->set_user_id(std::move(pair.user_id));
   }
   return map_reply(
-      call_rpc<NotificationsAsync>("NotificationsService.AdminPurgeRecipientsBatch", std::move(request),
-                                   CallOptionsSpec::auth(std::move(token)), stubs().notifications->async(),
-                                   &NotificationsAsync::AdminPurgeRecipientsBatch),
+      call_rpc<NotificationsStub>("NotificationsService.AdminPurgeRecipientsBatch", std::move(request),
+                                  CallOptionsSpec::auth(std::move(token)), stubs().notifications.get(),
+                                  &NotificationsStub::PrepareAsyncAdminPurgeRecipientsBatch),
       &deleted_result);
 }
 

@@ -7,7 +7,7 @@
 namespace app {
 namespace {
 
-using OmbrelAsync = quenlo::OmbrelService::StubInterface::async_interface;
+using OmbrelStub = quenlo::OmbrelService::Stub;
 
 OmbrelConversionModel conversion_of(quenlo::OmbrelConversionResponse reply) {
   return OmbrelConversionModel::from_proto(reply.conversion());
@@ -30,9 +30,9 @@ Task<OmbrelConvertResultModel> GrpcApiClient::convert(std::string token, std::ve
   quenlo::OmbrelConvertRequest request;
   request.set_data(std::string(data.begin(), data.end()));
   request.set_filename(std::move(filename));
-  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.Convert", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
-                                         &OmbrelAsync::Convert),
+  return map_reply(call_rpc<OmbrelStub>("OmbrelService.Convert", std::move(request),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().ombrel.get(),
+                                        &OmbrelStub::PrepareAsyncConvert),
                    &OmbrelConvertResultModel::from_proto);
 }
 
@@ -44,32 +44,32 @@ Task<OmbrelConversionsListDto> GrpcApiClient::list_conversions(std::string token
   request.set_sort_by(std::move(query.sort_by));
   request.set_sort_order(std::move(query.sort_order));
   request.set_user_id(std::move(query.user_id));
-  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.ListConversions", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
-                                         &OmbrelAsync::ListConversions),
+  return map_reply(call_rpc<OmbrelStub>("OmbrelService.ListConversions", std::move(request),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().ombrel.get(),
+                                        &OmbrelStub::PrepareAsyncListConversions),
                    &OmbrelConversionsListDto::from_proto);
 }
 
 Task<OmbrelFileDataModel> GrpcApiClient::download_source(std::string token, std::string id) {
-  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.DownloadSource", file_request(std::move(id)),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
-                                         &OmbrelAsync::DownloadSource),
+  return map_reply(call_rpc<OmbrelStub>("OmbrelService.DownloadSource", file_request(std::move(id)),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().ombrel.get(),
+                                        &OmbrelStub::PrepareAsyncDownloadSource),
                    &OmbrelFileDataModel::from_proto);
 }
 
 Task<OmbrelFileDataModel> GrpcApiClient::download_result(std::string token, std::string id) {
-  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.DownloadResult", file_request(std::move(id)),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
-                                         &OmbrelAsync::DownloadResult),
+  return map_reply(call_rpc<OmbrelStub>("OmbrelService.DownloadResult", file_request(std::move(id)),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().ombrel.get(),
+                                        &OmbrelStub::PrepareAsyncDownloadResult),
                    &OmbrelFileDataModel::from_proto);
 }
 
 Task<std::string> GrpcApiClient::delete_conversion(std::string token, std::string id) {
   quenlo::DeleteOmbrelConversionRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.DeleteConversion", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
-                                         &OmbrelAsync::DeleteConversion),
+  return map_reply(call_rpc<OmbrelStub>("OmbrelService.DeleteConversion", std::move(request),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().ombrel.get(),
+                                        &OmbrelStub::PrepareAsyncDeleteConversion),
                    &message_of);
 }
 
@@ -78,9 +78,9 @@ Task<OmbrelConversionModel> GrpcApiClient::update_conversion_name(std::string to
   quenlo::UpdateOmbrelConversionNameRequest request;
   request.set_id(std::move(id));
   request.set_name(std::move(name));
-  return map_reply(call_rpc<OmbrelAsync>("OmbrelService.UpdateName", std::move(request),
-                                         CallOptionsSpec::auth(std::move(token)), stubs().ombrel->async(),
-                                         &OmbrelAsync::UpdateName),
+  return map_reply(call_rpc<OmbrelStub>("OmbrelService.UpdateName", std::move(request),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().ombrel.get(),
+                                        &OmbrelStub::PrepareAsyncUpdateName),
                    &conversion_of);
 }
 

@@ -9,14 +9,14 @@
 namespace app {
 namespace {
 
-using OrgsAsync = quenlo::OrgsService::StubInterface::async_interface;
+using OrgsStub = quenlo::OrgsService::Stub;
 
 template <typename Request, typename Reply>
 Task<Reply> orgs_rpc(GrpcApiClient& client, std::string token, const char* method, Request request,
-                     UnaryMethod<OrgsAsync, Request, Reply> stub_method) {
-  return client.call_rpc<OrgsAsync>(std::string("OrgsService.") + method, std::move(request),
-                                    CallOptionsSpec::auth(std::move(token)), client.stubs().orgs->async(),
-                                    stub_method);
+                     UnaryMethod<OrgsStub, Request, Reply> stub_method) {
+  return client.call_rpc<OrgsStub>(std::string("OrgsService.") + method, std::move(request),
+                                   CallOptionsSpec::auth(std::move(token)), client.stubs().orgs.get(),
+                                   stub_method);
 }
 
 // CreateOrgRequest and UpdateOrgRequest have the same fields, numbered on
@@ -87,14 +87,14 @@ Request inn_request(std::string inn) {
 
 Task<OrgModel> GrpcApiClient::get_org(std::string token, std::string inn) {
   return map_reply(orgs_rpc(*this, std::move(token), "Get",
-                            inn_request<quenlo::GetOrgRequest>(std::move(inn)), &OrgsAsync::Get),
+                            inn_request<quenlo::GetOrgRequest>(std::move(inn)), &OrgsStub::PrepareAsyncGet),
                    [](quenlo::OrgResponse r) { return OrgModel::from_proto(r.org()); });
 }
 
 Task<std::vector<std::string>> GrpcApiClient::list_inns(std::string token) {
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "ListINNs", quenlo::ListINNsRequest{}, &OrgsAsync::ListINNs),
-      [](quenlo::ListINNsResponse r) { return list_of<std::string>(r.inns()); });
+  return map_reply(orgs_rpc(*this, std::move(token), "ListINNs", quenlo::ListINNsRequest{},
+                            &OrgsStub::PrepareAsyncListINNs),
+                   [](quenlo::ListINNsResponse r) { return list_of<std::string>(r.inns()); });
 }
 
 Task<OrgsListPaginatedDto> GrpcApiClient::list_orgs(std::string token, int page, int limit,
@@ -103,7 +103,7 @@ Task<OrgsListPaginatedDto> GrpcApiClient::list_orgs(std::string token, int page,
   request.set_page(page);
   request.set_limit(limit);
   request.set_search(search.value_or(""));
-  return map_reply(orgs_rpc(*this, std::move(token), "List", std::move(request), &OrgsAsync::List),
+  return map_reply(orgs_rpc(*this, std::move(token), "List", std::move(request), &OrgsStub::PrepareAsyncList),
                    [](quenlo::OrgsListResponse r) { return OrgsListPaginatedDto::from_proto(r); });
 }
 
@@ -114,73 +114,75 @@ Task<SearchOrgsResultDto> GrpcApiClient::search_orgs(std::string token, std::str
   request.set_page(1);
   request.set_limit(20);
   request.mutable_status()->Assign(status.begin(), status.end());
-  return map_reply(orgs_rpc(*this, std::move(token), "Search", std::move(request), &OrgsAsync::Search),
-                   [](quenlo::SearchOrgsResponse r) { return SearchOrgsResultDto::from_proto(r); });
+  return map_reply(
+      orgs_rpc(*this, std::move(token), "Search", std::move(request), &OrgsStub::PrepareAsyncSearch),
+      [](quenlo::SearchOrgsResponse r) { return SearchOrgsResultDto::from_proto(r); });
 }
 
 Task<std::string> GrpcApiClient::create_org(std::string token, OrgModel org) {
   return map_reply(orgs_rpc(*this, std::move(token), "Create", org_request<quenlo::CreateOrgRequest>(org),
-                            &OrgsAsync::Create),
+                            &OrgsStub::PrepareAsyncCreate),
                    &message_text);
 }
 
 Task<std::string> GrpcApiClient::update_org(std::string token, OrgModel org) {
   return map_reply(orgs_rpc(*this, std::move(token), "Update", org_request<quenlo::UpdateOrgRequest>(org),
-                            &OrgsAsync::Update),
+                            &OrgsStub::PrepareAsyncUpdate),
                    &message_text);
 }
 
 Task<std::string> GrpcApiClient::delete_org(std::string token, std::string inn) {
-  return map_reply(orgs_rpc(*this, std::move(token), "Delete",
-                            inn_request<quenlo::DeleteOrgRequest>(std::move(inn)), &OrgsAsync::Delete),
-                   &message_text);
+  return map_reply(
+      orgs_rpc(*this, std::move(token), "Delete", inn_request<quenlo::DeleteOrgRequest>(std::move(inn)),
+               &OrgsStub::PrepareAsyncDelete),
+      &message_text);
 }
 
 Task<DeleteOrgBatchResultDto> GrpcApiClient::delete_org_batch(std::string token,
                                                               std::vector<std::string> inns) {
   quenlo::DeleteOrgBatchRequest request;
   request.mutable_inns()->Assign(inns.begin(), inns.end());
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "DeleteBatch", std::move(request), &OrgsAsync::DeleteBatch),
-      [](quenlo::DeleteOrgBatchResponse r) {
-        return counted_batch<DeleteOrgBatchResultDto>(r.deleted(), r.errors());
-      });
+  return map_reply(orgs_rpc(*this, std::move(token), "DeleteBatch", std::move(request),
+                            &OrgsStub::PrepareAsyncDeleteBatch),
+                   [](quenlo::DeleteOrgBatchResponse r) {
+                     return counted_batch<DeleteOrgBatchResultDto>(r.deleted(), r.errors());
+                   });
 }
 
 Task<BranchesListPaginatedDto> GrpcApiClient::list_branches(std::string token, std::string inn,
                                                             std::optional<int> page, std::optional<int> limit,
                                                             std::optional<std::string> search) {
   auto request = scoped_page<quenlo::ListBranchesRequest>(std::move(inn), page, limit, std::move(search));
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "ListBranches", std::move(request), &OrgsAsync::ListBranches),
-      [](quenlo::ListBranchesResponse r) { return BranchesListPaginatedDto::from_proto(r); });
+  return map_reply(orgs_rpc(*this, std::move(token), "ListBranches", std::move(request),
+                            &OrgsStub::PrepareAsyncListBranches),
+                   [](quenlo::ListBranchesResponse r) { return BranchesListPaginatedDto::from_proto(r); });
 }
 
 Task<std::string> GrpcApiClient::create_branch(std::string token, std::string inn, OrgBranchModel branch) {
   quenlo::CreateBranchRequest request;
   request.set_inn(std::move(inn));
   fill_branch(*request.mutable_branch(), branch);
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "CreateBranch", std::move(request), &OrgsAsync::CreateBranch),
-      &message_text);
+  return map_reply(orgs_rpc(*this, std::move(token), "CreateBranch", std::move(request),
+                            &OrgsStub::PrepareAsyncCreateBranch),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::update_branch(std::string token, std::string inn, OrgBranchModel branch) {
   quenlo::UpdateBranchRequest request;
   request.set_inn(std::move(inn));
   fill_branch(*request.mutable_branch(), branch);
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "UpdateBranch", std::move(request), &OrgsAsync::UpdateBranch),
-      &message_text);
+  return map_reply(orgs_rpc(*this, std::move(token), "UpdateBranch", std::move(request),
+                            &OrgsStub::PrepareAsyncUpdateBranch),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::delete_branch(std::string token, std::string inn, std::string kpp) {
   quenlo::DeleteBranchRequest request;
   request.set_inn(std::move(inn));
   request.set_kpp(std::move(kpp));
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "DeleteBranch", std::move(request), &OrgsAsync::DeleteBranch),
-      &message_text);
+  return map_reply(orgs_rpc(*this, std::move(token), "DeleteBranch", std::move(request),
+                            &OrgsStub::PrepareAsyncDeleteBranch),
+                   &message_text);
 }
 
 Task<BankAccountsListPaginatedDto> GrpcApiClient::list_bank_accounts(std::string token, std::string inn,
@@ -189,7 +191,8 @@ Task<BankAccountsListPaginatedDto> GrpcApiClient::list_bank_accounts(std::string
                                                                      std::optional<std::string> search) {
   auto request = scoped_page<quenlo::ListBankAccountsRequest>(std::move(inn), page, limit, std::move(search));
   return map_reply(
-      orgs_rpc(*this, std::move(token), "ListBankAccounts", std::move(request), &OrgsAsync::ListBankAccounts),
+      orgs_rpc(*this, std::move(token), "ListBankAccounts", std::move(request),
+               &OrgsStub::PrepareAsyncListBankAccounts),
       [](quenlo::ListBankAccountsResponse r) { return BankAccountsListPaginatedDto::from_proto(r); });
 }
 
@@ -199,7 +202,7 @@ Task<std::string> GrpcApiClient::create_bank_account(std::string token, std::str
   request.set_inn(std::move(inn));
   fill_bank_account(*request.mutable_bank_account(), account);
   return map_reply(orgs_rpc(*this, std::move(token), "CreateBankAccount", std::move(request),
-                            &OrgsAsync::CreateBankAccount),
+                            &OrgsStub::PrepareAsyncCreateBankAccount),
                    &message_text);
 }
 
@@ -209,7 +212,7 @@ Task<std::string> GrpcApiClient::update_bank_account(std::string token, std::str
   request.set_inn(std::move(inn));
   fill_bank_account(*request.mutable_bank_account(), account);
   return map_reply(orgs_rpc(*this, std::move(token), "UpdateBankAccount", std::move(request),
-                            &OrgsAsync::UpdateBankAccount),
+                            &OrgsStub::PrepareAsyncUpdateBankAccount),
                    &message_text);
 }
 
@@ -219,23 +222,24 @@ Task<std::string> GrpcApiClient::delete_bank_account(std::string token, std::str
   request.set_inn(std::move(inn));
   request.set_settlement_account(std::move(settlement_account));
   return map_reply(orgs_rpc(*this, std::move(token), "DeleteBankAccount", std::move(request),
-                            &OrgsAsync::DeleteBankAccount),
+                            &OrgsStub::PrepareAsyncDeleteBankAccount),
                    &message_text);
 }
 
 Task<std::vector<std::string>> GrpcApiClient::get_phones(std::string token, std::string inn) {
-  return map_reply(orgs_rpc(*this, std::move(token), "GetPhones",
-                            inn_request<quenlo::GetPhonesRequest>(std::move(inn)), &OrgsAsync::GetPhones),
-                   [](quenlo::GetPhonesResponse r) { return list_of<std::string>(r.phones()); });
+  return map_reply(
+      orgs_rpc(*this, std::move(token), "GetPhones", inn_request<quenlo::GetPhonesRequest>(std::move(inn)),
+               &OrgsStub::PrepareAsyncGetPhones),
+      [](quenlo::GetPhonesResponse r) { return list_of<std::string>(r.phones()); });
 }
 
 Task<std::string> GrpcApiClient::create_phone(std::string token, std::string inn, std::string phone) {
   quenlo::CreatePhoneRequest request;
   request.set_inn(std::move(inn));
   request.set_phone(std::move(phone));
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "CreatePhone", std::move(request), &OrgsAsync::CreatePhone),
-      &message_text);
+  return map_reply(orgs_rpc(*this, std::move(token), "CreatePhone", std::move(request),
+                            &OrgsStub::PrepareAsyncCreatePhone),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::update_phone(std::string token, std::string inn, std::string old_phone,
@@ -244,33 +248,34 @@ Task<std::string> GrpcApiClient::update_phone(std::string token, std::string inn
   request.set_inn(std::move(inn));
   request.set_old_phone(std::move(old_phone));
   request.set_new_phone(std::move(new_phone));
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "UpdatePhone", std::move(request), &OrgsAsync::UpdatePhone),
-      &message_text);
+  return map_reply(orgs_rpc(*this, std::move(token), "UpdatePhone", std::move(request),
+                            &OrgsStub::PrepareAsyncUpdatePhone),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::delete_phone(std::string token, std::string inn, std::string phone) {
   quenlo::DeletePhoneRequest request;
   request.set_inn(std::move(inn));
   request.set_phone(std::move(phone));
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "DeletePhone", std::move(request), &OrgsAsync::DeletePhone),
-      &message_text);
+  return map_reply(orgs_rpc(*this, std::move(token), "DeletePhone", std::move(request),
+                            &OrgsStub::PrepareAsyncDeletePhone),
+                   &message_text);
 }
 
 Task<std::vector<std::string>> GrpcApiClient::get_emails(std::string token, std::string inn) {
-  return map_reply(orgs_rpc(*this, std::move(token), "GetEmails",
-                            inn_request<quenlo::GetEmailsRequest>(std::move(inn)), &OrgsAsync::GetEmails),
-                   [](quenlo::GetEmailsResponse r) { return list_of<std::string>(r.emails()); });
+  return map_reply(
+      orgs_rpc(*this, std::move(token), "GetEmails", inn_request<quenlo::GetEmailsRequest>(std::move(inn)),
+               &OrgsStub::PrepareAsyncGetEmails),
+      [](quenlo::GetEmailsResponse r) { return list_of<std::string>(r.emails()); });
 }
 
 Task<std::string> GrpcApiClient::create_email(std::string token, std::string inn, std::string email) {
   quenlo::CreateEmailRequest request;
   request.set_inn(std::move(inn));
   request.set_email(std::move(email));
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "CreateEmail", std::move(request), &OrgsAsync::CreateEmail),
-      &message_text);
+  return map_reply(orgs_rpc(*this, std::move(token), "CreateEmail", std::move(request),
+                            &OrgsStub::PrepareAsyncCreateEmail),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::update_email(std::string token, std::string inn, std::string old_email,
@@ -279,41 +284,43 @@ Task<std::string> GrpcApiClient::update_email(std::string token, std::string inn
   request.set_inn(std::move(inn));
   request.set_old_email(std::move(old_email));
   request.set_new_email(std::move(new_email));
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "UpdateEmail", std::move(request), &OrgsAsync::UpdateEmail),
-      &message_text);
+  return map_reply(orgs_rpc(*this, std::move(token), "UpdateEmail", std::move(request),
+                            &OrgsStub::PrepareAsyncUpdateEmail),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::delete_email(std::string token, std::string inn, std::string email) {
   quenlo::DeleteEmailRequest request;
   request.set_inn(std::move(inn));
   request.set_email(std::move(email));
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "DeleteEmail", std::move(request), &OrgsAsync::DeleteEmail),
-      &message_text);
+  return map_reply(orgs_rpc(*this, std::move(token), "DeleteEmail", std::move(request),
+                            &OrgsStub::PrepareAsyncDeleteEmail),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::fetch_create(std::string token, std::string inn) {
-  return map_reply(orgs_rpc(*this, std::move(token), "FetchCreate",
-                            inn_request<quenlo::FetchCreateRequest>(std::move(inn)), &OrgsAsync::FetchCreate),
-                   &message_text);
+  return map_reply(
+      orgs_rpc(*this, std::move(token), "FetchCreate",
+               inn_request<quenlo::FetchCreateRequest>(std::move(inn)), &OrgsStub::PrepareAsyncFetchCreate),
+      &message_text);
 }
 
 Task<std::string> GrpcApiClient::fetch_update(std::string token, std::string inn) {
-  return map_reply(orgs_rpc(*this, std::move(token), "FetchUpdate",
-                            inn_request<quenlo::FetchUpdateRequest>(std::move(inn)), &OrgsAsync::FetchUpdate),
-                   &message_text);
+  return map_reply(
+      orgs_rpc(*this, std::move(token), "FetchUpdate",
+               inn_request<quenlo::FetchUpdateRequest>(std::move(inn)), &OrgsStub::PrepareAsyncFetchUpdate),
+      &message_text);
 }
 
 Task<FetchUpdateBatchResultDto> GrpcApiClient::fetch_update_batch(std::string token,
                                                                   std::vector<std::string> inns) {
   quenlo::FetchUpdateBatchRequest request;
   request.mutable_inns()->Assign(inns.begin(), inns.end());
-  return map_reply(
-      orgs_rpc(*this, std::move(token), "FetchUpdateBatch", std::move(request), &OrgsAsync::FetchUpdateBatch),
-      [](quenlo::FetchUpdateBatchResponse r) {
-        return counted_batch<FetchUpdateBatchResultDto>(r.updated(), r.errors());
-      });
+  return map_reply(orgs_rpc(*this, std::move(token), "FetchUpdateBatch", std::move(request),
+                            &OrgsStub::PrepareAsyncFetchUpdateBatch),
+                   [](quenlo::FetchUpdateBatchResponse r) {
+                     return counted_batch<FetchUpdateBatchResultDto>(r.updated(), r.errors());
+                   });
 }
 
 }  // namespace app

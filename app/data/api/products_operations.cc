@@ -9,14 +9,14 @@
 namespace app {
 namespace {
 
-using ProductsAsync = quenlo::WsProductsService::StubInterface::async_interface;
+using ProductsStub = quenlo::WsProductsService::Stub;
 
 template <typename Request, typename Reply>
 Task<Reply> products_rpc(GrpcApiClient& client, std::string token, const char* method, Request request,
-                         UnaryMethod<ProductsAsync, Request, Reply> stub_method) {
-  return client.call_rpc<ProductsAsync>(std::string("WsProductsService.") + method, std::move(request),
-                                        CallOptionsSpec::auth(std::move(token)),
-                                        client.stubs().ws_products->async(), stub_method);
+                         UnaryMethod<ProductsStub, Request, Reply> stub_method) {
+  return client.call_rpc<ProductsStub>(std::string("WsProductsService.") + method, std::move(request),
+                                       CallOptionsSpec::auth(std::move(token)),
+                                       client.stubs().ws_products.get(), stub_method);
 }
 
 std::vector<ProductModel> product_models(
@@ -50,7 +50,7 @@ quenlo::SetActiveBatchProductRequest set_active_batch(const std::vector<std::str
 
 Task<std::vector<std::string>> GrpcApiClient::list_product_ids(std::string token) {
   return map_reply(products_rpc(*this, std::move(token), "ListIDs", quenlo::ListProductIDsRequest{},
-                                &ProductsAsync::ListIDs),
+                                &ProductsStub::PrepareAsyncListIDs),
                    [](quenlo::UUIDArrayResponse r) { return list_of<std::string>(r.ids()); });
 }
 
@@ -62,24 +62,26 @@ Task<ProductsListPaginatedDto> GrpcApiClient::list_products(std::string token, i
   request.set_limit(limit);
   request.set_search(search.value_or(""));
   request.set_only_active(only_active.value_or(false));
-  return map_reply(products_rpc(*this, std::move(token), "List", std::move(request), &ProductsAsync::List),
-                   [](quenlo::ListProductsResponse r) { return ProductsListPaginatedDto::from_proto(r); });
+  return map_reply(
+      products_rpc(*this, std::move(token), "List", std::move(request), &ProductsStub::PrepareAsyncList),
+      [](quenlo::ListProductsResponse r) { return ProductsListPaginatedDto::from_proto(r); });
 }
 
 Task<ProductModel> GrpcApiClient::get_product(std::string token, std::string id) {
   quenlo::GetProductRequest request;
   request.set_id(std::move(id));
-  return map_reply(products_rpc(*this, std::move(token), "Get", std::move(request), &ProductsAsync::Get),
-                   [](quenlo::ProductResponse r) { return ProductModel::from_proto(r.product()); });
+  return map_reply(
+      products_rpc(*this, std::move(token), "Get", std::move(request), &ProductsStub::PrepareAsyncGet),
+      [](quenlo::ProductResponse r) { return ProductModel::from_proto(r.product()); });
 }
 
 Task<std::vector<ProductModel>> GrpcApiClient::get_product_batch(std::string token,
                                                                  std::vector<std::string> ids) {
   quenlo::GetProductBatchRequest request;
   request.mutable_ids()->Assign(ids.begin(), ids.end());
-  return map_reply(
-      products_rpc(*this, std::move(token), "GetBatch", std::move(request), &ProductsAsync::GetBatch),
-      [](quenlo::GetProductBatchResponse r) { return product_models(r.products()); });
+  return map_reply(products_rpc(*this, std::move(token), "GetBatch", std::move(request),
+                                &ProductsStub::PrepareAsyncGetBatch),
+                   [](quenlo::GetProductBatchResponse r) { return product_models(r.products()); });
 }
 
 Task<std::string> GrpcApiClient::create_product(std::string token, ProductTexts texts, UnitDataModel units,
@@ -93,7 +95,7 @@ Task<std::string> GrpcApiClient::create_product(std::string token, ProductTexts 
   units.to_proto(*request.mutable_units());
   request.set_inn_manufacturer(inn_manufacturer.value_or(""));
   return map_reply(
-      products_rpc(*this, std::move(token), "Create", std::move(request), &ProductsAsync::Create),
+      products_rpc(*this, std::move(token), "Create", std::move(request), &ProductsStub::PrepareAsyncCreate),
       [](quenlo::CreateProductResponse r) { return std::move(*r.mutable_id()); });
 }
 
@@ -101,11 +103,11 @@ Task<CreateProductCSVResultDto> GrpcApiClient::create_product_csv(std::string to
                                                                   std::vector<std::uint8_t> data) {
   quenlo::CreateProductCSVRequest request;
   request.set_data(std::string(data.begin(), data.end()));
-  return map_reply(
-      products_rpc(*this, std::move(token), "CreateCSV", std::move(request), &ProductsAsync::CreateCSV),
-      [](quenlo::ProductBatchResponse r) {
-        return check_batch_auth_errors(batch_dto<CreateProductCSVResultDto>(r));
-      });
+  return map_reply(products_rpc(*this, std::move(token), "CreateCSV", std::move(request),
+                                &ProductsStub::PrepareAsyncCreateCSV),
+                   [](quenlo::ProductBatchResponse r) {
+                     return check_batch_auth_errors(batch_dto<CreateProductCSVResultDto>(r));
+                   });
 }
 
 Task<std::string> GrpcApiClient::update_product(std::string token, std::string id, ProductTexts texts) {
@@ -117,7 +119,7 @@ Task<std::string> GrpcApiClient::update_product(std::string token, std::string i
   request.set_article(std::move(texts.article));
   request.set_description(std::move(texts.description));
   return map_reply(
-      products_rpc(*this, std::move(token), "Update", std::move(request), &ProductsAsync::Update),
+      products_rpc(*this, std::move(token), "Update", std::move(request), &ProductsStub::PrepareAsyncUpdate),
       &message_text);
 }
 
@@ -126,20 +128,20 @@ Task<std::string> GrpcApiClient::update_product_units(std::string token, std::st
   quenlo::UpdateProductUnitsRequest request;
   request.set_id(std::move(id));
   units.to_proto(*request.mutable_units());
-  return map_reply(
-      products_rpc(*this, std::move(token), "UpdateUnits", std::move(request), &ProductsAsync::UpdateUnits),
-      &message_text);
+  return map_reply(products_rpc(*this, std::move(token), "UpdateUnits", std::move(request),
+                                &ProductsStub::PrepareAsyncUpdateUnits),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::activate_product(std::string token, std::string id) {
   return map_reply(products_rpc(*this, std::move(token), "SetActive", set_active(std::move(id), true),
-                                &ProductsAsync::SetActive),
+                                &ProductsStub::PrepareAsyncSetActive),
                    &message_text);
 }
 
 Task<std::string> GrpcApiClient::deactivate_product(std::string token, std::string id) {
   return map_reply(products_rpc(*this, std::move(token), "SetActive", set_active(std::move(id), false),
-                                &ProductsAsync::SetActive),
+                                &ProductsStub::PrepareAsyncSetActive),
                    &message_text);
 }
 
@@ -150,7 +152,7 @@ Task<ActivateProductBatchResultDto> GrpcApiClient::activate_product_batch(std::s
                                                                           std::vector<std::string> ids) {
   return map_reply(
       products_rpc(*this, std::move(token), "SetActiveBatch", set_active_batch(ids, true),
-                   &ProductsAsync::SetActiveBatch),
+                   &ProductsStub::PrepareAsyncSetActiveBatch),
       [](quenlo::ProductBatchResponse r) { return batch_dto<ActivateProductBatchResultDto>(r); });
 }
 
@@ -158,7 +160,7 @@ Task<DeactivateProductBatchResultDto> GrpcApiClient::deactivate_product_batch(st
                                                                               std::vector<std::string> ids) {
   return map_reply(
       products_rpc(*this, std::move(token), "SetActiveBatch", set_active_batch(ids, false),
-                   &ProductsAsync::SetActiveBatch),
+                   &ProductsStub::PrepareAsyncSetActiveBatch),
       [](quenlo::ProductBatchResponse r) { return batch_dto<DeactivateProductBatchResultDto>(r); });
 }
 
@@ -166,7 +168,7 @@ Task<std::string> GrpcApiClient::delete_product(std::string token, std::string i
   quenlo::DeleteProductRequest request;
   request.set_id(std::move(id));
   return map_reply(
-      products_rpc(*this, std::move(token), "Delete", std::move(request), &ProductsAsync::Delete),
+      products_rpc(*this, std::move(token), "Delete", std::move(request), &ProductsStub::PrepareAsyncDelete),
       &message_text);
 }
 
@@ -174,9 +176,9 @@ Task<DeleteProductBatchResultDto> GrpcApiClient::delete_product_batch(std::strin
                                                                       std::vector<std::string> ids) {
   quenlo::UUIDArrayRequest request;
   request.mutable_ids()->Assign(ids.begin(), ids.end());
-  return map_reply(
-      products_rpc(*this, std::move(token), "DeleteBatch", std::move(request), &ProductsAsync::DeleteBatch),
-      [](quenlo::ProductBatchResponse r) { return batch_dto<DeleteProductBatchResultDto>(r); });
+  return map_reply(products_rpc(*this, std::move(token), "DeleteBatch", std::move(request),
+                                &ProductsStub::PrepareAsyncDeleteBatch),
+                   [](quenlo::ProductBatchResponse r) { return batch_dto<DeleteProductBatchResultDto>(r); });
 }
 
 Task<ProductAnalogModel> GrpcApiClient::create_analog(std::string token, NewProductAnalog analog) {
@@ -187,28 +189,30 @@ Task<ProductAnalogModel> GrpcApiClient::create_analog(std::string token, NewProd
   request.set_is_bidirectional(analog.is_bidirectional);
   request.set_note(analog.note.value_or(""));
   return map_reply(
-      products_rpc(*this, std::move(token), "CreateAnalog", std::move(request), &ProductsAsync::CreateAnalog),
+      products_rpc(*this, std::move(token), "CreateAnalog", std::move(request),
+                   &ProductsStub::PrepareAsyncCreateAnalog),
       [](quenlo::ProductAnalogResponse r) { return ProductAnalogModel::from_proto(r.analog()); });
 }
 
 Task<std::vector<ProductAnalogModel>> GrpcApiClient::list_analogs(std::string token, std::string product_id) {
   quenlo::ListProductAnalogsRequest request;
   request.set_product_id(std::move(product_id));
-  return map_reply(
-      products_rpc(*this, std::move(token), "ListAnalogs", std::move(request), &ProductsAsync::ListAnalogs),
-      [](quenlo::ListProductAnalogsResponse r) {
-        std::vector<ProductAnalogModel> out;
-        for (const auto& analog : r.analogs()) out.push_back(ProductAnalogModel::from_proto(analog));
-        return out;
-      });
+  return map_reply(products_rpc(*this, std::move(token), "ListAnalogs", std::move(request),
+                                &ProductsStub::PrepareAsyncListAnalogs),
+                   [](quenlo::ListProductAnalogsResponse r) {
+                     std::vector<ProductAnalogModel> out;
+                     for (const auto& analog : r.analogs())
+                       out.push_back(ProductAnalogModel::from_proto(analog));
+                     return out;
+                   });
 }
 
 Task<std::string> GrpcApiClient::delete_analog(std::string token, std::string id) {
   quenlo::DeleteProductAnalogRequest request;
   request.set_id(std::move(id));
-  return map_reply(
-      products_rpc(*this, std::move(token), "DeleteAnalog", std::move(request), &ProductsAsync::DeleteAnalog),
-      &message_text);
+  return map_reply(products_rpc(*this, std::move(token), "DeleteAnalog", std::move(request),
+                                &ProductsStub::PrepareAsyncDeleteAnalog),
+                   &message_text);
 }
 
 }  // namespace app

@@ -6,7 +6,7 @@
 
 namespace app {
 
-using RootAsync = quenlo::RootService::StubInterface::async_interface;
+using RootStub = quenlo::RootService::Stub;
 
 namespace {
 
@@ -20,17 +20,17 @@ void add_ids(Request& request, std::vector<std::string> ids) {
 Task<void> GrpcApiClient::block_user(std::string token, std::string id) {
   quenlo::BlockUserRequest request;
   request.set_id(std::move(id));
-  return discard_reply(call_rpc<RootAsync>("RootService.BlockUser", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                           &RootAsync::BlockUser));
+  return discard_reply(call_rpc<RootStub>("RootService.BlockUser", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                          &RootStub::PrepareAsyncBlockUser));
 }
 
 Task<void> GrpcApiClient::unblock_user(std::string token, std::string id) {
   quenlo::UnblockUserRequest request;
   request.set_id(std::move(id));
-  return discard_reply(call_rpc<RootAsync>("RootService.UnblockUser", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                           &RootAsync::UnblockUser));
+  return discard_reply(call_rpc<RootStub>("RootService.UnblockUser", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                          &RootStub::PrepareAsyncUnblockUser));
 }
 
 Task<UsersListPaginatedDto> GrpcApiClient::list_users(std::string token, std::int32_t page,
@@ -41,18 +41,18 @@ Task<UsersListPaginatedDto> GrpcApiClient::list_users(std::string token, std::in
   request.set_sort_by("");
   request.set_sort_order("");
   request.set_search(search.value_or(""));
-  return map_reply(call_rpc<RootAsync>("RootService.ListUsers", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                       &RootAsync::ListUsers),
-                   &UsersListPaginatedDto::from_proto);
+  return map_reply(
+      call_rpc<RootStub>("RootService.ListUsers", std::move(request), CallOptionsSpec::auth(std::move(token)),
+                         stubs().root.get(), &RootStub::PrepareAsyncListUsers),
+      &UsersListPaginatedDto::from_proto);
 }
 
 Task<UserModel> GrpcApiClient::get_user(std::string token, std::string id) {
   quenlo::GetUserRequest request;
   request.set_id(std::move(id));
   return map_reply(
-      call_rpc<RootAsync>("RootService.GetUser", std::move(request), CallOptionsSpec::auth(std::move(token)),
-                          stubs().root->async(), &RootAsync::GetUser),
+      call_rpc<RootStub>("RootService.GetUser", std::move(request), CallOptionsSpec::auth(std::move(token)),
+                         stubs().root.get(), &RootStub::PrepareAsyncGetUser),
       &UserModel::from_proto);
 }
 
@@ -63,9 +63,9 @@ Task<std::string> GrpcApiClient::create_user(std::string token, std::string emai
   request.set_name(std::move(name));
   request.set_acl(acl);
   request.set_language(normalize_app_error_locale(language));
-  return map_reply(call_rpc<RootAsync>("RootService.CreateUser", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                       &RootAsync::CreateUser),
+  return map_reply(call_rpc<RootStub>("RootService.CreateUser", std::move(request),
+                                      CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                      &RootStub::PrepareAsyncCreateUser),
                    [](quenlo::UserIdResponse r) { return std::string(r.id()); });
 }
 
@@ -76,9 +76,9 @@ Task<std::string> GrpcApiClient::update_user(std::string token, std::string id, 
   request.set_email(std::move(email));
   request.set_name(std::move(name));
   request.set_acl(acl);
-  return map_reply(call_rpc<RootAsync>("RootService.UpdateUser", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                       &RootAsync::UpdateUser),
+  return map_reply(call_rpc<RootStub>("RootService.UpdateUser", std::move(request),
+                                      CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                      &RootStub::PrepareAsyncUpdateUser),
                    [](quenlo::UserIdResponse r) { return std::string(r.id()); });
 }
 
@@ -86,9 +86,9 @@ Task<void> GrpcApiClient::change_password_admin(std::string token, std::string i
   quenlo::ChangePasswordAdminRequest request;
   request.set_id(std::move(id));
   request.set_new_password(std::move(new_password));
-  return discard_reply(call_rpc<RootAsync>("RootService.ChangePasswordAdmin", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                           &RootAsync::ChangePasswordAdmin));
+  return discard_reply(call_rpc<RootStub>("RootService.ChangePasswordAdmin", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                          &RootStub::PrepareAsyncChangePasswordAdmin));
 }
 
 Task<AvatarModel> GrpcApiClient::upload_user_avatar(std::string token, std::string id,
@@ -97,43 +97,43 @@ Task<AvatarModel> GrpcApiClient::upload_user_avatar(std::string token, std::stri
   request.set_id(std::move(id));
   request.set_filename(std::move(filename));
   request.set_data(std::string(data.begin(), data.end()));
-  return map_reply(call_rpc<RootAsync>("RootService.UploadUserAvatar", std::move(request),
-                                       CallOptionsSpec::auth_file(std::move(token)), stubs().root->async(),
-                                       &RootAsync::UploadUserAvatar),
+  return map_reply(call_rpc<RootStub>("RootService.UploadUserAvatar", std::move(request),
+                                      CallOptionsSpec::auth_file(std::move(token)), stubs().root.get(),
+                                      &RootStub::PrepareAsyncUploadUserAvatar),
                    &AvatarModel::from_proto);
 }
 
 Task<void> GrpcApiClient::delete_user_avatar(std::string token, std::string id) {
   quenlo::DeleteUserAvatarRequest request;
   request.set_id(std::move(id));
-  return discard_reply(call_rpc<RootAsync>("RootService.DeleteUserAvatar", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                           &RootAsync::DeleteUserAvatar));
+  return discard_reply(call_rpc<RootStub>("RootService.DeleteUserAvatar", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                          &RootStub::PrepareAsyncDeleteUserAvatar));
 }
 
 Task<void> GrpcApiClient::delete_user(std::string token, std::string id, std::string reason) {
   quenlo::DeleteUserRequest request;
   request.set_id(std::move(id));
   request.set_reason(std::move(reason));
-  return discard_reply(call_rpc<RootAsync>("RootService.DeleteUser", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                           &RootAsync::DeleteUser));
+  return discard_reply(call_rpc<RootStub>("RootService.DeleteUser", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                          &RootStub::PrepareAsyncDeleteUser));
 }
 
 Task<void> GrpcApiClient::block_users_array(std::string token, std::vector<std::string> ids) {
   quenlo::UUIDArrayRequest request;
   add_ids(request, std::move(ids));
-  return discard_reply(call_rpc<RootAsync>("RootService.BlockUsersArray", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                           &RootAsync::BlockUsersArray));
+  return discard_reply(call_rpc<RootStub>("RootService.BlockUsersArray", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                          &RootStub::PrepareAsyncBlockUsersArray));
 }
 
 Task<void> GrpcApiClient::unblock_users_array(std::string token, std::vector<std::string> ids) {
   quenlo::UUIDArrayRequest request;
   add_ids(request, std::move(ids));
-  return discard_reply(call_rpc<RootAsync>("RootService.UnblockUsersArray", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                           &RootAsync::UnblockUsersArray));
+  return discard_reply(call_rpc<RootStub>("RootService.UnblockUsersArray", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                          &RootStub::PrepareAsyncUnblockUsersArray));
 }
 
 Task<std::vector<std::string>> GrpcApiClient::list_user_ids(std::string token,
@@ -141,9 +141,9 @@ Task<std::vector<std::string>> GrpcApiClient::list_user_ids(std::string token,
   quenlo::ListUserIdsRequest request;
   request.set_search(search.value_or(""));
   return map_reply(
-      call_rpc<RootAsync>("RootService.ListUserIds", std::move(request),
-                          CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                          &RootAsync::ListUserIds),
+      call_rpc<RootStub>("RootService.ListUserIds", std::move(request),
+                         CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                         &RootStub::PrepareAsyncListUserIds),
       [](quenlo::UUIDArrayResponse r) { return std::vector<std::string>(r.ids().begin(), r.ids().end()); });
 }
 
@@ -151,9 +151,9 @@ Task<void> GrpcApiClient::erase_user(std::string token, std::string id, std::str
   quenlo::EraseUserRequest request;
   request.set_id(std::move(id));
   request.set_reason(std::move(reason));
-  return discard_reply(call_rpc<RootAsync>("RootService.EraseUser", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                           &RootAsync::EraseUser));
+  return discard_reply(call_rpc<RootStub>("RootService.EraseUser", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                          &RootStub::PrepareAsyncEraseUser));
 }
 
 Task<void> GrpcApiClient::erase_users_array(std::string token, std::vector<std::string> ids,
@@ -161,9 +161,9 @@ Task<void> GrpcApiClient::erase_users_array(std::string token, std::vector<std::
   quenlo::EraseUsersArrayRequest request;
   add_ids(request, std::move(ids));
   request.set_reason(std::move(reason));
-  return discard_reply(call_rpc<RootAsync>("RootService.EraseUsersArray", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                           &RootAsync::EraseUsersArray));
+  return discard_reply(call_rpc<RootStub>("RootService.EraseUsersArray", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                          &RootStub::PrepareAsyncEraseUsersArray));
 }
 
 Task<DeletionJournalPage> GrpcApiClient::search_deletion_journal(std::string token,
@@ -176,9 +176,9 @@ Task<DeletionJournalPage> GrpcApiClient::search_deletion_journal(std::string tok
   request.set_action("");
   request.set_page(page);
   request.set_limit(limit);
-  return map_reply(call_rpc<RootAsync>("RootService.SearchDeletionJournal", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                       &RootAsync::SearchDeletionJournal),
+  return map_reply(call_rpc<RootStub>("RootService.SearchDeletionJournal", std::move(request),
+                                      CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                      &RootStub::PrepareAsyncSearchDeletionJournal),
                    &deletion_journal_from_proto);
 }
 
@@ -187,18 +187,18 @@ Task<DeletedUsersPage> GrpcApiClient::list_deleted_users(std::string token, std:
   quenlo::ListDeletedUsersRequest request;
   request.set_page(page);
   request.set_limit(limit);
-  return map_reply(call_rpc<RootAsync>("RootService.ListDeletedUsers", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                       &RootAsync::ListDeletedUsers),
+  return map_reply(call_rpc<RootStub>("RootService.ListDeletedUsers", std::move(request),
+                                      CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                      &RootStub::PrepareAsyncListDeletedUsers),
                    &deleted_users_from_proto);
 }
 
 Task<std::vector<UserAuditMatch>> GrpcApiClient::search_user_audit(std::string token, std::string email) {
   quenlo::SearchUserAuditRequest request;
   request.set_email(std::move(email));
-  return map_reply(call_rpc<RootAsync>("RootService.SearchUserAudit", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                       &RootAsync::SearchUserAudit),
+  return map_reply(call_rpc<RootStub>("RootService.SearchUserAudit", std::move(request),
+                                      CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                      &RootStub::PrepareAsyncSearchUserAudit),
                    &user_audit_from_proto);
 }
 
@@ -206,9 +206,9 @@ Task<std::vector<UserConsentAuditItem>> GrpcApiClient::get_user_consents_root(st
                                                                               std::string id) {
   quenlo::GetUserConsentsRootRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<RootAsync>("RootService.GetUserConsentsRoot", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                       &RootAsync::GetUserConsentsRoot),
+  return map_reply(call_rpc<RootStub>("RootService.GetUserConsentsRoot", std::move(request),
+                                      CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                      &RootStub::PrepareAsyncGetUserConsentsRoot),
                    &consents_from_proto);
 }
 
@@ -219,9 +219,9 @@ Task<UserBillingAudit> GrpcApiClient::get_user_billing_root(std::string token, s
   request.set_id(std::move(id));
   request.set_page(page.value_or(1));
   request.set_limit(limit.value_or(50));
-  return map_reply(call_rpc<RootAsync>("RootService.GetUserBillingRoot", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs().root->async(),
-                                       &RootAsync::GetUserBillingRoot),
+  return map_reply(call_rpc<RootStub>("RootService.GetUserBillingRoot", std::move(request),
+                                      CallOptionsSpec::auth(std::move(token)), stubs().root.get(),
+                                      &RootStub::PrepareAsyncGetUserBillingRoot),
                    &billing_audit_from_proto);
 }
 

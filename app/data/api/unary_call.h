@@ -1,76 +1,91 @@
-// Awaiting one unary gRPC call made with the callback API.
+// Awaiting one unary gRPC call finished on the client's completion queue.
 //
-// The completion runs on a gRPC thread and only posts the shared call state
-// to the UI thread's main context; the awaiting coroutine resumes there, so
-// every decision about the outcome is made on the UI thread. Destroying the
-// awaiting frame cancels the call (TryCancel); the late completion then only
-// drops its state.
+// The completion comes on the queue's thread and only posts the shared call
+// state to the UI thread's main context; the awaiting coroutine resumes there,
+// so every decision about the outcome is made on the UI thread. Destroying
+// the awaiting frame cancels the call (TryCancel); the late completion then
+// only drops its state.
 #pragma once
 
 #include <grpcpp/client_context.h>
+#include <grpcpp/support/async_unary_call.h>
 #include <grpcpp/support/status.h>
 
 #include <coroutine>
-#include <functional>
 #include <memory>
 #include <utility>
 
 #include "app/core/threading/main_context_post.h"
+#include "app/data/api/grpc_completion_queue.h"
 
 namespace app {
 
 template <typename Request, typename Reply>
-struct UnaryCallState {
-  grpc::ClientContext context;
+struct UnaryCallState final : GrpcCompletion {
+  grpc::ClientContext call_context;
   Request request;
   Reply reply;
-  grpc::Status status;             // written by the completion, read after it
+  grpc::Status status;  // written by the call, read after its completion
+  // Lives in the call's arena: released before the context.
+  std::unique_ptr<grpc::ClientAsyncResponseReader<Reply>> reader;
   MainContextRef ui;               // where the completion is delivered
   std::coroutine_handle<> waiter;  // UI thread only
-  bool finished = false;           // UI thread only
+  bool finished_ = false;          // UI thread only
+  // Keeps the state alive while the call is in flight.
+  std::shared_ptr<UnaryCallState> self;
+
+  grpc::ClientContext& context() override { return call_context; }
+  // The awaiting frame belongs to the client that is going: it is not
+  // resumed (its owner destroys it).
+  void abandon() override { waiter = {}; }
+
+  // The state (and its ClientContext) is handed over to the UI thread: it is
+  // never destroyed on the queue's thread.
+  void finished() override {
+    std::shared_ptr<UnaryCallState> state = std::move(self);
+    GMainContext* context = state->ui.get();
+    post_to_main_context(context, [state = std::move(state)] {
+      state->finished_ = true;
+      if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
+    });
+  }
 };
 
-// `start(state, done)` begins the call on a stub with the state's context,
-// request and reply; gRPC calls `done` once with the status.
+// `start(state, queue)` prepares the call on a stub with the state's context
+// and request on `queue` and answers its reader.
 template <typename Request, typename Reply, typename Start>
 class UnaryCallAwaiter {
  public:
   using State = UnaryCallState<Request, Reply>;
 
-  UnaryCallAwaiter(std::shared_ptr<State> state, Start start)
-      : state_(std::move(state)), start_(std::move(start)) {}
+  UnaryCallAwaiter(std::shared_ptr<State> state, GrpcCompletionQueue& queue, Start start)
+      : state_(std::move(state)), queue_(queue), start_(std::move(start)) {}
   UnaryCallAwaiter(const UnaryCallAwaiter&) = delete;
   UnaryCallAwaiter& operator=(const UnaryCallAwaiter&) = delete;
   ~UnaryCallAwaiter() {
     if (state_ && state_->waiter) {
       state_->waiter = {};
-      state_->context.TryCancel();
+      state_->call_context.TryCancel();
     }
   }
 
   bool await_ready() const noexcept { return false; }
 
   void await_suspend(std::coroutine_handle<> h) {
-    state_->ui = MainContextRef::current();
-    state_->waiter = h;
-    std::shared_ptr<State> state = state_;
-    // The completion hands its reference over to the UI thread: the state
-    // (and its ClientContext) must never be destroyed on gRPC's thread while
-    // the call is still being torn down there.
-    start_(*state_, [state](grpc::Status status) mutable {
-      state->status = std::move(status);
-      GMainContext* ui = state->ui.get();
-      post_to_main_context(ui, [state = std::move(state)] {
-        state->finished = true;
-        if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
-      });
-    });
+    State& s = *state_;
+    s.ui = MainContextRef::current();
+    s.waiter = h;
+    s.reader = start_(s, queue_.queue());
+    s.self = state_;
+    s.reader->StartCall();
+    s.reader->Finish(&s.reply, &s.status, queue_.track(s));
   }
 
   void await_resume() const noexcept {}
 
  private:
   std::shared_ptr<State> state_;
+  GrpcCompletionQueue& queue_;
   Start start_;
 };
 

@@ -8,14 +8,14 @@
 namespace app {
 namespace {
 
-using UnitsAsync = quenlo::UnitsService::StubInterface::async_interface;
+using UnitsStub = quenlo::UnitsService::Stub;
 
 template <typename Request, typename Reply>
 Task<Reply> units_rpc(GrpcApiClient& client, std::string token, const char* method, Request request,
-                      UnaryMethod<UnitsAsync, Request, Reply> stub_method) {
-  return client.call_rpc<UnitsAsync>(std::string("UnitsService.") + method, std::move(request),
-                                     CallOptionsSpec::auth(std::move(token)), client.stubs().units->async(),
-                                     stub_method);
+                      UnaryMethod<UnitsStub, Request, Reply> stub_method) {
+  return client.call_rpc<UnitsStub>(std::string("UnitsService.") + method, std::move(request),
+                                    CallOptionsSpec::auth(std::move(token)), client.stubs().units.get(),
+                                    stub_method);
 }
 
 std::vector<UnitModel> unit_models(const google::protobuf::RepeatedPtrField<quenlo::Unit>& units) {
@@ -28,9 +28,9 @@ std::vector<UnitModel> unit_models(const google::protobuf::RepeatedPtrField<quen
 }  // namespace
 
 Task<std::vector<std::int32_t>> GrpcApiClient::list_unit_ids(std::string token) {
-  return map_reply(
-      units_rpc(*this, std::move(token), "ListID", quenlo::ListUnitIDRequest{}, &UnitsAsync::ListID),
-      [](quenlo::ListUnitIDResponse r) { return list_of<std::int32_t>(r.ids()); });
+  return map_reply(units_rpc(*this, std::move(token), "ListID", quenlo::ListUnitIDRequest{},
+                             &UnitsStub::PrepareAsyncListID),
+                   [](quenlo::ListUnitIDResponse r) { return list_of<std::int32_t>(r.ids()); });
 }
 
 Task<UnitsListPaginatedDto> GrpcApiClient::list_units(std::string token, int limit, int page,
@@ -39,31 +39,34 @@ Task<UnitsListPaginatedDto> GrpcApiClient::list_units(std::string token, int lim
   request.set_page(page);
   request.set_limit(limit);
   request.set_search(search.value_or(""));
-  return map_reply(units_rpc(*this, std::move(token), "List", std::move(request), &UnitsAsync::List),
-                   [](quenlo::UnitsListResponse r) { return UnitsListPaginatedDto::from_proto(r); });
+  return map_reply(
+      units_rpc(*this, std::move(token), "List", std::move(request), &UnitsStub::PrepareAsyncList),
+      [](quenlo::UnitsListResponse r) { return UnitsListPaginatedDto::from_proto(r); });
 }
 
 Task<std::vector<UnitModel>> GrpcApiClient::get_unit_batch(std::string token, std::vector<std::int32_t> ids) {
   quenlo::GetUnitBatchRequest request;
   request.mutable_ids()->Assign(ids.begin(), ids.end());
-  return map_reply(units_rpc(*this, std::move(token), "GetBatch", std::move(request), &UnitsAsync::GetBatch),
-                   [](quenlo::GetUnitBatchResponse r) { return unit_models(r.units()); });
+  return map_reply(
+      units_rpc(*this, std::move(token), "GetBatch", std::move(request), &UnitsStub::PrepareAsyncGetBatch),
+      [](quenlo::GetUnitBatchResponse r) { return unit_models(r.units()); });
 }
 
 Task<UnitModel> GrpcApiClient::create_unit(std::string token, std::string name, UnitDataModel units) {
   quenlo::CreateUnitRequest request;
   request.set_name(std::move(name));
   units.to_proto(*request.mutable_units());
-  return map_reply(units_rpc(*this, std::move(token), "Create", std::move(request), &UnitsAsync::Create),
-                   [](quenlo::UnitResponse r) { return UnitModel::from_proto(r.unit()); });
+  return map_reply(
+      units_rpc(*this, std::move(token), "Create", std::move(request), &UnitsStub::PrepareAsyncCreate),
+      [](quenlo::UnitResponse r) { return UnitModel::from_proto(r.unit()); });
 }
 
 Task<std::string> GrpcApiClient::create_units_json(std::string token, std::vector<std::uint8_t> data) {
   quenlo::CreateUnitJSONRequest request;
   request.set_data(std::string(data.begin(), data.end()));
-  return map_reply(
-      units_rpc(*this, std::move(token), "CreateJSON", std::move(request), &UnitsAsync::CreateJSON),
-      &message_text);
+  return map_reply(units_rpc(*this, std::move(token), "CreateJSON", std::move(request),
+                             &UnitsStub::PrepareAsyncCreateJSON),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::update_unit(std::string token, std::int32_t id, std::string name,
@@ -72,26 +75,28 @@ Task<std::string> GrpcApiClient::update_unit(std::string token, std::int32_t id,
   request.set_id(id);
   request.set_name(std::move(name));
   units.to_proto(*request.mutable_units());
-  return map_reply(units_rpc(*this, std::move(token), "Update", std::move(request), &UnitsAsync::Update),
-                   &message_text);
+  return map_reply(
+      units_rpc(*this, std::move(token), "Update", std::move(request), &UnitsStub::PrepareAsyncUpdate),
+      &message_text);
 }
 
 Task<std::string> GrpcApiClient::delete_unit(std::string token, std::int32_t id) {
   quenlo::DeleteUnitRequest request;
   request.set_id(id);
-  return map_reply(units_rpc(*this, std::move(token), "Delete", std::move(request), &UnitsAsync::Delete),
-                   &message_text);
+  return map_reply(
+      units_rpc(*this, std::move(token), "Delete", std::move(request), &UnitsStub::PrepareAsyncDelete),
+      &message_text);
 }
 
 Task<DeleteUnitBatchResultDto> GrpcApiClient::delete_unit_batch(std::string token,
                                                                 std::vector<std::int32_t> ids) {
   quenlo::DeleteUnitBatchRequest request;
   request.mutable_ids()->Assign(ids.begin(), ids.end());
-  return map_reply(
-      units_rpc(*this, std::move(token), "DeleteBatch", std::move(request), &UnitsAsync::DeleteBatch),
-      [](quenlo::DeleteUnitBatchResponse r) {
-        return counted_batch<DeleteUnitBatchResultDto>(r.deleted(), r.errors());
-      });
+  return map_reply(units_rpc(*this, std::move(token), "DeleteBatch", std::move(request),
+                             &UnitsStub::PrepareAsyncDeleteBatch),
+                   [](quenlo::DeleteUnitBatchResponse r) {
+                     return counted_batch<DeleteUnitBatchResultDto>(r.deleted(), r.errors());
+                   });
 }
 
 }  // namespace app

@@ -6,29 +6,29 @@
 
 namespace app {
 
-using UserAsync = quenlo::UserService::StubInterface::async_interface;
+using UserStub = quenlo::UserService::Stub;
 
 Task<UserModel> GrpcApiClient::get_current_user(std::string token) {
-  return map_reply(call_rpc<UserAsync>("UserService.GetCurrentUser", quenlo::GetCurrentUserRequest{},
-                                       CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
-                                       &UserAsync::GetCurrentUser),
+  return map_reply(call_rpc<UserStub>("UserService.GetCurrentUser", quenlo::GetCurrentUserRequest{},
+                                      CallOptionsSpec::auth(std::move(token)), stubs().user.get(),
+                                      &UserStub::PrepareAsyncGetCurrentUser),
                    &UserModel::from_proto);
 }
 
 Task<void> GrpcApiClient::update_name(std::string token, std::string name) {
   quenlo::UpdateNameRequest request;
   request.set_name(std::move(name));
-  return discard_reply(call_rpc<UserAsync>("UserService.UpdateName", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
-                                           &UserAsync::UpdateName));
+  return discard_reply(call_rpc<UserStub>("UserService.UpdateName", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().user.get(),
+                                          &UserStub::PrepareAsyncUpdateName));
 }
 
 Task<SelfDeletionChallenge> GrpcApiClient::request_self_deletion(std::string token, std::string language) {
   quenlo::RequestSelfDeletionRequest request;
   request.set_language(std::move(language));
-  return map_reply(call_rpc<UserAsync>("UserService.RequestSelfDeletion", std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
-                                       &UserAsync::RequestSelfDeletion),
+  return map_reply(call_rpc<UserStub>("UserService.RequestSelfDeletion", std::move(request),
+                                      CallOptionsSpec::auth(std::move(token)), stubs().user.get(),
+                                      &UserStub::PrepareAsyncRequestSelfDeletion),
                    [](quenlo::SelfDeletionRequestResponse r) { return self_deletion_from_proto(r); });
 }
 
@@ -37,15 +37,16 @@ Task<void> GrpcApiClient::confirm_self_deletion(std::string token, std::string c
   quenlo::ConfirmSelfDeletionRequest request;
   request.set_code(std::move(code));
   if (password && !password->empty()) request.set_password(std::move(*password));
-  return discard_reply(call_rpc<UserAsync>("UserService.ConfirmSelfDeletion", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
-                                           &UserAsync::ConfirmSelfDeletion));
+  return discard_reply(call_rpc<UserStub>("UserService.ConfirmSelfDeletion", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().user.get(),
+                                          &UserStub::PrepareAsyncConfirmSelfDeletion));
 }
 
 Task<void> GrpcApiClient::cancel_self_deletion(std::string token) {
-  return discard_reply(call_rpc<UserAsync>(
-      "UserService.CancelSelfDeletion", quenlo::CancelSelfDeletionRequest{},
-      CallOptionsSpec::auth(std::move(token)), stubs().user->async(), &UserAsync::CancelSelfDeletion));
+  return discard_reply(call_rpc<UserStub>("UserService.CancelSelfDeletion",
+                                          quenlo::CancelSelfDeletionRequest{},
+                                          CallOptionsSpec::auth(std::move(token)), stubs().user.get(),
+                                          &UserStub::PrepareAsyncCancelSelfDeletion));
 }
 
 Task<void> GrpcApiClient::change_password(std::string token, std::string old_password,
@@ -54,9 +55,9 @@ Task<void> GrpcApiClient::change_password(std::string token, std::string old_pas
   request.set_old_password(std::move(old_password));
   request.set_new_password(std::move(new_password));
   request.set_confirm_password(std::move(confirm_password));
-  return discard_reply(call_rpc<UserAsync>("UserService.ChangePassword", std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
-                                           &UserAsync::ChangePassword));
+  return discard_reply(call_rpc<UserStub>("UserService.ChangePassword", std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)), stubs().user.get(),
+                                          &UserStub::PrepareAsyncChangePassword));
 }
 
 Task<AvatarModel> GrpcApiClient::upload_avatar(std::string token, std::vector<std::uint8_t> data,
@@ -64,24 +65,24 @@ Task<AvatarModel> GrpcApiClient::upload_avatar(std::string token, std::vector<st
   quenlo::UploadAvatarRequest request;
   request.set_filename(std::move(filename));
   request.set_data(std::string(data.begin(), data.end()));
-  return map_reply(call_rpc<UserAsync>("UserService.UploadAvatar", std::move(request),
-                                       CallOptionsSpec::auth_file(std::move(token)), stubs().user->async(),
-                                       &UserAsync::UploadAvatar),
+  return map_reply(call_rpc<UserStub>("UserService.UploadAvatar", std::move(request),
+                                      CallOptionsSpec::auth_file(std::move(token)), stubs().user.get(),
+                                      &UserStub::PrepareAsyncUploadAvatar),
                    &AvatarModel::from_proto);
 }
 
 Task<void> GrpcApiClient::delete_avatar(std::string token) {
-  return discard_reply(call_rpc<UserAsync>("UserService.DeleteAvatar", quenlo::DeleteAvatarRequest{},
-                                           CallOptionsSpec::auth(std::move(token)), stubs().user->async(),
-                                           &UserAsync::DeleteAvatar));
+  return discard_reply(call_rpc<UserStub>("UserService.DeleteAvatar", quenlo::DeleteAvatarRequest{},
+                                          CallOptionsSpec::auth(std::move(token)), stubs().user.get(),
+                                          &UserStub::PrepareAsyncDeleteAvatar));
 }
 
 Task<AvatarContentDto> GrpcApiClient::download_avatar(std::string token, std::optional<std::string> user_id) {
   quenlo::DownloadAvatarRequest request;
   request.set_user_id(user_id.value_or(""));
-  return map_reply(call_rpc<UserAsync>("UserService.DownloadAvatar", std::move(request),
-                                       CallOptionsSpec::auth_file(std::move(token)), stubs().user->async(),
-                                       &UserAsync::DownloadAvatar),
+  return map_reply(call_rpc<UserStub>("UserService.DownloadAvatar", std::move(request),
+                                      CallOptionsSpec::auth_file(std::move(token)), stubs().user.get(),
+                                      &UserStub::PrepareAsyncDownloadAvatar),
                    &AvatarContentDto::from_proto);
 }
 

@@ -9,7 +9,7 @@
 namespace app {
 namespace {
 
-using WorkspaceAsync = quenlo::WorkspaceService::StubInterface::async_interface;
+using WorkspaceStub = quenlo::WorkspaceService::Stub;
 
 std::string message_of(quenlo::MessageResponse reply) {
   return std::move(*reply.mutable_message());
@@ -39,9 +39,9 @@ ListWorkspacesDetailResponseDto workspaces_of(quenlo::ListWorkspacesDetailRespon
 Task<TokenPairModel> GrpcApiClient::connect(std::string token, std::string workspace_id) {
   quenlo::ConnectWorkspaceRequest request;
   request.set_workspace_id(std::move(workspace_id));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.Connect", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::Connect),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.Connect", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncConnect),
                    &TokenPairModel::from_proto);
 }
 
@@ -50,25 +50,25 @@ Task<TokenPairModel> GrpcApiClient::create_and_connect(std::string token, std::s
   quenlo::CreateWorkspaceRequest request;
   request.set_name(std::move(name));
   request.set_description(std::move(description));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.CreateAndConnect", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::CreateAndConnect),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.CreateAndConnect", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncCreateAndConnect),
                    &TokenPairModel::from_proto);
 }
 
 Task<TokenPairModel> GrpcApiClient::connect_by_invite(std::string token, std::string invite_token) {
   quenlo::ConnectByInviteRequest request;
   request.set_invite_token(std::move(invite_token));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.ConnectByInvite", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::ConnectByInvite),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.ConnectByInvite", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncConnectByInvite),
                    &TokenPairModel::from_proto);
 }
 
 Task<std::string> GrpcApiClient::disconnect(std::string token) {
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.Disconnect", quenlo::DisconnectRequest{},
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::Disconnect),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.Disconnect", quenlo::DisconnectRequest{},
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncDisconnect),
                    &message_of);
 }
 
@@ -78,9 +78,9 @@ Task<std::string> GrpcApiClient::add_member_by_email(std::string token, std::str
   request.set_workspace_id(std::move(workspace_id));
   request.set_email(std::move(email));
   request.set_acl(acl);
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.AddMemberByEmail", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::AddMemberByEmail),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.AddMemberByEmail", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncAddMemberByEmail),
                    &message_of);
 }
 
@@ -94,9 +94,9 @@ Task<ListMembersResponseDto> GrpcApiClient::list_members(std::string token, std:
   request.set_sort_by("");
   request.set_sort_order("");
   request.set_search(search.value_or(""));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.ListMembers", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::ListMembers),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.ListMembers", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncListMembers),
                    [](quenlo::ListMembersResponse r) { return ListMembersResponseDto::from_proto(r); });
 }
 
@@ -106,9 +106,9 @@ Task<std::string> GrpcApiClient::update_member_acl(std::string token, std::strin
   request.set_workspace_id(std::move(workspace_id));
   request.set_member_id(std::move(member_id));
   request.set_new_acl(new_acl);
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.UpdateMemberACL", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::UpdateMemberACL),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.UpdateMemberACL", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncUpdateMemberACL),
                    &message_of);
 }
 
@@ -119,9 +119,9 @@ Task<std::string> GrpcApiClient::transfer_ownership(std::string token, std::stri
   request.set_workspace_id(std::move(workspace_id));
   request.set_new_owner_email(std::move(new_owner_email));
   request.set_refund_statement_accepted(refund_statement_accepted);
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.TransferOwnership", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::TransferOwnership),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.TransferOwnership", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncTransferOwnership),
                    &message_of);
 }
 
@@ -130,9 +130,9 @@ Task<std::string> GrpcApiClient::remove_member(std::string token, std::string wo
   quenlo::RemoveMemberRequest request;
   request.set_workspace_id(std::move(workspace_id));
   request.set_member_id(std::move(member_id));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.RemoveMember", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::RemoveMember),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.RemoveMember", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncRemoveMember),
                    &message_of);
 }
 
@@ -142,9 +142,9 @@ Task<std::string> GrpcApiClient::update_workspace(std::string token, std::string
   request.set_workspace_id(std::move(workspace_id));
   request.set_name(std::move(name));
   request.set_description(std::move(description));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.Update", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::Update),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.Update", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncUpdate),
                    &message_of);
 }
 
@@ -153,9 +153,9 @@ Task<std::string> GrpcApiClient::activate_workspace(std::string token, std::stri
   quenlo::ActivateWorkspaceRequest request;
   request.set_workspace_id(std::move(workspace_id));
   request.set_reason(std::move(reason));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.Activate", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::Activate),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.Activate", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncActivate),
                    &message_of);
 }
 
@@ -164,9 +164,9 @@ Task<std::string> GrpcApiClient::de_activate_workspace(std::string token, std::s
   quenlo::DeActivateWorkspaceRequest request;
   request.set_workspace_id(std::move(workspace_id));
   request.set_reason(std::move(reason));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.DeActivate", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::DeActivate),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.DeActivate", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncDeActivate),
                    &message_of);
 }
 
@@ -175,9 +175,9 @@ Task<std::string> GrpcApiClient::set_delete_workspace(std::string token, std::st
   quenlo::SetDeleteWorkspaceRequest request;
   request.set_workspace_id(std::move(workspace_id));
   request.set_refund_statement_accepted(refund_statement_accepted);
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.SetDelete", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::SetDelete),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.SetDelete", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncSetDelete),
                    &message_of);
 }
 
@@ -186,43 +186,43 @@ Task<std::string> GrpcApiClient::un_delete_workspace(std::string token, std::str
   quenlo::UnDeleteWorkspaceRequest request;
   request.set_workspace_id(std::move(workspace_id));
   request.set_reason(std::move(reason));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.UnDelete", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::UnDelete),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.UnDelete", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncUnDelete),
                    &message_of);
 }
 
 Task<std::string> GrpcApiClient::delete_workspace(std::string token, std::string workspace_id) {
   quenlo::DeleteWorkspaceRequest request;
   request.set_workspace_id(std::move(workspace_id));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.Delete", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::Delete),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.Delete", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncDelete),
                    &message_of);
 }
 
 Task<ListWorkspacesDetailResponseDto> GrpcApiClient::list_workspaces_paginated(
     std::string token, std::int64_t limit, std::int64_t page, std::optional<std::string> search) {
   return map_reply(
-      call_rpc<WorkspaceAsync>("WorkspaceService.ListPaginated", list_request(limit, page, std::move(search)),
-                               CallOptionsSpec::auth(std::move(token)), stubs().workspace->async(),
-                               &WorkspaceAsync::ListPaginated),
+      call_rpc<WorkspaceStub>("WorkspaceService.ListPaginated", list_request(limit, page, std::move(search)),
+                              CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                              &WorkspaceStub::PrepareAsyncListPaginated),
       &workspaces_of);
 }
 
 Task<std::vector<std::string>> GrpcApiClient::list_all_workspace_ids(std::string token) {
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.ListAllIDs", quenlo::ListAllIDsRequest{},
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::ListAllIDs),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.ListAllIDs", quenlo::ListAllIDsRequest{},
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncListAllIDs),
                    &ids_of);
 }
 
 Task<ListWorkspacesDetailResponseDto> GrpcApiClient::list_workspaces_paginated_root(
     std::string token, std::int64_t limit, std::int64_t page, std::optional<std::string> search) {
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.ListPaginatedRoot",
-                                            list_request(limit, page, std::move(search)),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::ListPaginatedRoot),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.ListPaginatedRoot",
+                                           list_request(limit, page, std::move(search)),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncListPaginatedRoot),
                    &workspaces_of);
 }
 
@@ -239,10 +239,11 @@ Task<std::string> GrpcApiClient::create_invite(std::string token, std::string wo
     if (!instant) throw std::invalid_argument("the invitation's expiry is not an ISO 8601 date-time");
     *request.mutable_expires_at() = date_to_timestamp(instant->time_point());
   }
-  auto call = map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.CreateInvite", std::move(request),
-                                                 CallOptionsSpec::auth(std::move(token)),
-                                                 stubs().workspace->async(), &WorkspaceAsync::CreateInvite),
-                        &message_of);
+  auto call =
+      map_reply(call_rpc<WorkspaceStub>("WorkspaceService.CreateInvite", std::move(request),
+                                        CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                        &WorkspaceStub::PrepareAsyncCreateInvite),
+                &message_of);
   co_return co_await std::move(call);
 }
 
@@ -256,9 +257,9 @@ Task<ListInvitesResponseDto> GrpcApiClient::list_invites(std::string token, std:
   request.set_sort_by("");
   request.set_sort_order("");
   request.set_search(search.value_or(""));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.ListInvites", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::ListInvites),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.ListInvites", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncListInvites),
                    [](quenlo::ListInvitesResponse r) { return ListInvitesResponseDto::from_proto(r); });
 }
 
@@ -270,9 +271,9 @@ Task<ListActivityJournalResponseDto> GrpcApiClient::list_activity_journal(std::s
   request.set_page(1);
   request.set_limit(static_cast<std::int32_t>(limit));
   return map_reply(
-      call_rpc<WorkspaceAsync>("WorkspaceService.ListActivityJournal", std::move(request),
-                               CallOptionsSpec::auth(std::move(token)), stubs().workspace->async(),
-                               &WorkspaceAsync::ListActivityJournal),
+      call_rpc<WorkspaceStub>("WorkspaceService.ListActivityJournal", std::move(request),
+                              CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                              &WorkspaceStub::PrepareAsyncListActivityJournal),
       [](quenlo::ListActivityJournalResponse r) { return ListActivityJournalResponseDto::from_proto(r); });
 }
 
@@ -281,9 +282,9 @@ Task<std::string> GrpcApiClient::deactivate_invite(std::string token, std::strin
   quenlo::DeactivateInviteRequest request;
   request.set_workspace_id(std::move(workspace_id));
   request.set_invite_id(std::move(invite_id));
-  return map_reply(call_rpc<WorkspaceAsync>("WorkspaceService.DeactivateInvite", std::move(request),
-                                            CallOptionsSpec::auth(std::move(token)),
-                                            stubs().workspace->async(), &WorkspaceAsync::DeactivateInvite),
+  return map_reply(call_rpc<WorkspaceStub>("WorkspaceService.DeactivateInvite", std::move(request),
+                                           CallOptionsSpec::auth(std::move(token)), stubs().workspace.get(),
+                                           &WorkspaceStub::PrepareAsyncDeactivateInvite),
                    &message_of);
 }
 

@@ -8,14 +8,14 @@
 namespace app {
 namespace {
 
-using ReportsAsync = quenlo::WsReportsService::StubInterface::async_interface;
+using ReportsStub = quenlo::WsReportsService::Stub;
 
 template <typename Request, typename Reply>
 Task<Reply> reports_rpc(GrpcApiClient& client, std::string token, const char* method, Request request,
-                        UnaryMethod<ReportsAsync, Request, Reply> stub_method) {
-  return client.call_rpc<ReportsAsync>(std::string("WsReportsService.") + method, std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)),
-                                       client.stubs().ws_reports->async(), stub_method);
+                        UnaryMethod<ReportsStub, Request, Reply> stub_method) {
+  return client.call_rpc<ReportsStub>(std::string("WsReportsService.") + method, std::move(request),
+                                      CallOptionsSpec::auth(std::move(token)),
+                                      client.stubs().ws_reports.get(), stub_method);
 }
 
 // One reply read through the model it is answered with.
@@ -36,16 +36,16 @@ Task<SupplyFulfillmentResponseDto> GrpcApiClient::get_supply_fulfillment(std::st
   quenlo::ReportSupplyFulfillmentRequest request;
   request.set_stock_id(std::move(stock_id));
   return map_reply(reports_rpc(*this, std::move(token), "GetSupplyFulfillment", std::move(request),
-                               &ReportsAsync::GetSupplyFulfillment),
+                               &ReportsStub::PrepareAsyncGetSupplyFulfillment),
                    &read_reply<SupplyFulfillmentResponseDto, quenlo::SupplyFulfillmentResponse>);
 }
 
 Task<SupplyFulfillmentResponseDto> GrpcApiClient::get_over_supply(std::string token, std::string stock_id) {
   quenlo::ReportOverSupplyRequest request;
   request.set_stock_id(std::move(stock_id));
-  return map_reply(
-      reports_rpc(*this, std::move(token), "GetOverSupply", std::move(request), &ReportsAsync::GetOverSupply),
-      &read_reply<SupplyFulfillmentResponseDto, quenlo::SupplyFulfillmentResponse>);
+  return map_reply(reports_rpc(*this, std::move(token), "GetOverSupply", std::move(request),
+                               &ReportsStub::PrepareAsyncGetOverSupply),
+                   &read_reply<SupplyFulfillmentResponseDto, quenlo::SupplyFulfillmentResponse>);
 }
 
 Task<MultiStockBalanceResponseDto> GrpcApiClient::get_multi_stock_balance(
@@ -53,7 +53,7 @@ Task<MultiStockBalanceResponseDto> GrpcApiClient::get_multi_stock_balance(
   quenlo::ReportMultiStockBalanceRequest request;
   for (auto& id : stock_ids) request.add_stock_ids(std::move(id));
   return map_reply(reports_rpc(*this, std::move(token), "GetMultiStockBalance", std::move(request),
-                               &ReportsAsync::GetMultiStockBalance),
+                               &ReportsStub::PrepareAsyncGetMultiStockBalance),
                    &read_reply<MultiStockBalanceResponseDto, quenlo::ReportMultiStockBalanceResponse>);
 }
 
@@ -64,16 +64,16 @@ Task<SupplyStatementResponseDto> GrpcApiClient::get_supply_statement(std::string
   request.set_supply_stock_id(std::move(supply_stock_id));
   for (auto& id : stock_ids) request.add_stock_ids(std::move(id));
   return map_reply(reports_rpc(*this, std::move(token), "GetSupplyStatement", std::move(request),
-                               &ReportsAsync::GetSupplyStatement),
+                               &ReportsStub::PrepareAsyncGetSupplyStatement),
                    &read_reply<SupplyStatementResponseDto, quenlo::SupplyStatementResponse>);
 }
 
 Task<ReportStockBalanceResponseDto> GrpcApiClient::get_org_balance(std::string token, std::string inn) {
   quenlo::ReportOrgBalanceRequest request;
   request.set_inn(std::move(inn));
-  return map_reply(
-      reports_rpc(*this, std::move(token), "GetOrgBalance", std::move(request), &ReportsAsync::GetOrgBalance),
-      &read_reply<ReportStockBalanceResponseDto, quenlo::ReportStockBalanceResponse>);
+  return map_reply(reports_rpc(*this, std::move(token), "GetOrgBalance", std::move(request),
+                               &ReportsStub::PrepareAsyncGetOrgBalance),
+                   &read_reply<ReportStockBalanceResponseDto, quenlo::ReportStockBalanceResponse>);
 }
 
 Task<TurnoverResponseDto> GrpcApiClient::get_turnover(std::string token, ReportPeriod period,
@@ -81,9 +81,9 @@ Task<TurnoverResponseDto> GrpcApiClient::get_turnover(std::string token, ReportP
   quenlo::ReportTurnoverRequest request;
   request.set_stock_id(std::move(stock_id));
   put_period(std::move(period), *request.mutable_period());
-  return map_reply(
-      reports_rpc(*this, std::move(token), "GetTurnover", std::move(request), &ReportsAsync::GetTurnover),
-      &read_reply<TurnoverResponseDto, quenlo::TurnoverResponse>);
+  return map_reply(reports_rpc(*this, std::move(token), "GetTurnover", std::move(request),
+                               &ReportsStub::PrepareAsyncGetTurnover),
+                   &read_reply<TurnoverResponseDto, quenlo::TurnoverResponse>);
 }
 
 Task<ProductCardResponseDto> GrpcApiClient::get_product_card(std::string token, ReportPeriod period,
@@ -93,7 +93,7 @@ Task<ProductCardResponseDto> GrpcApiClient::get_product_card(std::string token, 
   request.set_product_id(std::move(product_id));
   put_period(std::move(period), *request.mutable_period());
   return map_reply(reports_rpc(*this, std::move(token), "GetProductCard", std::move(request),
-                               &ReportsAsync::GetProductCard),
+                               &ReportsStub::PrepareAsyncGetProductCard),
                    &read_reply<ProductCardResponseDto, quenlo::ProductCardResponse>);
 }
 
@@ -103,7 +103,7 @@ Task<ProductCardResponseDto> GrpcApiClient::get_product_movements(std::string to
   request.set_product_id(std::move(product_id));
   put_period(std::move(period), *request.mutable_period());
   return map_reply(reports_rpc(*this, std::move(token), "GetProductMovements", std::move(request),
-                               &ReportsAsync::GetProductMovements),
+                               &ReportsStub::PrepareAsyncGetProductMovements),
                    &read_reply<ProductCardResponseDto, quenlo::ProductCardResponse>);
 }
 
@@ -115,7 +115,7 @@ Task<StockTransfersResponseDto> GrpcApiClient::get_stock_transfers(std::string t
   request.set_dest_stock_id(std::move(dest_stock_id));
   put_period(std::move(period), *request.mutable_period());
   return map_reply(reports_rpc(*this, std::move(token), "GetStockTransfers", std::move(request),
-                               &ReportsAsync::GetStockTransfers),
+                               &ReportsStub::PrepareAsyncGetStockTransfers),
                    &read_reply<StockTransfersResponseDto, quenlo::StockTransfersResponse>);
 }
 
@@ -124,9 +124,9 @@ Task<StockTransfersResponseDto> GrpcApiClient::get_incoming(std::string token, R
   quenlo::ReportIncomingRequest request;
   request.set_stock_id(std::move(stock_id));
   put_period(std::move(period), *request.mutable_period());
-  return map_reply(
-      reports_rpc(*this, std::move(token), "GetIncoming", std::move(request), &ReportsAsync::GetIncoming),
-      &read_reply<StockTransfersResponseDto, quenlo::StockTransfersResponse>);
+  return map_reply(reports_rpc(*this, std::move(token), "GetIncoming", std::move(request),
+                               &ReportsStub::PrepareAsyncGetIncoming),
+                   &read_reply<StockTransfersResponseDto, quenlo::StockTransfersResponse>);
 }
 
 Task<StockTransfersResponseDto> GrpcApiClient::get_outgoing(std::string token, ReportPeriod period,
@@ -134,9 +134,9 @@ Task<StockTransfersResponseDto> GrpcApiClient::get_outgoing(std::string token, R
   quenlo::ReportOutgoingRequest request;
   request.set_stock_id(std::move(stock_id));
   put_period(std::move(period), *request.mutable_period());
-  return map_reply(
-      reports_rpc(*this, std::move(token), "GetOutgoing", std::move(request), &ReportsAsync::GetOutgoing),
-      &read_reply<StockTransfersResponseDto, quenlo::StockTransfersResponse>);
+  return map_reply(reports_rpc(*this, std::move(token), "GetOutgoing", std::move(request),
+                               &ReportsStub::PrepareAsyncGetOutgoing),
+                   &read_reply<StockTransfersResponseDto, quenlo::StockTransfersResponse>);
 }
 
 Task<SettlementResponseDto> GrpcApiClient::get_settlement_by_provider(std::string token,
@@ -144,7 +144,7 @@ Task<SettlementResponseDto> GrpcApiClient::get_settlement_by_provider(std::strin
   quenlo::ReportSettlementProviderRequest request;
   request.set_provider_id(std::move(provider_id));
   return map_reply(reports_rpc(*this, std::move(token), "GetSettlementByProvider", std::move(request),
-                               &ReportsAsync::GetSettlementByProvider),
+                               &ReportsStub::PrepareAsyncGetSettlementByProvider),
                    &read_reply<SettlementResponseDto, quenlo::SettlementResponse>);
 }
 
@@ -153,14 +153,15 @@ Task<SettlementResponseDto> GrpcApiClient::get_settlement_by_target(std::string 
   quenlo::ReportSettlementTargetRequest request;
   request.set_target_id(std::move(target_id));
   return map_reply(reports_rpc(*this, std::move(token), "GetSettlementByTarget", std::move(request),
-                               &ReportsAsync::GetSettlementByTarget),
+                               &ReportsStub::PrepareAsyncGetSettlementByTarget),
                    &read_reply<SettlementResponseDto, quenlo::SettlementResponse>);
 }
 
 Task<SettlementResponseDto> GrpcApiClient::get_settlement_summary(std::string token) {
-  return map_reply(reports_rpc(*this, std::move(token), "GetSettlementSummary",
-                               quenlo::ReportSettlementSummaryRequest{}, &ReportsAsync::GetSettlementSummary),
-                   &read_reply<SettlementResponseDto, quenlo::SettlementResponse>);
+  return map_reply(
+      reports_rpc(*this, std::move(token), "GetSettlementSummary", quenlo::ReportSettlementSummaryRequest{},
+                  &ReportsStub::PrepareAsyncGetSettlementSummary),
+      &read_reply<SettlementResponseDto, quenlo::SettlementResponse>);
 }
 
 Task<OrganizationDebtsResponseDto> GrpcApiClient::get_organization_debts(std::string token,
@@ -170,7 +171,7 @@ Task<OrganizationDebtsResponseDto> GrpcApiClient::get_organization_debts(std::st
   request.set_target_id(std::move(target_id));
   request.set_creditor_id(std::move(creditor_id));
   return map_reply(reports_rpc(*this, std::move(token), "GetOrganizationDebts", std::move(request),
-                               &ReportsAsync::GetOrganizationDebts),
+                               &ReportsStub::PrepareAsyncGetOrganizationDebts),
                    &read_reply<OrganizationDebtsResponseDto, quenlo::OrganizationDebtsResponse>);
 }
 
@@ -180,7 +181,7 @@ Task<InventoryReportResponseDto> GrpcApiClient::get_inventory_report(std::string
   request.set_stock_id(std::move(stock_id));
   put_period(std::move(period), *request.mutable_period());
   return map_reply(reports_rpc(*this, std::move(token), "GetInventoryReport", std::move(request),
-                               &ReportsAsync::GetInventoryReport),
+                               &ReportsStub::PrepareAsyncGetInventoryReport),
                    &read_reply<InventoryReportResponseDto, quenlo::InventoryReportResponse>);
 }
 
@@ -188,7 +189,7 @@ Task<StornoReportResponseDto> GrpcApiClient::get_storno_report(std::string token
   quenlo::ReportStornoRequest request;
   put_period(std::move(period), *request.mutable_period());
   return map_reply(reports_rpc(*this, std::move(token), "GetStornoReport", std::move(request),
-                               &ReportsAsync::GetStornoReport),
+                               &ReportsStub::PrepareAsyncGetStornoReport),
                    &read_reply<StornoReportResponseDto, quenlo::StornoReportResponse>);
 }
 
@@ -196,7 +197,7 @@ Task<UserActivityResponseDto> GrpcApiClient::get_user_activity(std::string token
   quenlo::ReportUserActivityRequest request;
   put_period(std::move(period), *request.mutable_period());
   return map_reply(reports_rpc(*this, std::move(token), "GetUserActivity", std::move(request),
-                               &ReportsAsync::GetUserActivity),
+                               &ReportsStub::PrepareAsyncGetUserActivity),
                    &read_reply<UserActivityResponseDto, quenlo::UserActivityResponse>);
 }
 
@@ -206,7 +207,7 @@ Task<AbcAnalysisResponseDto> GrpcApiClient::get_abc_analysis(std::string token, 
   request.set_stock_id(std::move(stock_id));
   put_period(std::move(period), *request.mutable_period());
   return map_reply(reports_rpc(*this, std::move(token), "GetAbcAnalysis", std::move(request),
-                               &ReportsAsync::GetAbcAnalysis),
+                               &ReportsStub::PrepareAsyncGetAbcAnalysis),
                    &read_reply<AbcAnalysisResponseDto, quenlo::AbcAnalysisResponse>);
 }
 

@@ -10,14 +10,14 @@
 namespace app {
 namespace {
 
-using WsStocksAsync = quenlo::WsStocksService::StubInterface::async_interface;
+using WsStocksStub = quenlo::WsStocksService::Stub;
 
 template <typename Request, typename Reply>
 Task<Reply> ws_stocks_rpc(GrpcApiClient& client, std::string token, const char* method, Request request,
-                          UnaryMethod<WsStocksAsync, Request, Reply> stub_method) {
-  return client.call_rpc<WsStocksAsync>(std::string("WsStocksService.") + method, std::move(request),
-                                        CallOptionsSpec::auth(std::move(token)),
-                                        client.stubs().ws_stocks->async(), stub_method);
+                          UnaryMethod<WsStocksStub, Request, Reply> stub_method) {
+  return client.call_rpc<WsStocksStub>(std::string("WsStocksService.") + method, std::move(request),
+                                       CallOptionsSpec::auth(std::move(token)),
+                                       client.stubs().ws_stocks.get(), stub_method);
 }
 
 std::vector<StockModel> stock_list(quenlo::ListStocksArrayResponse reply) {
@@ -79,9 +79,10 @@ bool given(const std::optional<std::string>& filter) {
 }  // namespace
 
 Task<std::vector<StockModel>> GrpcApiClient::list_top_level_stocks(std::string token) {
-  return map_reply(ws_stocks_rpc(*this, std::move(token), "ListTopLevelStocks",
-                                 quenlo::ListTopLevelStocksRequest{}, &WsStocksAsync::ListTopLevelStocks),
-                   &stock_list);
+  return map_reply(
+      ws_stocks_rpc(*this, std::move(token), "ListTopLevelStocks", quenlo::ListTopLevelStocksRequest{},
+                    &WsStocksStub::PrepareAsyncListTopLevelStocks),
+      &stock_list);
 }
 
 Task<std::vector<StockModel>> GrpcApiClient::list_next_level_stocks(std::string token,
@@ -89,7 +90,7 @@ Task<std::vector<StockModel>> GrpcApiClient::list_next_level_stocks(std::string 
   quenlo::ListNextLevelStocksRequest request;
   request.set_parent_id(std::move(parent_id));
   return map_reply(ws_stocks_rpc(*this, std::move(token), "ListNextLevelStocks", std::move(request),
-                                 &WsStocksAsync::ListNextLevelStocks),
+                                 &WsStocksStub::PrepareAsyncListNextLevelStocks),
                    &stock_list);
 }
 
@@ -104,7 +105,7 @@ Task<ListStockProductsResponseDto> GrpcApiClient::list_products_paginated(std::s
   request.set_search(search.value_or(""));
   return map_reply(
       ws_stocks_rpc(*this, std::move(token), "ListProductsPaginated", std::move(request),
-                    &WsStocksAsync::ListProductsPaginated),
+                    &WsStocksStub::PrepareAsyncListProductsPaginated),
       [](quenlo::ListStockProductsResponse r) { return ListStockProductsResponseDto::from_proto(r); });
 }
 
@@ -112,7 +113,7 @@ Task<std::vector<StockModel>> GrpcApiClient::list_stock_subtree(std::string toke
   quenlo::ListStockSubtreeRequest request;
   request.set_parent_id(std::move(parent_id));
   return map_reply(ws_stocks_rpc(*this, std::move(token), "ListStockSubtree", std::move(request),
-                                 &WsStocksAsync::ListStockSubtree),
+                                 &WsStocksStub::PrepareAsyncListStockSubtree),
                    &stock_list);
 }
 
@@ -123,48 +124,48 @@ Task<std::string> GrpcApiClient::create_stock(std::string token, std::string inn
   request.set_name(std::move(name));
   request.set_path(std::move(path));
   request.set_is_provider(is_provider);
-  return map_reply(
-      ws_stocks_rpc(*this, std::move(token), "CreateStock", std::move(request), &WsStocksAsync::CreateStock),
-      &message_text);
+  return map_reply(ws_stocks_rpc(*this, std::move(token), "CreateStock", std::move(request),
+                                 &WsStocksStub::PrepareAsyncCreateStock),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::update_stock(std::string token, std::string id, std::string name) {
   quenlo::UpdateStockRequest request;
   request.set_id(std::move(id));
   request.set_name(std::move(name));
-  return map_reply(
-      ws_stocks_rpc(*this, std::move(token), "UpdateStock", std::move(request), &WsStocksAsync::UpdateStock),
-      &message_text);
+  return map_reply(ws_stocks_rpc(*this, std::move(token), "UpdateStock", std::move(request),
+                                 &WsStocksStub::PrepareAsyncUpdateStock),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::move_stock(std::string token, std::string id, std::string new_parent_id) {
   quenlo::MoveStockRequest request;
   request.set_id(std::move(id));
   request.set_new_parent_id(std::move(new_parent_id));
-  return map_reply(
-      ws_stocks_rpc(*this, std::move(token), "MoveStock", std::move(request), &WsStocksAsync::MoveStock),
-      &message_text);
+  return map_reply(ws_stocks_rpc(*this, std::move(token), "MoveStock", std::move(request),
+                                 &WsStocksStub::PrepareAsyncMoveStock),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::delete_stock(std::string token, std::string id) {
-  return map_reply(
-      ws_stocks_rpc(*this, std::move(token), "DeleteStock",
-                    id_request<quenlo::DeleteStockRequest>(std::move(id)), &WsStocksAsync::DeleteStock),
-      &message_text);
+  return map_reply(ws_stocks_rpc(*this, std::move(token), "DeleteStock",
+                                 id_request<quenlo::DeleteStockRequest>(std::move(id)),
+                                 &WsStocksStub::PrepareAsyncDeleteStock),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::block_stock(std::string token, std::string id) {
-  return map_reply(
-      ws_stocks_rpc(*this, std::move(token), "BlockStock",
-                    id_request<quenlo::BlockStockRequest>(std::move(id)), &WsStocksAsync::BlockStock),
-      &message_text);
+  return map_reply(ws_stocks_rpc(*this, std::move(token), "BlockStock",
+                                 id_request<quenlo::BlockStockRequest>(std::move(id)),
+                                 &WsStocksStub::PrepareAsyncBlockStock),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::unblock_stock(std::string token, std::string id) {
-  return map_reply(
-      ws_stocks_rpc(*this, std::move(token), "UnblockStock",
-                    id_request<quenlo::UnblockStockRequest>(std::move(id)), &WsStocksAsync::UnblockStock),
-      &message_text);
+  return map_reply(ws_stocks_rpc(*this, std::move(token), "UnblockStock",
+                                 id_request<quenlo::UnblockStockRequest>(std::move(id)),
+                                 &WsStocksStub::PrepareAsyncUnblockStock),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::create_journal_entry(std::string token, std::string product_id,
@@ -178,7 +179,7 @@ Task<std::string> GrpcApiClient::create_journal_entry(std::string token, std::st
   request.set_user_id(std::move(user_id));
   put_note_and_documents(request, std::move(note), std::move(document_ids));
   return map_reply(ws_stocks_rpc(*this, std::move(token), "CreateJournalEntry", std::move(request),
-                                 &WsStocksAsync::CreateJournalEntry),
+                                 &WsStocksStub::PrepareAsyncCreateJournalEntry),
                    &message_text);
 }
 
@@ -197,9 +198,9 @@ Task<MoveProductResultDto> GrpcApiClient::move_product(std::string token, std::s
   }
   request.set_user_id(std::move(user_id));
   put_note_and_documents(request, std::move(note), std::move(document_ids));
-  return map_reply(
-      ws_stocks_rpc(*this, std::move(token), "MoveProduct", std::move(request), &WsStocksAsync::MoveProduct),
-      &checked_batch<quenlo::MoveProductResponse>);
+  return map_reply(ws_stocks_rpc(*this, std::move(token), "MoveProduct", std::move(request),
+                                 &WsStocksStub::PrepareAsyncMoveProduct),
+                   &checked_batch<quenlo::MoveProductResponse>);
 }
 
 Task<MoveProductResultDto> GrpcApiClient::inventory_stock(
@@ -215,7 +216,7 @@ Task<MoveProductResultDto> GrpcApiClient::inventory_stock(
   request.set_user_id(std::move(user_id));
   put_note_and_documents(request, std::move(note), std::move(document_ids));
   return map_reply(ws_stocks_rpc(*this, std::move(token), "InventoryStock", std::move(request),
-                                 &WsStocksAsync::InventoryStock),
+                                 &WsStocksStub::PrepareAsyncInventoryStock),
                    &checked_batch<quenlo::InventoryStockResponse>);
 }
 
@@ -227,20 +228,20 @@ Task<StockJournalModel> GrpcApiClient::storno_journal_entry(
   request.set_user_id(std::move(user_id));
   put_note_and_documents(request, std::move(note), std::move(document_ids));
   return map_reply(ws_stocks_rpc(*this, std::move(token), "StornoJournalEntry", std::move(request),
-                                 &WsStocksAsync::StornoJournalEntry),
+                                 &WsStocksStub::PrepareAsyncStornoJournalEntry),
                    &reversal_entry);
 }
 
 Task<std::vector<std::string>> GrpcApiClient::list_journal_ids(std::string token) {
   return map_reply(ws_stocks_rpc(*this, std::move(token), "ListJournalIDs", quenlo::ListJournalIDsRequest{},
-                                 &WsStocksAsync::ListJournalIDs),
+                                 &WsStocksStub::PrepareAsyncListJournalIDs),
                    [](quenlo::UUIDArrayResponse r) { return list_of<std::string>(r.ids()); });
 }
 
 Task<std::string> GrpcApiClient::delete_journal_entry(std::string token, std::string id) {
   return map_reply(ws_stocks_rpc(*this, std::move(token), "DeleteJournalEntry",
                                  id_request<quenlo::DeleteJournalEntryRequest>(std::move(id)),
-                                 &WsStocksAsync::DeleteJournalEntry),
+                                 &WsStocksStub::PrepareAsyncDeleteJournalEntry),
                    &message_text);
 }
 
@@ -249,7 +250,7 @@ Task<MoveProductResultDto> GrpcApiClient::delete_journal_batch(std::string token
   quenlo::UUIDArrayRequest request;
   request.mutable_ids()->Assign(ids.begin(), ids.end());
   return map_reply(ws_stocks_rpc(*this, std::move(token), "DeleteJournalBatch", std::move(request),
-                                 &WsStocksAsync::DeleteJournalBatch),
+                                 &WsStocksStub::PrepareAsyncDeleteJournalBatch),
                    &checked_batch<quenlo::JournalBatchResponse>);
 }
 
@@ -267,9 +268,9 @@ Task<ListJournalResponseDto> GrpcApiClient::list_journal(std::string token,
   if (given(product_id)) request.set_product_id(std::move(*product_id));
   if (given(stock_id)) request.set_stock_id(std::move(*stock_id));
   if (given(supply_plan_id)) request.set_supply_plan_id(std::move(*supply_plan_id));
-  return map_reply(
-      ws_stocks_rpc(*this, std::move(token), "ListJournal", std::move(request), &WsStocksAsync::ListJournal),
-      [](quenlo::ListJournalResponse r) { return ListJournalResponseDto::from_proto(r); });
+  return map_reply(ws_stocks_rpc(*this, std::move(token), "ListJournal", std::move(request),
+                                 &WsStocksStub::PrepareAsyncListJournal),
+                   [](quenlo::ListJournalResponse r) { return ListJournalResponseDto::from_proto(r); });
 }
 
 Task<ListJournalFullResponseDto> GrpcApiClient::list_journal_full(std::string token, int page,
@@ -280,7 +281,7 @@ Task<ListJournalFullResponseDto> GrpcApiClient::list_journal_full(std::string to
   request.set_search(search.value_or(""));
   return map_reply(
       ws_stocks_rpc(*this, std::move(token), "ListJournalFull", std::move(request),
-                    &WsStocksAsync::ListJournalFull),
+                    &WsStocksStub::PrepareAsyncListJournalFull),
       [](quenlo::ListJournalFullResponse r) { return ListJournalFullResponseDto::from_proto(r); });
 }
 
@@ -289,7 +290,7 @@ Task<std::vector<StockProductEntryModel>> GrpcApiClient::get_stock_balances(std:
   quenlo::GetStockBalancesRequest request;
   request.set_stock_id(std::move(stock_id));
   return map_reply(ws_stocks_rpc(*this, std::move(token), "GetStockBalances", std::move(request),
-                                 &WsStocksAsync::GetStockBalances),
+                                 &WsStocksStub::PrepareAsyncGetStockBalances),
                    [](quenlo::BalanceEntriesResponse r) {
                      std::vector<StockProductEntryModel> out;
                      out.reserve(static_cast<std::size_t>(r.entries_size()));
@@ -305,7 +306,7 @@ Task<MoveProductResultDto> GrpcApiClient::add_product_csv(
   auto request =
       csv_request(std::move(data), std::move(stock_id), std::move(user_id), std::move(document_ids));
   return map_reply(ws_stocks_rpc(*this, std::move(token), "AddProductCSV", std::move(request),
-                                 &WsStocksAsync::AddProductCSV),
+                                 &WsStocksStub::PrepareAsyncAddProductCSV),
                    &checked_batch<quenlo::InventoryStockResponse>);
 }
 
@@ -315,7 +316,7 @@ Task<MoveProductResultDto> GrpcApiClient::inventory_csv(
   auto request =
       csv_request(std::move(data), std::move(stock_id), std::move(user_id), std::move(document_ids));
   return map_reply(ws_stocks_rpc(*this, std::move(token), "InventoryCSV", std::move(request),
-                                 &WsStocksAsync::InventoryCSV),
+                                 &WsStocksStub::PrepareAsyncInventoryCSV),
                    &checked_batch<quenlo::InventoryStockResponse>);
 }
 

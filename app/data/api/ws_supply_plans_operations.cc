@@ -10,14 +10,14 @@
 namespace app {
 namespace {
 
-using SupplyPlansAsync = quenlo::WsSupplyPlansService::StubInterface::async_interface;
+using SupplyPlansStub = quenlo::WsSupplyPlansService::Stub;
 
 template <typename Request, typename Reply>
 Task<Reply> supply_plans_rpc(GrpcApiClient& client, std::string token, const char* method, Request request,
-                             UnaryMethod<SupplyPlansAsync, Request, Reply> stub_method) {
-  return client.call_rpc<SupplyPlansAsync>(std::string("WsSupplyPlansService.") + method, std::move(request),
-                                           CallOptionsSpec::auth(std::move(token)),
-                                           client.stubs().ws_supply_plans->async(), stub_method);
+                             UnaryMethod<SupplyPlansStub, Request, Reply> stub_method) {
+  return client.call_rpc<SupplyPlansStub>(std::string("WsSupplyPlansService.") + method, std::move(request),
+                                          CallOptionsSpec::auth(std::move(token)),
+                                          client.stubs().ws_supply_plans.get(), stub_method);
 }
 
 BatchResultDto batch_of(quenlo::SupplyPlanBatchResponse reply) {
@@ -44,7 +44,7 @@ Task<ListSupplyPlansPaginatedResponseDto> GrpcApiClient::list_supply_plans_pagin
   request.set_page(1);
   request.set_limit(kSupplyPlanListLimit);
   return map_reply(supply_plans_rpc(*this, std::move(token), "ListPaginated", std::move(request),
-                                    &SupplyPlansAsync::ListPaginated),
+                                    &SupplyPlansStub::PrepareAsyncListPaginated),
                    [](quenlo::ListSupplyPlansPaginatedResponse r) {
                      return ListSupplyPlansPaginatedResponseDto::from_proto(r);
                    });
@@ -55,7 +55,7 @@ Task<BatchResultDto> GrpcApiClient::delete_supply_plan_batch(std::string token,
   quenlo::UUIDArrayRequest request;
   for (auto& id : ids) request.add_ids(std::move(id));
   return map_reply(supply_plans_rpc(*this, std::move(token), "DeleteBatch", std::move(request),
-                                    &SupplyPlansAsync::DeleteBatch),
+                                    &SupplyPlansStub::PrepareAsyncDeleteBatch),
                    &batch_of);
 }
 
@@ -67,9 +67,9 @@ Task<std::string> GrpcApiClient::create_supply_plan(std::string token, NewSupply
   request.set_planned_qty(std::move(plan.planned_qty));
   if (plan.note) request.set_note(std::move(*plan.note));
   for (auto& id : plan.document_ids) request.add_document_ids(std::move(id));
-  return map_reply(
-      supply_plans_rpc(*this, std::move(token), "Create", std::move(request), &SupplyPlansAsync::Create),
-      &message_text);
+  return map_reply(supply_plans_rpc(*this, std::move(token), "Create", std::move(request),
+                                    &SupplyPlansStub::PrepareAsyncCreate),
+                   &message_text);
 }
 
 Task<BatchResultDto> GrpcApiClient::create_supply_plan_csv(std::string token, SupplyPlanCsvImport import) {
@@ -79,7 +79,7 @@ Task<BatchResultDto> GrpcApiClient::create_supply_plan_csv(std::string token, Su
   request.set_data(std::string(import.data.begin(), import.data.end()));
   for (auto& id : import.document_ids) request.add_document_ids(std::move(id));
   return map_reply(supply_plans_rpc(*this, std::move(token), "CreateCSV", std::move(request),
-                                    &SupplyPlansAsync::CreateCSV),
+                                    &SupplyPlansStub::PrepareAsyncCreateCSV),
                    &checked_batch_of);
 }
 
@@ -91,9 +91,9 @@ Task<std::string> GrpcApiClient::update_supply_plan(std::string token, SupplyPla
   request.set_product_id(std::move(change.product_id));
   request.set_planned_qty(std::move(change.planned_qty));
   if (change.note) request.set_note(std::move(*change.note));
-  return map_reply(
-      supply_plans_rpc(*this, std::move(token), "Update", std::move(request), &SupplyPlansAsync::Update),
-      &message_text);
+  return map_reply(supply_plans_rpc(*this, std::move(token), "Update", std::move(request),
+                                    &SupplyPlansStub::PrepareAsyncUpdate),
+                   &message_text);
 }
 
 Task<SubstitutionModel> GrpcApiClient::create_substitution(std::string token, NewSubstitution substitution) {
@@ -105,7 +105,7 @@ Task<SubstitutionModel> GrpcApiClient::create_substitution(std::string token, Ne
   if (substitution.reason) request.set_reason(std::move(*substitution.reason));
   for (auto& id : substitution.document_ids) request.add_document_ids(std::move(id));
   return map_reply(supply_plans_rpc(*this, std::move(token), "CreateSubstitution", std::move(request),
-                                    &SupplyPlansAsync::CreateSubstitution),
+                                    &SupplyPlansStub::PrepareAsyncCreateSubstitution),
                    &substitution_of);
 }
 
@@ -117,7 +117,7 @@ Task<ListSubstitutionsPaginatedResponseDto> GrpcApiClient::list_substitutions(st
   if (!plan_id.empty()) request.set_plan_id(std::move(plan_id));
   request.set_include_cancelled(true);
   return map_reply(supply_plans_rpc(*this, std::move(token), "ListSubstitutions", std::move(request),
-                                    &SupplyPlansAsync::ListSubstitutions),
+                                    &SupplyPlansStub::PrepareAsyncListSubstitutions),
                    [](quenlo::ListSubstitutionsPaginatedResponse r) {
                      return ListSubstitutionsPaginatedResponseDto::from_proto(r);
                    });
@@ -127,7 +127,7 @@ Task<SubstitutionModel> GrpcApiClient::cancel_substitution(std::string token, st
   quenlo::CancelSubstitutionRequest request;
   request.set_id(std::move(id));
   return map_reply(supply_plans_rpc(*this, std::move(token), "CancelSubstitution", std::move(request),
-                                    &SupplyPlansAsync::CancelSubstitution),
+                                    &SupplyPlansStub::PrepareAsyncCancelSubstitution),
                    &substitution_of);
 }
 

@@ -8,14 +8,14 @@
 namespace app {
 namespace {
 
-using WsUnitsAsync = quenlo::WsUnitsService::StubInterface::async_interface;
+using WsUnitsStub = quenlo::WsUnitsService::Stub;
 
 template <typename Request, typename Reply>
 Task<Reply> ws_units_rpc(GrpcApiClient& client, std::string token, const char* method, Request request,
-                         UnaryMethod<WsUnitsAsync, Request, Reply> stub_method) {
-  return client.call_rpc<WsUnitsAsync>(std::string("WsUnitsService.") + method, std::move(request),
-                                       CallOptionsSpec::auth(std::move(token)),
-                                       client.stubs().ws_units->async(), stub_method);
+                         UnaryMethod<WsUnitsStub, Request, Reply> stub_method) {
+  return client.call_rpc<WsUnitsStub>(std::string("WsUnitsService.") + method, std::move(request),
+                                      CallOptionsSpec::auth(std::move(token)), client.stubs().ws_units.get(),
+                                      stub_method);
 }
 
 }  // namespace
@@ -26,43 +26,45 @@ Task<ListWsUnitsResponseDto> GrpcApiClient::list_ws_units(std::string token, int
   request.set_page(page);
   request.set_limit(limit);
   request.set_search(search.value_or(""));
-  return map_reply(ws_units_rpc(*this, std::move(token), "List", std::move(request), &WsUnitsAsync::List),
-                   [](quenlo::ListWsUnitsResponse r) { return ListWsUnitsResponseDto::from_proto(r); });
+  return map_reply(
+      ws_units_rpc(*this, std::move(token), "List", std::move(request), &WsUnitsStub::PrepareAsyncList),
+      [](quenlo::ListWsUnitsResponse r) { return ListWsUnitsResponseDto::from_proto(r); });
 }
 
 Task<std::vector<std::int32_t>> GrpcApiClient::list_ws_unit_ids(std::string token) {
-  return map_reply(
-      ws_units_rpc(*this, std::move(token), "ListID", quenlo::ListWsUnitIDRequest{}, &WsUnitsAsync::ListID),
-      [](quenlo::ListWsUnitIDResponse r) { return list_of<std::int32_t>(r.ids()); });
+  return map_reply(ws_units_rpc(*this, std::move(token), "ListID", quenlo::ListWsUnitIDRequest{},
+                                &WsUnitsStub::PrepareAsyncListID),
+                   [](quenlo::ListWsUnitIDResponse r) { return list_of<std::int32_t>(r.ids()); });
 }
 
 Task<std::vector<WsUnitModel>> GrpcApiClient::get_ws_unit_batch(std::string token,
                                                                 std::vector<std::int32_t> ids) {
   quenlo::GetWsUnitBatchRequest request;
   request.mutable_ids()->Assign(ids.begin(), ids.end());
-  return map_reply(
-      ws_units_rpc(*this, std::move(token), "GetBatch", std::move(request), &WsUnitsAsync::GetBatch),
-      [](quenlo::GetWsUnitBatchResponse r) {
-        std::vector<WsUnitModel> out;
-        for (const auto& unit : r.units()) out.push_back(WsUnitModel::from_proto(unit));
-        return out;
-      });
+  return map_reply(ws_units_rpc(*this, std::move(token), "GetBatch", std::move(request),
+                                &WsUnitsStub::PrepareAsyncGetBatch),
+                   [](quenlo::GetWsUnitBatchResponse r) {
+                     std::vector<WsUnitModel> out;
+                     for (const auto& unit : r.units()) out.push_back(WsUnitModel::from_proto(unit));
+                     return out;
+                   });
 }
 
 Task<std::string> GrpcApiClient::create_ws_unit(std::string token, std::string name, UnitDataModel units) {
   quenlo::CreateWsUnitRequest request;
   request.set_name(std::move(name));
   units.to_proto(*request.mutable_units());
-  return map_reply(ws_units_rpc(*this, std::move(token), "Create", std::move(request), &WsUnitsAsync::Create),
-                   &message_text);
+  return map_reply(
+      ws_units_rpc(*this, std::move(token), "Create", std::move(request), &WsUnitsStub::PrepareAsyncCreate),
+      &message_text);
 }
 
 Task<std::string> GrpcApiClient::create_ws_unit_json(std::string token, std::vector<std::uint8_t> data) {
   quenlo::CreateWsUnitJSONRequest request;
   request.set_data(std::string(data.begin(), data.end()));
-  return map_reply(
-      ws_units_rpc(*this, std::move(token), "CreateJSON", std::move(request), &WsUnitsAsync::CreateJSON),
-      &message_text);
+  return map_reply(ws_units_rpc(*this, std::move(token), "CreateJSON", std::move(request),
+                                &WsUnitsStub::PrepareAsyncCreateJSON),
+                   &message_text);
 }
 
 Task<std::string> GrpcApiClient::update_ws_unit(std::string token, std::int32_t id, std::string name,
@@ -71,26 +73,28 @@ Task<std::string> GrpcApiClient::update_ws_unit(std::string token, std::int32_t 
   request.set_id(id);
   request.set_name(std::move(name));
   units.to_proto(*request.mutable_units());
-  return map_reply(ws_units_rpc(*this, std::move(token), "Update", std::move(request), &WsUnitsAsync::Update),
-                   &message_text);
+  return map_reply(
+      ws_units_rpc(*this, std::move(token), "Update", std::move(request), &WsUnitsStub::PrepareAsyncUpdate),
+      &message_text);
 }
 
 Task<std::string> GrpcApiClient::delete_ws_unit(std::string token, std::int32_t id) {
   quenlo::DeleteWsUnitRequest request;
   request.set_id(id);
-  return map_reply(ws_units_rpc(*this, std::move(token), "Delete", std::move(request), &WsUnitsAsync::Delete),
-                   &message_text);
+  return map_reply(
+      ws_units_rpc(*this, std::move(token), "Delete", std::move(request), &WsUnitsStub::PrepareAsyncDelete),
+      &message_text);
 }
 
 Task<DeleteWsUnitBatchResultDto> GrpcApiClient::delete_ws_unit_batch(std::string token,
                                                                      std::vector<std::int32_t> ids) {
   quenlo::DeleteWsUnitBatchRequest request;
   request.mutable_ids()->Assign(ids.begin(), ids.end());
-  return map_reply(
-      ws_units_rpc(*this, std::move(token), "DeleteBatch", std::move(request), &WsUnitsAsync::DeleteBatch),
-      [](quenlo::DeleteWsUnitBatchResponse r) {
-        return counted_batch<DeleteWsUnitBatchResultDto>(r.deleted(), r.errors());
-      });
+  return map_reply(ws_units_rpc(*this, std::move(token), "DeleteBatch", std::move(request),
+                                &WsUnitsStub::PrepareAsyncDeleteBatch),
+                   [](quenlo::DeleteWsUnitBatchResponse r) {
+                     return counted_batch<DeleteWsUnitBatchResultDto>(r.deleted(), r.errors());
+                   });
 }
 
 }  // namespace app

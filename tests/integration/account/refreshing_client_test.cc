@@ -19,7 +19,7 @@ namespace {
 
 using app::TokenPair;
 using app::TokenPairModel;
-using WsReportsAsync = quenlo::WsReportsService::StubInterface::async_interface;
+using WsReportsStub = quenlo::WsReportsService::Stub;
 constexpr const char* kSettlement = "/quenlo.WsReportsService/GetSettlementSummary";
 constexpr const char* kConnect = "/quenlo.WorkspaceService/Connect";
 
@@ -101,10 +101,10 @@ class Refreshing : public test::AccountFixture {
   // A workspace-scoped call with the token the wrapper supplies.
   app::RefreshingApiClient::TokenCall<quenlo::SettlementResponse> settlement() {
     return [this](std::string token) {
-      return api.client().call_rpc<WsReportsAsync>(
+      return api.client().call_rpc<WsReportsStub>(
           "WsReportsService.GetSettlementSummary", quenlo::ReportSettlementSummaryRequest{},
-          app::CallOptionsSpec::auth(std::move(token)), api.client().stubs().ws_reports->async(),
-          &WsReportsAsync::GetSettlementSummary);
+          app::CallOptionsSpec::auth(std::move(token)), api.client().stubs().ws_reports.get(),
+          &WsReportsStub::PrepareAsyncGetSettlementSummary);
     };
   }
   app::RefreshingApiClient::TokenCall<app::UserModel> current_user() {

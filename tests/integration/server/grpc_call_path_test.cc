@@ -16,8 +16,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using AuthAsync = quenlo::AuthService::StubInterface::async_interface;
-using RootAsync = quenlo::RootService::StubInterface::async_interface;
+using AuthStub = quenlo::AuthService::Stub;
+using RootStub = quenlo::RootService::Stub;
 
 class CallPath : public ::testing::Test {
  protected:
@@ -139,17 +139,18 @@ TEST_F(CallPath, SecretsNeverReachTheLog) {
   quenlo::LoginRequest login;
   login.set_email("a@b.c");
   login.set_password("hunter2");
-  test::run_task(api.client().call_rpc<AuthAsync>("AuthService.Login", login, app::CallOptionsSpec::none(),
-                                                  api.client().stubs().auth->async(), &AuthAsync::Login));
+  test::run_task(api.client().call_rpc<AuthStub>("AuthService.Login", login, app::CallOptionsSpec::none(),
+                                                 api.client().stubs().auth.get(),
+                                                 &AuthStub::PrepareAsyncLogin));
   EXPECT_EQ(server.last_call().request<quenlo::LoginRequest>().password(), "hunter2");
 
   quenlo::SearchUserAuditRequest audit;
   audit.set_email("who@b.c");
   quenlo::UserAuditSearchResponse found;
   server.reply("/quenlo.RootService/SearchUserAudit", found);
-  test::run_task(
-      api.client().call_rpc<RootAsync>("RootService.SearchUserAudit", audit, app::CallOptionsSpec::auth("t"),
-                                       api.client().stubs().root->async(), &RootAsync::SearchUserAudit));
+  test::run_task(api.client().call_rpc<RootStub>(
+      "RootService.SearchUserAudit", audit, app::CallOptionsSpec::auth("t"), api.client().stubs().root.get(),
+      &RootStub::PrepareAsyncSearchUserAudit));
 
   const std::string text = test::without_times(api.log_text());
   for (const char* secret : {"hunter2", "refresh-secret", "eyJhbGci", "who@b.c"}) {
@@ -212,6 +213,36 @@ TEST_F(CallPath, DestroyingTheAwaitingFrameCancelsTheCall) {
   }
   EXPECT_TRUE(test::run_until([&] { return server.cancelled_count() == 1; }));
   test::pump_for(100ms);  // the late completion arrives and is dropped
+  EXPECT_FALSE(resumed);
+}
+
+// A client going away (the program closing) with a call in flight cancels it
+// at once instead of waiting out its deadline, and the awaiting frame, whose
+// client is gone, is not resumed.
+TEST_F(CallPath, DestroyingTheClientCancelsItsCallsInFlight) {
+  server.hang("/quenlo.AuthService/ValidAccessToken");
+  struct Runner {
+    static app::Task<void> wait(app::GrpcApiClient& client, bool* resumed) {
+      try {
+        auto call = client.valid_access_token("t");
+        co_await std::move(call);
+      } catch (...) {
+      }
+      *resumed = true;
+    }
+  };
+  test::TempDir dir("quenlo-closing");
+  app::SupportLogWriter writer(dir / "logs");
+  app::NetworkDebugLogStore log(writer);
+  bool resumed = false;
+  app::UiScope scope;
+  {
+    app::GrpcApiClient client(api.config(), log);
+    scope.spawn(Runner::wait(client, &resumed));
+    ASSERT_TRUE(test::run_until([&] { return server.call_count() == 1; }));
+  }
+  EXPECT_TRUE(test::run_until([&] { return server.cancelled_count() == 1; }));
+  test::pump_for(100ms);  // the cancelled completion arrives and reaches no one
   EXPECT_FALSE(resumed);
 }
 

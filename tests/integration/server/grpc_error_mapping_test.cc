@@ -16,7 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using CheckAsync = quenlo::CheckService::StubInterface::async_interface;
+using CheckStub = quenlo::CheckService::Stub;
 constexpr const char* kHealth = "/quenlo.CheckService/Health";
 
 template <typename T>
@@ -121,9 +121,9 @@ TEST_F(ErrorMapping, ServiceRecordVariants) {
 
 TEST_F(ErrorMapping, ExpiredDeadline) {
   server.hang(kHealth);
-  const auto e = failure_of(api.client().call_rpc<CheckAsync>(
+  const auto e = failure_of(api.client().call_rpc<CheckStub>(
       "CheckService.Health", quenlo::HealthRequest{}, app::CallOptionsSpec::exact({300ms, std::nullopt}),
-      api.client().stubs().check->async(), &CheckAsync::Health));
+      api.client().stubs().check.get(), &CheckStub::PrepareAsyncHealth));
   EXPECT_EQ(e.to_string(), "ApiException(http: 408, grpc: 4, clientKey: common.timeout): Deadline Exceeded");
   EXPECT_NE(api.log_text().find("[4 DEADLINE_EXCEEDED]"), std::string::npos);
 }
