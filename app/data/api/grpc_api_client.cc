@@ -60,10 +60,9 @@ GrpcApiClient::Stubs::Stubs(const std::shared_ptr<grpc::Channel>& channel)
 
 GrpcApiClient::GrpcApiClient(const ServerConfig& config, NetworkDebugLogStore& log,
                              AppErrorLocaleReader locale)
-    : GrpcApiClient(config, ChannelSource{}, log, std::move(locale)) {
-  completions_ = std::make_unique<GrpcCompletionQueue>();
-  channel_ = create_api_channel(config);
-  stubs_ = std::make_unique<Stubs>(channel_);
+    : GrpcApiClient(
+          config, [config] { return create_api_channel(config); }, log, std::move(locale)) {
+  channel();
 }
 
 GrpcApiClient::GrpcApiClient(const ServerConfig& config, ChannelSource channel, NetworkDebugLogStore& log,

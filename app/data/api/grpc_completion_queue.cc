@@ -8,7 +8,6 @@ namespace app {
 GrpcCompletionQueue::~GrpcCompletionQueue() {
   {
     std::lock_guard lock(mutex_);
-    stopping_ = true;
     // Their completions come at once; each is still delivered.
     for (GrpcCompletion* call : in_flight_) {
       call->abandon();
@@ -38,7 +37,6 @@ grpc::CompletionQueue* GrpcCompletionQueue::queue() {
 void* GrpcCompletionQueue::track(GrpcCompletion& call) {
   std::lock_guard lock(mutex_);
   in_flight_.insert(&call);
-  if (stopping_) call.context().TryCancel();
   return &call;
 }
 

@@ -53,7 +53,6 @@ class GrpcCompletionQueue {
   grpc::CompletionQueue queue_;
   std::mutex mutex_;
   std::unordered_set<GrpcCompletion*> in_flight_;  // under mutex_
-  bool stopping_ = false;                          // under mutex_
   std::once_flag started_;
   std::thread thread_;
 };

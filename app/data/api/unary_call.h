@@ -30,7 +30,6 @@ struct UnaryCallState final : GrpcCompletion {
   std::unique_ptr<grpc::ClientAsyncResponseReader<Reply>> reader;
   MainContextRef ui;               // where the completion is delivered
   std::coroutine_handle<> waiter;  // UI thread only
-  bool finished_ = false;          // UI thread only
   // Keeps the state alive while the call is in flight.
   std::shared_ptr<UnaryCallState> self;
 
@@ -45,7 +44,6 @@ struct UnaryCallState final : GrpcCompletion {
     std::shared_ptr<UnaryCallState> state = std::move(self);
     GMainContext* context = state->ui.get();
     post_to_main_context(context, [state = std::move(state)] {
-      state->finished_ = true;
       if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
     });
   }
