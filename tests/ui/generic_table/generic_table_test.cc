@@ -6,6 +6,7 @@
 #include <gtkmm/window.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -225,6 +226,31 @@ TEST_F(GenericTableTest, ScrollingNearTheEndAsksOnceForMore) {
   }
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(table.loading_more_card().get_visible());
+  window.remove();
+}
+
+// A reload replaces the rows under the user's scroll: the view keeps its
+// place, also at the end of the list, and does not fall back to the top
+// while the new rows are being measured.
+TEST_F(GenericTableTest, AReloadKeepsTheScrollWhereTheUserLeftIt) {
+  GenericTable table;
+  table.update(params(make_rows(60)));
+  show(table);
+  auto adj = table.grid_view().scroller().get_vadjustment();
+  ASSERT_GT(adj->get_upper() - adj->get_page_size(), 1000);
+  for (const double place : {1.0, 0.5}) {
+    const double wanted = std::floor((adj->get_upper() - adj->get_page_size()) * place);
+    adj->set_value(wanted);
+    settle();
+    table.update(params(make_rows(60, "reloaded-" + std::to_string(place))));
+    settle();
+    EXPECT_EQ(adj->get_value(), wanted) << "scrolled to " << place << " of the list";
+    // The rows drawn are the rows at that place.
+    Gtk::TreeModel::Path first, last;
+    ASSERT_TRUE(table.grid_view().view_of(1)->get_visible_range(first, last));
+    EXPECT_EQ(first[0], static_cast<int>(wanted) / 49) << "scrolled to " << place << " of the list";
+    EXPECT_EQ(table.model().grid().row(59).text("action"), "reloaded-" + std::to_string(place) + "-59");
+  }
   window.remove();
 }
 

@@ -236,6 +236,24 @@ void TableGridView::apply_pending_offset() {
   }
 }
 
+void TableGridView::keep_place_after_attach() {
+  // A view given a model forgets its scroll offset and its row height, and
+  // until it measures its rows again it takes them for zero high: its next
+  // frame would clamp the shared scroll to the few rows it has measured,
+  // throwing the user back to the top of the list. Asking for its width
+  // measures a row and gives every row that height at once (the rows are
+  // all one height), and the value-changed tells it where the scroll stands.
+  for (Gtk::TreeView* view : {&main_, &frozen_}) {
+    if (!gtk_tree_view_get_model(view->gobj())) continue;
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_width(GTK_WIDGET(view->gobj()), &minimum, &natural);
+  }
+  apply_pending_offset();
+  // (A view not yet realized takes the offset when it is, and the scroll
+  // window's indicators are not set up to hear of it before then.)
+  if (main_.get_realized()) g_signal_emit_by_name(main_scroll_.get_vadjustment()->gobj(), "value-changed");
+}
+
 Gtk::TreeView* TableGridView::view_of(std::size_t column) noexcept {
   for (auto& binding : bindings_) {
     if (binding->index == column) return binding->frozen ? &frozen_ : &main_;
@@ -506,7 +524,7 @@ void TableGridView::on_rows_changed(const TableRowsChange& change) {
     rows_.reset_to(std::min(count, std::max(needed, kIndexChunk)));
     attach_rows(true);
     pending_offset_ = offset;
-    apply_pending_offset();
+    keep_place_after_attach();
   } else if (count > rows_.size() + kIndexChunk) {
     rows_.append_to(rows_.size() + kIndexChunk);
   } else if (count > rows_.size()) {

@@ -123,6 +123,7 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   void attach_rows(bool attach);
   bool fill_index();
   static constexpr std::size_t kIndexChunk = 4096;
+  void keep_place_after_attach();
   void apply_pending_offset();
   void on_style_changed();
   void spinner_drawn();
