@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "app/core/async/ui_scope.h"
 #include "app/core/threading/main_context_post.h"
 #include "app/data/api/grpc_channel.h"
+#include "app/data/api/grpc_completion_queue.h"
 #include "quenlo/check.grpc.pb.h"
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
@@ -53,40 +53,33 @@ double through_bare_stub(quenlo::CheckService::Stub& stub, int n) {
 }
 
 // The layers under GrpcApiClient, one at a time: the stub's asynchronous
-// call finished on a completion queue that a thread of its own waits on,
-// with the caller waiting on a condition variable (that thread only), or
-// with the completion handed to the main loop (one more thread hop).
-class QueueThread {
+// call finished on the client's kind of completion queue (one thread of its
+// own waits on it), with the caller waiting on a condition variable (that
+// thread only), or with the completion handed to the main loop (one more
+// thread hop).
+class BenchCall final : public app::GrpcCompletion {
  public:
-  QueueThread()
-      : thread_([this] {
-          void* tag = nullptr;
-          bool ok = false;
-          while (queue_.Next(&tag, &ok)) (*static_cast<std::function<void()>*>(tag))();
-        }) {}
-  ~QueueThread() {
-    queue_.Shutdown();
-    thread_.join();
-  }
-  grpc::CompletionQueue* queue() { return &queue_; }
+  explicit BenchCall(std::function<void()> done) : done_(std::move(done)) {}
+  void finished() override { done_(); }
+  void abandon() override {}
+  grpc::ClientContext& context() override { return context_; }
 
  private:
-  grpc::CompletionQueue queue_;
-  std::thread thread_;
+  std::function<void()> done_;
+  grpc::ClientContext context_;
 };
 
-double through_queue(quenlo::CheckService::Stub& stub, QueueThread& queue, int n, bool to_main_loop) {
+double through_queue(quenlo::CheckService::Stub& stub, app::GrpcCompletionQueue& queue, int n,
+                     bool to_main_loop) {
   const auto start = Clock::now();
   GMainContext* ui = g_main_context_default();
   for (int i = 0; i < n; ++i) {
-    grpc::ClientContext context;
-    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
     quenlo::HealthResponse reply;
     grpc::Status status;
     std::mutex mutex;
     std::condition_variable cv;
     bool finished = false;
-    std::function<void()> done = [&] {
+    BenchCall call([&] {
       if (!status.ok()) std::abort();
       if (to_main_loop) {
         app::post_to_main_context(ui, [&finished] { finished = true; });
@@ -95,10 +88,11 @@ double through_queue(quenlo::CheckService::Stub& stub, QueueThread& queue, int n
       std::lock_guard lock(mutex);
       finished = true;
       cv.notify_one();
-    };
-    auto reader = stub.PrepareAsyncHealth(&context, quenlo::HealthRequest{}, queue.queue());
+    });
+    call.context().set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
+    auto reader = stub.PrepareAsyncHealth(&call.context(), quenlo::HealthRequest{}, queue.queue());
     reader->StartCall();
-    reader->Finish(&reply, &status, &done);
+    reader->Finish(&reply, &status, queue.track(call));
     if (to_main_loop) {
       while (!finished) g_main_context_iteration(nullptr, TRUE);
     } else {
@@ -134,7 +128,7 @@ int main(int argc, char** argv) {
   // machine's drift (other processes, frequency) hits every path alike.
   constexpr int kRounds = 15;
   const int per_round = std::max(1, n / kRounds);
-  QueueThread queue;
+  app::GrpcCompletionQueue queue;
   std::vector<double> client, bare_stub, on_queue, main_loop, ratios;
   for (int round = 0; round < kRounds; ++round) {
     client.push_back(through_client(api.client(), per_round));
