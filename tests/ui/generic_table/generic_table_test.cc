@@ -570,14 +570,21 @@ TEST_F(GenericTableTest, ASqueezedGridKeepsItsHeaderAndARow) {
   column.show_all();
   window.add(column);
   auto& grid = table.grid_view();
-  ASSERT_TRUE(test::run_until([&] { return grid.main_view().get_mapped(); }));
+  const auto header_height = [&] {
+    int height = 0;
+    for (auto* tree_column : grid.main_view().get_columns()) {
+      if (GtkWidget* button = gtk_tree_view_column_get_button(tree_column->gobj()))
+        height = std::max(height, gtk_widget_get_allocated_height(button));
+    }
+    return height;
+  };
+  // Mapped is not yet laid out: under load the first allocation (1 px for
+  // everything) can still stand when the map arrives.
+  ASSERT_TRUE(test::run_until([&] {
+    return grid.main_view().get_mapped() && column.get_allocated_height() >= 480 && header_height() > 1;
+  }));
   settle();
-  int header = 0;
-  for (auto* tree_column : grid.main_view().get_columns()) {
-    if (GtkWidget* button = gtk_tree_view_column_get_button(tree_column->gobj()))
-      header = std::max(header, gtk_widget_get_allocated_height(button));
-  }
-  ASSERT_GT(header, 0);
+  const int header = header_height();
   EXPECT_GE(grid.scroller().get_allocated_height(), header + grid.row_height())
       << "the header is " << header << " high, a row " << grid.row_height();
   window.remove();
