@@ -131,7 +131,8 @@ TEST_F(PreviewInWindow, EveryKindShowsItsBody) {
        "", [](auto& p) { return p.sheet() && p.sheet()->tabs().size() == 2; }},
       {"archive", "bundle.zip", zip, "",
        [](auto& p) {
-         return test::run_until([&] { return !p.controller().archive().decoding; }) &&
+         // The list is rebuilt on a later turn than the decoding ends.
+         return test::run_until([&] { return !p.controller().archive().decoding && !p.rebuild_pending(); }) &&
                 p.entry_rows().size() == 2;
        }},
       {"unsupported", "tool.exe", archive_test::to_bytes("MZ"), "",
