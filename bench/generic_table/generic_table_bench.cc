@@ -32,7 +32,12 @@
 // its display name) per frame. The frames over 8.3 ms of work are listed
 // with the sprites drawn, the page faults and the times the thread was
 // switched out in each: a frame slow in wall time but not in CPU time, and
-// switched out, waited for the scheduler, not for the table.
+// switched out, waited for the scheduler, not for the table. Each is listed
+// with its start on the monotonic clock (microseconds), to find it in a
+// profile recorded alongside (`perf record -k CLOCK_MONOTONIC -t <tid>`):
+// in a virtual machine the host can stop the thread's processor inside a
+// frame, which this thread's CPU clock counts as work and the profile shows
+// as a stretch without samples.
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
@@ -227,6 +232,7 @@ struct FrameLog {
   // switched out while it could run.
   const app::TableSpriteCache* sprites = nullptr;
   std::vector<long> made, faults, preempted;
+  std::vector<gint64> starts;
   long made_before = 0, faults_before = 0, preempted_before = 0;
 };
 
@@ -250,6 +256,7 @@ void on_after_paint(GdkFrameClock* clock, gpointer data) {
   auto* log = static_cast<FrameLog*>(data);
   log->paint_ms.push_back(now_ms() - log->before);
   log->cpu_ms.push_back(cpu_ms() - log->cpu_before);
+  log->starts.push_back(static_cast<gint64>(log->before * 1000.0));
   const rusage usage = thread_usage();
   log->faults.push_back(usage.ru_minflt + usage.ru_majflt - log->faults_before);
   log->preempted.push_back(usage.ru_nivcsw - log->preempted_before);
@@ -457,8 +464,10 @@ int main(int argc, char** argv) {
   listed = 0;
   for (std::size_t i = 0; i < log.paint_ms.size() && listed < 20; ++i) {
     if (log.paint_ms[i] <= 8.3) continue;
-    std::printf(" #%zu (%.1f ms, CPU %.1f ms, %ld sprites made, %ld page faults, switched out %ld times)", i,
-                log.paint_ms[i], log.cpu_ms[i], log.made[i], log.faults[i], log.preempted[i]);
+    std::printf(
+        " #%zu at %lld (%.1f ms, CPU %.1f ms, %ld sprites made, %ld page faults, switched out %ld times)", i,
+        static_cast<long long>(log.starts[i]), log.paint_ms[i], log.cpu_ms[i], log.made[i], log.faults[i],
+        log.preempted[i]);
     ++listed;
   }
   const auto median_of = [](const std::vector<long>& values) {
