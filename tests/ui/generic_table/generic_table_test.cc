@@ -248,7 +248,12 @@ TEST_F(GenericTableTest, AReloadKeepsTheScrollWhereTheUserLeftIt) {
     // The rows drawn are the rows at that place.
     Gtk::TreeModel::Path first, last;
     ASSERT_TRUE(table.grid_view().view_of(1)->get_visible_range(first, last));
-    EXPECT_EQ(first[0], static_cast<int>(wanted) / 49) << "scrolled to " << place << " of the list";
+    Gdk::Rectangle row;
+    table.grid_view().view_of(1)->get_background_area(Gtk::TreeModel::Path("0"),
+                                                      *table.grid_view().tree_column(1), row);
+    ASSERT_GT(row.get_height(), 0);
+    EXPECT_EQ(first[0], static_cast<int>(wanted) / row.get_height())
+        << "scrolled to " << place << " of the list";
     EXPECT_EQ(table.model().grid().row(59).text("action"), "reloaded-" + std::to_string(place) + "-59");
   }
   window.remove();
@@ -585,6 +590,7 @@ TEST_F(GenericTableTest, ASqueezedGridKeepsItsHeaderAndARow) {
   }));
   settle();
   const int header = header_height();
+  ASSERT_GT(header, 0);
   EXPECT_GE(grid.scroller().get_allocated_height(), header + grid.row_height())
       << "the header is " << header << " high, a row " << grid.row_height();
   window.remove();
