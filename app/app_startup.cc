@@ -6,6 +6,7 @@
 
 #include "app/controller/apps/support/issues/issue_inbox_link.h"
 #include "app/core/async/sleep.h"
+#include "app/core/async/ui_thread.h"
 #include "app/data/api/api_client.h"
 #include "app/data/api/grpc_channel.h"
 #include "app/di/family_registrar.h"
@@ -159,6 +160,7 @@ Task<void> register_data_layer() {
 }  // namespace
 
 bool Application::start(StartupHost host, Trace trace) {
+  UiThread::adopt_current();
   // 1. A secondary web-view window starts nothing of its own.
   if (consume_desktop_webview_title_bar(host.arguments, host.plugins)) return false;
   shut_down();

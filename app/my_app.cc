@@ -5,6 +5,7 @@
 #include "app/controller/layout/frame_actions.h"
 #include "app/controller/layout/frame_navigation.h"
 #include "app/controller/layout/session_frame_adapter.h"
+#include "app/core/async/work_origin.h"
 #include "app/core/navigation/navigation_service.h"
 #include "app/core/navigation/route_guards.h"
 #include "app/core/navigation/snack_bar_queue.h"
@@ -89,10 +90,13 @@ MyApp::MyApp(std::shared_ptr<FrameAssets> assets, ThemeStyle* style)
   // A screen's error notices go with it when another route is shown.
   route_notices_ = navigator_->signal_changed().connect(
       [this] { services().get<SnackBarQueue>().set_screen(navigator_->current_route().value_or("")); });
+  // An operation works for the screen shown when it starts (work_origin.h).
+  WorkOrigin::set_source([this] { return navigator_->current_route().value_or(""); });
   navigator_->off_all(kInitialRoute);
 }
 
 MyApp::~MyApp() {
+  WorkOrigin::set_source({});
   route_notices_.disconnect();
   changed_.disconnect();
   hierarchy_.disconnect();

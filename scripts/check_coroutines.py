@@ -222,32 +222,73 @@ def has_ternary(segment):
     return False
 
 
+def depth_zero(text):
+    """`text` with everything inside brackets blanked."""
+    out = []
+    depth = 0
+    for c in text:
+        if c in "([{":
+            depth += 1
+            out.append(c if depth == 1 else " ")
+        elif c in ")]}":
+            depth -= 1
+            out.append(c if depth == 0 else " ")
+        else:
+            out.append(c if depth == 0 else " ")
+    return "".join(out)
+
+
+def built_in_place(operand):
+    """Whether an argument inside the awaited operand constructs a temporary
+    of a class (T(1, 2): types are CamelCase, functions snake_case)."""
+    depth = 0
+    for i, c in enumerate(operand):
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif depth >= 1 and c.isupper() and (i == 0 or not (operand[i - 1].isalnum() or operand[i - 1] in "_.>")):
+            if re.match(r"[A-Z]\w*\s*(<[^()]*>)?\s*\(", operand[i:]):
+                return True
+    return False
+
+
 def check_text(text):
     """[(line, message)] for one file's text."""
     code = blank_comments_and_literals(text)
+    # The name of an awaitable's operator is no await.
+    code = re.sub(r"\boperator\s+co_await\b", lambda m: " " * len(m.group(0)), code)
     findings = []
 
-    for m in re.finditer(r"\b(if|while|switch)\s*(?:constexpr\s*)?\(", code):
+    for m in re.finditer(r"\b(if|while|switch|for)\s*(?:constexpr\s*)?\(", code):
         open_paren = m.end() - 1
         close = matching(code, open_paren)
         if close > 0 and re.search(r"\bco_await\b", code[open_paren:close]):
-            findings.append((line_of(code, m.start()), "co_await in the condition of " + m.group(1)))
+            where = "a for header" if m.group(1) == "for" else "the condition of " + m.group(1)
+            findings.append((line_of(code, m.start()), "co_await in " + where))
 
     all_lambdas = lambdas(code)
     lambda_spans = [(s, e) for s, _, _, e in all_lambdas]
 
     for m in re.finditer(r"\bco_await\b", code):
         start, end = statement_around(code, m.start())
-        for seg_start, seg_end in top_level_segments(code, start, end):
-            if seg_start <= m.start() < seg_end and has_ternary(code[seg_start:seg_end]):
-                findings.append((line_of(code, m.start()), "co_await in an expression with ?:"))
         # The awaited operand: up to the end of its statement.
         operand_end = end
         operand = code[m.end():operand_end]
+        for seg_start, seg_end in top_level_segments(code, start, end):
+            if not seg_start <= m.start() < seg_end:
+                continue
+            segment = code[seg_start:seg_end]
+            if has_ternary(segment) or "?" in operand:
+                findings.append((line_of(code, m.start()), "co_await in an expression with ?:"))
+            if re.search(r"\s(&&|\|\|)\s", depth_zero(segment)):
+                findings.append((line_of(code, m.start()), "co_await as an operand of && or ||"))
         if any(m.end() <= s < operand_end for s, _ in lambda_spans):
             findings.append((line_of(code, m.start()), "a lambda built inside a co_await expression"))
         elif re.search(r"[A-Za-z0-9_>]\s*\{|[(,]\s*\{", operand):
             findings.append((line_of(code, m.start()), "an aggregate built inside a co_await expression"))
+        elif built_in_place(operand):
+            findings.append((line_of(code, m.start()), "a temporary built inside a co_await expression"))
 
     for lam in all_lambdas:
         start, captures, _, _ = lam
@@ -278,6 +319,13 @@ BAD = {
     "lambda in await": "Task<void> f() { co_await run([] { return g(); }); }",
     "aggregate in await": "Task<void> f() { co_await load(Request{1, 2}); }",
     "braced list in await": "Task<void> f() { co_await load({1, 2}); }",
+    "?: inside the awaited call": "Task<void> f(bool a) { co_await load(a ? x() : y()); }",
+    "await in a for header": "Task<void> f() { for (auto& row : co_await rows()) use(row); }",
+    "await in a for condition": "Task<void> f() { for (int i = 0; co_await more(i); ++i) {} }",
+    "await after &&": "Task<bool> f(bool a) { const bool ok = a && co_await g(); co_return ok; }",
+    "await after ||": "Task<bool> f(bool a) { co_return a || co_await g(); }",
+    "temporary in await": "Task<void> f() { co_await load(Range(1, 2)); }",
+    "template temporary in await": "Task<void> f() { co_await load(std::move(x), Page<Row>(1)); }",
     "capturing coroutine lambda": "void f(Scope& s, int a) { s.spawn([a]() -> Task<void> { co_await g(a); }()); }",
     "capturing lambda returning": "auto f(int a) { return [&a]() -> Task<int> { co_return a; }; }",
 }
@@ -299,6 +347,11 @@ GOOD = {
     "coroutine inside a capturing lambda's nested free lambda": """
         void f(int a) { auto outer = [a] { auto inner = [](int b) -> Task<int> { co_return b; }; return a; }; }""",
     "subscripts": "Task<void> f(int* a) { co_await g(a[1], m[k]); }",
+    "an awaiter built as the operand itself": "Task<void> f(S s) { co_await Session::Wait(s); }",
+    "&& and || inside the awaited call": "Task<void> f(bool a, bool b) { co_await g(a && b, a || b); }",
+    "an awaitable's operator": "struct T { auto operator co_await() && noexcept { return A{}; } };",
+    "an rvalue reference bound to an await": "Task<void> f() { auto&& r = co_await g(); use(r); }",
+    "a method with a capital inside": "Task<void> f(P p) { co_await g(p.Name(), h(x)); }",
     "local class inside a capturing lambda": """
         auto f(int a) { return [a] { struct Run { static Task<int> go(int b) { co_return b; } }; return Run::go(a); }; }""",
 }

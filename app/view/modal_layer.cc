@@ -1,9 +1,11 @@
 #include "app/view/modal_layer.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 
+#include "app/core/async/ui_thread.h"
 #include "app/view/container_util.h"
 
 namespace app {
@@ -19,17 +21,27 @@ ModalLayer::ModalLayer() {
   stage_.show();
   signal_button_press_event().connect(sigc::mem_fun(*this, &ModalLayer::on_scrim_press), false);
   signal_key_press_event().connect(sigc::mem_fun(*this, &ModalLayer::on_key), false);
+  signal_hierarchy_changed().connect([this](Gtk::Widget*) { follow_window(); });
   set_no_show_all(true);
   hide();
 }
 
+void ModalLayer::follow_window() {
+  window_keys_.disconnect();
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (!window) return;
+  window_keys_ = window->signal_key_press_event().connect(sigc::mem_fun(*this, &ModalLayer::on_key), true);
+}
+
 ModalLayer::~ModalLayer() {
+  window_keys_.disconnect();
   for (auto& dialog : dialogs_) {
     if (has_child(*dialog.card, dialog.content)) dialog.card->remove(*dialog.content);
   }
 }
 
 ModalLayer::DialogId ModalLayer::open(Gtk::Widget& content) {
+  UiThread::expect("a dialog shown");
   auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   card->get_style_context()->add_class("quenlo-dialog-card");
   card->pack_start(content, Gtk::PACK_EXPAND_WIDGET);

@@ -48,6 +48,12 @@ class ModalLayer : public Gtk::EventBox {
   void restack();
   bool on_scrim_press(GdkEventButton* event);
   bool on_key(GdkEventKey* event);
+  void follow_window();
+
+  // The window's own key presses, after its focused widget passed them on:
+  // Escape still reaches the top dialog when nothing in it has the focus
+  // (its focused button was turned off while its call runs).
+  sigc::connection window_keys_;
 
   Gtk::Box stage_{Gtk::ORIENTATION_VERTICAL};
   std::vector<Dialog> dialogs_;

@@ -10,6 +10,7 @@
 
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 
 namespace test {
 
@@ -65,6 +66,13 @@ T run_task(app::Task<T> task, std::chrono::milliseconds timeout = std::chrono::s
   if (!run_until([&] { return finished; }, timeout)) throw std::runtime_error("task did not finish in time");
   if (error) std::rethrow_exception(error);
   if constexpr (!std::is_void_v<T>) return std::move(*value);
+}
+
+// The same for an owner's operation, which already runs in its owner's scope.
+template <typename T>
+T run_task(app::Work<T> work, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  app::Task<T> waiting = std::move(work);
+  return run_task(std::move(waiting), timeout);
 }
 
 }  // namespace test

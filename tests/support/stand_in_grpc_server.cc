@@ -24,6 +24,14 @@ std::optional<std::string> CapturedCall::metadata_value(const std::string& key) 
   return it->second;
 }
 
+// A call held by hold(path): its reactor while the call lasts. The mutex is
+// recursive because answering may run OnDone at once on the same thread.
+struct StandInGrpcServer::HeldCall {
+  std::recursive_mutex mutex;
+  Reactor* reactor = nullptr;  // null once the call is done
+  CapturedCall call;
+};
+
 // One call. gRPC owns it from creation until OnDone, where it deletes itself.
 class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
  public:
@@ -52,8 +60,25 @@ class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
       call.request_bytes.assign(reinterpret_cast<const char*>(slice.begin()), slice.size());
     }
     const ScriptedReply script = server_.scripted(call);
+    held_ = server_.held_call(call, this);
     server_.record(std::move(call));
+    if (held_) {
+      // Answered by release(), or ended by OnCancel when its client gives up.
+      bool cancelled;
+      {
+        std::lock_guard lock(mutex_);
+        hanging_ = true;
+        cancelled = context_->IsCancelled();
+      }
+      if (cancelled) finish(grpc::Status(grpc::StatusCode::CANCELLED, "cancelled"));
+      return;
+    }
+    answer(script);
+  }
 
+  // Ends the call with `script`. Nothing of this is touched after: gRPC
+  // may run OnDone (and delete it) at once.
+  void answer(const ScriptedReply& script) {
     if (script.hang) {
       bool cancelled;
       {
@@ -86,7 +111,22 @@ class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
     if (hanging) finish(grpc::Status(grpc::StatusCode::CANCELLED, "cancelled"));
   }
 
-  void OnDone() override { std::unique_ptr<Reactor> self(this); }
+  void OnDone() override {
+    if (held_) {
+      std::lock_guard lock(held_->mutex);
+      held_->reactor = nullptr;
+    }
+    std::unique_ptr<Reactor> self(this);
+  }
+
+  // A held call's answer: the hang of a held call is over.
+  void answer_held(const ScriptedReply& script) {
+    {
+      std::lock_guard lock(mutex_);
+      hanging_ = false;
+    }
+    answer(script);
+  }
 
  private:
   // True for the one caller that may end the call. The lock is not held
@@ -107,6 +147,7 @@ class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
   std::mutex mutex_;
   bool hanging_ = false;
   bool finished_ = false;
+  std::shared_ptr<HeldCall> held_;
 };
 
 class StandInGrpcServer::Service final : public grpc::CallbackGenericService {
@@ -325,6 +366,50 @@ ScriptedReply StandInGrpcServer::scripted(const CapturedCall& call) const {
 void StandInGrpcServer::hold_all(bool on) {
   std::lock_guard lock(mutex_);
   hold_all_ = on;
+}
+
+void StandInGrpcServer::hold(std::string path) {
+  std::lock_guard lock(mutex_);
+  held_paths_.insert(std::move(path));
+}
+
+std::shared_ptr<StandInGrpcServer::HeldCall> StandInGrpcServer::held_call(const CapturedCall& call,
+                                                                          Reactor* reactor) {
+  std::lock_guard lock(mutex_);
+  if (!held_paths_.count(call.path)) return nullptr;
+  auto held = std::make_shared<HeldCall>();
+  held->reactor = reactor;
+  held->call = call;
+  held_calls_.push_back(held);
+  return held;
+}
+
+std::size_t StandInGrpcServer::held(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  std::size_t n = 0;
+  for (const auto& h : held_calls_) {
+    std::lock_guard call_lock(h->mutex);
+    n += h->reactor && h->call.path == path ? 1 : 0;
+  }
+  return n;
+}
+
+void StandInGrpcServer::release(const std::string& path, std::optional<ScriptedReply> answer) {
+  std::vector<std::shared_ptr<HeldCall>> released;
+  {
+    std::lock_guard lock(mutex_);
+    held_paths_.erase(path);
+    std::erase_if(held_calls_, [&](const std::shared_ptr<HeldCall>& h) {
+      if (h->call.path != path) return false;
+      released.push_back(h);
+      return true;
+    });
+  }
+  for (const auto& h : released) {
+    const ScriptedReply script = answer ? *answer : scripted(h->call);
+    std::lock_guard lock(h->mutex);
+    if (h->reactor) h->reactor->answer_held(script);
+  }
 }
 
 void StandInGrpcServer::record(CapturedCall call) {

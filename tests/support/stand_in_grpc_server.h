@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +94,14 @@ class StandInGrpcServer {
   // While on, every call is held unanswered whatever is scripted for it (a
   // held call ends only when its client cancels it or the server stops).
   void hold_all(bool on);
+  // Holds the calls to `path` unanswered until release(path) (or until
+  // their client cancels them).
+  void hold(std::string path);
+  // The calls to `path` held now.
+  std::size_t held(const std::string& path) const;
+  // Stops holding `path` and answers each call held there with `answer`,
+  // or without one with what is scripted for `path` at this moment.
+  void release(const std::string& path, std::optional<ScriptedReply> answer = std::nullopt);
   // Answers each call to `path` with what `responder` makes of it (a page
   // asked for, say). It runs on a gRPC thread and must only read the call.
   using Responder = std::function<ScriptedReply(const CapturedCall&)>;
@@ -128,8 +137,11 @@ class StandInGrpcServer {
   class Service;
   class Reactor;
   class Refusal;
+  struct HeldCall;
   void start(const std::string& address);
   ScriptedReply scripted(const CapturedCall& call) const;
+  // The held call `reactor` is for `call`, when its path is held.
+  std::shared_ptr<HeldCall> held_call(const CapturedCall& call, Reactor* reactor);
   void record(CapturedCall call);
   void count_cancelled();
   void count_turned_away();
@@ -138,6 +150,8 @@ class StandInGrpcServer {
   std::map<std::string, ScriptedReply> scripts_;
   std::map<std::string, Responder> responders_;
   bool hold_all_ = false;
+  std::set<std::string> held_paths_;
+  std::vector<std::shared_ptr<HeldCall>> held_calls_;
   std::vector<CapturedCall> calls_;
   std::size_t cancelled_ = 0;
   int turned_away_ = 0;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/async/ui_thread.h"
 #include "tests/support/temp_dir.h"
 
 extern "C" __attribute__((weak)) void quenlo_test_display_init(int* argc, char*** argv);
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   // client at a stand-in server, calls go to a local port nobody serves.
   setenv("QUENLO_API_ENDPOINT", "127.0.0.1:9", 0);
 
+  app::UiThread::adopt_current();
   testing::InitGoogleMock(&argc, argv);
   if (quenlo_test_display_init) quenlo_test_display_init(&argc, &argv);
   return RUN_ALL_TESTS();

@@ -25,7 +25,7 @@ void ForgotPasswordController::on_init() {
                   {std::make_shared<MyEmailValidator>(auth_tr)}, "Email");
 }
 
-Task<void> ForgotPasswordController::on_login() {
+Work<void> ForgotPasswordController::on_login() {
   if (submitting_) co_return;
   form_.clear_errors();
   if (!form_.validate_form()) co_return;

@@ -8,6 +8,7 @@
 #include "app/controller/layout/frame_navigation.h"
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/utils/validators/my_form_validator.h"
 
@@ -15,6 +16,9 @@ namespace app {
 
 class ForgotPasswordController : public MyController {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kTag = "quenlo_forgot_password_controller";
   static constexpr const char* kSubmitRegion = "submit-btn";
 
@@ -26,7 +30,7 @@ class ForgotPasswordController : public MyController {
   bool submitting() const noexcept { return submitting_; }
 
   // The reset request (the send button and Enter).
-  Task<void> on_login();
+  Work<void> on_login();
   // Back to the screen below, else the sign-in in place of this one.
   void goto_log_in();
 

@@ -100,7 +100,7 @@ bool LoginController::registration_open() const {
   return !set || set->registration_enabled;
 }
 
-Task<void> LoginController::on_login() {
+Work<void> LoginController::on_login() {
   if (busy_) co_return;
   form_.clear_errors();
   if (!form_.validate_form()) co_return;
@@ -174,7 +174,7 @@ Task<std::optional<LegalAcceptance>> LoginController::prompt_legal_acceptance() 
   co_return std::nullopt;
 }
 
-Task<void> LoginController::toggle_remember_me(bool value) {
+Work<void> LoginController::toggle_remember_me(bool value) {
   remember_me_ = value;
   password_hidden_ = true;
   if (!value) {
@@ -210,7 +210,7 @@ void LoginController::go_to_register_screen() {
   }
 }
 
-Task<void> LoginController::start_oauth(std::string provider) {
+Work<void> LoginController::start_oauth(std::string provider) {
   if (busy_) co_return;
   busy_ = true;
   auto run = run_oauth(std::move(provider));

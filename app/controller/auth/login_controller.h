@@ -13,6 +13,7 @@
 #include "app/controller/layout/frame_navigation.h"
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/legal_acceptance.h"
 #include "app/domain/entities/legal_current_set.h"
@@ -42,6 +43,9 @@ struct AuthScreenHooks {
 
 class LoginController : public MyController {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kTag = "quenlo_login_screen";
   static constexpr const char* kFormRegion = "form";
   static constexpr const char* kLoginButtonRegion = "login-btn";
@@ -64,12 +68,12 @@ class LoginController : public MyController {
   // one that allows registration.
   bool registration_open() const;
 
-  Task<void> on_login();
-  Task<void> toggle_remember_me(bool value);
+  Work<void> on_login();
+  Work<void> toggle_remember_me(bool value);
   void show_password_toggle();
   void goto_forgot_password_screen();
   void go_to_register_screen();
-  Task<void> start_oauth(std::string provider);
+  Work<void> start_oauth(std::string provider);
 
   // The screen's buttons start the operations here; the scope ends with
   // the controller.

@@ -169,7 +169,7 @@ Task<void> OAuthCallbackController::show_registration_closed() {
   go_to_login();
 }
 
-Task<void> OAuthCallbackController::submit_legal() {
+Work<void> OAuthCallbackController::submit_legal() {
   if (busy_ || pending_id_.empty()) co_return;
   const auto& set = LegalBundleCache::instance().current();
   if (set && set->registration_legal_ready() && !legal_accepted_) {

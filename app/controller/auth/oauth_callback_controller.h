@@ -14,6 +14,7 @@
 #include "app/controller/layout/frame_navigation.h"
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/legal_acceptance.h"
 
@@ -21,6 +22,9 @@ namespace app {
 
 class OAuthCallbackController : public MyController {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kPageRegion = "page";
   static constexpr const char* kFormRegion = "form";
   static constexpr const char* kSubmitRegion = "submit-btn";
@@ -51,7 +55,7 @@ class OAuthCallbackController : public MyController {
   // a set ready for registration.
   bool shows_legal_box() const;
 
-  Task<void> submit_legal();
+  Work<void> submit_legal();
   void set_legal_accepted(bool value);
   void go_to_login();
 

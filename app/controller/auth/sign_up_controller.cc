@@ -58,7 +58,7 @@ void SignUpController::show_field_error(const std::string& field, const std::str
   update({kFormRegion});
 }
 
-Task<void> SignUpController::on_login() {
+Work<void> SignUpController::on_login() {
   if (submitting_) co_return;
   form_.clear_errors();
   if (!form_.validate_form()) co_return;

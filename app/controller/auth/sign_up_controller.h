@@ -9,6 +9,7 @@
 #include "app/controller/auth/login_controller.h"
 #include "app/controller/layout/frame_navigation.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/core/navigation/controller.h"
 #include "app/helpers/utils/validators/my_form_validator.h"
@@ -17,6 +18,9 @@ namespace app {
 
 class SignUpController : public Controller {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kTag = "quenlo_sign_up_controller";
   static constexpr const char* kFormRegion = "form";
   static constexpr const char* kSubmitRegion = "submit-btn";
@@ -34,7 +38,7 @@ class SignUpController : public Controller {
   bool requires_legal() const;
 
   // The registration (the button and Enter).
-  Task<void> on_login();
+  Work<void> on_login();
   void goto_login();
   void set_legal_accepted(bool value);
   void show_password_toggle();

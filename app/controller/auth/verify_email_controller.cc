@@ -39,7 +39,7 @@ std::optional<std::string> VerifyEmailController::checked_email() {
   return address;
 }
 
-Task<void> VerifyEmailController::on_verify() {
+Work<void> VerifyEmailController::on_verify() {
   if (submitting_) co_return;
   form_.clear_errors();
   if (!form_.validate_form()) co_return;
@@ -68,7 +68,7 @@ Task<void> VerifyEmailController::on_verify() {
   update({kVerifyRegion});
 }
 
-Task<void> VerifyEmailController::on_resend_code() {
+Work<void> VerifyEmailController::on_resend_code() {
   if (resending_) co_return;
   form_.clear_errors();
   const std::optional<std::string> address = checked_email();

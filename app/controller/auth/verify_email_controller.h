@@ -8,6 +8,7 @@
 #include "app/controller/layout/frame_navigation.h"
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/utils/validators/my_form_validator.h"
 
@@ -15,6 +16,9 @@ namespace app {
 
 class VerifyEmailController : public MyController {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kTag = "quenlo_verify_email_controller";
   static constexpr const char* kVerifyRegion = "verify-btn";
   static constexpr const char* kResendRegion = "resend-btn";
@@ -29,8 +33,8 @@ class VerifyEmailController : public MyController {
   bool submitting() const noexcept { return submitting_; }
   bool resending() const noexcept { return resending_; }
 
-  Task<void> on_verify();
-  Task<void> on_resend_code();
+  Work<void> on_verify();
+  Work<void> on_resend_code();
 
   void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
 

@@ -68,7 +68,7 @@ DocumentPreviewController::DocumentPreviewController(std::string file_name, std:
       loader_(std::move(loader)),
       env_(std::move(env)) {}
 
-Task<void> DocumentPreviewController::load() {
+Work<void> DocumentPreviewController::load() {
   loading_ = true;
   error_key_.reset();
   quarter_turns_ = 0;
@@ -138,7 +138,7 @@ Task<void> DocumentPreviewController::load() {
   }
 }
 
-Task<void> DocumentPreviewController::decode_archive() {
+Work<void> DocumentPreviewController::decode_archive() {
   archive_ = ArchivePreviewState{};
   changed(kArchiveRegion);
   try {
@@ -161,7 +161,7 @@ Task<void> DocumentPreviewController::decode_archive() {
   changed(kArchiveRegion);
 }
 
-Task<std::vector<DocumentArchiveEntry>> DocumentPreviewController::unlock(std::string password) {
+Work<std::vector<DocumentArchiveEntry>> DocumentPreviewController::unlock(std::string password) {
   auto decode = decode_archive_off_thread(bytes_, content_type_, file_name_, std::move(password));
   std::vector<DocumentArchiveEntry> entries = co_await std::move(decode);
   co_return entries;

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/core/navigation/controller.h"
 #include "app/helpers/utils/archive/document_archive.h"
 #include "app/helpers/utils/office/document_preview.h"
@@ -54,6 +56,9 @@ Task<std::vector<std::uint8_t>> read_archive_entry_off_thread(DocumentArchiveEnt
 
 class DocumentPreviewController : public Controller {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kRegion = "document_preview";
   static constexpr const char* kArchiveRegion = "document_preview_archive";
   // Rotation and the Markdown mode: the body stays, only its view changes.
@@ -64,12 +69,12 @@ class DocumentPreviewController : public Controller {
   DocumentPreviewController(std::string file_name, std::string content_type, PreviewLoader loader,
                             DocumentPreviewEnvironment env);
 
-  Task<void> load();
+  Work<void> load();
   // Decodes the archive (without a password); run by the archive view.
-  Task<void> decode_archive();
+  Work<void> decode_archive();
   // Unlock function of the password dialog: the entries with `password`.
   // Throws DocumentArchiveException (wrong password...).
-  Task<std::vector<DocumentArchiveEntry>> unlock(std::string password);
+  Work<std::vector<DocumentArchiveEntry>> unlock(std::string password);
   // The password dialog ended: with entries, or cancelled (nothing).
   void unlock_finished(std::optional<std::vector<DocumentArchiveEntry>> entries);
 
@@ -118,6 +123,7 @@ class DocumentPreviewController : public Controller {
   bool markdown_source_ = false;
   ArchivePreviewState archive_;
   bool prompt_pending_ = false;
+  UiScope scope_;  // last: dies first
 };
 
 // Spreadsheet grid helpers of the preview.

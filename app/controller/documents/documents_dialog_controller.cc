@@ -99,7 +99,7 @@ void DocumentsDialogController::report_ids() {
   reported_ = std::move(ids);
 }
 
-Task<void> DocumentsDialogController::load() {
+Work<void> DocumentsDialogController::load() {
   if (bound_) {
     auto run = load_bound();
     co_await std::move(run);
@@ -158,7 +158,7 @@ Task<void> DocumentsDialogController::load_draft() {
   changed();
 }
 
-Task<bool> DocumentsDialogController::attach(std::string note) {
+Work<bool> DocumentsDialogController::attach(std::string note) {
   if (busy()) co_return false;
   std::vector<PickedFileBytes> files;
   try {
@@ -216,7 +216,7 @@ Task<void> DocumentsDialogController::busy_step(std::string id, Task<void> work,
   changed();
 }
 
-Task<void> DocumentsDialogController::rename(std::string id, std::string new_stem) {
+Work<void> DocumentsDialogController::rename(std::string id, std::string new_stem) {
   if (!find(id) || busy_ids_.count(id)) co_return;
   auto step = busy_step(id, apply_rename(id, std::move(new_stem)), kRenameFailed);
   co_await std::move(step);
@@ -235,7 +235,7 @@ Task<void> DocumentsDialogController::apply_rename(std::string id, std::string n
   env_.show_info(env_.text("ws_document_renamed"));
 }
 
-Task<void> DocumentsDialogController::remove(std::string id) {
+Work<void> DocumentsDialogController::remove(std::string id) {
   if (busy_ids_.count(id)) co_return;
   auto step = busy_step(id, unlink_and_delete(id), kDeleteFailed);
   co_await std::move(step);
@@ -258,7 +258,7 @@ Task<void> DocumentsDialogController::unlink_and_delete(std::string id) {
   env_.show_info(env_.text("ws_document_deleted"));
 }
 
-Task<void> DocumentsDialogController::download(std::string id) {
+Work<void> DocumentsDialogController::download(std::string id) {
   const Document* doc = find(id);
   if (!doc) co_return;
   const std::string name = doc->filename;
@@ -275,7 +275,7 @@ Task<void> DocumentsDialogController::download(std::string id) {
   }
 }
 
-Task<void> DocumentsDialogController::download_all() {
+Work<void> DocumentsDialogController::download_all() {
   if (documents_.empty() || busy()) co_return;
   downloading_all_ = true;
   changed();

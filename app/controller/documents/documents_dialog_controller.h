@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/core/navigation/controller.h"
 #include "app/domain/entities/document.h"
 #include "app/helpers/utils/files/platform_file_bytes.h"
@@ -68,6 +70,9 @@ std::string document_upload_time(const std::optional<DateTime>& time);
 
 class DocumentsDialogController : public Controller {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kRegion = "documents_dialog";
   static constexpr const char* kListFailed = "documents.list.failed";
   static constexpr const char* kReadFailed = "documents.file_read.failed";
@@ -82,16 +87,16 @@ class DocumentsDialogController : public Controller {
   bool bound() const noexcept { return bound_; }
   const DocumentsDialogArgs& args() const noexcept { return args_; }
 
-  Task<void> load();
+  Work<void> load();
   // Picks files and uploads them one after the other with the note (trimmed;
   // empty: none). True when at least one was uploaded (the view then clears
   // the note).
-  Task<bool> attach(std::string note);
-  Task<void> rename(std::string id, std::string new_stem);
+  Work<bool> attach(std::string note);
+  Work<void> rename(std::string id, std::string new_stem);
   // Unlinks the document from every record it is linked to, then deletes it.
-  Task<void> remove(std::string id);
-  Task<void> download(std::string id);
-  Task<void> download_all();
+  Work<void> remove(std::string id);
+  Work<void> download(std::string id);
+  Work<void> download_all();
 
   // The dialog has closed.
   void detach() { detached_ = true; }
@@ -130,6 +135,7 @@ class DocumentsDialogController : public Controller {
   std::vector<Document> documents_;
   std::set<std::string> busy_ids_;
   std::optional<std::vector<std::string>> reported_;
+  UiScope scope_;  // last: dies first
 };
 
 }  // namespace app

@@ -18,7 +18,7 @@ CookieBannerEnvironment CookieConsentBannerController::default_environment() {
   return env;
 }
 
-Task<void> CookieConsentBannerController::reload() {
+Work<void> CookieConsentBannerController::reload() {
   if (!env_.signed_in()) {
     asked_ = false;
     visible_ = false;
@@ -40,7 +40,7 @@ Task<void> CookieConsentBannerController::reload() {
   update({kRegion});
 }
 
-Task<void> CookieConsentBannerController::accept() {
+Work<void> CookieConsentBannerController::accept() {
   if (saving_ || !visible_) co_return;
   saving_ = true;
   update({kRegion});

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/core/navigation/controller.h"
 #include "app/domain/usecases/legal_use_cases.h"
@@ -27,6 +28,9 @@ struct CookieBannerEnvironment {
 
 class CookieConsentBannerController : public Controller {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kRegion = "cookie_consent_banner";
 
   explicit CookieConsentBannerController(CookieBannerEnvironment env) : env_(std::move(env)) {}
@@ -34,9 +38,9 @@ class CookieConsentBannerController : public Controller {
   static CookieBannerEnvironment default_environment();
 
   // Decides anew from the server whether the banner shows.
-  Task<void> reload();
+  Work<void> reload();
   // Records the consent; ignored while saving or hidden.
-  Task<void> accept();
+  Work<void> accept();
   // accept() without waiting, for the banner's button.
   void start_accept() { scope_.spawn(accept()); }
   void start_reload() { scope_.spawn(reload()); }

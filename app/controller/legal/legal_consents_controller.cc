@@ -78,7 +78,7 @@ bool LegalConsentsController::can_open(const UserLegalConsent& consent) const {
   return consent.document_id && !text::trim(*consent.document_id).empty();
 }
 
-Task<void> LegalConsentsController::load(bool silent) {
+Work<void> LegalConsentsController::load(bool silent) {
   if (!silent) {
     loading_ = true;
     changed();
@@ -105,7 +105,7 @@ Task<void> LegalConsentsController::load(bool silent) {
   changed();
 }
 
-Task<void> LegalConsentsController::toggle_cookie_consent() {
+Work<void> LegalConsentsController::toggle_cookie_consent() {
   if (!own_ || saving_) co_return;
   const bool wanted = !cookie_granted();
   saving_ = true;
@@ -127,7 +127,7 @@ Task<void> LegalConsentsController::toggle_cookie_consent() {
   changed();
 }
 
-Task<void> LegalConsentsController::download(UserLegalConsent consent) {
+Work<void> LegalConsentsController::download(UserLegalConsent consent) {
   const std::string id = consent.document_id ? text::trim(*consent.document_id) : std::string();
   if (id.empty() || downloading_id_) co_return;
   downloading_id_ = id;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/core/navigation/controller.h"
 #include "app/domain/entities/legal_status.h"
 #include "app/helpers/services/legal/legal_documents.h"
@@ -35,17 +37,20 @@ struct LegalConsentsEnvironment {
 
 class LegalConsentsController : public Controller {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kRegion = "legal_consents_dialog";
 
   LegalConsentsController(LegalConsentsEnvironment env, bool own) : env_(std::move(env)), own_(own) {}
   // The own consents (userId absent) or another user's from the audit.
   static LegalConsentsEnvironment default_environment(std::optional<std::string> user_id);
 
-  Task<void> load(bool silent = false);
+  Work<void> load(bool silent = false);
   // Gives the cookie consent when it is not in force, else withdraws it.
   // Only for the own consents.
-  Task<void> toggle_cookie_consent();
-  Task<void> download(UserLegalConsent consent);
+  Work<void> toggle_cookie_consent();
+  Work<void> download(UserLegalConsent consent);
   // What a tap on a consent's card previews: the file name (the kind's label
   // and ".pdf") and the loader of its bytes; nothing when it cannot be opened
   // now.
@@ -81,6 +86,7 @@ class LegalConsentsController : public Controller {
   std::optional<std::string> downloading_id_;
   std::vector<UserLegalConsent> consents_;
   std::vector<UserLegalConsent> accepted_;
+  UiScope scope_;  // last: dies first
 };
 
 // One consent line of the card: the kind label and the trimmed version

@@ -25,7 +25,7 @@ void BroadcastDialogController::show(AppNotification item) {
   if (!id.empty() && env_.mark_read) env_.mark_read(id);
 }
 
-Task<void> BroadcastDialogController::resolve(AppNotification given) {
+Work<void> BroadcastDialogController::resolve(AppNotification given) {
   if (has_text(given)) {
     show(std::move(given));
     co_return;

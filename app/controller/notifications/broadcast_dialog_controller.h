@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/notification.h"
 
 namespace app {
@@ -24,10 +26,13 @@ struct BroadcastDialogEnvironment {
 
 class BroadcastDialogController {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   explicit BroadcastDialogController(BroadcastDialogEnvironment env) : env_(std::move(env)) {}
 
   // Run once when the dialog is created; its frame goes with the dialog.
-  Task<void> resolve(AppNotification given);
+  Work<void> resolve(AppNotification given);
 
   const std::optional<AppNotification>& resolved() const { return resolved_; }
   bool loading() const noexcept { return loading_; }
@@ -44,6 +49,7 @@ class BroadcastDialogController {
   bool loading_ = false;
   bool missing_ = false;
   sigc::signal<void()> changed_;
+  UiScope scope_;  // last: dies first
 };
 
 }  // namespace app

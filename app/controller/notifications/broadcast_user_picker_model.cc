@@ -81,7 +81,7 @@ void BroadcastUserPickerModel::clear_search() {
   scope_.spawn(load());
 }
 
-Task<void> BroadcastUserPickerModel::load() {
+Work<void> BroadcastUserPickerModel::load() {
   // Loads may overlap; only the answer of the latest one is shown.
   const std::uint64_t generation = ++generation_;
   loading_ = true;

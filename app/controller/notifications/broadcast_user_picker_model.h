@@ -14,6 +14,7 @@
 #include "app/controller/notifications/broadcast_form.h"
 #include "app/core/async/clock.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 
 namespace app {
@@ -46,6 +47,9 @@ PurgeUserChoice purge_user_choice(const std::optional<std::vector<BroadcastPicke
 
 class BroadcastUserPickerModel {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr std::int32_t kPageSize = 50;
   static constexpr Clock::Duration kSearchQuiet{320};
 
@@ -63,7 +67,7 @@ class BroadcastUserPickerModel {
   // A load follows once the text has settled.
   void set_search(std::string text);
   void clear_search();
-  Task<void> load();
+  Work<void> load();
 
   const std::string& search() const { return search_; }
   const std::vector<BroadcastPickedUser>& users() const { return users_; }

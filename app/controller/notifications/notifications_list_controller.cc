@@ -217,8 +217,8 @@ void NotificationsListController::run_pending_reload() {
   scope_.spawn(load_first(true));
 }
 
-Task<void> NotificationsListController::load_first(bool silent) {
-  return run_load_first(this, silent);
+Work<void> NotificationsListController::load_first(bool silent) {
+  return as_work(this, run_load_first(this, silent));
 }
 
 Task<void> NotificationsListController::run_load_first(NotificationsListController* self, bool silent) {
@@ -234,8 +234,8 @@ Task<void> NotificationsListController::run_load_first(NotificationsListControll
   self->run_pending_reload();
 }
 
-Task<void> NotificationsListController::load_more() {
-  return run_load_more(this);
+Work<void> NotificationsListController::load_more() {
+  return as_work(this, run_load_more(this));
 }
 
 Task<void> NotificationsListController::run_load_more(NotificationsListController* self) {
@@ -292,7 +292,7 @@ Task<void> refresh_inbox(NotificationsInboxService* inbox) {
 
 }  // namespace
 
-Task<void> NotificationsListController::mark_read(std::string id) {
+Work<void> NotificationsListController::mark_read(std::string id) {
   const AppNotification* found = find_by_key(id);
   if (!found || found->read_at) co_return;
   const AppNotification unread = *found;
@@ -330,7 +330,7 @@ void NotificationsListController::undo_local_reads(const std::vector<AppNotifica
   scope_.spawn(load_first(true));
 }
 
-Task<void> NotificationsListController::mark_selected_read() {
+Work<void> NotificationsListController::mark_selected_read() {
   if (any_flag()) co_return;
   std::vector<AppNotification> rows = selected_unread();
   if (rows.empty()) co_return;

@@ -15,6 +15,7 @@
 #include "app/controller/apps/admin/controller_fed_list.h"
 #include "app/controller/notifications/inbox_open.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/notification.h"
 #include "app/helpers/services/notifications/notifications_inbox_service.h"
 
@@ -69,16 +70,16 @@ class NotificationsListController : public ControllerFedList<AppNotification> {
   void on_init() override;
   void on_close() override;
 
-  Task<void> load_first(bool silent = false) override;
-  Task<void> load_more() override;
+  Work<void> load_first(bool silent = false) override;
+  Work<void> load_more() override;
   std::string key_of(const AppNotification& item) const override { return item.id; }
 
   // Ignored unless idle; stores the filter, clears the selection and reloads.
   void toggle_show_unread_only();
   std::vector<AppNotification> selected_unread() const;
-  Task<void> mark_selected_read();
+  Work<void> mark_selected_read();
   // Fails with the server's error after showing it.
-  Task<void> mark_read(std::string id);
+  Work<void> mark_read(std::string id);
   void start_mark_selected_read();
 
   // Marking the selected rows is the list's one action.

@@ -214,7 +214,7 @@ Task<void> ProfileController::read_profile() {
   access_rights_ = co_await std::move(rights);
 }
 
-Task<void> ProfileController::load_profile() {
+Work<void> ProfileController::load_profile() {
   loading_ = true;
   update();
   std::exception_ptr failure;
@@ -233,7 +233,7 @@ Task<void> ProfileController::load_profile() {
   update();
 }
 
-Task<bool> ProfileController::save_profile_and_close_dialog_on_result() {
+Work<bool> ProfileController::save_profile_and_close_dialog_on_result() {
   const std::string name = trimmed(name_->text());
   if (name.empty()) {
     show_text_error("profile_name_required");
@@ -259,7 +259,7 @@ Task<bool> ProfileController::save_profile_and_close_dialog_on_result() {
   co_return true;
 }
 
-Task<bool> ProfileController::change_password(std::string confirmation, std::string new_password,
+Work<bool> ProfileController::change_password(std::string confirmation, std::string new_password,
                                               std::string current_password) {
   // Passwords go as typed, as the sign-in and the registration send them
   // (a blank at either end may be part of one); blanks alone are none.
@@ -293,7 +293,7 @@ Task<bool> ProfileController::change_password(std::string confirmation, std::str
   co_return !failure;
 }
 
-Task<bool> ProfileController::request_email_verification_code() {
+Work<bool> ProfileController::request_email_verification_code() {
   if (email_verified_) co_return true;
   if (email_.empty()) {
     show_text_error("profile_email_not_found");
@@ -315,7 +315,7 @@ Task<bool> ProfileController::request_email_verification_code() {
   co_return !failure;
 }
 
-Task<bool> ProfileController::confirm_email_code(std::string code) {
+Work<bool> ProfileController::confirm_email_code(std::string code) {
   code = trimmed(code);
   if (email_.empty()) {
     show_text_error("profile_email_not_found");
@@ -342,7 +342,7 @@ Task<bool> ProfileController::confirm_email_code(std::string code) {
   co_return !failure;
 }
 
-Task<bool> ProfileController::upload_avatar(std::vector<std::uint8_t> bytes, std::string file_name) {
+Work<bool> ProfileController::upload_avatar(std::vector<std::uint8_t> bytes, std::string file_name) {
   if (!is_avatar_file_name(file_name)) {
     show_text_error("profile_avatar_invalid_type");
     co_return false;
@@ -375,7 +375,7 @@ Task<bool> ProfileController::upload_avatar(std::vector<std::uint8_t> bytes, std
   co_return !failure;
 }
 
-Task<bool> ProfileController::delete_avatar() {
+Work<bool> ProfileController::delete_avatar() {
   if (!has_avatar()) co_return true;
   avatar_busy_ = true;
   update();
@@ -399,7 +399,7 @@ Task<bool> ProfileController::delete_avatar() {
   co_return !failure;
 }
 
-Task<std::optional<SelfDeletionChallenge>> ProfileController::request_account_deletion() {
+Work<std::optional<SelfDeletionChallenge>> ProfileController::request_account_deletion() {
   deleting_ = true;
   update();
   std::optional<SelfDeletionChallenge> challenge;
@@ -418,7 +418,7 @@ Task<std::optional<SelfDeletionChallenge>> ProfileController::request_account_de
   co_return challenge;
 }
 
-Task<bool> ProfileController::confirm_account_deletion(std::string code, std::string password) {
+Work<bool> ProfileController::confirm_account_deletion(std::string code, std::string password) {
   deleting_ = true;
   update();
   std::exception_ptr failure;

@@ -17,6 +17,7 @@
 #include "app/controller/my_controller.h"
 #include "app/controller/profile/image_picker.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/self_deletion.h"
 #include "app/helpers/utils/validators/text_controller.h"
@@ -34,6 +35,9 @@ struct ProfileAclItem {
 
 class ProfileController : public MyController {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kProfileTag = "profile_controller";
   static constexpr const char* kDeletionTag = "account_deletion";
   // Avatars larger than this are refused before upload.
@@ -45,20 +49,20 @@ class ProfileController : public MyController {
   void on_init() override;
 
   // Reads the account again.
-  Task<void> load_profile();
+  Work<void> load_profile();
   // False only when the name is blank (the view stays open).
-  Task<bool> save_profile_and_close_dialog_on_result();
-  Task<bool> change_password(std::string confirmation, std::string new_password,
+  Work<bool> save_profile_and_close_dialog_on_result();
+  Work<bool> change_password(std::string confirmation, std::string new_password,
                              std::string current_password);
-  Task<bool> request_email_verification_code();
-  Task<bool> confirm_email_code(std::string code);
-  Task<bool> upload_avatar(std::vector<std::uint8_t> bytes, std::string file_name);
-  Task<bool> delete_avatar();
+  Work<bool> request_email_verification_code();
+  Work<bool> confirm_email_code(std::string code);
+  Work<bool> upload_avatar(std::vector<std::uint8_t> bytes, std::string file_name);
+  Work<bool> delete_avatar();
   bool has_avatar() const;
 
-  Task<std::optional<SelfDeletionChallenge>> request_account_deletion();
+  Work<std::optional<SelfDeletionChallenge>> request_account_deletion();
   // The password goes to the server only when not empty.
-  Task<bool> confirm_account_deletion(std::string code, std::string password);
+  Work<bool> confirm_account_deletion(std::string code, std::string password);
   // Forgets the pending request here and asks the server to cancel it (in
   // the background, so it survives the form); failures are silent.
   // Needs no instance: a form may end after its controller.

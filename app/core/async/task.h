@@ -8,8 +8,11 @@
 #include <coroutine>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "app/core/async/work_origin.h"
 
 namespace app {
 
@@ -18,23 +21,75 @@ class Task;
 
 namespace detail {
 
+template <typename T>
+struct IsTask : std::false_type {};
+template <typename T>
+struct IsTask<Task<T>> : std::true_type {};
+
 struct FinalAwaiter {
   bool await_ready() const noexcept { return false; }
   template <typename Promise>
   std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> h) noexcept {
+    h.promise().track.leave();
     auto next = h.promise().continuation;
     return next ? next : std::noop_coroutine();
   }
   void await_resume() const noexcept {}
 };
 
+// Lazy start; the frame takes up its origin when it first runs.
+struct InitialAwaiter {
+  OriginTrack* track;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<>) const noexcept {}
+  void await_resume() const noexcept { track->enter(); }
+};
+
+// What `co_await x` awaits: x's own operator co_await, or x itself.
+template <typename A>
+decltype(auto) awaiter_of(A&& awaitable) {
+  if constexpr (requires { std::forward<A>(awaitable).operator co_await(); }) {
+    return std::forward<A>(awaitable).operator co_await();
+  } else {
+    return std::forward<A>(awaitable);
+  }
+}
+
+// Any awaiter, with the frame leaving its origin while suspended and taking
+// it up again when resumed.
+template <typename Inner>
+struct OriginAwaiter {
+  Inner inner;
+  OriginTrack* track;
+
+  bool await_ready() { return inner.await_ready(); }
+  template <typename P>
+  auto await_suspend(std::coroutine_handle<P> h) {
+    track->leave();
+    return inner.await_suspend(h);
+  }
+  decltype(auto) await_resume() {
+    track->enter();
+    return inner.await_resume();
+  }
+};
+
 struct PromiseBase {
   std::coroutine_handle<> continuation;
   std::exception_ptr error;
+  OriginTrack track;
 
-  std::suspend_always initial_suspend() const noexcept { return {}; }
+  InitialAwaiter initial_suspend() noexcept { return {&track}; }
   FinalAwaiter final_suspend() const noexcept { return {}; }
   void unhandled_exception() noexcept { error = std::current_exception(); }
+
+  // A task awaited here works for the same screen as this one.
+  template <typename A>
+  auto await_transform(A&& awaitable) {
+    if constexpr (IsTask<std::remove_cvref_t<A>>::value) awaitable.inherit_origin(track.origin);
+    using Inner = decltype(awaiter_of(std::forward<A>(awaitable)));
+    return OriginAwaiter<Inner>{awaiter_of(std::forward<A>(awaitable)), &track};
+  }
 };
 
 template <typename T>
@@ -102,6 +157,11 @@ class [[nodiscard]] Task {
 
   // For the scope that drives a root task.
   Handle release() noexcept { return std::exchange(handle_, {}); }
+
+  // The screen it works for, when awaited by an operation's code (work_origin.h).
+  void inherit_origin(const std::string* origin) noexcept {
+    if (handle_ && !handle_.promise().track.origin) handle_.promise().track.origin = origin;
+  }
 
  private:
   void reset() noexcept {

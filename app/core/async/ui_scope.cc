@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "app/core/async/ui_thread.h"
+
 #include <utility>
 
 namespace app {
@@ -12,7 +14,7 @@ UiScope::ErrorHandler& default_handler() {
   return handler;
 }
 
-void report(const UiScope::ErrorHandler& handler, std::exception_ptr error) noexcept {
+void report_error(const UiScope::ErrorHandler& handler, std::exception_ptr error) noexcept {
   try {
     if (handler) {
       handler(error);
@@ -69,7 +71,8 @@ UiScope::UiScope(ErrorHandler on_error)
 
 UiScope::~UiScope() {
   *stopped_ = true;
-  cancel_all();
+  // A frame's clean-up may start more work here; that goes too.
+  while (!roots_.empty()) cancel_all();
 }
 
 void UiScope::set_default_error_handler(ErrorHandler handler) {
@@ -80,11 +83,12 @@ UiScope::Root UiScope::drive(Task<void> task, UiScope::ErrorHandler* handler) {
   try {
     co_await std::move(task);
   } catch (...) {
-    report(*handler, std::current_exception());
+    report_error(*handler, std::current_exception());
   }
 }
 
 void UiScope::spawn(Task<void> task) {
+  UiThread::expect("a task started");
   if (!task.valid()) return;
   Root root = drive(std::move(task), &on_error_);
   const std::uint64_t id = next_id_++;
@@ -93,6 +97,15 @@ void UiScope::spawn(Task<void> task) {
   roots_.emplace(id, root.handle);
   root.handle.resume();
 }
+
+std::uint64_t UiScope::adopt(std::coroutine_handle<> frame) {
+  UiThread::expect("an operation started");
+  const std::uint64_t id = next_id_++;
+  roots_.emplace(id, frame);
+  return id;
+}
+
+void UiScope::report(std::exception_ptr error) const noexcept { report_error(on_error_, std::move(error)); }
 
 void UiScope::finished(std::uint64_t id) noexcept {
   auto it = roots_.find(id);

@@ -34,6 +34,13 @@ class UiScope {
   // Destroys every running root task now; the scope stays usable.
   void cancel_all();
 
+  // For Work: takes a coroutine frame that runs on its own as one of the
+  // scope's roots, and lets it go (destroys it) when it ends.
+  std::uint64_t adopt(std::coroutine_handle<> frame);
+  void release(std::uint64_t id) noexcept { finished(id); }
+  // Hands an error nobody awaits to the scope's handler (or the default).
+  void report(std::exception_ptr error) const noexcept;
+
   bool stop_requested() const noexcept { return *stopped_; }
   std::size_t active() const noexcept { return roots_.size(); }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/async/ui_thread.h"
+
 namespace app {
 
 class ControllerRegistry;
@@ -27,7 +29,10 @@ class Controller : public sigc::trackable {
   virtual void on_close() {}
 
   // Rebuilds the views of the given regions; no ids: all views.
-  void update(std::vector<std::string> ids = {}) { update_.emit(ids); }
+  void update(std::vector<std::string> ids = {}) {
+    UiThread::expect("a controller's change");
+    update_.emit(ids);
+  }
   UpdateSignal& signal_update() { return update_; }
 
   // Whether an update with `ids` concerns `region`.

@@ -1,5 +1,8 @@
 #include "app/core/navigation/snack_bar_queue.h"
 
+#include "app/core/async/ui_thread.h"
+#include "app/core/async/work_origin.h"
+
 namespace app {
 
 SnackBarQueue::SnackBarQueue(Clock& clock, std::chrono::milliseconds animation)
@@ -8,7 +11,15 @@ SnackBarQueue::SnackBarQueue(Clock& clock, std::chrono::milliseconds animation)
 SnackBarQueue::~SnackBarQueue() = default;
 
 void SnackBarQueue::show(SnackBar bar) {
-  if (bar.style == SnackBarStyle::error && bar.screen.empty()) bar.screen = screen_;
+  UiThread::expect("a notice");
+  // An operation's error belongs to the screen that started it, which may
+  // no longer be shown.
+  if (bar.style == SnackBarStyle::error && bar.screen.empty()) {
+    const std::string* origin = WorkOrigin::current();
+    bar.screen = origin && !origin->empty() ? *origin : screen_;
+  }
+  // The screen it belongs to is no longer shown: nobody there to read it.
+  if (!bar.screen.empty() && !screen_.empty() && bar.screen != screen_) return;
   waiting_.push_back(std::move(bar));
   if (!current_) present_next();
 }

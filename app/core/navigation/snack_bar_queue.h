@@ -23,7 +23,8 @@ struct SnackBar {
   SnackBarStyle style = SnackBarStyle::plain;
   std::chrono::milliseconds duration{3000};
   // The route of the screen it belongs to; empty: the window's own. An
-  // error shown without one belongs to the screen shown then.
+  // error shown without one belongs to the screen whose operation raised it
+  // (work_origin.h), else to the screen shown then.
   std::string screen;
 };
 

@@ -5,15 +5,19 @@
 
 namespace app {
 
+void GrpcCompletion::delivered() {
+  if (auto undelivered = undelivered_.lock()) undelivered->erase(this);
+}
+
 GrpcCompletionQueue::~GrpcCompletionQueue() {
-  {
-    std::lock_guard lock(mutex_);
-    // Their completions come at once; each is still delivered.
-    for (GrpcCompletion* call : in_flight_) {
-      call->abandon();
-      call->context().TryCancel();
-    }
+  // Calls in flight complete at once; those already finished wait on the
+  // main loop with their outcome. No awaiting frame is resumed for either:
+  // it belongs to the client that is going.
+  for (GrpcCompletion* call : *undelivered_) {
+    call->abandon();
+    call->context().TryCancel();
   }
+  undelivered_->clear();
   queue_.Shutdown();
   if (thread_.joinable()) {
     thread_.join();
@@ -35,8 +39,8 @@ grpc::CompletionQueue* GrpcCompletionQueue::queue() {
 }
 
 void* GrpcCompletionQueue::track(GrpcCompletion& call) {
-  std::lock_guard lock(mutex_);
-  in_flight_.insert(&call);
+  undelivered_->insert(&call);
+  call.undelivered_ = undelivered_;
   return &call;
 }
 
@@ -44,12 +48,7 @@ void GrpcCompletionQueue::run() {
   void* tag = nullptr;
   bool ok = false;
   while (queue_.Next(&tag, &ok)) {
-    auto* call = static_cast<GrpcCompletion*>(tag);
-    {
-      std::lock_guard lock(mutex_);
-      in_flight_.erase(call);
-    }
-    call->finished();
+    static_cast<GrpcCompletion*>(tag)->finished();
   }
 }
 

@@ -44,6 +44,7 @@ struct UnaryCallState final : GrpcCompletion {
     std::shared_ptr<UnaryCallState> state = std::move(self);
     GMainContext* context = state->ui.get();
     post_to_main_context(context, [state = std::move(state)] {
+      state->delivered();
       if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
     });
   }

@@ -27,8 +27,8 @@ inline app::Task<void> nothing_to_do() {
   co_return;
 }
 
-template <typename T>
-T run(app::Task<T> task) {
+template <template <typename> class Op, typename T>
+T run(Op<T> task) {
   return run_task(std::move(task));
 }
 

@@ -1,7 +1,11 @@
 // The call path end to end against the stand-in server: metadata, deadlines,
 // the logged entries as they land in the hour's support file, secrets masked,
 // and cancellation when the awaiting frame goes away.
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "app/core/async/ui_scope.h"
 #include "app/data/api/api_stubs.h"
@@ -244,6 +248,43 @@ TEST_F(CallPath, DestroyingTheClientCancelsItsCallsInFlight) {
   EXPECT_TRUE(test::run_until([&] { return server.cancelled_count() == 1; }));
   test::pump_for(100ms);  // the cancelled completion arrives and reaches no one
   EXPECT_FALSE(resumed);
+}
+
+// The same for a call that has finished and whose answer already waits on
+// the main loop when the client goes: its frame is not resumed either.
+TEST_F(CallPath, AnAnswerWaitingOnTheMainLoopWhenTheClientGoesResumesNoOne) {
+  quenlo::ValidTokenResponse valid;
+  valid.set_ok(true);
+  server.reply("/quenlo.AuthService/ValidAccessToken", valid);
+  struct Runner {
+    static app::Task<void> wait(app::GrpcApiClient& client, bool* resumed) {
+      try {
+        auto call = client.valid_access_token("t");
+        co_await std::move(call);
+      } catch (...) {
+      }
+      *resumed = true;
+    }
+  };
+  test::TempDir dir("quenlo-closing");
+  app::SupportLogWriter writer(dir / "logs");
+  app::NetworkDebugLogStore log(writer);
+  bool resumed = false;
+  app::UiScope scope;
+  {
+    app::GrpcApiClient client(api.config(), log);
+    // Warm the channel up, so that the call below goes out without the loop.
+    test::run_task(client.valid_access_token("warm"));
+    scope.spawn(Runner::wait(client, &resumed));
+    // The answer arrives and its hand-over is posted, the loop not turning.
+    const auto posted = std::chrono::steady_clock::now() + 10s;
+    while (!g_main_context_pending(nullptr) && std::chrono::steady_clock::now() < posted)
+      std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(g_main_context_pending(nullptr)) << "the answer never reached the main loop";
+    EXPECT_FALSE(resumed);
+  }
+  test::pump_for(100ms);
+  EXPECT_FALSE(resumed) << "a frame of the destroyed client was resumed";
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace {
 
 using Call = std::function<void(app::GrpcApiClient&)>;
 
-template <typename T>
-void run(app::Task<T> task) {
+template <template <typename> class Op, typename T>
+void run(Op<T> task) {
   test::run_task(std::move(task));
 }
 

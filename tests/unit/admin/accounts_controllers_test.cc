@@ -12,6 +12,7 @@
 #include "app/controller/apps/admin/user_audit_controller.h"
 #include "app/domain/usecases/root_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/core/async/sleep.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 
@@ -20,6 +21,12 @@ namespace {
 
 template <typename T>
 Task<T> answer(std::function<T()> make) {
+  co_return make();
+}
+// The same after `delay` on `clock` (at once without one).
+template <typename T>
+Task<T> answer_after(test::FakeClock* clock, std::chrono::milliseconds delay, std::function<T()> make) {
+  if (clock && delay.count() > 0) co_await sleep_for(*clock, delay);
   co_return make();
 }
 Task<void> done(std::function<void()> run) {
@@ -46,7 +53,14 @@ class ScriptedRootRepository : public RootRepository {
   std::vector<UserAuditMatch> matches;
   std::vector<UserConsentAuditItem> consents;
   std::vector<DeletionJournalEntry> journal;
+  // Answers that come late: by call text ("audit a@b.ru", "consents u1").
+  test::FakeClock* clock = nullptr;
+  std::map<std::string, std::chrono::milliseconds> late;
 
+  std::chrono::milliseconds delay_of(const std::string& call) const {
+    auto it = late.find(call);
+    return it == late.end() ? std::chrono::milliseconds(0) : it->second;
+  }
   void check(const std::string& op) {
     if (fail.count(op)) throw std::runtime_error(op + " refused");
   }
@@ -160,15 +174,25 @@ class ScriptedRootRepository : public RootRepository {
     calls.push_back("deleted");
     return answer<DeletedUsersPage>([this] { return DeletedUsersPage{deleted}; });
   }
+  // Without scripted matches, one match named after the address.
   Task<std::vector<UserAuditMatch>> search_user_audit(std::string email) override {
     calls.push_back("audit " + email);
-    return answer<std::vector<UserAuditMatch>>([this] { return matches; });
+    return answer_after<std::vector<UserAuditMatch>>(clock, delay_of(calls.back()), [this, email] {
+      if (!matches.empty()) return matches;
+      UserAuditMatch m;
+      m.user_id = "of " + email;
+      return std::vector<UserAuditMatch>{m};
+    });
   }
+  // Without scripted consents, one consent of the kind "of <id>".
   Task<std::vector<UserConsentAuditItem>> get_user_consents_root(std::string id) override {
     calls.push_back("consents " + id);
-    return answer<std::vector<UserConsentAuditItem>>([this] {
+    return answer_after<std::vector<UserConsentAuditItem>>(clock, delay_of(calls.back()), [this, id] {
       check("consents");
-      return consents;
+      if (!consents.empty()) return consents;
+      UserConsentAuditItem c;
+      c.kind = "of " + id;
+      return std::vector<UserConsentAuditItem>{c};
     });
   }
   Task<UserBillingAudit> get_user_billing_root(std::string id) override {
@@ -423,6 +447,31 @@ TEST_F(UserAudit, TheCardOpensWithWhatLoadedAndStaysClosedWhenNothingDid) {
   repo.fail = {"billing", "consents", "journal"};
   EXPECT_FALSE(test::run_task(controller.open_user("AAA-1")));
   EXPECT_EQ(notices.fallbacks.size(), 2u);  // one error for the three failures
+}
+
+// Answers that come back out of order: only the latest search and the
+// latest clicked user are shown.
+TEST_F(UserAudit, AnEarlierAnswerNeverReplacesALaterSearchOrCard) {
+  repo.clock = &clock;
+  repo.late = {{"audit anna@mail.ru", std::chrono::milliseconds(50)},
+               {"consents AAA-1", std::chrono::milliseconds(50)}};
+  controller.on_filter_changed("anna@mail.ru");
+  settle();
+  controller.on_filter_changed("boris@mail.ru");
+  settle();
+  ASSERT_TRUE(controller.search_mode());
+  clock.advance(std::chrono::milliseconds(50));
+  ASSERT_EQ(controller.matches().size(), 1u);
+  EXPECT_EQ(controller.matches()[0].user_id, "of boris@mail.ru") << "the earlier address's answer won";
+  EXPECT_FALSE(controller.loading());
+
+  auto first = controller.open_user("AAA-1");  // its consents come late
+  auto second = controller.open_user("bbb-2");
+  ASSERT_TRUE(test::run_task(std::move(second)));
+  clock.advance(std::chrono::milliseconds(50));
+  EXPECT_FALSE(test::run_task(std::move(first))) << "a card the user left does not open";
+  ASSERT_EQ(controller.consents().size(), 1u);
+  EXPECT_EQ(controller.consents()[0].kind, "of bbb-2") << "one user's card shows another's consents";
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "app/controller/apps/admin/promo_form.h"
 #include "app/controller/apps/admin/promo_list_controller.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/core/async/sleep.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/time_zone.h"
 #include "tests/unit/admin/scripted_calls.h"
@@ -119,6 +121,74 @@ TEST_F(PromoList, ABatchWithErrorsShowsTheCountDoneAndEveryErrorAndAnswersFalse)
   EXPECT_EQ(controller.selected_keys(), (std::vector<std::string>{"5"}));
   EXPECT_EQ(recorder.fallbacks, (std::vector<std::string>{"root.promo.update_failed"}));
   EXPECT_FALSE(controller.any_busy());
+}
+
+// A page answered after `delay` on the test's clock.
+Task<PaginatedPromoCodes> later(::test::FakeClock* clock, std::chrono::milliseconds delay,
+                                PaginatedPromoCodes page) {
+  co_await sleep_for(*clock, delay);
+  co_return page;
+}
+
+// The list's pages per search: without one 45 codes, with "7" the 5 codes
+// 70 to 74. The second page without a search and the pages of "7" read by a
+// select-all come late.
+struct SlowPages : ::testing::Test {
+  ::test::FakeClock clock;
+  Recorder recorder;
+  AppearanceNotifier appearance;
+  bool slow_search = false;
+  PromoListController controller{appearance, operations(), recorder.bind()};
+
+  PromoOperations operations() {
+    PromoOperations o = scripted(recorder, 45);
+    o.list = [this](std::int64_t page, std::optional<std::string> search) {
+      PaginatedPromoCodes out;
+      out.page = page;
+      out.total = search ? 5 : 45;
+      out.total_pages = search ? 1 : 3;
+      const int first = search ? 70 : static_cast<int>(page - 1) * 20;
+      const int count = search ? 5 : 20;
+      for (int i = first; i < first + count; ++i) out.items.push_back(promo(std::to_string(i)));
+      const bool slow = search ? slow_search : page == 2;
+      return later(&clock, std::chrono::milliseconds(slow ? 30 : 0), std::move(out));
+    };
+    return o;
+  }
+  template <typename T>
+  T settle(Work<T> work) {
+    clock.advance(std::chrono::milliseconds(0));
+    return ::test::run_task(std::move(work));
+  }
+};
+
+TEST_F(SlowPages, APageOfAnEarlierSearchNeverJoinsTheRowsOrTheCounters) {
+  settle(controller.fetch_page_for_scroll(true));
+  auto stale = controller.fetch_page_for_scroll(false);  // page 2, answered late
+  controller.reset_search_state("7");
+  auto fresh = settle(controller.fetch_page_for_scroll(true));
+  ASSERT_EQ(fresh.items.size(), 5u);
+  clock.advance(std::chrono::milliseconds(30));
+  auto late = ::test::run_task(std::move(stale));
+  EXPECT_TRUE(late.items.empty()) << "the old page reached the grid";
+  ASSERT_EQ(controller.rows().size(), 5u) << "the old page merged into the rows";
+  EXPECT_EQ(controller.rows().front().id, "70");
+  EXPECT_EQ(controller.total(), 5);
+  EXPECT_EQ(controller.page(), 1);
+  EXPECT_FALSE(controller.more_pages());
+}
+
+TEST_F(SlowPages, ASelectAllOfAnEarlierSearchSelectsNothing) {
+  controller.reset_search_state("7");
+  settle(controller.fetch_page_for_scroll(true));
+  slow_search = true;
+  auto select = controller.select_all_filtered();
+  controller.reset_search_state("");
+  clock.advance(std::chrono::milliseconds(30));
+  ::test::run_task(std::move(select));
+  EXPECT_EQ(controller.selected_count(), 0u) << "codes of a search the user left were selected";
+  EXPECT_FALSE(controller.all_selected());
+  EXPECT_FALSE(controller.selecting_all());
 }
 
 // The zone with a change of the clock on 29 March 2026 (02:00 -> 03:00).

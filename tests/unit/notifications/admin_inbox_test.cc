@@ -113,8 +113,8 @@ struct Rig {
     ++inbox_refreshes;
     co_return;
   }
-  template <typename T>
-  T run(app::Task<T> task) {
+  template <template <typename> class Op, typename T>
+  T run(Op<T> task) {
     return test::run_task(std::move(task));
   }
 };

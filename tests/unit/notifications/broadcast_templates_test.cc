@@ -154,8 +154,8 @@ struct Rig {
     c->on_init();
     test::pump_for(std::chrono::milliseconds(5));
   }
-  template <typename T>
-  T run(app::Task<T> task) {
+  template <template <typename> class Op, typename T>
+  T run(Op<T> task) {
     return test::run_task(std::move(task));
   }
   std::vector<std::string> shown() const {
@@ -269,13 +269,13 @@ TEST(BroadcastTemplateList, CreateClearsTheSelectionUpdateKeepsItAndFailuresAnsw
 // What the template dialogs do with a write: they await the controller's
 // call held in the controller's own scope.
 app::Task<void> save_from_dialog(BroadcastTemplateListController* c, BroadcastTemplateInput input) {
-  auto save = c->held(c->create_template(std::move(input)));
+  auto save = c->create_template(std::move(input));
   const bool saved = co_await std::move(save);
   (void)saved;
 }
 
 app::Task<void> delete_from_dialog(BroadcastTemplateListController* c) {
-  auto remove = c->held(c->delete_selected());
+  auto remove = c->delete_selected();
   co_await std::move(remove);
 }
 

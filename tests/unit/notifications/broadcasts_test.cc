@@ -242,8 +242,8 @@ struct ListRig {
     ++inbox_refreshes;
     co_return;
   }
-  template <typename T>
-  T run(app::Task<T> task) {
+  template <template <typename> class Op, typename T>
+  T run(Op<T> task) {
     return test::run_task(std::move(task));
   }
   std::vector<std::string> shown() const {

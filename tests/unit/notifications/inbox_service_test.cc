@@ -138,8 +138,12 @@ TEST(InboxService, OverlappingRequestsFoldIntoOneForcedPass) {
   EXPECT_EQ(rig.revisions, 2);         // the forced pass published the same state
 }
 
-TEST(InboxService, APollDroppedByItsCallerLetsLaterPollsRun) {
+// A poll runs in the service: a screen that awaited it and closed before
+// the answer neither cuts it short nor keeps later polls from running.
+TEST(InboxService, APollWhoseCallerLeftStillEndsAndLaterPollsRun) {
   InboxRig rig;
+  rig.repo.count = 1;
+  rig.repo.items = {inbox_item("a")};
   rig.repo.clock = &rig.clock;
   rig.repo.hold = 1s;
   {
@@ -148,6 +152,8 @@ TEST(InboxService, APollDroppedByItsCallerLetsLaterPollsRun) {
     EXPECT_EQ(rig.repo.count_calls, 1);
   }
   rig.repo.hold = 0ms;
+  rig.clock.advance(1s);
+  EXPECT_EQ(rig.inbox->unread_count().value(), 1) << "the poll was cut short";
   rig.refresh();
   EXPECT_EQ(rig.repo.count_calls, 2) << "the next poll asks the server again";
 }
@@ -228,6 +234,43 @@ TEST(InboxService, MarkingReadCallsTheServerAndFailuresReachTheCaller) {
   EXPECT_GT(rig.repo.count_calls, polls);
   EXPECT_THROW(test::run_task(rig.inbox->mark_read("b")), std::runtime_error);
   EXPECT_FALSE(rig.inbox->was_marked_read("b"));
+}
+
+// "Read all" covers the items there were: one that arrives later is marked
+// on the server like any other.
+TEST(InboxService, AfterReadAllALaterNotificationIsMarkedOnTheServer) {
+  InboxRig rig;
+  rig.inbox->start();
+  rig.repo.count = 1;
+  rig.repo.items = {inbox_item("a")};
+  rig.refresh();
+  test::run_task(rig.inbox->mark_all_read());
+  EXPECT_EQ(rig.repo.all_marked, 1);
+  rig.repo.items = {inbox_item("b")};
+  rig.refresh();
+  EXPECT_FALSE(rig.inbox->was_marked_read("b")) << "the new notification counts as read already";
+  EXPECT_EQ(rig.inbox->unread_count().value(), 1);
+  test::run_task(rig.inbox->mark_read("b"));
+  EXPECT_EQ(rig.repo.marked, std::vector<std::string>{"b"}) << "no mark reached the server";
+}
+
+// A poll that asked before a read was marked here answers without it: its
+// answer would count the read item again until the next poll.
+TEST(InboxService, APollOlderThanALocalReadPublishesNothing) {
+  InboxRig rig;
+  rig.repo.count = 2;
+  rig.repo.items = {inbox_item("a"), inbox_item("b")};
+  rig.refresh();
+  rig.repo.clock = &rig.clock;
+  rig.repo.hold = 100ms;
+  app::UiScope screen;
+  screen.spawn(rig.inbox->refresh());
+  rig.inbox->apply_local_read("a");
+  rig.clock.advance(100ms);
+  std::vector<std::string> ids;
+  for (const auto& i : rig.inbox->preview()) ids.push_back(i.id);
+  EXPECT_EQ(rig.inbox->unread_count().value(), 1) << "the count went back up";
+  EXPECT_EQ(ids, std::vector<std::string>{"b"});
 }
 
 // A poll still on its way when the session ends belongs to that session:

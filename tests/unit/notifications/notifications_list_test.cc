@@ -83,6 +83,7 @@ struct ListRig {
   }
   void settle() { test::pump_for(5ms); }
   void run(app::Task<void> task) { test::run_task(std::move(task)); }
+  void run(app::Work<void> work) { test::run_task(std::move(work)); }
   ~ListRig() {
     if (c && !c->closed()) c->on_close();
   }

@@ -122,10 +122,11 @@ class ProfileControllerTest : public test::AuthScreenTest {
     clear_notice();
     return *controller;
   }
-  template <typename T>
-  T run(app::Task<T> task) {
+  // Clears the notices first, then starts the operation and waits for it.
+  template <typename Start>
+  auto run(Start start) {
     clear_notice();
-    return test::run_task(std::move(task));
+    return test::run_task(start());
   }
   void clear_notice() { locator().get<app::SnackBarQueue>().clear(); }
   std::string notice() {
@@ -180,19 +181,19 @@ TEST_F(ProfileControllerTest, AHangingRoleListEndsTheLoadAfterEightSecondsWithou
 TEST_F(ProfileControllerTest, SavingTheName) {
   auto& c = start();
   c.name_text()->set_text("   ");
-  EXPECT_FALSE(run(c.save_profile_and_close_dialog_on_result()));
+  EXPECT_FALSE(run([&] { return c.save_profile_and_close_dialog_on_result(); }));
   EXPECT_EQ(notice(), app::tr("profile_name_required"));
   EXPECT_TRUE(users->calls.empty());
 
   c.name_text()->set_text("  Berta ");
-  EXPECT_TRUE(run(c.save_profile_and_close_dialog_on_result()));
+  EXPECT_TRUE(run([&] { return c.save_profile_and_close_dialog_on_result(); }));
   EXPECT_EQ(users->calls.front(), "name:Berta");
   EXPECT_EQ(app::AuthService::instance().current_user_name().value_or(""), "Berta");
   EXPECT_FALSE(c.saving());
 
   // A refused save is shown and still closes the dialog.
   users->fail = std::make_exception_ptr(test::api_error(1, "name refused"));
-  EXPECT_TRUE(run(c.save_profile_and_close_dialog_on_result()));
+  EXPECT_TRUE(run([&] { return c.save_profile_and_close_dialog_on_result(); }));
   EXPECT_NE(notice(), "");
   EXPECT_NE(notice(), app::tr("profile.settings.saved"));
 }
@@ -216,7 +217,7 @@ TEST_F(ProfileControllerTest, PasswordRules) {
     users->current.has_password = k.has_password;
     if (controller) registry.remove<ProfileController>(ProfileController::kProfileTag);
     auto& c = start();
-    const bool ok = run(c.change_password(k.confirmation, k.fresh, k.current));
+    const bool ok = run([&] { return c.change_password(k.confirmation, k.fresh, k.current); });
     EXPECT_EQ(ok, k.ok) << k.sent << k.error_key;
     if (k.error_key.empty()) {
       ASSERT_EQ(users->calls.size(), 1u);
@@ -243,7 +244,7 @@ TEST_F(ProfileControllerTest, AvatarFileRules) {
                                    {"me.bmp", 10, false}};
   for (const auto& k : cases) {
     users->calls.clear();
-    const bool ok = run(c.upload_avatar(std::vector<std::uint8_t>(k.size, 7), k.name));
+    const bool ok = run([&] { return c.upload_avatar(std::vector<std::uint8_t>(k.size, 7), k.name); });
     EXPECT_EQ(ok, k.ok) << k.name << " " << k.size;
     EXPECT_EQ(users->calls.size(), k.ok ? 1u : 0u) << k.name;
   }
@@ -255,14 +256,14 @@ TEST_F(ProfileControllerTest, AvatarFileRules) {
 
 TEST_F(ProfileControllerTest, DeletingTheAvatar) {
   auto& c = start();
-  EXPECT_TRUE(run(c.delete_avatar()));
+  EXPECT_TRUE(run([&] { return c.delete_avatar(); }));
   EXPECT_TRUE(users->calls.empty()) << "nothing to delete, nothing sent";
 
-  EXPECT_TRUE(run(c.upload_avatar({1, 2}, "a.png")));
+  EXPECT_TRUE(run([&] { return c.upload_avatar({1, 2}, "a.png"); }));
   users->fail = std::make_exception_ptr(test::api_error(1, "refused"));
-  EXPECT_FALSE(run(c.delete_avatar()));
+  EXPECT_FALSE(run([&] { return c.delete_avatar(); }));
   EXPECT_EQ(c.avatar_id().value_or(""), "av-new");
-  EXPECT_TRUE(run(c.delete_avatar()));
+  EXPECT_TRUE(run([&] { return c.delete_avatar(); }));
   EXPECT_FALSE(c.has_avatar());
   EXPECT_FALSE(c.avatar_busy());
 }
@@ -277,14 +278,14 @@ TEST_F(ProfileControllerTest, EmailVerificationByCode) {
     users->current.vemail = true;
   };
   auto& c = start();
-  EXPECT_TRUE(run(c.request_email_verification_code()));
-  EXPECT_FALSE(run(c.confirm_email_code("  ")));
+  EXPECT_TRUE(run([&] { return c.request_email_verification_code(); }));
+  EXPECT_FALSE(run([&] { return c.confirm_email_code("  "); }));
   EXPECT_EQ(notice(), app::tr("profile_verification_code_required"));
-  EXPECT_TRUE(run(c.confirm_email_code(" 123456 ")));
+  EXPECT_TRUE(run([&] { return c.confirm_email_code(" 123456 "); }));
   EXPECT_EQ(sent, (std::vector<std::string>{"anna@example.org en", "anna@example.org 123456"}));
   EXPECT_TRUE(c.email_verified());
   // Verified: no further e-mail.
-  EXPECT_TRUE(run(c.request_email_verification_code()));
+  EXPECT_TRUE(run([&] { return c.request_email_verification_code(); }));
   EXPECT_EQ(sent.size(), 2u);
 }
 
@@ -293,17 +294,17 @@ TEST_F(ProfileControllerTest, SelfDeletionRequestAndConfirmation) {
   users->challenge.password_required = true;
   auto& c = start();
 
-  auto challenge = run(c.request_account_deletion());
+  auto challenge = run([&] { return c.request_account_deletion(); });
   ASSERT_TRUE(challenge.has_value());
   EXPECT_EQ(users->calls.back(), "request:en");
   EXPECT_EQ(state().pending_challenge(), challenge);
 
   users->fail = std::make_exception_ptr(test::api_error(1, "wrong code"));
-  EXPECT_FALSE(run(c.confirm_account_deletion("111", "")));
+  EXPECT_FALSE(run([&] { return c.confirm_account_deletion("111", ""); }));
   EXPECT_TRUE(state().pending_challenge().has_value()) << "a failed confirmation keeps the request";
   EXPECT_FALSE(users->sent_password.has_value());
 
-  EXPECT_TRUE(run(c.confirm_account_deletion("222", " secret ")));
+  EXPECT_TRUE(run([&] { return c.confirm_account_deletion("222", " secret "); }));
   EXPECT_EQ(users->sent_password.value_or(""), " secret ");
   EXPECT_FALSE(state().pending_challenge().has_value());
   EXPECT_TRUE(test::run_until([this] { return route() == "/auth/login"; }));
@@ -316,7 +317,7 @@ TEST_F(ProfileControllerTest, SelfDeletionRequestAndConfirmation) {
 TEST_F(ProfileControllerTest, FailedRequestLeavesNothingPendingAndCancellationIsSilent) {
   auto& c = start();
   users->fail = std::make_exception_ptr(test::api_error(1, "refused"));
-  EXPECT_FALSE(run(c.request_account_deletion()).has_value());
+  EXPECT_FALSE(run([&] { return c.request_account_deletion(); }).has_value());
   EXPECT_FALSE(state().pending_challenge().has_value());
   EXPECT_FALSE(c.deleting());
 

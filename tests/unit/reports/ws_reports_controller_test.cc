@@ -209,7 +209,7 @@ class ReportLaunchers : public ::testing::Test {
   }
   ~ReportLaunchers() override { controller->on_close(); }
 
-  using Launcher = app::Task<void> (app::WsReportsController::*)(app::ReportLaunchUi);
+  using Launcher = app::Work<void> (app::WsReportsController::*)(app::ReportLaunchUi);
   void run(Launcher launcher) { test::run_task((controller.get()->*launcher)(screen.ui())); }
 
   app::Translator translator{test::source_dir() / "assets" / "lang"};

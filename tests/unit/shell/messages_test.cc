@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work_origin.h"
 #include "app/core/navigation/snack_bar_queue.h"
 #include "app/helpers/services/localizations/translator.h"
 #include "app/helpers/services/messages/app_errors.h"
@@ -272,6 +273,28 @@ TEST_F(Messages, ErrorNoticesGoWithTheirScreen) {
   clock.advance(std::chrono::milliseconds(5000));
   ASSERT_TRUE(queue.current());
   EXPECT_EQ(queue.current()->message, "Audit failed");
+}
+
+// An operation that outlives its screen raises its error while another
+// screen is shown: the error belongs to the screen that started the
+// operation, and is not shown on the one the user moved to.
+TEST_F(Messages, AnOperationsErrorBelongsToTheScreenThatStartedIt) {
+  test::FakeClock clock;
+  app::SnackBarQueue queue(clock);
+  queue.set_screen("/app/units");
+  const std::string started_on = "/app/ws/warehouses";
+  app::WorkOrigin::set_current(&started_on);
+  queue.show({"Error", "The stock was not renamed", app::SnackBarStyle::error});
+  app::WorkOrigin::set_current(nullptr);
+  EXPECT_FALSE(queue.current()) << "shown on a screen that did not ask";
+  EXPECT_EQ(queue.waiting(), 0u);
+  // The same from the screen that asked, still shown.
+  queue.set_screen(started_on);
+  app::WorkOrigin::set_current(&started_on);
+  queue.show({"Error", "The stock was not renamed", app::SnackBarStyle::error});
+  app::WorkOrigin::set_current(nullptr);
+  ASSERT_TRUE(queue.current());
+  EXPECT_EQ(queue.current()->screen, started_on);
 }
 
 }  // namespace

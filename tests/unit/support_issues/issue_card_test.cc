@@ -72,6 +72,7 @@ struct CardRig {
     settle();
   }
   void run(app::Task<void> task) { test::run_task(std::move(task)); }
+  void run(app::Work<void> work) { test::run_task(std::move(work)); }
 };
 
 TEST(IssueCard, PollsEveryThreeSecondsAndMergesNewComments) {

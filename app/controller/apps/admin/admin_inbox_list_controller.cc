@@ -4,7 +4,6 @@
 #include <set>
 
 #include "app/controller/notifications/notifications_list_controller.h"
-#include "app/core/async/held_task.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/notifications_use_cases.h"
 #include "app/helpers/services/storage/local_storage.h"
@@ -100,17 +99,22 @@ Task<AdminInboxListController::Page> AdminInboxListController::run_fetch(AdminIn
     co_return found;
   }
   // Every user's page is asked at once; the first failure fails the page.
-  std::vector<Task<PaginatedNotifications>> runs;
-  for (const auto& user : self->users_)
-    runs.push_back(
-        start_held(self->scope_, self->use_cases().admin_list(self->unread_only_, number, user.id)));
+  std::vector<Work<PaginatedNotifications>> runs;
+  for (const auto& user : self->users_) runs.push_back(fetch_user_page(self, number, user.id));
   std::vector<PaginatedNotifications> pages;
   for (auto& run : runs) pages.push_back(co_await std::move(run));
   co_return merge_admin_inbox_pages(pages, page);
 }
 
-Task<void> AdminInboxListController::toggle_show_unread_only() {
-  return run_toggle(this);
+Work<PaginatedNotifications> AdminInboxListController::fetch_user_page(AdminInboxListController* self,
+                                                                        std::int32_t page, std::string user_id) {
+  auto call = self->use_cases().admin_list(self->unread_only_, page, std::move(user_id));
+  PaginatedNotifications found = co_await std::move(call);
+  co_return found;
+}
+
+Work<void> AdminInboxListController::toggle_show_unread_only() {
+  return as_work(this, run_toggle(this));
 }
 
 Task<void> AdminInboxListController::run_toggle(AdminInboxListController* self) {
@@ -122,8 +126,8 @@ Task<void> AdminInboxListController::run_toggle(AdminInboxListController* self) 
   co_await std::move(reload);
 }
 
-Task<void> AdminInboxListController::set_filter_users(std::vector<BroadcastPickedUser> users) {
-  return run_set_users(this, std::move(users));
+Work<void> AdminInboxListController::set_filter_users(std::vector<BroadcastPickedUser> users) {
+  return as_work(this, run_set_users(this, std::move(users)));
 }
 
 Task<void> AdminInboxListController::run_set_users(AdminInboxListController* self,
@@ -150,8 +154,8 @@ std::vector<InboxRecipientPair> AdminInboxListController::selected_pairs() const
   return pairs;
 }
 
-Task<void> AdminInboxListController::purge_selected() {
-  return run_purge(this);
+Work<void> AdminInboxListController::purge_selected() {
+  return as_work(this, run_purge(this));
 }
 
 Task<void> AdminInboxListController::run_purge(AdminInboxListController* self) {

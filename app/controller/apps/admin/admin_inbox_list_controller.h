@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/broadcast_list_controller.h"
 #include "app/controller/apps/admin/controller_fed_list.h"
 #include "app/controller/notifications/broadcast_form.h"
@@ -49,13 +50,13 @@ class AdminInboxListController : public ControllerFedList<AppNotification> {
   bool show_unread_only() const noexcept { return unread_only_; }
   const std::vector<BroadcastPickedUser>& filter_users() const noexcept { return users_; }
   // Each is ignored unless idle; clears the selection and reloads.
-  Task<void> toggle_show_unread_only();
+  Work<void> toggle_show_unread_only();
   // Blank ids dropped, the first of each trimmed id kept.
-  Task<void> set_filter_users(std::vector<BroadcastPickedUser> users);
+  Work<void> set_filter_users(std::vector<BroadcastPickedUser> users);
   // The selected rows that name a recipient, in the list's order.
   std::vector<InboxRecipientPair> selected_pairs() const;
   bool can_purge_selected() const { return !any_flag() && !selected_pairs().empty(); }
-  Task<void> purge_selected();
+  Work<void> purge_selected();
 
   void start_toggle_show_unread_only() { scope_.spawn(toggle_show_unread_only()); }
 
@@ -67,6 +68,9 @@ class AdminInboxListController : public ControllerFedList<AppNotification> {
 
  private:
   static Task<Page> run_fetch(AdminInboxListController* self, std::int64_t page);
+  // One user's page; started at once, so the users' pages are asked side by side.
+  static Work<PaginatedNotifications> fetch_user_page(AdminInboxListController* self, std::int32_t page,
+                                                      std::string user_id);
   static Task<void> run_toggle(AdminInboxListController* self);
   static Task<void> run_set_users(AdminInboxListController* self, std::vector<BroadcastPickedUser> users);
   static Task<void> run_purge(AdminInboxListController* self);

@@ -84,7 +84,7 @@ Task<std::vector<AnonymousCookieConsent>> AnonymousCookieListController::fetch_a
   co_return co_await std::move(list);
 }
 
-Task<bool> AnonymousCookieListController::withdraw(std::string consent_id) {
+Work<bool> AnonymousCookieListController::withdraw(std::string consent_id) {
   auto call = [](AnonymousCookieListController* self, std::string id) -> Task<void> {
     auto withdraw = self->use_cases().withdraw_anonymous_cookie_consent(std::move(id));
     co_await std::move(withdraw);
@@ -93,7 +93,7 @@ Task<bool> AnonymousCookieListController::withdraw(std::string consent_id) {
   co_return co_await std::move(run);
 }
 
-Task<bool> AnonymousCookieListController::delete_withdrawn(std::string consent_id) {
+Work<bool> AnonymousCookieListController::delete_withdrawn(std::string consent_id) {
   auto call = [](AnonymousCookieListController* self, std::string id) -> Task<void> {
     auto remove = self->use_cases().delete_withdrawn_anonymous_cookie_consent(std::move(id));
     co_await std::move(remove);
@@ -102,7 +102,7 @@ Task<bool> AnonymousCookieListController::delete_withdrawn(std::string consent_i
   co_return co_await std::move(run);
 }
 
-Task<std::vector<AnonymousCookieConsent>> AnonymousCookieListController::history(std::string consent_id) {
+Work<std::vector<AnonymousCookieConsent>> AnonymousCookieListController::history(std::string consent_id) {
   auto read = use_cases().anonymous_cookie_consent_history(std::move(consent_id));
   co_return co_await std::move(read);
 }

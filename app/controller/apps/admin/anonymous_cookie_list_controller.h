@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/whole_list_controller.h"
 #include "app/domain/entities/cookie_consent.h"
 
@@ -50,10 +51,10 @@ class AnonymousCookieListController : public WholeListController<AnonymousCookie
   const std::string& search() const noexcept { return search_; }
   std::vector<AnonymousCookieConsent> visible() const { return consents_matching(consents(), search_); }
 
-  Task<bool> withdraw(std::string consent_id);
-  Task<bool> delete_withdrawn(std::string consent_id);
+  Work<bool> withdraw(std::string consent_id);
+  Work<bool> delete_withdrawn(std::string consent_id);
   // The consent's events; failures reach the caller.
-  Task<std::vector<AnonymousCookieConsent>> history(std::string consent_id);
+  Work<std::vector<AnonymousCookieConsent>> history(std::string consent_id);
 
  protected:
   Task<std::vector<AnonymousCookieConsent>> fetch_all() override;

@@ -154,8 +154,8 @@ Task<BroadcastListController::Page> BroadcastListController::run_fetch(Broadcast
   co_return found;
 }
 
-Task<void> BroadcastListController::toggle_status(std::string status) {
-  return run_toggle(this, std::move(status));
+Work<void> BroadcastListController::toggle_status(std::string status) {
+  return as_work(this, run_toggle(this, std::move(status)));
 }
 
 Task<void> BroadcastListController::run_toggle(BroadcastListController* self, std::string status) {
@@ -185,8 +185,8 @@ bool BroadcastListController::can_cancel_selected() const {
   return false;
 }
 
-Task<void> BroadcastListController::delete_selected() {
-  return run_delete(this);
+Work<void> BroadcastListController::delete_selected() {
+  return as_work(this, run_delete(this));
 }
 
 Task<void> BroadcastListController::run_delete(BroadcastListController* self) {
@@ -202,8 +202,8 @@ Task<void> BroadcastListController::run_delete(BroadcastListController* self) {
   co_await std::move(batch);
 }
 
-Task<void> BroadcastListController::cancel_selected() {
-  return run_cancel_selected(this);
+Work<void> BroadcastListController::cancel_selected() {
+  return as_work(this, run_cancel_selected(this));
 }
 
 Task<void> BroadcastListController::run_cancel_selected(BroadcastListController* self) {
@@ -220,8 +220,8 @@ Task<void> BroadcastListController::run_cancel_selected(BroadcastListController*
   co_await std::move(batch);
 }
 
-Task<bool> BroadcastListController::cancel_broadcast(std::string id) {
-  return run_cancel(this, std::move(id));
+Work<bool> BroadcastListController::cancel_broadcast(std::string id) {
+  return as_work(this, run_cancel(this, std::move(id)));
 }
 
 Task<bool> BroadcastListController::run_cancel(BroadcastListController* self, std::string id) {
@@ -244,8 +244,8 @@ Task<bool> BroadcastListController::run_cancel(BroadcastListController* self, st
   co_return done;
 }
 
-Task<bool> BroadcastListController::create_broadcast(CreateBroadcastInput input) {
-  return run_create(this, std::move(input));
+Work<bool> BroadcastListController::create_broadcast(CreateBroadcastInput input) {
+  return as_work(this, run_create(this, std::move(input)));
 }
 
 Task<bool> BroadcastListController::run_create(BroadcastListController* self, CreateBroadcastInput input) {
@@ -268,9 +268,9 @@ Task<bool> BroadcastListController::run_create(BroadcastListController* self, Cr
   co_return done;
 }
 
-Task<bool> BroadcastListController::purge_recipients(std::string broadcast_id,
+Work<bool> BroadcastListController::purge_recipients(std::string broadcast_id,
                                                      std::vector<std::string> user_ids) {
-  return run_purge(this, std::move(broadcast_id), std::move(user_ids));
+  return as_work(this, run_purge(this, std::move(broadcast_id), std::move(user_ids)));
 }
 
 Task<bool> BroadcastListController::run_purge(BroadcastListController* self, std::string id,
@@ -299,13 +299,13 @@ Task<bool> BroadcastListController::run_purge(BroadcastListController* self, std
   co_return done;
 }
 
-Task<std::vector<BroadcastTemplate>> BroadcastListController::load_templates_for_picker() {
+Work<std::vector<BroadcastTemplate>> BroadcastListController::load_templates_for_picker() {
   auto call = use_cases().list_broadcast_templates(kTemplatesForPicker, 1);
   PaginatedBroadcastTemplates page = co_await std::move(call);
   co_return std::move(page.items);
 }
 
-Task<BroadcastTemplate> BroadcastListController::load_template(std::string id) {
+Work<BroadcastTemplate> BroadcastListController::load_template(std::string id) {
   auto call = use_cases().get_broadcast_template(std::move(id));
   BroadcastTemplate found = co_await std::move(call);
   co_return found;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/controller_fed_list.h"
 #include "app/domain/entities/broadcast.h"
 
@@ -71,18 +72,18 @@ class BroadcastListController : public ControllerFedList<NotificationBroadcast> 
   std::string key_of(const NotificationBroadcast& item) const override { return item.id; }
 
   const std::set<std::string>& status_filter() const noexcept { return status_filter_; }
-  Task<void> toggle_status(std::string status);
+  Work<void> toggle_status(std::string status);
   bool is_root() const;
   bool can_delete_selected() const;
   bool can_cancel_selected() const;
-  Task<void> delete_selected();
-  Task<void> cancel_selected();
-  Task<bool> cancel_broadcast(std::string id);
-  Task<bool> create_broadcast(CreateBroadcastInput input);
-  Task<bool> purge_recipients(std::string broadcast_id, std::vector<std::string> user_ids);
+  Work<void> delete_selected();
+  Work<void> cancel_selected();
+  Work<bool> cancel_broadcast(std::string id);
+  Work<bool> create_broadcast(CreateBroadcastInput input);
+  Work<bool> purge_recipients(std::string broadcast_id, std::vector<std::string> user_ids);
   // The first 100 templates; failures reach the caller.
-  Task<std::vector<BroadcastTemplate>> load_templates_for_picker();
-  Task<BroadcastTemplate> load_template(std::string id);
+  Work<std::vector<BroadcastTemplate>> load_templates_for_picker();
+  Work<BroadcastTemplate> load_template(std::string id);
 
   void start_toggle_status(std::string status) { scope_.spawn(toggle_status(std::move(status))); }
 

@@ -45,8 +45,8 @@ Task<BroadcastTemplateListController::Page> BroadcastTemplateListController::run
   co_return found;
 }
 
-Task<void> BroadcastTemplateListController::delete_selected() {
-  return run_delete(this);
+Work<void> BroadcastTemplateListController::delete_selected() {
+  return as_work(this, run_delete(this));
 }
 
 Task<void> BroadcastTemplateListController::run_delete(BroadcastTemplateListController* self) {
@@ -62,12 +62,12 @@ Task<void> BroadcastTemplateListController::run_delete(BroadcastTemplateListCont
   co_await std::move(batch);
 }
 
-Task<bool> BroadcastTemplateListController::create_template(BroadcastTemplateInput input) {
-  return run_save(this, "", std::move(input));
+Work<bool> BroadcastTemplateListController::create_template(BroadcastTemplateInput input) {
+  return as_work(this, run_save(this, "", std::move(input)));
 }
 
-Task<bool> BroadcastTemplateListController::update_template(std::string id, BroadcastTemplateInput input) {
-  return run_save(this, std::move(id), std::move(input));
+Work<bool> BroadcastTemplateListController::update_template(std::string id, BroadcastTemplateInput input) {
+  return as_work(this, run_save(this, std::move(id), std::move(input)));
 }
 
 // An empty id creates; after a create the selection is cleared and the list
@@ -96,7 +96,7 @@ Task<bool> BroadcastTemplateListController::run_save(BroadcastTemplateListContro
   co_return done;
 }
 
-Task<BroadcastTemplate> BroadcastTemplateListController::load_template(std::string id) {
+Work<BroadcastTemplate> BroadcastTemplateListController::load_template(std::string id) {
   auto call = use_cases().get_broadcast_template(std::move(id));
   BroadcastTemplate found = co_await std::move(call);
   co_return found;

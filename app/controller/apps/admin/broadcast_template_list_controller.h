@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/broadcast_list_controller.h"
 #include "app/controller/apps/admin/controller_fed_list.h"
 #include "app/domain/entities/broadcast.h"
@@ -28,13 +29,13 @@ class BroadcastTemplateListController : public ControllerFedList<BroadcastTempla
 
   bool can_delete_selected() const { return has_selected() && !any_flag(); }
   // Every selected template, also those the search hides.
-  Task<void> delete_selected();
+  Work<void> delete_selected();
   // Each answers false at once while anything runs, and after a failure
   // (already shown).
-  Task<bool> create_template(BroadcastTemplateInput input);
-  Task<bool> update_template(std::string id, BroadcastTemplateInput input);
+  Work<bool> create_template(BroadcastTemplateInput input);
+  Work<bool> update_template(std::string id, BroadcastTemplateInput input);
   // The full record read again; failures reach the caller.
-  Task<BroadcastTemplate> load_template(std::string id);
+  Work<BroadcastTemplate> load_template(std::string id);
 
  protected:
   bool matches_search(const BroadcastTemplate& item, const std::string& query) const override;

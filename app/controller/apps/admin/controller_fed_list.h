@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/controller/my_controller.h"
-#include "app/core/async/held_task.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/page.h"
 
@@ -37,8 +37,8 @@ class ControllerFedListBase : public MyController {
 
   void on_theme_changed() override { update({toolbar_region_, table_region_}); }
 
-  virtual Task<void> load_first(bool silent = false) = 0;
-  virtual Task<void> load_more() = 0;
+  virtual Work<void> load_first(bool silent = false) = 0;
+  virtual Work<void> load_more() = 0;
   // The keys of the rows the list's filters and the search let through.
   virtual std::vector<std::string> filtered_keys() const = 0;
   virtual bool has_item(const std::string& key) const = 0;
@@ -47,13 +47,9 @@ class ControllerFedListBase : public MyController {
   void start_load_first(bool silent = false) { scope_.spawn(load_first(silent)); }
   void start_load_more() { scope_.spawn(load_more()); }
 
-  // Runs `work` in the controller's own scope and lets the caller await its
-  // result: a dialog closed while it waits does not cut the operation short,
-  // so its busy marks are always undone.
-  template <typename T>
-  Task<T> held(Task<T> work) {
-    return held_in(scope_, std::move(work));
-  }
+  // Where the list's operations run (see Work): they end with the controller,
+  // never with the dialog or page that started them.
+  UiScope& work_scope() noexcept { return scope_; }
 
   void set_search_query(std::string text) {
     search_ = std::move(text);
@@ -145,8 +141,8 @@ class ControllerFedList : public ControllerFedListBase {
   using Page = Paginated<Item>;
   using ControllerFedListBase::ControllerFedListBase;
 
-  Task<void> load_first(bool silent = false) override { return run_load_first(this, silent); }
-  Task<void> load_more() override { return run_load_more(this); }
+  Work<void> load_first(bool silent = false) override { return as_work(this, run_load_first(this, silent)); }
+  Work<void> load_more() override { return as_work(this, run_load_more(this)); }
 
   const std::vector<Item>& items() const noexcept { return items_; }
   // The items the list's own filters and then the search let through.

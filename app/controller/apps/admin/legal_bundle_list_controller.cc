@@ -73,7 +73,7 @@ Task<std::vector<LegalDocument>> LegalBundleListController::fetch_all() {
   co_return co_await std::move(list);
 }
 
-Task<bool> LegalBundleListController::delete_document(std::string id) {
+Work<bool> LegalBundleListController::delete_document(std::string id) {
   auto call = [](LegalBundleListController* self, std::string id) -> Task<void> {
     auto remove = self->use_cases().delete_document(std::move(id));
     co_await std::move(remove);
@@ -82,7 +82,7 @@ Task<bool> LegalBundleListController::delete_document(std::string id) {
   co_return co_await std::move(run);
 }
 
-Task<bool> LegalBundleListController::fork_document(std::string id, std::string kind) {
+Work<bool> LegalBundleListController::fork_document(std::string id, std::string kind) {
   auto call = [](LegalBundleListController* self, std::string id, std::string kind) -> Task<void> {
     auto fork = self->use_cases().fork_document(std::move(id), std::move(kind));
     co_await std::move(fork);
@@ -91,7 +91,7 @@ Task<bool> LegalBundleListController::fork_document(std::string id, std::string 
   co_return co_await std::move(run);
 }
 
-Task<bool> LegalBundleListController::save_source(std::string kind, std::string source) {
+Work<bool> LegalBundleListController::save_source(std::string kind, std::string source) {
   auto call = [](LegalBundleListController* self, std::string kind, std::string source) -> Task<void> {
     auto save = self->use_cases().save_source(std::move(kind), std::move(source));
     co_await std::move(save);
@@ -100,7 +100,7 @@ Task<bool> LegalBundleListController::save_source(std::string kind, std::string 
   co_return co_await std::move(run);
 }
 
-Task<std::optional<std::string>> LegalBundleListController::load_source(std::string id) {
+Work<std::optional<std::string>> LegalBundleListController::load_source(std::string id) {
   std::exception_ptr failure;
   std::optional<std::string> text;
   try {
@@ -117,13 +117,13 @@ Task<std::optional<std::string>> LegalBundleListController::load_source(std::str
   co_return text;
 }
 
-Task<std::vector<std::uint8_t>> LegalBundleListController::pdf_bytes(std::string id) {
+Work<std::vector<std::uint8_t>> LegalBundleListController::pdf_bytes(std::string id) {
   auto download = use_cases().download_by_id(std::move(id));
   LegalFile file = co_await std::move(download);
   co_return std::move(file.data);
 }
 
-Task<bool> LegalBundleListController::sign_and_publish(DateTime effective_at, std::string id,
+Work<bool> LegalBundleListController::sign_and_publish(DateTime effective_at, std::string id,
                                                        std::string kind) {
   (void)effective_at;
   (void)id;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/whole_list_controller.h"
 #include "app/domain/entities/legal_document.h"
 
@@ -60,18 +61,18 @@ class LegalBundleListController : public WholeListController<LegalDocument> {
 
   const std::vector<LegalDocument>& documents() const noexcept { return items(); }
 
-  Task<bool> delete_document(std::string id);
+  Work<bool> delete_document(std::string id);
   // A new draft of `kind` started from the document.
-  Task<bool> fork_document(std::string id, std::string kind);
+  Work<bool> fork_document(std::string id, std::string kind);
   // The text becomes the source of the draft of `kind`.
-  Task<bool> save_source(std::string kind, std::string source);
+  Work<bool> save_source(std::string kind, std::string source);
   // The draft's source as UTF-8 text; none (after the error notice) when it
   // cannot be read or is not valid UTF-8.
-  Task<std::optional<std::string>> load_source(std::string id);
+  Work<std::optional<std::string>> load_source(std::string id);
   // The document's file; failures reach the caller.
-  Task<std::vector<std::uint8_t>> pdf_bytes(std::string id);
+  Work<std::vector<std::uint8_t>> pdf_bytes(std::string id);
   // Always false here: the signing certificate cannot be read.
-  Task<bool> sign_and_publish(DateTime effective_at, std::string id, std::string kind);
+  Work<bool> sign_and_publish(DateTime effective_at, std::string id, std::string kind);
 
  protected:
   Task<std::vector<LegalDocument>> fetch_all() override;

@@ -105,7 +105,7 @@ Task<void> MemberListController::load_roles(bool fresh) {
   role_labels_.clear();
 }
 
-Task<void> MemberListController::refresh_acl_roles_from_server() {
+Work<void> MemberListController::refresh_acl_roles_from_server() {
   co_await load_roles(true);
   update_table_and_toolbar();
 }
@@ -170,7 +170,7 @@ Task<void> MemberListController::on_start_over() {
   co_await load_roles(false);
 }
 
-Task<void> MemberListController::load_users() {
+Work<void> MemberListController::load_users() {
   co_await load_roles(false);
   co_await load();
 }
@@ -187,7 +187,7 @@ void MemberListController::patch_user(const std::string& id, const UserChanges& 
   if (const User* user = find(id)) replace_row(id, user->copy_with(changes));
 }
 
-Task<bool> MemberListController::create_user(std::int64_t acl, std::string email, std::string name) {
+Work<bool> MemberListController::create_user(std::int64_t acl, std::string email, std::string name) {
   name = text::trim(name);
   email = MyStringUtils::normalize_email(email);
   if (const char* key = refusal(name, email)) {
@@ -217,7 +217,7 @@ Task<bool> MemberListController::create_user(std::int64_t acl, std::string email
   co_return ok;
 }
 
-Task<bool> MemberListController::update_user_data(std::set<int> ticked, std::string email, std::string name,
+Work<bool> MemberListController::update_user_data(std::set<int> ticked, std::string email, std::string name,
                                                   User user) {
   name = text::trim(name);
   email = MyStringUtils::normalize_email(email);
@@ -249,7 +249,7 @@ Task<bool> MemberListController::update_user_data(std::set<int> ticked, std::str
   co_return ok;
 }
 
-Task<void> MemberListController::toggle_user_blocked(User user) {
+Work<void> MemberListController::toggle_user_blocked(User user) {
   const bool block = !user.blocked;
   begin_busy(user.id);
   try {
@@ -269,14 +269,14 @@ Task<void> MemberListController::toggle_user_blocked(User user) {
   end_busy(user.id);
 }
 
-Task<bool> MemberListController::erase_user(User user, std::string reason) {
+Work<bool> MemberListController::erase_user(User user, std::string reason) {
   RootUseCases* r = &root();
   std::function<Task<void>()> send = [r, id = user.id, reason] { return r->erase_user(id, reason); };
   auto run = remove_one(user.id, std::move(send), "admin_user_deleted", "root.delete_user.failed");
   co_return co_await std::move(run);
 }
 
-Task<bool> MemberListController::delete_user(User user, std::string reason) {
+Work<bool> MemberListController::delete_user(User user, std::string reason) {
   RootUseCases* r = &root();
   std::function<Task<void>()> send = [r, id = user.id, reason] { return r->delete_user(id, reason); };
   auto run = remove_one(user.id, std::move(send), "admin_user_deleted", "root.delete_user.failed");
@@ -293,7 +293,7 @@ Task<BatchResult> MemberListController::delete_batch(std::vector<std::string>) {
   co_return BatchResult{};
 }
 
-Task<bool> MemberListController::change_password_admin(std::string password, std::string user_id) {
+Work<bool> MemberListController::change_password_admin(std::string password, std::string user_id) {
   // Sent as typed, as the sign-in and the registration send it; a password
   // of blanks alone is no password.
   if (text::trim(password).empty()) {
@@ -314,7 +314,7 @@ Task<bool> MemberListController::change_password_admin(std::string password, std
   co_return ok;
 }
 
-Task<bool> MemberListController::upload_user_avatar(std::vector<std::uint8_t> bytes, std::string file_name,
+Work<bool> MemberListController::upload_user_avatar(std::vector<std::uint8_t> bytes, std::string file_name,
                                                     std::string user_id) {
   static const std::set<std::string> kTypes{"jpg", "jpeg", "png", "gif", "webp"};
   if (!kTypes.count(extension_of(file_name))) {
@@ -349,7 +349,7 @@ Task<bool> MemberListController::upload_user_avatar(std::vector<std::uint8_t> by
   co_return ok;
 }
 
-Task<bool> MemberListController::delete_user_avatar(std::string user_id) {
+Work<bool> MemberListController::delete_user_avatar(std::string user_id) {
   begin_busy(user_id);
   bool ok = false;
   try {
@@ -368,7 +368,7 @@ Task<bool> MemberListController::delete_user_avatar(std::string user_id) {
   co_return ok;
 }
 
-Task<std::optional<std::vector<std::uint8_t>>> MemberListController::load_user_avatar_bytes(
+Work<std::optional<std::vector<std::uint8_t>>> MemberListController::load_user_avatar_bytes(
     std::string user_id, std::string avatar_id) {
   if (avatar_id.empty() || !services_.download_avatar) co_return std::nullopt;
   try {
@@ -409,7 +409,7 @@ Task<void> MemberListController::bulk(std::function<Task<void>(std::vector<std::
   co_await std::move(run);
 }
 
-Task<void> MemberListController::erase_selected_users(std::string reason) {
+Work<void> MemberListController::erase_selected_users(std::string reason) {
   RootUseCases* r = &root();
   std::function<Task<void>(std::vector<std::string>)> send = [r, reason](std::vector<std::string> ids) {
     return r->erase_users_array(std::move(ids), reason);
@@ -417,7 +417,7 @@ Task<void> MemberListController::erase_selected_users(std::string reason) {
   co_await bulk(std::move(send), "admin_user_deleted", "root.delete_array.failed");
 }
 
-Task<void> MemberListController::block_selected_users() {
+Work<void> MemberListController::block_selected_users() {
   RootUseCases* r = &root();
   std::function<Task<void>(std::vector<std::string>)> send = [r](std::vector<std::string> ids) {
     return r->block_users_array(std::move(ids));
@@ -425,7 +425,7 @@ Task<void> MemberListController::block_selected_users() {
   co_await bulk(std::move(send), "admin_user_blocked", "root.block_array.failed");
 }
 
-Task<void> MemberListController::unblock_selected_users() {
+Work<void> MemberListController::unblock_selected_users() {
   RootUseCases* r = &root();
   std::function<Task<void>(std::vector<std::string>)> send = [r](std::vector<std::string> ids) {
     return r->unblock_users_array(std::move(ids));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/paged_catalog_controller.h"
 #include "app/controller/profile/image_picker.h"
 #include "app/domain/entities/user_audit.h"
@@ -71,28 +72,28 @@ class MemberListController : public PagedCatalogController<User, std::string> {
 
   // --- loading -------------------------------------------------------------
   // The header's reload: the role list, then page 1.
-  Task<void> load_users();
+  Work<void> load_users();
   // The role list read again from the server.
-  Task<void> refresh_acl_roles_from_server();
+  Work<void> refresh_acl_roles_from_server();
 
   // --- one user --------------------------------------------------------------
-  Task<bool> create_user(std::int64_t acl, std::string email, std::string name);
+  Work<bool> create_user(std::int64_t acl, std::string email, std::string name);
   // `ticked`: the roles' bits as the dialog shows them.
-  Task<bool> update_user_data(std::set<int> ticked, std::string email, std::string name, User user);
-  Task<void> toggle_user_blocked(User user);
-  Task<bool> erase_user(User user, std::string reason);
-  Task<bool> delete_user(User user, std::string reason);
-  Task<bool> change_password_admin(std::string password, std::string user_id);
-  Task<bool> upload_user_avatar(std::vector<std::uint8_t> bytes, std::string file_name, std::string user_id);
-  Task<bool> delete_user_avatar(std::string user_id);
+  Work<bool> update_user_data(std::set<int> ticked, std::string email, std::string name, User user);
+  Work<void> toggle_user_blocked(User user);
+  Work<bool> erase_user(User user, std::string reason);
+  Work<bool> delete_user(User user, std::string reason);
+  Work<bool> change_password_admin(std::string password, std::string user_id);
+  Work<bool> upload_user_avatar(std::vector<std::uint8_t> bytes, std::string file_name, std::string user_id);
+  Work<bool> delete_user_avatar(std::string user_id);
   // Nothing when the user has no picture or it cannot be had.
-  Task<std::optional<std::vector<std::uint8_t>>> load_user_avatar_bytes(std::string user_id,
+  Work<std::optional<std::vector<std::uint8_t>>> load_user_avatar_bytes(std::string user_id,
                                                                         std::string avatar_id);
 
   // --- the selection -------------------------------------------------------
-  Task<void> erase_selected_users(std::string reason);
-  Task<void> block_selected_users();
-  Task<void> unblock_selected_users();
+  Work<void> erase_selected_users(std::string reason);
+  Work<void> block_selected_users();
+  Work<void> unblock_selected_users();
 
   // Five characters or more once trimmed.
   static bool reason_ready(const std::string& reason);

@@ -72,7 +72,7 @@ Task<BatchResult> OrgListController::delete_batch(std::vector<std::string> inns)
   return use_cases().delete_org_batch(std::move(inns));
 }
 
-Task<std::vector<Org>> OrgListController::search_orgs_for_add(std::string query) {
+Work<std::vector<Org>> OrgListController::search_orgs_for_add(std::string query) {
   const std::string trimmed = text::trim(query);
   if (trimmed.empty()) co_return std::vector<Org>{};
   try {
@@ -85,7 +85,7 @@ Task<std::vector<Org>> OrgListController::search_orgs_for_add(std::string query)
   co_return std::vector<Org>{};
 }
 
-Task<bool> OrgListController::create_org(Org org) {
+Work<bool> OrgListController::create_org(Org org) {
   const std::string inn = text::trim(org.inn);
   if (inn.empty()) {
     notices().error_text(tr("admin_org_inn_required"));
@@ -112,7 +112,7 @@ Task<void> OrgListController::send_create(std::string inn) {
   (void)message;
 }
 
-Task<std::optional<Org>> OrgListController::fetch_org_data(std::string inn) {
+Work<std::optional<Org>> OrgListController::fetch_org_data(std::string inn) {
   const std::string trimmed = text::trim(inn);
   if (trimmed.empty()) co_return std::nullopt;
   try {
@@ -128,7 +128,7 @@ Task<std::optional<Org>> OrgListController::fetch_org_data(std::string inn) {
   co_return std::nullopt;
 }
 
-Task<bool> OrgListController::refresh_org(Org org) {
+Work<bool> OrgListController::refresh_org(Org org) {
   const std::string inn = org.inn;
   begin_busy(inn);
   bool ok = false;
@@ -146,7 +146,7 @@ Task<bool> OrgListController::refresh_org(Org org) {
   co_return ok;
 }
 
-Task<void> OrgListController::refresh_selected_orgs() {
+Work<void> OrgListController::refresh_selected_orgs() {
   std::vector<std::string> inns = selected_keys();
   if (inns.empty()) co_return;
   for (const auto& inn : inns) begin_busy(inn);
@@ -168,7 +168,7 @@ Task<void> OrgListController::refresh_selected_orgs() {
   for (const auto& inn : inns) end_busy(inn);
 }
 
-Task<bool> OrgListController::update_org(Org org) {
+Work<bool> OrgListController::update_org(Org org) {
   const std::string inn = text::trim(org.inn);
   const std::string ogrn = text::trim(org.ogrn);
   const std::string full_name = text::trim(org.full_name);
@@ -219,31 +219,31 @@ Task<bool> OrgListController::busy_update(std::string key, Task<void> save) {
 
 // --- contacts ------------------------------------------------------------------
 
-Task<std::vector<std::string>> OrgListController::get_phones(std::string inn) {
-  return use_cases().get_phones(std::move(inn));
+Work<std::vector<std::string>> OrgListController::get_phones(std::string inn) {
+  return as_work(this, use_cases().get_phones(std::move(inn)));
 }
-Task<std::vector<std::string>> OrgListController::get_emails(std::string inn) {
-  return use_cases().get_emails(std::move(inn));
+Work<std::vector<std::string>> OrgListController::get_emails(std::string inn) {
+  return as_work(this, use_cases().get_emails(std::move(inn)));
 }
-Task<bool> OrgListController::create_phone(std::string inn, std::string phone) {
-  return change_contact(Contact::phone, Change::add, std::move(inn), std::move(phone), {});
+Work<bool> OrgListController::create_phone(std::string inn, std::string phone) {
+  return as_work(this, change_contact(Contact::phone, Change::add, std::move(inn), std::move(phone), {}));
 }
-Task<bool> OrgListController::update_phone(std::string inn, std::string old_phone, std::string new_phone) {
-  return change_contact(Contact::phone, Change::replace, std::move(inn), std::move(old_phone),
-                        std::move(new_phone));
+Work<bool> OrgListController::update_phone(std::string inn, std::string old_phone, std::string new_phone) {
+  return as_work(this, change_contact(Contact::phone, Change::replace, std::move(inn), std::move(old_phone),
+                        std::move(new_phone)));
 }
-Task<bool> OrgListController::delete_phone(std::string inn, std::string phone) {
-  return change_contact(Contact::phone, Change::remove, std::move(inn), std::move(phone), {});
+Work<bool> OrgListController::delete_phone(std::string inn, std::string phone) {
+  return as_work(this, change_contact(Contact::phone, Change::remove, std::move(inn), std::move(phone), {}));
 }
-Task<bool> OrgListController::create_email(std::string inn, std::string email) {
-  return change_contact(Contact::email, Change::add, std::move(inn), std::move(email), {});
+Work<bool> OrgListController::create_email(std::string inn, std::string email) {
+  return as_work(this, change_contact(Contact::email, Change::add, std::move(inn), std::move(email), {}));
 }
-Task<bool> OrgListController::update_email(std::string inn, std::string old_email, std::string new_email) {
-  return change_contact(Contact::email, Change::replace, std::move(inn), std::move(old_email),
-                        std::move(new_email));
+Work<bool> OrgListController::update_email(std::string inn, std::string old_email, std::string new_email) {
+  return as_work(this, change_contact(Contact::email, Change::replace, std::move(inn), std::move(old_email),
+                        std::move(new_email)));
 }
-Task<bool> OrgListController::delete_email(std::string inn, std::string email) {
-  return change_contact(Contact::email, Change::remove, std::move(inn), std::move(email), {});
+Work<bool> OrgListController::delete_email(std::string inn, std::string email) {
+  return as_work(this, change_contact(Contact::email, Change::remove, std::move(inn), std::move(email), {}));
 }
 
 Task<std::string> OrgListController::contact_call(Contact kind, Change change, const std::string& inn,
@@ -312,38 +312,38 @@ void OrgListController::patch_contacts(const std::string& inn, Contact kind, std
 
 // --- bank accounts and branches -----------------------------------------------
 
-Task<PaginatedBankAccounts> OrgListController::list_bank_accounts(std::string inn, PageQuery query) {
-  return use_cases().list_bank_accounts(std::move(inn), std::move(query));
+Work<PaginatedBankAccounts> OrgListController::list_bank_accounts(std::string inn, PageQuery query) {
+  return as_work(this, use_cases().list_bank_accounts(std::move(inn), std::move(query)));
 }
-Task<void> OrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
+Work<void> OrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
   auto call = use_cases().create_bank_account(std::move(account), std::move(inn));
   std::string message = co_await std::move(call);
   (void)message;
 }
-Task<void> OrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
+Work<void> OrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
   auto call = use_cases().update_bank_account(std::move(account), std::move(inn));
   std::string message = co_await std::move(call);
   (void)message;
 }
-Task<void> OrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
+Work<void> OrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
   auto call = use_cases().delete_bank_account(std::move(inn), std::move(settlement_account));
   std::string message = co_await std::move(call);
   (void)message;
 }
-Task<PaginatedBranches> OrgListController::list_branches(std::string inn, PageQuery query) {
-  return use_cases().list_branches(std::move(inn), std::move(query));
+Work<PaginatedBranches> OrgListController::list_branches(std::string inn, PageQuery query) {
+  return as_work(this, use_cases().list_branches(std::move(inn), std::move(query)));
 }
-Task<void> OrgListController::create_branch(std::string inn, OrgBranch branch) {
+Work<void> OrgListController::create_branch(std::string inn, OrgBranch branch) {
   auto call = use_cases().create_branch(std::move(branch), std::move(inn));
   std::string message = co_await std::move(call);
   (void)message;
 }
-Task<void> OrgListController::update_branch(std::string inn, OrgBranch branch) {
+Work<void> OrgListController::update_branch(std::string inn, OrgBranch branch) {
   auto call = use_cases().update_branch(std::move(branch), std::move(inn));
   std::string message = co_await std::move(call);
   (void)message;
 }
-Task<void> OrgListController::delete_branch(std::string inn, std::string kpp) {
+Work<void> OrgListController::delete_branch(std::string inn, std::string kpp) {
   auto call = use_cases().delete_branch(std::move(inn), std::move(kpp));
   std::string message = co_await std::move(call);
   (void)message;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/paged_catalog_controller.h"
 #include "app/domain/entities/org.h"
 #include "app/domain/entities/paging.h"
@@ -37,38 +38,38 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
 
   // Results of the outside register and the catalogue for the create
   // dialog; an empty list after a failure (shown).
-  virtual Task<std::vector<Org>> search_orgs_for_add(std::string query);
+  virtual Work<std::vector<Org>> search_orgs_for_add(std::string query);
   // Creates the organisation of the picked INN from the register.
-  virtual Task<bool> create_org(Org org);
+  virtual Work<bool> create_org(Org org);
   // The register's refresh of that INN, read back; none after a failure.
-  virtual Task<std::optional<Org>> fetch_org_data(std::string inn);
-  virtual Task<bool> refresh_org(Org org);
-  virtual Task<void> refresh_selected_orgs();
+  virtual Work<std::optional<Org>> fetch_org_data(std::string inn);
+  virtual Work<bool> refresh_org(Org org);
+  virtual Work<void> refresh_selected_orgs();
   // Saves the edited requisites with the contact lists as the server holds
   // them now (the dialogs may have changed them while the form was open).
-  virtual Task<bool> update_org(Org org);
-  Task<bool> delete_org(Org org) { return delete_one(org.inn); }
+  virtual Work<bool> update_org(Org org);
+  Work<bool> delete_org(Org org) { return delete_one(org.inn); }
 
   // The contact dialogs' callbacks. Reads let failures through; changes
   // show their failure and answer false.
-  virtual Task<std::vector<std::string>> get_phones(std::string inn);
-  virtual Task<bool> create_phone(std::string inn, std::string phone);
-  virtual Task<bool> update_phone(std::string inn, std::string old_phone, std::string new_phone);
-  virtual Task<bool> delete_phone(std::string inn, std::string phone);
-  virtual Task<std::vector<std::string>> get_emails(std::string inn);
-  virtual Task<bool> create_email(std::string inn, std::string email);
-  virtual Task<bool> update_email(std::string inn, std::string old_email, std::string new_email);
-  virtual Task<bool> delete_email(std::string inn, std::string email);
+  virtual Work<std::vector<std::string>> get_phones(std::string inn);
+  virtual Work<bool> create_phone(std::string inn, std::string phone);
+  virtual Work<bool> update_phone(std::string inn, std::string old_phone, std::string new_phone);
+  virtual Work<bool> delete_phone(std::string inn, std::string phone);
+  virtual Work<std::vector<std::string>> get_emails(std::string inn);
+  virtual Work<bool> create_email(std::string inn, std::string email);
+  virtual Work<bool> update_email(std::string inn, std::string old_email, std::string new_email);
+  virtual Work<bool> delete_email(std::string inn, std::string email);
 
   // The requisite dialogs' callbacks: failures reach the dialog.
-  virtual Task<PaginatedBankAccounts> list_bank_accounts(std::string inn, PageQuery query);
-  virtual Task<void> create_bank_account(std::string inn, OrgBankAccount account);
-  virtual Task<void> update_bank_account(std::string inn, OrgBankAccount account);
-  virtual Task<void> delete_bank_account(std::string inn, std::string settlement_account);
-  virtual Task<PaginatedBranches> list_branches(std::string inn, PageQuery query);
-  virtual Task<void> create_branch(std::string inn, OrgBranch branch);
-  virtual Task<void> update_branch(std::string inn, OrgBranch branch);
-  virtual Task<void> delete_branch(std::string inn, std::string kpp);
+  virtual Work<PaginatedBankAccounts> list_bank_accounts(std::string inn, PageQuery query);
+  virtual Work<void> create_bank_account(std::string inn, OrgBankAccount account);
+  virtual Work<void> update_bank_account(std::string inn, OrgBankAccount account);
+  virtual Work<void> delete_bank_account(std::string inn, std::string settlement_account);
+  virtual Work<PaginatedBranches> list_branches(std::string inn, PageQuery query);
+  virtual Work<void> create_branch(std::string inn, OrgBranch branch);
+  virtual Work<void> update_branch(std::string inn, OrgBranch branch);
+  virtual Work<void> delete_branch(std::string inn, std::string kpp);
 
  protected:
   OrgListController(AppearanceNotifier& appearance, CatalogSetup setup, OrgsUseCases* use_cases,

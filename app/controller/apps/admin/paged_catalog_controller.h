@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/paged_list_controller.h"
 
 namespace app {
@@ -84,10 +85,11 @@ class PagedCatalogController : public PagedListController<Item> {
   // Selects what the user can see the list hold: with a search, the keys of
   // every row matching it (its pages read through); without one, the keys
   // of the whole catalogue. If that cannot be read, the loaded rows.
-  Task<void> select_all_filtered() {
+  Work<void> select_all_filtered() {
     if (selecting_all_) co_return;
     selecting_all_ = true;
     this->update_table_and_toolbar();
+    const Generation::Ticket ticket = this->search_generation().current();
     try {
       std::vector<Key> keys;
       const std::string search = this->search_text();
@@ -98,14 +100,20 @@ class PagedCatalogController : public PagedListController<Item> {
         auto matching = list_matching_keys(search);
         keys = co_await std::move(matching);
       }
-      for (const auto& key : keys) add_selected(key);
-      all_selected_ = true;
+      // Keys of a search the user has since left would select rows they
+      // cannot see.
+      if (this->search_generation().is_current(ticket)) {
+        for (const auto& key : keys) add_selected(key);
+        all_selected_ = true;
+      }
     } catch (...) {
-      for (const auto& item : this->rows()) add_selected(key_of(item));
-      const CatalogSetup& config = this->setup();
-      this->notices().error(std::current_exception(), config.select_all_failed_key.empty()
-                                                          ? config.list_failed_key
-                                                          : config.select_all_failed_key);
+      if (this->search_generation().is_current(ticket)) {
+        for (const auto& item : this->rows()) add_selected(key_of(item));
+        const CatalogSetup& config = this->setup();
+        this->notices().error(std::current_exception(), config.select_all_failed_key.empty()
+                                                            ? config.list_failed_key
+                                                            : config.select_all_failed_key);
+      }
     }
     selecting_all_ = false;
     this->update_table_and_toolbar();
@@ -124,7 +132,7 @@ class PagedCatalogController : public PagedListController<Item> {
   // --- deleting ----------------------------------------------------------
   // One row: dropped locally, from the selection too, and the total
   // lowered at once.
-  Task<bool> delete_one(Key key) {
+  Work<bool> delete_one(Key key) {
     std::function<Task<void>()> send = [this, key] { return delete_single(key); };
     auto run =
         remove_one(key, std::move(send), this->setup().deleted_text_key, this->setup().delete_failed_key);
@@ -133,7 +141,7 @@ class PagedCatalogController : public PagedListController<Item> {
 
   // The selection in one batch. The notice tells what the server did: its
   // per-item errors, one per line, or its count of deleted rows.
-  Task<void> delete_selected() {
+  Work<void> delete_selected() {
     std::function<Task<BatchResult>(std::vector<Key>)> send = [this](std::vector<Key> keys) {
       return delete_batch(std::move(keys));
     };

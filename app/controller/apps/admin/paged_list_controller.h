@@ -19,8 +19,9 @@
 
 #include "app/controller/apps/admin/catalog_notices.h"
 #include "app/controller/my_controller.h"
-#include "app/core/async/held_task.h"
+#include "app/core/async/generation.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/page.h"
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -86,43 +87,59 @@ class PagedListController : public MyController {
   // Runs a view action in the controller's scope.
   void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
 
-  // Runs `work` in the controller's own scope and lets the caller await its
-  // result: a dialog closed while it waits does not cut the operation short,
-  // so its busy marks are always undone.
-  template <typename T>
-  Task<T> held(Task<T> work) {
-    return held_in(scope_, std::move(work));
-  }
+  // Where the list's operations run (see Work): they end with the controller,
+  // never with the dialog or page that started them.
+  UiScope& work_scope() noexcept { return scope_; }
 
   // --- paging ------------------------------------------------------------
   // The header's reload: page 1 with the current search; the selection stays.
-  Task<void> load() {
+  // A later reload, search or start-over makes its answer stale: it then
+  // changes nothing (not even a failure is shown).
+  Work<void> load() {
     loading_ = true;
     clear_rows();
+    const Generation::Ticket ticket = rows_generation_.current();
+    load_ticket_ = ticket;
     update({setup_.table_region, setup_.dialogs_region});
+    std::exception_ptr failure;
+    std::optional<CatalogPage<Item>> answer;
     try {
       auto list = list_page(1, search_or_none());
-      CatalogPage<Item> answer = co_await std::move(list);
-      take_counters(answer);
-      rows_ = std::move(answer.items);
+      answer = co_await std::move(list);
     } catch (...) {
-      notices_.error(std::current_exception(), setup_.list_failed_key);
+      failure = std::current_exception();
+    }
+    if (load_ticket_ == ticket) loading_ = false;
+    if (!rows_generation_.is_current(ticket)) {
+      update_table_and_toolbar();
+      co_return;
+    }
+    if (answer) {
+      take_counters(*answer);
+      rows_ = std::move(answer->items);
+    } else {
+      notices_.error(failure, setup_.list_failed_key);
       clear_rows();
     }
-    loading_ = false;
     row_sync_ = true;
     update_table_and_toolbar();
   }
 
-  // The grid's page fetch; failures reach the table box.
-  Task<ScrollPage> fetch_page_for_scroll(bool reset) {
+  // The grid's page fetch; failures reach the table box. A page asked for
+  // before the rows started over (a new search, a reload) is dropped: it
+  // neither joins the rows nor moves the counters.
+  Work<ScrollPage> fetch_page_for_scroll(bool reset) {
+    Generation::Ticket ticket = rows_generation_.current();
     if (reset) {
       clear_rows();
+      ticket = rows_generation_.current();
       co_await on_start_over();
+      if (!rows_generation_.is_current(ticket)) co_return ScrollPage{{}, page_ >= total_pages_};
     }
     const std::int64_t before = page_;
     auto list = list_page(static_cast<int>(before + 1), search_or_none());
     CatalogPage<Item> answer = co_await std::move(list);
+    if (!rows_generation_.is_current(ticket)) co_return ScrollPage{{}, page_ >= total_pages_};
     take_counters(answer);
     std::vector<Item> merged = before == 0 ? std::vector<Item>{} : rows_;
     std::vector<Item> added = not_loaded(merged, std::move(answer.items));
@@ -135,6 +152,7 @@ class PagedListController : public MyController {
   // The filter's new text: counters and rows start over.
   virtual void reset_search_state(std::string text) {
     search_ = std::move(text);
+    search_generation_.invalidate();
     clear_rows();
   }
 
@@ -155,13 +173,18 @@ class PagedListController : public MyController {
     row_sync_ = true;
   }
   void set_total(std::int64_t total) { total_ = std::max<std::int64_t>(0, total); }
-  // Rows and counters start over (no rebuild).
+  // Rows and counters start over (no rebuild); pages asked for before
+  // are stale from now on.
   void clear_rows() {
+    rows_generation_.invalidate();
     page_ = 0;
     total_ = 0;
     total_pages_ = 0;
     rows_ = {};
   }
+  // Moves on with every new search text: what was read for an earlier
+  // search (the keys of a select-all) is stale.
+  const Generation& search_generation() const noexcept { return search_generation_; }
   std::optional<std::string> search_or_none() const {
     return search_.empty() ? std::nullopt : std::optional<std::string>(search_);
   }
@@ -185,6 +208,9 @@ class PagedListController : public MyController {
   std::int64_t total_ = 0;
   std::int64_t total_pages_ = 0;
   std::string search_;
+  Generation rows_generation_;
+  Generation::Ticket load_ticket_ = 0;
+  Generation search_generation_;
   bool row_sync_ = false;
   bool grid_reset_ = false;
   UiScope scope_;  // last: dies first

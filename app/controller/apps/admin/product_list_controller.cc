@@ -164,11 +164,11 @@ Task<std::vector<std::string>> ProductListController::list_all_keys() {
   return products().list_product_ids();
 }
 
-Task<std::vector<Product>> ProductListController::get_product_batch(std::vector<std::string> ids) {
-  return products().get_product_batch(std::move(ids));
+Work<std::vector<Product>> ProductListController::get_product_batch(std::vector<std::string> ids) {
+  return as_work(this, products().get_product_batch(std::move(ids)));
 }
 
-Task<std::optional<Product>> ProductListController::get_product(std::string id) {
+Work<std::optional<Product>> ProductListController::get_product(std::string id) {
   try {
     auto call = products().get_product(std::move(id));
     Product product = co_await std::move(call);
@@ -178,14 +178,14 @@ Task<std::optional<Product>> ProductListController::get_product(std::string id) 
   co_return std::nullopt;
 }
 
-Task<PaginatedProducts> ProductListController::list_products_for_picker(int page, int limit,
+Work<PaginatedProducts> ProductListController::list_products_for_picker(int page, int limit,
                                                                         std::optional<std::string> search) {
-  return products().list_products(limit, page, std::move(search), true);
+  return as_work(this, products().list_products(limit, page, std::move(search), true));
 }
 
 // --- single products ----------------------------------------------------------------
 
-Task<bool> ProductListController::create_product(ProductTexts texts, std::optional<Org> manufacturer,
+Work<bool> ProductListController::create_product(ProductTexts texts, std::optional<Org> manufacturer,
                                                  UnitData units) {
   NewProduct product{std::move(texts.name),    std::move(texts.full_name),   std::move(texts.model),
                      std::move(texts.article), std::move(texts.description), std::move(manufacturer),
@@ -195,7 +195,7 @@ Task<bool> ProductListController::create_product(ProductTexts texts, std::option
   co_return id.has_value();
 }
 
-Task<std::optional<std::string>> ProductListController::create_product_id(NewProduct product) {
+Work<std::optional<std::string>> ProductListController::create_product_id(NewProduct product) {
   if (text::trim(product.name).empty()) {
     notices().error_text(tr("admin_product_name_required"));
     co_return std::nullopt;
@@ -237,14 +237,14 @@ Task<std::optional<std::string>> ProductListController::create_product_id(NewPro
   co_return created;
 }
 
-Task<std::string> ProductListController::update_product(std::string id, ProductTexts texts) {
+Work<std::string> ProductListController::update_product(std::string id, ProductTexts texts) {
   auto update = products().update_product(id, std::move(texts));
-  return changed_on_server(std::move(id), std::move(update));
+  return as_work(this, changed_on_server(std::move(id), std::move(update)));
 }
 
-Task<std::string> ProductListController::update_product_units(std::string id, UnitData units) {
+Work<std::string> ProductListController::update_product_units(std::string id, UnitData units) {
   auto update = products().update_product_units(id, std::move(units));
-  return changed_on_server(std::move(id), std::move(update));
+  return as_work(this, changed_on_server(std::move(id), std::move(update)));
 }
 
 Task<std::string> ProductListController::changed_on_server(std::string id, Task<std::string> change) {
@@ -260,12 +260,12 @@ Task<std::string> ProductListController::changed_on_server(std::string id, Task<
   }
 }
 
-Task<bool> ProductListController::activate_product(Product product) {
-  return set_active(std::move(product), true);
+Work<bool> ProductListController::activate_product(Product product) {
+  return as_work(this, set_active(std::move(product), true));
 }
 
-Task<bool> ProductListController::deactivate_product(Product product) {
-  return set_active(std::move(product), false);
+Work<bool> ProductListController::deactivate_product(Product product) {
+  return as_work(this, set_active(std::move(product), false));
 }
 
 Task<bool> ProductListController::set_active(Product product, bool active) {
@@ -302,14 +302,14 @@ Task<BatchResult> ProductListController::delete_batch(std::vector<std::string> i
   return products().delete_product_batch(std::move(ids));
 }
 
-Task<void> ProductListController::activate_selected_products() {
+Work<void> ProductListController::activate_selected_products() {
   auto run = run_on_selection(
       [this](std::vector<std::string> ids) { return products().activate_product_batch(std::move(ids)); },
       "admin_product_activated", "root.activate_product.failed");
   co_await std::move(run);
 }
 
-Task<void> ProductListController::deactivate_selected_products() {
+Work<void> ProductListController::deactivate_selected_products() {
   auto run = run_on_selection(
       [this](std::vector<std::string> ids) { return products().deactivate_product_batch(std::move(ids)); },
       "admin_product_deactivated", "root.deactivate_product.failed");
@@ -324,7 +324,7 @@ void ProductListController::selection_exported() {
 
 // --- CSV ---------------------------------------------------------------------------
 
-Task<bool> ProductListController::import_products_from_file(std::vector<std::uint8_t> csv) {
+Work<bool> ProductListController::import_products_from_file(std::vector<std::uint8_t> csv) {
   begin_busy(kNewKey);
   BatchResult done;
   int accepted = 0;
@@ -360,7 +360,7 @@ Task<bool> ProductListController::import_products_from_file(std::vector<std::uin
 
 // --- units -------------------------------------------------------------------------
 
-Task<PaginatedUnits> ProductListController::list_units_for_picker(int page, int limit,
+Work<PaginatedUnits> ProductListController::list_units_for_picker(int page, int limit,
                                                                   std::optional<std::string> search) {
   try {
     if (!services_.units) throw std::logic_error("The units service is not available.");
@@ -373,7 +373,7 @@ Task<PaginatedUnits> ProductListController::list_units_for_picker(int page, int 
   co_return empty_unit_page();
 }
 
-Task<PaginatedUnits> ProductListController::list_ws_units_for_picker(int page, int limit,
+Work<PaginatedUnits> ProductListController::list_ws_units_for_picker(int page, int limit,
                                                                      std::optional<std::string> search) {
   try {
     if (!services_.ws_units) throw std::logic_error("The workspace units service is not available.");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/org_list_controller.h"
 #include "app/controller/apps/admin/paged_catalog_controller.h"
 #include "app/domain/entities/product.h"
@@ -71,37 +72,37 @@ class ProductListController : public PagedCatalogController<Product, std::string
   // The organisation work of the manufacturer section.
   OrgListController& orgs() { return *orgs_; }
 
-  Task<std::vector<Product>> get_product_batch(std::vector<std::string> ids);
+  Work<std::vector<Product>> get_product_batch(std::vector<std::string> ids);
   // None when it cannot be read (nothing is shown).
-  Task<std::optional<Product>> get_product(std::string id);
+  Work<std::optional<Product>> get_product(std::string id);
   // Active products only, for the pickers; failures reach the caller.
-  Task<PaginatedProducts> list_products_for_picker(int page, int limit, std::optional<std::string> search);
+  Work<PaginatedProducts> list_products_for_picker(int page, int limit, std::optional<std::string> search);
 
   // The texts are sent trimmed; a manufacturer found only in the register
   // is added to the catalogue first and copied into the workspace.
-  Task<bool> create_product(ProductTexts texts, std::optional<Org> manufacturer, UnitData units);
+  Work<bool> create_product(ProductTexts texts, std::optional<Org> manufacturer, UnitData units);
   // The same, answering the new product's id (none after a failure, shown).
-  Task<std::optional<std::string>> create_product_id(NewProduct product);
+  Work<std::optional<std::string>> create_product_id(NewProduct product);
   // Failures reach the caller.
-  Task<std::string> update_product(std::string id, ProductTexts texts);
-  Task<std::string> update_product_units(std::string id, UnitData units);
-  Task<bool> activate_product(Product product);
-  Task<bool> deactivate_product(Product product);
-  Task<bool> delete_product(Product product) { return delete_one(product.id); }
+  Work<std::string> update_product(std::string id, ProductTexts texts);
+  Work<std::string> update_product_units(std::string id, UnitData units);
+  Work<bool> activate_product(Product product);
+  Work<bool> deactivate_product(Product product);
+  Work<bool> delete_product(Product product) { return delete_one(product.id); }
 
   // The selection in one batch; the server's count and per-item errors are
   // reported.
-  Task<void> activate_selected_products();
-  Task<void> deactivate_selected_products();
-  Task<void> delete_selected_products() { return delete_selected(); }
+  Work<void> activate_selected_products();
+  Work<void> deactivate_selected_products();
+  Work<void> delete_selected_products() { return delete_selected(); }
 
   // The normalised CSV in pieces, one request at a time; the first failure
   // stops. The rows the server refused are reported.
-  Task<bool> import_products_from_file(std::vector<std::uint8_t> csv);
+  Work<bool> import_products_from_file(std::vector<std::uint8_t> csv);
 
   // The unit picker's listings: an empty page after a failure (shown).
-  Task<PaginatedUnits> list_units_for_picker(int page, int limit, std::optional<std::string> search);
-  Task<PaginatedUnits> list_ws_units_for_picker(int page, int limit, std::optional<std::string> search);
+  Work<PaginatedUnits> list_units_for_picker(int page, int limit, std::optional<std::string> search);
+  Work<PaginatedUnits> list_ws_units_for_picker(int page, int limit, std::optional<std::string> search);
 
   // The export of the checked products is done: the check marks go.
   void selection_exported();

@@ -81,23 +81,23 @@ Task<BatchResult> PromoListController::delete_batch(std::vector<std::string> ids
   return operations().remove_batch(std::move(ids));
 }
 
-Task<bool> PromoListController::remove(std::string id) {
-  return run_on_key(std::move(id), operations().remove, kUpdateFailed);
+Work<bool> PromoListController::remove(std::string id) {
+  return as_work(this, run_on_key(std::move(id), operations().remove, kUpdateFailed));
 }
-Task<bool> PromoListController::activate(std::string id) {
-  return run_on_key(std::move(id), operations().activate, kUpdateFailed);
+Work<bool> PromoListController::activate(std::string id) {
+  return as_work(this, run_on_key(std::move(id), operations().activate, kUpdateFailed));
 }
-Task<bool> PromoListController::deactivate(std::string id) {
-  return run_on_key(std::move(id), operations().deactivate, kUpdateFailed);
+Work<bool> PromoListController::deactivate(std::string id) {
+  return as_work(this, run_on_key(std::move(id), operations().deactivate, kUpdateFailed));
 }
-Task<bool> PromoListController::remove_batch(std::vector<std::string> ids) {
-  return run_batch_on(std::move(ids), operations().remove_batch, kUpdateFailed);
+Work<bool> PromoListController::remove_batch(std::vector<std::string> ids) {
+  return as_work(this, run_batch_on(std::move(ids), operations().remove_batch, kUpdateFailed));
 }
-Task<bool> PromoListController::activate_batch(std::vector<std::string> ids) {
-  return run_batch_on(std::move(ids), operations().activate_batch, kUpdateFailed);
+Work<bool> PromoListController::activate_batch(std::vector<std::string> ids) {
+  return as_work(this, run_batch_on(std::move(ids), operations().activate_batch, kUpdateFailed));
 }
-Task<bool> PromoListController::deactivate_batch(std::vector<std::string> ids) {
-  return run_batch_on(std::move(ids), operations().deactivate_batch, kUpdateFailed);
+Work<bool> PromoListController::deactivate_batch(std::vector<std::string> ids) {
+  return as_work(this, run_batch_on(std::move(ids), operations().deactivate_batch, kUpdateFailed));
 }
 
 Task<bool> PromoListController::run_change(Task<PromoCode> call, const char* failed_key) {
@@ -113,14 +113,14 @@ Task<bool> PromoListController::run_change(Task<PromoCode> call, const char* fai
   co_return true;
 }
 
-Task<bool> PromoListController::create(PromoCodeDraft draft) {
+Work<bool> PromoListController::create(PromoCodeDraft draft) {
   auto call = operations().create(std::move(draft));
-  return run_change(std::move(call), "root.promo.create_failed");
+  return as_work(this, run_change(std::move(call), "root.promo.create_failed"));
 }
 
-Task<bool> PromoListController::save(PromoCodeChange change) {
+Work<bool> PromoListController::save(PromoCodeChange change) {
   auto call = operations().update(std::move(change));
-  return run_change(std::move(call), kUpdateFailed);
+  return as_work(this, run_change(std::move(call), kUpdateFailed));
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/paged_catalog_controller.h"
 #include "app/domain/entities/promo_code.h"
 
@@ -43,14 +44,14 @@ class PromoListController : public PagedCatalogController<PromoCode, std::string
 
   void on_init() override;
 
-  Task<bool> remove(std::string id);
-  Task<bool> activate(std::string id);
-  Task<bool> deactivate(std::string id);
-  Task<bool> remove_batch(std::vector<std::string> ids);
-  Task<bool> activate_batch(std::vector<std::string> ids);
-  Task<bool> deactivate_batch(std::vector<std::string> ids);
-  Task<bool> create(PromoCodeDraft draft);
-  Task<bool> save(PromoCodeChange change);
+  Work<bool> remove(std::string id);
+  Work<bool> activate(std::string id);
+  Work<bool> deactivate(std::string id);
+  Work<bool> remove_batch(std::vector<std::string> ids);
+  Work<bool> activate_batch(std::vector<std::string> ids);
+  Work<bool> deactivate_batch(std::vector<std::string> ids);
+  Work<bool> create(PromoCodeDraft draft);
+  Work<bool> save(PromoCodeChange change);
 
  protected:
   std::string key_of(const PromoCode& promo) const override { return promo.id; }

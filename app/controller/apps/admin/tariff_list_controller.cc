@@ -114,8 +114,8 @@ const BillingPlan* TariffListController::active_plan(const std::string& id) cons
   return nullptr;
 }
 
-Task<std::vector<PlanRevision>> TariffListController::load_revisions(std::string id) {
-  return operations().revisions(std::move(id));
+Work<std::vector<PlanRevision>> TariffListController::load_revisions(std::string id) {
+  return as_work(this, operations().revisions(std::move(id)));
 }
 
 bool TariffListController::can_expand(const std::string& id) const {
@@ -138,7 +138,7 @@ Task<std::vector<PlanRevision>> TariffListController::read_revisions(std::string
   co_return std::vector<PlanRevision>{};
 }
 
-Task<void> TariffListController::toggle_revisions(std::string id) {
+Work<void> TariffListController::toggle_revisions(std::string id) {
   if (!can_expand(id) || loading_.contains(id)) co_return;
   if (expanded_.erase(id) > 0) {
     update_table();
@@ -160,7 +160,7 @@ void TariffListController::drop_expanded_revisions() {
   for (const auto& id : expanded_) revisions_.erase(id);
 }
 
-Task<void> TariffListController::reload_expanded() {
+Work<void> TariffListController::reload_expanded() {
   const std::vector<std::string> ids(expanded_.begin(), expanded_.end());
   for (const auto& id : ids) {
     if (!expanded_.contains(id) || revisions_.contains(id)) continue;
@@ -194,26 +194,26 @@ Task<BatchResult> TariffListController::delete_batch(std::vector<std::string> id
   return operations().remove_batch(std::move(ids));
 }
 
-Task<bool> TariffListController::activate(std::string id) {
-  return run_on_key(std::move(id), operations().activate, "root.tariff.activate_failed");
+Work<bool> TariffListController::activate(std::string id) {
+  return as_work(this, run_on_key(std::move(id), operations().activate, "root.tariff.activate_failed"));
 }
-Task<bool> TariffListController::deactivate(std::string id) {
-  return run_on_key(std::move(id), operations().deactivate, "root.tariff.deactivate_failed");
+Work<bool> TariffListController::deactivate(std::string id) {
+  return as_work(this, run_on_key(std::move(id), operations().deactivate, "root.tariff.deactivate_failed"));
 }
-Task<bool> TariffListController::remove(std::string id) {
-  return run_on_key(std::move(id), operations().remove, kDeleteFailed);
+Work<bool> TariffListController::remove(std::string id) {
+  return as_work(this, run_on_key(std::move(id), operations().remove, kDeleteFailed));
 }
-Task<bool> TariffListController::activate_batch(std::vector<std::string> ids) {
-  return run_batch_on(std::move(ids), operations().activate_batch, "root.tariff.activate_batch_failed");
+Work<bool> TariffListController::activate_batch(std::vector<std::string> ids) {
+  return as_work(this, run_batch_on(std::move(ids), operations().activate_batch, "root.tariff.activate_batch_failed"));
 }
-Task<bool> TariffListController::deactivate_batch(std::vector<std::string> ids) {
-  return run_batch_on(std::move(ids), operations().deactivate_batch, "root.tariff.deactivate_batch_failed");
+Work<bool> TariffListController::deactivate_batch(std::vector<std::string> ids) {
+  return as_work(this, run_batch_on(std::move(ids), operations().deactivate_batch, "root.tariff.deactivate_batch_failed"));
 }
-Task<bool> TariffListController::remove_batch(std::vector<std::string> ids) {
-  return run_batch_on(std::move(ids), operations().remove_batch, "root.tariff.delete_batch_failed");
+Work<bool> TariffListController::remove_batch(std::vector<std::string> ids) {
+  return as_work(this, run_batch_on(std::move(ids), operations().remove_batch, "root.tariff.delete_batch_failed"));
 }
 
-Task<bool> TariffListController::create(PlanDraft draft) {
+Work<bool> TariffListController::create(PlanDraft draft) {
   std::function<Task<std::string>(std::string)> send = [this, draft = std::move(draft)](std::string) {
     return operations().create(draft);
   };
@@ -240,20 +240,20 @@ Task<bool> TariffListController::run_in_place(std::string id, Task<std::string> 
   co_return ok;
 }
 
-Task<bool> TariffListController::update_plan(std::string id, PlanTerms terms) {
+Work<bool> TariffListController::update_plan(std::string id, PlanTerms terms) {
   auto call = operations().update(id, std::move(terms));
   auto run = run_in_place(std::move(id), std::move(call), kUpdateFailed);
   co_return co_await std::move(run);
 }
 
-Task<bool> TariffListController::update_revision(PlanRevisionChange change) {
+Work<bool> TariffListController::update_revision(PlanRevisionChange change) {
   std::string id = change.plan_id;
   auto call = operations().update_revision(std::move(change));
   auto run = run_in_place(std::move(id), std::move(call), kUpdateFailed);
   co_return co_await std::move(run);
 }
 
-Task<bool> TariffListController::delete_revision(std::string plan_id, std::string revision_id) {
+Work<bool> TariffListController::delete_revision(std::string plan_id, std::string revision_id) {
   auto call = operations().delete_revision(plan_id, std::move(revision_id));
   auto run = run_in_place(std::move(plan_id), std::move(call), kDeleteFailed);
   co_return co_await std::move(run);
@@ -283,7 +283,7 @@ void TariffListController::update_policy_and_table() {
   update({kPolicyRegion, kTableRegion});
 }
 
-Task<void> TariffListController::load_policy() {
+Work<void> TariffListController::load_policy() {
   update({kPolicyRegion});
   try {
     auto read = operations().get_policy();
@@ -305,7 +305,7 @@ Task<void> TariffListController::load_policy() {
 // Once the policy is saved, a failure of the sale flags that follow leaves
 // the server half changed: the policy and the plans are read again, so card
 // and table show what it holds.
-Task<bool> TariffListController::save_policy(BillingPolicy policy, bool hide_beta) {
+Work<bool> TariffListController::save_policy(BillingPolicy policy, bool hide_beta) {
   update({kPolicyRegion});
   const std::optional<std::string> old_beta = policy_ ? policy_->beta_plan_id : std::nullopt;
   if (!policy.beta_enabled) {
@@ -350,7 +350,7 @@ Task<bool> TariffListController::save_policy(BillingPolicy policy, bool hide_bet
   co_return done;
 }
 
-Task<bool> TariffListController::set_default_plan(std::string id) {
+Work<bool> TariffListController::set_default_plan(std::string id) {
   if (!policy_ || id.empty()) co_return false;
   std::optional<std::string> beta = policy_->beta_plan_id;
   if (beta == id) beta.reset();
@@ -360,7 +360,7 @@ Task<bool> TariffListController::set_default_plan(std::string id) {
   co_return co_await std::move(save);
 }
 
-Task<bool> TariffListController::save_plan_card(std::string id, PlanCard card) {
+Work<bool> TariffListController::save_plan_card(std::string id, PlanCard card) {
   if (!policy_ || id.empty()) co_return false;
   const BillingPolicy held = *policy_;
   std::string default_id = card.is_default || held.default_plan_id.empty() ? id : held.default_plan_id;

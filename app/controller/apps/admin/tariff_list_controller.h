@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/paged_catalog_controller.h"
 #include "app/domain/entities/billing_plan.h"
 
@@ -91,7 +92,7 @@ class TariffListController : public PagedCatalogController<BillingPlan, std::str
   bool is_beta_plan(const std::string& id) const;
   bool can_deactivate_plan(const std::string& id) const { return !is_default_plan(id) && !is_beta_plan(id); }
   // Failures are the caller's.
-  Task<std::vector<PlanRevision>> load_revisions(std::string id);
+  Work<std::vector<PlanRevision>> load_revisions(std::string id);
 
   // The changes unfolded under a plan's row: read on demand, kept per plan
   // for the controller's life; a failed read keeps an empty list, silently.
@@ -102,34 +103,34 @@ class TariffListController : public PagedCatalogController<BillingPlan, std::str
   const std::vector<PlanRevision>* cached_revisions(const std::string& id) const;
   // Folds an unfolded plan, else unfolds it (its changes read when none are
   // kept). Ignored while its changes are being read.
-  Task<void> toggle_revisions(std::string id);
+  Work<void> toggle_revisions(std::string id);
   // After the plans changed in place: the kept changes of the unfolded plans
   // are dropped, then read again one plan after another (reload_expanded);
   // those of folded plans stay.
   void drop_expanded_revisions();
-  Task<void> reload_expanded();
+  Work<void> reload_expanded();
 
-  Task<bool> activate(std::string id);
-  Task<bool> deactivate(std::string id);
-  Task<bool> remove(std::string id);
-  Task<bool> activate_batch(std::vector<std::string> ids);
-  Task<bool> deactivate_batch(std::vector<std::string> ids);
-  Task<bool> remove_batch(std::vector<std::string> ids);
-  Task<bool> create(PlanDraft draft);
+  Work<bool> activate(std::string id);
+  Work<bool> deactivate(std::string id);
+  Work<bool> remove(std::string id);
+  Work<bool> activate_batch(std::vector<std::string> ids);
+  Work<bool> deactivate_batch(std::vector<std::string> ids);
+  Work<bool> remove_batch(std::vector<std::string> ids);
+  Work<bool> create(PlanDraft draft);
   // A new dated change of the plan.
-  Task<bool> update_plan(std::string id, PlanTerms terms);
+  Work<bool> update_plan(std::string id, PlanTerms terms);
   // Edits a change that is still scheduled.
-  Task<bool> update_revision(PlanRevisionChange change);
-  Task<bool> delete_revision(std::string plan_id, std::string revision_id);
+  Work<bool> update_revision(PlanRevisionChange change);
+  Work<bool> delete_revision(std::string plan_id, std::string revision_id);
 
-  Task<void> load_policy();
+  Work<void> load_policy();
   // `policy` with beta off loses its beta plan and days. The beta plan goes
   // on sale unless `hide_beta`; a plan that stops being the beta plan goes
   // back on sale. A failure after the policy was saved reads the policy and
   // the plans again and answers false.
-  Task<bool> save_policy(BillingPolicy policy, bool hide_beta);
-  Task<bool> set_default_plan(std::string id);
-  Task<bool> save_plan_card(std::string id, PlanCard card);
+  Work<bool> save_policy(BillingPolicy policy, bool hide_beta);
+  Work<bool> set_default_plan(std::string id);
+  Work<bool> save_plan_card(std::string id, PlanCard card);
 
  protected:
   std::string key_of(const BillingPlan& plan) const override { return plan.id; }

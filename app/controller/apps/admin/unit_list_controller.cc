@@ -50,9 +50,9 @@ Task<CatalogPage<Unit>> UnitListController::list_page(int page, std::optional<st
   co_return CatalogPage<Unit>{std::move(answer.items), answer.page, answer.total, answer.total_pages};
 }
 
-Task<PaginatedUnits> UnitListController::list_catalogue_units(int page, int limit,
+Work<PaginatedUnits> UnitListController::list_catalogue_units(int page, int limit,
                                                               std::optional<std::string> search) {
-  return use_cases().list_units(limit, page, std::move(search));
+  return as_work(this, use_cases().list_units(limit, page, std::move(search)));
 }
 
 Task<void> UnitListController::send_create(std::string name, UnitData data) {
@@ -87,7 +87,7 @@ Task<BatchResult> UnitListController::delete_batch(std::vector<std::int32_t> ids
   return use_cases().delete_unit_batch(std::move(ids));
 }
 
-Task<bool> UnitListController::create_unit(std::string name, UnitData data) {
+Work<bool> UnitListController::create_unit(std::string name, UnitData data) {
   const std::string trimmed = text::trim(name);
   if (trimmed.empty()) {
     notices().error_text(tr("admin_unit_name_required"));
@@ -108,7 +108,7 @@ Task<bool> UnitListController::create_unit(std::string name, UnitData data) {
   co_return ok;
 }
 
-Task<bool> UnitListController::update_unit(std::int32_t id, std::string name, UnitData data) {
+Work<bool> UnitListController::update_unit(std::int32_t id, std::string name, UnitData data) {
   const std::string trimmed = text::trim(name);
   if (trimmed.empty()) {
     notices().error_text(tr("admin_unit_name_required"));
@@ -135,11 +135,11 @@ Task<bool> UnitListController::update_unit(std::int32_t id, std::string name, Un
   co_return ok;
 }
 
-Task<std::vector<Unit>> UnitListController::get_unit_batch(std::vector<std::int32_t> ids) {
-  return use_cases().get_unit_batch(std::move(ids));
+Work<std::vector<Unit>> UnitListController::get_unit_batch(std::vector<std::int32_t> ids) {
+  return as_work(this, use_cases().get_unit_batch(std::move(ids)));
 }
 
-Task<bool> UnitListController::import_units_from_file(std::vector<std::uint8_t> bytes) {
+Work<bool> UnitListController::import_units_from_file(std::vector<std::uint8_t> bytes) {
   begin_busy(kCreateKey);
   bool ok = false;
   try {

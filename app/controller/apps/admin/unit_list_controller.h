@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/paged_catalog_controller.h"
 #include "app/domain/entities/unit.h"
 
@@ -36,18 +37,18 @@ class UnitListController : public PagedCatalogController<Unit, std::int32_t> {
   // Whether units can be copied from the service-wide catalogue.
   virtual bool copies_from_catalogue() const { return false; }
   // A page of the service-wide catalogue; failures reach the caller.
-  Task<PaginatedUnits> list_catalogue_units(int page, int limit, std::optional<std::string> search);
+  Work<PaginatedUnits> list_catalogue_units(int page, int limit, std::optional<std::string> search);
 
   bool is_create_submitting() const { return is_busy(kCreateKey); }
 
-  Task<bool> create_unit(std::string name, UnitData data);
-  Task<bool> update_unit(std::int32_t id, std::string name, UnitData data);
-  Task<bool> delete_unit(Unit unit) { return delete_one(unit.id); }
+  Work<bool> create_unit(std::string name, UnitData data);
+  Work<bool> update_unit(std::int32_t id, std::string name, UnitData data);
+  Work<bool> delete_unit(Unit unit) { return delete_one(unit.id); }
   // The server's current state of those units, in its order; failures
   // reach the caller.
-  virtual Task<std::vector<Unit>> get_unit_batch(std::vector<std::int32_t> ids);
+  virtual Work<std::vector<Unit>> get_unit_batch(std::vector<std::int32_t> ids);
   // The bytes of a file already checked to be UTF-8 JSON, sent as read.
-  Task<bool> import_units_from_file(std::vector<std::uint8_t> bytes);
+  Work<bool> import_units_from_file(std::vector<std::uint8_t> bytes);
 
  protected:
   UnitListController(AppearanceNotifier& appearance, CatalogSetup setup, UnitsUseCases* use_cases,

@@ -108,23 +108,33 @@ std::vector<UserAuditRow> UserAuditController::rows() const {
   return out;
 }
 
-Task<void> UserAuditController::load_deleted() {
-  loading_ = true;
+Work<void> UserAuditController::load_deleted() {
+  const Generation::Ticket ticket = deleted_generation_.next();
+  deleted_loading_ = true;
   update();
   try {
     auto list = root().list_deleted_users();
     DeletedUsersPage page = co_await std::move(list);
+    if (!deleted_generation_.is_current(ticket)) co_return;
     deleted_ = std::move(page.items);
   } catch (...) {
+    if (!deleted_generation_.is_current(ticket)) co_return;
     show(std::current_exception());
   }
-  loading_ = false;
+  deleted_loading_ = false;
   update();
 }
 
 void UserAuditController::on_filter_changed(std::string text) {
   filter_ = std::move(text);
   debounce_ = clock_.start_timer(kDebounce, [this] { apply_filter(); });
+}
+
+void UserAuditController::drop_search() {
+  search_generation_.invalidate();
+  search_loading_ = false;
+  search_mode_ = false;
+  matches_.clear();
 }
 
 void UserAuditController::apply_filter() {
@@ -134,18 +144,19 @@ void UserAuditController::apply_filter() {
     scope_.spawn(search_audit());
     return;
   }
-  const bool was_showing = search_mode_ || !matches_.empty();
-  search_mode_ = false;
-  matches_.clear();
+  const bool was_showing = search_mode_ || !matches_.empty() || search_loading_;
+  drop_search();
   // A partly typed address changes nothing on screen.
   if (!was_showing && query.find('@') != std::string::npos) return;
   update();
 }
 
-Task<void> UserAuditController::search_audit() {
+Work<void> UserAuditController::search_audit() {
   const std::string query = text::trim(filter_);
   if (query.empty()) co_return;
-  loading_ = true;
+  // Only the latest address's answer is shown.
+  const Generation::Ticket ticket = search_generation_.next();
+  search_loading_ = true;
   matches_.clear();
   consents_.clear();
   billing_.reset();
@@ -153,47 +164,60 @@ Task<void> UserAuditController::search_audit() {
   update();
   try {
     auto search = root().search_user_audit(query);
-    matches_ = co_await std::move(search);
+    std::vector<UserAuditMatch> found = co_await std::move(search);
+    if (!search_generation_.is_current(ticket)) co_return;
+    matches_ = std::move(found);
     search_mode_ = true;
   } catch (...) {
+    if (!search_generation_.is_current(ticket)) co_return;
     show(std::current_exception());
   }
-  loading_ = false;
+  search_loading_ = false;
   update();
 }
 
-Task<void> UserAuditController::refresh() {
+Work<void> UserAuditController::refresh() {
   filter_.clear();
   debounce_.reset();
-  search_mode_ = false;
-  matches_.clear();
+  drop_search();
   co_await load_deleted();
 }
 
-Task<bool> UserAuditController::open_user(std::string user_id) {
+Work<bool> UserAuditController::open_user(std::string user_id) {
+  // The card shows one user's reads only: a later click makes these stale.
+  const Generation::Ticket ticket = card_generation_.next();
   consents_.clear();
   billing_.reset();
   journal_.clear();
+  std::vector<UserConsentAuditItem> consents;
+  std::optional<UserBillingAudit> billing;
+  std::vector<DeletionJournalEntry> journal;
   std::exception_ptr failure;
   try {
     auto read = root().get_user_consents_root(user_id);
-    consents_ = co_await std::move(read);
+    consents = co_await std::move(read);
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!card_generation_.is_current(ticket)) co_return false;
   try {
     auto read = root().get_user_billing_root(user_id);
-    billing_ = co_await std::move(read);
+    billing = co_await std::move(read);
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!card_generation_.is_current(ticket)) co_return false;
   try {
     auto read = root().search_deletion_journal(user_id);
     DeletionJournalPage page = co_await std::move(read);
-    journal_ = std::move(page.entries);
+    journal = std::move(page.entries);
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!card_generation_.is_current(ticket)) co_return false;
+  consents_ = std::move(consents);
+  billing_ = std::move(billing);
+  journal_ = std::move(journal);
   update();
   const bool nothing = consents_.empty() && journal_.empty() &&
                        (!billing_ || (billing_->transactions.empty() && billing_->subscriptions.empty()));

@@ -14,7 +14,9 @@
 #include "app/controller/apps/admin/catalog_notices.h"
 #include "app/controller/my_controller.h"
 #include "app/core/async/clock.h"
+#include "app/core/async/generation.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/user_audit.h"
 
@@ -36,6 +38,9 @@ struct UserAuditRow {
 
 class UserAuditController : public MyController {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kTag = "user_audit";
   static constexpr std::chrono::milliseconds kDebounce{400};
 
@@ -45,7 +50,7 @@ class UserAuditController : public MyController {
   void on_init() override;
   void on_close() override;
 
-  bool loading() const noexcept { return loading_; }
+  bool loading() const noexcept { return deleted_loading_ || search_loading_; }
   bool search_mode() const noexcept { return search_mode_; }
   const std::string& filter() const noexcept { return filter_; }
   const std::vector<DeletedUserRecord>& deleted_users() const noexcept { return deleted_; }
@@ -59,13 +64,13 @@ class UserAuditController : public MyController {
   // The table's rows: the matches in search mode, else the visible deleted.
   std::vector<UserAuditRow> rows() const;
 
-  Task<void> load_deleted();
+  Work<void> load_deleted();
   void on_filter_changed(std::string text);
-  Task<void> search_audit();
+  Work<void> search_audit();
   // The toolbar's refresh: the filter emptied, the deleted users reloaded.
-  Task<void> refresh();
+  Work<void> refresh();
   // Loads the card's data; true when the card should open.
-  Task<bool> open_user(std::string user_id);
+  Work<bool> open_user(std::string user_id);
 
   // Runs a view action in the controller's scope.
   void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
@@ -76,12 +81,18 @@ class UserAuditController : public MyController {
  private:
   RootUseCases& root();
   void apply_filter();
+  // Leaves the e-mail search: its answer, if one is still coming, is dropped.
+  void drop_search();
   void show(std::exception_ptr error);
 
   RootUseCases* root_;
   CatalogNotices notices_;
   Clock& clock_;
-  bool loading_ = false;
+  bool deleted_loading_ = false;
+  bool search_loading_ = false;
+  Generation deleted_generation_;
+  Generation search_generation_;
+  Generation card_generation_;
   std::vector<DeletedUserRecord> deleted_;
   std::vector<DeletionJournalEntry> journal_;
   std::vector<UserAuditMatch> matches_;

@@ -14,8 +14,8 @@
 
 #include "app/controller/apps/admin/catalog_notices.h"
 #include "app/controller/my_controller.h"
-#include "app/core/async/held_task.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 
 namespace app {
@@ -44,7 +44,7 @@ class WholeListController : public MyController {
 
   // Not guarded: a second read while one runs runs as well, and the answer
   // that arrives last sets the list.
-  Task<void> refresh_list() {
+  Work<void> refresh_list() {
     loading_ = true;
     update({region_});
     std::exception_ptr failure;
@@ -63,12 +63,9 @@ class WholeListController : public MyController {
 
   // Runs a view action in the controller's scope.
   void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
-  // An operation a dialog awaits: it completes (busy flag, reload) even when
-  // the dialog closes first.
-  template <typename T>
-  Task<T> held(Task<T> task) {
-    return held_in(scope_, std::move(task));
-  }
+  // Where the list's operations run (see Work): they end with the controller,
+  // never with the dialog or page that started them.
+  UiScope& work_scope() noexcept { return scope_; }
 
  protected:
   virtual Task<std::vector<Item>> fetch_all() = 0;

@@ -66,7 +66,7 @@ const OmbrelConversion* OmbrelConverterController::find(const std::string& id) c
   return nullptr;
 }
 
-Task<void> OmbrelConverterController::load_history() {
+Work<void> OmbrelConverterController::load_history() {
   history_loading_ = true;
   update({kHistoryRegion});
   try {
@@ -94,7 +94,7 @@ void OmbrelConverterController::clear_file() {
   update({kUploadRegion});
 }
 
-Task<std::optional<OmbrelConvertResult>> OmbrelConverterController::convert() {
+Work<std::optional<OmbrelConvertResult>> OmbrelConverterController::convert() {
   if (!file_name_ || !file_bytes_) co_return std::nullopt;
   converting_ = true;
   update({kUploadRegion});
@@ -127,15 +127,15 @@ Task<std::optional<OmbrelFileData>> OmbrelConverterController::download(std::str
   co_return std::nullopt;
 }
 
-Task<std::optional<OmbrelFileData>> OmbrelConverterController::download_source(std::string id) {
-  return download(std::move(id), true);
+Work<std::optional<OmbrelFileData>> OmbrelConverterController::download_source(std::string id) {
+  return as_work(this, download(std::move(id), true));
 }
 
-Task<std::optional<OmbrelFileData>> OmbrelConverterController::download_result(std::string id) {
-  return download(std::move(id), false);
+Work<std::optional<OmbrelFileData>> OmbrelConverterController::download_result(std::string id) {
+  return as_work(this, download(std::move(id), false));
 }
 
-Task<bool> OmbrelConverterController::update_conversion_name(std::string id, std::string name) {
+Work<bool> OmbrelConverterController::update_conversion_name(std::string id, std::string name) {
   try {
     auto run = use_cases().update_conversion_name(id, std::move(name));
     OmbrelConversion updated = co_await std::move(run);
@@ -154,7 +154,7 @@ Task<bool> OmbrelConverterController::update_conversion_name(std::string id, std
   co_return false;
 }
 
-Task<void> OmbrelConverterController::delete_conversion(std::string id) {
+Work<void> OmbrelConverterController::delete_conversion(std::string id) {
   try {
     auto run = use_cases().delete_conversion(id);
     std::string message = co_await std::move(run);

@@ -13,6 +13,7 @@
 
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/ombrel_conversion.h"
 
@@ -44,6 +45,9 @@ std::string conversion_display_name(const OmbrelConversion& conversion);
 
 class OmbrelConverterController : public MyController {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kUploadRegion = "ombrel_upload";
   static constexpr const char* kHistoryRegion = "ombrel_history";
 
@@ -53,15 +57,15 @@ class OmbrelConverterController : public MyController {
   // Loads the history once (without waiting).
   void on_init() override;
 
-  Task<void> load_history();
+  Work<void> load_history();
   void start_load_history();
   void set_file(std::string name, std::vector<std::uint8_t> bytes);
   void clear_file();
-  Task<std::optional<OmbrelConvertResult>> convert();
-  Task<std::optional<OmbrelFileData>> download_source(std::string id);
-  Task<std::optional<OmbrelFileData>> download_result(std::string id);
-  Task<bool> update_conversion_name(std::string id, std::string name);
-  Task<void> delete_conversion(std::string id);
+  Work<std::optional<OmbrelConvertResult>> convert();
+  Work<std::optional<OmbrelFileData>> download_source(std::string id);
+  Work<std::optional<OmbrelFileData>> download_result(std::string id);
+  Work<bool> update_conversion_name(std::string id, std::string name);
+  Work<void> delete_conversion(std::string id);
 
   const std::optional<std::string>& selected_file_name() const noexcept { return file_name_; }
   const std::optional<std::vector<std::uint8_t>>& selected_file_bytes() const noexcept { return file_bytes_; }

@@ -107,7 +107,7 @@ WsSupplyPlansUseCases& SupplyPlanSubstitutionsModel::supply_plans() {
   return *use_cases;
 }
 
-Task<void> SupplyPlanSubstitutionsModel::load() {
+Work<void> SupplyPlanSubstitutionsModel::load() {
   loading_ = true;
   changed();
   try {
@@ -126,7 +126,7 @@ Task<void> SupplyPlanSubstitutionsModel::load() {
   changed();
 }
 
-Task<SupplyPlanSubstitutionsModel::SaveResult> SupplyPlanSubstitutionsModel::save(
+Work<SupplyPlanSubstitutionsModel::SaveResult> SupplyPlanSubstitutionsModel::save(
     std::string substitute_product_id, std::optional<std::string> existing_id, std::string qty_planned,
     std::string qty_substitute, std::string reason, std::vector<std::string> document_ids) {
   const auto planned = normalized_positive_quantity(qty_planned);
@@ -174,7 +174,7 @@ Task<SupplyPlanSubstitutionsModel::SaveResult> SupplyPlanSubstitutionsModel::sav
   co_return SaveResult::saved;
 }
 
-Task<bool> SupplyPlanSubstitutionsModel::cancel(std::string product_id, std::string substitution_id) {
+Work<bool> SupplyPlanSubstitutionsModel::cancel(std::string product_id, std::string substitution_id) {
   busy_.insert(product_id);
   changed();
   bool done = false;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/product.h"
 #include "app/domain/entities/supply_plan.h"
 
@@ -58,6 +60,9 @@ SubstitutionsEnvironment substitutions_environment();
 
 class SupplyPlanSubstitutionsModel {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   enum class SaveResult {
     saved,
     invalid,        // a quantity is missing or not above zero; nothing sent
@@ -71,14 +76,14 @@ class SupplyPlanSubstitutionsModel {
   bool can_write() const { return env_.can_write && env_.can_write(); }
 
   // Analogs, then substitutions; on a failure both lists stay as they were.
-  Task<void> load();
+  Work<void> load();
   // A new substitution by `substitute_product_id`, or the change of
   // `existing` (its cancel, then a new one). Reloads after a success and
   // after a change that lost the old substitution.
-  Task<SaveResult> save(std::string substitute_product_id, std::optional<std::string> existing_id,
+  Work<SaveResult> save(std::string substitute_product_id, std::optional<std::string> existing_id,
                         std::string qty_planned, std::string qty_substitute, std::string reason,
                         std::vector<std::string> document_ids);
-  Task<bool> cancel(std::string product_id, std::string substitution_id);
+  Work<bool> cancel(std::string product_id, std::string substitution_id);
 
   std::vector<SubstitutionRow> rows() const { return substitution_rows(analogs_, substitutions_); }
   bool loading() const noexcept { return loading_; }
@@ -98,6 +103,7 @@ class SupplyPlanSubstitutionsModel {
   std::vector<SupplyPlanSubstitutionView> substitutions_;
   bool loading_ = true;
   std::set<std::string> busy_;
+  UiScope scope_;  // last: dies first
 };
 
 }  // namespace app

@@ -47,7 +47,7 @@ Task<std::vector<T>> WorkspaceListController::listing(Task<std::vector<T>> call,
 
 // --- members -------------------------------------------------------------------
 
-Task<bool> WorkspaceListController::add_member_to_workspace(std::string workspace_id, std::string email,
+Work<bool> WorkspaceListController::add_member_to_workspace(std::string workspace_id, std::string email,
                                                             std::int64_t acl) {
   auto call = env_.add_member(acl, std::move(email), std::move(workspace_id));
   auto run = report(std::move(call), "workspace_member_added", "root.add_workspace_member.failed");
@@ -55,7 +55,7 @@ Task<bool> WorkspaceListController::add_member_to_workspace(std::string workspac
   co_return done;
 }
 
-Task<bool> WorkspaceListController::update_member_acl_for_workspace(std::string workspace_id,
+Work<bool> WorkspaceListController::update_member_acl_for_workspace(std::string workspace_id,
                                                                     std::string member_id, std::int64_t acl) {
   auto call = env_.update_member_acl(std::move(member_id), acl, std::move(workspace_id));
   auto run = report(std::move(call), "workspace_member_acl_updated", "root.update_member_acl.failed");
@@ -63,7 +63,7 @@ Task<bool> WorkspaceListController::update_member_acl_for_workspace(std::string 
   co_return done;
 }
 
-Task<bool> WorkspaceListController::remove_member_from_workspace(std::string workspace_id,
+Work<bool> WorkspaceListController::remove_member_from_workspace(std::string workspace_id,
                                                                  std::string member_id) {
   auto call = env_.remove_member(std::move(member_id), std::move(workspace_id));
   auto run = report(std::move(call), "workspace_member_removed", "root.remove_workspace_member.failed");
@@ -80,7 +80,7 @@ std::optional<std::string> non_empty(std::optional<std::string> text) {
 
 }  // namespace
 
-Task<std::vector<WorkspaceMember>> WorkspaceListController::fetch_workspace_members(
+Work<std::vector<WorkspaceMember>> WorkspaceListController::fetch_workspace_members(
     std::string workspace_id, std::optional<std::string> search) {
   auto call = env_.list_members(std::move(workspace_id), non_empty(std::move(search)));
   auto run = listing(std::move(call), "root.list_members.failed");
@@ -90,7 +90,7 @@ Task<std::vector<WorkspaceMember>> WorkspaceListController::fetch_workspace_memb
 
 // --- invoices --------------------------------------------------------------------
 
-Task<std::vector<BillingInvoice>> WorkspaceListController::fetch_workspace_invoices(
+Work<std::vector<BillingInvoice>> WorkspaceListController::fetch_workspace_invoices(
     std::string workspace_id) {
   auto call = env_.list_invoices(std::move(workspace_id));
   auto run = listing(std::move(call), "root.list_transactions.failed");
@@ -98,14 +98,14 @@ Task<std::vector<BillingInvoice>> WorkspaceListController::fetch_workspace_invoi
   co_return items;
 }
 
-Task<bool> WorkspaceListController::pay_workspace_invoice(std::string invoice_id) {
+Work<bool> WorkspaceListController::pay_workspace_invoice(std::string invoice_id) {
   auto call = env_.pay_invoice(std::move(invoice_id));
   auto run = report(std::move(call), "invoice_pay_success", "billing.pay_invoice.failed");
   const bool done = co_await std::move(run);
   co_return done;
 }
 
-Task<std::optional<BillingInvoice>> WorkspaceListController::latest_open_invoice(std::string workspace_id) {
+Work<std::optional<BillingInvoice>> WorkspaceListController::latest_open_invoice(std::string workspace_id) {
   auto read = fetch_workspace_invoices(std::move(workspace_id));
   std::vector<BillingInvoice> invoices = co_await std::move(read);
   for (auto& invoice : invoices) {
@@ -133,7 +133,7 @@ Task<void> WorkspaceListController::refresh_plan_detail(std::string workspace_id
   update_all();
 }
 
-Task<std::optional<PlanChangeResult>> WorkspaceListController::change_workspace_plan(
+Work<std::optional<PlanChangeResult>> WorkspaceListController::change_workspace_plan(
     Workspace workspace, std::string plan_id, bool refund_statement_accepted) {
   const std::string id = workspace.id;
   if (is_busy(id)) co_return std::nullopt;
@@ -157,7 +157,7 @@ Task<std::optional<PlanChangeResult>> WorkspaceListController::change_workspace_
   co_return result;
 }
 
-Task<bool> WorkspaceListController::edit_workspace(std::string description, std::string name,
+Work<bool> WorkspaceListController::edit_workspace(std::string description, std::string name,
                                                    Workspace workspace) {
   const std::string trimmed = text::trim(name);
   if (trimmed.empty()) {
@@ -187,7 +187,7 @@ Task<bool> WorkspaceListController::edit_workspace(std::string description, std:
   co_return done;
 }
 
-Task<bool> WorkspaceListController::transfer_ownership_for_workspace(std::string workspace_id,
+Work<bool> WorkspaceListController::transfer_ownership_for_workspace(std::string workspace_id,
                                                                      std::string email,
                                                                      bool refund_statement_accepted) {
   auto call = env_.transfer_ownership(std::move(email), refund_statement_accepted, std::move(workspace_id));
@@ -198,7 +198,7 @@ Task<bool> WorkspaceListController::transfer_ownership_for_workspace(std::string
 
 // --- loaders of the card's dialogs -------------------------------------------------
 
-Task<std::vector<BillingPlan>> WorkspaceListController::fetch_all_plans(
+Work<std::vector<BillingPlan>> WorkspaceListController::fetch_all_plans(
     std::optional<std::string> workspace_id) {
   auto call = env_.list_plans(std::move(workspace_id));
   auto run = listing(std::move(call), nullptr);
@@ -206,7 +206,7 @@ Task<std::vector<BillingPlan>> WorkspaceListController::fetch_all_plans(
   co_return items;
 }
 
-Task<std::vector<BillingPayment>> WorkspaceListController::fetch_workspace_payments(
+Work<std::vector<BillingPayment>> WorkspaceListController::fetch_workspace_payments(
     std::string workspace_id) {
   auto call = env_.list_payments(std::move(workspace_id));
   auto run = listing(std::move(call), "root.list_transactions.failed");
@@ -214,7 +214,7 @@ Task<std::vector<BillingPayment>> WorkspaceListController::fetch_workspace_payme
   co_return items;
 }
 
-Task<std::vector<BillingSubscription>> WorkspaceListController::fetch_workspace_subscriptions(
+Work<std::vector<BillingSubscription>> WorkspaceListController::fetch_workspace_subscriptions(
     std::string workspace_id) {
   auto call = env_.list_subscriptions(std::move(workspace_id));
   auto run = listing(std::move(call), "root.list_subscriptions.failed");
@@ -222,7 +222,7 @@ Task<std::vector<BillingSubscription>> WorkspaceListController::fetch_workspace_
   co_return items;
 }
 
-Task<std::vector<WorkspaceAuditEvent>> WorkspaceListController::fetch_workspace_events(
+Work<std::vector<WorkspaceAuditEvent>> WorkspaceListController::fetch_workspace_events(
     std::string workspace_id) {
   auto call = env_.list_events(std::move(workspace_id));
   auto run = listing(std::move(call), "root.list_activity_journal.failed");
@@ -230,14 +230,14 @@ Task<std::vector<WorkspaceAuditEvent>> WorkspaceListController::fetch_workspace_
   co_return items;
 }
 
-Task<std::vector<AclRole>> WorkspaceListController::fetch_ws_acl_roles() {
+Work<std::vector<AclRole>> WorkspaceListController::fetch_ws_acl_roles() {
   auto call = env_.ws_roles();
   auto run = listing(std::move(call), nullptr);
   auto items = co_await std::move(run);
   co_return items;
 }
 
-Task<bool> WorkspaceListController::create_workspace_invite(std::int64_t acl,
+Work<bool> WorkspaceListController::create_workspace_invite(std::int64_t acl,
                                                             std::optional<std::string> expires_at,
                                                             std::optional<int> max_uses,
                                                             std::string workspace_id) {
@@ -247,7 +247,7 @@ Task<bool> WorkspaceListController::create_workspace_invite(std::int64_t acl,
   co_return done;
 }
 
-Task<bool> WorkspaceListController::deactivate_workspace_invite(std::string invite_id,
+Work<bool> WorkspaceListController::deactivate_workspace_invite(std::string invite_id,
                                                                 std::string workspace_id) {
   auto call = env_.deactivate_invite(std::move(invite_id), std::move(workspace_id));
   auto run = report(std::move(call), "workspace_invite_deactivated", "root.deactivate_invite.failed");
@@ -255,7 +255,7 @@ Task<bool> WorkspaceListController::deactivate_workspace_invite(std::string invi
   co_return done;
 }
 
-Task<std::vector<WorkspaceInvite>> WorkspaceListController::fetch_workspace_invites(
+Work<std::vector<WorkspaceInvite>> WorkspaceListController::fetch_workspace_invites(
     std::string workspace_id, std::optional<std::string> search) {
   auto call = env_.list_invites(std::move(workspace_id), non_empty(std::move(search)));
   auto run = listing(std::move(call), "root.list_invites.failed");
@@ -289,19 +289,19 @@ Task<bool> WorkspaceListController::switch_active(Workspace workspace, bool acti
   co_return done;
 }
 
-Task<bool> WorkspaceListController::activate_billing_workspace(Workspace workspace, std::string reason) {
+Work<bool> WorkspaceListController::activate_billing_workspace(Workspace workspace, std::string reason) {
   auto run = switch_active(std::move(workspace), true, std::move(reason));
   const bool done = co_await std::move(run);
   co_return done;
 }
 
-Task<bool> WorkspaceListController::deactivate_billing_workspace(Workspace workspace, std::string reason) {
+Work<bool> WorkspaceListController::deactivate_billing_workspace(Workspace workspace, std::string reason) {
   auto run = switch_active(std::move(workspace), false, std::move(reason));
   const bool done = co_await std::move(run);
   co_return done;
 }
 
-Task<bool> WorkspaceListController::admin_set_workspace_plan(Workspace workspace, std::string plan_id,
+Work<bool> WorkspaceListController::admin_set_workspace_plan(Workspace workspace, std::string plan_id,
                                                              std::string refund_mode) {
   const std::string id = workspace.id;
   if (is_busy(id)) co_return false;
@@ -321,26 +321,26 @@ Task<bool> WorkspaceListController::admin_set_workspace_plan(Workspace workspace
   co_return done;
 }
 
-Task<AdminBillingCard> WorkspaceListController::hold_admin_billing(std::string workspace_id,
+Work<AdminBillingCard> WorkspaceListController::hold_admin_billing(std::string workspace_id,
                                                                    std::string comment) {
   auto call = env_.hold_billing(std::move(comment), std::move(workspace_id));
   AdminBillingCard card = co_await std::move(call);
   co_return card;
 }
 
-Task<AdminBillingCard> WorkspaceListController::refund_admin_billing(std::string workspace_id) {
+Work<AdminBillingCard> WorkspaceListController::refund_admin_billing(std::string workspace_id) {
   auto call = env_.refund_billing(std::move(workspace_id));
   AdminBillingCard card = co_await std::move(call);
   co_return card;
 }
 
-Task<AdminBillingCard> WorkspaceListController::release_admin_billing(std::string workspace_id) {
+Work<AdminBillingCard> WorkspaceListController::release_admin_billing(std::string workspace_id) {
   auto call = env_.release_billing(std::move(workspace_id));
   AdminBillingCard card = co_await std::move(call);
   co_return card;
 }
 
-Task<std::vector<AdminBillingCard>> WorkspaceListController::lookup_admin_billing(
+Work<std::vector<AdminBillingCard>> WorkspaceListController::lookup_admin_billing(
     std::optional<std::int64_t> user_no, std::optional<std::int64_t> workspace_no) {
   auto call = env_.lookup_billing(user_no, workspace_no);
   std::vector<AdminBillingCard> cards = co_await std::move(call);

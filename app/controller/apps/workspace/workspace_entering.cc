@@ -41,7 +41,7 @@ void WorkspaceListController::start_connect(Workspace workspace) {
   scope_.spawn(connect_workspace(std::move(workspace)));
 }
 
-Task<void> WorkspaceListController::connect_workspace(Workspace workspace) {
+Work<void> WorkspaceListController::connect_workspace(Workspace workspace) {
   const std::string id = workspace.id;
   if (is_busy(id)) co_return;
   begin_busy(id);
@@ -105,7 +105,7 @@ Task<WorkspaceListController::Joined> WorkspaceListController::pick_joined(std::
   co_return joined;
 }
 
-Task<bool> WorkspaceListController::join_workspace_by_invite(std::string text) {
+Work<bool> WorkspaceListController::join_workspace_by_invite(std::string text) {
   if (join_submitting()) co_return false;
   std::string token = extract_invite_token(text);
   if (token.empty()) co_return false;
@@ -161,7 +161,7 @@ bool WorkspaceListController::check_workspace_name(const std::string& name) {
   return false;
 }
 
-Task<bool> WorkspaceListController::create_workspace(std::string description, std::string name) {
+Work<bool> WorkspaceListController::create_workspace(std::string description, std::string name) {
   if (create_submitting()) co_return false;
   if (!check_workspace_name(name)) co_return false;
   begin_busy(kCreateKey);

@@ -92,7 +92,7 @@ void WorkspaceListController::store_page(PaginatedWorkspaceDetails answer, bool 
 
 // A reload whose rows started over again meanwhile (a search, another
 // reload) leaves them to the newer request.
-Task<void> WorkspaceListController::load_workspaces() {
+Work<void> WorkspaceListController::load_workspaces() {
   loading_ = true;
   clear_rows();
   update_table();
@@ -110,7 +110,7 @@ Task<void> WorkspaceListController::load_workspaces() {
   update_all();
 }
 
-Task<WorkspaceListController::ScrollPage> WorkspaceListController::fetch_page_for_scroll(bool reset) {
+Work<WorkspaceListController::ScrollPage> WorkspaceListController::fetch_page_for_scroll(bool reset) {
   if (reset) clear_rows();
   const Generation::Ticket generation = rows_generation_.current();
   const std::int64_t wanted = page_ + 1;
@@ -193,7 +193,7 @@ Task<std::vector<std::string>> WorkspaceListController::matching_ids() {
   co_return ids;
 }
 
-Task<void> WorkspaceListController::select_all_filtered() {
+Work<void> WorkspaceListController::select_all_filtered() {
   if (selecting_all_) co_return;
   selecting_all_ = true;
   update_all();
@@ -294,7 +294,7 @@ Task<bool> WorkspaceListController::patch_deleted(Workspace workspace, bool dele
   co_return done;
 }
 
-Task<bool> WorkspaceListController::block_workspace(Workspace workspace, bool refund_statement_accepted) {
+Work<bool> WorkspaceListController::block_workspace(Workspace workspace, bool refund_statement_accepted) {
   if (is_busy(workspace.id)) co_return false;
   auto call = env_.set_delete(refund_statement_accepted, workspace.id);
   auto run = patch_deleted(std::move(workspace), true, "workspace_blocked", "root.block_workspace.failed",
@@ -303,7 +303,7 @@ Task<bool> WorkspaceListController::block_workspace(Workspace workspace, bool re
   co_return done;
 }
 
-Task<bool> WorkspaceListController::unblock_workspace(Workspace workspace, std::string reason) {
+Work<bool> WorkspaceListController::unblock_workspace(Workspace workspace, std::string reason) {
   if (is_busy(workspace.id)) co_return false;
   auto call = env_.un_delete(std::move(reason), workspace.id);
   auto run = patch_deleted(std::move(workspace), false, "workspace_unblocked",
@@ -312,7 +312,7 @@ Task<bool> WorkspaceListController::unblock_workspace(Workspace workspace, std::
   co_return done;
 }
 
-Task<bool> WorkspaceListController::hard_delete_workspace(Workspace workspace) {
+Work<bool> WorkspaceListController::hard_delete_workspace(Workspace workspace) {
   const std::string id = workspace.id;
   if (is_busy(id)) co_return false;
   begin_busy(id);
@@ -334,7 +334,7 @@ Task<bool> WorkspaceListController::hard_delete_workspace(Workspace workspace) {
   co_return done;
 }
 
-Task<std::optional<RefundStatementPreview>> WorkspaceListController::preview_refund_statement(
+Work<std::optional<RefundStatementPreview>> WorkspaceListController::preview_refund_statement(
     RefundStatementAction action, std::optional<std::string> email, std::string workspace_id,
     std::optional<std::string> plan_id) {
   std::optional<RefundStatementPreview> preview;

@@ -21,6 +21,7 @@
 #include "app/controller/my_controller.h"
 #include "app/core/async/generation.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/billing.h"
 #include "app/domain/entities/workspace.h"
@@ -114,6 +115,9 @@ WorkspaceListEnvironment workspace_list_environment();
 
 class WorkspaceListController : public MyController {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kTableRegion = "workspace_list_table";
   static constexpr const char* kToolbarRegion = "workspace_list_toolbar";
   static constexpr const char* kDialogsRegion = "workspace_list_dialogs";
@@ -138,7 +142,7 @@ class WorkspaceListController : public MyController {
   bool admin_mode() const noexcept { return admin_mode_; }
 
   // Loading and paging.
-  Task<void> load_workspaces();
+  Work<void> load_workspaces();
   struct ScrollPage {
     std::vector<WorkspaceDetail> items;
     bool is_last = true;
@@ -146,14 +150,14 @@ class WorkspaceListController : public MyController {
   // The next page for the grid: its rows the list shows (never another
   // owner's deleted workspace in user mode). A page asked for before the
   // rows started over (a new search, a reload) is dropped and answers no rows.
-  Task<ScrollPage> fetch_page_for_scroll(bool reset);
+  Work<ScrollPage> fetch_page_for_scroll(bool reset);
   void reset_search_state(std::string text);
 
   // Selection.
   bool is_selected(const std::string& id) const { return selected_.count(id) > 0; }
   std::size_t selected_count() const noexcept { return selected_.size(); }
   void set_workspace_selected(const std::string& id, bool selected);
-  Task<void> select_all_filtered();
+  Work<void> select_all_filtered();
   void deselect_all_filtered();
 
   // Rights.
@@ -167,18 +171,18 @@ class WorkspaceListController : public MyController {
   bool create_submitting() const { return is_busy(kCreateKey); }
 
   // Entering, joining, creating.
-  Task<void> connect_workspace(Workspace workspace);
-  Task<bool> join_workspace_by_invite(std::string text);
+  Work<void> connect_workspace(Workspace workspace);
+  Work<bool> join_workspace_by_invite(std::string text);
   // A blank name is refused with the error "workspace_name_required"; the
   // create dialog asks before it closes, so it can stay open.
   bool check_workspace_name(const std::string& name);
-  Task<bool> create_workspace(std::string description, std::string name);
+  Work<bool> create_workspace(std::string description, std::string name);
 
   // Lifecycle of a row.
-  Task<bool> block_workspace(Workspace workspace, bool refund_statement_accepted);
-  Task<bool> unblock_workspace(Workspace workspace, std::string reason);
-  Task<bool> hard_delete_workspace(Workspace workspace);
-  Task<std::optional<RefundStatementPreview>> preview_refund_statement(RefundStatementAction action,
+  Work<bool> block_workspace(Workspace workspace, bool refund_statement_accepted);
+  Work<bool> unblock_workspace(Workspace workspace, std::string reason);
+  Work<bool> hard_delete_workspace(Workspace workspace);
+  Work<std::optional<RefundStatementPreview>> preview_refund_statement(RefundStatementAction action,
                                                                        std::optional<std::string> email,
                                                                        std::string workspace_id,
                                                                        std::optional<std::string> plan_id);
@@ -186,44 +190,44 @@ class WorkspaceListController : public MyController {
   // The workspace card. Member and invitation operations and the loaders
   // mark nothing busy; a loader that fails shows why (the plans and roles
   // silently) and answers an empty list.
-  Task<bool> add_member_to_workspace(std::string workspace_id, std::string email, std::int64_t acl);
-  Task<bool> update_member_acl_for_workspace(std::string workspace_id, std::string member_id,
+  Work<bool> add_member_to_workspace(std::string workspace_id, std::string email, std::int64_t acl);
+  Work<bool> update_member_acl_for_workspace(std::string workspace_id, std::string member_id,
                                              std::int64_t acl);
-  Task<bool> remove_member_from_workspace(std::string workspace_id, std::string member_id);
-  Task<std::vector<WorkspaceMember>> fetch_workspace_members(std::string workspace_id,
+  Work<bool> remove_member_from_workspace(std::string workspace_id, std::string member_id);
+  Work<std::vector<WorkspaceMember>> fetch_workspace_members(std::string workspace_id,
                                                              std::optional<std::string> search);
-  Task<std::vector<BillingInvoice>> fetch_workspace_invoices(std::string workspace_id);
-  Task<bool> pay_workspace_invoice(std::string invoice_id);
+  Work<std::vector<BillingInvoice>> fetch_workspace_invoices(std::string workspace_id);
+  Work<bool> pay_workspace_invoice(std::string invoice_id);
   // The first invoice of the listing that awaits payment.
-  Task<std::optional<BillingInvoice>> latest_open_invoice(std::string workspace_id);
+  Work<std::optional<BillingInvoice>> latest_open_invoice(std::string workspace_id);
   // Nothing when busy or failed. An answer with an invoice to pay leaves the
   // row as it was: the caller asks for the payment.
-  Task<std::optional<PlanChangeResult>> change_workspace_plan(Workspace workspace, std::string plan_id,
+  Work<std::optional<PlanChangeResult>> change_workspace_plan(Workspace workspace, std::string plan_id,
                                                               bool refund_statement_accepted);
-  Task<bool> edit_workspace(std::string description, std::string name, Workspace workspace);
-  Task<bool> transfer_ownership_for_workspace(std::string workspace_id, std::string email,
+  Work<bool> edit_workspace(std::string description, std::string name, Workspace workspace);
+  Work<bool> transfer_ownership_for_workspace(std::string workspace_id, std::string email,
                                               bool refund_statement_accepted);
-  Task<std::vector<BillingPlan>> fetch_all_plans(std::optional<std::string> workspace_id);
-  Task<std::vector<BillingPayment>> fetch_workspace_payments(std::string workspace_id);
-  Task<std::vector<BillingSubscription>> fetch_workspace_subscriptions(std::string workspace_id);
-  Task<std::vector<WorkspaceAuditEvent>> fetch_workspace_events(std::string workspace_id);
-  Task<std::vector<AclRole>> fetch_ws_acl_roles();
-  Task<bool> create_workspace_invite(std::int64_t acl, std::optional<std::string> expires_at,
+  Work<std::vector<BillingPlan>> fetch_all_plans(std::optional<std::string> workspace_id);
+  Work<std::vector<BillingPayment>> fetch_workspace_payments(std::string workspace_id);
+  Work<std::vector<BillingSubscription>> fetch_workspace_subscriptions(std::string workspace_id);
+  Work<std::vector<WorkspaceAuditEvent>> fetch_workspace_events(std::string workspace_id);
+  Work<std::vector<AclRole>> fetch_ws_acl_roles();
+  Work<bool> create_workspace_invite(std::int64_t acl, std::optional<std::string> expires_at,
                                      std::optional<int> max_uses, std::string workspace_id);
-  Task<bool> deactivate_workspace_invite(std::string invite_id, std::string workspace_id);
-  Task<std::vector<WorkspaceInvite>> fetch_workspace_invites(std::string workspace_id,
+  Work<bool> deactivate_workspace_invite(std::string invite_id, std::string workspace_id);
+  Work<std::vector<WorkspaceInvite>> fetch_workspace_invites(std::string workspace_id,
                                                              std::optional<std::string> search);
 
   // The administrators' billing. The switches and the plan assignment are
   // row operations (busy, patched row, notice); the hold operations hand
   // the server's answer or failure straight to their caller.
-  Task<bool> activate_billing_workspace(Workspace workspace, std::string reason);
-  Task<bool> deactivate_billing_workspace(Workspace workspace, std::string reason);
-  Task<bool> admin_set_workspace_plan(Workspace workspace, std::string plan_id, std::string refund_mode);
-  Task<AdminBillingCard> hold_admin_billing(std::string workspace_id, std::string comment);
-  Task<AdminBillingCard> refund_admin_billing(std::string workspace_id);
-  Task<AdminBillingCard> release_admin_billing(std::string workspace_id);
-  Task<std::vector<AdminBillingCard>> lookup_admin_billing(std::optional<std::int64_t> user_no,
+  Work<bool> activate_billing_workspace(Workspace workspace, std::string reason);
+  Work<bool> deactivate_billing_workspace(Workspace workspace, std::string reason);
+  Work<bool> admin_set_workspace_plan(Workspace workspace, std::string plan_id, std::string refund_mode);
+  Work<AdminBillingCard> hold_admin_billing(std::string workspace_id, std::string comment);
+  Work<AdminBillingCard> refund_admin_billing(std::string workspace_id);
+  Work<AdminBillingCard> release_admin_billing(std::string workspace_id);
+  Work<std::vector<AdminBillingCard>> lookup_admin_billing(std::optional<std::int64_t> user_no,
                                                            std::optional<std::int64_t> workspace_no);
 
   // The view's actions, run in the controller's own scope.

@@ -243,7 +243,7 @@ std::optional<std::string> WsSupplyPlanListController::checked_quantity(const st
 
 // --- writes ----------------------------------------------------------------------
 
-Task<bool> WsSupplyPlanListController::create_supply_plan(NewSupplyPlan plan) {
+Work<bool> WsSupplyPlanListController::create_supply_plan(NewSupplyPlan plan) {
   set_plans_busy(true);
   try {
     auto call = supply_plans().create_supply_plan(std::move(plan));
@@ -255,11 +255,22 @@ Task<bool> WsSupplyPlanListController::create_supply_plan(NewSupplyPlan plan) {
     co_return false;
   }
   if (env().show_info) env().show_info("ws_supply_plan.created");
+  if (adding_dialogs_ > 0) {
+    added_unshown_ = true;
+  } else {
+    auto reload = refresh_plans();
+    co_await std::move(reload);
+  }
   set_plans_busy(false);
   co_return true;
 }
 
-Task<bool> WsSupplyPlanListController::update_supply_plan(SupplyPlanChange change) {
+void WsSupplyPlanListController::end_adding() {
+  if (adding_dialogs_ > 0) --adding_dialogs_;
+  if (adding_dialogs_ == 0 && std::exchange(added_unshown_, false)) (void)refresh_plans();
+}
+
+Work<bool> WsSupplyPlanListController::update_supply_plan(SupplyPlanChange change) {
   set_plans_busy(true);
   try {
     auto call = supply_plans().update_supply_plan(std::move(change));
@@ -278,7 +289,7 @@ Task<bool> WsSupplyPlanListController::update_supply_plan(SupplyPlanChange chang
   co_return true;
 }
 
-Task<bool> WsSupplyPlanListController::create_supply_plan_csv(SupplyPlanCsvImport import) {
+Work<bool> WsSupplyPlanListController::create_supply_plan_csv(SupplyPlanCsvImport import) {
   set_plans_busy(true);
   BatchResult result;
   try {
@@ -302,7 +313,7 @@ Task<bool> WsSupplyPlanListController::create_supply_plan_csv(SupplyPlanCsvImpor
   co_return true;
 }
 
-Task<bool> WsSupplyPlanListController::delete_supply_plan_batch(std::vector<std::string> ids) {
+Work<bool> WsSupplyPlanListController::delete_supply_plan_batch(std::vector<std::string> ids) {
   if (ids.empty()) co_return false;
   set_plans_busy(true);
   BatchResult result;
@@ -328,7 +339,7 @@ Task<bool> WsSupplyPlanListController::delete_supply_plan_batch(std::vector<std:
   co_return true;
 }
 
-Task<PaginatedProducts> WsSupplyPlanListController::list_products(int page, int limit,
+Work<PaginatedProducts> WsSupplyPlanListController::list_products(int page, int limit,
                                                                   std::optional<std::string> search) {
   try {
     ProductsUseCases* products = plan_env_.products ? plan_env_.products() : nullptr;

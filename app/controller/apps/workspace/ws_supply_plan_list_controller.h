@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/workspace/warehouses/stock_tree_controller.h"
 #include "app/core/async/generation.h"
 #include "app/domain/entities/product.h"
@@ -66,19 +67,23 @@ class WsSupplyPlanListController : public StockTreeController {
   WsSupplyPlanListController(AppearanceNotifier& appearance, SupplyPlanListEnvironment env);
   ~WsSupplyPlanListController() override;
 
-  Task<void> refresh_plans() { return refresh_rows(); }
+  Work<void> refresh_plans() { return refresh_rows(); }
 
   // Each gives true on success; failures are shown, never thrown; `busy`
-  // is on meanwhile.
-  Task<bool> create_supply_plan(NewSupplyPlan plan);
+  // is on meanwhile. While an add-position dialog is open the positions it
+  // creates are shown by one reload when the last such dialog closes; a
+  // creation that ends after that reloads by itself.
+  Work<bool> create_supply_plan(NewSupplyPlan plan);
+  void begin_adding() { ++adding_dialogs_; }
+  void end_adding();
   // Reloads the positions after the change.
-  Task<bool> update_supply_plan(SupplyPlanChange change);
-  Task<bool> create_supply_plan_csv(SupplyPlanCsvImport import);
-  Task<bool> delete_supply_plan_batch(std::vector<std::string> ids);
+  Work<bool> update_supply_plan(SupplyPlanChange change);
+  Work<bool> create_supply_plan_csv(SupplyPlanCsvImport import);
+  Work<bool> delete_supply_plan_batch(std::vector<std::string> ids);
 
   // Active products of the catalogue; a failure is shown and answers an
   // empty page.
-  Task<PaginatedProducts> list_products(int page, int limit, std::optional<std::string> search);
+  Work<PaginatedProducts> list_products(int page, int limit, std::optional<std::string> search);
 
   // normalized_positive_quantity, telling the user when there is none.
   std::optional<std::string> checked_quantity(const std::string& typed);
@@ -118,6 +123,8 @@ class WsSupplyPlanListController : public StockTreeController {
   Generation::Ticket begin_load();
 
   SupplyPlanListEnvironment plan_env_;
+  int adding_dialogs_ = 0;
+  bool added_unshown_ = false;
   std::vector<SupplyPlan> plans_;
   bool plans_loading_ = false;
   bool plans_load_failed_ = false;

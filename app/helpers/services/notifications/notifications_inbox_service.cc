@@ -118,7 +118,7 @@ void NotificationsInboxService::stop() {
   if (env_.push_clear_session) scope_.spawn(detached(env_.push_clear_session()));
 }
 
-Task<void> NotificationsInboxService::refresh(bool force_revision) {
+Work<void> NotificationsInboxService::refresh(bool force_revision) {
   if (!signed_in() || !use_cases()) co_return;
   if (in_flight_) {
     again_ = true;
@@ -145,6 +145,8 @@ Task<void> NotificationsInboxService::poll_passes(bool force_first) {
   bool first = true;
   do {
     const std::uint64_t session = session_;
+    // A read marked here after this pass asked may not be in its answer.
+    const Generation::Ticket reads = local_reads_.current();
     again_ = false;
     const bool force = (first && force_first) || pending_force_;
     pending_force_ = false;
@@ -160,6 +162,9 @@ Task<void> NotificationsInboxService::poll_passes(bool force_first) {
       PaginatedNotifications page = co_await std::move(list_call);
       // Signed out (or in again) while the answers were on their way.
       if (session != session_) continue;
+      // Older than a read marked meanwhile: showing it would count that item
+      // unread again until the next pass. The marking polls once it is done.
+      if (!local_reads_.is_current(reads)) continue;
       std::vector<AppNotification> unread;
       for (auto& item : page.items) {
         if (!item.read_at) unread.push_back(std::move(item));
@@ -207,6 +212,7 @@ void NotificationsInboxService::detach_watcher(bool hide_os_popup) {
 void NotificationsInboxService::apply_local_read(const std::string& id) {
   if (id.empty()) return;
   locally_read_.insert(id);
+  local_reads_.invalidate();
   std::vector<AppNotification> rest;
   for (const auto& item : preview_) {
     if (item.id != id) rest.push_back(item);
@@ -216,12 +222,14 @@ void NotificationsInboxService::apply_local_read(const std::string& id) {
 
 void NotificationsInboxService::apply_local_read_all() {
   all_read_ = true;
+  local_reads_.invalidate();
   publish(0, {}, false);
 }
 
 void NotificationsInboxService::undo_local_read(const std::string& id) {
   locally_read_.erase(id);
   all_read_ = false;
+  local_reads_.invalidate();
   scope_.spawn(refresh(true));
 }
 
@@ -229,7 +237,7 @@ bool NotificationsInboxService::was_marked_read(const std::string& id) const {
   return all_read_ || locally_read_.count(id) > 0;
 }
 
-Task<void> NotificationsInboxService::mark_read(std::string id) {
+Work<void> NotificationsInboxService::mark_read(std::string id) {
   NotificationsUseCases* uc = use_cases();
   // Marked here already (the list marks before it opens the item, the
   // panel before the broadcast dialog that marks what it shows): asked once.
@@ -250,7 +258,7 @@ Task<void> NotificationsInboxService::mark_read(std::string id) {
   co_await std::move(poll);
 }
 
-Task<void> NotificationsInboxService::mark_all_read() {
+Work<void> NotificationsInboxService::mark_all_read() {
   NotificationsUseCases* uc = use_cases();
   if (!uc) co_return;
   apply_local_read_all();
@@ -261,8 +269,11 @@ Task<void> NotificationsInboxService::mark_all_read() {
   } catch (...) {
     failure = std::current_exception();
   }
+  // Whatever the outcome, "all" meant the items there were: a notification
+  // that arrives later is unread and is marked on its own.
+  all_read_ = false;
+  local_reads_.invalidate();
   if (failure) {
-    all_read_ = false;
     scope_.spawn(refresh(true));
     std::rethrow_exception(failure);
   }

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/core/async/clock.h"
+#include "app/core/async/generation.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/notification.h"
 #include "app/helpers/services/notifications/observable_value.h"
@@ -55,6 +57,9 @@ struct NotificationsInboxEnvironment {
 
 class NotificationsInboxService {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr std::int32_t kPreviewLimit = 8;
   static constexpr std::chrono::seconds kIdleInterval{10};
   static constexpr std::chrono::seconds kWatchedInterval{5};
@@ -79,14 +84,14 @@ class NotificationsInboxService {
   // preview is not yet the inbox's.
   bool answered() const noexcept { return answered_; }
   // Polls the server; never fails.
-  Task<void> refresh(bool force_revision = false);
+  Work<void> refresh(bool force_revision = false);
   void attach_watcher(bool hide_os_popup = false);
   void detach_watcher(bool hide_os_popup = false);
   int watchers() const noexcept { return watchers_; }
   int hiding_watchers() const noexcept { return hiding_watchers_; }
   // Fails with the server's error after the local read was applied.
-  Task<void> mark_read(std::string id);
-  Task<void> mark_all_read();
+  Work<void> mark_read(std::string id);
+  Work<void> mark_all_read();
   void apply_local_read(const std::string& id);
   void apply_local_read_all();
   // A marking the server refused: the item counts as unread again and the
@@ -130,7 +135,11 @@ class NotificationsInboxService {
   int hiding_watchers_ = 0;
   AppLifecycleState lifecycle_ = AppLifecycleState::resumed;
   std::set<std::string> locally_read_;
+  // While a mark-all runs: every item counts as read.
   bool all_read_ = false;
+  // Moves on with every local read (and its undoing): a poll that asked
+  // before it is not published.
+  Generation local_reads_;
   // Raised by every stop: an answer of an earlier session publishes nothing.
   std::uint64_t session_ = 0;
   UiScope scope_;  // last: dies first

@@ -10,13 +10,13 @@ OrgContactCallbacks phone_callbacks(OrgListController& c) {
   OrgContactCallbacks cb;
   cb.load = [&c](std::string inn) { return c.get_phones(std::move(inn)); };
   cb.create = [&c](std::string inn, std::string v) {
-    return c.held(c.create_phone(std::move(inn), std::move(v)));
+    return c.create_phone(std::move(inn), std::move(v));
   };
   cb.update = [&c](std::string inn, std::string o, std::string n) {
-    return c.held(c.update_phone(std::move(inn), std::move(o), std::move(n)));
+    return c.update_phone(std::move(inn), std::move(o), std::move(n));
   };
   cb.remove = [&c](std::string inn, std::string v) {
-    return c.held(c.delete_phone(std::move(inn), std::move(v)));
+    return c.delete_phone(std::move(inn), std::move(v));
   };
   return cb;
 }
@@ -25,13 +25,13 @@ OrgContactCallbacks email_callbacks(OrgListController& c) {
   OrgContactCallbacks cb;
   cb.load = [&c](std::string inn) { return c.get_emails(std::move(inn)); };
   cb.create = [&c](std::string inn, std::string v) {
-    return c.held(c.create_email(std::move(inn), std::move(v)));
+    return c.create_email(std::move(inn), std::move(v));
   };
   cb.update = [&c](std::string inn, std::string o, std::string n) {
-    return c.held(c.update_email(std::move(inn), std::move(o), std::move(n)));
+    return c.update_email(std::move(inn), std::move(o), std::move(n));
   };
   cb.remove = [&c](std::string inn, std::string v) {
-    return c.held(c.delete_email(std::move(inn), std::move(v)));
+    return c.delete_email(std::move(inn), std::move(v));
   };
   return cb;
 }
@@ -40,8 +40,8 @@ OrgContactCallbacks email_callbacks(OrgListController& c) {
 
 OrgEditCallbacks org_edit_callbacks(OrgListController& c) {
   OrgEditCallbacks cb;
-  cb.fetch = [&c](std::string inn) { return c.held(c.fetch_org_data(std::move(inn))); };
-  cb.save = [&c](Org org) { return c.held(c.update_org(std::move(org))); };
+  cb.fetch = [&c](std::string inn) { return c.fetch_org_data(std::move(inn)); };
+  cb.save = [&c](Org org) { return c.update_org(std::move(org)); };
   cb.phones = [&c](Gtk::Widget& context, Org org) {
     return show_org_phones_dialog(context, std::move(org), phone_callbacks(c));
   };

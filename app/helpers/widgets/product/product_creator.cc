@@ -52,7 +52,7 @@ Task<std::optional<Product>> ProductCreator::create_and_return(Gtk::Widget& cont
 // cut it short.
 Task<bool> ProductCreator::submit(ProductListController* catalogue,
                                   std::shared_ptr<std::optional<std::string>> created, NewProduct product) {
-  auto create = catalogue->held(catalogue->create_product_id(std::move(product)));
+  auto create = catalogue->create_product_id(std::move(product));
   *created = co_await std::move(create);
   co_return created->has_value();
 }

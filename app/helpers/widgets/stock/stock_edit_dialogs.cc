@@ -16,9 +16,9 @@
 namespace app {
 namespace {
 
-// What one open dialog keeps: its input, the busy flag and the scope of
-// its running save (the save outlives nothing: the scope dies with the
-// dialog's content).
+// What one open dialog keeps: its input, the busy flag and the scope in
+// which it waits for its save. The save itself runs in the screen's
+// controller (a Work): closing the dialog only stops the waiting.
 struct StockFormState {
   std::shared_ptr<TextController> name = std::make_shared<TextController>();
   std::shared_ptr<TextController> note = std::make_shared<TextController>();
@@ -33,7 +33,8 @@ struct StockFormState {
   std::shared_ptr<UiScope> scope = std::make_shared<UiScope>();
 };
 
-Task<void> save_then_finish(std::shared_ptr<StockFormState> state, Task<bool> save) {
+// Holds the state weakly: the state owns the scope this runs in.
+Task<void> save_then_finish(std::weak_ptr<StockFormState> weak, Task<bool> save) {
   bool saved = false;
   try {
     saved = co_await std::move(save);
@@ -41,6 +42,8 @@ Task<void> save_then_finish(std::shared_ptr<StockFormState> state, Task<bool> sa
     // The callbacks report their own failures; an escaped one keeps the dialog open.
     saved = false;
   }
+  auto state = weak.lock();
+  if (!state) co_return;
   finish_submit_dialog(state->dialog, saved, [state] {
     state->busy = false;
     state->refresh();
@@ -69,7 +72,7 @@ Task<void> show_stock_form(Gtk::Widget& context, std::string title_key, FormModa
       if (!s || s->busy || !can_save(*s)) return;
       s->busy = true;
       s->refresh();
-      s->scope->spawn(save_then_finish(s, save(*s)));
+      s->scope->spawn(save_then_finish(weak, save(*s)));
     };
     state->refresh = [weak, can_save, submit, dialog] {
       auto s = weak.lock();
@@ -96,15 +99,16 @@ Task<void> show_stock_form(Gtk::Widget& context, std::string title_key, FormModa
 }
 
 // The organisation search; a pick while the form is open becomes its
-// organisation.
-Task<void> pick_org_into(std::shared_ptr<StockFormState> state, Gtk::Widget* context, OrgSearch search) {
+// organisation. Holds the state weakly, as save_then_finish.
+Task<void> pick_org_into(std::weak_ptr<StockFormState> weak, Gtk::Widget* context, OrgSearch search) {
   OrgSearchDialogOptions options;
   options.title = UiText::key("ws_stock_select_org");
   options.allow_existing = true;
   options.on_search = std::move(search);
   auto picking = show_org_search_dialog(*context, std::move(options));
   std::optional<Org> org = co_await std::move(picking);
-  if (!org || !state->dialog.is_open()) co_return;
+  auto state = weak.lock();
+  if (!org || !state || !state->dialog.is_open()) co_return;
   state->org = std::move(org);
   if (state->show_org) state->show_org();
   state->refresh();
@@ -137,7 +141,7 @@ Task<void> show_create_top_level_stock_dialog(Gtk::Widget& context, std::optiona
                     ? "background-color: rgba(74, 96, 120, 0.094); border-radius: 8px; padding: 10px 12px;"
                     : "background-color: rgba(74, 96, 120, 0.07); border-radius: 8px; padding: 12px;");
       const auto open_search = [weak, field, search] {
-        if (auto st2 = weak.lock()) st2->scope->spawn(pick_org_into(st2, field, search));
+        if (auto st2 = weak.lock()) st2->scope->spawn(pick_org_into(weak, field, search));
       };
       auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
       if (st->org) {

@@ -123,7 +123,7 @@ Task<void> AdminInboxListPage::pick_users(AdminInboxListPage* self) {
                                                 BroadcastUserPickerOptions{.all_selected_means_all = true});
   std::optional<BroadcastPickerAnswer> picked = co_await std::move(pick);
   if (!picked) co_return;
-  auto set = self->controller_.held(self->controller_.set_filter_users(std::move(*picked)));
+  auto set = self->controller_.set_filter_users(std::move(*picked));
   co_await std::move(set);
 }
 
@@ -135,7 +135,7 @@ Task<void> AdminInboxListPage::purge(AdminInboxListPage* self) {
                   {{"count", static_cast<std::int64_t>(self->controller_.selected_count())}}));
   std::optional<bool> yes = co_await std::move(ask);
   if (!yes || !*yes) co_return;
-  auto call = self->controller_.held(self->controller_.purge_selected());
+  auto call = self->controller_.purge_selected();
   co_await std::move(call);
 }
 

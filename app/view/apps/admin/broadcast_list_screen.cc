@@ -159,10 +159,10 @@ Task<void> BroadcastListPage::create(BroadcastListPage* self, std::optional<Crea
   BroadcastListController* controller = &self->controller_;
   options.draft = std::move(draft);
   options.load_template = [controller](std::string id) {
-    return controller->held(controller->load_template(std::move(id)));
+    return controller->load_template(std::move(id));
   };
   options.submit = [controller](CreateBroadcastInput input) {
-    return controller->held(controller->create_broadcast(std::move(input)));
+    return controller->create_broadcast(std::move(input));
   };
   auto shown = show_broadcast_create_dialog(*self, std::move(options));
   co_await std::move(shown);
@@ -173,7 +173,7 @@ Task<void> BroadcastListPage::view(BroadcastListPage* self, NotificationBroadcas
   BroadcastViewCallbacks callbacks;
   if (broadcast.status == "pending")
     callbacks.cancel = [controller, id = broadcast.id] {
-      return controller->held(controller->cancel_broadcast(id));
+      return controller->cancel_broadcast(id);
     };
   if (broadcast.is_sent() && controller->is_root())
     callbacks.purge = [self, id = broadcast.id] { return purge(self, id); };
@@ -192,7 +192,7 @@ Task<bool> BroadcastListPage::purge(BroadcastListPage* self, std::string id) {
                                         UiText::key("admin_broadcast_inbox_purge_warning"));
   std::optional<bool> yes = co_await std::move(ask);
   if (!yes || !*yes) co_return false;
-  auto call = self->controller_.held(self->controller_.purge_recipients(std::move(id), std::move(*users)));
+  auto call = self->controller_.purge_recipients(std::move(id), std::move(*users));
   const bool done = co_await std::move(call);
   co_return done;
 }
@@ -203,7 +203,7 @@ Task<void> BroadcastListPage::cancel_selected(BroadcastListPage* self) {
                                         UiText::key("admin_broadcast_cancel"));
   std::optional<bool> yes = co_await std::move(ask);
   if (!yes || !*yes) co_return;
-  auto call = self->controller_.held(self->controller_.cancel_selected());
+  auto call = self->controller_.cancel_selected();
   co_await std::move(call);
 }
 
@@ -212,7 +212,7 @@ Task<void> BroadcastListPage::delete_selected(BroadcastListPage* self) {
                                         UiText::key("admin_broadcast_delete_warning"));
   std::optional<bool> yes = co_await std::move(ask);
   if (!yes || !*yes) co_return;
-  auto call = self->controller_.held(self->controller_.delete_selected());
+  auto call = self->controller_.delete_selected();
   co_await std::move(call);
 }
 

@@ -93,7 +93,7 @@ void BroadcastTemplateListPage::start_edit(std::string id) {
 Task<void> BroadcastTemplateListPage::create(BroadcastTemplateListPage* self) {
   BroadcastTemplateListController* controller = &self->controller_;
   BroadcastTemplateSubmit submit = [controller](BroadcastTemplateInput input) {
-    return controller->held(controller->create_template(std::move(input)));
+    return controller->create_template(std::move(input));
   };
   auto shown = show_broadcast_template_edit_dialog(*self, std::move(submit));
   co_await std::move(shown);
@@ -113,7 +113,7 @@ Task<void> BroadcastTemplateListPage::edit(BroadcastTemplateListPage* self, std:
   }
   BroadcastTemplateListController* controller = &self->controller_;
   BroadcastTemplateSubmit submit = [controller, id](BroadcastTemplateInput input) {
-    return controller->held(controller->update_template(id, std::move(input)));
+    return controller->update_template(id, std::move(input));
   };
   auto shown = show_broadcast_template_edit_dialog(*self, std::move(submit), std::move(found));
   co_await std::move(shown);
@@ -124,7 +124,7 @@ Task<void> BroadcastTemplateListPage::delete_selected(BroadcastTemplateListPage*
                                         UiText::key("admin_broadcast_template_delete_warning"));
   std::optional<bool> yes = co_await std::move(ask);
   if (!yes || !*yes) co_return;
-  auto call = self->controller_.held(self->controller_.delete_selected());
+  auto call = self->controller_.delete_selected();
   co_await std::move(call);
 }
 

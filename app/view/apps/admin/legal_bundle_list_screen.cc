@@ -127,15 +127,15 @@ void LegalBundleListScreen::open(const LegalDocument& document) {
   LegalBundleListController& c = controller_;
   LegalDocumentCallbacks callbacks;
   callbacks.load_source = [&c, id = document.id] { return c.load_source(id); };
-  callbacks.remove = [&c, id = document.id] { return c.held(c.delete_document(id)); };
+  callbacks.remove = [&c, id = document.id] { return c.delete_document(id); };
   callbacks.next_version = [&c, id = document.id, kind = document.kind] {
-    return c.held(c.fork_document(id, kind));
+    return c.fork_document(id, kind);
   };
   callbacks.publish = [&c, id = document.id, kind = document.kind](DateTime effective_at) {
-    return c.held(c.sign_and_publish(effective_at, id, kind));
+    return c.sign_and_publish(effective_at, id, kind);
   };
   callbacks.save_source = [&c, kind = document.kind](std::string text) {
-    return c.held(c.save_source(kind, std::move(text)));
+    return c.save_source(kind, std::move(text));
   };
   scope_.spawn(show_legal_document_details_dialog(*this, document, std::move(callbacks)));
 }
@@ -170,14 +170,14 @@ Task<void> LegalBundleListScreen::run_remove(LegalBundleListScreen* self, LegalD
   std::optional<bool> yes = co_await std::move(ask);
   if (!yes || !*yes) co_return;
   auto& c = self->controller_;
-  auto remove = c.held(c.delete_document(document.id));
+  auto remove = c.delete_document(document.id);
   co_await std::move(remove);
 }
 
 void LegalBundleListScreen::create() {
   LegalBundleListController& c = controller_;
   LegalUploadSubmit submit = [&c](std::string kind, std::string source) {
-    return c.held(c.save_source(std::move(kind), std::move(source)));
+    return c.save_source(std::move(kind), std::move(source));
   };
   scope_.spawn(show_legal_document_upload_dialog(*this, std::move(submit)));
 }

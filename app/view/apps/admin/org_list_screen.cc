@@ -94,7 +94,7 @@ Task<void> OrgListPage::create(OrgListPage* self) {
   OrgSearchDialogOptions options;
   options.title = UiText::key("admin_create_org_title");
   options.allow_existing = self->options_.pick_existing;
-  options.on_search = [&c](std::string query) { return c.held(c.search_orgs_for_add(std::move(query))); };
+  options.on_search = [&c](std::string query) { return c.search_orgs_for_add(std::move(query)); };
   auto search = show_org_search_dialog(*self, std::move(options));
   std::optional<Org> picked = co_await std::move(search);
   // One pick closes the dialog, so a second pick cannot start a second create.

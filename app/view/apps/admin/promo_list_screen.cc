@@ -92,7 +92,7 @@ void PromoListPage::start_create() {
   PromoListController& c = controller_;
   auto on_save = [&c](PromoDialogValues v) {
     PromoCodeDraft draft{v.code, v.discount_percent, v.source, v.valid_from, v.valid_until};
-    return c.held(c.create(std::move(draft)));
+    return c.create(std::move(draft));
   };
   scope_.spawn(show_promo_edit_dialog(*this, std::move(on_save)));
 }
@@ -102,7 +102,7 @@ void PromoListPage::start_edit(PromoCode promo) {
   // The dialog does not change the active flag: it goes back as it is.
   auto on_save = [&c, id = promo.id, active = promo.is_active](PromoDialogValues v) {
     PromoCodeChange change{id, v.discount_percent, active, v.source, v.valid_from, v.valid_until};
-    return c.held(c.save(std::move(change)));
+    return c.save(std::move(change));
   };
   scope_.spawn(show_promo_edit_dialog(*this, std::move(on_save), std::move(promo)));
 }

@@ -178,7 +178,7 @@ void TariffListPage::start_create() {
   auto on_save = [&c](TariffTermsValues v) {
     PlanDraft draft{v.terms.name,        v.terms.description, v.terms.price,
                     v.terms.period_days, v.terms.max_members, v.effective_at};
-    return c.held(c.create(std::move(draft)));
+    return c.create(std::move(draft));
   };
   scope_.spawn(show_tariff_terms_dialog(*this, std::move(setup), std::move(on_save)));
 }
@@ -214,11 +214,11 @@ Task<void> TariffListPage::create_change(TariffListPage* self, BillingPlan plan)
     if (revision_id) {
       PlanRevisionChange change{
           plan.id, *revision_id, v.terms.price, v.terms.period_days, v.terms.max_members, v.effective_at};
-      return c.held(c.update_revision(std::move(change)));
+      return c.update_revision(std::move(change));
     }
     PlanTerms terms{plan.name,           plan.description,    v.terms.price,
                     v.terms.period_days, v.terms.max_members, v.effective_at};
-    return c.held(c.update_plan(plan.id, std::move(terms)));
+    return c.update_plan(plan.id, std::move(terms));
   };
   auto dialog = show_tariff_terms_dialog(*self, std::move(setup), std::move(on_save));
   co_await std::move(dialog);
@@ -235,7 +235,7 @@ Task<bool> TariffListPage::delete_change(TariffListPage* self, std::string plan_
   const bool yes = co_await std::move(asked);
   if (!yes) co_return false;
   TariffListController& c = self->controller_;
-  auto run = c.held(c.delete_revision(plan_id, change_id));
+  auto run = c.delete_revision(plan_id, change_id);
   co_return co_await std::move(run);
 }
 
@@ -244,7 +244,7 @@ Task<bool> TariffListPage::delete_plan(TariffListPage* self, std::string plan_id
   const bool yes = co_await std::move(asked);
   if (!yes) co_return false;
   TariffListController& c = self->controller_;
-  auto run = c.held(c.remove(plan_id));
+  auto run = c.remove(plan_id);
   co_return co_await std::move(run);
 }
 
@@ -258,7 +258,7 @@ void TariffListPage::start_info(BillingPlan plan) {
   card.beta_period_days = c.policy() ? c.policy()->beta_period_days : std::nullopt;
   TariffInfoCallbacks callbacks;
   callbacks.load_changes = [&c, plan] { return plan_changes(&c, plan); };
-  callbacks.save = [&c, id](PlanCard card) { return c.held(c.save_plan_card(id, card)); };
+  callbacks.save = [&c, id](PlanCard card) { return c.save_plan_card(id, card); };
   callbacks.delete_change = [this, id](PlanRevision change) { return delete_change(this, id, change.id); };
   callbacks.delete_plan = [this, id] { return delete_plan(this, id); };
   callbacks.create_change = [this, plan] { start_change(plan); };

@@ -138,7 +138,7 @@ void UnitListPage::start_create(UnitFormValues initial) {
   options.initial = std::move(initial);
   UnitListController& c = controller_;
   options.on_save = [&c](std::string name, UnitData data) {
-    return c.held(c.create_unit(std::move(name), std::move(data)));
+    return c.create_unit(std::move(name), std::move(data));
   };
   scope_.spawn(show_unit_create_dialog(*this, std::move(options)));
 }
@@ -149,7 +149,7 @@ void UnitListPage::start_edit(Unit unit) {
   UnitListController& c = controller_;
   const std::int32_t id = unit.id;
   options.on_save = [&c, id](std::string name, UnitData data) {
-    return c.held(c.update_unit(id, std::move(name), std::move(data)));
+    return c.update_unit(id, std::move(name), std::move(data));
   };
   options.on_copy = [this](UnitFormValues values) {
     values.name = tr("admin_unit_copy_prefix") + " " + values.name;
@@ -286,7 +286,7 @@ Task<void> UnitListPage::import_file(UnitListPage* self) {
     catalog_notices().error_text(tr("admin_unit_invalid_json"));
     co_return;
   }
-  co_await c.held(c.import_units_from_file(std::move(*bytes)));
+  co_await c.import_units_from_file(std::move(*bytes));
 }
 
 }  // namespace app

@@ -242,7 +242,7 @@ Task<void> UserFormContent::save() {
     dialog_.complete(true);
     co_return;
   }
-  auto update = c->held(c->update_user_data(ticked_, email, name, *user_));
+  auto update = c->update_user_data(ticked_, email, name, *user_);
   const bool saved = co_await std::move(update);
   if (saved) dialog_.complete(true);
 }
@@ -268,7 +268,7 @@ Task<void> UserFormContent::upload_picked() {
   MemberListController* c = controller_.get();
   if (!picked || !c) co_return;
   std::vector<std::uint8_t> bytes = picked->bytes;
-  auto upload = c->held(c->upload_user_avatar(std::move(picked->bytes), std::move(picked->name), user_->id));
+  auto upload = c->upload_user_avatar(std::move(picked->bytes), std::move(picked->name), user_->id);
   const bool uploaded = co_await std::move(upload);
   if (!uploaded) co_return;
   avatar_.uploaded(std::move(bytes));
@@ -284,7 +284,7 @@ void UserFormContent::delete_avatar() {
 Task<void> UserFormContent::remove_avatar() {
   MemberListController* c = controller_.get();
   if (!c) co_return;
-  auto remove = c->held(c->delete_user_avatar(user_->id));
+  auto remove = c->delete_user_avatar(user_->id);
   const bool removed = co_await std::move(remove);
   if (!removed) co_return;
   avatar_.deleted();
@@ -348,7 +348,7 @@ class AdminPasswordContent : public FormSubmitScope {
   }
   Task<void> save() {
     MemberListController* c = controller_.get();
-    auto change = c->held(c->change_password_admin(text_->text(), user_id_));
+    auto change = c->change_password_admin(text_->text(), user_id_);
     const bool changed = co_await std::move(change);
     if (changed) dialog_.complete(true);
   }

@@ -236,7 +236,7 @@ Task<void> WorkspaceRowFlows::delete_flow(Workspace workspace) {
 namespace {
 
 Task<bool> reason_with(TrackedWorkspaces controller, Workspace workspace, std::string reason,
-                       Task<bool> (WorkspaceListController::*operation)(Workspace, std::string)) {
+                       Work<bool> (WorkspaceListController::*operation)(Workspace, std::string)) {
   if (!controller->get()) co_return false;
   auto run = (controller->get()->*operation)(std::move(workspace), std::move(reason));
   const bool done = co_await std::move(run);
@@ -246,8 +246,7 @@ Task<bool> reason_with(TrackedWorkspaces controller, Workspace workspace, std::s
 }  // namespace
 
 Task<void> WorkspaceRowFlows::reason_flow(Workspace workspace, WorkspaceTextDialogTexts texts,
-                                          Task<bool> (WorkspaceListController::*operation)(Workspace,
-                                                                                           std::string)) {
+                                          Work<bool> (WorkspaceListController::*operation)(Workspace, std::string)) {
   auto tracked = std::make_shared<Tracked<WorkspaceListController>>(&controller_);
   auto dialog = show_workspace_text_dialog(
       host_, std::move(texts), [tracked, workspace, operation](std::string reason) {

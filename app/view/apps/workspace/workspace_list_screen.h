@@ -106,7 +106,7 @@ class WorkspaceRowFlows {
   Task<void> delete_flow(Workspace workspace);
   // A reason dialog whose submit runs `operation` on the controller.
   Task<void> reason_flow(Workspace workspace, WorkspaceTextDialogTexts texts,
-                         Task<bool> (WorkspaceListController::*operation)(Workspace, std::string));
+                         Work<bool> (WorkspaceListController::*operation)(Workspace, std::string));
   UiScope& scope() { return scope_; }
 
  private:

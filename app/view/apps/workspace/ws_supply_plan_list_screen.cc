@@ -15,6 +15,7 @@
 #include "app/helpers/widgets/stock/stock_edit_dialogs.h"
 #include "app/helpers/widgets/stock/stock_picker_dialogs.h"
 #include "app/helpers/widgets/supply_plans/supply_plan_substitutions_dialog.h"
+#include "app/helpers/widgets/tracked.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
 
@@ -163,6 +164,27 @@ ProductListing WsSupplyPlanListPage::product_listing() {
   };
 }
 
+namespace {
+
+// The add-position dialog's time on screen, however its flow ends: the
+// controller then shows the positions it added, with one reload.
+class AddingPositions {
+ public:
+  explicit AddingPositions(WsSupplyPlanListController* controller) : controller_(controller) {
+    controller->begin_adding();
+  }
+  ~AddingPositions() {
+    if (controller_) controller_->end_adding();
+  }
+  AddingPositions(const AddingPositions&) = delete;
+  AddingPositions& operator=(const AddingPositions&) = delete;
+
+ private:
+  Tracked<WsSupplyPlanListController> controller_;
+};
+
+}  // namespace
+
 Task<void> WsSupplyPlanListPage::add_flow(WsSupplyPlanListPage* self) {
   WsSupplyPlanListController* c = &self->controller_;
   StockNodePtr node = c->selected_node();
@@ -172,7 +194,7 @@ Task<void> WsSupplyPlanListPage::add_flow(WsSupplyPlanListPage* self) {
   std::optional<Stock> provider = co_await std::move(picking);
   if (!provider) co_return;
 
-  auto saved = std::make_shared<bool>(false);
+  AddingPositions adding(c);
   AddProductToStockOptions options;
   options.list_products = self->product_listing();
   options.create_product = [self](DialogCloser) { return self->creator_.create_and_return(*self); };
@@ -182,25 +204,19 @@ Task<void> WsSupplyPlanListPage::add_flow(WsSupplyPlanListPage* self) {
   NewSupplyPlan base;
   base.provider_id = provider->id;
   base.target_id = target.id;
-  // The callback only starts the coroutine: the dialog may drop its copy
-  // of the callback while the save runs.
-  options.save = [c, saved, base](std::string product_id, std::string quantity,
-                                  std::optional<std::string> note,
-                                  std::optional<std::vector<std::string>> document_ids) {
+  // The creation runs in the controller: the dialog may close (and the page
+  // go) while it runs.
+  options.save = [c, base](std::string product_id, std::string quantity, std::optional<std::string> note,
+                           std::optional<std::vector<std::string>> document_ids) {
     NewSupplyPlan plan = base;
     plan.product_id = std::move(product_id);
     plan.planned_qty = std::move(quantity);
     plan.note = std::move(note);
     plan.document_ids = document_ids.value_or(std::vector<std::string>{});
-    return create_position(c, saved, std::move(plan));
+    return c->create_supply_plan(std::move(plan));
   };
   auto shown = show_add_product_after_search(*self, std::move(options));
   co_await std::move(shown);
-  // One reload for all the positions the dialog saved.
-  if (*saved) {
-    auto reload = c->refresh_plans();
-    co_await std::move(reload);
-  }
 }
 
 Task<void> WsSupplyPlanListPage::edit_flow(WsSupplyPlanListPage* self, SupplyPlan plan) {
@@ -218,14 +234,6 @@ Task<void> WsSupplyPlanListPage::edit_flow(WsSupplyPlanListPage* self, SupplyPla
   };
   auto shown = show_edit_supply_plan_dialog(*self, std::move(args), std::move(save));
   co_await std::move(shown);
-}
-
-Task<bool> WsSupplyPlanListPage::create_position(WsSupplyPlanListController* c, std::shared_ptr<bool> saved,
-                                                 NewSupplyPlan plan) {
-  auto create = c->create_supply_plan(std::move(plan));
-  const bool done = co_await std::move(create);
-  if (done) *saved = true;
-  co_return done;
 }
 
 Task<bool> WsSupplyPlanListPage::update_position(WsSupplyPlanListController* c, SupplyPlan plan,

@@ -76,8 +76,6 @@ class WsSupplyPlanListPage : public StockTreePage {
   // A top-level stock of another branch than the selected stock's.
   static Task<std::optional<Stock>> pick_provider(WsSupplyPlanListPage* self, Stock target);
   static Task<void> add_flow(WsSupplyPlanListPage* self);
-  static Task<bool> create_position(WsSupplyPlanListController* c, std::shared_ptr<bool> saved,
-                                    NewSupplyPlan plan);
   static Task<bool> update_position(WsSupplyPlanListController* c, SupplyPlan plan, std::string shown_qty,
                                     std::string quantity, std::optional<std::string> note);
   static Task<void> import_flow(WsSupplyPlanListPage* self);

@@ -141,7 +141,7 @@ Task<std::int64_t> AdminIssuesBadgeService::total_for(IssuesUseCases* use_cases,
   }
 }
 
-Task<void> AdminIssuesBadgeService::refresh() {
+Work<void> AdminIssuesBadgeService::refresh() {
   if (!started_) co_return;
   if (!(env_.privileged && env_.privileged())) {
     set_count(0);

@@ -18,6 +18,7 @@
 #include "app/core/async/clock.h"
 #include "app/core/async/generation.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/services/lifecycle/app_lifecycle.h"
 #include "app/helpers/services/notifications/observable_value.h"
@@ -42,6 +43,9 @@ struct AdminIssuesBadgeEnvironment {
 
 class AdminIssuesBadgeService {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr std::chrono::seconds kForegroundInterval{10};
   static constexpr std::chrono::seconds kBackgroundInterval{60};
 
@@ -60,7 +64,7 @@ class AdminIssuesBadgeService {
   // Stops polling and listening; the count drops to 0.
   void stop();
   // One refresh; calls during a running pass make at most one more pass.
-  Task<void> refresh();
+  Work<void> refresh();
   // The application went to or came back from the background.
   void on_lifecycle_changed(bool resumed);
 

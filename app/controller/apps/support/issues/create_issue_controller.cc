@@ -69,7 +69,7 @@ CreateIssueEnvironment CreateIssueController::default_environment() {
   return env;
 }
 
-Task<void> CreateIssueController::prepare() {
+Work<void> CreateIssueController::prepare() {
   std::string version;
   try {
     auto read = env_.server_version();
@@ -130,7 +130,7 @@ void CreateIssueController::show_client_error(const char* key) {
   if (env_.show_error) env_.show_error(client_error(key), "common.unknown_error");
 }
 
-Task<bool> CreateIssueController::submit() {
+Work<bool> CreateIssueController::submit() {
   if (submitting_ || preparing_) co_return false;
   const std::string summary = trim_ascii(summary_);
   if (summary.empty()) {

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/core/logs/support_log.h"
 #include "app/core/navigation/controller.h"
 #include "app/domain/entities/issue.h"
@@ -42,15 +44,18 @@ struct CreateIssueEnvironment {
 
 class CreateIssueController : public Controller {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kRegion = "issue_create_dialog";
 
   explicit CreateIssueController(CreateIssueEnvironment env) : env_(std::move(env)) {}
   static CreateIssueEnvironment default_environment();
 
   // Builds the archive; run once when the dialog opens.
-  Task<void> prepare();
+  Work<void> prepare();
   // True when the issue was created (the dialog then closes).
-  Task<bool> submit();
+  Work<bool> submit();
   void detach() { detached_ = true; }
 
   void set_summary(std::string text);
@@ -93,6 +98,7 @@ class CreateIssueController : public Controller {
   std::optional<SupportLogArchive> archive_;
   std::exception_ptr archive_error_;
   std::vector<IssueAttachment> attachments_;
+  UiScope scope_;  // last: dies first
 };
 
 }  // namespace app

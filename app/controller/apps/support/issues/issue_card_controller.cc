@@ -142,7 +142,7 @@ void IssueCardController::open() {
   spawn(open_card());
 }
 
-Task<void> IssueCardController::open_card() {
+Work<void> IssueCardController::open_card() {
   IssuesUseCases* uc = issues();
   if (!uc) {
     loading_ = false;
@@ -197,7 +197,7 @@ void IssueCardController::stop_live_timer() {
   timer_.reset();
 }
 
-Task<void> IssueCardController::tick() {
+Work<void> IssueCardController::tick() {
   if (detached_ || polling_ || busy_) co_return;
   if (!issue_ || should_stop_issue_poll(issue_->status)) {
     stop_live_timer();
@@ -301,7 +301,7 @@ void IssueCardController::set_attachments(std::vector<IssueAttachment> files) {
   changed();
 }
 
-Task<void> IssueCardController::send_comment() {
+Work<void> IssueCardController::send_comment() {
   if (sending_ || busy_) co_return;
   const std::string body = text::trim(composer_);
   if (body.empty() && attachments_.empty()) {
@@ -342,7 +342,7 @@ Task<void> IssueCardController::send_comment() {
   }
 }
 
-Task<void> IssueCardController::delete_comment(std::string comment_id) {
+Work<void> IssueCardController::delete_comment(std::string comment_id) {
   IssuesUseCases* uc = issues();
   if (!uc) co_return;
   try {
@@ -395,7 +395,7 @@ Task<void> IssueCardController::close_after_action(std::string event) {
   if (!detached_ && view_.close) view_.close();
 }
 
-Task<void> IssueCardController::resolve(std::vector<IssueAttachment> files, std::string note) {
+Work<void> IssueCardController::resolve(std::vector<IssueAttachment> files, std::string note) {
   if (!begin_action()) co_return;
   try {
     auto call = issues()->resolve(issue_id_, note_or_none(note), std::move(files));
@@ -407,7 +407,7 @@ Task<void> IssueCardController::resolve(std::vector<IssueAttachment> files, std:
   }
 }
 
-Task<void> IssueCardController::withdraw(std::string reason) {
+Work<void> IssueCardController::withdraw(std::string reason) {
   if (!begin_action()) co_return;
   try {
     auto call = issues()->withdraw(issue_id_, note_or_none(reason));
@@ -419,7 +419,7 @@ Task<void> IssueCardController::withdraw(std::string reason) {
   }
 }
 
-Task<void> IssueCardController::unresolve() {
+Work<void> IssueCardController::unresolve() {
   if (!begin_action()) co_return;
   try {
     IssuesUseCases* uc = issues();
@@ -441,7 +441,7 @@ Task<void> IssueCardController::unresolve() {
   }
 }
 
-Task<void> IssueCardController::delete_issue() {
+Work<void> IssueCardController::delete_issue() {
   if (!begin_action()) co_return;
   try {
     auto call = issues()->delete_issue(issue_id_);
@@ -454,7 +454,7 @@ Task<void> IssueCardController::delete_issue() {
   }
 }
 
-Task<bool> IssueCardController::create_notification(CreateBroadcastInput input) {
+Work<bool> IssueCardController::create_notification(CreateBroadcastInput input) {
   NotificationsUseCases* uc = env_.notifications ? env_.notifications() : nullptr;
   if (!uc) co_return false;
   try {

@@ -17,6 +17,7 @@
 
 #include "app/core/async/clock.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/core/navigation/controller.h"
 #include "app/domain/entities/broadcast.h"
@@ -55,6 +56,9 @@ IssueCardEnvironment issue_card_environment();
 
 class IssueCardController : public Controller {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kRegion = "issue_card";
   static constexpr std::chrono::seconds kLiveInterval{3};
   static constexpr std::chrono::seconds kSlowInterval{8};
@@ -80,21 +84,21 @@ class IssueCardController : public Controller {
 
   // Loads the issue and starts the live thread.
   void open();
-  Task<void> open_card();
+  Work<void> open_card();
   // One poll with its merge.
-  Task<void> tick();
+  Work<void> tick();
   void did_change_app_lifecycle(bool resumed);
 
   void set_composer(std::string text);
   void set_attachments(std::vector<IssueAttachment> files);
-  Task<void> send_comment();
-  Task<void> delete_comment(std::string comment_id);
-  Task<void> resolve(std::vector<IssueAttachment> files, std::string note);
-  Task<void> withdraw(std::string reason);
-  Task<void> unresolve();
-  Task<void> delete_issue();
+  Work<void> send_comment();
+  Work<void> delete_comment(std::string comment_id);
+  Work<void> resolve(std::vector<IssueAttachment> files, std::string note);
+  Work<void> withdraw(std::string reason);
+  Work<void> unresolve();
+  Work<void> delete_issue();
   // The broadcast of the notify action; true when created.
-  Task<bool> create_notification(CreateBroadcastInput input);
+  Work<bool> create_notification(CreateBroadcastInput input);
   // Runs an action in the card's scope.
   void spawn(Task<void> work);
 

@@ -219,8 +219,8 @@ Task<void> IssueListController::run_finish_page(IssueListController* self, bool 
   }
 }
 
-Task<void> IssueListController::load_first(bool silent) {
-  return run_load_first(this, silent);
+Work<void> IssueListController::load_first(bool silent) {
+  return as_work(this, run_load_first(this, silent));
 }
 
 Task<void> IssueListController::run_load_first(IssueListController* self, bool silent) {
@@ -284,7 +284,7 @@ Task<void> IssueListController::refresh_active_count() {
   active_count_.set(std::max<std::int64_t>(open, 0) + std::max<std::int64_t>(progress, 0));
 }
 
-Task<void> IssueListController::toggle_status(std::string status) {
+Work<void> IssueListController::toggle_status(std::string status) {
   if (statuses_.count(status)) {
     statuses_.erase(status);
   } else {
@@ -378,7 +378,7 @@ bool IssueListController::apply_local_removals() {
   return true;
 }
 
-Task<bool> IssueListController::resolve_selected(std::vector<IssueAttachment> files,
+Work<bool> IssueListController::resolve_selected(std::vector<IssueAttachment> files,
                                                  std::optional<std::string> note) {
   if (!can_bulk_resolve()) co_return false;
   auto run = run_bulk(Bulk::resolve, ids_of(selected_active()), std::move(files), std::move(note), {});
@@ -386,7 +386,7 @@ Task<bool> IssueListController::resolve_selected(std::vector<IssueAttachment> fi
   co_return ok;
 }
 
-Task<bool> IssueListController::comment_selected(std::string text, std::vector<IssueAttachment> files) {
+Work<bool> IssueListController::comment_selected(std::string text, std::vector<IssueAttachment> files) {
   if (!can_bulk_resolve()) co_return false;
   if (text::trim(text).empty() && files.empty()) co_return false;
   auto run = run_bulk(Bulk::comment, ids_of(selected_active()), std::move(files), std::move(text), {});
@@ -394,14 +394,14 @@ Task<bool> IssueListController::comment_selected(std::string text, std::vector<I
   co_return ok;
 }
 
-Task<bool> IssueListController::unresolve_selected() {
+Work<bool> IssueListController::unresolve_selected() {
   if (!can_bulk_reopen()) co_return false;
   auto run = run_bulk(Bulk::reopen, ids_of(selected_resolved()), {}, std::nullopt, {});
   const bool ok = co_await std::move(run);
   co_return ok;
 }
 
-Task<bool> IssueListController::delete_selected() {
+Work<bool> IssueListController::delete_selected() {
   if (!can_bulk_delete()) co_return false;
   std::vector<std::string> ids(selected_.begin(), selected_.end());
   auto run = run_bulk(Bulk::remove, std::move(ids), {}, std::nullopt, {});
@@ -409,7 +409,7 @@ Task<bool> IssueListController::delete_selected() {
   co_return ok;
 }
 
-Task<bool> IssueListController::purge_inbox_selected(std::vector<std::string> user_ids) {
+Work<bool> IssueListController::purge_inbox_selected(std::vector<std::string> user_ids) {
   if (!can_bulk_purge_inbox() || user_ids.empty()) co_return false;
   std::vector<std::string> ids(selected_.begin(), selected_.end());
   auto run = run_bulk(Bulk::purge, std::move(ids), {}, std::nullopt, std::move(user_ids));

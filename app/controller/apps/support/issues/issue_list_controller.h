@@ -17,6 +17,7 @@
 #include "app/controller/apps/admin/controller_fed_list.h"
 #include "app/controller/apps/support/issues/issues_list_sync.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/issue.h"
 #include "app/helpers/services/notifications/notifications_inbox_service.h"
 #include "app/helpers/services/notifications/observable_value.h"
@@ -76,9 +77,9 @@ class IssueListController : public ControllerFedList<UserIssue> {
   void on_init() override;
   void on_close() override;
 
-  Task<void> load_first(bool silent = false) override;
+  Work<void> load_first(bool silent = false) override;
   std::string key_of(const UserIssue& item) const override { return item.id; }
-  Task<void> toggle_status(std::string status);
+  Work<void> toggle_status(std::string status);
   const UserIssue* find_by_id(const std::string& id) const { return find_by_key(id); }
   bool has_attention(const std::string& id) const;
   bool is_root() const;
@@ -90,11 +91,11 @@ class IssueListController : public ControllerFedList<UserIssue> {
   bool can_bulk_delete() const;
 
   // True when the server reported no per-item error.
-  Task<bool> resolve_selected(std::vector<IssueAttachment> files, std::optional<std::string> note);
-  Task<bool> comment_selected(std::string text, std::vector<IssueAttachment> files);
-  Task<bool> unresolve_selected();
-  Task<bool> delete_selected();
-  Task<bool> purge_inbox_selected(std::vector<std::string> user_ids);
+  Work<bool> resolve_selected(std::vector<IssueAttachment> files, std::optional<std::string> note);
+  Work<bool> comment_selected(std::string text, std::vector<IssueAttachment> files);
+  Work<bool> unresolve_selected();
+  Work<bool> delete_selected();
+  Work<bool> purge_inbox_selected(std::vector<std::string> user_ids);
 
   // Ignored unless idle.
   void start_toggle_status(std::string status);

@@ -65,7 +65,7 @@ Task<BatchResult> WsJournalListController::delete_batch(std::vector<std::string>
   return stocks().delete_journal_batch(std::move(ids));
 }
 
-Task<bool> WsJournalListController::delete_selected_entries() {
+Work<bool> WsJournalListController::delete_selected_entries() {
   std::function<Task<BatchResult>(std::vector<std::string>)> send = [this](std::vector<std::string> ids) {
     return delete_batch(std::move(ids));
   };
@@ -79,7 +79,7 @@ void WsJournalListController::reload_from_server() {
   update_table_and_toolbar();
 }
 
-Task<bool> WsJournalListController::delete_entry(std::string id) {
+Work<bool> WsJournalListController::delete_entry(std::string id) {
   if (is_busy(id)) co_return false;
   auto remove = delete_one(id);
   const bool deleted = co_await std::move(remove);
@@ -89,7 +89,7 @@ Task<bool> WsJournalListController::delete_entry(std::string id) {
   co_return true;
 }
 
-Task<bool> WsJournalListController::storno_entry(std::string entry_id,
+Work<bool> WsJournalListController::storno_entry(std::string entry_id,
                                                  std::optional<std::vector<std::string>> document_ids,
                                                  std::optional<std::string> note) {
   if (is_busy(entry_id)) co_return false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/paged_catalog_controller.h"
 #include "app/domain/entities/ws_stock.h"
 
@@ -37,13 +38,13 @@ class WsJournalListController : public PagedCatalogController<StockJournalFull, 
 
   // One entry; while it runs the entry is busy and a second request for it
   // is refused (false, nothing sent).
-  Task<bool> delete_entry(std::string id);
+  Work<bool> delete_entry(std::string id);
   // The selection in one batch; false (the selection kept) when nothing was
   // selected or the call failed, so the confirmation stays open.
-  Task<bool> delete_selected_entries();
+  Work<bool> delete_selected_entries();
   // The reversal of one entry by the signed-in user; refused likewise while
   // the entry is busy.
-  Task<bool> storno_entry(std::string entry_id, std::optional<std::vector<std::string>> document_ids,
+  Work<bool> storno_entry(std::string entry_id, std::optional<std::vector<std::string>> document_ids,
                           std::optional<std::string> note);
 
  protected:

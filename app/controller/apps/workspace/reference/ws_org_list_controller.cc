@@ -87,7 +87,7 @@ Task<void> WsOrgListController::send_create(std::string inn) {
   remember(created);
 }
 
-Task<std::optional<Org>> WsOrgListController::fetch_org_by_inn(std::string inn) {
+Work<std::optional<Org>> WsOrgListController::fetch_org_by_inn(std::string inn) {
   try {
     auto read = ws().get_ws_org(inn);
     WsOrg copy = co_await std::move(read);
@@ -102,20 +102,20 @@ Task<std::optional<Org>> WsOrgListController::fetch_org_by_inn(std::string inn) 
   co_return loaded ? std::optional<Org>(*loaded) : std::nullopt;
 }
 
-Task<std::optional<Org>> WsOrgListController::fetch_org_data(std::string inn) {
+Work<std::optional<Org>> WsOrgListController::fetch_org_data(std::string inn) {
   return fetch_org_by_inn(text::trim(inn));
 }
 
-Task<bool> WsOrgListController::refresh_org(Org org) {
+Work<bool> WsOrgListController::refresh_org(Org org) {
   (void)org;
   co_return false;
 }
 
-Task<void> WsOrgListController::refresh_selected_orgs() {
+Work<void> WsOrgListController::refresh_selected_orgs() {
   co_return;
 }
 
-Task<bool> WsOrgListController::update_org(Org org) {
+Work<bool> WsOrgListController::update_org(Org org) {
   const std::string inn = text::trim(org.inn);
   const std::string full_name = text::trim(org.full_name);
   if (inn.empty() || full_name.empty()) {
@@ -160,11 +160,11 @@ Task<void> WsOrgListController::save_and_read_back(WsOrgListController* self, Ws
 
 // --- contacts ------------------------------------------------------------------
 
-Task<std::vector<std::string>> WsOrgListController::get_phones(std::string inn) {
-  return ws().get_ws_phones(std::move(inn));
+Work<std::vector<std::string>> WsOrgListController::get_phones(std::string inn) {
+  return as_work(this, ws().get_ws_phones(std::move(inn)));
 }
-Task<std::vector<std::string>> WsOrgListController::get_emails(std::string inn) {
-  return ws().get_ws_emails(std::move(inn));
+Work<std::vector<std::string>> WsOrgListController::get_emails(std::string inn) {
+  return as_work(this, ws().get_ws_emails(std::move(inn)));
 }
 
 Task<std::string> WsOrgListController::contact_call(Contact kind, Change change, const std::string& inn,
@@ -190,35 +190,35 @@ Task<void> WsOrgListController::after_contact_change(Contact, Change, std::strin
 
 // --- bank accounts and branches -----------------------------------------------
 
-Task<PaginatedBankAccounts> WsOrgListController::list_bank_accounts(std::string inn, PageQuery query) {
+Work<PaginatedBankAccounts> WsOrgListController::list_bank_accounts(std::string inn, PageQuery query) {
   auto list = ws().list_ws_bank_accounts(std::move(inn), std::move(query));
   PaginatedWsBankAccounts answer = co_await std::move(list);
   co_return converted<PaginatedBankAccounts>(answer, &to_org_bank_account);
 }
-Task<void> WsOrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
-  return ignore_message(ws().create_ws_bank_account(bank_account_input(std::move(inn), account)));
+Work<void> WsOrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
+  return as_work(this, ignore_message(ws().create_ws_bank_account(bank_account_input(std::move(inn), account))));
 }
-Task<void> WsOrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
-  return ignore_message(ws().update_ws_bank_account(bank_account_input(std::move(inn), account)));
+Work<void> WsOrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
+  return as_work(this, ignore_message(ws().update_ws_bank_account(bank_account_input(std::move(inn), account))));
 }
-Task<void> WsOrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
-  return ignore_message(ws().delete_ws_bank_account(std::move(inn), std::move(settlement_account)));
+Work<void> WsOrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
+  return as_work(this, ignore_message(ws().delete_ws_bank_account(std::move(inn), std::move(settlement_account))));
 }
-Task<PaginatedBranches> WsOrgListController::list_branches(std::string inn, PageQuery query) {
+Work<PaginatedBranches> WsOrgListController::list_branches(std::string inn, PageQuery query) {
   auto list = ws().list_ws_branches(std::move(inn), std::move(query));
   PaginatedWsBranches answer = co_await std::move(list);
   co_return converted<PaginatedBranches>(answer, &to_org_branch);
 }
-Task<void> WsOrgListController::create_branch(std::string inn, OrgBranch branch) {
-  return ignore_message(
-      ws().create_ws_branch(std::move(inn), branch.kpp.value_or(""), branch.address_full.value_or("")));
+Work<void> WsOrgListController::create_branch(std::string inn, OrgBranch branch) {
+  return as_work(this, ignore_message(
+      ws().create_ws_branch(std::move(inn), branch.kpp.value_or(""), branch.address_full.value_or(""))));
 }
-Task<void> WsOrgListController::update_branch(std::string inn, OrgBranch branch) {
-  return ignore_message(
-      ws().update_ws_branch(std::move(inn), branch.kpp.value_or(""), branch.address_full.value_or("")));
+Work<void> WsOrgListController::update_branch(std::string inn, OrgBranch branch) {
+  return as_work(this, ignore_message(
+      ws().update_ws_branch(std::move(inn), branch.kpp.value_or(""), branch.address_full.value_or(""))));
 }
-Task<void> WsOrgListController::delete_branch(std::string inn, std::string kpp) {
-  return ignore_message(ws().delete_ws_branch(std::move(inn), std::move(kpp)));
+Work<void> WsOrgListController::delete_branch(std::string inn, std::string kpp) {
+  return as_work(this, ignore_message(ws().delete_ws_branch(std::move(inn), std::move(kpp))));
 }
 
 }  // namespace app

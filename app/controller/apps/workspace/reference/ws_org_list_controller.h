@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/org_list_controller.h"
 #include "app/domain/entities/ws_org.h"
 
@@ -30,25 +31,25 @@ class WsOrgListController : public OrgListController {
 
   // The copy as the server holds it now, also put into the loaded rows;
   // after a failure (not shown) the loaded row, or none.
-  Task<std::optional<Org>> fetch_org_by_inn(std::string inn);
+  Work<std::optional<Org>> fetch_org_by_inn(std::string inn);
 
-  Task<std::optional<Org>> fetch_org_data(std::string inn) override;
+  Work<std::optional<Org>> fetch_org_data(std::string inn) override;
   // A copy has no register to be refreshed from.
-  Task<bool> refresh_org(Org org) override;
-  Task<void> refresh_selected_orgs() override;
-  Task<bool> update_org(Org org) override;
+  Work<bool> refresh_org(Org org) override;
+  Work<void> refresh_selected_orgs() override;
+  Work<bool> update_org(Org org) override;
 
-  Task<std::vector<std::string>> get_phones(std::string inn) override;
-  Task<std::vector<std::string>> get_emails(std::string inn) override;
+  Work<std::vector<std::string>> get_phones(std::string inn) override;
+  Work<std::vector<std::string>> get_emails(std::string inn) override;
 
-  Task<PaginatedBankAccounts> list_bank_accounts(std::string inn, PageQuery query) override;
-  Task<void> create_bank_account(std::string inn, OrgBankAccount account) override;
-  Task<void> update_bank_account(std::string inn, OrgBankAccount account) override;
-  Task<void> delete_bank_account(std::string inn, std::string settlement_account) override;
-  Task<PaginatedBranches> list_branches(std::string inn, PageQuery query) override;
-  Task<void> create_branch(std::string inn, OrgBranch branch) override;
-  Task<void> update_branch(std::string inn, OrgBranch branch) override;
-  Task<void> delete_branch(std::string inn, std::string kpp) override;
+  Work<PaginatedBankAccounts> list_bank_accounts(std::string inn, PageQuery query) override;
+  Work<void> create_bank_account(std::string inn, OrgBankAccount account) override;
+  Work<void> update_bank_account(std::string inn, OrgBankAccount account) override;
+  Work<void> delete_bank_account(std::string inn, std::string settlement_account) override;
+  Work<PaginatedBranches> list_branches(std::string inn, PageQuery query) override;
+  Work<void> create_branch(std::string inn, OrgBranch branch) override;
+  Work<void> update_branch(std::string inn, OrgBranch branch) override;
+  Work<void> delete_branch(std::string inn, std::string kpp) override;
 
  protected:
   Task<CatalogPage<Org>> list_page(int page, std::optional<std::string> search) override;

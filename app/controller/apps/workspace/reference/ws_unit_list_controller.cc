@@ -68,7 +68,7 @@ Task<BatchResult> WsUnitListController::delete_batch(std::vector<std::int32_t> i
   return ws().delete_ws_unit_batch(std::move(ids));
 }
 
-Task<std::vector<Unit>> WsUnitListController::get_unit_batch(std::vector<std::int32_t> ids) {
+Work<std::vector<Unit>> WsUnitListController::get_unit_batch(std::vector<std::int32_t> ids) {
   auto batch = ws().get_ws_unit_batch(std::move(ids));
   std::vector<WsUnit> units = co_await std::move(batch);
   std::vector<Unit> out;

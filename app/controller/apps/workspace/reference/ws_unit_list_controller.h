@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/admin/unit_list_controller.h"
 #include "app/domain/entities/ws_unit.h"
 
@@ -35,7 +36,7 @@ class WsUnitListController : public UnitListController {
   void on_init() override;
 
   bool copies_from_catalogue() const override { return true; }
-  Task<std::vector<Unit>> get_unit_batch(std::vector<std::int32_t> ids) override;
+  Work<std::vector<Unit>> get_unit_batch(std::vector<std::int32_t> ids) override;
 
  protected:
   Task<CatalogPage<Unit>> list_page(int page, std::optional<std::string> search) override;

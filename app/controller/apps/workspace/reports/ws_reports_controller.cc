@@ -170,7 +170,7 @@ Task<void> WsReportsController::period_only(
   co_await std::move(run);
 }
 
-Task<void> WsReportsController::show_supply_statement(ReportLaunchUi ui) {
+Work<void> WsReportsController::show_supply_statement(ReportLaunchUi ui) {
   auto pick = ui.pick_stock("rpt_pick_supply_stock_title");
   std::optional<StockPickResult> supply = co_await std::move(pick);
   if (!supply) co_return;
@@ -191,10 +191,10 @@ Task<void> WsReportsController::show_supply_statement(ReportLaunchUi ui) {
   co_await std::move(run);
 }
 
-Task<void> WsReportsController::show_supply_fulfillment(ReportLaunchUi ui) {
-  return one_stock(
+Work<void> WsReportsController::show_supply_fulfillment(ReportLaunchUi ui) {
+  return as_work(this, one_stock(
       std::move(ui), "rpt_title_supply_fulfillment", "rpt_pick_supply_stock_title",
-      [](WsReportsUseCases& r, std::string id) { return as_report(r.get_supply_fulfillment(id)); });
+      [](WsReportsUseCases& r, std::string id) { return as_report(r.get_supply_fulfillment(id)); }));
 }
 
 namespace {
@@ -204,21 +204,21 @@ Task<WsReport> under_fulfillment(Task<SupplyFulfillmentReport> task) {
 }
 }  // namespace
 
-Task<void> WsReportsController::show_supply_underfulfillment(ReportLaunchUi ui) {
-  return one_stock(
+Work<void> WsReportsController::show_supply_underfulfillment(ReportLaunchUi ui) {
+  return as_work(this, one_stock(
       std::move(ui), "rpt_title_supply_under", "rpt_pick_supply_stock_title",
       [](WsReportsUseCases& r, std::string id) { return under_fulfillment(r.get_supply_fulfillment(id)); },
-      SupplyReportMode::under_fulfillment);
+      SupplyReportMode::under_fulfillment));
 }
 
-Task<void> WsReportsController::show_over_supply(ReportLaunchUi ui) {
-  return one_stock(
+Work<void> WsReportsController::show_over_supply(ReportLaunchUi ui) {
+  return as_work(this, one_stock(
       std::move(ui), "rpt_title_supply_over", "rpt_pick_supply_stock_title",
       [](WsReportsUseCases& r, std::string id) { return as_report(r.get_over_supply(id)); },
-      SupplyReportMode::over_supply);
+      SupplyReportMode::over_supply));
 }
 
-Task<void> WsReportsController::show_stock_balance(ReportLaunchUi ui) {
+Work<void> WsReportsController::show_stock_balance(ReportLaunchUi ui) {
   auto pick_many = ui.pick_stocks("rpt_pick_stock_title");
   std::optional<std::vector<StockPickResult>> stocks = co_await std::move(pick_many);
   if (!stocks || stocks->empty()) co_return;
@@ -235,7 +235,7 @@ Task<void> WsReportsController::show_stock_balance(ReportLaunchUi ui) {
   co_await std::move(run);
 }
 
-Task<void> WsReportsController::show_org_balance(ReportLaunchUi ui) {
+Work<void> WsReportsController::show_org_balance(ReportLaunchUi ui) {
   auto pick = ui.pick_top_level_stock();
   std::optional<StockPickResult> stock = co_await std::move(pick);
   if (!stock) co_return;
@@ -244,14 +244,14 @@ Task<void> WsReportsController::show_org_balance(ReportLaunchUi ui) {
   co_await std::move(run);
 }
 
-Task<void> WsReportsController::show_turnover(ReportLaunchUi ui) {
-  return stock_and_period(std::move(ui), "rpt_title_turnover",
+Work<void> WsReportsController::show_turnover(ReportLaunchUi ui) {
+  return as_work(this, stock_and_period(std::move(ui), "rpt_title_turnover",
                           [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
                             return as_report(r.get_turnover(std::move(p), std::move(id)));
-                          });
+                          }));
 }
 
-Task<void> WsReportsController::show_product_card(ReportLaunchUi ui) {
+Work<void> WsReportsController::show_product_card(ReportLaunchUi ui) {
   auto pick = ui.pick_stock("rpt_pick_stock_title");
   std::optional<StockPickResult> stock = co_await std::move(pick);
   if (!stock) co_return;
@@ -269,7 +269,7 @@ Task<void> WsReportsController::show_product_card(ReportLaunchUi ui) {
   co_await std::move(run);
 }
 
-Task<void> WsReportsController::show_product_movements(ReportLaunchUi ui) {
+Work<void> WsReportsController::show_product_movements(ReportLaunchUi ui) {
   auto pick_product = ui.pick_product();
   std::optional<Product> product = co_await std::move(pick_product);
   if (!product) co_return;
@@ -284,7 +284,7 @@ Task<void> WsReportsController::show_product_movements(ReportLaunchUi ui) {
   co_await std::move(run);
 }
 
-Task<void> WsReportsController::show_stock_transfers(ReportLaunchUi ui) {
+Work<void> WsReportsController::show_stock_transfers(ReportLaunchUi ui) {
   auto pick_source = ui.pick_stock("rpt_pick_stock_title");
   std::optional<StockPickResult> source = co_await std::move(pick_source);
   if (!source) co_return;
@@ -303,21 +303,21 @@ Task<void> WsReportsController::show_stock_transfers(ReportLaunchUi ui) {
   co_await std::move(run);
 }
 
-Task<void> WsReportsController::show_incoming(ReportLaunchUi ui) {
-  return stock_and_period(std::move(ui), "rpt_title_incoming",
+Work<void> WsReportsController::show_incoming(ReportLaunchUi ui) {
+  return as_work(this, stock_and_period(std::move(ui), "rpt_title_incoming",
                           [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
                             return as_report(r.get_incoming(std::move(p), std::move(id)));
-                          });
+                          }));
 }
 
-Task<void> WsReportsController::show_outgoing(ReportLaunchUi ui) {
-  return stock_and_period(std::move(ui), "rpt_title_outgoing",
+Work<void> WsReportsController::show_outgoing(ReportLaunchUi ui) {
+  return as_work(this, stock_and_period(std::move(ui), "rpt_title_outgoing",
                           [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
                             return as_report(r.get_outgoing(std::move(p), std::move(id)));
-                          });
+                          }));
 }
 
-Task<void> WsReportsController::show_organization_debts(ReportLaunchUi ui) {
+Work<void> WsReportsController::show_organization_debts(ReportLaunchUi ui) {
   auto pick_target = ui.pick_stock("rpt_pick_target_stock_title");
   std::optional<StockPickResult> target = co_await std::move(pick_target);
   if (!target) co_return;
@@ -333,75 +333,75 @@ Task<void> WsReportsController::show_organization_debts(ReportLaunchUi ui) {
   co_await std::move(run);
 }
 
-Task<void> WsReportsController::show_settlement_by_provider(ReportLaunchUi ui) {
-  return one_stock(
+Work<void> WsReportsController::show_settlement_by_provider(ReportLaunchUi ui) {
+  return as_work(this, one_stock(
       std::move(ui), "rpt_title_settlement_provider", "rpt_pick_stock_title",
-      [](WsReportsUseCases& r, std::string id) { return as_report(r.get_settlement_by_provider(id)); });
+      [](WsReportsUseCases& r, std::string id) { return as_report(r.get_settlement_by_provider(id)); }));
 }
 
-Task<void> WsReportsController::show_settlement_by_target(ReportLaunchUi ui) {
-  return one_stock(
+Work<void> WsReportsController::show_settlement_by_target(ReportLaunchUi ui) {
+  return as_work(this, one_stock(
       std::move(ui), "rpt_title_settlement_target", "rpt_pick_stock_title",
-      [](WsReportsUseCases& r, std::string id) { return as_report(r.get_settlement_by_target(id)); });
+      [](WsReportsUseCases& r, std::string id) { return as_report(r.get_settlement_by_target(id)); }));
 }
 
-Task<void> WsReportsController::show_settlement_summary(ReportLaunchUi ui) {
+Work<void> WsReportsController::show_settlement_summary(ReportLaunchUi ui) {
   Fetch fetch = [](WsReportsUseCases& r) { return as_report(r.get_settlement_summary()); };
-  return run_report(std::move(ui), tr("rpt_title_settlement_summary"), std::move(fetch), {});
+  return as_work(this, run_report(std::move(ui), tr("rpt_title_settlement_summary"), std::move(fetch), {}));
 }
 
-Task<void> WsReportsController::show_inventory(ReportLaunchUi ui) {
-  return stock_and_period(std::move(ui), "rpt_title_inventory",
+Work<void> WsReportsController::show_inventory(ReportLaunchUi ui) {
+  return as_work(this, stock_and_period(std::move(ui), "rpt_title_inventory",
                           [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
                             return as_report(r.get_inventory_report(std::move(p), std::move(id)));
-                          });
+                          }));
 }
 
-Task<void> WsReportsController::show_storno(ReportLaunchUi ui) {
-  return period_only(std::move(ui), "rpt_title_storno", [](WsReportsUseCases& r, ReportPeriod p) {
+Work<void> WsReportsController::show_storno(ReportLaunchUi ui) {
+  return as_work(this, period_only(std::move(ui), "rpt_title_storno", [](WsReportsUseCases& r, ReportPeriod p) {
     return as_report(r.get_storno_report(std::move(p)));
-  });
+  }));
 }
 
-Task<void> WsReportsController::show_user_activity(ReportLaunchUi ui) {
-  return period_only(std::move(ui), "rpt_title_user_activity", [](WsReportsUseCases& r, ReportPeriod p) {
+Work<void> WsReportsController::show_user_activity(ReportLaunchUi ui) {
+  return as_work(this, period_only(std::move(ui), "rpt_title_user_activity", [](WsReportsUseCases& r, ReportPeriod p) {
     return as_report(r.get_user_activity(std::move(p)));
-  });
+  }));
 }
 
-Task<void> WsReportsController::show_abc_analysis(ReportLaunchUi ui) {
-  return stock_and_period(std::move(ui), "rpt_title_abc",
+Work<void> WsReportsController::show_abc_analysis(ReportLaunchUi ui) {
+  return as_work(this, stock_and_period(std::move(ui), "rpt_title_abc",
                           [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
                             return as_report(r.get_abc_analysis(std::move(p), std::move(id)));
-                          });
+                          }));
 }
 
-Task<std::vector<Stock>> WsReportsController::list_top_stocks() {
+Work<std::vector<Stock>> WsReportsController::list_top_stocks() {
   if (!stocks_) throw std::runtime_error("the stock family is not registered");
   auto call = stocks_->list_top_level_stocks();
   co_return co_await std::move(call);
 }
 
-Task<std::vector<Stock>> WsReportsController::list_child_stocks(std::string parent_id) {
+Work<std::vector<Stock>> WsReportsController::list_child_stocks(std::string parent_id) {
   if (!stocks_) throw std::runtime_error("the stock family is not registered");
   auto call = stocks_->list_next_level_stocks(std::move(parent_id));
   co_return co_await std::move(call);
 }
 
-Task<std::vector<Stock>> WsReportsController::list_stock_subtree(std::string parent_id) {
+Work<std::vector<Stock>> WsReportsController::list_stock_subtree(std::string parent_id) {
   if (!stocks_) throw std::runtime_error("the stock family is not registered");
   auto call = stocks_->list_stock_subtree(std::move(parent_id));
   co_return co_await std::move(call);
 }
 
-Task<PaginatedProducts> WsReportsController::list_active_products(int page, int limit,
+Work<PaginatedProducts> WsReportsController::list_active_products(int page, int limit,
                                                                   std::optional<std::string> search) {
   if (!products_) throw std::runtime_error("the product family is not registered");
   auto call = products_->list_products(limit, page, std::move(search), true);
   co_return co_await std::move(call);
 }
 
-Task<PaginatedProducts> WsReportsController::list_stock_products(std::string stock_id, int page, int limit,
+Work<PaginatedProducts> WsReportsController::list_stock_products(std::string stock_id, int page, int limit,
                                                                  std::optional<std::string> search) {
   if (!stocks_) throw std::runtime_error("the stock family is not registered");
   auto call = stocks_->list_products_paginated(std::move(stock_id), page, limit, std::move(search));

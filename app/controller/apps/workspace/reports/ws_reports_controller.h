@@ -19,6 +19,7 @@
 #include "app/controller/apps/workspace/warehouses/stock_picker_model.h"
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/product.h"
 
@@ -86,6 +87,9 @@ PaginatedProducts stock_products_as_products(const PaginatedStockProducts& page)
 
 class WsReportsController : public MyController {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   static constexpr const char* kFailureKey = "ws_report.load.failed";
 
   WsReportsController(AppearanceNotifier& appearance, WsReportsEnvironment env);
@@ -94,37 +98,37 @@ class WsReportsController : public MyController {
   void on_init() override;
 
   // The launchers, in the catalogue's order.
-  Task<void> show_supply_statement(ReportLaunchUi ui);
-  Task<void> show_supply_fulfillment(ReportLaunchUi ui);
-  Task<void> show_supply_underfulfillment(ReportLaunchUi ui);
-  Task<void> show_over_supply(ReportLaunchUi ui);
-  Task<void> show_stock_balance(ReportLaunchUi ui);
-  Task<void> show_org_balance(ReportLaunchUi ui);
-  Task<void> show_turnover(ReportLaunchUi ui);
-  Task<void> show_product_card(ReportLaunchUi ui);
-  Task<void> show_product_movements(ReportLaunchUi ui);
-  Task<void> show_stock_transfers(ReportLaunchUi ui);
-  Task<void> show_incoming(ReportLaunchUi ui);
-  Task<void> show_outgoing(ReportLaunchUi ui);
-  Task<void> show_organization_debts(ReportLaunchUi ui);
-  Task<void> show_settlement_by_provider(ReportLaunchUi ui);
-  Task<void> show_settlement_by_target(ReportLaunchUi ui);
-  Task<void> show_settlement_summary(ReportLaunchUi ui);
-  Task<void> show_inventory(ReportLaunchUi ui);
-  Task<void> show_storno(ReportLaunchUi ui);
-  Task<void> show_user_activity(ReportLaunchUi ui);
-  Task<void> show_abc_analysis(ReportLaunchUi ui);
+  Work<void> show_supply_statement(ReportLaunchUi ui);
+  Work<void> show_supply_fulfillment(ReportLaunchUi ui);
+  Work<void> show_supply_underfulfillment(ReportLaunchUi ui);
+  Work<void> show_over_supply(ReportLaunchUi ui);
+  Work<void> show_stock_balance(ReportLaunchUi ui);
+  Work<void> show_org_balance(ReportLaunchUi ui);
+  Work<void> show_turnover(ReportLaunchUi ui);
+  Work<void> show_product_card(ReportLaunchUi ui);
+  Work<void> show_product_movements(ReportLaunchUi ui);
+  Work<void> show_stock_transfers(ReportLaunchUi ui);
+  Work<void> show_incoming(ReportLaunchUi ui);
+  Work<void> show_outgoing(ReportLaunchUi ui);
+  Work<void> show_organization_debts(ReportLaunchUi ui);
+  Work<void> show_settlement_by_provider(ReportLaunchUi ui);
+  Work<void> show_settlement_by_target(ReportLaunchUi ui);
+  Work<void> show_settlement_summary(ReportLaunchUi ui);
+  Work<void> show_inventory(ReportLaunchUi ui);
+  Work<void> show_storno(ReportLaunchUi ui);
+  Work<void> show_user_activity(ReportLaunchUi ui);
+  Work<void> show_abc_analysis(ReportLaunchUi ui);
 
   // A launch in the controller's own scope, so leaving the catalogue does
   // not cut an answer off.
   void start(Task<void> launch);
 
   // The pickers' loaders.
-  Task<std::vector<Stock>> list_top_stocks();
-  Task<std::vector<Stock>> list_child_stocks(std::string parent_id);
-  Task<std::vector<Stock>> list_stock_subtree(std::string parent_id);
-  Task<PaginatedProducts> list_active_products(int page, int limit, std::optional<std::string> search);
-  Task<PaginatedProducts> list_stock_products(std::string stock_id, int page, int limit,
+  Work<std::vector<Stock>> list_top_stocks();
+  Work<std::vector<Stock>> list_child_stocks(std::string parent_id);
+  Work<std::vector<Stock>> list_stock_subtree(std::string parent_id);
+  Work<PaginatedProducts> list_active_products(int page, int limit, std::optional<std::string> search);
+  Work<PaginatedProducts> list_stock_products(std::string stock_id, int page, int limit,
                                               std::optional<std::string> search);
 
   // The newest launch's title, lines and mode, and the newest answer.

@@ -26,7 +26,7 @@ StockNodes StockPickerModel::make_children(const StockTreeNode& parent, const st
   return make_stock_nodes(stocks);
 }
 
-Task<void> StockPickerModel::load() {
+Work<void> StockPickerModel::load() {
   StockNodes roots;
   try {
     auto call = setup_.load_top();
@@ -71,7 +71,7 @@ Task<void> StockPickerModel::expand_recursively(StockNodePtr node) {
   }
 }
 
-Task<void> StockPickerModel::toggle(StockNodePtr node) {
+Work<void> StockPickerModel::toggle(StockNodePtr node) {
   if (!node || setup_.top_level_only || !setup_.load_children) co_return;
   if (node->expanded) {
     node->expanded = false;
@@ -104,7 +104,7 @@ void StockPickerModel::uncheck_recursive(const StockTreeNode& node) {
   for (const auto& child : *node.children) uncheck_recursive(*child);
 }
 
-Task<void> StockPickerModel::toggle_check(StockNodePtr node) {
+Work<void> StockPickerModel::toggle_check(StockNodePtr node) {
   if (!node) co_return;
   if (checked_.count(node->stock.id)) {
     uncheck_recursive(*node);

@@ -14,6 +14,8 @@
 
 #include "app/controller/apps/workspace/warehouses/stock_tree_node.h"
 #include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 
 namespace app {
 
@@ -39,14 +41,17 @@ struct StockPickResult {
 
 class StockPickerModel {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   explicit StockPickerModel(StockPickerSetup setup) : setup_(std::move(setup)) {}
 
   // The top level (and with automatic expansion the whole tree).
-  Task<void> load();
-  Task<void> toggle(StockNodePtr node);
+  Work<void> load();
+  Work<void> toggle(StockNodePtr node);
   void select(StockNodePtr node);
   // Checks (with its whole branch) or unchecks a stock.
-  Task<void> toggle_check(StockNodePtr node);
+  Work<void> toggle_check(StockNodePtr node);
 
   bool loading() const noexcept { return loading_; }
   const StockNodes& roots() const noexcept { return roots_; }
@@ -77,6 +82,7 @@ class StockPickerModel {
   StockNodePtr selected_;
   std::set<std::string> checked_;
   std::map<std::string, std::string> full_paths_;
+  UiScope scope_;  // last: dies first
 };
 
 }  // namespace app

@@ -85,7 +85,7 @@ void StockTreeController::untick_recursive(const StockTreeNode& node) {
 
 // --- the tree ------------------------------------------------------------------
 
-Task<void> StockTreeController::load_tree() {
+Work<void> StockTreeController::load_tree() {
   std::set<std::string> expanded;
   std::function<void(const StockNodes&)> collect = [&](const StockNodes& nodes) {
     for (const auto& node : nodes) {
@@ -174,7 +174,7 @@ Task<std::exception_ptr> StockTreeController::load_level(StockNodePtr node) {
   co_return failure;
 }
 
-Task<void> StockTreeController::toggle_node(StockNodePtr node) {
+Work<void> StockTreeController::toggle_node(StockNodePtr node) {
   if (!node) co_return;
   if (node->expanded) {
     node->expanded = false;
@@ -196,7 +196,7 @@ Task<void> StockTreeController::toggle_node(StockNodePtr node) {
   update({regions_.tree});
 }
 
-Task<void> StockTreeController::toggle_check(StockNodePtr node) {
+Work<void> StockTreeController::toggle_check(StockNodePtr node) {
   if (!node) co_return;
   if (is_ticked(node->stock.id)) {
     untick_recursive(*node);
@@ -232,7 +232,7 @@ Task<void> StockTreeController::check_and_expand(StockNodePtr node) {
   update({regions_.tree});
 }
 
-Task<void> StockTreeController::select_node(StockNodePtr node) {
+Work<void> StockTreeController::select_node(StockNodePtr node) {
   if (!node) co_return;
   selected_ = node;
   root_selected_ = false;
@@ -263,7 +263,7 @@ StockNodePtr StockTreeController::root_node_for_node(const StockTreeNode& node) 
   return nullptr;
 }
 
-Task<std::optional<std::string>> StockTreeController::next_child_path(StockNodePtr parent) {
+Work<std::optional<std::string>> StockTreeController::next_child_path(StockNodePtr parent) {
   if (!parent) {
     if (!tree_loaded_) co_return std::nullopt;
     co_return next_stock_path("", roots_);
@@ -279,7 +279,7 @@ Task<std::optional<std::string>> StockTreeController::next_child_path(StockNodeP
   co_return next_stock_path(parent->stock.path + ".", *parent->children);
 }
 
-Task<std::optional<std::string>> StockTreeController::path_for_new_stock(StockNodePtr parent) {
+Work<std::optional<std::string>> StockTreeController::path_for_new_stock(StockNodePtr parent) {
   auto numbering = next_child_path(std::move(parent));
   std::optional<std::string> path = co_await std::move(numbering);
   if (!path && env_.show_error_key) env_.show_error_key("ws_stock_next_path_failed");
@@ -312,7 +312,7 @@ Task<bool> StockTreeController::run_stock_operation(StockRequest request, std::s
   co_return true;
 }
 
-Task<bool> StockTreeController::create_stock(std::optional<std::string> inn, std::string name,
+Work<bool> StockTreeController::create_stock(std::optional<std::string> inn, std::string name,
                                              std::string path, bool is_provider) {
   std::string trimmed = text::trim(name);
   if (trimmed.empty()) {
@@ -327,7 +327,7 @@ Task<bool> StockTreeController::create_stock(std::optional<std::string> inn, std
   co_return done;
 }
 
-Task<bool> StockTreeController::update_stock(std::string stock_id, std::string name) {
+Work<bool> StockTreeController::update_stock(std::string stock_id, std::string name) {
   std::string trimmed = text::trim(name);
   if (trimmed.empty()) {
     if (env_.show_error_key) env_.show_error_key("ws_stock_name_required");
@@ -341,31 +341,31 @@ Task<bool> StockTreeController::update_stock(std::string stock_id, std::string n
   co_return done;
 }
 
-Task<bool> StockTreeController::move_stock(std::string stock_id, std::string new_parent_id) {
+Work<bool> StockTreeController::move_stock(std::string stock_id, std::string new_parent_id) {
   StockRequest request = [stock_id, new_parent_id](WsStocksUseCases& s) {
     return s.move_stock(stock_id, new_parent_id);
   };
-  return run_stock_operation(std::move(request), "ws_stock.moved", "ws_stock.move.failed");
+  return as_work(this, run_stock_operation(std::move(request), "ws_stock.moved", "ws_stock.move.failed"));
 }
 
-Task<bool> StockTreeController::block_stock(std::string stock_id) {
+Work<bool> StockTreeController::block_stock(std::string stock_id) {
   StockRequest request = [stock_id](WsStocksUseCases& s) { return s.block_stock(stock_id); };
-  return run_stock_operation(std::move(request), "ws_stock.blocked", "ws_stock.block.failed");
+  return as_work(this, run_stock_operation(std::move(request), "ws_stock.blocked", "ws_stock.block.failed"));
 }
 
-Task<bool> StockTreeController::unblock_stock(std::string stock_id) {
+Work<bool> StockTreeController::unblock_stock(std::string stock_id) {
   StockRequest request = [stock_id](WsStocksUseCases& s) { return s.unblock_stock(stock_id); };
-  return run_stock_operation(std::move(request), "ws_stock.unblocked", "ws_stock.unblock.failed");
+  return as_work(this, run_stock_operation(std::move(request), "ws_stock.unblocked", "ws_stock.unblock.failed"));
 }
 
-Task<bool> StockTreeController::delete_stock(std::string stock_id) {
+Work<bool> StockTreeController::delete_stock(std::string stock_id) {
   StockRequest request = [stock_id](WsStocksUseCases& s) { return s.delete_stock(stock_id); };
-  return run_stock_operation(std::move(request), "ws_stock.deleted", "ws_stock.delete.failed", stock_id);
+  return as_work(this, run_stock_operation(std::move(request), "ws_stock.deleted", "ws_stock.delete.failed", stock_id));
 }
 
 // --- forwarders ----------------------------------------------------------------
 
-Task<std::vector<Org>> StockTreeController::search_orgs(std::string query) {
+Work<std::vector<Org>> StockTreeController::search_orgs(std::string query) {
   const std::string trimmed = text::trim(query);
   if (trimmed.empty()) co_return std::vector<Org>{};
   try {
@@ -380,16 +380,16 @@ Task<std::vector<Org>> StockTreeController::search_orgs(std::string query) {
   co_return std::vector<Org>{};
 }
 
-Task<std::vector<Stock>> StockTreeController::list_top_stocks() {
-  return stocks().list_top_level_stocks();
+Work<std::vector<Stock>> StockTreeController::list_top_stocks() {
+  return as_work(this, stocks().list_top_level_stocks());
 }
 
-Task<std::vector<Stock>> StockTreeController::list_child_stocks(std::string parent_id) {
-  return stocks().list_next_level_stocks(std::move(parent_id));
+Work<std::vector<Stock>> StockTreeController::list_child_stocks(std::string parent_id) {
+  return as_work(this, stocks().list_next_level_stocks(std::move(parent_id)));
 }
 
-Task<std::vector<Stock>> StockTreeController::list_stock_subtree(std::string parent_id) {
-  return stocks().list_stock_subtree(std::move(parent_id));
+Work<std::vector<Stock>> StockTreeController::list_stock_subtree(std::string parent_id) {
+  return as_work(this, stocks().list_stock_subtree(std::move(parent_id)));
 }
 
 // --- rows below the tree ----------------------------------------------------------
@@ -404,7 +404,7 @@ Task<void> StockTreeController::refresh_after_change() {
   co_await std::move(refresh);
 }
 
-Task<void> StockTreeController::refresh_rows() {
+Work<void> StockTreeController::refresh_rows() {
   if (!ticked_.empty()) {
     auto load = load_rows_for_checked();
     co_await std::move(load);

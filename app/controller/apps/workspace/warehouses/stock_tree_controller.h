@@ -16,6 +16,7 @@
 #include "app/controller/apps/workspace/warehouses/stock_tree_node.h"
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
+#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/org.h"
 #include "app/domain/entities/ws_stock.h"
@@ -49,6 +50,9 @@ struct StockTreeRegions {
 
 class StockTreeController : public MyController {
  public:
+  // Where its operations (Work) run: they end with it, never with the view
+  // that started them.
+  UiScope& work_scope() noexcept { return scope_; }
   StockTreeController(AppearanceNotifier& appearance, StockTreeEnvironment env, StockTreeRegions regions);
   ~StockTreeController() override;
 
@@ -56,39 +60,39 @@ class StockTreeController : public MyController {
 
   // Reloads the tree, keeping expansion, selection and ticks, then the
   // rows. Never fails: failures are shown.
-  Task<void> load_tree();
+  Work<void> load_tree();
   StockNodes flat_visible_nodes() const { return flat_visible_stock_nodes(roots_); }
-  Task<void> toggle_node(StockNodePtr node);
-  Task<void> toggle_check(StockNodePtr node);
-  Task<void> select_node(StockNodePtr node);
+  Work<void> toggle_node(StockNodePtr node);
+  Work<void> toggle_check(StockNodePtr node);
+  Work<void> select_node(StockNodePtr node);
   void select_root();
   StockNodePtr root_node_for_node(const StockTreeNode& node) const;
   // The path of a new stock below `parent` (none: the top level). None when
   // no free number can be told: the level could not be loaded, or the tree
   // itself never was.
-  Task<std::optional<std::string>> next_child_path(StockNodePtr parent);
+  Work<std::optional<std::string>> next_child_path(StockNodePtr parent);
   // next_child_path for a stock about to be created: without a number the
   // create is off, and the user is told so.
-  Task<std::optional<std::string>> path_for_new_stock(StockNodePtr parent);
+  Work<std::optional<std::string>> path_for_new_stock(StockNodePtr parent);
 
   // Each gives true on success; failures are shown, never thrown.
-  Task<bool> create_stock(std::optional<std::string> inn, std::string name, std::string path,
+  Work<bool> create_stock(std::optional<std::string> inn, std::string name, std::string path,
                           bool is_provider = false);
-  Task<bool> update_stock(std::string stock_id, std::string name);
-  Task<bool> move_stock(std::string stock_id, std::string new_parent_id);
-  Task<bool> block_stock(std::string stock_id);
-  Task<bool> unblock_stock(std::string stock_id);
-  Task<bool> delete_stock(std::string stock_id);
+  Work<bool> update_stock(std::string stock_id, std::string name);
+  Work<bool> move_stock(std::string stock_id, std::string new_parent_id);
+  Work<bool> block_stock(std::string stock_id);
+  Work<bool> unblock_stock(std::string stock_id);
+  Work<bool> delete_stock(std::string stock_id);
 
   // Forwarders for the dialogs' loaders and the organisation search.
-  Task<std::vector<Org>> search_orgs(std::string query);
-  Task<std::vector<Stock>> list_top_stocks();
-  Task<std::vector<Stock>> list_child_stocks(std::string parent_id);
-  Task<std::vector<Stock>> list_stock_subtree(std::string parent_id);
+  Work<std::vector<Org>> search_orgs(std::string query);
+  Work<std::vector<Stock>> list_top_stocks();
+  Work<std::vector<Stock>> list_child_stocks(std::string parent_id);
+  Work<std::vector<Stock>> list_stock_subtree(std::string parent_id);
 
   // With stocks ticked the rows of all ticked stocks, else those of the
   // selected stock; nothing without either.
-  Task<void> refresh_rows();
+  Work<void> refresh_rows();
 
   // The view's actions, run in the controller's own scope.
   void start(Task<void> task);

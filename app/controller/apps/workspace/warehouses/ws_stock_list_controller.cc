@@ -125,7 +125,7 @@ void WsStockListController::clear_products() {
   ++products_version_;
 }
 
-Task<void> WsStockListController::refresh_products() {
+Work<void> WsStockListController::refresh_products() {
   return refresh_rows();
 }
 
@@ -252,7 +252,7 @@ Task<bool> WsStockListController::run_booking(Booking booking, std::string warni
   co_return true;
 }
 
-Task<bool> WsStockListController::add_product_to_stock(std::optional<std::vector<std::string>> document_ids,
+Work<bool> WsStockListController::add_product_to_stock(std::optional<std::vector<std::string>> document_ids,
                                                        std::optional<std::string> note,
                                                        std::string product_id, std::string quantity,
                                                        std::string stock_id) {
@@ -266,10 +266,10 @@ Task<bool> WsStockListController::add_product_to_stock(std::optional<std::vector
     receipt.document_ids = document_ids;
     return as_single(s.create_journal_entry(std::move(receipt)));
   };
-  return run_booking(std::move(booking), "", "ws_stock.product_added", "ws_stock.add_product.failed");
+  return as_work(this, run_booking(std::move(booking), "", "ws_stock.product_added", "ws_stock.add_product.failed"));
 }
 
-Task<bool> WsStockListController::inventory_stock(std::optional<std::vector<std::string>> document_ids,
+Work<bool> WsStockListController::inventory_stock(std::optional<std::vector<std::string>> document_ids,
                                                   std::optional<std::string> note, StockQuantities items,
                                                   std::string stock_id) {
   Booking booking = [=](WsStocksUseCases& s, std::string user_id) {
@@ -281,11 +281,11 @@ Task<bool> WsStockListController::inventory_stock(std::optional<std::vector<std:
     inventory.document_ids = document_ids;
     return as_batch(s.inventory_stock(std::move(inventory)));
   };
-  return run_booking(std::move(booking), "ws_stock_inventory_partial", "ws_stock_inventory_done",
-                     "ws_stock.inventory.failed");
+  return as_work(this, run_booking(std::move(booking), "ws_stock_inventory_partial", "ws_stock_inventory_done",
+                     "ws_stock.inventory.failed"));
 }
 
-Task<bool> WsStockListController::move_product(std::optional<std::vector<std::string>> document_ids,
+Work<bool> WsStockListController::move_product(std::optional<std::vector<std::string>> document_ids,
                                                std::string from_stock_id, std::optional<std::string> note,
                                                StockQuantities items, std::string to_stock_id) {
   Booking booking = [=](WsStocksUseCases& s, std::string user_id) {
@@ -298,23 +298,23 @@ Task<bool> WsStockListController::move_product(std::optional<std::vector<std::st
     transfer.document_ids = document_ids;
     return as_batch(s.move_product(std::move(transfer)));
   };
-  return run_booking(std::move(booking), "ws_stock_transfer_partial", "ws_stock_transfer_done",
-                     "ws_stock.move_product.failed");
+  return as_work(this, run_booking(std::move(booking), "ws_stock_transfer_partial", "ws_stock_transfer_done",
+                     "ws_stock.move_product.failed"));
 }
 
-Task<bool> WsStockListController::add_product_csv(std::vector<std::uint8_t> bytes,
+Work<bool> WsStockListController::add_product_csv(std::vector<std::uint8_t> bytes,
                                                   std::optional<std::vector<std::string>> document_ids,
                                                   std::string stock_id) {
-  return book_csv(false, std::move(bytes), std::move(document_ids), std::move(stock_id));
+  return as_work(this, book_csv(false, std::move(bytes), std::move(document_ids), std::move(stock_id)));
 }
 
-Task<bool> WsStockListController::inventory_csv(std::vector<std::uint8_t> bytes,
+Work<bool> WsStockListController::inventory_csv(std::vector<std::uint8_t> bytes,
                                                 std::optional<std::vector<std::string>> document_ids,
                                                 std::string stock_id) {
-  return book_csv(true, std::move(bytes), std::move(document_ids), std::move(stock_id));
+  return as_work(this, book_csv(true, std::move(bytes), std::move(document_ids), std::move(stock_id)));
 }
 
-Task<bool> WsStockListController::import_stock_csv(bool inventory, std::vector<std::uint8_t> bytes,
+Work<bool> WsStockListController::import_stock_csv(bool inventory, std::vector<std::uint8_t> bytes,
                                                    std::optional<std::vector<std::string>> document_ids,
                                                    std::string stock_id) {
   const auto& columns = CsvHeaderController::nine_columns();
@@ -351,7 +351,7 @@ Task<bool> WsStockListController::book_csv(bool inventory, std::vector<std::uint
                      "ws_stock.add_product_csv.failed");
 }
 
-Task<PaginatedProducts> WsStockListController::list_products(int page, int limit,
+Work<PaginatedProducts> WsStockListController::list_products(int page, int limit,
                                                              std::optional<std::string> search) {
   try {
     ProductsUseCases* products = ws_env_.products ? ws_env_.products() : nullptr;

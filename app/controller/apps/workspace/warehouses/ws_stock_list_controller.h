@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/workspace/warehouses/stock_tree_controller.h"
 #include "app/core/async/generation.h"
-#include "app/core/async/held_task.h"
 #include "app/domain/entities/product.h"
 #include "app/domain/entities/ws_stock.h"
 
@@ -61,7 +61,7 @@ class WsStockListController : public StockTreeController {
 
   // With no stock ticked the selected stock's balances, else the merged
   // balances of the ticked stocks.
-  Task<void> refresh_products();
+  Work<void> refresh_products();
   void set_product_ticked(const std::string& product_id, bool ticked);
   void tick_products(const std::vector<std::string>& product_ids);
   void untick_all_products();
@@ -70,35 +70,28 @@ class WsStockListController : public StockTreeController {
   // until the balances are reloaded, shows what the server did and gives
   // true; a failure is shown and gives false. Partly refused batches are
   // done (their warning names the count and the errors).
-  Task<bool> add_product_to_stock(std::optional<std::vector<std::string>> document_ids,
+  Work<bool> add_product_to_stock(std::optional<std::vector<std::string>> document_ids,
                                   std::optional<std::string> note, std::string product_id,
                                   std::string quantity, std::string stock_id);
-  Task<bool> inventory_stock(std::optional<std::vector<std::string>> document_ids,
+  Work<bool> inventory_stock(std::optional<std::vector<std::string>> document_ids,
                              std::optional<std::string> note, StockQuantities items, std::string stock_id);
-  Task<bool> move_product(std::optional<std::vector<std::string>> document_ids, std::string from_stock_id,
+  Work<bool> move_product(std::optional<std::vector<std::string>> document_ids, std::string from_stock_id,
                           std::optional<std::string> note, StockQuantities items, std::string to_stock_id);
-  Task<bool> add_product_csv(std::vector<std::uint8_t> bytes,
+  Work<bool> add_product_csv(std::vector<std::uint8_t> bytes,
                              std::optional<std::vector<std::string>> document_ids, std::string stock_id);
-  Task<bool> inventory_csv(std::vector<std::uint8_t> bytes,
+  Work<bool> inventory_csv(std::vector<std::uint8_t> bytes,
                            std::optional<std::vector<std::string>> document_ids, std::string stock_id);
   // A picked CSV file (nine columns): its header checked and the file
   // rewritten for upload on a worker, then booked as a receipt or, with
   // `inventory`, as an inventory. A wrong header is shown with the expected
   // one ("ws_stock_csv_bad_header") and books nothing.
-  Task<bool> import_stock_csv(bool inventory, std::vector<std::uint8_t> bytes,
+  Work<bool> import_stock_csv(bool inventory, std::vector<std::uint8_t> bytes,
                               std::optional<std::vector<std::string>> document_ids, std::string stock_id);
 
   // The product search's listing: active catalogue products; a failure is
   // shown and answers an empty page.
-  Task<PaginatedProducts> list_products(int page, int limit, std::optional<std::string> search);
+  Work<PaginatedProducts> list_products(int page, int limit, std::optional<std::string> search);
 
-  // A booking awaited by a dialog: run in the controller's scope, so a
-  // dialog closed meanwhile does not cut it short (its busy flag and reload
-  // always complete).
-  template <typename T>
-  Task<T> held(Task<T> work) {
-    return held_in(scope(), std::move(work));
-  }
 
   // The one stock whose own balances the panel shows, which product
   // operations may book against: the selected stock while nothing is

@@ -270,7 +270,7 @@ Task<void> IssueListScreen::resolve_selected() {
   if (!result) co_return;
   std::optional<std::string> note;
   if (std::string trimmed = text::trim(result->text); !trimmed.empty()) note = std::move(trimmed);
-  auto run = controller_.held(controller_.resolve_selected(std::move(result->attachments), std::move(note)));
+  auto run = controller_.resolve_selected(std::move(result->attachments), std::move(note));
   const bool ok = co_await std::move(run);
   (void)ok;
 }
@@ -280,8 +280,8 @@ Task<void> IssueListScreen::comment_selected() {
   auto ask = show_issue_bulk_comment_dialog(*page_);
   std::optional<IssueComposeResult> result = co_await std::move(ask);
   if (!result) co_return;
-  auto run = controller_.held(
-      controller_.comment_selected(text::trim(result->text), std::move(result->attachments)));
+  auto run = 
+      controller_.comment_selected(text::trim(result->text), std::move(result->attachments));
   const bool ok = co_await std::move(run);
   (void)ok;
 }
@@ -294,7 +294,7 @@ Task<void> IssueListScreen::unresolve_selected() {
                                         UiText::key("issue_reopen"));
   std::optional<bool> confirmed = co_await std::move(ask);
   if (!confirmed || !*confirmed) co_return;
-  auto run = controller_.held(controller_.unresolve_selected());
+  auto run = controller_.unresolve_selected();
   const bool ok = co_await std::move(run);
   (void)ok;
 }
@@ -311,7 +311,7 @@ Task<void> IssueListScreen::purge_selected() {
                                         UiText::key("issue_inbox_purge_warning", {{"count", count}}));
   std::optional<bool> confirmed = co_await std::move(ask);
   if (!confirmed || !*confirmed) co_return;
-  auto run = controller_.held(controller_.purge_inbox_selected(std::move(*users)));
+  auto run = controller_.purge_inbox_selected(std::move(*users));
   const bool ok = co_await std::move(run);
   (void)ok;
 }
@@ -323,7 +323,7 @@ Task<void> IssueListScreen::delete_selected() {
                                         UiText::key("issue_bulk_delete_warning", {{"count", count}}));
   std::optional<bool> confirmed = co_await std::move(ask);
   if (!confirmed || !*confirmed) co_return;
-  auto run = controller_.held(controller_.delete_selected());
+  auto run = controller_.delete_selected();
   const bool ok = co_await std::move(run);
   (void)ok;
 }

@@ -172,7 +172,7 @@ UnitCallbacks ProductListPage::unit_callbacks(std::optional<std::string> product
   }
   if (product_id) {
     callbacks.update_units = [c, id = *product_id](Gtk::Widget&, std::string, UnitData units) {
-      return c->held(save_units(c, id, std::move(units)));
+      return save_units(c, id, std::move(units));
     };
   } else {
     callbacks.update_units = accept_units;
@@ -198,7 +198,7 @@ void ProductListPage::start_create(ProductFormInitialData initial) {
   ProductFormOptions options;
   options.mode = ProductFormMode::create;
   ProductListController* c = &controller_;
-  options.on_submit = [c](ProductFormData data) { return c->held(submit_create(c, std::move(data))); };
+  options.on_submit = [c](ProductFormData data) { return submit_create(c, std::move(data)); };
   options.units = unit_callbacks(std::nullopt);
   options.manufacturers = manufacturer_callbacks(controller_.orgs());
   options.initial = std::move(initial);
@@ -219,7 +219,7 @@ void ProductListPage::start_edit(Product product) {
   ProductListController* c = &controller_;
   const std::string id = product.id;
   options.on_submit = [c, id](ProductFormData data) {
-    return c->held(submit_update(c, id, std::move(data)));
+    return submit_update(c, id, std::move(data));
   };
   options.units = unit_callbacks(id);
   options.manufacturers = manufacturer_callbacks(controller_.orgs());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/work.h"
 #include "app/controller/apps/workspace/reports/ws_reports_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/my_container.h"
@@ -22,7 +23,7 @@ struct FrameContext;
 class Layout;
 class LocalStorage;
 
-using ReportLauncher = Task<void> (WsReportsController::*)(ReportLaunchUi);
+using ReportLauncher = Work<void> (WsReportsController::*)(ReportLaunchUi);
 
 struct ReportCatalogItem {
   const char* title_key;

@@ -1,0 +1,34 @@
+#include "app/core/async/work_origin.h"
+
+#include <utility>
+
+namespace app {
+namespace {
+
+// The UI thread's execution context, like errno: which operation's code runs.
+thread_local const std::string* current_origin = nullptr;
+
+std::function<std::string()>& origin_source() {
+  static std::function<std::string()> source;
+  return source;
+}
+
+}  // namespace
+
+const std::string* WorkOrigin::current() noexcept {
+  return current_origin;
+}
+
+void WorkOrigin::set_current(const std::string* origin) noexcept {
+  current_origin = origin;
+}
+
+void WorkOrigin::set_source(std::function<std::string()> source) {
+  origin_source() = std::move(source);
+}
+
+std::string WorkOrigin::from_source() {
+  return origin_source() ? origin_source()() : std::string();
+}
+
+}  // namespace app

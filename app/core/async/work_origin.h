@@ -1,0 +1,58 @@
+// The screen an operation was started for.
+//
+// An owner's operation (Work) remembers the route shown when it started. Its
+// code, and the code of every task it awaits, runs with that route as the
+// "current origin"; anywhere else there is none. An error notice raised
+// while an operation runs belongs to the screen that asked for the
+// operation, not to whatever screen is shown when the answer comes.
+//
+// Frames enter their origin when they start or resume and restore the one
+// they found when they suspend or end (task.h, work.h), so the origin is set
+// exactly while coroutine code of an operation runs on the UI thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace app {
+
+class WorkOrigin {
+ public:
+  // The origin of the code running now; null outside any operation.
+  static const std::string* current() noexcept;
+  static void set_current(const std::string* origin) noexcept;
+
+  // What a new operation takes when started outside any other: the route
+  // shown now. The application points it at its navigator; empty (or unset)
+  // means no screen.
+  static void set_source(std::function<std::string()> source);
+  static std::string from_source();
+};
+
+namespace detail {
+
+// A frame's part in it: entered on every start and resume, left on every
+// suspension and at the end. Entering twice without leaving (an awaiter that
+// was ready) keeps what was found the first time.
+struct OriginTrack {
+  const std::string* origin = nullptr;
+  const std::string* found = nullptr;
+  bool running = false;
+
+  void enter() noexcept {
+    if (!running) {
+      found = WorkOrigin::current();
+      running = true;
+    }
+    WorkOrigin::set_current(origin);
+  }
+  void leave() noexcept {
+    if (!running) return;
+    running = false;
+    WorkOrigin::set_current(found);
+  }
+};
+
+}  // namespace detail
+
+}  // namespace app

@@ -1,0 +1,197 @@
+#include "tests/ui/lifetimes/dialog_sweep.h"
+
+#include <gtkmm/entry.h>
+
+#include "app/data/tokens/auth_token_manager.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/session/workspace_session_service.h"
+#include "app/view/layouts/left_bar.h"
+#include "tests/ui/workspace/workspace_road_replies.h"
+
+namespace test {
+
+using namespace std::chrono_literals;
+
+void DialogSweep::arrive() {
+  script_workspace_replies(server, std::make_shared<std::atomic<bool>>(false));
+  start_signed_in();
+  if (::testing::Test::HasFatalFailure()) return;
+  // The landing comes after the frame: moving on before it would be undone.
+  ASSERT_TRUE(run_until([&] { return route() == "/app/workspace/list"; }, 20s)) << route();
+  app::ServiceLocator::instance().get<app::WsTokenManager>().save(app::TokenPair{"ws-access", "ws-refresh"});
+}
+
+std::string DialogSweep::text(const char* key) {
+  return app::tr(app::TrKey(key));
+}
+
+Gtk::Widget* DialogSweep::current_screen() {
+  return screen_as<Gtk::Widget>();
+}
+
+Gtk::Widget* DialogSweep::show(const std::string& path) {
+  const bool workspace = path.rfind("/app/ws/", 0) == 0;
+  if (workspace != app::WorkspaceSessionService::instance().connected()) {
+    if (workspace) {
+      app::WorkspaceSessionService::instance().set_connected("Site 7");
+    } else {
+      app::WorkspaceSessionService::instance().set_disconnected();
+    }
+  }
+  if (!root().navigator().off_all(path)) return nullptr;
+  Gtk::Widget* screen = nullptr;
+  run_until([&] { return route() == path && (screen = current_screen()) && screen->get_mapped(); }, 20s);
+  if (screen) settled(*screen);
+  return screen;
+}
+
+Gtk::Button* DialogSweep::menu_entry(const std::string& path) {
+  for (app::LeftBar* bar : find_all<app::LeftBar>(window)) {
+    if (!bar->get_mapped()) continue;
+    const auto entries = bar->menu().entries();
+    for (std::size_t i = 0; i < entries.size() && i < bar->entry_buttons().size(); ++i)
+      if (entries[i]->route == path) return bar->entry_buttons()[i];
+  }
+  return nullptr;
+}
+
+Gtk::Widget* DialogSweep::open_from_menu(const std::string& path) {
+  Gtk::Button* entry = nullptr;
+  run_until([&] { return (entry = menu_entry(path)) && entry->get_mapped(); }, 10s);
+  if (!entry) {
+    ADD_FAILURE() << "no left-menu entry for " << path;
+    return nullptr;
+  }
+  Gtk::Widget* before = current_screen();
+  click_button(*entry);
+  Gtk::Widget* screen = nullptr;
+  run_until(
+      [&] {
+        screen = current_screen();
+        return route() == path && screen && screen != before && screen->get_mapped();
+      },
+      20s);
+  if (!screen || screen == before) {
+    ADD_FAILURE() << "the menu entry of " << path << " showed no new screen";
+    return nullptr;
+  }
+  settled(*screen);
+  return screen;
+}
+
+std::string DialogSweep::turning_spinners(Gtk::Widget& root) {
+  std::string out;
+  for (Gtk::Spinner* spinner : find_all<Gtk::Spinner>(root)) {
+    if (spinner->get_mapped() && spinner->property_active().get_value()) out += "a turning spinner; ";
+  }
+  return out;
+}
+
+void DialogSweep::settled(Gtk::Widget& screen) {
+  run_until([&] { return turning_spinners(screen).empty(); }, 10s);
+  painted_twice();
+}
+
+Gtk::Widget* DialogSweep::dialog_card() {
+  Gtk::Widget* card = nullptr;
+  run_until([&] {
+    card = layer().empty() ? nullptr : layer().card(layer().top());
+    return card && card->get_mapped();
+  });
+  if (card) painted_twice();
+  return card;
+}
+
+std::vector<Gtk::Entry*> DialogSweep::dialog_entries() {
+  std::vector<Gtk::Entry*> out;
+  if (Gtk::Widget* card = dialog_card())
+    for (Gtk::Entry* e : find_all<Gtk::Entry>(*card))
+      if (e->get_mapped()) out.push_back(e);
+  return out;
+}
+
+bool DialogSweep::press(const std::string& label) {
+  if (app::FormButtonBase* b = top_button(label)) {
+    if (!b->get_sensitive()) return false;
+    click_button(*b);
+    return true;
+  }
+  if (app::FormTextActionButton* a = top_action(label)) {
+    click_button(*a);
+    return true;
+  }
+  return false;
+}
+
+void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
+  const bool again = pass == SweepPass::same_screen_again;
+  SCOPED_TRACE(dialog.name + (again ? ", then the same screen again" : ", then " + dialog.elsewhere));
+  if (dialog.script) dialog.script(*this);
+  Gtk::Widget* screen = show(dialog.route);
+  ASSERT_NE(screen, nullptr) << "not shown: " << dialog.route << " (shown: " << route() << ")";
+  for (const std::string& path : dialog.held) server.hold(path);
+  const auto release_all = [&](bool failing) {
+    ScriptedReply refused;
+    refused.code = grpc::StatusCode::UNAVAILABLE;
+    refused.message = "the server is restarting";
+    for (const std::string& path : dialog.held) {
+      server.release(path, failing ? std::optional<ScriptedReply>(refused) : std::nullopt);
+    }
+  };
+  if (!dialog.open(*this, *screen)) {
+    release_all(false);
+    return;
+  }
+  if (!dialog_card()) {
+    ADD_FAILURE() << "the dialog did not open";
+    release_all(false);
+    return;
+  }
+  const std::size_t before = server.calls_to(dialog.held.front());
+  if (!dialog.submit(*this)) {
+    ADD_FAILURE() << "the dialog could not be submitted";
+    release_all(false);
+    return;
+  }
+  if (!run_until([&] { return server.calls_to(dialog.held.front()) > before; }, 10s)) {
+    ADD_FAILURE() << "the submission sent nothing to " << dialog.held.front();
+    release_all(false);
+    return;
+  }
+  ++dialogs_run_;
+  // The user gives up waiting: Escape, then on through the left menu.
+  while (!layer().empty()) {
+    const auto open = layer().size();
+    press_key(window, GDK_KEY_Escape);
+    if (!run_until([&] { return layer().size() < open; }, 5s)) {
+      ADD_FAILURE() << "Escape left the dialog open while its call ran";
+      break;
+    }
+  }
+  Gtk::Widget* moved = open_from_menu(again ? dialog.route : dialog.elsewhere);
+  // The answer comes now: a success for the same screen, a failure for the
+  // screen that did not ask.
+  release_all(!again);
+  pump_for(300ms);
+  if (!again) {
+    if (notices().current() && notices().current()->style == app::SnackBarStyle::error) {
+      ADD_FAILURE() << "an error shown on " << route() << ", which did not ask: " << notices().current()->message;
+    }
+  }
+  (void)moved;
+  // Back to the screen: nothing of the closed dialog's call is left on it.
+  Gtk::Widget* back = again ? current_screen() : open_from_menu(dialog.route);
+  ASSERT_NE(back, nullptr);
+  std::string busy;
+  run_until(
+      [&] {
+        busy = turning_spinners(*back);
+        if (dialog.busy) busy += dialog.busy(*this, *back);
+        return busy.empty();
+      },
+      10s);
+  EXPECT_EQ(busy, "") << "left busy on the returned screen";
+  notices().clear();
+}
+
+}  // namespace test

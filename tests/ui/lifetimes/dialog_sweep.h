@@ -1,0 +1,90 @@
+// The sweep over every dialog with a submitting action: the running
+// application as a root administrator (inside workspace "Site 7" for the
+// workspace screens) against the stand-in servers, built under
+// AddressSanitizer. For each dialog the server's answer is held; the user
+// submits, closes the dialog with Escape and moves on through the left menu,
+// either to the same screen again (a route replaced by itself) or to another
+// screen; then the answer comes and the user returns. The returned screen
+// must be idle: no busy mark, no spinner, no action left disabled; an error
+// answered meanwhile must not show on the screen that did not ask; and the
+// program must not touch freed memory (the sanitizer stops it).
+#pragma once
+
+#include <gtkmm/spinner.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/ui/admin/admin_in_app_fixture.h"
+
+namespace test {
+
+class DialogSweep;
+
+// One dialog with a submitting action and how a user reaches and submits it.
+struct SubmittingDialog {
+  std::string name;  // what the failures are named by
+  std::string route;  // the screen the dialog is opened from
+  // Another entry of the same left menu, to leave for in the second pass.
+  std::string elsewhere;
+  // The method paths whose answers are held; the first is the one the
+  // submission sends (the sweep waits for it to arrive).
+  std::vector<std::string> held;
+  // Replies this dialog's screen needs beyond the common ones (may be empty).
+  std::function<void(DialogSweep&)> script;
+  // Opens the dialog on the shown screen (selecting a row first, say); false
+  // with an ADD_FAILURE when it cannot.
+  std::function<bool(DialogSweep&, Gtk::Widget& screen)> open;
+  // Fills the topmost dialog and presses its submitting button.
+  std::function<bool(DialogSweep&)> submit;
+  // What is still busy on the screen (empty: nothing); the sweep checks
+  // spinners itself.
+  std::function<std::string(DialogSweep&, Gtk::Widget& screen)> busy;
+};
+
+enum class SweepPass { same_screen_again, another_screen };
+
+class DialogSweep : public AdminInAppTest {
+ public:
+  // Signed in, the workspace entered, the frame settled.
+  void arrive();
+  // The stand-in servers, for the cases' replies.
+  StandInGrpcServer& grpc() noexcept { return server; }
+  StandInHttpsServer& rest() noexcept { return https; }
+  // Runs one dialog through one pass; failures are reported with its name.
+  void run(const SubmittingDialog& dialog, SweepPass pass);
+
+  // Opens `route` from the left menu as a user would (the entry's button);
+  // the screen once shown and settled, or null.
+  Gtk::Widget* open_from_menu(const std::string& route);
+  // Shows `route` directly (the first visit of a case).
+  Gtk::Widget* show(const std::string& route);
+  // The shown screen's widget.
+  Gtk::Widget* current_screen();
+  // Waits for the screen's first load to end: no spinner is turning.
+  void settled(Gtk::Widget& screen);
+
+  // The topmost dialog's card, once shown.
+  Gtk::Widget* dialog_card();
+  // The entries of the topmost dialog, in order (text fields).
+  std::vector<Gtk::Entry*> dialog_entries();
+  // Presses the topmost dialog's button whose label reads `label`.
+  bool press(const std::string& label);
+  // The text of a key in the interface's language.
+  static std::string text(const char* key);
+
+  // Spinners turning inside `root`, described.
+  static std::string turning_spinners(Gtk::Widget& root);
+
+  std::size_t dialogs_run() const noexcept { return dialogs_run_; }
+
+ private:
+  Gtk::Button* menu_entry(const std::string& route);
+  std::size_t dialogs_run_ = 0;
+};
+
+// The cases of one area; each test file of the sweep defines its table.
+using SweepCases = std::vector<SubmittingDialog>;
+
+}  // namespace test
