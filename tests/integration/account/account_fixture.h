@@ -29,7 +29,10 @@ namespace test {
 // Network log entries as text, in memory.
 class RecordingSink final : public app::NetworkLogSink {
  public:
-  void append(std::string entry_text) override { entries.push_back(std::move(entry_text)); }
+  void append(std::string entry_text) override {
+    entries.push_back(std::move(entry_text));
+    if (on_append) on_append(entries.back());
+  }
   // Entries whose text contains `needle`.
   std::size_t count(const std::string& needle) const {
     return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [&](const std::string& e) {
@@ -37,6 +40,8 @@ class RecordingSink final : public app::NetworkLogSink {
     }));
   }
   std::vector<std::string> entries;
+  // Called on the thread that logs, as each entry comes.
+  std::function<void(const std::string&)> on_append;
 };
 
 // A JWT-shaped token whose payload is {"exp": <exp>, "n": <nonce>}.

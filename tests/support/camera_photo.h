@@ -1,0 +1,13 @@
+// A photo as a camera makes one, for the tests and benchmarks of picked
+// pictures: smooth light over fine grain, saved as a JPEG at quality 100, so
+// it is about as large as a real photo of its size (a byte a pixel).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace test {
+
+std::vector<std::uint8_t> camera_photo_jpeg(int width, int height);
+
+}  // namespace test
