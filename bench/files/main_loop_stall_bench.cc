@@ -71,23 +71,33 @@ class StallMeter {
   StallMeter(const StallMeter&) = delete;
   StallMeter& operator=(const StallMeter&) = delete;
   double longest_ms() const { return std::chrono::duration<double, std::milli>(longest_).count(); }
+  // Where the longest stall began on the monotonic clock, in seconds, to
+  // find it in a profile (perf record -k CLOCK_MONOTONIC).
+  double longest_start_s() const {
+    return std::chrono::duration<double>(longest_start_.time_since_epoch()).count();
+  }
 
  private:
   static gboolean tick(gpointer self) {
     auto* m = static_cast<StallMeter*>(self);
     const auto now = Clock::now();
-    m->longest_ = std::max(m->longest_, now - m->last_);
+    if (now - m->last_ > m->longest_) {
+      m->longest_ = now - m->last_;
+      m->longest_start_ = m->last_;
+    }
     m->last_ = now;
     return G_SOURCE_CONTINUE;
   }
   guint source_ = 0;
   Clock::time_point last_;
   Clock::duration longest_{};
+  Clock::time_point longest_start_;
 };
 
 void report(const char* work, Clock::time_point start, const StallMeter& meter, const std::string& note) {
   const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  fmt::print("{:<40} {:>10.0f} {:>11.1f} ms   {}\n", work, took, meter.longest_ms(), note);
+  fmt::print("{:<40} {:>10.0f} {:>11.1f} ms   {} (at {:.3f} s)\n", work, took, meter.longest_ms(), note,
+             meter.longest_start_s());
 }
 
 std::vector<std::uint8_t> stock_csv(std::size_t size) {
@@ -316,7 +326,8 @@ int main(int argc, char** argv) {
     }
     {
       app::DocumentsDialogEnvironment env = documents_environment(uploads);
-      env.pick_files = [&document_files] { return app::pick_document_attachments(document_files); };
+      env.pick_files = [&document_files] { return app::pick_document_attachments(document_files, app::kMaxDocumentUploadBytes);
+      };
       app::DocumentsDialogArgs args;
       args.entity_type = "stock_journal";
       args.entity_id = "j1";

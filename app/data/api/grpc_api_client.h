@@ -608,7 +608,7 @@ class GrpcApiClient final : public ApiClient {
   // outcome is in the state.
   template <typename Request, typename Reply, typename Start>
   Task<void> await_call(std::string name, std::shared_ptr<UnaryCallState<Request, Reply>> state,
-                        CallOptionsSpec options, Start start);
+                        CallOptionsSpec options, Start start, bool off_loop);
   void log_rpc_reply(std::string_view name, const google::protobuf::Message& reply);
   void log_rpc_other_failure(std::string_view name, const std::exception_ptr& error);
   // Logs a failed call and converts it.

@@ -35,7 +35,7 @@ inline std::string rpc_method_path(std::string_view package, std::string_view na
 
 template <typename Request, typename Reply, typename Start>
 Task<void> GrpcApiClient::await_call(std::string name, std::shared_ptr<UnaryCallState<Request, Reply>> state,
-                                     CallOptionsSpec options, Start start) {
+                                     CallOptionsSpec options, Start start, bool off_loop) {
   std::exception_ptr failure;
   try {
     apply_call_options(state->call_context, options.resolve());
@@ -48,7 +48,7 @@ Task<void> GrpcApiClient::await_call(std::string name, std::shared_ptr<UnaryCall
   }
   // Named, not a temporary of the co_await expression: GCC 12 may destroy
   // such temporaries twice.
-  UnaryCallAwaiter<Request, Reply, Start> call(state, completions(), std::move(start));
+  UnaryCallAwaiter<Request, Reply, Start> call(state, completions(), std::move(start), off_loop);
   co_await call;
   if (!state->status.ok()) throw rpc_failed(name, state->status, state->call_context);
   log_rpc_reply(name, state->reply);
@@ -69,7 +69,7 @@ Task<Reply> GrpcApiClient::call_rpc(std::string name, Request request, CallOptio
   auto start = [stub, method](State& s, grpc::CompletionQueue* queue) {
     return (stub->*method)(&s.call_context, s.request, queue);
   };
-  auto call = await_call(name, state, std::move(options), std::move(start));
+  auto call = await_call(name, state, std::move(options), std::move(start), false);
   co_await std::move(call);
   co_return std::move(state->reply);
 }
@@ -83,7 +83,7 @@ Task<Reply> GrpcApiClient::call_rpc_off_loop(std::string name, std::function<Req
     co_await std::move(reconnect);
   }
   // The channel first: it starts gRPC, which the serialisation needs.
-  grpc::TemplatedGenericStub<grpc::ByteBuffer, Reply> generic(channel());
+  auto generic = std::make_shared<grpc::TemplatedGenericStub<grpc::ByteBuffer, Reply>>(channel());
   const bool redacted = redact_sensitive_rpc(name);
   std::function<OffLoopRequest()> prepare = [build = std::move(build), redacted] {
     const Request request = build();
@@ -99,12 +99,13 @@ Task<Reply> GrpcApiClient::call_rpc_off_loop(std::string name, std::function<Req
   log_rpc_request_payload(name, std::move(prepared.log_payload));
   auto state = std::make_shared<State>();
   state->request = std::move(prepared.wire);
-  const std::string path = rpc_method_path(Request::descriptor()->file()->package(), name);
-  // Sending the wire bytes only takes references to them.
-  auto start = [&generic, &path](State& s, grpc::CompletionQueue* queue) {
-    return generic.PrepareUnaryCall(&s.call_context, path, s.request, queue);
+  std::string path = rpc_method_path(Request::descriptor()->file()->package(), name);
+  // Sending the wire bytes only takes references to them. The call starts on
+  // a worker, which writes the request's first window (up to megabytes).
+  auto start = [generic, path = std::move(path)](State& s, grpc::CompletionQueue* queue) {
+    return generic->PrepareUnaryCall(&s.call_context, path, s.request, queue);
   };
-  auto call = await_call(name, state, std::move(options), std::move(start));
+  auto call = await_call(name, state, std::move(options), std::move(start), true);
   co_await std::move(call);
   co_return std::move(state->reply);
 }

@@ -10,6 +10,8 @@
 
 #include <grpcpp/completion_queue.h>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -46,9 +48,21 @@ class GrpcCompletionQueue {
   // The tag that the call's last operation is given; `call` stays alive
   // until its `finished` has run.
   void* track(GrpcCompletion& call);
+  // Runs `start` (which prepares and starts a call on this queue) on a
+  // worker of GIO's pool: gRPC writes the first window of a request, TLS and
+  // all, on the thread that starts the call, which for a file of megabytes
+  // must not be the main loop. Once the queue is going, `refused` runs in
+  // place of `start`; a start running then finishes first.
+  void start_off_loop(std::function<void()> start, std::function<void()> refused);
 
  private:
+  struct StartGate {
+    std::mutex mutex;
+    bool open = true;  // under mutex
+  };
   void run();
+
+  std::shared_ptr<StartGate> gate_ = std::make_shared<StartGate>();
 
   grpc::CompletionQueue queue_;
   std::mutex mutex_;
