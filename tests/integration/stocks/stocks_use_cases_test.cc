@@ -211,7 +211,7 @@ TEST_F(Stocks, EveryOperationSendsItsRequestWithTheWorkspaceTokenAndMapsTheReply
        sent<quenlo::ListJournalFullRequest>(R"(page: 4 limit: 20 search: "")")},
       {"AddProductCSV", scripted<quenlo::InventoryStockResponse>(R"(count: 3 errors: "line 4")"),
        [&] {
-         EXPECT_EQ(run(stocks.add_product_csv({csv, "s1", "u1", Strings{"d1"}})),
+         EXPECT_EQ(run(stocks.add_product_csv({app::SharedBytes::copy_of(csv), "s1", "u1", Strings{"d1"}})),
                    (app::MoveProductResult{3, {"line 4"}}));
        },
        [&](const test::CapturedCall& call) {

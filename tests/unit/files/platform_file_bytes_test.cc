@@ -193,8 +193,11 @@ TEST(PickDocumentAttachments, CancelGivesNothingAndPickedFilesAreReadInOrder) {
   };
   EXPECT_TRUE(test::run_task(app::pick_document_attachments(files, 100, clock)).empty());
 
+  test::TempDir dir;
+  std::ofstream(dir.path() / "two.bin") << "ab";
   auto good = std::make_shared<ScriptedFile>();
   good->content.answers = {FileBytes{1, 2}};
+  good->at(dir.path() / "two.bin");  // the size is asked before the reading
   picks.push_back({good, good});
   const auto read = test::run_task(app::pick_document_attachments(files, 100, clock));
   ASSERT_EQ(read.size(), 2u);
