@@ -58,6 +58,7 @@
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_token.h"
 
 namespace {
 
@@ -126,26 +127,12 @@ void write_file(const std::filesystem::path& path, const std::vector<std::uint8_
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string base64url(const std::string& bytes) {
-  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string text(encoded);
-  g_free(encoded);
-  for (char& c : text) {
-    if (c == '+') c = '-';
-    if (c == '/') c = '_';
-  }
-  while (!text.empty() && text.back() == '=') text.pop_back();
-  return text;
-}
-
 // A token of the shape the client reads, valid for a day.
 std::string day_token(const std::string& nonce) {
   const auto exp = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(24))
                        .count();
-  return base64url(R"({"alg":"HS256","typ":"JWT"})") + "." +
-         base64url(R"({"exp":)" + std::to_string(exp) + R"(,"n":")" + nonce + R"("})") + "." +
-         base64url("signature");
+  return test::jwt_with_exp(exp, nonce);
 }
 
 app::Task<void> nothing() {
@@ -262,7 +249,7 @@ int main(int argc, char** argv) {
   const auto document = dir.path() / "scan.pdf";
   write_file(document, noise(25u * 1024 * 1024, 99));
   const auto photo = dir.path() / "camera.jpg";
-  write_file(photo, test::camera_photo_jpeg(4000, 3000));
+  test::write_camera_photo(photo, 4000, 3000);
   const auto saved = dir.path() / "saved.bin";
 
   Backend backend;

@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -33,6 +34,13 @@ std::vector<std::uint8_t> camera_photo_jpeg(int width, int height) {
                                 reinterpret_cast<std::uint8_t*>(buffer) + size);
   g_free(buffer);
   return out;
+}
+
+std::vector<std::uint8_t> write_camera_photo(const std::filesystem::path& path, int width, int height) {
+  auto photo = camera_photo_jpeg(width, height);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(photo.data()), static_cast<std::streamsize>(photo.size()));
+  return photo;
 }
 
 }  // namespace test

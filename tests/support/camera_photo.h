@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace test {
 
 std::vector<std::uint8_t> camera_photo_jpeg(int width, int height);
+// The same written to `path`; gives what was written.
+std::vector<std::uint8_t> write_camera_photo(const std::filesystem::path& path, int width, int height);
 
 }  // namespace test

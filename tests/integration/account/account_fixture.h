@@ -23,6 +23,7 @@
 #include "tests/support/main_loop.h"
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
+#include "tests/support/test_token.h"
 
 namespace test {
 
@@ -44,10 +45,6 @@ class RecordingSink final : public app::NetworkLogSink {
   std::function<void(const std::string&)> on_append;
 };
 
-// A JWT-shaped token whose payload is {"exp": <exp>, "n": <nonce>}.
-std::string jwt_with_exp(long long exp, const std::string& nonce = "a");
-// Base64url without padding.
-std::string base64url(const std::string& bytes);
 
 inline constexpr const char* kGetCurrentUser = "/quenlo.UserService/GetCurrentUser";
 inline constexpr const char* kRefreshToken = "/quenlo.AuthService/RefreshToken";

@@ -200,10 +200,8 @@ TEST_F(ProfileInApp, ACameraPhotoOverFiveMegabytesBecomesTheAvatar) {
   server.reply(kUploadAvatar, stored);
   test::TempDir dir;
   const auto path = dir.path() / "IMG_0042.JPG";
-  const auto photo = test::camera_photo_jpeg(3000, 2000);
+  const auto photo = test::write_camera_photo(path, 3000, 2000);
   ASSERT_GT(photo.size(), 5u * 1024 * 1024);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(photo.data()), static_cast<std::streamsize>(photo.size()));
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   const std::string address(uri);
   g_free(uri);

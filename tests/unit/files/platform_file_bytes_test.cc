@@ -254,10 +254,7 @@ TEST(PickGalleryImage, AFileTooLargeForAPictureIsRefusedWithoutBeingRead) {
 TEST(PickGalleryImage, ACameraPhotoOverTheLimitIsAcceptedOnceReEncoded) {
   test::TempDir dir;
   const auto path = dir.path() / "IMG_0042.JPG";
-  const auto photo = test::camera_photo_jpeg(3000, 2000);
-  ASSERT_GT(photo.size(), 5u * 1024 * 1024);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(photo.data()), static_cast<std::streamsize>(photo.size()));
+  ASSERT_GT(test::write_camera_photo(path, 3000, 2000).size(), 5u * 1024 * 1024);
   auto files = picking(app::platform_file_from_path(path.string()));
   const auto picked =
       test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024), std::chrono::seconds(120));
