@@ -54,11 +54,11 @@ Task<bool> launch_with(PluginSource source, std::string url, UrlLaunchMode) {
 // Awaits one save dialog and its write, like LaunchAwaiter.
 class SaveAwaiter {
  public:
-  SaveAwaiter(std::shared_ptr<e::FileSelector> selector, e::SaveFileOptions options, e::ByteBuffer bytes)
+  SaveAwaiter(std::shared_ptr<e::FileSelector> selector, e::SaveFileOptions options, SharedBytes bytes)
       : selector_(std::move(selector)), options_(std::move(options)), bytes_(std::move(bytes)) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) {
-    operation_ = selector_->save_bytes(options_, std::move(bytes_), [this, handle](e::SaveResult result) {
+    operation_ = selector_->save_bytes(options_, bytes_.holder(), [this, handle](e::SaveResult result) {
       result_ = std::move(result);
       handle.resume();
     });
@@ -68,7 +68,7 @@ class SaveAwaiter {
  private:
   std::shared_ptr<e::FileSelector> selector_;
   e::SaveFileOptions options_;
-  e::ByteBuffer bytes_;
+  SharedBytes bytes_;
   e::SaveResult result_;
   e::Operation operation_;
 };
@@ -244,7 +244,7 @@ Task<std::vector<std::shared_ptr<PlatformFile>>> pick_with(PluginSource source, 
 }
 
 // The platform's save dialog; false when the user cancels it.
-Task<bool> save_with_options(PluginSource source, e::SaveFileOptions options, FileBytes bytes) {
+Task<bool> save_with_options(PluginSource source, e::SaveFileOptions options, SharedBytes bytes) {
   auto selector = file_selector(source);
   SaveAwaiter saving(std::move(selector), std::move(options), std::move(bytes));
   e::SaveResult result = co_await saving;
@@ -252,7 +252,7 @@ Task<bool> save_with_options(PluginSource source, e::SaveFileOptions options, Fi
   co_return result.path.has_value();
 }
 
-Task<bool> save_with(PluginSource source, std::string suggested_name, std::string title, FileBytes bytes) {
+Task<bool> save_with(PluginSource source, std::string suggested_name, std::string title, SharedBytes bytes) {
   e::SaveFileOptions options;
   options.title = std::move(title);
   options.suggested_name = safe_file_base_name(suggested_name);
@@ -309,7 +309,7 @@ Task<std::vector<PickedIssueFile>> pick_issue_files(PlatformFiles* files) {
 PlatformFiles plugin_platform_files(PluginSource plugins, AppLifecycle* lifecycle) {
   PlatformFiles files;
   files.pick = [plugins](PickFilesOptions options) { return pick_with(plugins, std::move(options)); };
-  files.save = [plugins](std::string name, std::string title, FileBytes bytes) {
+  files.save = [plugins](std::string name, std::string title, SharedBytes bytes) {
     return save_with(plugins, std::move(name), std::move(title), std::move(bytes));
   };
   files.lifecycle = lifecycle;
@@ -346,7 +346,7 @@ IssueFilePicker platform_issue_file_picker(PlatformFiles& files) {
 
 LegalFileSaver platform_file_saver(PlatformFiles& files) {
   PlatformFiles* f = &files;
-  return LegalFileSaver{[f](std::string name, std::vector<std::uint8_t> bytes) {
+  return LegalFileSaver{[f](std::string name, SharedBytes bytes) {
     return f->save(std::move(name), std::string{}, std::move(bytes));
   }};
 }

@@ -2,6 +2,7 @@
 
 #include <gtkmm/widget.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "embedding/plugins/gobject_ptr.h"
@@ -112,6 +113,73 @@ struct ChunkRead {
   std::function<void(const ByteBuffer&)> on_chunk;
 };
 
+// The bytes stay alive, shared, for as long as GIO holds them.
+GBytes* shared_gbytes(const SharedByteBuffer& bytes) {
+  static const ByteBuffer kEmpty;
+  if (!bytes) return g_bytes_new_static(kEmpty.data(), 0);
+  auto holder = std::make_unique<SharedByteBuffer>(bytes);
+  return g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                    [](gpointer data) { std::unique_ptr<SharedByteBuffer> owned(static_cast<SharedByteBuffer*>(data)); },
+                                    holder.release());
+}
+
+// Replaces the file's content; GIO writes it on its worker threads.
+void write_to_file(std::shared_ptr<GFile> file, const SharedByteBuffer& bytes,
+                   const std::shared_ptr<GCancellable>& cancellable,
+                   std::shared_ptr<PendingResult<SaveResult>> pending) {
+  GBytes* content = shared_gbytes(bytes);
+  GFile* target = file.get();
+  g_file_replace_contents_bytes_async(
+      target, content, nullptr, FALSE, G_FILE_CREATE_REPLACE_DESTINATION, cancellable.get(), gio_ready,
+      gio_finish_data([pending, file](GObject* source, GAsyncResult* result) {
+        GError* raw = nullptr;
+        g_file_replace_contents_finish(G_FILE(source), result, nullptr, &raw);
+        GErrorPtr error(raw);
+        if (error) {
+          pending->complete(SaveResult{std::nullopt, file_error(error.get())});
+          return;
+        }
+        pending->complete(SaveResult{picked_file_from_gfile(file.get()).path, std::nullopt});
+      }));
+  g_bytes_unref(content);
+}
+
+// A whole file read on a worker thread, for the main loop to take over.
+struct WholeRead {
+  GObjectPtr<GFile> file;
+  ReadResult result;
+};
+
+void read_whole_in_thread(GTask* task, gpointer, gpointer data, GCancellable* cancellable) {
+  auto* read = static_cast<WholeRead*>(data);
+  GError* raw = nullptr;
+  GFileInputStream* opened = g_file_read(read->file.get(), cancellable, &raw);
+  if (opened) {
+    GObjectPtr<GInputStream> stream(G_INPUT_STREAM(opened));
+    ByteBuffer& bytes = read->result.bytes;
+    if (GFileInfo* info = g_file_input_stream_query_info(opened, G_FILE_ATTRIBUTE_STANDARD_SIZE, cancellable,
+                                                         nullptr)) {
+      bytes.reserve(static_cast<std::size_t>(std::max<goffset>(0, g_file_info_get_size(info))));
+      g_object_unref(info);
+    }
+    constexpr gsize kStep = 1024 * 1024;
+    for (;;) {
+      const std::size_t at = bytes.size();
+      bytes.resize(at + kStep);
+      gsize got = 0;
+      const bool ok = g_input_stream_read_all(stream.get(), bytes.data() + at, kStep, &got, cancellable, &raw);
+      bytes.resize(at + got);
+      if (!ok || got < kStep) break;
+    }
+  }
+  if (raw) {
+    GErrorPtr error(raw);
+    read->result.error = file_error(error.get());
+    read->result.bytes.clear();
+  }
+  g_task_return_boolean(task, TRUE);
+}
+
 void read_next_chunk(std::shared_ptr<ChunkRead> read) {
   GInputStream* stream = read->stream.get();
   GCancellable* cancellable = read->cancellable.get();
@@ -212,7 +280,16 @@ Operation GtkFileSelector::open_files(const OpenFilesOptions& options,
   return std::move(op.handle);
 }
 
-Operation GtkFileSelector::save_bytes(const SaveFileOptions& options, ByteBuffer bytes,
+Operation write_bytes_to_path(const std::string& path, SharedByteBuffer bytes,
+                              std::function<void(SaveResult)> done) {
+  auto op = make_pending<SaveResult>(std::move(done));
+  auto cancellable = new_cancellable();
+  cancel_with(op.pending, cancellable);
+  write_to_file(share_gobject(g_file_new_for_path(path.c_str())), bytes, cancellable, op.pending);
+  return std::move(op.handle);
+}
+
+Operation GtkFileSelector::save_bytes(const SaveFileOptions& options, SharedByteBuffer bytes,
                                       std::function<void(SaveResult)> done) {
   auto op = make_pending<SaveResult>(std::move(done));
   auto pending = op.pending;
@@ -235,21 +312,7 @@ Operation GtkFileSelector::save_bytes(const SaveFileOptions& options, ByteBuffer
           pending->complete(SaveResult{});
           return;
         }
-        GBytes* content = g_bytes_new(bytes.data(), bytes.size());
-        GFile* target = file.get();
-        g_file_replace_contents_bytes_async(
-            target, content, nullptr, FALSE, G_FILE_CREATE_REPLACE_DESTINATION, cancellable.get(), gio_ready,
-            gio_finish_data([pending, file](GObject* source, GAsyncResult* result) {
-              GError* raw = nullptr;
-              g_file_replace_contents_finish(G_FILE(source), result, nullptr, &raw);
-              GErrorPtr error(raw);
-              if (error) {
-                pending->complete(SaveResult{std::nullopt, file_error(error.get())});
-                return;
-              }
-              pending->complete(SaveResult{picked_file_from_gfile(file.get()).path, std::nullopt});
-            }));
-        g_bytes_unref(content);
+        write_to_file(std::move(file), bytes, cancellable, pending);
       });
   pending->set_abort([session, cancellable] {
     g_cancellable_cancel(cancellable.get());
@@ -268,24 +331,20 @@ Operation GtkFileSelector::read_bytes(const PickedFile& file, std::function<void
   }
   auto cancellable = new_cancellable();
   cancel_with(pending, cancellable);
-  g_file_load_contents_async(gfile.get(), cancellable.get(), gio_ready,
-                             gio_finish_data([pending](GObject* source, GAsyncResult* result) {
-                               char* contents = nullptr;
-                               gsize length = 0;
-                               GError* raw = nullptr;
-                               g_file_load_contents_finish(G_FILE(source), result, &contents, &length,
-                                                           nullptr, &raw);
-                               GErrorPtr error(raw);
-                               ReadResult read;
-                               if (error) {
-                                 read.error = file_error(error.get());
-                               } else {
-                                 const auto* data = reinterpret_cast<const std::uint8_t*>(contents);
-                                 read.bytes.assign(data, data + length);
-                               }
-                               g_free(contents);
-                               pending->complete(std::move(read));
-                             }));
+  // Read into its buffer on a worker: the main loop only takes the buffer
+  // over, without a copy.
+  auto job = std::make_unique<WholeRead>(WholeRead{std::move(gfile), {}});
+  GTask* task = g_task_new(nullptr, cancellable.get(), gio_ready,
+                           gio_finish_data([pending](GObject*, GAsyncResult* result) {
+                             auto* read = static_cast<WholeRead*>(g_task_get_task_data(G_TASK(result)));
+                             pending->complete(std::move(read->result));
+                           }));
+  g_task_set_task_data(task, job.release(), [](gpointer data) {
+    std::unique_ptr<WholeRead> owned(static_cast<WholeRead*>(data));
+  });
+  g_task_set_check_cancellable(task, FALSE);
+  g_task_run_in_thread(task, read_whole_in_thread);
+  g_object_unref(task);
   return std::move(op.handle);
 }
 

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ struct ReadResult {
   std::optional<FileError> error;
 };
 
+// File content shared with the caller, never copied: a save writes it as
+// it is.
+using SharedByteBuffer = std::shared_ptr<const ByteBuffer>;
+
 // A save ends with the written file's path, with an error, or with neither
 // when the user cancelled.
 struct SaveResult {
@@ -67,10 +72,11 @@ class QUENLO_EMBEDDING_EXPORT FileSelector : public Plugin {
   // The picked files in the dialog's order; empty when the user cancelled.
   virtual Operation open_files(const OpenFilesOptions& options,
                                std::function<void(std::vector<PickedFile>)> done) = 0;
-  // Lets the user choose where to save and writes `bytes` there.
-  virtual Operation save_bytes(const SaveFileOptions& options, ByteBuffer bytes,
+  // Lets the user choose where to save and writes `bytes` there, off the
+  // main loop.
+  virtual Operation save_bytes(const SaveFileOptions& options, SharedByteBuffer bytes,
                                std::function<void(SaveResult)> done) = 0;
-  // The whole content of a picked file.
+  // The whole content of a picked file, read on a worker.
   virtual Operation read_bytes(const PickedFile& file, std::function<void(ReadResult)> done) = 0;
   // The content as a stream of chunks, then `done` with the error, if any.
   virtual Operation read_chunks(const PickedFile& file, std::function<void(const ByteBuffer&)> on_chunk,
@@ -83,6 +89,12 @@ QUENLO_EMBEDDING_EXPORT std::string any_case_extension_glob(const std::string& e
 // The picked-file description of a GIO file.
 QUENLO_EMBEDDING_EXPORT PickedFile picked_file_from_gfile(GFile* file);
 
+// Writes `bytes` to the local file at `path` as a save does once its dialog
+// has answered: replaced whole, the content written off the main loop
+// without a copy.
+QUENLO_EMBEDDING_EXPORT Operation write_bytes_to_path(const std::string& path, SharedByteBuffer bytes,
+                                                      std::function<void(SaveResult)> done);
+
 // GtkFileChooserNative dialogs, transient for the window of `anchor`; reading
 // and writing through GIO, never blocking the main loop.
 class QUENLO_EMBEDDING_EXPORT GtkFileSelector final : public FileSelector {
@@ -91,7 +103,7 @@ class QUENLO_EMBEDDING_EXPORT GtkFileSelector final : public FileSelector {
 
   Operation open_files(const OpenFilesOptions& options,
                        std::function<void(std::vector<PickedFile>)> done) override;
-  Operation save_bytes(const SaveFileOptions& options, ByteBuffer bytes,
+  Operation save_bytes(const SaveFileOptions& options, SharedByteBuffer bytes,
                        std::function<void(SaveResult)> done) override;
   Operation read_bytes(const PickedFile& file, std::function<void(ReadResult)> done) override;
   Operation read_chunks(const PickedFile& file, std::function<void(const ByteBuffer&)> on_chunk,

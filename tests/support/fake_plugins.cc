@@ -57,9 +57,9 @@ Operation FakeFileSelector::open_files(const OpenFilesOptions& options,
   return std::move(op.handle);
 }
 
-Operation FakeFileSelector::save_bytes(const SaveFileOptions& options, ByteBuffer bytes,
+Operation FakeFileSelector::save_bytes(const SaveFileOptions& options, SharedByteBuffer bytes,
                                        std::function<void(SaveResult)> done) {
-  save_requests.push_back(SaveRequest{options, std::move(bytes)});
+  save_requests.push_back(SaveRequest{options, bytes ? *bytes : ByteBuffer{}, bytes});
   auto op = make_pending<SaveResult>(std::move(done));
   SaveResult result;
   if (!saves.empty()) {

@@ -69,7 +69,7 @@ class FakeFileSelector final : public quenlo::embedding::FileSelector {
       const quenlo::embedding::OpenFilesOptions& options,
       std::function<void(std::vector<quenlo::embedding::PickedFile>)> done) override;
   quenlo::embedding::Operation save_bytes(const quenlo::embedding::SaveFileOptions& options,
-                                          quenlo::embedding::ByteBuffer bytes,
+                                          quenlo::embedding::SharedByteBuffer bytes,
                                           std::function<void(quenlo::embedding::SaveResult)> done) override;
   quenlo::embedding::Operation read_bytes(const quenlo::embedding::PickedFile& file,
                                           std::function<void(quenlo::embedding::ReadResult)> done) override;
@@ -90,7 +90,8 @@ class FakeFileSelector final : public quenlo::embedding::FileSelector {
   std::vector<quenlo::embedding::OpenFilesOptions> open_requests;
   struct SaveRequest {
     quenlo::embedding::SaveFileOptions options;
-    quenlo::embedding::ByteBuffer bytes;
+    quenlo::embedding::ByteBuffer bytes;          // a copy, for the checks
+    quenlo::embedding::SharedByteBuffer shared;  // what was handed over
   };
   std::vector<SaveRequest> save_requests;
   std::vector<quenlo::embedding::PickedFile> read_requests;

@@ -246,8 +246,8 @@ void StandInGrpcServer::start(const std::string& address) {
   builder.AddListeningPort(address, grpc::SslServerCredentials(tls), &port);
   builder.RegisterCallbackGenericService(service_.get());
   // Like the service, accept the largest uploads the client sends (25 MiB
-  // documents), not gRPC's default 4 MiB.
-  builder.SetMaxReceiveMessageSize(32 << 20);
+  // documents, stock CSV files of 50 MB), not gRPC's default 4 MiB.
+  builder.SetMaxReceiveMessageSize(128 << 20);
   server_ = builder.BuildAndStart();
   if (!server_ || port == 0) throw std::runtime_error("stand-in gRPC server did not start on " + address);
   port_ = port;

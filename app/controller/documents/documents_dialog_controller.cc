@@ -7,6 +7,7 @@
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/documents_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/messages/app_errors.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/utils/archive/document_zip.h"
@@ -56,8 +57,8 @@ std::string document_upload_time(const std::optional<DateTime>& time) {
 DocumentsDialogEnvironment documents_dialog_environment() {
   DocumentsDialogEnvironment env;
   env.use_cases = []() -> DocumentsUseCases& { return ServiceLocator::instance().get<DocumentsUseCases>(); };
-  env.pick_files = [] { return pick_document_attachments(platform_files()); };
-  env.save = [](std::string name, FileBytes bytes) {
+  env.pick_files = [] { return pick_document_attachments(platform_files(), kMaxDocumentUploadBytes); };
+  env.save = [](std::string name, SharedBytes bytes) {
     return platform_files().save(std::move(name), "", std::move(bytes));
   };
   env.can_attach = [] {
@@ -177,7 +178,12 @@ Work<bool> DocumentsDialogController::attach(std::string note) {
   std::optional<std::string> upload_note;
   if (!trimmed.empty()) upload_note = std::move(trimmed);
   std::exception_ptr last_error;
+  bool refused = false;
   for (auto& file : files) {
+    if (file.too_large) {
+      refused = true;
+      continue;
+    }
     try {
       DocumentUpload request{std::move(file.bytes), bound_ ? args_.entity_id : std::nullopt,
                              bound_ ? args_.entity_type : std::nullopt, std::move(file.filename),
@@ -197,6 +203,8 @@ Work<bool> DocumentsDialogController::attach(std::string note) {
   }
   if (!uploaded.empty()) env_.show_info(env_.text("ws_document_uploaded"));
   if (last_error) env_.show_error(last_error, kUploadFailed);
+  if (refused) env_.show_error(std::make_exception_ptr(PlatformFileTooLargeError(kMaxDocumentUploadBytes)),
+                               kPayloadTooLarge);
   attaching_ = false;
   changed();
   co_return !uploaded.empty();

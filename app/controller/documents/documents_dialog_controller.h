@@ -41,10 +41,10 @@ struct DocumentsDialogArgs {
 // What the dialog reaches outside itself.
 struct DocumentsDialogEnvironment {
   std::function<DocumentsUseCases&()> use_cases;
-  // pick_document_attachments through the platform.
+  // pick_document_attachments through the platform, with the upload limit.
   std::function<Task<std::vector<PickedFileBytes>>()> pick_files;
   // The platform's save dialog: true when written, false when cancelled.
-  std::function<Task<bool>(std::string suggested_name, FileBytes bytes)> save;
+  std::function<Task<bool>(std::string suggested_name, SharedBytes bytes)> save;
   // The member may attach, rename and delete (manager or above).
   std::function<bool()> can_attach;
   std::function<void(std::exception_ptr, std::string fallback_key)> show_error;
@@ -80,6 +80,8 @@ class DocumentsDialogController : public Controller {
   static constexpr const char* kRenameFailed = "documents.rename.failed";
   static constexpr const char* kDeleteFailed = "documents.delete.failed";
   static constexpr const char* kDownloadFailed = "documents.download.failed";
+  // A picked file over the upload limit, refused before it was read.
+  static constexpr const char* kPayloadTooLarge = "common.payload_too_large";
 
   DocumentsDialogController(DocumentsDialogArgs args, DocumentsDialogEnvironment env);
 
@@ -90,7 +92,8 @@ class DocumentsDialogController : public Controller {
   Work<void> load();
   // Picks files and uploads them one after the other with the note (trimmed;
   // empty: none). True when at least one was uploaded (the view then clears
-  // the note).
+  // the note). Files over the upload limit are not read; they are reported
+  // once with kPayloadTooLarge.
   Work<bool> attach(std::string note);
   Work<void> rename(std::string id, std::string new_stem);
   // Unlinks the document from every record it is linked to, then deletes it.

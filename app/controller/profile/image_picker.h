@@ -1,7 +1,8 @@
 // Picking one image file for the avatar: its bytes and its name, or nothing
-// when the user cancelled. Fails when the file cannot be read, is larger than
-// the avatar limit or no picker is there. The start-up puts the file selector plug-in's one in the
-// service locator.
+// when the user cancelled. Fails when the file cannot be read, is too large
+// to be a picture, comes out larger than the avatar limit or no picker is
+// there. The start-up puts the file selector plug-in's one in the service
+// locator.
 #pragma once
 
 #include <cstddef>
@@ -20,18 +21,21 @@ struct PickedImage {
   std::string name;
 };
 
-// Avatar files larger than this are refused, before they are read.
+// Avatars larger than this, as uploaded, are refused.
 inline constexpr std::size_t kMaxAvatarBytes = 5 * 1024 * 1024;
 
 struct ImagePicker {
-  // A picture of at most `max_bytes`; a larger file fails with
-  // PlatformFileTooLargeError without being read whole.
+  // A picture whose upload is at most `max_bytes`; one larger fails with
+  // PlatformFileTooLargeError(max_bytes), a picked file too large to be read
+  // as a picture with PlatformFileTooLargeError of its own limit, before it
+  // is read.
   std::function<Task<std::optional<PickedImage>>(std::size_t max_bytes)> pick;
 };
 
 // An avatar of at most kMaxAvatarBytes picked with the locator's picker;
-// nothing when the user cancelled, or when the picking failed (a larger file
-// is reported with "profile_avatar_too_large", any other failure with the
+// nothing when the user cancelled, or when the picking failed (a larger
+// avatar is reported with "profile_avatar_too_large", a picked file too large
+// to read with "profile_avatar_file_too_large", any other failure with the
 // fallback "user.upload_avatar.read_failed").
 Task<std::optional<PickedImage>> pick_avatar_image();
 

@@ -160,8 +160,16 @@ std::vector<NamedBytes> read_support_log_files(const std::filesystem::path& dire
   }
 }
 
-SupportLogWriter::SupportLogWriter(std::filesystem::path directory, const Clock& clock)
-    : directory_(std::move(directory)), clock_(clock), thread_([this] { run(); }) {}
+SupportLogWriter::SupportLogWriter(std::filesystem::path directory, const Clock& clock, EntryFormat format)
+    : directory_(std::move(directory)), clock_(clock), format_(std::move(format)), thread_([this] { run(); }) {}
+
+std::string SupportLogWriter::render(const NetworkLogEntry& entry) const {
+  try {
+    return format_(entry);
+  } catch (...) {
+    return std::string(kDroppedLogEntryLine);
+  }
+}
 
 SupportLogWriter::~SupportLogWriter() {
   {
@@ -254,7 +262,7 @@ void SupportLogWriter::run() {
       }
       try {
         if (!item.job) {
-          entries.push_back(item.pending ? format_network_log_entry(*item.pending) : std::move(item.entry));
+          entries.push_back(item.pending ? render(*item.pending) : std::move(item.entry));
           continue;
         }
         // A job sees every entry queued before it on disk.

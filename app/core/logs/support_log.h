@@ -60,10 +60,18 @@ struct SupportLogArchive {
   Bytes bytes;
 };
 
+// What a file holds in place of an entry that could not be rendered.
+inline constexpr std::string_view kDroppedLogEntryLine = "[log] one entry could not be rendered and was dropped";
+
 class SupportLogWriter final : public NetworkLogSink {
  public:
+  // Renders a network entry on the writer thread.
+  using EntryFormat = std::function<std::string(const NetworkLogEntry&)>;
+
+  // An entry that `format` fails to render is dropped alone: the file gets
+  // kDroppedLogEntryLine in its place, and the entries around it are written.
   explicit SupportLogWriter(std::filesystem::path directory = default_support_log_directory(),
-                            const Clock& clock = Clock::system());
+                            const Clock& clock = Clock::system(), EntryFormat format = format_network_log_entry);
   // Writes what is still queued, then stops the writer thread.
   ~SupportLogWriter() override;
   SupportLogWriter(const SupportLogWriter&) = delete;
@@ -101,8 +109,11 @@ class SupportLogWriter final : public NetworkLogSink {
   void write_entries(std::vector<std::string>& entries);
   bool directory_ready();
 
+  std::string render(const NetworkLogEntry& entry) const;
+
   const std::filesystem::path directory_;
   const Clock& clock_;
+  const EntryFormat format_;
   bool directory_created_ = false;  // writer thread only
 
   std::mutex mutex_;

@@ -61,9 +61,9 @@ std::vector<NamedBytes> prefix_quenlo_log_entries(const std::vector<NamedBytes>&
       out.push_back(entry);
       continue;
     }
-    NamedBytes marked{marker, entry.name};
-    marked.bytes.insert(marked.bytes.end(), entry.bytes.begin(), entry.bytes.end());
-    out.push_back(std::move(marked));
+    Bytes marked = marker;
+    marked.insert(marked.end(), entry.bytes.begin(), entry.bytes.end());
+    out.push_back(NamedBytes{std::move(marked), entry.name});
   }
   return out;
 }

@@ -22,15 +22,18 @@ std::string message_of(quenlo::MessageResponse reply) {
 }  // namespace
 
 Task<DocumentModel> GrpcApiClient::upload_document(std::string token, DocumentUpload upload) {
-  quenlo::UploadDocumentRequest request;
-  request.set_filename(std::move(upload.filename));
-  request.set_data(std::string(upload.data.begin(), upload.data.end()));
-  request.set_entity_type(upload.entity_type.value_or(""));
-  request.set_entity_id(upload.entity_id.value_or(""));
-  if (upload.note) request.set_note(std::move(*upload.note));
-  return map_reply(call_rpc<DocumentsStub>("DocumentsService.Upload", std::move(request),
-                                           CallOptionsSpec::auth_file(std::move(token)),
-                                           stubs().documents.get(), &DocumentsStub::PrepareAsyncUpload),
+  // Made on a worker: the file's bytes are copied into the request there.
+  std::function<quenlo::UploadDocumentRequest()> build = [upload = std::move(upload)] {
+    quenlo::UploadDocumentRequest request;
+    request.set_filename(upload.filename);
+    request.set_data(upload.data.begin(), upload.data.size());
+    request.set_entity_type(upload.entity_type.value_or(""));
+    request.set_entity_id(upload.entity_id.value_or(""));
+    if (upload.note) request.set_note(*upload.note);
+    return request;
+  };
+  return map_reply(call_rpc_off_loop<quenlo::DocumentResponse>("DocumentsService.Upload", std::move(build),
+                                                               CallOptionsSpec::auth_file(std::move(token))),
                    &DocumentModel::from_proto_response);
 }
 

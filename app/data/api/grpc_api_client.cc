@@ -114,6 +114,10 @@ void GrpcApiClient::apply_call_options(grpc::ClientContext& context, const CallO
 
 void GrpcApiClient::log_rpc_request(std::string_view name, const google::protobuf::Message& request) {
   LogValue payload = redact_sensitive_rpc(name) ? LogValue{{"redacted", true}} : request_log_payload(request);
+  log_rpc_request_payload(name, std::move(payload));
+}
+
+void GrpcApiClient::log_rpc_request_payload(std::string_view name, LogValue payload) {
   log_.log_request(name, name, std::move(payload), kTransport);
 }
 

@@ -40,6 +40,8 @@ namespace app {
 
 class ApiException;
 class GrpcCompletionQueue;
+template <typename Request, typename Reply>
+struct UnaryCallState;
 
 // A stub's method that prepares a unary call on a completion queue.
 template <typename Stub, typename Request, typename Reply>
@@ -404,10 +406,10 @@ class GrpcApiClient final : public ApiClient {
                                                      std::optional<std::string> search) override;
   Task<std::vector<StockProductEntryModel>> get_stock_balances(std::string token,
                                                                std::string stock_id) override;
-  Task<MoveProductResultDto> add_product_csv(std::string token, std::vector<std::uint8_t> data,
+  Task<MoveProductResultDto> add_product_csv(std::string token, SharedBytes data,
                                              std::string stock_id, std::string user_id,
                                              std::optional<std::vector<std::string>> document_ids) override;
-  Task<MoveProductResultDto> inventory_csv(std::string token, std::vector<std::uint8_t> data,
+  Task<MoveProductResultDto> inventory_csv(std::string token, SharedBytes data,
                                            std::string stock_id, std::string user_id,
                                            std::optional<std::vector<std::string>> document_ids) override;
 
@@ -552,7 +554,7 @@ class GrpcApiClient final : public ApiClient {
   // file-transfer deadline.
   Task<IssueModel> create_issue(std::string token, std::optional<std::string> workspace_id,
                                 std::string summary, std::string description, std::string filename,
-                                std::vector<std::uint8_t> data, std::vector<IssueAttachment> files) override;
+                                SharedBytes data, std::vector<IssueAttachment> files) override;
   Task<IssuesListDto> list_my_issues(std::string token, std::int32_t page, std::int32_t limit,
                                      std::optional<std::string> status) override;
   Task<IssuesListDto> list_issues(std::string token, std::int32_t page, std::int32_t limit,
@@ -586,6 +588,13 @@ class GrpcApiClient final : public ApiClient {
   template <typename Stub, typename Request, typename Reply>
   Task<Reply> call_rpc(std::string name, Request request, CallOptionsSpec options,
                        std::type_identity_t<Stub>* stub, UnaryMethod<Stub, Request, Reply> method);
+  // The same for a request that carries file content: `build` makes the
+  // request on a worker, where its log view and its wire bytes are made too,
+  // so neither the copy of the content into the request nor its
+  // serialisation runs on the main loop. The call starts with the wire
+  // bytes, handed over by move (the method is found by `name`).
+  template <typename Reply, typename Request>
+  Task<Reply> call_rpc_off_loop(std::string name, std::function<Request()> build, CallOptionsSpec options);
 
  private:
   // While the channel waits out its reconnect back-off (the server was
@@ -594,6 +603,12 @@ class GrpcApiClient final : public ApiClient {
   // has connected or failed again (a few seconds at most).
   Task<void> reconnect_if_backing_off();
   void log_rpc_request(std::string_view name, const google::protobuf::Message& request);
+  void log_rpc_request_payload(std::string_view name, LogValue payload);
+  // Starts and awaits a call whose state holds its reader's request; the
+  // outcome is in the state.
+  template <typename Request, typename Reply, typename Start>
+  Task<void> await_call(std::string name, std::shared_ptr<UnaryCallState<Request, Reply>> state,
+                        CallOptionsSpec options, Start start, bool off_loop);
   void log_rpc_reply(std::string_view name, const google::protobuf::Message& reply);
   void log_rpc_other_failure(std::string_view name, const std::exception_ptr& error);
   // Logs a failed call and converts it.

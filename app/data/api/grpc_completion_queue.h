@@ -12,6 +12,7 @@
 
 #include <grpcpp/completion_queue.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -55,12 +56,25 @@ class GrpcCompletionQueue {
 
   // The queue a call is started on, with its thread running (any thread).
   grpc::CompletionQueue* queue();
-  // UI thread. The tag that the call's last operation is given; `call`
-  // stays alive until its `finished` has run and it was delivered.
+  // UI thread, before the call starts (on this thread or off the loop). The
+  // tag that the call's last operation is given; `call` stays alive until
+  // its `finished` has run and it was delivered.
   void* track(GrpcCompletion& call);
+  // Runs `start` (which prepares and starts a call on this queue) on a
+  // worker of GIO's pool: gRPC writes the first window of a request, TLS and
+  // all, on the thread that starts the call, which for a file of megabytes
+  // must not be the main loop. Once the queue is going, `refused` runs in
+  // place of `start`; a start running then finishes first.
+  void start_off_loop(std::function<void()> start, std::function<void()> refused);
 
  private:
+  struct StartGate {
+    std::mutex mutex;
+    bool open = true;  // under mutex
+  };
   void run();
+
+  std::shared_ptr<StartGate> gate_ = std::make_shared<StartGate>();
 
   grpc::CompletionQueue queue_;
   // UI thread only: from track() to delivered().

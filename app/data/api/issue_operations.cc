@@ -13,11 +13,11 @@ namespace {
 // An attachment is sent as its name and bytes, in the given order; its
 // content type is not sent.
 void add_files(google::protobuf::RepeatedPtrField<quenlo::IssueFileUpload>* to,
-               std::vector<IssueAttachment> files) {
-  for (auto& file : files) {
+               const std::vector<IssueAttachment>& files) {
+  for (const auto& file : files) {
     auto* upload = to->Add();
-    upload->set_filename(std::move(file.filename));
-    upload->set_data(std::string(file.data.begin(), file.data.end()));
+    upload->set_filename(file.filename);
+    upload->set_data(file.data.begin(), file.data.size());
   }
 }
 
@@ -28,8 +28,8 @@ CallOptionsSpec options_by_files(std::string token, const std::vector<IssueAttac
 }
 
 template <typename Request>
-void add_ids(Request& request, std::vector<std::string> ids) {
-  for (auto& id : ids) request.add_ids(std::move(id));
+void add_ids(Request& request, const std::vector<std::string>& ids) {
+  for (const auto& id : ids) request.add_ids(id);
 }
 
 // The batch replies: the count and every error, then the check that turns a
@@ -57,18 +57,25 @@ DeleteIssuesBatchResult deleted_result(Reply r) {
 
 Task<IssueModel> GrpcApiClient::create_issue(std::string token, std::optional<std::string> workspace_id,
                                              std::string summary, std::string description,
-                                             std::string filename, std::vector<std::uint8_t> data,
+                                             std::string filename, SharedBytes data,
                                              std::vector<IssueAttachment> files) {
-  quenlo::CreateIssueRequest request;
-  request.set_workspace_id(workspace_id.value_or(""));
-  request.set_summary(std::move(summary));
-  request.set_description(std::move(description));
-  request.set_filename(std::move(filename));
-  request.set_data(std::string(data.begin(), data.end()));
-  add_files(request.mutable_files(), std::move(files));
-  return map_reply(call_rpc<IssuesStub>("IssuesService.CreateIssue", std::move(request),
-                                        CallOptionsSpec::auth_file(std::move(token)), stubs().issues.get(),
-                                        &IssuesStub::PrepareAsyncCreateIssue),
+  // Made on a worker, like every request below that carries files.
+  std::function<quenlo::CreateIssueRequest()> build = [workspace_id = std::move(workspace_id),
+                                                       summary = std::move(summary),
+                                                       description = std::move(description),
+                                                       filename = std::move(filename), data = std::move(data),
+                                                       files = std::move(files)] {
+    quenlo::CreateIssueRequest request;
+    request.set_workspace_id(workspace_id.value_or(""));
+    request.set_summary(summary);
+    request.set_description(description);
+    request.set_filename(filename);
+    request.set_data(data.begin(), data.size());
+    add_files(request.mutable_files(), files);
+    return request;
+  };
+  return map_reply(call_rpc_off_loop<quenlo::IssueResponse>("IssuesService.CreateIssue", std::move(build),
+                                                            CallOptionsSpec::auth_file(std::move(token))),
                    &IssueModel::from_reply);
 }
 
@@ -128,14 +135,17 @@ Task<IssueLogFileDto> GrpcApiClient::download_issue_file(std::string token, std:
 Task<IssueModel> GrpcApiClient::create_issue_comment(std::string token, std::string id, std::string body,
                                                      std::vector<IssueAttachment> files) {
   CallOptionsSpec options = options_by_files(std::move(token), files);
-  quenlo::CreateIssueCommentRequest request;
-  request.set_id(std::move(id));
-  request.set_body(std::move(body));
-  add_files(request.mutable_files(), std::move(files));
-  return map_reply(
-      call_rpc<IssuesStub>("IssuesService.CreateIssueComment", std::move(request), std::move(options),
-                           stubs().issues.get(), &IssuesStub::PrepareAsyncCreateIssueComment),
-      &IssueModel::from_reply);
+  std::function<quenlo::CreateIssueCommentRequest()> build = [id = std::move(id), body = std::move(body),
+                                                              files = std::move(files)] {
+    quenlo::CreateIssueCommentRequest request;
+    request.set_id(id);
+    request.set_body(body);
+    add_files(request.mutable_files(), files);
+    return request;
+  };
+  return map_reply(call_rpc_off_loop<quenlo::IssueResponse>("IssuesService.CreateIssueComment", std::move(build),
+                                                            std::move(options)),
+                   &IssueModel::from_reply);
 }
 
 Task<IssueCommentPollDto> GrpcApiClient::poll_issue_comments(std::string token, std::string id,
@@ -152,13 +162,16 @@ Task<IssueCommentPollDto> GrpcApiClient::poll_issue_comments(std::string token, 
 Task<void> GrpcApiClient::resolve_issue(std::string token, std::string id, std::optional<std::string> note,
                                         std::vector<IssueAttachment> files) {
   CallOptionsSpec options = options_by_files(std::move(token), files);
-  quenlo::ResolveIssueRequest request;
-  request.set_id(std::move(id));
-  request.set_note(note.value_or(""));
-  add_files(request.mutable_files(), std::move(files));
-  return discard_reply(call_rpc<IssuesStub>("IssuesService.ResolveIssue", std::move(request),
-                                            std::move(options), stubs().issues.get(),
-                                            &IssuesStub::PrepareAsyncResolveIssue));
+  std::function<quenlo::ResolveIssueRequest()> build = [id = std::move(id), note = std::move(note),
+                                                        files = std::move(files)] {
+    quenlo::ResolveIssueRequest request;
+    request.set_id(id);
+    request.set_note(note.value_or(""));
+    add_files(request.mutable_files(), files);
+    return request;
+  };
+  return discard_reply(call_rpc_off_loop<quenlo::MessageResponse>("IssuesService.ResolveIssue", std::move(build),
+                                                                  std::move(options)));
 }
 
 Task<ResolveIssuesBatchResult> GrpcApiClient::resolve_issues_batch(std::string token,
@@ -166,27 +179,33 @@ Task<ResolveIssuesBatchResult> GrpcApiClient::resolve_issues_batch(std::string t
                                                                    std::optional<std::string> note,
                                                                    std::vector<IssueAttachment> files) {
   CallOptionsSpec options = options_by_files(std::move(token), files);
-  quenlo::ResolveIssuesBatchRequest request;
-  add_ids(request, std::move(ids));
-  request.set_note(note.value_or(""));
-  add_files(request.mutable_files(), std::move(files));
-  return map_reply(
-      call_rpc<IssuesStub>("IssuesService.ResolveIssuesBatch", std::move(request), std::move(options),
-                           stubs().issues.get(), &IssuesStub::PrepareAsyncResolveIssuesBatch),
-      &resolved_result);
+  std::function<quenlo::ResolveIssuesBatchRequest()> build = [ids = std::move(ids), note = std::move(note),
+                                                              files = std::move(files)] {
+    quenlo::ResolveIssuesBatchRequest request;
+    add_ids(request, ids);
+    request.set_note(note.value_or(""));
+    add_files(request.mutable_files(), files);
+    return request;
+  };
+  return map_reply(call_rpc_off_loop<quenlo::ResolveIssuesBatchResponse>("IssuesService.ResolveIssuesBatch",
+                                                                         std::move(build), std::move(options)),
+                   &resolved_result);
 }
 
 Task<CreateIssueCommentsBatchResult> GrpcApiClient::create_issue_comments_batch(
     std::string token, std::vector<std::string> ids, std::string body, std::vector<IssueAttachment> files) {
   CallOptionsSpec options = options_by_files(std::move(token), files);
-  quenlo::CreateIssueCommentsBatchRequest request;
-  add_ids(request, std::move(ids));
-  request.set_body(std::move(body));
-  add_files(request.mutable_files(), std::move(files));
-  return map_reply(
-      call_rpc<IssuesStub>("IssuesService.CreateIssueCommentsBatch", std::move(request), std::move(options),
-                           stubs().issues.get(), &IssuesStub::PrepareAsyncCreateIssueCommentsBatch),
-      &commented_result);
+  std::function<quenlo::CreateIssueCommentsBatchRequest()> build = [ids = std::move(ids), body = std::move(body),
+                                                                    files = std::move(files)] {
+    quenlo::CreateIssueCommentsBatchRequest request;
+    add_ids(request, ids);
+    request.set_body(body);
+    add_files(request.mutable_files(), files);
+    return request;
+  };
+  return map_reply(call_rpc_off_loop<quenlo::CreateIssueCommentsBatchResponse>(
+                       "IssuesService.CreateIssueCommentsBatch", std::move(build), std::move(options)),
+                   &commented_result);
 }
 
 Task<void> GrpcApiClient::withdraw_issue(std::string token, std::string id,

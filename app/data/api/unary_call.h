@@ -51,14 +51,16 @@ struct UnaryCallState final : GrpcCompletion {
 };
 
 // `start(state, queue)` prepares the call on a stub with the state's context
-// and request on `queue` and answers its reader.
+// and request on `queue` and answers its reader. With `off_loop` the call is
+// started on a worker (a request carrying a file); `start` then must hold
+// nothing of the awaiting frame.
 template <typename Request, typename Reply, typename Start>
 class UnaryCallAwaiter {
  public:
   using State = UnaryCallState<Request, Reply>;
 
-  UnaryCallAwaiter(std::shared_ptr<State> state, GrpcCompletionQueue& queue, Start start)
-      : state_(std::move(state)), queue_(queue), start_(std::move(start)) {}
+  UnaryCallAwaiter(std::shared_ptr<State> state, GrpcCompletionQueue& queue, Start start, bool off_loop)
+      : state_(std::move(state)), queue_(queue), start_(std::move(start)), off_loop_(off_loop) {}
   UnaryCallAwaiter(const UnaryCallAwaiter&) = delete;
   UnaryCallAwaiter& operator=(const UnaryCallAwaiter&) = delete;
   ~UnaryCallAwaiter() {
@@ -74,18 +76,33 @@ class UnaryCallAwaiter {
     State& s = *state_;
     s.ui = MainContextRef::current();
     s.waiter = h;
-    s.reader = start_(s, queue_.queue());
     s.self = state_;
-    s.reader->StartCall();
-    s.reader->Finish(&s.reply, &s.status, queue_.track(s));
+    // Tracked here, on the UI thread, so the client going abandons it even
+    // while its start waits on a worker.
+    void* tag = queue_.track(s);
+    if (!off_loop_) {
+      begin(s, queue_, start_, tag);
+      return;
+    }
+    GrpcCompletionQueue* queue = &queue_;
+    queue_.start_off_loop([state = state_, queue, start = start_, tag]() mutable { begin(*state, *queue, start, tag); },
+                          // The client is going: the state only has to go.
+                          [state = state_] { state->self.reset(); });
   }
 
   void await_resume() const noexcept {}
 
  private:
+  static void begin(State& s, GrpcCompletionQueue& queue, Start& start, void* tag) {
+    s.reader = start(s, queue.queue());
+    s.reader->StartCall();
+    s.reader->Finish(&s.reply, &s.status, tag);
+  }
+
   std::shared_ptr<State> state_;
   GrpcCompletionQueue& queue_;
   Start start_;
+  bool off_loop_;
 };
 
 }  // namespace app

@@ -61,14 +61,19 @@ void put_documents(quenlo::StockCSVRequest& request, std::optional<std::vector<s
   if (document_ids) request.mutable_document_ids()->Assign(document_ids->begin(), document_ids->end());
 }
 
-quenlo::StockCSVRequest csv_request(std::vector<std::uint8_t> data, std::string stock_id, std::string user_id,
-                                    std::optional<std::vector<std::string>> document_ids) {
-  quenlo::StockCSVRequest r;
-  r.set_stock_id(std::move(stock_id));
-  r.set_user_id(std::move(user_id));
-  r.set_data(std::string(data.begin(), data.end()));
-  put_documents(r, std::move(document_ids));
-  return r;
+// Made on a worker: the file's bytes are copied into the request there.
+std::function<quenlo::StockCSVRequest()> csv_request(SharedBytes data, std::string stock_id,
+                                                     std::string user_id,
+                                                     std::optional<std::vector<std::string>> document_ids) {
+  return [data = std::move(data), stock_id = std::move(stock_id), user_id = std::move(user_id),
+          document_ids = std::move(document_ids)] {
+    quenlo::StockCSVRequest r;
+    r.set_stock_id(stock_id);
+    r.set_user_id(user_id);
+    r.set_data(data.begin(), data.size());
+    put_documents(r, document_ids);
+    return r;
+  };
 }
 
 // A filter is sent only when given and not empty.
@@ -301,22 +306,24 @@ Task<std::vector<StockProductEntryModel>> GrpcApiClient::get_stock_balances(std:
 }
 
 Task<MoveProductResultDto> GrpcApiClient::add_product_csv(
-    std::string token, std::vector<std::uint8_t> data, std::string stock_id, std::string user_id,
+    std::string token, SharedBytes data, std::string stock_id, std::string user_id,
     std::optional<std::vector<std::string>> document_ids) {
   auto request =
       csv_request(std::move(data), std::move(stock_id), std::move(user_id), std::move(document_ids));
-  return map_reply(ws_stocks_rpc(*this, std::move(token), "AddProductCSV", std::move(request),
-                                 &WsStocksStub::PrepareAsyncAddProductCSV),
+  return map_reply(call_rpc_off_loop<quenlo::InventoryStockResponse>("WsStocksService.AddProductCSV",
+                                                                      std::move(request),
+                                                                      CallOptionsSpec::auth(std::move(token))),
                    &checked_batch<quenlo::InventoryStockResponse>);
 }
 
 Task<MoveProductResultDto> GrpcApiClient::inventory_csv(
-    std::string token, std::vector<std::uint8_t> data, std::string stock_id, std::string user_id,
+    std::string token, SharedBytes data, std::string stock_id, std::string user_id,
     std::optional<std::vector<std::string>> document_ids) {
   auto request =
       csv_request(std::move(data), std::move(stock_id), std::move(user_id), std::move(document_ids));
-  return map_reply(ws_stocks_rpc(*this, std::move(token), "InventoryCSV", std::move(request),
-                                 &WsStocksStub::PrepareAsyncInventoryCSV),
+  return map_reply(call_rpc_off_loop<quenlo::InventoryStockResponse>("WsStocksService.InventoryCSV",
+                                                                      std::move(request),
+                                                                      CallOptionsSpec::auth(std::move(token))),
                    &checked_batch<quenlo::InventoryStockResponse>);
 }
 

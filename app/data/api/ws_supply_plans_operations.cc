@@ -73,13 +73,18 @@ Task<std::string> GrpcApiClient::create_supply_plan(std::string token, NewSupply
 }
 
 Task<BatchResultDto> GrpcApiClient::create_supply_plan_csv(std::string token, SupplyPlanCsvImport import) {
-  quenlo::CreateSupplyPlanCSVRequest request;
-  request.set_provider_id(std::move(import.provider_id));
-  request.set_target_id(std::move(import.target_id));
-  request.set_data(std::string(import.data.begin(), import.data.end()));
-  for (auto& id : import.document_ids) request.add_document_ids(std::move(id));
-  return map_reply(supply_plans_rpc(*this, std::move(token), "CreateCSV", std::move(request),
-                                    &SupplyPlansStub::PrepareAsyncCreateCSV),
+  // Made on a worker: the file's bytes are copied into the request there.
+  std::function<quenlo::CreateSupplyPlanCSVRequest()> build = [import = std::move(import)] {
+    quenlo::CreateSupplyPlanCSVRequest request;
+    request.set_provider_id(import.provider_id);
+    request.set_target_id(import.target_id);
+    request.set_data(import.data.begin(), import.data.size());
+    for (const auto& id : import.document_ids) request.add_document_ids(id);
+    return request;
+  };
+  return map_reply(call_rpc_off_loop<quenlo::SupplyPlanBatchResponse>("WsSupplyPlansService.CreateCSV",
+                                                                      std::move(build),
+                                                                      CallOptionsSpec::auth(std::move(token))),
                    &checked_batch_of);
 }
 

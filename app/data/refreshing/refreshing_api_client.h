@@ -404,10 +404,10 @@ class RefreshingApiClient final : public ApiClient {
                                                      std::optional<std::string> search) override;
   Task<std::vector<StockProductEntryModel>> get_stock_balances(std::string token,
                                                                std::string stock_id) override;
-  Task<MoveProductResultDto> add_product_csv(std::string token, std::vector<std::uint8_t> data,
+  Task<MoveProductResultDto> add_product_csv(std::string token, SharedBytes data,
                                              std::string stock_id, std::string user_id,
                                              std::optional<std::vector<std::string>> document_ids) override;
-  Task<MoveProductResultDto> inventory_csv(std::string token, std::vector<std::uint8_t> data,
+  Task<MoveProductResultDto> inventory_csv(std::string token, SharedBytes data,
                                            std::string stock_id, std::string user_id,
                                            std::optional<std::vector<std::string>> document_ids) override;
 
@@ -556,7 +556,7 @@ class RefreshingApiClient final : public ApiClient {
   // with_auth_retry.
   Task<IssueModel> create_issue(std::string token, std::optional<std::string> workspace_id,
                                 std::string summary, std::string description, std::string filename,
-                                std::vector<std::uint8_t> data, std::vector<IssueAttachment> files) override;
+                                SharedBytes data, std::vector<IssueAttachment> files) override;
   Task<IssuesListDto> list_my_issues(std::string token, std::int32_t page, std::int32_t limit,
                                      std::optional<std::string> status) override;
   Task<IssuesListDto> list_issues(std::string token, std::int32_t page, std::int32_t limit,

@@ -7,7 +7,7 @@ namespace app {
 
 Task<IssueModel> RefreshingApiClient::create_issue(std::string, std::optional<std::string> workspace_id,
                                                    std::string summary, std::string description,
-                                                   std::string filename, std::vector<std::uint8_t> data,
+                                                   std::string filename, SharedBytes data,
                                                    std::vector<IssueAttachment> files) {
   return auth_call(&IssuesApiClient::create_issue, std::move(workspace_id), std::move(summary),
                    std::move(description), std::move(filename), std::move(data), std::move(files));

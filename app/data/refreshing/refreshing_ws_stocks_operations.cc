@@ -112,14 +112,14 @@ Task<std::vector<StockProductEntryModel>> RefreshingApiClient::get_stock_balance
 }
 
 Task<MoveProductResultDto> RefreshingApiClient::add_product_csv(
-    std::string, std::vector<std::uint8_t> data, std::string stock_id, std::string user_id,
+    std::string, SharedBytes data, std::string stock_id, std::string user_id,
     std::optional<std::vector<std::string>> document_ids) {
   return active_call(&WsStocksApiClient::add_product_csv, std::move(data), std::move(stock_id),
                      std::move(user_id), std::move(document_ids));
 }
 
 Task<MoveProductResultDto> RefreshingApiClient::inventory_csv(
-    std::string, std::vector<std::uint8_t> data, std::string stock_id, std::string user_id,
+    std::string, SharedBytes data, std::string stock_id, std::string user_id,
     std::optional<std::vector<std::string>> document_ids) {
   return active_call(&WsStocksApiClient::inventory_csv, std::move(data), std::move(stock_id),
                      std::move(user_id), std::move(document_ids));

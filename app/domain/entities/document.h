@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/domain/entities/date_time.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -44,7 +45,7 @@ struct DocumentContent {
 // A new document. Without an entity the file is stored unlinked (the
 // record's own write links it later); the note is sent only when given.
 struct DocumentUpload {
-  std::vector<std::uint8_t> data;
+  SharedBytes data;
   std::optional<std::string> entity_id;
   std::optional<std::string> entity_type;
   std::string filename;

@@ -11,6 +11,7 @@
 
 #include "app/domain/entities/date_time.h"
 #include "app/domain/entities/page.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -82,7 +83,7 @@ struct UserIssue {
 // type is not sent.
 struct IssueAttachment {
   std::string filename;
-  std::vector<std::uint8_t> data;
+  SharedBytes data;
   std::optional<std::string> content_type;
   bool operator==(const IssueAttachment&) const = default;
 };

@@ -11,6 +11,7 @@
 
 #include "app/domain/entities/date_time.h"
 #include "app/domain/entities/document.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -100,7 +101,7 @@ struct SupplyPlanChange {
 // A CSV file of positions, all with the same provider and target. The bytes
 // travel unchanged.
 struct SupplyPlanCsvImport {
-  std::vector<std::uint8_t> data;
+  SharedBytes data;
   std::string provider_id;
   std::string target_id;
   std::vector<std::string> document_ids;

@@ -15,6 +15,7 @@
 #include "app/domain/entities/document.h"
 #include "app/domain/entities/page.h"
 #include "app/domain/entities/paging.h"
+#include "app/utils/bytes/shared_bytes.h"
 #include "app/domain/entities/unit.h"
 
 namespace app {
@@ -183,7 +184,7 @@ struct StockInventory {
 // A CSV file (its header already rewritten to the canonical column names)
 // imported into one stock, as receipts or as an inventory.
 struct StockCsvImport {
-  std::vector<std::uint8_t> data;
+  SharedBytes data;
   std::string stock_id;
   std::string user_id;
   std::optional<std::vector<std::string>> document_ids;

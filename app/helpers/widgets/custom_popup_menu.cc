@@ -3,14 +3,15 @@
 #include <gdkmm/cursor.h>
 #include <glibmm/main.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/helpers/widgets/kit_css.h"
 
 namespace app {
 
-PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom, Size menu, Size window,
-                                        double offset_x, double offset_y, double safe_top,
+PopupMenuPlacement popup_menu_placement(double button_left, double button_top, double button_bottom, Size menu,
+                                        Size window, double offset_x, double offset_y, double safe_top,
                                         double safe_bottom) {
   constexpr double kEdge = 8;
   PopupMenuPlacement p;
@@ -19,10 +20,15 @@ PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom
   p.left = clamp_to(button_left + offset_x, kEdge, window.width - kEdge - p.max_width);
   const double upper = safe_top + kEdge;
   const double lower = window.height - (safe_bottom + kEdge);
-  const double height = clamp_to(menu.height, 0, non_negative(lower - upper));
-  // Shifted up as far as it needs to when the anchor is near the bottom;
-  // what still does not fit scrolls.
-  p.top = clamp_to(button_bottom + offset_y, upper, lower - height);
+  const double below = std::max(button_bottom + offset_y, upper);
+  const double above = button_top - offset_y - menu.height;
+  if (below + menu.height <= lower) {
+    p.top = below;
+  } else if (above >= upper) {
+    p.top = above;
+  } else {
+    p.top = upper;  // fits neither way: what does not fit scrolls
+  }
   p.max_height = non_negative(lower - p.top);
   return p;
 }
@@ -155,7 +161,7 @@ void CustomPopupMenu::place_frame(Gtk::Widget& content) {
   frame_->get_preferred_height_for_width(menu_width, ignored, frame_height);
   const int chrome_height = std::max(0, frame_height - content_height);
   placement_ = popup_menu_placement(
-      x, y + get_allocated_height(),
+      x, y, y + get_allocated_height(),
       Size{static_cast<double>(menu_width), static_cast<double>(content_height + chrome_height)}, window,
       options_.offset_x, options_.offset_y);
   frame_->set_max_content_width(std::max(0, static_cast<int>(placement_.max_width) - chrome_width));

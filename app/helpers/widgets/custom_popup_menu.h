@@ -31,12 +31,15 @@ struct PopupMenuPlacement {
   friend bool operator==(const PopupMenuPlacement&, const PopupMenuPlacement&) = default;
 };
 
-// `button_left`/`button_bottom` in window coordinates; `menu` the size the
-// menu would like. The menu keeps 8 from every edge of the window: shifted
-// left or up when the anchor is too near an edge, no wider than the window
-// allows, and no taller than the room below its top (the rest scrolls).
-PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom, Size menu, Size window,
-                                        double offset_x, double offset_y, double safe_top = 0,
+// `button_left`, `button_top` and `button_bottom` in window coordinates;
+// `menu` the size the menu would like. The menu opens below the button; when
+// it does not fit there it opens above it, never over it (a field near the
+// window's bottom keeps its own text in view); when it fits neither way its
+// top is 8 below the top and what does not fit scrolls. It keeps 8 from
+// every edge of the window: shifted left when the anchor is too near the
+// right edge, and no wider than the window allows.
+PopupMenuPlacement popup_menu_placement(double button_left, double button_top, double button_bottom, Size menu,
+                                        Size window, double offset_x, double offset_y, double safe_top = 0,
                                         double safe_bottom = 0);
 
 struct CustomPopupMenuOptions {

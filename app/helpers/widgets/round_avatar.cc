@@ -22,9 +22,17 @@ void RoundAvatar::set_radius(int radius) {
   queue_draw();
 }
 
-void RoundAvatar::set_picture(const std::vector<std::uint8_t>& bytes) {
-  picture_ = decode_round_picture(bytes);  // bytes that do not decode show the glyph
-  queue_draw();
+void RoundAvatar::set_picture(std::vector<std::uint8_t> bytes) {
+  scope_.spawn(decode(this, std::move(bytes), ++serial_));
+}
+
+Task<void> RoundAvatar::decode(RoundAvatar* self, std::vector<std::uint8_t> bytes, std::uint64_t serial) {
+  // Twice the drawn size: sharp on a doubled scale too.
+  auto decoding = decode_round_picture_off_loop(std::move(bytes), self->radius_ * 2 * 2);
+  Glib::RefPtr<Gdk::Pixbuf> picture = co_await std::move(decoding);
+  if (serial != self->serial_) co_return;  // a newer picture was set meanwhile
+  self->picture_ = std::move(picture);  // bytes that do not decode show the glyph
+  self->queue_draw();
 }
 
 void RoundAvatar::set_loading(bool loading) {

@@ -1,7 +1,8 @@
 // A person's picture in a circle on a light blue disc: the picture when it
 // has decodable bytes, a progress ring while it is being fetched, else the
 // person glyph (0.78 of the radius). The profile and the workspace member
-// card show it.
+// card show it. A picture is decoded on a worker, at the size it is drawn;
+// the one shown stays until the new one is ready.
 #pragma once
 
 #include <gdkmm/pixbuf.h>
@@ -9,6 +10,9 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
 
 namespace app {
 
@@ -20,10 +24,11 @@ class RoundAvatar : public Gtk::DrawingArea {
   int radius() const noexcept { return radius_; }
   void set_radius(int radius);
   // Bytes that do not decode show the glyph.
-  void set_picture(const std::vector<std::uint8_t>& bytes);
+  void set_picture(std::vector<std::uint8_t> bytes);
   void set_loading(bool loading);
 
   bool shows_picture() const noexcept { return static_cast<bool>(picture_); }
+  const Glib::RefPtr<Gdk::Pixbuf>& picture() const noexcept { return picture_; }
   bool loading() const noexcept { return loading_; }
 
  protected:
@@ -33,8 +38,12 @@ class RoundAvatar : public Gtk::DrawingArea {
   int radius_;
   bool loading_ = false;
   double spin_ = 0;
+  static Task<void> decode(RoundAvatar* self, std::vector<std::uint8_t> bytes, std::uint64_t serial);
+
   sigc::connection ticker_;
   Glib::RefPtr<Gdk::Pixbuf> picture_;
+  std::uint64_t serial_ = 0;  // of the latest picture set
+  UiScope scope_;  // last: dies first
 };
 
 }  // namespace app

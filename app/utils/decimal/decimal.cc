@@ -175,6 +175,12 @@ std::optional<long long> Decimal::truncated_int64() const {
   return static_cast<long long>(whole);
 }
 
+std::string Decimal::to_plain_display() const {
+  const Decimal n = normalized();
+  if (n.is_zero()) return "0";
+  return n.to_string();
+}
+
 std::string Decimal::to_display() const {
   const Decimal n = normalized();
   if (n.is_zero()) return "0";

@@ -40,6 +40,10 @@ class Decimal {
   // is "5", "-0" is "0"); non-zero values below 1e-6 in exponent form
   // ("1e-7", "2.5e-7").
   std::string to_display() const;
+  // For a field the user edits: like to_display, but always in plain digits
+  // ("1e-7" is "0.0000001"), since a field's filter keeps digits and the
+  // point only.
+  std::string to_plain_display() const;
   // Plain text with exactly `digits` fraction digits (none: no point),
   // rounded half away from zero: 24 with 3 gives "24.000", 1.005 with 2
   // gives "1.01".

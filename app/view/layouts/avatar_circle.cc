@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/helpers/theme/admin_theme.h"
-#include "app/helpers/theme/frame_assets.h"
 #include "app/helpers/theme/icons.h"
+#include "app/helpers/widgets/generic_table/round_picture.h"
 
 namespace app {
 
@@ -33,14 +33,21 @@ void AvatarCircle::refresh() {
   if (loaded_ && version == version_) return;
   loaded_ = true;
   version_ = version;
-  const std::vector<std::uint8_t> bytes = session_.avatar();
+  std::vector<std::uint8_t> bytes = session_.avatar();
   if (bytes.empty()) {
     picture_.reset();
     return;
   }
-  // Kept at its own size and scaled when drawn, so it stays sharp on
-  // scaled displays.
-  picture_ = decode_image(std::string(bytes.begin(), bytes.end()), 0, 0);
+  scope_.spawn(decode(this, std::move(bytes), version));
+}
+
+Task<void> AvatarCircle::decode(AvatarCircle* self, std::vector<std::uint8_t> bytes, std::uint64_t version) {
+  // Four times the circle, so it stays sharp on scaled displays.
+  auto decoding = decode_round_picture_off_loop(std::move(bytes), kSize * 4);
+  Glib::RefPtr<Gdk::Pixbuf> picture = co_await std::move(decoding);
+  if (version != self->version_) co_return;  // a newer avatar came meanwhile
+  self->picture_ = std::move(picture);
+  self->queue_draw();
 }
 
 bool AvatarCircle::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {

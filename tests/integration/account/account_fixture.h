@@ -23,13 +23,17 @@
 #include "tests/support/main_loop.h"
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
+#include "tests/support/test_token.h"
 
 namespace test {
 
 // Network log entries as text, in memory.
 class RecordingSink final : public app::NetworkLogSink {
  public:
-  void append(std::string entry_text) override { entries.push_back(std::move(entry_text)); }
+  void append(std::string entry_text) override {
+    entries.push_back(std::move(entry_text));
+    if (on_append) on_append(entries.back());
+  }
   // Entries whose text contains `needle`.
   std::size_t count(const std::string& needle) const {
     return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [&](const std::string& e) {
@@ -37,12 +41,10 @@ class RecordingSink final : public app::NetworkLogSink {
     }));
   }
   std::vector<std::string> entries;
+  // Called on the thread that logs, as each entry comes.
+  std::function<void(const std::string&)> on_append;
 };
 
-// A JWT-shaped token whose payload is {"exp": <exp>, "n": <nonce>}.
-std::string jwt_with_exp(long long exp, const std::string& nonce = "a");
-// Base64url without padding.
-std::string base64url(const std::string& bytes);
 
 inline constexpr const char* kGetCurrentUser = "/quenlo.UserService/GetCurrentUser";
 inline constexpr const char* kRefreshToken = "/quenlo.AuthService/RefreshToken";

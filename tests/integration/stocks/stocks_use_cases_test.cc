@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 
+#include "app/data/api/grpc_api_client.h"
 #include "app/data/errors/api_exception.h"
 #include "app/data/repositories/ws_stocks_repository_impl.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
@@ -210,7 +211,7 @@ TEST_F(Stocks, EveryOperationSendsItsRequestWithTheWorkspaceTokenAndMapsTheReply
        sent<quenlo::ListJournalFullRequest>(R"(page: 4 limit: 20 search: "")")},
       {"AddProductCSV", scripted<quenlo::InventoryStockResponse>(R"(count: 3 errors: "line 4")"),
        [&] {
-         EXPECT_EQ(run(stocks.add_product_csv({csv, "s1", "u1", Strings{"d1"}})),
+         EXPECT_EQ(run(stocks.add_product_csv({app::SharedBytes::copy_of(csv), "s1", "u1", Strings{"d1"}})),
                    (app::MoveProductResult{3, {"line 4"}}));
        },
        [&](const test::CapturedCall& call) {
@@ -244,6 +245,28 @@ TEST_F(Stocks, EveryOperationSendsItsRequestWithTheWorkspaceTokenAndMapsTheReply
   EXPECT_NE(log_text.find("\"data\": \"<bytes: 6>\""), std::string::npos);
   EXPECT_EQ(log_text.find("YTtiCgD/"), std::string::npos);
   EXPECT_EQ(log_text.find(workspace), std::string::npos);
+}
+
+// A large import's request is made and serialised on a worker: the main
+// loop turns between the booking's start and the request's log entry, which
+// is written once the request is ready to go.
+TEST_F(Stocks, ALargeCsvImportIsPreparedWhileTheMainLoopTurns) {
+  reply<quenlo::InventoryStockResponse>(path("AddProductCSV"), "count: 1");
+  app::GrpcApiClient client(api.config(), log);
+  app::WsStocksRepositoryImpl direct(client, tokens);
+  std::optional<test::MainLoopTicks> ticks;
+  int ticks_at_log = -1;
+  sink.on_append = [&](const std::string& entry) {
+    if (ticks && ticks_at_log < 0 && entry.find("AddProductCSV") != std::string::npos)
+      ticks_at_log = ticks->count();
+  };
+  std::vector<std::uint8_t> csv(32u * 1024 * 1024, 'a');
+  ticks.emplace();
+  const auto result = run(direct.add_product_csv({std::move(csv), "s1", "u1", std::nullopt}));
+  EXPECT_EQ(result.count, 1);
+  EXPECT_GT(ticks_at_log, 0) << "the request was made on the UI thread";
+  EXPECT_EQ(last_call_to(path("AddProductCSV")).request<quenlo::StockCSVRequest>().data().size(),
+            32u * 1024 * 1024);
 }
 
 TEST_F(Stocks, OutsideAWorkspaceTheCallsCarryTheAccountTokenAndWithoutASessionNothingIsSent) {

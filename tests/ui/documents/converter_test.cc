@@ -115,8 +115,8 @@ class ConverterAgainstServer : public test::DocumentsViewsTest {
 
     app::PlatformFiles files;
     files.pick = [this](app::PickFilesOptions options) { return pick(this, std::move(options)); };
-    files.save = [this](std::string name, std::string, FileBytes bytes) {
-      return save(this, std::move(name), std::move(bytes));
+    files.save = [this](std::string name, std::string, app::SharedBytes bytes) {
+      return save(this, std::move(name), bytes.to_vector());
     };
     app::ServiceLocator::instance().register_lazy<app::PlatformFiles>(
         [files] { return std::make_shared<app::PlatformFiles>(files); });

@@ -28,7 +28,7 @@ class DocumentsDialogInWindow : public test::DocumentsViewsTest {
     app::DocumentsDialogEnvironment env;
     env.use_cases = [this]() -> app::DocumentsUseCases& { return documents; };
     env.pick_files = [this] { return next_pick(this); };
-    env.save = [this](std::string name, FileBytes bytes) {
+    env.save = [this](std::string name, app::SharedBytes bytes) {
       return record_save(this, std::move(name), std::move(bytes));
     };
     env.can_attach = [this] { return can_attach; };
@@ -45,7 +45,7 @@ class DocumentsDialogInWindow : public test::DocumentsViewsTest {
     }
     co_return files;
   }
-  static app::Task<bool> record_save(DocumentsDialogInWindow* self, std::string name, FileBytes bytes) {
+  static app::Task<bool> record_save(DocumentsDialogInWindow* self, std::string name, app::SharedBytes bytes) {
     self->saves.emplace_back(std::move(name), std::move(bytes));
     co_return true;
   }
@@ -78,7 +78,7 @@ class DocumentsDialogInWindow : public test::DocumentsViewsTest {
 
   bool can_attach = true;
   std::vector<std::vector<PickedFileBytes>> picks;
-  std::vector<std::pair<std::string, FileBytes>> saves;
+  std::vector<std::pair<std::string, app::SharedBytes>> saves;
   std::vector<std::string> errors;
   std::vector<std::string> infos;
 };
@@ -97,16 +97,15 @@ TEST_F(DocumentsDialogInWindow, UploadsRenamesDownloadsAllAndDeletesForABoundRec
   start(app::show_documents_dialog(page_label_, args, environment()), result);
   EXPECT_EQ(listed_names(), std::vector<std::string>{"act.pdf"});
 
-  // Three files, the second past 25 MiB: the others are uploaded with the note.
-  picks.push_back({{bytes_of("first"), "scan one.png"},
-                   {FileBytes(app::kMaxDocumentUploadBytes + 1, 'x'), "huge.bin"},
-                   {bytes_of("third"), "notes.txt"}});
+  // Three files, the second past 25 MiB (refused by the pick before it was
+  // read): the others are uploaded with the note, the refusal is told.
+  picks.push_back({{bytes_of("first"), "scan one.png"}, {{}, "huge.bin", true}, {bytes_of("third"), "notes.txt"}});
   dialog().note_field()->controller()->set_text("  signed  ");
   press(dialog().add_button());
   ASSERT_TRUE(settled([](auto& c) { return c.controller().documents().size() == 3; }));
   EXPECT_EQ(listed_names(), (std::vector<std::string>{"act.pdf", "scan one.png", "notes.txt"}));
   EXPECT_EQ(infos, std::vector<std::string>{app::tr("ws_document_uploaded")});
-  EXPECT_EQ(errors, std::vector<std::string>{"documents.upload.failed"});
+  EXPECT_EQ(errors, std::vector<std::string>{"common.payload_too_large"});
   EXPECT_EQ(calls_to("/quenlo.DocumentsService/Upload"), 2u);
   {
     std::lock_guard lock(store->mutex);
@@ -141,7 +140,7 @@ TEST_F(DocumentsDialogInWindow, UploadsRenamesDownloadsAllAndDeletesForABoundRec
   press(&dialog().download_all_button());
   ASSERT_TRUE(test::run_until([&] { return saves.size() == 1; }));
   EXPECT_EQ(saves[0].first, app::tr("ws_document_archive_filename"));
-  archive_test::write_file(dir.path() / "all.zip", saves[0].second);
+  archive_test::write_file(dir.path() / "all.zip", saves[0].second.to_vector());
   ASSERT_TRUE(archive_test::run({"unzip", "-q", "all.zip", "-d", "out"}, dir.path()));
   EXPECT_EQ(archive_test::to_string(archive_test::read_file(dir.path() / "out" / "act.pdf")), "%PDF-act");
   EXPECT_EQ(archive_test::to_string(archive_test::read_file(dir.path() / "out" / "scan one.png")), "first");

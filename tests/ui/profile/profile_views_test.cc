@@ -6,6 +6,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <fstream>
 #include <mutex>
 #include <typeinfo>
 
@@ -26,6 +27,7 @@
 #include "quenlo/info.pb.h"
 #include "quenlo/legal.pb.h"
 #include "quenlo/user.pb.h"
+#include "tests/support/camera_photo.h"
 #include "tests/support/fake_plugins.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/server_test_client.h"
@@ -44,6 +46,7 @@ constexpr const char* kChangePassword = "/quenlo.UserService/ChangePassword";
 constexpr const char* kRequestDeletion = "/quenlo.UserService/RequestSelfDeletion";
 constexpr const char* kConfirmDeletion = "/quenlo.UserService/ConfirmSelfDeletion";
 constexpr const char* kCancelDeletion = "/quenlo.UserService/CancelSelfDeletion";
+constexpr const char* kUploadAvatar = "/quenlo.UserService/UploadAvatar";
 
 void collect_texts(Gtk::Widget& widget, std::vector<std::string>& out) {
   if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) {
@@ -185,6 +188,35 @@ TEST_F(ProfileInApp, ASavedNameIsSentOnceAndShown) {
   EXPECT_EQ(app::AuthService::instance().current_user_name(), "Boris Ivanov");
   app::ProfileView& again = open_profile();
   EXPECT_EQ(again.name_field()->entry().get_text(), "Boris Ivanov");
+}
+
+// --- the avatar --------------------------------------------------------------------
+
+// A camera photo over 5 MB, picked in the file dialog, is re-encoded and
+// uploaded: the limit is that of the upload, not of the picked file.
+TEST_F(ProfileInApp, ACameraPhotoOverFiveMegabytesBecomesTheAvatar) {
+  quenlo::AvatarResponse stored;
+  stored.set_id(std::string(64, 'c'));
+  server.reply(kUploadAvatar, stored);
+  test::TempDir dir;
+  const auto path = dir.path() / "IMG_0042.JPG";
+  const auto photo = test::write_camera_photo(path, 3000, 2000);
+  ASSERT_GT(photo.size(), 5u * 1024 * 1024);
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  const std::string address(uri);
+  g_free(uri);
+  plugins.files->picks.push_back({quenlo::embedding::PickedFile{"IMG_0042.JPG", address, path.string()}});
+  plugins.files->reads[address].push_back(quenlo::embedding::ReadResult{photo, std::nullopt});
+  start();
+  app::ProfileView& view = open_profile();
+  ASSERT_TRUE(view.avatar_upload_button());
+  test::click_button(*view.avatar_upload_button());
+  ASSERT_TRUE(test::run_until([&] { return calls_to(kUploadAvatar) == 1; }, 60s)) << "the photo was refused";
+  const auto sent = last_request<quenlo::UploadAvatarRequest>(kUploadAvatar);
+  EXPECT_LT(sent.data().size(), 5u * 1024 * 1024);
+  EXPECT_EQ(sent.filename(), "IMG_0042.jpg");
+  ASSERT_TRUE(test::run_until(
+      [&] { return app::AuthService::instance().current_user_avatar_id() == std::string(64, 'c'); }));
 }
 
 // --- the password dialog --------------------------------------------------------

@@ -259,6 +259,28 @@ class SupplyPlansInApp : public test::AppRoadTest {
   std::shared_ptr<ServerPlans> plans = std::make_shared<ServerPlans>();
 };
 
+// A planned quantity too small for plain display opens in plain digits in
+// its edit field (an exponent would be cut at the first key), and goes back
+// as stored when left as it is.
+TEST_F(SupplyPlansInApp, ATinyQuantityOpensInPlainDigits) {
+  plans->rows.front().set_planned_qty("0.000000100");
+  enter_plans();
+  ASSERT_FALSE(HasFatalFailure());
+  tile("s1")->tap();
+  ASSERT_TRUE(settled_rows(1));
+  test::pump_for(200ms);
+  test::click_table_cell(panel().table(), 0, 0);
+  ASSERT_TRUE(test::run_until([&] { return panel().edit_button().enabled(); }));
+  test::click_button(panel().edit_button());
+  auto form = fields(2);
+  ASSERT_EQ(form.size(), 2u);
+  EXPECT_EQ(form[0]->controller()->text(), "0.0000001");
+  form[1]->entry().grab_focus();
+  test::press_key(window, GDK_KEY_Return);
+  ASSERT_TRUE(test::run_until([&] { return calls_to(plans_method("Update")) == 1 && layer().empty(); }));
+  EXPECT_EQ(last_request<quenlo::UpdateSupplyPlanRequest>(plans_method("Update")).planned_qty(), "0.000000100");
+}
+
 TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
   enter_plans();
   ASSERT_FALSE(HasFatalFailure());

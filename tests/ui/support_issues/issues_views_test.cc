@@ -7,6 +7,7 @@
 #include "app/controller/apps/support/issues/issue_attachments.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/issues_use_cases.h"
+#include "app/helpers/services/legal/legal_files.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
@@ -16,6 +17,7 @@
 #include "app/view/apps/support/issues/issues_wiring.h"
 #include "app/view/notifications/inbox_count_badge.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/main_loop.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/widget_test_support.h"
 #include "tests/unit/support_issues/scripted_issues_repository.h"
@@ -301,7 +303,46 @@ TEST_F(IssuesViews, AttachmentsCanBeRemovedAndRenamedBeforeSending) {
   ASSERT_TRUE(result.value);
   ASSERT_EQ(result.value->size(), 1u);
   EXPECT_EQ((*result.value)[0].filename, "summary.pdf");
-  EXPECT_EQ((*result.value)[0].data, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ((*result.value)[0].data.holder(), held[0].data.holder()) << "the file was copied";
+}
+
+app::Task<bool> saved_at(int* at, const test::MainLoopTicks* ticks, std::size_t* size, app::SharedBytes bytes) {
+  *at = ticks->count();
+  *size = bytes.size();
+  co_return true;
+}
+
+// "Download all" of the files about to be sent packs them into one ZIP on a
+// worker: the main loop turns between the press and the save.
+TEST_F(IssuesViews, DownloadAllPacksTheFilesWhileTheMainLoopTurns) {
+  std::vector<app::IssueAttachment> held;
+  std::uint32_t seed = 1;
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::uint8_t> noise(8u * 1024 * 1024);
+    for (auto& b : noise) b = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    held.push_back({"scan " + std::to_string(i) + ".bin", std::move(noise), std::nullopt});
+  }
+  test::MainLoopTicks ticks;
+  int ticks_at_save = -1;
+  std::size_t saved = 0;
+  app::ServiceLocator::instance().register_instance<app::LegalFileSaver>(
+      std::make_shared<app::LegalFileSaver>(app::LegalFileSaver{[&](std::string, app::SharedBytes bytes) {
+        return saved_at(&ticks_at_save, &ticks, &saved, std::move(bytes));
+      }}));
+  test::DialogResult<std::vector<app::IssueAttachment>> result;
+  start(app::show_issue_attachments_dialog(layer(), held), result);
+  app::IssueFilesDialogContent* files = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    auto found = layer().empty() ? std::vector<app::IssueFilesDialogContent*>{}
+                                 : test::find_all<app::IssueFilesDialogContent>(card());
+    files = found.empty() ? nullptr : found.front();
+    return files && files->get_mapped();
+  }));
+  const int ticks_at_press = ticks.count();
+  test::click_button(files->download_all_button());
+  ASSERT_TRUE(test::run_until([&] { return ticks_at_save >= 0; }, 120s));
+  EXPECT_GT(ticks_at_save, ticks_at_press) << "the ZIP was packed on the UI thread";
+  EXPECT_GT(saved, 3u * 8 * 1024 * 1024) << "noise does not shrink";
 }
 
 TEST(ComposeRules, ContentAndButtonArrangement) {

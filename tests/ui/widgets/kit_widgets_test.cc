@@ -26,6 +26,8 @@
 #include "app/helpers/widgets/my_responsive.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/helpers/widgets/round_avatar.h"
+#include "tests/support/camera_photo.h"
 #include "tests/support/main_loop.h"
 #include "tests/ui/widgets/widget_test_support.h"
 
@@ -332,6 +334,21 @@ TEST_F(KitWidgetsTest, PopupMenuOpensOnTheRootOverlayAndCloses) {
   menu.toggle();
   menu.toggle();  // the button closes it: notice
   EXPECT_EQ(changes, (std::vector<bool>{true, true, false}));
+}
+
+// A person's picture is decoded on a worker at the size it is drawn (twice
+// its diameter), however large the photo: the main loop turns meanwhile.
+TEST_F(KitWidgetsTest, RoundAvatarDecodesAPhotoOffTheMainLoopAtItsSize) {
+  RoundAvatar avatar(40);
+  window_.add(avatar);
+  test::show_window(window_, 200, 200);
+  auto photo = test::camera_photo_jpeg(3000, 2000);
+  test::MainLoopTicks ticks;
+  avatar.set_picture(std::move(photo));
+  ASSERT_TRUE(test::run_until([&] { return avatar.shows_picture(); }, 60s));
+  EXPECT_GT(ticks.count(), 0) << "the photo was decoded on the UI thread";
+  EXPECT_EQ(avatar.picture()->get_height(), 160);
+  EXPECT_EQ(avatar.picture()->get_width(), 240);
 }
 
 TEST_F(KitWidgetsTest, ScrollKeepsItsBottomWhenTheViewportShrinks) {

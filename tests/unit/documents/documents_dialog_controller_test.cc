@@ -64,7 +64,7 @@ TEST(DocumentsDialogState, DownloadAllPacksLargeFilesWhileTheMainLoopTurns) {
   repo.on_download = [&] { ticks_at_last_download = ticks.count(); };
   app::DocumentsDialogEnvironment env;
   env.use_cases = [&]() -> app::DocumentsUseCases& { return use_cases; };
-  env.save = [&](std::string, app::FileBytes bytes) -> app::Task<bool> {
+  env.save = [&](std::string, app::SharedBytes bytes) -> app::Task<bool> {
     ticks_at_save = ticks.count();
     saved_size = bytes.size();
     return [](bool saved) -> app::Task<bool> { co_return saved; }(true);

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "app/core/async/ui_scope.h"
+#include "tests/support/camera_photo.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
@@ -190,12 +191,15 @@ TEST(PickDocumentAttachments, CancelGivesNothingAndPickedFilesAreReadInOrder) {
     return [](std::vector<std::shared_ptr<app::PlatformFile>> v)
                -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> { co_return v; }(next);
   };
-  EXPECT_TRUE(test::run_task(app::pick_document_attachments(files, clock)).empty());
+  EXPECT_TRUE(test::run_task(app::pick_document_attachments(files, 100, clock)).empty());
 
+  test::TempDir dir;
+  std::ofstream(dir.path() / "two.bin") << "ab";
   auto good = std::make_shared<ScriptedFile>();
   good->content.answers = {FileBytes{1, 2}};
+  good->at(dir.path() / "two.bin");  // the size is asked before the reading
   picks.push_back({good, good});
-  const auto read = test::run_task(app::pick_document_attachments(files, clock));
+  const auto read = test::run_task(app::pick_document_attachments(files, 100, clock));
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[1].bytes, (FileBytes{1, 2}));
   EXPECT_EQ(read[1].filename, "picked.csv");
@@ -221,7 +225,9 @@ TEST(ReadPlatformFileBytes, ReadingIsBoundedWhenTheSizeIsUnknown) {
   EXPECT_EQ(test::run_task(local->read_at_most(1)), (FileBytes{'a', 'b'})) << "past it: one byte more";
 }
 
-TEST(PickGalleryImage, APictureOverTheLimitIsRefusedWithoutBeingRead) {
+// A picked file too large to be a picture is refused, whether its size is
+// known or not, before it is read (past the limit).
+TEST(PickGalleryImage, AFileTooLargeForAPictureIsRefusedWithoutBeingRead) {
   test::TempDir dir;
   const auto path = sparse_file(dir, 100'000'000);
   for (const bool size_unknown : {false, true}) {
@@ -233,7 +239,7 @@ TEST(PickGalleryImage, APictureOverTheLimitIsRefusedWithoutBeingRead) {
       test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024));
       ADD_FAILURE() << "accepted, size unknown: " << size_unknown;
     } catch (const app::PlatformFileTooLargeError& e) {
-      EXPECT_EQ(e.limit(), 5u * 1024 * 1024);
+      EXPECT_EQ(e.limit(), app::kMaxGallerySourceBytes);
     }
     EXPECT_EQ(file->reads(), 0) << "size unknown: " << size_unknown;
   }
@@ -243,33 +249,85 @@ TEST(PickGalleryImage, APictureOverTheLimitIsRefusedWithoutBeingRead) {
                app::PlatformFileTooLargeError);
 }
 
-TEST(PickGalleryImage, ALargePictureIsReadAndReEncodedWhileTheMainLoopTurns) {
+// The avatar limit is that of the upload: a camera photo over it becomes a
+// JPEG far below it. A picture still over it once re-encoded is refused.
+TEST(PickGalleryImage, ACameraPhotoOverTheLimitIsAcceptedOnceReEncoded) {
   test::TempDir dir;
-  const auto path = dir.path() / "camera.jpg";
-  const auto picture = fixtures::make_image("jpeg", 6000, 4000);
-  ASSERT_LT(picture.size(), 5u * 1024 * 1024);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
-  // Counted from the moment the file is picked, before it is read.
-  std::optional<test::MainLoopTicks> ticks;
-  app::PlatformFiles files;
-  files.pick = [&ticks,
-                &path](app::PickFilesOptions) -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> {
-    ticks.emplace();
-    return [](std::vector<std::shared_ptr<app::PlatformFile>> v)
-               -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> {
-      co_return v;
-    }({app::platform_file_from_path(path.string())});
-  };
+  const auto path = dir.path() / "IMG_0042.JPG";
+  ASSERT_GT(test::write_camera_photo(path, 3000, 2000).size(), 5u * 1024 * 1024);
+  auto files = picking(app::platform_file_from_path(path.string()));
   const auto picked =
       test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024), std::chrono::seconds(120));
   ASSERT_TRUE(picked);
-  ASSERT_TRUE(ticks);
-  EXPECT_GT(ticks->count(), 0) << "the picture was read or re-encoded on the UI thread";
-  EXPECT_EQ(picked->filename, "camera.jpg");
+  EXPECT_LT(picked->bytes.size(), 5u * 1024 * 1024);
+  EXPECT_EQ(picked->filename, "IMG_0042.jpg");
+  EXPECT_EQ(fixtures::image_info(picked->bytes).width, 1024);
+
+  try {
+    test::run_task(app::pick_gallery_image_bytes(files, 1000), std::chrono::seconds(120));
+    ADD_FAILURE() << "a JPEG over the limit was accepted";
+  } catch (const app::PlatformFileTooLargeError& e) {
+    EXPECT_EQ(e.limit(), 1000u);
+  }
+}
+
+// A picture whose reading answers at once: the ticks are counted from the
+// moment its bytes are handed over, so they see only the re-encoding.
+class InstantPicture final : public app::PlatformFile {
+ public:
+  explicit InstantPicture(FileBytes bytes) : bytes_(std::move(bytes)) {}
+  std::string name() const override { return "camera.jpg"; }
+  std::string uri() const override { return ""; }
+  app::Task<FileBytes> read_content() override {
+    ticks.emplace();
+    co_return bytes_;
+  }
+  app::Task<FileBytes> read_held() override { return read_content(); }
+  app::Task<FileBytes> read_stream() override { return read_content(); }
+  app::Task<std::optional<std::int64_t>> size() override {
+    co_return static_cast<std::int64_t>(bytes_.size());
+  }
+  std::optional<test::MainLoopTicks> ticks;
+
+ private:
+  FileBytes bytes_;
+};
+
+TEST(PickGalleryImage, APictureIsReEncodedWhileTheMainLoopTurns) {
+  auto picture = std::make_shared<InstantPicture>(fixtures::make_image("jpeg", 6000, 4000));
+  auto files = picking(picture);
+  const auto picked =
+      test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024), std::chrono::seconds(120));
+  ASSERT_TRUE(picked);
+  ASSERT_TRUE(picture->ticks);
+  EXPECT_GT(picture->ticks->count(), 0) << "the picture was re-encoded on the UI thread";
   const auto info = fixtures::image_info(picked->bytes);
   EXPECT_EQ(info.width, 1024);
   EXPECT_EQ(info.format, "jpeg");
+}
+
+// Attachments over the limit are refused by the size the file system
+// reports, before a byte of them is read; the others are read whole.
+TEST(PickDocumentAttachments, AFileOverTheLimitIsRefusedWithoutBeingRead) {
+  test::TempDir dir;
+  auto huge = std::make_shared<ScriptedFile>();
+  huge->at(sparse_file(dir, 100'000'000));
+  auto small = std::make_shared<ScriptedFile>();
+  small->content.answers = {FileBytes{1, 2, 3}};
+  std::ofstream(dir.path() / "small.bin") << "abc";
+  small->at(dir.path() / "small.bin");
+  app::PlatformFiles files;
+  files.pick = [&](app::PickFilesOptions) -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> {
+    return [](std::vector<std::shared_ptr<app::PlatformFile>> v)
+               -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> { co_return v; }({huge, small});
+  };
+  const auto picked = test::run_task(app::pick_document_attachments(files, 25 * 1024 * 1024));
+  ASSERT_EQ(picked.size(), 2u);
+  EXPECT_TRUE(picked[0].too_large);
+  EXPECT_TRUE(picked[0].bytes.empty());
+  EXPECT_EQ(huge->reads(), 0) << "the huge file was read";
+  EXPECT_FALSE(picked[1].too_large);
+  EXPECT_EQ(picked[1].bytes, (FileBytes{1, 2, 3}));
 }
 
 }  // namespace

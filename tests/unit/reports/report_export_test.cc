@@ -190,10 +190,10 @@ TEST_F(ReportExport, ExportGoesThroughTheSaveDialogAndLeavesNoTemporaryFile) {
   std::vector<std::uint8_t> saved;
   bool cancel = false;
   app::PlatformFiles files;
-  files.save = [&](std::string name, std::string dialog_title, app::FileBytes bytes) -> app::Task<bool> {
+  files.save = [&](std::string name, std::string dialog_title, app::SharedBytes bytes) -> app::Task<bool> {
     proposed = std::move(name);
     title = std::move(dialog_title);
-    saved = std::move(bytes);
+    saved = bytes.to_vector();
     const bool answer = !cancel;
     return [](bool a) -> app::Task<bool> { co_return a; }(answer);
   };

@@ -232,6 +232,40 @@ class SlowDisk final : public app::AvatarDiskStore {
   test::FakeClock& clock_;
 };
 
+// A disk that notes the main loop's ticks when a write starts.
+class TickedDisk final : public app::AvatarDiskStore {
+ public:
+  explicit TickedDisk(const test::MainLoopTicks& ticks) : ticks_(ticks) {}
+  app::Task<std::optional<AvatarBytes>> read(std::string) override { co_return std::nullopt; }
+  app::Task<void> write(std::string id, AvatarBytes) override {
+    written_id = std::move(id);
+    ticks_at_write = ticks_.count();
+    co_return;
+  }
+  app::Task<void> clear() override { co_return; }
+  std::string written_id;
+  int ticks_at_write = -1;
+
+ private:
+  const test::MainLoopTicks& ticks_;
+};
+
+// Bytes without a valid id (a picture the server has not named yet) are
+// hashed for their content id on a worker: a photo may be megabytes.
+TEST(AvatarCachePut, AnAvatarWithoutAnIdIsHashedWhileTheMainLoopTurns) {
+  test::MainLoopTicks ticks;
+  auto disk = std::make_unique<TickedDisk>(ticks);
+  TickedDisk& files = *disk;
+  AvatarCache cache(std::move(disk));
+  AvatarBytes photo(32u * 1024 * 1024, 0x5a);
+  const std::string id = AvatarCache::content_id(photo);
+  const int ticks_before = ticks.count();
+  test::run_task(cache.put("", std::move(photo), cache.epoch()));
+  EXPECT_EQ(files.written_id, id);
+  EXPECT_GT(files.ticks_at_write, ticks_before) << "the bytes were hashed on the UI thread";
+  EXPECT_TRUE(cache.peek(id));
+}
+
 TEST(AvatarCacheClear, WaitsForAWriteStillRunningSoNoFileOutlivesTheSession) {
   test::FakeClock clock;
   auto disk = std::make_unique<SlowDisk>(clock);

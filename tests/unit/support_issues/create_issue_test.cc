@@ -69,8 +69,9 @@ class CreateIssue : public ::testing::Test {
   app::Task<std::vector<std::uint8_t>> read_task(app::IssueAttachment file, std::size_t limit) {
     read.push_back(file.filename);
     read_limits.push_back(limit);
-    if (file.data.size() > limit) file.data.resize(limit + 1);
-    co_return file.data;
+    std::vector<std::uint8_t> bytes = file.data.to_vector();
+    if (bytes.size() > limit) bytes.resize(limit + 1);
+    co_return bytes;
   }
   std::unique_ptr<app::CreateIssueController> ready(std::string summary = "Stock is wrong") {
     auto c = std::make_unique<app::CreateIssueController>(env());

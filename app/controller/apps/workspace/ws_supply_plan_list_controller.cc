@@ -28,6 +28,11 @@ std::string format_plan_quantity(const std::string& text) {
   return *format_journal_quantity(text);
 }
 
+std::string editable_plan_quantity(const std::string& text) {
+  const auto value = Decimal::parse(text);
+  return value ? value->to_plain_display() : text;
+}
+
 std::vector<std::string> filter_words(const std::string& filter) {
   std::vector<std::string> words;
   std::string word;

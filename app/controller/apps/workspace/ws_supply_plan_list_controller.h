@@ -38,6 +38,9 @@ SupplyPlanListEnvironment supply_plan_list_environment();
 // A planned quantity for the screen: the exact decimal without trailing
 // zeros ("5.000" is "5"); a text that is no number stays as it is.
 std::string format_plan_quantity(const std::string& text);
+// A planned quantity as its edit field starts: the same in plain digits,
+// never an exponent ("1e-7" would lose its exponent at the first key).
+std::string editable_plan_quantity(const std::string& text);
 
 // Every word of `filter` (split at white space, any letter case) occurs in
 // one of the position's texts; the quantity is searched as stored.

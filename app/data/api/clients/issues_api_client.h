@@ -25,8 +25,7 @@ class IssuesApiClient {
   // `filename` and `data` are the client log archive.
   virtual Task<IssueModel> create_issue(std::string token, std::optional<std::string> workspace_id,
                                         std::string summary, std::string description, std::string filename,
-                                        std::vector<std::uint8_t> data,
-                                        std::vector<IssueAttachment> files) = 0;
+                                        SharedBytes data, std::vector<IssueAttachment> files) = 0;
   // The status filter is sent as "" (every status) when not given.
   virtual Task<IssuesListDto> list_my_issues(std::string token, std::int32_t page, std::int32_t limit,
                                              std::optional<std::string> status) = 0;

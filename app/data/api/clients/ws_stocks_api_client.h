@@ -13,6 +13,7 @@
 
 #include "app/core/async/task.h"
 #include "app/data/models/ws_stock_model.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -70,9 +71,9 @@ class WsStocksApiClient {
                                                                        std::string stock_id) = 0;
   // The CSV file's bytes unchanged, with the default deadline.
   virtual Task<MoveProductResultDto> add_product_csv(
-      std::string token, std::vector<std::uint8_t> data, std::string stock_id, std::string user_id,
+      std::string token, SharedBytes data, std::string stock_id, std::string user_id,
       std::optional<std::vector<std::string>> document_ids) = 0;
-  virtual Task<MoveProductResultDto> inventory_csv(std::string token, std::vector<std::uint8_t> data,
+  virtual Task<MoveProductResultDto> inventory_csv(std::string token, SharedBytes data,
                                                    std::string stock_id, std::string user_id,
                                                    std::optional<std::vector<std::string>> document_ids) = 0;
 };

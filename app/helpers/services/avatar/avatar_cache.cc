@@ -5,9 +5,30 @@
 #include <algorithm>
 
 #include "app/core/async/sleep.h"
+#include "app/helpers/services/io/background_io.h"
 #include "app/utils/text/ascii_text.h"
 
 namespace app {
+namespace {
+
+struct HashedAvatar {
+  std::string id;
+  AvatarBytes bytes;
+};
+
+// The content id of bytes that may be a camera photo of megabytes, taken on
+// a worker; the bytes travel there and back by move.
+Task<HashedAvatar> content_id_off_loop(AvatarBytes bytes) {
+  std::function<HashedAvatar()> hash = [b = std::move(bytes)]() mutable {
+    std::string id = AvatarCache::content_id(b);
+    return HashedAvatar{std::move(id), std::move(b)};
+  };
+  auto hashing = run_blocking(std::move(hash));
+  HashedAvatar hashed = co_await std::move(hashing);
+  co_return hashed;
+}
+
+}  // namespace
 
 AvatarCache::AvatarCache(std::unique_ptr<AvatarDiskStore> disk) : disk_(std::move(disk)) {}
 
@@ -56,9 +77,15 @@ Task<std::optional<AvatarBytes>> AvatarCache::get(std::string id) {
 Task<void> AvatarCache::put(std::string id, AvatarBytes bytes, Generation::Ticket epoch) {
   if (bytes.empty() || !epochs_.is_current(epoch)) co_return;
   std::string key = normalize_id(id);
-  if (!valid_id(key)) key = content_id(bytes);
-  memory_[key] = bytes;
   auto alive = alive_;
+  if (!valid_id(key)) {
+    auto hashing = content_id_off_loop(std::move(bytes));
+    HashedAvatar hashed = co_await std::move(hashing);
+    if (!*alive || !epochs_.is_current(epoch)) co_return;
+    key = std::move(hashed.id);
+    bytes = std::move(hashed.bytes);
+  }
+  memory_[key] = bytes;
   ++writes_;
   try {
     co_await disk_->write(key, std::move(bytes));
@@ -133,10 +160,9 @@ Task<AvatarBytes> AvatarCache::load_and_store(std::string id, AvatarLoader loade
   auto alive = alive_;
   AvatarBytes bytes = co_await loader();
   if (*alive && !bytes.empty() && epochs_.is_current(epoch)) {
-    // Computed apart: GCC 12 destroys a conditional's temporary inside a
-    // co_await expression twice.
-    std::string key = id.empty() ? content_id(bytes) : id;
-    co_await put(std::move(key), bytes, epoch);
+    // Without an id the bytes are stored under their content id.
+    auto storing = put(std::move(id), bytes, epoch);
+    co_await std::move(storing);
   }
   co_return bytes;
 }

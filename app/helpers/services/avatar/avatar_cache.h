@@ -50,9 +50,9 @@ class AvatarCache {
   // epoch belong to a session that has ended.
   Generation::Ticket epoch() const noexcept { return epochs_.current(); }
   // Stores non-empty bytes under the normalised id when valid, else under
-  // their content id, unless the cache was cleared since `epoch` (taken
-  // before the call that brought the bytes: an upload answered after a
-  // sign-out puts nothing back).
+  // their content id (hashed on a worker), unless the cache was cleared
+  // since `epoch` (taken before the call that brought the bytes: an upload
+  // answered after a sign-out puts nothing back).
   Task<void> put(std::string id, AvatarBytes bytes, Generation::Ticket epoch);
   // The avatar from the cache, else from the loader (stored when non-empty).
   // A loader failure reaches every caller waiting on that fetch.

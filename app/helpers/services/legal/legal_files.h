@@ -10,6 +10,7 @@
 
 #include "app/core/async/task.h"
 #include "app/domain/entities/legal_status.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -17,7 +18,7 @@ namespace app {
 // bytes where the user chose; false when the user cancelled. Fails when
 // the file cannot be written or no save dialog is available.
 struct LegalFileSaver {
-  std::function<Task<bool>(std::string suggested_name, std::vector<std::uint8_t> bytes)> save;
+  std::function<Task<bool>(std::string suggested_name, SharedBytes bytes)> save;
 };
 
 inline constexpr const char* kLegalDownloadFailedKey = "legal.download.failed";

@@ -44,7 +44,7 @@ void pack(const std::vector<NamedBytes>& entries, ZipSink& sink) {
   for (const NamedBytes& e : entries) {
     std::string name = unique_archive_entry_name(e.name, used);
     used.insert(name);
-    writer.add(ZipWriterEntry{std::move(name), e.bytes, kEntryMode, true, now});
+    writer.add(ZipWriterEntry{std::move(name), e.bytes.span(), kEntryMode, true, now});
   }
   writer.finish();
 }

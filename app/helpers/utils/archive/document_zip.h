@@ -10,12 +10,14 @@
 
 #include "app/core/async/task.h"
 #include "app/helpers/utils/archive/archive_types.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
-// One file to pack: its content and its name.
+// One file to pack: its content, shared (packing never copies it on the
+// main loop), and its name.
 struct NamedBytes {
-  Bytes bytes;
+  SharedBytes bytes;
   std::string name;
 };
 

@@ -207,7 +207,8 @@ Task<FileBytes> require_platform_file_bytes(std::shared_ptr<PlatformFile> file, 
   co_return std::move(*bytes);
 }
 
-Task<std::vector<PickedFileBytes>> pick_document_attachments(PlatformFiles& files, Clock& clock) {
+Task<std::vector<PickedFileBytes>> pick_document_attachments(PlatformFiles& files, std::size_t max_bytes,
+                                                             Clock& clock) {
   auto pick = files.pick(PickFilesOptions{.extensions = {}, .multiple = true, .title = {}});
   std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
   std::vector<PickedFileBytes> out;
@@ -216,8 +217,21 @@ Task<std::vector<PickedFileBytes>> pick_document_attachments(PlatformFiles& file
   co_await std::move(foreground);
   for (auto& file : picked) {
     std::string name = file->name();
-    auto read = require_platform_file_bytes(file, clock);
+    // A file over the limit is refused by its size, before a byte of it is
+    // read: a disc image picked by mistake never reaches memory.
+    auto sizing = file->size();
+    const std::optional<std::int64_t> size = co_await std::move(sizing);
+    if (size && *size > static_cast<std::int64_t>(max_bytes)) {
+      out.push_back(PickedFileBytes{{}, std::move(name), true});
+      continue;
+    }
+    auto read = read_platform_file_bounded(file, size, max_bytes, clock);
     FileBytes bytes = co_await std::move(read);
+    if (bytes.size() > max_bytes) {
+      out.push_back(PickedFileBytes{{}, std::move(name), true});
+      continue;
+    }
+    if (bytes.empty()) throw PlatformFileReadException(kFileReadFailedMessage);
     out.push_back(PickedFileBytes{std::move(bytes), std::move(name)});
   }
   co_return out;
@@ -272,15 +286,19 @@ Task<std::optional<PickedFileBytes>> pick_gallery_image_bytes(PlatformFiles& fil
   co_await std::move(foreground);
   std::shared_ptr<PlatformFile> file = picked.front();
   const std::string picked_name = file->name();
-  // A picture over the limit is refused before a byte of it is read.
+  // The limit is that of what is uploaded, the re-encoded JPEG: a camera
+  // photo of 12 MB becomes some 200 KB. The picked file only has to be one
+  // worth decoding, and a larger one is refused before a byte of it is read.
   auto sizing = file->size();
   const std::optional<std::int64_t> size = co_await std::move(sizing);
-  if (size && *size > static_cast<std::int64_t>(max_bytes)) throw PlatformFileTooLargeError(max_bytes);
-  auto read = read_platform_file_bounded(file, size, max_bytes, clock);
+  if (size && *size > static_cast<std::int64_t>(kMaxGallerySourceBytes))
+    throw PlatformFileTooLargeError(kMaxGallerySourceBytes);
+  auto read = read_platform_file_bounded(file, size, kMaxGallerySourceBytes, clock);
   FileBytes raw = co_await std::move(read);
-  if (raw.size() > max_bytes) throw PlatformFileTooLargeError(max_bytes);
+  if (raw.size() > kMaxGallerySourceBytes) throw PlatformFileTooLargeError(kMaxGallerySourceBytes);
   auto encode = normalize_image_bytes_for_pdf(std::move(raw), kGalleryImageLongestSide);
   FileBytes jpeg = co_await std::move(encode);
+  if (jpeg.size() > max_bytes) throw PlatformFileTooLargeError(max_bytes);
   const auto now_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count();
   co_return PickedFileBytes{std::move(jpeg), gallery_image_name(picked_name, now_ms)};

@@ -20,6 +20,7 @@
 
 #include "app/core/async/clock.h"
 #include "app/core/async/task.h"
+#include "app/utils/bytes/shared_bytes.h"
 #include "app/helpers/services/messages/app_errors.h"
 
 namespace app {
@@ -66,10 +67,12 @@ class PlatformFile {
   virtual Task<FileBytes> read_at_most(std::size_t limit);
 };
 
-// A file read into memory.
+// A file read into memory, or refused for its size before it was read
+// (`too_large`, its bytes empty).
 struct PickedFileBytes {
   FileBytes bytes;
   std::string filename;
+  bool too_large = false;
 };
 
 struct PickFilesOptions {
@@ -85,8 +88,9 @@ struct PlatformFiles {
   // Lets the user choose where to save `bytes` under the proposed name, in
   // a dialog with the title (none: the platform's own); true when written,
   // false when cancelled; throws when it cannot be written. The name is
-  // proposed only as a safe base name (safe_file_name.h).
-  std::function<Task<bool>(std::string suggested_name, std::string title, FileBytes bytes)> save;
+  // proposed only as a safe base name (safe_file_name.h). The bytes are
+  // written as they are shared, off the main loop.
+  std::function<Task<bool>(std::string suggested_name, std::string title, SharedBytes bytes)> save;
   // Waiting for the window to be in the foreground after a native dialog;
   // none: no wait.
   AppLifecycle* lifecycle = nullptr;
@@ -114,22 +118,29 @@ Task<FileBytes> read_platform_file_bounded(std::shared_ptr<PlatformFile> file,
                                            std::optional<std::int64_t> size, std::size_t limit,
                                            Clock& clock = Clock::system());
 
-// Any number of files of any type, each read whole; empty when cancelled.
-// The first file that cannot be read fails the whole pick.
-Task<std::vector<PickedFileBytes>> pick_document_attachments(PlatformFiles& files,
+// Any number of files of any type; empty when cancelled. Each file's size
+// is asked first: one over `max_bytes` is refused (too_large) without being
+// read, the others are read whole on workers, never past the limit. The
+// first file that cannot be read fails the whole pick.
+Task<std::vector<PickedFileBytes>> pick_document_attachments(PlatformFiles& files, std::size_t max_bytes,
                                                              Clock& clock = Clock::system());
 // One file with one of the extensions, read; nothing when cancelled or when
 // it reads as nothing or zero bytes (importers stop quietly then).
 Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
                                                       std::vector<std::string> extensions,
                                                       Clock& clock = Clock::system());
-// One picture of at most `max_bytes`, re-encoded as a JPEG whose longer side
-// is at most 1024 pixels, named after the picked file with ".jpg" (see
-// gallery_image_name); nothing when cancelled. A larger file is refused with
-// PlatformFileTooLargeError: by the size the file system reports before any
-// byte is read, else once the reading passes the limit. The reading and the
-// re-encoding run on workers. Throws PlatformFileReadException or
-// ImageConversionError.
+// The largest picture file the gallery pick reads: a camera photo is a few
+// megabytes to a few tens; anything larger is no picture worth decoding.
+inline constexpr std::size_t kMaxGallerySourceBytes = 64u * 1024 * 1024;
+
+// One picture re-encoded as a JPEG whose longer side is at most 1024 pixels,
+// named after the picked file with ".jpg" (see gallery_image_name); nothing
+// when cancelled. The picked file is refused with PlatformFileTooLargeError
+// (limit kMaxGallerySourceBytes) when over kMaxGallerySourceBytes: by the
+// size the file system reports before any byte is read, else once the
+// reading passes it. The JPEG is refused the same way (limit `max_bytes`)
+// when larger than `max_bytes`. The reading and the re-encoding run on
+// workers. Throws PlatformFileReadException or ImageConversionError.
 Task<std::optional<PickedFileBytes>> pick_gallery_image_bytes(PlatformFiles& files, std::size_t max_bytes,
                                                               Clock& clock = Clock::system());
 // The name of a picked picture: the part after the last "/" unless blank

@@ -2,7 +2,6 @@
 
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/user_use_cases.h"
-#include "app/helpers/services/io/background_io.h"
 #include "app/helpers/widgets/generic_table/round_picture.h"
 #include "app/helpers/widgets/generic_table/table_cell_renderers.h"
 
@@ -59,10 +58,7 @@ Task<void> TableAvatars::fetch(TableAvatars* self, std::string user_id, std::str
     std::optional<Bytes> bytes = co_await std::move(download);
     if (bytes) {
       const int size = self->radius_ * 2 * 2;  // sharp on a doubled scale too
-      std::function<Glib::RefPtr<Gdk::Pixbuf>()> decode = [b = std::move(*bytes), size] {
-        return decode_round_picture(b, size);
-      };
-      auto decoding = run_blocking(std::move(decode));
+      auto decoding = decode_round_picture_off_loop(std::move(*bytes), size);
       auto pixbuf = co_await std::move(decoding);
       if (pixbuf) picture = std::make_shared<TablePicture>(TablePicture{pixbuf});
     }

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+
+#include "app/helpers/services/io/background_io.h"
 
 namespace app {
 
@@ -100,6 +103,15 @@ Glib::RefPtr<Gdk::Pixbuf> decode_round_picture(const std::vector<std::uint8_t>& 
   } catch (const Glib::Error&) {
     return {};  // broken bytes: the initials or the glyph stand in
   }
+}
+
+Task<Glib::RefPtr<Gdk::Pixbuf>> decode_round_picture_off_loop(std::vector<std::uint8_t> bytes, int size) {
+  std::function<Glib::RefPtr<Gdk::Pixbuf>()> decode = [b = std::move(bytes), size] {
+    return decode_round_picture(b, size);
+  };
+  auto decoding = run_blocking(std::move(decode));
+  Glib::RefPtr<Gdk::Pixbuf> picture = co_await std::move(decoding);
+  co_return picture;
 }
 
 }  // namespace app

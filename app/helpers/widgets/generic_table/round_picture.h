@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/async/task.h"
+
 namespace app {
 
 struct RoundPictureLook {
@@ -32,5 +34,10 @@ std::string name_initials(std::string_view name);
 // The decoded picture, scaled down to cover a `size` square when `size` > 0;
 // none for bytes that do not decode. Touches no display: safe on a worker.
 Glib::RefPtr<Gdk::Pixbuf> decode_round_picture(const std::vector<std::uint8_t>& bytes, int size = 0);
+
+// The same on a worker, the way every avatar is decoded (a server's picture
+// may be a camera photo of several megabytes): the main loop only takes the
+// small picture over.
+Task<Glib::RefPtr<Gdk::Pixbuf>> decode_round_picture_off_loop(std::vector<std::uint8_t> bytes, int size);
 
 }  // namespace app

@@ -223,7 +223,7 @@ Task<void> WsSupplyPlanListPage::edit_flow(WsSupplyPlanListPage* self, SupplyPla
   WsSupplyPlanListController* c = &self->controller_;
   // The form shows the exact decimal; left as shown, the stored text goes
   // back unchanged (a note edit never rewrites the quantity).
-  const std::string shown_qty = format_plan_quantity(plan.planned_qty);
+  const std::string shown_qty = editable_plan_quantity(plan.planned_qty);
   SupplyPlanFormArgs args;
   args.product_name = plan.product_name;
   args.lines = {tr("ws_supply_plan_col_provider") + ": " + plan.provider_name};

@@ -336,7 +336,7 @@ Work<bool> WsStockListController::import_stock_csv(bool inventory, std::vector<s
   co_return booked;
 }
 
-Task<bool> WsStockListController::book_csv(bool inventory, std::vector<std::uint8_t> bytes,
+Task<bool> WsStockListController::book_csv(bool inventory, SharedBytes bytes,
                                            std::optional<std::vector<std::string>> document_ids,
                                            std::string stock_id) {
   Booking booking = [=](WsStocksUseCases& s, std::string user_id) {

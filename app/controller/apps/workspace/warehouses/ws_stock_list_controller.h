@@ -118,7 +118,9 @@ class WsStockListController : public StockTreeController {
       std::function<Task<std::optional<MoveProductResult>>(WsStocksUseCases&, std::string user_id)>;
   Task<bool> run_booking(Booking booking, std::string warning_key, std::string done_key,
                          std::string failed_key);
-  Task<bool> book_csv(bool inventory, std::vector<std::uint8_t> bytes,
+  // The file is shared, never copied, down to the request, which is made
+  // on a worker.
+  Task<bool> book_csv(bool inventory, SharedBytes bytes,
                       std::optional<std::vector<std::string>> document_ids, std::string stock_id);
   Task<void> load_products_for_node(StockNodePtr node);
   Task<void> load_products_for_checked();

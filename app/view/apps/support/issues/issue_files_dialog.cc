@@ -10,6 +10,7 @@
 #include "app/data/errors/api_exception.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/issues_use_cases.h"
+#include "app/helpers/services/io/background_io.h"
 #include "app/helpers/services/legal/legal_files.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
@@ -54,7 +55,7 @@ IssuesUseCases* use_cases() {
   return l.is_registered<IssuesUseCases>() ? &l.get<IssuesUseCases>() : nullptr;
 }
 
-Task<bool> save_bytes(std::string name, std::vector<std::uint8_t> bytes) {
+Task<bool> save_bytes(std::string name, SharedBytes bytes) {
   auto& l = ServiceLocator::instance();
   if (!l.is_registered<LegalFileSaver>()) throw std::runtime_error("no save dialog");
   auto save = l.get<LegalFileSaver>().save(safe_file_base_name(name), std::move(bytes));
@@ -62,8 +63,12 @@ Task<bool> save_bytes(std::string name, std::vector<std::uint8_t> bytes) {
   co_return saved;
 }
 
-Task<std::vector<std::uint8_t>> held_bytes(std::vector<std::uint8_t> bytes) {
-  co_return bytes;
+// The preview takes a copy of its own, made on a worker.
+Task<std::vector<std::uint8_t>> held_bytes(SharedBytes bytes) {
+  std::function<std::vector<std::uint8_t>()> copy = [bytes] { return bytes.to_vector(); };
+  auto copying = run_blocking(std::move(copy));
+  std::vector<std::uint8_t> own = co_await std::move(copying);
+  co_return own;
 }
 
 Task<std::vector<std::uint8_t>> fetched_bytes(IssueFile file, std::string issue_id) {
@@ -74,7 +79,7 @@ Task<std::vector<std::uint8_t>> fetched_bytes(IssueFile file, std::string issue_
   co_return std::move(got.data);
 }
 
-PreviewLoader draft_loader(std::vector<std::uint8_t> bytes) {
+PreviewLoader draft_loader(SharedBytes bytes) {
   return [bytes] { return held_bytes(bytes); };
 }
 
@@ -320,7 +325,7 @@ Task<void> IssueFilesDialogContent::rename_draft(std::size_t index) {
   rebuild();
 }
 
-Task<void> IssueFilesDialogContent::save(std::string name, std::vector<std::uint8_t> bytes,
+Task<void> IssueFilesDialogContent::save(std::string name, SharedBytes bytes,
                                          const char* fallback) {
   try {
     auto run = save_bytes(std::move(name), std::move(bytes));
@@ -331,7 +336,7 @@ Task<void> IssueFilesDialogContent::save(std::string name, std::vector<std::uint
   }
 }
 
-Task<void> IssueFilesDialogContent::preview_draft(std::string name, std::vector<std::uint8_t> bytes) {
+Task<void> IssueFilesDialogContent::preview_draft(std::string name, SharedBytes bytes) {
   auto shown = show_document_bytes_preview_dialog(*this, std::move(name), draft_loader(std::move(bytes)));
   co_await std::move(shown);
 }
@@ -374,21 +379,19 @@ Task<void> IssueFilesDialogContent::download_all() {
     std::vector<NamedBytes> entries;
     if (draft_mode_) {
       for (const auto& d : drafts_)
-        entries.push_back(NamedBytes{Bytes(d.bytes.begin(), d.bytes.end()), d.name});
+        entries.push_back(NamedBytes{d.bytes, d.name});
     } else {
       IssuesUseCases* uc = use_cases();
       if (!uc) throw std::runtime_error("The issues service is not available.");
       for (const auto& f : remote_) {
         auto fetch = fetch_issue_file(*uc, f, issue_id_);
         IssueLogFile got = co_await std::move(fetch);
-        entries.push_back(NamedBytes{Bytes(got.data.begin(), got.data.end()),
-                                     f.filename.empty() ? got.filename : f.filename});
+        entries.push_back(NamedBytes{std::move(got.data), f.filename.empty() ? got.filename : f.filename});
       }
     }
     auto packing = zip_named_files_on_worker(std::move(entries));
-    const Bytes zip = co_await std::move(packing);
-    auto run =
-        save_bytes(tr("issue_files_archive_filename"), std::vector<std::uint8_t>(zip.begin(), zip.end()));
+    Bytes zip = co_await std::move(packing);
+    auto run = save_bytes(tr("issue_files_archive_filename"), std::move(zip));
     const bool saved = co_await std::move(run);
     (void)saved;
   } catch (...) {

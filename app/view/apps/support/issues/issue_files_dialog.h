@@ -48,9 +48,11 @@ class IssueFileActionsTile : public Gtk::Box {
 
 class IssueFilesDialogContent : public Gtk::Box {
  public:
+  // Held by reference: opening the dialog, adding files and continuing
+  // never copy them.
   struct Draft {
     std::string name;
-    std::vector<std::uint8_t> bytes;
+    SharedBytes bytes;
   };
   // Draft mode with `attachments`, or remote mode with `files` of `issue_id`.
   IssueFilesDialogContent(bool draft_mode, std::vector<IssueAttachment> attachments,
@@ -71,8 +73,8 @@ class IssueFilesDialogContent : public Gtk::Box {
   bool is_empty() const;
   Task<void> delete_draft(std::size_t index);
   Task<void> rename_draft(std::size_t index);
-  Task<void> save(std::string name, std::vector<std::uint8_t> bytes, const char* fallback);
-  Task<void> preview_draft(std::string name, std::vector<std::uint8_t> bytes);
+  Task<void> save(std::string name, SharedBytes bytes, const char* fallback);
+  Task<void> preview_draft(std::string name, SharedBytes bytes);
   Task<void> preview_remote(IssueFile file);
   Task<void> download_remote(IssueFile file);
   Task<void> download_all();

@@ -88,7 +88,7 @@ Task<void> WsMemberCardBody::load_avatar(WsMemberCardBody* self, MemberAvatarLoa
     bytes.clear();  // the glyph stays; nothing is said
   }
   self->avatar_.set_loading(false);
-  self->avatar_.set_picture(bytes);
+  self->avatar_.set_picture(std::move(bytes));
 }
 
 Task<void> show_ws_member_card_dialog(Gtk::Widget& context, WorkspaceMember member,
