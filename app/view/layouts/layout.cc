@@ -1,6 +1,7 @@
 #include "app/view/layouts/layout.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/window.h>
 
 #include "app/controller/layout/top_bar_actions_controller.h"
 #include "app/helpers/theme/admin_theme.h"
@@ -56,6 +57,7 @@ Layout::Layout(FrameContext& frame, std::unique_ptr<Gtk::Widget> child, LayoutOp
 Layout::~Layout() {
   controller_updates_.disconnect();
   controller_closed_.disconnect();
+  panel_escape_.disconnect();
   panel_.reset();
   if (has_child(inset_, child_)) inset_.remove(*child_);
   if (has_child(floating_area_, options_.floating)) floating_area_.remove(*options_.floating);
@@ -395,9 +397,19 @@ void Layout::open_account_panel(Gtk::Widget& anchor) {
   panel_dismiss_.show();
   add_overlay(*panel_);
   panel_->show_all();
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    panel_escape_ = window->signal_key_press_event().connect(
+        [this](GdkEventKey* event) {
+          if (event->keyval != GDK_KEY_Escape || !panel_) return false;
+          close_account_panel();
+          return true;
+        },
+        false);
+  }
 }
 
 void Layout::close_account_panel() {
+  panel_escape_.disconnect();
   panel_dismiss_.hide();
   panel_origin_.reset();
   panel_entries_.clear();

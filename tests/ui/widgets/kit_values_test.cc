@@ -94,6 +94,17 @@ TEST(PopupMenuPlacementTest, StaysInsideTheWindow) {
             (PopupMenuPlacement{8, 28, 100, 554}));
 }
 
+// With its anchor known the menu never covers it: above when the room is
+// there, below (scrolling) when the room below is the larger.
+TEST(PopupMenuPlacementTest, OpensAboveAnAnchorNearTheBottom) {
+  // An anchor from 410 to 450 in a window 500 high, a menu 200 high 4 away.
+  EXPECT_EQ(popup_menu_placement(10, 450, {100, 200}, {800, 500}, 0, 4, 0, 0, 410),
+            (PopupMenuPlacement{10, 206, 100, 200}));
+  // Little room either way: below it, the rest a scroll away.
+  EXPECT_EQ(popup_menu_placement(10, 250, {100, 400}, {800, 500}, 0, 4, 0, 0, 210),
+            (PopupMenuPlacement{10, 254, 100, 238}));
+}
+
 TEST(CalendarTest, CivilDatesAndWeekdays) {
   EXPECT_EQ((CalendarDate{1970, 1, 1}).to_days(), 0);
   EXPECT_EQ((CalendarDate{2024, 2, 29}).weekday(), 3);  // a Thursday
