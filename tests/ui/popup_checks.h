@@ -15,6 +15,7 @@
 
 #include "app/helpers/widgets/custom_popup_menu.h"
 #include "app/helpers/widgets/modal_route.h"
+#include "app/helpers/widgets/tracked.h"
 #include "app/view/layouts/app_bar.h"
 #include "app/view/layouts/top_bar.h"
 #include "tests/support/main_loop.h"
@@ -166,13 +167,18 @@ inline std::vector<std::string> popup_faults(app::CustomPopupMenu& popup, Gtk::W
       menu.get_y() + menu.get_height() > window_height)
     fault("lies outside the window (" + describe(menu) + ")");
 
-  // Escape closes it, and only it.
+  // Escape closes it, and only it (a dialog under it that Escape closes
+  // takes the pop-up with it).
+  app::Tracked<app::CustomPopupMenu> alive(&popup);
   press_key(window, GDK_KEY_Escape);
-  if (!run_until([&] { return !popup.is_open(); }, 2s)) {
+  if (!run_until([&] { return !alive.get() || !popup.is_open(); }, 2s)) {
     fault("stays open on Escape");
     popup.close();
   }
-  if (layer && layer->size() != dialogs) fault("Escape closed the dialog under it");
+  if (!alive.get() || (layer && layer->size() != dialogs)) {
+    fault("Escape closed the dialog under it");
+    return faults;
+  }
   // A click beside it closes it, and only it.
   frame = opened();
   if (!frame) return faults;

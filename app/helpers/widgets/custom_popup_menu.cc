@@ -1,13 +1,12 @@
 #include "app/helpers/widgets/custom_popup_menu.h"
 
-#include <gdk/gdkkeysyms.h>
 #include <gdkmm/cursor.h>
 #include <glibmm/main.h>
-#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "app/helpers/widgets/escape_key.h"
 #include "app/helpers/widgets/kit_css.h"
 
 namespace app {
@@ -141,15 +140,11 @@ void CustomPopupMenu::open() {
     });
   }
   // Escape closes the menu before anything under it (a dialog) sees the key.
-  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
-    escape_ = window->signal_key_press_event().connect(
-        [this](GdkEventKey* event) {
-          if (event->keyval != GDK_KEY_Escape || !open_) return false;
-          close();
-          return true;
-        },
-        false);
-  }
+  escape_ = watch_escape(*this, [this] {
+    if (!open_) return false;
+    close();
+    return true;
+  });
   open_ = true;
   if (auto changed = options_.on_change) changed(true);
 }

@@ -1,11 +1,10 @@
 #include "app/helpers/widgets/fetch_before_dialog.h"
 
-#include <gdk/gdkkeysyms.h>
 #include <gdkmm/cursor.h>
 #include <gtkmm/spinner.h>
-#include <gtkmm/window.h>
 
 #include "app/helpers/widgets/custom_popup_menu.h"
+#include "app/helpers/widgets/escape_key.h"
 #include "app/helpers/widgets/generic_table/generic_table.h"
 #include "app/helpers/widgets/kit_css.h"
 
@@ -94,15 +93,10 @@ FetchWait::FetchWait(BusyPlace place) {
   band_->show_all();
   catcher_->show();
 
-  if (auto* window = dynamic_cast<Gtk::Window*>(overlay->get_toplevel())) {
-    escape_ = window->signal_key_press_event().connect(
-        [this](GdkEventKey* event) {
-          if (event->keyval != GDK_KEY_Escape) return false;
-          give_up();
-          return true;
-        },
-        false);
-  }
+  escape_ = watch_escape(*overlay, [this] {
+    give_up();
+    return true;
+  });
 }
 
 FetchWait::~FetchWait() {

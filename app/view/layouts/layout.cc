@@ -1,10 +1,10 @@
 #include "app/view/layouts/layout.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <gtkmm/window.h>
 
 #include "app/controller/layout/top_bar_actions_controller.h"
 #include "app/helpers/theme/admin_theme.h"
+#include "app/helpers/widgets/escape_key.h"
 #include "app/helpers/widgets/my_responsive.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/view/container_util.h"
@@ -397,15 +397,11 @@ void Layout::open_account_panel(Gtk::Widget& anchor) {
   panel_dismiss_.show();
   add_overlay(*panel_);
   panel_->show_all();
-  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
-    panel_escape_ = window->signal_key_press_event().connect(
-        [this](GdkEventKey* event) {
-          if (event->keyval != GDK_KEY_Escape || !panel_) return false;
-          close_account_panel();
-          return true;
-        },
-        false);
-  }
+  panel_escape_ = watch_escape(*this, [this] {
+    if (!panel_) return false;
+    close_account_panel();
+    return true;
+  });
 }
 
 void Layout::close_account_panel() {
