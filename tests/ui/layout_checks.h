@@ -7,6 +7,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/combobox.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/treeview.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/helpers/widgets/form_buttons.h"
 #include "app/view/modal_layer.h"
 
 namespace test {
@@ -149,11 +151,72 @@ inline std::vector<std::string> controls_out_of_reach(Gtk::Widget& root,
   return faults;
 }
 
+// The card's controls and texts in reading order; a form button stands for
+// its own label.
+inline void reading_order(Gtk::Widget& w, std::vector<Gtk::Widget*>& out) {
+  if (!w.get_mapped()) return;
+  if (auto* label = dynamic_cast<Gtk::Label*>(&w)) {
+    if (!label->get_text().empty()) out.push_back(&w);
+    return;
+  }
+  if (dynamic_cast<Gtk::Button*>(&w) || dynamic_cast<Gtk::Entry*>(&w) || dynamic_cast<Gtk::ComboBox*>(&w) ||
+      dynamic_cast<Gtk::Switch*>(&w) || dynamic_cast<Gtk::TreeView*>(&w)) {
+    out.push_back(&w);
+    return;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&w))
+    for (Gtk::Widget* child : container->get_children()) reading_order(*child, out);
+}
+
+// The form buttons that end a dialog's card, in order (a list's own buttons,
+// in a scrolled part of their own, are not the dialog's).
+inline std::vector<app::FormButtonBase*> closing_buttons(Gtk::Widget& card) {
+  std::vector<Gtk::Widget*> order;
+  reading_order(card, order);
+  std::vector<app::FormButtonBase*> out;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    auto* button = dynamic_cast<app::FormButtonBase*>(*it);
+    if (!button) break;
+    int scrollers = 0;
+    for (Gtk::Widget* p = button->get_parent(); p && p != &card; p = p->get_parent())
+      if (dynamic_cast<Gtk::ScrolledWindow*>(p)) ++scrollers;
+    if (scrollers > 1) break;
+    out.insert(out.begin(), button);
+  }
+  return out;
+}
+
+// What keeps a card's closing buttons from view without scrolling, when the
+// card lies whole in its window (a smaller window leaves them a scroll
+// away, which the reach check looks at); and its titles cut with an
+// ellipsis.
+inline std::vector<std::string> dialog_view_faults(Gtk::Widget& card) {
+  std::vector<std::string> faults;
+  const auto titles = [&faults](auto& self, Gtk::Widget& w) -> void {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&w)) {
+      if (label->get_mapped() && label->get_style_context()->has_class("kit-dialog-title") &&
+          label->get_layout()->is_ellipsized())
+        faults.push_back("the title \"" + std::string(label->get_text()) + "\" is cut");
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&w))
+      for (Gtk::Widget* child : container->get_children()) self(self, *child);
+  };
+  titles(titles, card);
+  if (!hidden_part(card).empty()) return faults;
+  for (app::FormButtonBase* button : closing_buttons(card)) {
+    const std::string fault = hidden_part(*button);
+    if (fault.empty()) continue;
+    const std::string label = button->label() ? std::string(button->label()->get_text()) : "";
+    faults.push_back("the closing button \"" + label + "\" is out of view: " + fault);
+  }
+  return faults;
+}
+
 // Watches a modal layer for the life of a test: every dialog opened on it,
 // once settled (a few frames after it shows, watched for half a second, as a
 // dialog may fill in when its call answers), has each control in view or a
-// scroll away. A fault that stands for 30 frames is a failure of the test,
-// reported at its end.
+// scroll away, its closing buttons in view and its titles whole. A fault that stands for 30 frames is a
+// failure of the test, reported at its end.
 class DialogReachWatch {
  public:
   DialogReachWatch() = default;
@@ -199,6 +262,7 @@ class DialogReachWatch {
       if (seen->done) return false;
       if (++seen->frames < 3) return true;
       seen->faults = controls_out_of_reach(card);
+      for (std::string& fault : dialog_view_faults(card)) seen->faults.push_back(std::move(fault));
       if (seen->faults.empty()) {
         seen->faulty_from = -1;
         seen->done = seen->frames >= kStanding;  // watched for half a second: it may fill in late

@@ -46,12 +46,7 @@ std::optional<std::vector<std::string>> document_ids_or_null(const std::vector<s
 }
 
 std::string document_upload_time(const std::optional<DateTime>& time) {
-  if (!time) return "-";
-  const CivilTime c = civil_time(time->to_local());
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%lld-%02d-%02d %02d:%02d", static_cast<long long>(c.year), c.month,
-                c.day, c.hour, c.minute);
-  return buffer;
+  return time ? shown_date_time(*time) : std::string("-");
 }
 
 DocumentsDialogEnvironment documents_dialog_environment() {

@@ -12,8 +12,7 @@ namespace app {
 // point, is a number greater than 0.
 bool shows_workspace_balance(const std::string& balance);
 
-// Local time as "YYYY-MM-DD HH:MM:SS.mmm", followed by three more digits of
-// microseconds when they are not zero.
+// The end of a subscription as the screens write a date with its time.
 std::string format_subscription_end(const DateTime& time);
 
 }  // namespace app

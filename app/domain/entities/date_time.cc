@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 
 namespace app {
 namespace {
@@ -194,6 +195,21 @@ CivilTime civil_time(const DateTime& date) {
   out.minute = static_cast<int>(in_day % 3600 / 60);
   out.second = static_cast<int>(in_day % 60);
   return out;
+}
+
+std::string shown_date(const DateTime& date) {
+  const CivilTime c = civil_time(date.to_local());
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04lld", c.day, c.month, static_cast<long long>(c.year));
+  return text;
+}
+
+std::string shown_date_time(const DateTime& date) {
+  const CivilTime c = civil_time(date.to_local());
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04lld %02d:%02d", c.day, c.month,
+                static_cast<long long>(c.year), c.hour, c.minute);
+  return text;
 }
 
 std::optional<DateTime> parse_iso_date_time(std::string_view text) {

@@ -51,6 +51,11 @@ struct CivilTime {
 };
 CivilTime civil_time(const DateTime& date);
 
+// How every screen writes a moment, in the local time zone: a date
+// ("31.12.2026"), and a date with its time ("31.12.2026 09:05").
+std::string shown_date(const DateTime& date);
+std::string shown_date_time(const DateTime& date);
+
 // Text to date, for dates the protocol carries as text:
 // - none or "" gives none;
 // - a whole decimal number is seconds since the epoch, rounded to the

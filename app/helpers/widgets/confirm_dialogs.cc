@@ -10,7 +10,6 @@ namespace {
 FormModalOptions confirm_frame(UiText title, double min_height) {
   FormModalOptions o;
   o.title = std::move(title);
-  o.title_max_lines = 1;
   o.sizing = FormModalSizing{.max_width = 380, .min_width = 320, .min_height = min_height};
   return o;
 }

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/helpers/widgets/escape_key.h"
 #include "app/helpers/widgets/kit_css.h"
 
 namespace app {
 
-PopupMenuPlacement popup_menu_placement(double button_left, double button_top, double button_bottom, Size menu,
-                                        Size window, double offset_x, double offset_y, double safe_top,
-                                        double safe_bottom) {
+PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom, Size menu, Size window,
+                                        double offset_x, double offset_y, double safe_top, double safe_bottom,
+                                        std::optional<double> button_top) {
   constexpr double kEdge = 8;
   PopupMenuPlacement p;
   p.max_width = clamp_to(menu.width, 0, non_negative(window.width - 2 * kEdge));
@@ -20,15 +21,25 @@ PopupMenuPlacement popup_menu_placement(double button_left, double button_top, d
   p.left = clamp_to(button_left + offset_x, kEdge, window.width - kEdge - p.max_width);
   const double upper = safe_top + kEdge;
   const double lower = window.height - (safe_bottom + kEdge);
-  const double below = std::max(button_bottom + offset_y, upper);
-  const double above = button_top - offset_y - menu.height;
-  if (below + menu.height <= lower) {
-    p.top = below;
-  } else if (above >= upper) {
-    p.top = above;
-  } else {
-    p.top = upper;  // fits neither way: what does not fit scrolls
+  // Beside an anchor it knows, the menu never covers it: below when it fits
+  // there or has the more room there (the rest scrolls), else above.
+  const double below_top = std::max(upper, button_bottom + offset_y);
+  const double room_below = lower - below_top;
+  if (button_top && menu.height > room_below) {
+    const double bottom = *button_top - offset_y;
+    if (bottom - upper > room_below) {
+      p.max_height = clamp_to(menu.height, 0, non_negative(bottom - upper));
+      p.top = bottom - p.max_height;
+    } else {
+      p.top = below_top;
+      p.max_height = non_negative(room_below);
+    }
+    return p;
   }
+  const double height = clamp_to(menu.height, 0, non_negative(lower - upper));
+  // Shifted up as far as it needs to when the anchor is near the bottom;
+  // what still does not fit scrolls.
+  p.top = clamp_to(button_bottom + offset_y, upper, lower - height);
   p.max_height = non_negative(lower - p.top);
   return p;
 }
@@ -67,9 +78,9 @@ void CustomPopupMenu::toggle() {
   }
 }
 
-Gtk::Overlay* CustomPopupMenu::top_overlay() {
+Gtk::Overlay* topmost_overlay(Gtk::Widget& widget) {
   Gtk::Overlay* found = nullptr;
-  for (Gtk::Widget* w = get_parent(); w; w = w->get_parent()) {
+  for (Gtk::Widget* w = widget.get_parent(); w; w = w->get_parent()) {
     if (auto* overlay = dynamic_cast<Gtk::Overlay*>(w)) found = overlay;
   }
   return found;
@@ -81,7 +92,7 @@ void CustomPopupMenu::open() {
   if (!content) return;
   content->show();
 
-  overlay_.reset(top_overlay());
+  overlay_.reset(topmost_overlay(*this));
   if (!overlay_) {
     popover_ = std::make_unique<Gtk::Popover>(*this);
     popover_->set_position(Gtk::POS_BOTTOM);
@@ -111,7 +122,11 @@ void CustomPopupMenu::open() {
     frame_->set_halign(Gtk::ALIGN_START);
     frame_->set_valign(Gtk::ALIGN_START);
     frame_->add(*content);
-    // Shown before it is measured: a hidden widget asks for no room.
+    overlay.add_overlay(*backdrop_);
+    overlay.add_overlay(*frame_);
+    backdrop_->show();
+    // Shown and in the window before it is measured: a hidden widget asks
+    // for no room, and the window's style gives the frame its border.
     frame_->show();
     place_frame(*content);
     // Measured again when the content's height changes: its sizes from the
@@ -123,10 +138,13 @@ void CustomPopupMenu::open() {
         return false;
       });
     });
-    overlay.add_overlay(*backdrop_);
-    overlay.add_overlay(*frame_);
-    backdrop_->show();
   }
+  // Escape closes the menu before anything under it (a dialog) sees the key.
+  escape_ = watch_escape(*this, [this] {
+    if (!open_) return false;
+    close();
+    return true;
+  });
   open_ = true;
   if (auto changed = options_.on_change) changed(true);
 }
@@ -137,6 +155,23 @@ void CustomPopupMenu::close() {
   if (auto changed = options_.on_change) changed(false);
 }
 
+void CustomPopupMenu::measure_chrome(Gtk::Widget& content) {
+  // Measured once, on the frame as it comes: once placed, its margins and
+  // size request are part of what it asks for, and a later measure would
+  // take them for its border and grow the menu over the whole window.
+  int ignored = 0;
+  int content_width = 0;
+  int frame_width = 0;
+  content.get_preferred_width(ignored, content_width);
+  frame_->get_preferred_width(ignored, frame_width);
+  int content_height = 0;
+  int frame_height = 0;
+  content.get_preferred_height_for_width(content_width, ignored, content_height);
+  frame_->get_preferred_height_for_width(frame_width, ignored, frame_height);
+  chrome_ = Size{static_cast<double>(std::max(0, frame_width - content_width)),
+                 static_cast<double>(std::max(0, frame_height - content_height))};
+}
+
 void CustomPopupMenu::place_frame(Gtk::Widget& content) {
   Gtk::Overlay& overlay = *overlay_.get();
   int x = 0;
@@ -144,26 +179,22 @@ void CustomPopupMenu::place_frame(Gtk::Widget& content) {
   translate_coordinates(overlay, 0, 0, x, y);
   const Size window{static_cast<double>(overlay.get_allocated_width()),
                     static_cast<double>(overlay.get_allocated_height())};
-  // The frame's own border and padding around the content.
+  if (!chrome_) measure_chrome(content);
+  const int chrome_width = static_cast<int>(chrome_->width);
+  const int chrome_height = static_cast<int>(chrome_->height);
   int content_min = 0;
   int content_width = 0;
-  int frame_min = 0;
-  int frame_width = 0;
   content.get_preferred_width(content_min, content_width);
-  frame_->get_preferred_width(frame_min, frame_width);
-  const int chrome_width = std::max(0, frame_width - content_width);
-  const int menu_width = std::min(frame_width, std::max(0, static_cast<int>(window.width) - 16));
+  const int menu_width =
+      std::min(content_width + chrome_width, std::max(0, static_cast<int>(window.width) - 16));
   int content_height = 0;
-  int frame_height = 0;
   int ignored = 0;
   content.get_preferred_height_for_width(std::max(content_min, menu_width - chrome_width), ignored,
                                          content_height);
-  frame_->get_preferred_height_for_width(menu_width, ignored, frame_height);
-  const int chrome_height = std::max(0, frame_height - content_height);
   placement_ = popup_menu_placement(
-      x, y, y + get_allocated_height(),
+      x, y + get_allocated_height(),
       Size{static_cast<double>(menu_width), static_cast<double>(content_height + chrome_height)}, window,
-      options_.offset_x, options_.offset_y);
+      options_.offset_x, options_.offset_y, 0, 0, static_cast<double>(y));
   frame_->set_max_content_width(std::max(0, static_cast<int>(placement_.max_width) - chrome_width));
   frame_->set_max_content_height(std::max(0, static_cast<int>(placement_.max_height) - chrome_height));
   // The overlay would give a frame that scrolls both ways no more than its
@@ -182,6 +213,8 @@ Gtk::Widget* CustomPopupMenu::menu_frame() const {
 void CustomPopupMenu::close_without_notice() {
   if (!open_) return;
   open_ = false;
+  chrome_.reset();
+  escape_.disconnect();
   content_allocated_.disconnect();
   replace_.disconnect();
   if (Gtk::Overlay* overlay = overlay_.get()) {

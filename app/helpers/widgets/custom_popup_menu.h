@@ -2,7 +2,7 @@
 // are put on the window's top-most Gtk::Overlay (the application's root), so
 // the menu may extend past the button's own container; a click on the
 // backdrop closes it. Without an overlay above the button the menu opens in
-// a popover instead.
+// a popover instead. Escape closes the menu, as does a click beside it.
 #pragma once
 
 #include <gtkmm/eventbox.h>
@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/helpers/widgets/kit_geometry.h"
 #include "app/helpers/widgets/tracked.h"
@@ -31,16 +32,20 @@ struct PopupMenuPlacement {
   friend bool operator==(const PopupMenuPlacement&, const PopupMenuPlacement&) = default;
 };
 
-// `button_left`, `button_top` and `button_bottom` in window coordinates;
-// `menu` the size the menu would like. The menu opens below the button; when
-// it does not fit there it opens above it, never over it (a field near the
-// window's bottom keeps its own text in view); when it fits neither way its
-// top is 8 below the top and what does not fit scrolls. It keeps 8 from
-// every edge of the window: shifted left when the anchor is too near the
-// right edge, and no wider than the window allows.
-PopupMenuPlacement popup_menu_placement(double button_left, double button_top, double button_bottom, Size menu,
-                                        Size window, double offset_x, double offset_y, double safe_top = 0,
-                                        double safe_bottom = 0);
+// `button_left`/`button_bottom` in window coordinates; `menu` the size the
+// menu would like. The menu keeps 8 from every edge of the window: shifted
+// left or up when the anchor is too near an edge, no wider than the window
+// allows, and no taller than the room below its top (the rest scrolls).
+// Given the anchor's top, a menu with more room above the anchor than below
+// that still does not fit below opens above it instead, over none of it.
+PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom, Size menu, Size window,
+                                        double offset_x, double offset_y, double safe_top = 0,
+                                        double safe_bottom = 0,
+                                        std::optional<double> button_top = std::nullopt);
+
+// The outermost Gtk::Overlay around `widget` (the application's root), where
+// what floats over the whole window goes; null when there is none.
+Gtk::Overlay* topmost_overlay(Gtk::Widget& widget);
 
 struct CustomPopupMenuOptions {
   // Called with true when the menu opens and false when the button closes it.
@@ -72,7 +77,7 @@ class CustomPopupMenu : public Gtk::EventBox {
 
  private:
   void close_without_notice();
-  Gtk::Overlay* top_overlay();
+  void measure_chrome(Gtk::Widget& content);
   void place_frame(Gtk::Widget& content);
 
   CustomPopupMenuOptions options_;
@@ -83,6 +88,8 @@ class CustomPopupMenu : public Gtk::EventBox {
   std::unique_ptr<Gtk::EventBox> backdrop_;
   std::unique_ptr<Gtk::ScrolledWindow> frame_;
   std::unique_ptr<Gtk::Popover> popover_;
+  std::optional<Size> chrome_;  // the frame's border and padding around the content
+  sigc::connection escape_;
   sigc::connection content_allocated_;
   sigc::connection replace_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

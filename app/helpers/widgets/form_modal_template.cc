@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/helpers/widgets/dialog_actions.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/my_spacing.h"
@@ -30,10 +31,9 @@ FormModalTemplate::FormModalTemplate(Gtk::Widget& child, FormModalOptions option
   header_.set_visible_window(true);
   header_.add(header_row_);
   if (options_.title) {
+    // Wrapped, never cut: a cut title may lose what it names.
     title_ = std::make_unique<MyText>(*options_.title,
-                                      MyTextOptions{.type = MyTextType::titleLarge,
-                                                    .font_weight = 600,
-                                                    .max_lines = std::max(1, options_.title_max_lines)});
+                                      MyTextOptions{.type = MyTextType::titleLarge, .font_weight = 600});
     add_style_class(*title_, "kit-dialog-title");
     title_->set_hexpand(true);
     header_row_.pack_start(*title_, Gtk::PACK_EXPAND_WIDGET);
@@ -51,8 +51,6 @@ FormModalTemplate::FormModalTemplate(Gtk::Widget& child, FormModalOptions option
   set_widget_cursor(header_, "move");
   pan_ = std::make_unique<PanTracker>(header_, [this](Offset d) { drag_header(d); });
 
-  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller_.set_propagate_natural_height(true);
   scroller_.set_vexpand(true);
   add_style_class(scroller_, "kit-form-body");
   body_.pack_start(child, Gtk::PACK_EXPAND_WIDGET);
@@ -61,9 +59,12 @@ FormModalTemplate::FormModalTemplate(Gtk::Widget& child, FormModalOptions option
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
   if (options_.footer) {
     footer_.pack_start(*options_.footer, Gtk::PACK_SHRINK);
-    pack_start(footer_, Gtk::PACK_SHRINK);
+  } else {
+    lift_dialog_actions(child, footer_);
   }
+  pack_start(footer_, Gtk::PACK_SHRINK);
   show_all_children();
+  footer_.set_visible(!footer_.get_children().empty());
   relayout();
 
   signal_hierarchy_changed().connect([this](Gtk::Widget*) { watch_host(); });
@@ -124,7 +125,7 @@ void FormModalTemplate::relayout() {
   const bool titled = static_cast<bool>(title_);
   MySpacing::apply_margin(header_row_, titled ? EdgeInsets{p, p, p / 2, p} : EdgeInsets{0, p / 2, p / 2, 0});
   // With a footer the body's lower padding goes under the footer instead.
-  const bool footed = options_.footer != nullptr;
+  const bool footed = !footer_.get_children().empty();
   MySpacing::apply_margin(body_, EdgeInsets{p, titled ? p / 2 : 0, p, footed ? 0 : p});
   MySpacing::apply_margin(footer_, EdgeInsets{p, p / 2, p, p});
   queue_resize();

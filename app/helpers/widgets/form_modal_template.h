@@ -1,11 +1,13 @@
 // FormModalTemplate: the frame of every ordinary form and message dialog: a
-// rounded card with a header (title, optional header action, close cross),
-// a scrolling body and an optional footer (the dialog's buttons) that stays
-// in view under the body however far the body scrolls. Its width is fixed from the caller's limits and the
-// window; its height lies between the minimum height and 0.9 of the window
-// height, as tall as the content needs. On wide windows the header drags
-// the card (kept inside the window); narrow or phone-sized windows get the
-// floating placement instead.
+// rounded card with a header (title, wrapped whole, optional header action,
+// close cross), a scrolling body and a footer (the dialog's buttons) that
+// stays in view under the body however far the body scrolls. The footer is
+// the caller's, or else the closing buttons that end the body
+// (lift_dialog_actions). Its width is fixed from the caller's limits and
+// the window; its height lies between the minimum height and 0.9 of the
+// window height, as tall as the content needs at that width. On wide
+// windows the header drags the card (kept inside the window); narrow or
+// phone-sized windows get the floating placement instead.
 //
 // The template is the content (or the child of the FormSubmitScope that is
 // the content) of a dialog opened with show_modal(); its close cross closes
@@ -20,6 +22,7 @@
 #include <optional>
 
 #include "app/helpers/widgets/dialog_parts.h"
+#include "app/helpers/widgets/fitting_scroller.h"
 #include "app/helpers/widgets/form_modal_layout.h"
 #include "app/helpers/widgets/modal_keyboard.h"
 #include "app/helpers/widgets/my_text.h"
@@ -27,8 +30,7 @@
 namespace app {
 
 struct FormModalOptions {
-  std::optional<UiText> title;  // none: the header shows only the close cross
-  int title_max_lines = 1;
+  std::optional<UiText> title;           // none: the header shows only the close cross
   Gtk::Widget* header_action = nullptr;  // e.g. a FormTextActionButton
   Gtk::Widget* footer = nullptr;         // e.g. SaveCancelButtons; never scrolled away
   FormModalSizing sizing;
@@ -50,6 +52,8 @@ class FormModalTemplate : public Gtk::Box {
   HeaderIconButton& close_button() { return close_; }
   Gtk::EventBox& header() { return header_; }
   Gtk::ScrolledWindow& body_scroller() { return scroller_; }
+  // The buttons kept under the body (empty when the body has none).
+  Gtk::Box& footer() { return footer_; }
   MyText* title_text() { return title_.get(); }
 
  protected:
@@ -76,7 +80,8 @@ class FormModalTemplate : public Gtk::Box {
   Gtk::Box header_row_{Gtk::ORIENTATION_HORIZONTAL, 8};
   std::unique_ptr<MyText> title_;
   HeaderIconButton close_;
-  Gtk::ScrolledWindow scroller_;
+  // However short the window, a field of the body stays in view.
+  FittingScroller scroller_{64};
   PortraitImeScope ime_scope_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box footer_{Gtk::ORIENTATION_VERTICAL};

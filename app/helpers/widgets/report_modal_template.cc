@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/helpers/widgets/dialog_actions.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/my_spacing.h"
@@ -80,8 +81,8 @@ class ReportModalTemplate::Handle : public Gtk::DrawingArea {
 
 ReportModalTemplate::ReportModalTemplate(Gtk::Widget& child, ReportModalOptions options)
     : options_(std::move(options)),
-      title_(options_.title,
-             MyTextOptions{.type = MyTextType::titleLarge, .font_weight = 600, .max_lines = 1}),
+      // Wrapped, never cut: a cut title may lose what it names.
+      title_(options_.title, MyTextOptions{.type = MyTextType::titleLarge, .font_weight = 600}),
       maximize_("view-fullscreen-symbolic", UiText::key("rpt_modal_maximize")),
       close_("window-close-symbolic", UiText::key("rpt_modal_close")) {
   add_style_class(*this, "kit-report-panel");
@@ -107,8 +108,15 @@ ReportModalTemplate::ReportModalTemplate(Gtk::Widget& child, ReportModalOptions 
   content_.add(child);
   content_.set_vexpand(true);
   column_.pack_start(content_, Gtk::PACK_EXPAND_WIDGET);
+  // A body that scrolls as a whole keeps its closing buttons in view under it.
+  if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(&child); scroller && scroller->get_child())
+    lift_dialog_actions(*scroller->get_child(), footer_);
+  footer_.set_margin_top(8);
+  footer_.set_margin_bottom(16);
+  column_.pack_start(footer_, Gtk::PACK_SHRINK);
   add(column_);
   column_.show_all();
+  footer_.set_visible(!footer_.get_children().empty());
 
   handles_ = {std::make_unique<Handle>(*this, ReportResizeEdge::left),
               std::make_unique<Handle>(*this, ReportResizeEdge::right),

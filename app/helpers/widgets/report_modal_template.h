@@ -4,7 +4,8 @@
 // left, right and bottom edges and its bottom-right corner, and maximised
 // by the button or a double click; every change of the window size refits
 // it into the window. Narrower windows get the whole area (fill_phone) or a
-// compact centred dialog.
+// compact centred dialog. A body that is one scrolled window has its closing
+// buttons (lift_dialog_actions) kept in view under it; the title wraps.
 //
 // The template is the content (or the child of the FormSubmitScope that is
 // the content) of a dialog opened with show_modal(); its close button closes
@@ -81,6 +82,7 @@ class ReportModalTemplate : public Gtk::Overlay {
   HeaderIconButton maximize_;
   HeaderIconButton close_;
   PortraitImeScope content_;
+  Gtk::Box footer_{Gtk::ORIENTATION_VERTICAL};
   std::array<std::unique_ptr<Handle>, 4> handles_;
   std::unique_ptr<PanTracker> header_pan_;
   sigc::connection host_allocate_;

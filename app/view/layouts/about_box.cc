@@ -181,7 +181,6 @@ Task<void> show_about_program_modal(FrameContext& frame) {
     auto* body = Gtk::make_managed<AboutBox>(frame);
     FormModalOptions options;
     options.title = UiText::key("about_program");
-    options.title_max_lines = 1;
     options.sizing = FormModalSizing{
         .max_width = 520, .min_width = 520, .width = 460, .min_height = 480, .max_height_factor = 0.9};
     return std::unique_ptr<Gtk::Widget>(std::make_unique<FormModalTemplate>(*body, std::move(options)));

@@ -4,6 +4,7 @@
 
 #include "app/controller/layout/top_bar_actions_controller.h"
 #include "app/helpers/theme/admin_theme.h"
+#include "app/helpers/widgets/escape_key.h"
 #include "app/helpers/widgets/my_responsive.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/view/container_util.h"
@@ -56,6 +57,7 @@ Layout::Layout(FrameContext& frame, std::unique_ptr<Gtk::Widget> child, LayoutOp
 Layout::~Layout() {
   controller_updates_.disconnect();
   controller_closed_.disconnect();
+  panel_escape_.disconnect();
   panel_.reset();
   if (has_child(inset_, child_)) inset_.remove(*child_);
   if (has_child(floating_area_, options_.floating)) floating_area_.remove(*options_.floating);
@@ -395,9 +397,15 @@ void Layout::open_account_panel(Gtk::Widget& anchor) {
   panel_dismiss_.show();
   add_overlay(*panel_);
   panel_->show_all();
+  panel_escape_ = watch_escape(*this, [this] {
+    if (!panel_) return false;
+    close_account_panel();
+    return true;
+  });
 }
 
 void Layout::close_account_panel() {
+  panel_escape_.disconnect();
   panel_dismiss_.hide();
   panel_origin_.reset();
   panel_entries_.clear();

@@ -166,6 +166,8 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
 
   Gtk::EventBox panel_dismiss_;
   std::unique_ptr<Gtk::Box> panel_;
+  // Escape closes the panel wherever the keyboard focus is.
+  sigc::connection panel_escape_;
   std::vector<Gtk::Button*> panel_entries_;
   std::optional<PanelOrigin> panel_origin_;
 

@@ -26,12 +26,7 @@ Gtk::Widget* muted_line(std::string text, double size) {
 }  // namespace
 
 std::string format_inbox_date(const std::optional<DateTime>& time) {
-  if (!time) return "—";
-  const CivilTime c = civil_time(time->to_local());
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04lld %02d:%02d", c.day, c.month,
-                static_cast<long long>(c.year), c.hour, c.minute);
-  return buffer;
+  return time ? shown_date_time(*time) : std::string("—");
 }
 
 WholeItemsScroller::WholeItemsScroller(Gtk::Box& list, int max_height)
@@ -73,7 +68,13 @@ void WholeItemsScroller::fit_whole_items(int width, int& minimum, int& natural) 
   holder->get_preferred_height_for_width(width, ignored, holder_height);
   list_.get_preferred_height_for_width(inner, ignored, list_height);
   const int chrome = std::max(0, holder_height - list_height);
-  if (list_height <= max_height_) return;
+  // A short list as tall as its items at this width: the scrolled window's
+  // own height takes a wrapped title for one line and cut the date under it.
+  if (list_height <= max_height_) {
+    natural = list_height + chrome;
+    minimum = std::min(minimum, natural);
+    return;
+  }
   // The items that fit whole; the first one at least.
   int shown = 0;
   bool first = true;

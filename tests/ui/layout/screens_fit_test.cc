@@ -28,6 +28,7 @@
 #include "quenlo/ws_supply_plans.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/layout_checks.h"
+#include "tests/ui/popup_checks.h"
 #include "tests/ui/window_sizes.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
@@ -178,10 +179,12 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     return out;
   }
   // The faults of `root`'s controls once the window has settled: each out of
-  // reach, and each fixed one (not in a scrolled part) under a floating button.
-  std::vector<std::string> unreachable_controls(Gtk::Widget& root) {
+  // reach, and each fixed one (not in a scrolled part) under a floating button
+  // (a dialog lies over them: `over_floating`).
+  std::vector<std::string> unreachable_controls(Gtk::Widget& root, bool over_floating = false) {
     std::vector<Gtk::Widget*> floating;
-    for (Gtk::Button* b : floating_buttons()) floating.push_back(b);
+    if (!over_floating)
+      for (Gtk::Button* b : floating_buttons()) floating.push_back(b);
     std::vector<std::string> faults;
     test::run_until(
         [&] {
@@ -380,6 +383,7 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
   arrive();
   ASSERT_FALSE(HasFatalFailure());
   std::size_t dialogs = 0;
+  std::size_t popups = 0;  // the drop-downs of the screens and their dialogs
   for (const app::RouteRule& rule : app::route_rules()) {
     if (rule.path.rfind("/app/", 0) != 0) continue;
     SCOPED_TRACE(rule.path);
@@ -387,6 +391,8 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     ASSERT_NE(screen, nullptr) << route();
     painted_twice();
     for (const std::string& fault : unreachable_controls(*screen)) ADD_FAILURE() << fault;
+    for (const std::string& fault : test::popups_below_faults(*screen, window, popups))
+      ADD_FAILURE() << fault;
     for (app::GenericTable* table : test::find_all<app::GenericTable>(*screen)) {
       auto& rows = table->grid_view().scroller();
       if (!rows.get_mapped()) continue;  // the table's empty or failed state instead
@@ -421,12 +427,16 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     Gtk::Box* card = layer().card(layer().top());
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(test::hidden_part(*card), "") << "the dialog's card";
-    for (const std::string& fault : unreachable_controls(*card)) ADD_FAILURE() << "dialog: " << fault;
+    for (const std::string& fault : unreachable_controls(*card, true)) ADD_FAILURE() << "dialog: " << fault;
+    for (const std::string& fault : test::popups_below_faults(*card, window, popups))
+      ADD_FAILURE() << "dialog: " << fault;
     picture("dialog_" + name);
     test::press_key(window, GDK_KEY_Escape);
     ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
   }
   EXPECT_GE(dialogs, 5u) << "the floating buttons open their dialogs";
+  EXPECT_GE(popups, 1u) << "the audience of a broadcast's dialog";
+  RecordProperty("popups", static_cast<int>(popups));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ScreensFit,

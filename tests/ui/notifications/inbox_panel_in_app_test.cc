@@ -146,6 +146,12 @@ TEST_P(InboxPanelDates, EachItemsDateLineReadsWhole) {
     root().frame().actions.change_language(app::Language::from_code(language));
     ASSERT_TRUE(
         test::run_until([&] { return root().frame().customizer.current_language().code == language; }));
+    // The bars are built again for the language on a later turn (the bell
+    // and its panel with them): the new language menu names the language.
+    ASSERT_TRUE(test::run_until([&] {
+      app::LanguagePopup* menu = layout() ? layout()->top_bar().language_popup() : nullptr;
+      return menu && menu->get_tooltip_text() == root().frame().customizer.current_language().language_name;
+    }));
   }
   painted_twice();
   if (size.width < 769) resize(760, size.height);

@@ -122,8 +122,10 @@ void serve_products(test::StandInGrpcServer& server, std::shared_ptr<ServerProdu
   server.respond(method("CreateCSV"), [s](const test::CapturedCall&) {
     std::lock_guard lock(s->mutex);
     s->rows.push_back(proto_product("p" + std::to_string(s->next++), "Washer 8", ""));
+    // As the service answers a piece it took: a blank text for the row
+    // created, and no count.
     quenlo::ProductBatchResponse out;
-    out.set_count(1);
+    out.add_errors("");
     return ok(out);
   });
   server.respond(method("ListAnalogs"), [s](const test::CapturedCall&) {
@@ -518,6 +520,10 @@ TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
   ASSERT_TRUE(test::run_until([&] { return page.fab().file_button().get_mapped(); }));
   test::click_button(page.fab().file_button());
   ASSERT_TRUE(test::run_until([&] { return calls_to(method("CreateCSV")) == 1u && rows() == 4u; }, 20s));
+  EXPECT_TRUE(test::run_until([&] {
+    return notices().current() && notices().current()->style == app::SnackBarStyle::info &&
+           notices().current()->message == app::tr("admin_product_imported");
+  })) << "the import is told as done";
   painted_twice();
   test::save_png(window, "products_after_import");
   expect_no_not_found();

@@ -68,10 +68,9 @@ TEST(MyShadowTest, FollowsElevationAndPosition) {
   for (const auto& [position, offset] : offsets) EXPECT_EQ(MyShadow::offset_for(position, 2), offset);
 }
 
-TEST(PopupMenuPlacementTest, StaysInsideTheWindowAndNeverOverItsButton) {
+TEST(PopupMenuPlacementTest, StaysInsideTheWindow) {
   struct Case {
     Offset anchor;  // the button's left and bottom edges
-    double top;     // the button's top edge
     Size menu;
     Size window;
     Offset offset;
@@ -79,21 +78,31 @@ TEST(PopupMenuPlacementTest, StaysInsideTheWindowAndNeverOverItsButton) {
     const char* what;
   };
   const Case cases[] = {
-      {{100, 40}, 0, {200, 100}, {800, 600}, {4, 6}, {104, 46, 200, 546}, "below its button, shifted"},
-      {{700, 40}, 0, {360, 100}, {800, 600}, {-160, 21}, {432, 61, 360, 531}, "shifted left from the edge"},
-      {{250, 56}, 16, {360, 100}, {300, 500}, {-210, 0}, {8, 56, 284, 436}, "narrower window: 8 from both edges"},
-      {{10, 450}, 410, {100, 200}, {800, 500}, {0, 4}, {10, 206, 100, 286}, "near the bottom: above its button"},
-      {{10, 40}, 0, {100, 900}, {800, 500}, {0, 0}, {10, 8, 100, 484}, "taller than the window: it scrolls"},
-      {{10, 300}, 260, {100, 300}, {800, 500}, {0, 4}, {10, 8, 100, 484}, "fits neither way: from the top"},
+      {{100, 40}, {200, 100}, {800, 600}, {4, 6}, {104, 46, 200, 546}, "below its button, shifted"},
+      {{700, 40}, {360, 100}, {800, 600}, {-160, 21}, {432, 61, 360, 531}, "shifted left from the edge"},
+      {{250, 56}, {360, 100}, {300, 500}, {-210, 0}, {8, 56, 284, 436}, "narrower window: 8 from both edges"},
+      {{10, 450}, {100, 200}, {800, 500}, {0, 0}, {10, 292, 100, 200}, "near the bottom: shifted up"},
+      {{10, 40}, {100, 900}, {800, 500}, {0, 0}, {10, 8, 100, 484}, "taller than the window: it scrolls"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(popup_menu_placement(c.anchor.x, c.top, c.anchor.y, c.menu, c.window, c.offset.x, c.offset.y),
+    EXPECT_EQ(popup_menu_placement(c.anchor.x, c.anchor.y, c.menu, c.window, c.offset.x, c.offset.y),
               c.expected)
         << c.what;
   }
   // Never above the top inset + 8, never left of 8.
-  EXPECT_EQ(popup_menu_placement(-50, -60, -30, {100, 100}, {800, 600}, 0, 0, 20, 10),
+  EXPECT_EQ(popup_menu_placement(-50, -30, {100, 100}, {800, 600}, 0, 0, 20, 10),
             (PopupMenuPlacement{8, 28, 100, 554}));
+}
+
+// With its anchor known the menu never covers it: above when the room is
+// there, below (scrolling) when the room below is the larger.
+TEST(PopupMenuPlacementTest, OpensAboveAnAnchorNearTheBottom) {
+  // An anchor from 410 to 450 in a window 500 high, a menu 200 high 4 away.
+  EXPECT_EQ(popup_menu_placement(10, 450, {100, 200}, {800, 500}, 0, 4, 0, 0, 410),
+            (PopupMenuPlacement{10, 206, 100, 200}));
+  // Little room either way: below it, the rest a scroll away.
+  EXPECT_EQ(popup_menu_placement(10, 250, {100, 400}, {800, 500}, 0, 4, 0, 0, 210),
+            (PopupMenuPlacement{10, 254, 100, 238}));
 }
 
 TEST(CalendarTest, CivilDatesAndWeekdays) {

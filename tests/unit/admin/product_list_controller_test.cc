@@ -142,6 +142,7 @@ TEST_F(ProductCatalog, SingleOperationsPatchTheRowsAndTheSelection) {
   EXPECT_TRUE(controller.rows()[1].updated_at.has_value());
   EXPECT_TRUE(controller.take_row_sync_request());
   EXPECT_TRUE(test::run_task(controller.delete_product(controller.rows()[0])));
+  EXPECT_EQ(notices.infos.back(), tr("admin_product_deleted_one")) << "one product deleted, told so";
   EXPECT_EQ(controller.rows().size(), 1u);
   EXPECT_EQ(controller.total(), 4);
   EXPECT_FALSE(controller.is_selected("a1")) << "a deleted product leaves the selection";
@@ -231,6 +232,17 @@ TEST_F(ProductCatalog, ImportsABigFileInPiecesWithoutSplittingAQuotedRecord) {
   EXPECT_FALSE(test::run_task(controller.import_products_from_file(bytes)));
   EXPECT_TRUE(notices.error_texts.empty() && notices.infos.empty()) << "no piece was accepted";
   EXPECT_FALSE(controller.take_grid_reset_request());
+}
+
+// A service that answers each created row with a blank text and counts
+// nothing: the import succeeded, and says so.
+TEST_F(ProductCatalog, AnImportAnsweredWithBlankTextsIsASuccess) {
+  const std::string text =
+      "name,full_name,model,article,description,inn_manufacturer,unit\nBolt,,,,,,\nNut,,,,,,\n";
+  repo.on_csv = [](std::string) { return BatchResult{0, {"", " "}}; };
+  EXPECT_TRUE(test::run_task(controller.import_products_from_file({text.begin(), text.end()})));
+  EXPECT_TRUE(notices.error_texts.empty()) << notices.error_texts.front();
+  EXPECT_EQ(notices.infos, std::vector<std::string>{app::tr("admin_product_imported")});
 }
 
 TEST_F(ProductCatalog, AManyMegabyteImportIsCutWhileTheMainLoopTurns) {

@@ -41,8 +41,20 @@ std::string join_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
+std::vector<std::string> batch_failures(const BatchResult& result) {
+  std::vector<std::string> out;
+  for (const auto& error : result.errors)
+    if (error.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(error);
+  return out;
+}
+
 std::string batch_failure_text(const BatchResult& result) {
-  return tr("catalog_batch_done") + " (" + std::to_string(result.count) + ")\n" + join_lines(result.errors);
+  return tr("catalog_batch_done") + " (" + std::to_string(result.count) + ")\n" +
+         join_lines(batch_failures(result));
+}
+
+std::string batch_done_text(const std::string& done, const BatchResult& result) {
+  return result.count > 0 ? done + " (" + std::to_string(result.count) + ")" : done;
 }
 
 }  // namespace app

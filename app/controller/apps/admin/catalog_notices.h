@@ -27,8 +27,16 @@ CatalogNotices catalog_notices();
 // The per-item error texts of a batch, one per line.
 std::string join_lines(const std::vector<std::string>& lines);
 
+// The batch's error texts that say something: a service may answer a blank
+// text for each item it did.
+std::vector<std::string> batch_failures(const BatchResult& result);
+
 // A batch the server answered with per-item errors, told whole: a line with
 // the count it did, then every error, one per line.
 std::string batch_failure_text(const BatchResult& result);
+
+// What a batch did, for a notice: the done text and the count, which is left
+// out when the service counted nothing.
+std::string batch_done_text(const std::string& done, const BatchResult& result);
 
 }  // namespace app

@@ -134,8 +134,9 @@ class PagedCatalogController : public PagedListController<Item> {
   // lowered at once.
   Work<bool> delete_one(Key key) {
     std::function<Task<void>()> send = [this, key] { return delete_single(key); };
-    auto run =
-        remove_one(key, std::move(send), this->setup().deleted_text_key, this->setup().delete_failed_key);
+    const std::string& done = this->setup().deleted_one_text_key.empty() ? this->setup().deleted_text_key
+                                                                         : this->setup().deleted_one_text_key;
+    auto run = remove_one(key, std::move(send), done, this->setup().delete_failed_key);
     co_return co_await std::move(run);
   }
 
@@ -260,8 +261,8 @@ class PagedCatalogController : public PagedListController<Item> {
       }
       all_selected_ = false;
       this->request_grid_reset();
-      if (!result.errors.empty()) this->notices().error_text(batch_failure_text(result));
-      ok = result.errors.empty();
+      ok = batch_failures(result).empty();
+      if (!ok) this->notices().error_text(batch_failure_text(result));
     } catch (...) {
       this->notices().error(std::current_exception(), failed_key);
     }
@@ -290,10 +291,10 @@ class PagedCatalogController : public PagedListController<Item> {
   // The count done and every error when there are errors, else the info
   // with the count.
   void report_batch(const BatchResult& result, const std::string& done_key) {
-    if (!result.errors.empty()) {
+    if (!batch_failures(result).empty()) {
       this->notices().error_text(batch_failure_text(result));
     } else {
-      this->notices().info(tr(TrKey(done_key)) + " (" + std::to_string(result.count) + ")");
+      this->notices().info(batch_done_text(tr(TrKey(done_key)), result));
     }
   }
 

@@ -37,6 +37,7 @@ struct CatalogSetup {
   std::string select_all_failed_key;  // of a failed select-all; empty: list_failed_key
   std::string delete_failed_key;      // fallback of a failed delete
   std::string deleted_text_key;       // the info after a delete
+  std::string deleted_one_text_key;   // after deleting one row; empty: deleted_text_key
 };
 
 // One answer of the server's listing.

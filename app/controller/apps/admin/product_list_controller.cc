@@ -27,6 +27,7 @@ CatalogSetup product_setup() {
   setup.list_failed_key = "root.products_list.failed";
   setup.delete_failed_key = "root.delete_product.failed";
   setup.deleted_text_key = "admin_product_deleted";
+  setup.deleted_one_text_key = "admin_product_deleted_one";
   return setup;
 }
 

@@ -14,13 +14,6 @@
 #include "app/utils/acl/acl_role_bits.h"
 
 namespace app {
-namespace {
-
-std::string two(int value) {
-  return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
-}
-
-}  // namespace
 
 Product SubstitutionRow::to_product() const {
   Product p;
@@ -66,12 +59,7 @@ std::vector<SubstitutionRow> substitution_rows(const std::vector<ProductAnalog>&
 }
 
 std::string format_substitution_time(const std::optional<DateTime>& time) {
-  if (!time) return "-";
-  const std::time_t t = std::chrono::system_clock::to_time_t(time->time_point());
-  std::tm local{};
-  if (!localtime_r(&t, &local)) return "-";
-  return std::to_string(local.tm_year + 1900) + "-" + two(local.tm_mon + 1) + "-" + two(local.tm_mday) + " " +
-         two(local.tm_hour) + ":" + two(local.tm_min);
+  return time ? shown_date_time(*time) : std::string("-");
 }
 
 SubstitutionsEnvironment substitutions_environment() {

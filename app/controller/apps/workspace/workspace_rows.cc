@@ -8,12 +8,7 @@
 namespace app {
 
 std::string format_workspace_time(const std::optional<DateTime>& time) {
-  if (!time) return "-";
-  const CivilTime t = civil_time(time->to_local());
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%lld-%02d-%02d %02d:%02d", static_cast<long long>(t.year), t.month,
-                t.day, t.hour, t.minute);
-  return buffer;
+  return time ? shown_date_time(*time) : std::string("-");
 }
 
 std::string format_tariff_expires(const std::optional<DateTime>& time) {

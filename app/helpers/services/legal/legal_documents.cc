@@ -178,14 +178,11 @@ bool cookie_consent_in_force(const std::vector<CookieConsentPeriod>& periods) {
 }
 
 std::string format_legal_date(const std::optional<DateTime>& time) {
-  if (!time) return {};
-  return date_text(civil_time(time->to_local()));
+  return time ? shown_date(*time) : std::string();
 }
 
 std::string format_legal_date_time(const std::optional<DateTime>& time) {
-  if (!time) return {};
-  const CivilTime c = civil_time(time->to_local());
-  return date_text(c) + " " + two(c.hour) + ":" + two(c.minute);
+  return time ? shown_date_time(*time) : std::string();
 }
 
 std::optional<std::string> legal_upcoming_date(const std::vector<LegalDocument>& documents, DateTime now) {

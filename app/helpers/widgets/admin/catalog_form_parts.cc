@@ -129,12 +129,7 @@ Gtk::Widget* catalog_list_row(const char* icon, const std::string& title, const 
 }
 
 std::string catalog_dialog_time(const std::optional<DateTime>& time) {
-  if (!time) return "-";
-  const CivilTime t = civil_time(time->to_local());
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%02d/%02d/%lld %02d:%02d:%02d", t.day, t.month,
-                static_cast<long long>(t.year), t.hour, t.minute, t.second);
-  return buffer;
+  return time ? shown_date_time(*time) : std::string("-");
 }
 
 Gtk::Widget* catalog_time_row(const char* caption_key, const std::optional<DateTime>& time) {

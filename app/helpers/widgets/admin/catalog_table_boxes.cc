@@ -35,9 +35,7 @@ std::string joined(const std::optional<std::vector<std::string>>& list, bool pho
 }
 
 std::string date_part(const std::optional<DateTime>& date) {
-  if (!date) return "-";
-  const std::string iso = date_to_json_text(*date);
-  return iso.substr(0, iso.find('T'));
+  return date ? shown_date(*date) : std::string("-");
 }
 
 std::optional<std::int32_t> parse_id(std::string_view text) {
@@ -74,15 +72,8 @@ TableRow org_table_row(const Org& org, bool checked) {
   return row;
 }
 
-std::string unit_table_time(const std::optional<DateTime>& time, bool seconds) {
-  if (!time) return "-";
-  const CivilTime t = civil_time(time->to_local());
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(t.year),
-                t.month, t.day, t.hour, t.minute, t.second);
-  std::string text = buffer;
-  if (!seconds) text.resize(text.size() - 3);
-  return text;
+std::string unit_table_time(const std::optional<DateTime>& time) {
+  return time ? shown_date_time(*time) : std::string("-");
 }
 
 TableRow unit_table_row(const Unit& unit, bool checked) {

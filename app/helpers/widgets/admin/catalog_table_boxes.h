@@ -30,9 +30,8 @@ TableRow org_table_row(const Org& org, bool checked);
 TableRow unit_table_row(const Unit& unit, bool checked);
 // The grid row of one promo code (key: the id); the last valid day is shown.
 TableRow promo_table_row(const PromoCode& promo, bool checked);
-// "yyyy-MM-dd HH:mm:ss" in local time (without ":ss" unless `seconds`);
-// "-" for none.
-std::string unit_table_time(const std::optional<DateTime>& time, bool seconds = true);
+// The date and time as the screens write them (shown_date_time); "-" for none.
+std::string unit_table_time(const std::optional<DateTime>& time);
 
 struct OrgRowActions {
   std::function<void(Org)> edit;

@@ -203,7 +203,7 @@ TableRow tariff_table_row(const TariffListController& c, const BillingPlan& plan
                    "", plan.expandable ? "1" : "", c.plan_display_name(plan), plan.description, plan.price,
                    count_text(plan.period_days, 1), count_text(plan.max_members, 0),
                    tariff_plan_status(plan, c.is_expanded(plan.id)), plan.id,
-                   unit_table_time(plan.created_at, false), effective ? moscow_text(*effective) : "-"});
+                   unit_table_time(plan.created_at), effective ? moscow_text(*effective) : "-"});
   row.key = plan.id;
   row.checked = c.is_selected(plan.id);
   return row;
@@ -219,7 +219,7 @@ TableRow tariff_revision_row(const BillingPlan& plan, const std::vector<PlanRevi
                    count_text<std::int64_t>(revision.period_days, 1),
                    count_text<std::int64_t>(revision.max_members, 0),
                    tariff_revision_status(plan, revisions, index, at), std::string(kRevisionPrefix) + plan.id,
-                   unit_table_time(revision.created_at, false), moscow_text(revision.effective_at)});
+                   unit_table_time(revision.created_at), moscow_text(revision.effective_at)});
   row.key = std::string(kRevisionPrefix) + plan.id + ":" + revision.id;
   return row;
 }

@@ -26,9 +26,7 @@ Task<PaginatedJournal> list_through_locator(JournalFilter filter) {
 }
 
 std::string format_date_time(const std::optional<DateTime>& time) {
-  if (!time) return "-";
-  const CivilTime c = civil_time(time->to_local());
-  return fmt::format("{}-{:02}-{:02} {:02}:{:02}:{:02}", c.year, c.month, c.day, c.hour, c.minute, c.second);
+  return time ? shown_date_time(*time) : std::string("-");
 }
 
 std::optional<std::string> present(const std::optional<std::string>& value) {

@@ -60,7 +60,7 @@ AddProductToStockContent::AddProductToStockContent(DialogCloser dialog, AddProdu
       Gtk::PACK_SHRINK);
   pack_start(tile_, Gtk::PACK_SHRINK);
   pack_start(section_, Gtk::PACK_SHRINK);
-  buttons_ = build_save_cancel_buttons(UiText::key("ws_stock_add_product_btn"));
+  buttons_ = build_save_cancel_buttons(options_.save_label.value_or(UiText::key("ws_stock_add_product_btn")));
   buttons_->set_margin_top(12);
   pack_start(*buttons_, Gtk::PACK_SHRINK);
   if (options_.product) {

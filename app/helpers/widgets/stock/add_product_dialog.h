@@ -43,7 +43,8 @@ struct AddProductToStockOptions {
   ProductReceiptSave save;
   ProductListing list_products;
   std::string target_stock_name;
-  std::optional<UiText> title;  // default "ws_stock_add_product"
+  std::optional<UiText> title;       // default "ws_stock_add_product"
+  std::optional<UiText> save_label;  // default "ws_stock_add_product_btn"
   // Further headline lines: a translated label and a value.
   std::vector<std::pair<std::string, std::string>> additional_info;
 };

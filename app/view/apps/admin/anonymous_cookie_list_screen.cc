@@ -4,6 +4,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/app_page_header.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/fetch_before_dialog.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/modal_route.h"
@@ -152,8 +153,11 @@ void AnonymousCookieListPage::open(const AnonymousCookieConsent& consent) {
 Task<void> AnonymousCookieListPage::run_open(AnonymousCookieListPage* self, std::string consent_id) {
   std::vector<AnonymousCookieConsent> entries;
   try {
-    auto read = self->controller_.history(std::move(consent_id));
-    entries = co_await std::move(read);
+    auto read = fetch_before_dialog<std::vector<AnonymousCookieConsent>>(
+        table_row_place(self->table(), consent_id), self->controller_.history(consent_id));
+    std::optional<std::vector<AnonymousCookieConsent>> read_entries = co_await std::move(read);
+    if (!read_entries) co_return;
+    entries = std::move(*read_entries);
   } catch (...) {
     if (auto error = catalog_notices().error) error(std::current_exception(), "common.unknown_error");
     co_return;

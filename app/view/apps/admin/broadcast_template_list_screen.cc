@@ -7,6 +7,7 @@
 #include "app/helpers/theme/theme_customizer.h"
 #include "app/helpers/utils/broadcast_labels.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/fetch_before_dialog.h"
 #include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/view/apps/admin/broadcast_template_edit_dialog.h"
 
@@ -103,8 +104,11 @@ Task<void> BroadcastTemplateListPage::create(BroadcastTemplateListPage* self) {
 Task<void> BroadcastTemplateListPage::edit(BroadcastTemplateListPage* self, std::string id) {
   BroadcastTemplate found;
   try {
-    auto load = self->controller_.load_template(id);
-    found = co_await std::move(load);
+    auto load = fetch_before_dialog<BroadcastTemplate>(table_row_place(self->table_box_->table(), id),
+                                                       self->controller_.load_template(id));
+    std::optional<BroadcastTemplate> loaded = co_await std::move(load);
+    if (!loaded) co_return;
+    found = std::move(*loaded);
   } catch (...) {
     auto& l = ServiceLocator::instance();
     if (l.is_registered<AppTooltipNotifier>())

@@ -8,6 +8,7 @@
 #include "app/helpers/widgets/admin/tariff_info_dialog.h"
 #include "app/helpers/widgets/admin/tariff_terms_dialog.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/fetch_before_dialog.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
 
@@ -193,8 +194,11 @@ Task<void> TariffListPage::create_change(TariffListPage* self, BillingPlan plan)
   TariffListController& c = self->controller_;
   std::vector<PlanRevision> revisions;
   try {
-    auto read = c.load_revisions(plan.id);
-    revisions = co_await std::move(read);
+    auto read = fetch_before_dialog<std::vector<PlanRevision>>(
+        table_row_place(self->table_box_->table(), plan.id), c.load_revisions(plan.id));
+    std::optional<std::vector<PlanRevision>> read_revisions = co_await std::move(read);
+    if (!read_revisions) co_return;
+    revisions = std::move(*read_revisions);
   } catch (...) {
     catalog_notices().error(std::current_exception(), "root.tariff.update_failed");
     co_return;

@@ -2,6 +2,7 @@
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/app_page_header.h"
+#include "app/helpers/widgets/fetch_before_dialog.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/view/apps/admin/admin_list_table.h"
 #include "app/view/apps/admin/user_audit_card.h"
@@ -92,9 +93,10 @@ void UserAuditScreen::open_row(std::size_t index) {
 }
 
 Task<void> UserAuditScreen::open_card(UserAuditScreen* self, UserAuditRow row) {
-  auto load = self->controller_.open_user(row.id);
-  const bool opened = co_await std::move(load);
-  if (!opened) co_return;
+  auto load =
+      fetch_before_dialog<bool>(table_row_place(self->table(), row.id), self->controller_.open_user(row.id));
+  const std::optional<bool> opened = co_await std::move(load);
+  if (!opened || !*opened) co_return;
   UserAuditCardData data{row.id,
                          row.kind,
                          row.when,

@@ -407,17 +407,7 @@ std::vector<std::string> billing_card_lines(const AdminBillingCard& card) {
                                      ", пространство № " + std::to_string(card.workspace_public_no),
                                  "Владелец: " + card.owner_email};
   std::string plan = "Тариф: " + card.plan_name.value_or("—");
-  if (card.subscription_expires_at) {
-    const CivilTime t = civil_time(card.subscription_expires_at->to_local());
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d %02d:%02d:%02d.%03d",
-                  static_cast<long long>(t.year), t.month, t.day, t.hour, t.minute, t.second, t.micro / 1000);
-    plan += ", до " + std::string(buffer);
-    if (t.micro % 1000 != 0) {
-      std::snprintf(buffer, sizeof buffer, "%03d", t.micro % 1000);
-      plan += buffer;
-    }
-  }
+  if (card.subscription_expires_at) plan += ", до " + shown_date_time(*card.subscription_expires_at);
   lines.push_back(plan);
   if (card.pending_plan_id) lines.emplace_back("Понижение назначено");
   std::string hold = "Блокировка: " + (card.block_reason.empty() ? std::string("нет") : card.block_reason) +

@@ -1,5 +1,6 @@
 #include "app/view/apps/workspace/workspace_card_flows.h"
 
+#include "app/helpers/widgets/fetch_before_dialog.h"
 #include "app/view/apps/workspace/workspace_people_dialogs.h"
 
 namespace app {
@@ -284,10 +285,11 @@ Task<void> open_workspace_card(Gtk::Widget& context, WorkspaceListController& co
   // administrators' every plan.
   std::optional<std::string> plans_for;
   if (!controller.admin_mode()) plans_for = workspace.id;
-  auto read = controller.fetch_all_plans(plans_for);
-  std::vector<BillingPlan> plans = co_await std::move(read);
-  if (!tracked->get()) co_return;
-  auto card = show_workspace_admin_edit_dialog(context, std::move(plans), row,
+  auto read = fetch_before_dialog<std::vector<BillingPlan>>(row_place_below(context, workspace.id),
+                                                            controller.fetch_all_plans(plans_for));
+  std::optional<std::vector<BillingPlan>> plans = co_await std::move(read);
+  if (!plans || !tracked->get()) co_return;
+  auto card = show_workspace_admin_edit_dialog(context, std::move(*plans), row,
                                                workspace_card_actions(tracked, row.workspace));
   co_await std::move(card);
   if (auto* c = tracked->get()) c->start_load();

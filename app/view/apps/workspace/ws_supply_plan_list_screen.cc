@@ -200,6 +200,7 @@ Task<void> WsSupplyPlanListPage::add_flow(WsSupplyPlanListPage* self) {
   options.create_product = [self](DialogCloser) { return self->creator_.create_and_return(*self); };
   options.target_stock_name = target.name;
   options.title = UiText::key("ws_supply_plan_add_product");
+  options.save_label = UiText::key("ws_supply_plan_add_position_btn");
   options.additional_info = {{tr("ws_supply_plan_col_provider"), provider->name}};
   NewSupplyPlan base;
   base.provider_id = provider->id;

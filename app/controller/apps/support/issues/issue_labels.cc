@@ -29,12 +29,7 @@ std::string issue_status_label(std::string_view status) {
 }
 
 std::string format_issue_date(const std::optional<DateTime>& time) {
-  if (!time) return "\u2014";
-  const CivilTime c = civil_time(time->to_local());
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04lld %02d:%02d", c.day, c.month,
-                static_cast<long long>(c.year), c.hour, c.minute);
-  return buffer;
+  return time ? shown_date_time(*time) : std::string("\u2014");
 }
 
 std::set<std::string> attention_issue_ids(bool admin_mode,

@@ -327,9 +327,7 @@ std::vector<std::string> supply_statement_context_lines(const SupplyStatementRep
 }
 
 std::string format_report_date_time(const std::optional<DateTime>& date) {
-  if (!date) return "—";
-  const CivilTime t = civil_time(date->to_local());
-  return fmt::format("{:02}.{:02}.{} {:02}:{:02}", t.day, t.month, t.year, t.hour, t.minute);
+  return date ? shown_date_time(*date) : std::string("—");
 }
 
 std::optional<Decimal> report_percent(std::string_view text) {

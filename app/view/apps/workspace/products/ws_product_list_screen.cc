@@ -32,7 +32,9 @@ bool connected() {
   return WorkspaceSessionService::instance().connected();
 }
 
-const char* delete_warning_key() {
+// The warning of deleting the selection, or (`one`) of deleting one product.
+const char* delete_warning_key(bool one = false) {
+  if (one) return connected() ? "ws_delete_one_product_warning" : "admin_delete_one_product_warning";
   return connected() ? "ws_delete_product_warning" : "admin_delete_product_warning";
 }
 
@@ -278,7 +280,7 @@ Task<void> ProductListPage::delete_selected_and_close(ProductListController* con
 
 void ProductListPage::start_delete(Product product) {
   const std::string id = product.id;
-  const std::string message = product.name + "\n\n" + tr(TrKey(delete_warning_key()));
+  const std::string message = product.name + "\n\n" + tr(TrKey(delete_warning_key(true)));
   scope_.spawn(show_reactive_delete_confirm_dialog<ProductListController>(
       *this, registry_, ProductListController::kDialogsRegion,
       [id](ProductListController& c) { return c.is_busy(id); },

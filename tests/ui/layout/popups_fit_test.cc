@@ -1,0 +1,358 @@
+// The frame's pop-ups and the dialogs that carry a long name, at the main
+// window's opening size and at the smallest window, in English and Russian,
+// in the running application as a root administrator: the language menu,
+// the bell's inbox panel and the account menu open at their own sizes by
+// their anchors and close on Escape and on a click beside them; every kind of
+// confirmation, information and linked-items dialog, a user's erase and
+// delete, and the receipt's "add product" keep their buttons in view with a
+// 200-character name. Pictures of the language menu, the inbox panel, the
+// erase confirmation and "add product" go to the build directory's
+// screenshots/layout.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/confirm_dialogs.h"
+#include "app/helpers/widgets/form_dialog.h"
+#include "app/helpers/widgets/linked_items.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/helpers/widgets/stock/add_product_dialog.h"
+#include "app/view/apps/admin/member_list_screen.h"
+#include "app/view/layouts/frame_popups.h"
+#include "app/view/layouts/layout.h"
+#include "app/view/notifications/notifications_inbox_panel.h"
+#include "quenlo/notifications.pb.h"
+#include "quenlo/root.pb.h"
+#include "tests/ui/admin/admin_in_app_fixture.h"
+#include "tests/ui/popup_checks.h"
+#include "tests/ui/window_sizes.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+app::Task<bool> refuse_save(std::string, std::string, std::optional<std::string>,
+                            std::optional<std::vector<std::string>>) {
+  co_return false;
+}
+
+struct Look {
+  test::WindowSize size;
+  const char* language;
+};
+
+// A name of 200 characters: words, and one too long for a line.
+std::string long_name() {
+  std::string name =
+      "Obshchestvo s ogranichennoy otvetstvennostyu Severo-Zapadnaya Stroitelnaya Kompaniya "
+      "imeni Konstantina Eduardovicha Tsiolkovskogo ";
+  name += std::string(200 - name.size(), 'W');
+  return name;
+}
+
+class PopupsFit : public test::AdminInAppTest, public ::testing::WithParamInterface<Look> {
+ protected:
+  PopupsFit() {
+    window.set_default_size(GetParam().size.width, GetParam().size.height);
+    quenlo::NotificationsListResponse inbox;
+    auto* n = inbox.add_notifications();
+    n->set_id("n1");
+    n->set_type("admin_broadcast");
+    n->set_title("The supply plan of the tower block was approved");
+    n->set_body("The warehouse keeper of site 3 confirmed the delivery.");
+    n->set_is_active(true);
+    n->mutable_created_at()->set_seconds(1'760'000'000);
+    reply_inbox(std::move(inbox));
+    quenlo::UsersListResponse users;
+    auto* u = users.add_users();
+    u->set_id("u9");
+    u->set_email("long@mail.ru");
+    u->set_name(long_name());
+    u->set_acl(8);
+    users.set_total(1);
+    users.set_page(1);
+    users.set_limit(20);
+    users.set_total_pages(1);
+    server.reply("/quenlo.RootService/ListUsers", users);
+  }
+
+  bool opening() const { return GetParam().size.width == 1280; }
+  app::Layout* layout() {
+    auto* screen = screen_as<Gtk::Widget>();
+    return screen ? test::find_widget<app::Layout>(*screen) : nullptr;
+  }
+  bool wide() { return layout() && layout()->form() == app::LayoutForm::wide; }
+  app::LanguagePopup* language_menu() {
+    if (!layout()) return nullptr;
+    return wide() ? layout()->top_bar().language_popup() : layout()->app_bar().language_popup();
+  }
+
+  // Signed in on the landing screen, in the look's language, chosen from
+  // the language menu as a user does.
+  void arrive() {
+    start_signed_in();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list" && layout(); }, 20s))
+        << route();
+    // The window takes the least size its content allows in a few steps, and
+    // the frame closes its menus at each: settled first.
+    int same = 0;
+    for (int i = 0, w = -1, h = -1; i < 100 && same < 5; ++i) {
+      painted_twice();
+      same = window.get_allocated_width() == w && window.get_allocated_height() == h ? same + 1 : 0;
+      w = window.get_allocated_width();
+      h = window.get_allocated_height();
+    }
+    const std::string code = GetParam().language;
+    if (root().frame().customizer.current_language().code == code) return;
+    app::LanguagePopup* menu = language_menu();
+    ASSERT_NE(menu, nullptr);
+    menu->open();
+    const auto languages = app::Language::languages();
+    Gtk::Button* entry = nullptr;
+    for (std::size_t i = 0; i < languages.size() && i < menu->entries().size(); ++i)
+      if (languages[i].code == code) entry = menu->entries()[i];
+    ASSERT_NE(entry, nullptr) << "no entry for " << code;
+    entry->clicked();
+    ASSERT_TRUE(test::run_until([&] {
+      return root().frame().customizer.current_language().code == code &&
+             !root().frame().actions.language_switch_running();
+    }));
+    // The bars are built again for the language on a later turn: the new
+    // language menu shows the language chosen.
+    ASSERT_TRUE(test::run_until([&] {
+      app::LanguagePopup* rebuilt = language_menu();
+      return rebuilt &&
+             rebuilt->get_tooltip_text() == root().frame().customizer.current_language().language_name;
+    }));
+    painted_twice();
+  }
+
+  void picture(const std::string& what) {
+    painted_twice();
+    const std::string name = what + "_" + GetParam().size.name + "_" + GetParam().language;
+    const auto saved = test::save_png(window, name);
+    const std::filesystem::path dir = QUENLO_SCREENSHOT_DIR;
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(saved, dir / (name + ".png"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // The pop-up open, settled, in a picture, then closed.
+  void picture_open(app::CustomPopupMenu& popup, const std::string& what) {
+    popup.open();
+    ASSERT_NE(popup.menu_frame(), nullptr);
+    test::settled_area(*popup.menu_frame(), window);
+    picture(what);
+    popup.close();
+  }
+
+  // The dialog on top once settled: its controls within reach, its closing
+  // buttons (at least `buttons`) in view and its title whole.
+  void expect_dialog_fits(const std::string& what, std::size_t buttons = 2) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(test::run_until([&] {
+      return !layer().empty() && layer().card(layer().top())->get_mapped();
+    })) << "no dialog";
+    Gtk::Box& card = *layer().card(layer().top());
+    test::settled_area(card, window);
+    std::vector<std::string> faults;
+    test::run_until(
+        [&] {
+          faults = test::controls_out_of_reach(card);
+          for (std::string& f : test::dialog_view_faults(card)) faults.push_back(std::move(f));
+          return faults.empty();
+        },
+        2s);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    EXPECT_GE(test::closing_buttons(card).size(), buttons) << "the dialog's buttons";
+  }
+  void close_dialog() {
+    test::press_key(window, GDK_KEY_Escape);
+    ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
+  }
+
+  std::deque<test::DialogResult<bool>> results;
+  app::UiScope scope;  // last: its dialogs go first
+};
+
+// The language menu (140 wide in the top bar, 125 in the narrow bar), the
+// inbox panel (360 wide) with one notification, and the account menu.
+TEST_P(PopupsFit, TheFramePopupsOpenAtTheirSizeByTheirAnchorAndClose) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  app::LanguagePopup* language = language_menu();
+  ASSERT_NE(language, nullptr);
+  picture_open(*language, "language_menu");
+  for (const std::string& fault :
+       test::popup_faults(*language, window, {"the language menu", wide() ? 140 : 125}))
+    ADD_FAILURE() << fault;
+
+  app::NotificationsPopup* bell =
+      wide() ? layout()->top_bar().notifications_popup() : layout()->app_bar().notifications_popup();
+  ASSERT_NE(bell, nullptr);
+  bell->open();
+  ASSERT_TRUE(test::run_until([&] {
+    auto* panel = test::find_widget<app::NotificationsInboxPanel>(window);
+    return panel && panel->tiles().size() == 1u && panel->get_mapped();
+  })) << "the inbox panel with its notification";
+  bell->close();
+  picture_open(*bell, "inbox_panel");
+  for (const std::string& fault : test::popup_faults(*bell, window, {"the inbox panel", 360}))
+    ADD_FAILURE() << fault;
+
+  if (!wide()) {
+    for (const std::string& fault :
+         test::popup_faults(layout()->app_bar().account_popup(), window, {"the account menu", 250}))
+      ADD_FAILURE() << fault;
+    return;
+  }
+  // The account panel: 280 by 293 below its button; Escape and a click
+  // beside it close it.
+  app::Layout& frame = *layout();
+  Gtk::Button& account = frame.top_bar().account_button();
+  for (int way = 0; way < 2; ++way) {
+    test::click_button(account);
+    ASSERT_TRUE(
+        test::run_until([&] { return frame.account_panel() && frame.account_panel()->get_mapped(); }));
+    const Gdk::Rectangle panel = test::settled_area(*frame.account_panel(), window);
+    EXPECT_EQ(panel.get_width(), 280);
+    EXPECT_EQ(panel.get_height(), 293);
+    const Gdk::Rectangle button = test::in_window(account, window);
+    EXPECT_NEAR(panel.get_y(), button.get_y() + button.get_height() + 6, 1) << "below the account button";
+    if (way == 0) {
+      test::press_key(window, GDK_KEY_Escape);
+    } else {
+      test::click(window, panel.get_x() - 10, panel.get_y() + panel.get_height() / 2);
+    }
+    EXPECT_TRUE(test::run_until([&] { return frame.account_panel() == nullptr; }, 2s))
+        << (way == 0 ? "Escape" : "a click beside it") << " left the account panel open";
+  }
+}
+
+// Each kind of confirmation, information and linked-items dialog, and a
+// user's erase and delete for good, with a 200-character name.
+TEST_P(PopupsFit, DialogsWithALongNameKeepTheirButtonsInView) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string name = long_name();
+  Gtk::Widget& over = *screen_as<Gtk::Widget>();
+  const auto message = app::UiText::plain(name + "\n\n" + app::tr("admin_erase_warning"));
+
+  scope.spawn(test::collect(
+      app::show_delete_confirm_dialog(over, app::UiText::key("admin_delete_org_title"), message),
+      &results.emplace_back()));
+  expect_dialog_fits("delete confirmation");
+  close_dialog();
+  scope.spawn(test::collect(
+      app::show_action_confirm_dialog(over, app::UiText::key("admin_delete_user_title"), message),
+      &results.emplace_back()));
+  expect_dialog_fits("action confirmation");
+  close_dialog();
+  bool informed = false;
+  scope.spawn(
+      test::collect_void(app::show_info_dialog(over, app::UiText::key("about_program"), message), &informed));
+  expect_dialog_fits("information", 1);
+  close_dialog();
+
+  // The linked items' form and list.
+  app::ModalBuilder<bool> form = [&name](app::DialogHandle<bool> dialog) -> std::unique_ptr<Gtk::Widget> {
+    auto* note = Gtk::make_managed<app::QuenloTextField>(
+        app::QuenloTextFieldOptions{.hint = app::UiText::plain(name)});
+    auto* label = Gtk::make_managed<app::MyText>(app::UiText::plain(name));
+    return std::make_unique<app::LinkedItemFormScaffold>(
+        app::LinkedItemFormScaffoldOptions{.title = app::UiText::key("ws_supply_plan_add_product"),
+                                           .fields = {label, note},
+                                           .on_save = [dialog] { dialog.complete(true); },
+                                           .on_cancel = [dialog] { dialog.dismiss(); }});
+  };
+  scope.spawn(test::collect(app::show_modal<bool>(over, form), &results.emplace_back()));
+  expect_dialog_fits("linked item form");
+  close_dialog();
+  app::ModalBuilder<bool> list = [&name](app::DialogHandle<bool> dialog) -> std::unique_ptr<Gtk::Widget> {
+    auto* body = Gtk::make_managed<app::LinkedItemsListBody>(
+        app::LinkedItemsListBodyOptions{.item_count = 12,
+                                        .item_builder = [&name](int) -> Gtk::Widget* {
+                                          return Gtk::make_managed<app::MyText>(app::UiText::plain(name));
+                                        },
+                                        .can_add = true,
+                                        .add_label = app::UiText::key("save"),
+                                        .on_add = [] {},
+                                        .on_cancel = [dialog] { dialog.dismiss(); }});
+    body->show_all();
+    return std::make_unique<app::ReportDialog>(
+        *body,
+        app::ReportModalOptions{.title = app::UiText::key("admin_broadcast_templates"),
+                                .sizing = app::ReportModalSizing{
+                                    .width = 560, .height = 520, .min_width = 300, .min_height = 300}});
+  };
+  scope.spawn(test::collect(app::show_modal<bool>(over, list), &results.emplace_back()));
+  expect_dialog_fits("linked items list");
+  close_dialog();
+
+  // Users: erase and delete for good of a user with the long name.
+  ASSERT_TRUE(root().navigator().off_all("/app/contact/member_list"));
+  app::MemberListScreen* users = nullptr;
+  ASSERT_TRUE(test::run_until(
+      [&] { return (users = screen_as<app::MemberListScreen>()) && users->get_mapped(); }, 20s));
+  auto& table = users->page().table_box().table();
+  ASSERT_TRUE(test::run_until(
+      [&] { return table.model().grid().row_count() == 1u && table.grid_view().get_mapped(); }, 20s));
+  std::size_t action = 0;
+  while (action < table.model().columns().size() && table.model().columns()[action].field != "action")
+    ++action;
+  for (const char* key : {"admin_cleanup", "admin_delete_user_title"}) {
+    painted_twice();
+    // The narrow window scrolls the table to its buttons.
+    auto h = table.grid_view().scroller().get_hadjustment();
+    h->set_value(h->get_upper() - h->get_page_size());
+    painted_twice();
+    ASSERT_TRUE(test::click_cell_button(table, 0, action, app::tr(app::TrKey(key)))) << key;
+    expect_dialog_fits(key);
+    if (std::string(key) == "admin_cleanup") picture("erase_long_name");
+    close_dialog();
+  }
+}
+
+// The receipt's "add product" with a product of whole units: the save and
+// cancel buttons in view under the fields, the quantity's hint a plain 0.
+TEST_P(PopupsFit, AddProductKeepsItsButtonsInView) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  app::AddProductToStockOptions options;
+  app::Product product;
+  product.id = "p1";
+  product.name = long_name();
+  product.model = "M-12";
+  app::UnitData units;
+  units.base = app::UnitItem{"pcs", "pieces", "1"};
+  units.additional = {{"box", app::UnitItem{"box", "box of 12", "12"}}};
+  units.precision = 0;
+  product.units = units;
+  options.product = product;
+  options.target_stock_name = "Central";
+  options.save = refuse_save;
+  bool done = false;
+  scope.spawn(
+      test::collect_void(app::show_add_product_to_stock_dialog(*screen_as<Gtk::Widget>(), options), &done));
+  expect_dialog_fits("add product");
+  auto* content = on_top<app::AddProductToStockContent>();
+  ASSERT_NE(content, nullptr);
+  ASSERT_NE(content->quantity_field(), nullptr);
+  EXPECT_EQ(content->quantity_field()->entry().get_placeholder_text(), "0")
+      << "the hint of a whole-number unit";
+  if (opening()) picture("add_product");
+  close_dialog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PopupsFit,
+                         ::testing::Values(Look{test::kOpeningSize, "en"}, Look{test::kOpeningSize, "ru"},
+                                           Look{test::kPopupWindowSizes[2], "en"},
+                                           Look{test::kPopupWindowSizes[2], "ru"}),
+                         [](const ::testing::TestParamInfo<Look>& info) {
+                           return std::string(info.param.size.name) + "_" + info.param.language;
+                         });
+
+}  // namespace
