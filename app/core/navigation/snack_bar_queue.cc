@@ -8,7 +8,18 @@ SnackBarQueue::SnackBarQueue(Clock& clock, std::chrono::milliseconds animation)
 SnackBarQueue::~SnackBarQueue() = default;
 
 void SnackBarQueue::show(SnackBar bar) {
-  if (bar.style == SnackBarStyle::error && bar.screen.empty()) bar.screen = screen_;
+  const auto is_error = [](const SnackBar& b) { return b.style == SnackBarStyle::error; };
+  if (is_error(bar)) {
+    if (bar.screen.empty()) bar.screen = screen_;
+    // An error answers the user's latest attempt: the errors of earlier
+    // attempts, shown or waiting, are stale once it comes.
+    std::erase_if(waiting_, is_error);
+    if (current_ && is_error(*current_)) {
+      waiting_.push_front(std::move(bar));
+      present_next();
+      return;
+    }
+  }
   waiting_.push_back(std::move(bar));
   if (!current_) present_next();
 }
