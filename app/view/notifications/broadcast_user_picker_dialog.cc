@@ -8,6 +8,7 @@
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/helpers/widgets/search_failure.h"
 #include "app/view/notifications/broadcast_form_fields.h"
 
 namespace app {
@@ -92,7 +93,9 @@ void BroadcastUserPickerContent::refresh() {
     for (Gtk::Widget* child : list_.get_children()) list_.remove(*child);  // managed: destroyed
     rows_.clear();
     shown_ = model_.users();
-    if (shown_.empty()) {
+    if (shown_.empty() && model_.failed() && !model_.loading()) {
+      list_.pack_start(*Gtk::make_managed<SearchFailure>([this] { model_.retry(); }), Gtk::PACK_EXPAND_WIDGET);
+    } else if (shown_.empty()) {
       auto* empty =
           Gtk::make_managed<MyText>(model_.loading() ? UiText::plain("") : UiText::key(model_.empty_key()),
                                     MyTextOptions{.muted = true, .text_align = Gtk::JUSTIFY_CENTER});

@@ -36,7 +36,7 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
   bool is_create_submitting() const { return is_busy(kCreateKey); }
 
   // Results of the outside register and the catalogue for the create
-  // dialog; an empty list after a failure (shown).
+  // dialog; a failure is shown and thrown on (the dialog offers a retry).
   virtual Task<std::vector<Org>> search_orgs_for_add(std::string query);
   // Creates the organisation of the picked INN from the register.
   virtual Task<bool> create_org(Org org);
