@@ -102,8 +102,7 @@ Task<void> BroadcastUserPickerModel::load() {
     }
   } catch (...) {
     if (generation != generation_) co_return;
-    failed_ = true;
-    users_.clear();
+    failed_ = true;  // what is loaded stays; the list says the rest failed
     if (on_error) on_error(std::current_exception());
   }
   loading_ = false;

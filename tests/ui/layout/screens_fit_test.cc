@@ -666,6 +666,8 @@ TEST_P(ScreensFit, EveryRouteFollowsALanguageSwitch) {
   for_every_route([&](const std::string&, Gtk::Widget&) {
     ++routes;
     for (const char* code : {"ru", "en"}) {
+      // A notice shown before the switch is the page's past, not its text.
+      notices().clear();
       ASSERT_TRUE(switch_to(code));
       const std::set<std::string>& old = std::string(code) == "ru" ? only_en : only_ru;
       std::vector<std::string> stale;
