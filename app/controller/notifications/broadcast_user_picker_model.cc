@@ -85,6 +85,7 @@ Work<void> BroadcastUserPickerModel::load() {
   // Loads may overlap; only the answer of the latest one is shown.
   const std::uint64_t generation = ++generation_;
   loading_ = true;
+  failed_ = false;
   changed();
   std::string trimmed = text::trim(search_);
   std::optional<std::string> search;
@@ -101,10 +102,16 @@ Work<void> BroadcastUserPickerModel::load() {
     }
   } catch (...) {
     if (generation != generation_) co_return;
+    failed_ = true;  // what is loaded stays; the list says the rest failed
     if (on_error) on_error(std::current_exception());
   }
   loading_ = false;
   changed();
+}
+
+void BroadcastUserPickerModel::retry() {
+  timer_.reset();
+  scope_.spawn(load());
 }
 
 bool BroadcastUserPickerModel::is_selected(const std::string& id) const {

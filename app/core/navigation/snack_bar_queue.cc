@@ -12,14 +12,25 @@ SnackBarQueue::~SnackBarQueue() = default;
 
 void SnackBarQueue::show(SnackBar bar) {
   UiThread::expect("a notice");
-  // An operation's error belongs to the screen that started it, which may
-  // no longer be shown.
-  if (bar.style == SnackBarStyle::error && bar.screen.empty()) {
-    const std::string* origin = WorkOrigin::current();
-    bar.screen = origin && !origin->empty() ? *origin : screen_;
+  const auto is_error = [](const SnackBar& b) { return b.style == SnackBarStyle::error; };
+  if (is_error(bar)) {
+    // An operation's error belongs to the screen that started it, which may
+    // no longer be shown.
+    if (bar.screen.empty()) {
+      const std::string* origin = WorkOrigin::current();
+      bar.screen = origin && !origin->empty() ? *origin : screen_;
+    }
+    // The screen it belongs to is no longer shown: nobody there to read it.
+    if (!bar.screen.empty() && !screen_.empty() && bar.screen != screen_) return;
+    // An error answers the user's latest attempt: the errors of earlier
+    // attempts, shown or waiting, are stale once it comes.
+    std::erase_if(waiting_, is_error);
+    if (current_ && is_error(*current_)) {
+      waiting_.push_front(std::move(bar));
+      present_next();
+      return;
+    }
   }
-  // The screen it belongs to is no longer shown: nobody there to read it.
-  if (!bar.screen.empty() && !screen_.empty() && bar.screen != screen_) return;
   waiting_.push_back(std::move(bar));
   if (!current_) present_next();
 }

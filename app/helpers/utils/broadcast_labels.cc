@@ -26,11 +26,16 @@ std::string lower(std::string_view text) {
 
 }  // namespace
 
-std::string broadcast_status_label(const std::string& status) {
+const char* broadcast_status_key(const std::string& status) {
   static const std::map<std::string, const char*> keys{{"pending", "admin_broadcast_status_pending"},
                                                        {"sent", "admin_broadcast_status_sent"},
                                                        {"canceled", "admin_broadcast_status_canceled"}};
-  if (auto label = known(keys, status)) return *label;
+  auto it = keys.find(status);
+  return it == keys.end() ? nullptr : it->second;
+}
+
+std::string broadcast_status_label(const std::string& status) {
+  if (const char* key = broadcast_status_key(status)) return tr(TrKey(key));
   return status.empty() ? kDash : status;
 }
 

@@ -13,6 +13,8 @@ namespace app {
 
 // "pending", "sent", "canceled"; any other value as it is, "—" for "".
 std::string broadcast_status_label(const std::string& status);
+// The translation key of a known status, or null.
+const char* broadcast_status_key(const std::string& status);
 // "all", "users", "admins", "roots", "ids"; any other value as it is, "—"
 // for "".
 std::string broadcast_target_label(const std::string& target);

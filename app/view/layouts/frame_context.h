@@ -68,6 +68,10 @@ struct FrameContext {
   // The server's health call for the about box.
   HealthCheck health;
   FrameSlots slots;
+  // How far the left menu is scrolled. Every screen builds its own frame:
+  // the new screen's menu takes the place the user left the last one at,
+  // so an entry picked from the menu's lower part stays where it was.
+  double left_menu_offset = 0;
 
   FrameSession& session() const { return actions.session(); }
   FrameNavigation& navigation() const { return actions.navigation(); }

@@ -227,8 +227,12 @@ void Layout::controller_update(const std::vector<std::string>& ids) {
 void Layout::rebuild_for_theme() {
   rebuild_frame();
   // The screen's own titles and hints: a screen rebuilds what its
-  // controller announces, and nothing announces a page's fixed texts.
+  // controller announces, and nothing announces a page's fixed texts. The
+  // same for what the frame holds below and over the content (the cookie
+  // banner, the floating buttons' captions).
   if (child_) refresh_keyed_texts(*child_);
+  refresh_keyed_texts(bottom_);
+  refresh_keyed_texts(floating_area_);
 }
 
 void Layout::rebuild_frame() {
@@ -272,7 +276,14 @@ void Layout::set_form(LayoutForm form) {
 
 void Layout::apply_floating_room() {
   int room = form_ == LayoutForm::wide ? kWideBottomInset : 0;
-  if (options_.floating && options_.floating->get_visible()) {
+  // A frame that scrolls its content makes this room as scroll room at the
+  // content's end, and so does the narrow form, whose short page would
+  // otherwise put a list's filter or retry under the button. In the wide
+  // form content that fills the work area (a table that scrolls itself)
+  // keeps the whole height, the button over its corner: room taken there
+  // is page lost for the rows.
+  const bool room_for_floating = options_.scrollable || form_ == LayoutForm::narrow;
+  if (room_for_floating && options_.floating && options_.floating->get_visible()) {
     // The floating area as it rests (a menu it opens is not counted).
     int minimum = 0;
     int natural = 0;

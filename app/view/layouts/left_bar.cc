@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -50,13 +51,40 @@ LeftBar::LeftBar(FrameContext& frame, bool condensed) : frame_(frame), condensed
   workspace_changed_ = frame_.session().signal_workspace_changed().connect(
       [this] { menu_later_.post([this] { rebuild_menu(); }); });
   route_changed_ = frame_.navigation().navigator().signal_changed().connect([this] { mark_current(); });
+  follow_menu_scroll();
   rebuild();
   show_all();
+}
+
+void LeftBar::follow_menu_scroll() {
+  auto adjustment = scroller_.get_vadjustment();
+  // The kept offset is taken up at the list's first layout; from then on
+  // every move is kept.
+  scroll_range_ = adjustment->signal_changed().connect([this] { restore_menu_scroll(); });
+  scroll_moved_ = adjustment->signal_value_changed().connect([this] {
+    // A bar on its way out (unmapped first) may still see its range fall.
+    if (!restoring_ && scroller_.get_mapped())
+      frame_.left_menu_offset = scroller_.get_vadjustment()->get_value();
+  });
+}
+
+void LeftBar::restore_menu_scroll() {
+  if (!restoring_) return;
+  auto adjustment = scroller_.get_vadjustment();
+  const double wanted = frame_.left_menu_offset;
+  const double reach = adjustment->get_upper() - adjustment->get_page_size();
+  if (adjustment->get_page_size() <= 0) return;  // not laid out yet
+  // The whole list is built before its first layout: the first range is
+  // its whole height.
+  restoring_ = false;
+  adjustment->set_value(std::min(wanted, std::max(0.0, reach)));
 }
 
 LeftBar::~LeftBar() {
   workspace_changed_.disconnect();
   route_changed_.disconnect();
+  scroll_moved_.disconnect();
+  scroll_range_.disconnect();
   // Destroyed through its container, the widget has already dropped its
   // tick callbacks and the C++ object no longer has its GTK half.
   if (tick_ && gobj()) remove_tick_callback(tick_);

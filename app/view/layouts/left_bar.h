@@ -51,6 +51,10 @@ class LeftBar : public Gtk::EventBox {
   Gtk::Button* build_entry(const MenuEntry& entry);
   Gtk::Button* build_exit();
   void mark_current();
+  // Keeps the menu's scroll in the frame context and takes it up again
+  // once the list is long enough to hold it.
+  void follow_menu_scroll();
+  void restore_menu_scroll();
   void animate_width(int from, int to);
   bool on_tick(const Glib::RefPtr<Gdk::FrameClock>& clock);
 
@@ -73,6 +77,9 @@ class LeftBar : public Gtk::EventBox {
   IdleOnce menu_later_;
   sigc::connection workspace_changed_;
   sigc::connection route_changed_;
+  sigc::connection scroll_moved_;
+  sigc::connection scroll_range_;
+  bool restoring_ = true;  // until the list has taken the kept offset
 };
 
 }  // namespace app

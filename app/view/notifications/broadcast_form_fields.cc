@@ -84,15 +84,14 @@ LocaleMap locale_map_from_controllers(const TextController& english, const TextC
   return locale_map(english.text(), russian.text());
 }
 
-BroadcastLabeledCheckbox::BroadcastLabeledCheckbox(bool value, const std::string& label,
-                                                   std::function<void(bool)> on_change) {
+BroadcastLabeledCheckbox::BroadcastLabeledCheckbox(bool value, UiText label, std::function<void(bool)> on_change) {
   box_.set_active(value);
   // The row takes the taps, not the box.
   box_.set_can_focus(false);
   box_.signal_button_press_event().connect([this](GdkEventButton*) { return true; }, false);
   row_.pack_start(box_, Gtk::PACK_SHRINK);
   if (!label.empty()) {
-    auto* text = Gtk::make_managed<MyText>(UiText::plain(label),
+    auto* text = Gtk::make_managed<MyText>(std::move(label),
                                            MyTextOptions{.type = MyTextType::bodySmall, .font_weight = 500});
     text->set_xalign(0);
     row_.pack_start(*text, Gtk::PACK_SHRINK);

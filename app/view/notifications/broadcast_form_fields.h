@@ -52,7 +52,10 @@ LocaleMap locale_map_from_controllers(const TextController& english, const TextC
 class BroadcastLabeledCheckbox : public Gtk::EventBox {
  public:
   // Without `on_change` the row is inert and the box looks disabled.
-  BroadcastLabeledCheckbox(bool value, const std::string& label, std::function<void(bool)> on_change = {});
+  // A keyed label follows a language switch (refresh_keyed_texts).
+  BroadcastLabeledCheckbox(bool value, UiText label, std::function<void(bool)> on_change = {});
+  BroadcastLabeledCheckbox(bool value, const std::string& label, std::function<void(bool)> on_change = {})
+      : BroadcastLabeledCheckbox(value, UiText::plain(label), std::move(on_change)) {}
   void set_value(bool value);
   void set_on_change(std::function<void(bool)> on_change);
   bool value() const { return box_.get_active(); }

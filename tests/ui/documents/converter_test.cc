@@ -286,3 +286,28 @@ TEST_F(ConverterInTheApp, OpensFromTheRouteConvertsAnUploadAndDeletesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The history that cannot be read says so, with a retry that reads it,
+// never that there are no conversions.
+TEST_F(ConverterInTheApp, AFailedHistorySaysSoAndRetries) {
+  server.fail("/quenlo.OmbrelService/ListConversions", grpc::StatusCode::UNAVAILABLE, "down");
+  auto* screen = sign_in_and_open<app::OmbrelConverterScreen>("/app/tools/ombrel-converter");
+  ASSERT_NE(screen, nullptr) << route();
+  auto& table = screen->table();
+  ASSERT_TRUE(test::run_until(
+      [&] { return !screen->controller().history_loading() && table.retry_button().get_mapped(); },
+      std::chrono::seconds(20)))
+      << "no retry after the failed load";
+  painted_twice();
+  EXPECT_TRUE(test::shows_text(table, app::tr("table_load_failed")));
+  EXPECT_FALSE(test::shows_text(table, app::tr("no_data"))) << "a failed load read as an empty history";
+
+  serve_conversions(server, conversions);
+  table.retry_button().clicked();
+  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 1u; }, std::chrono::seconds(20)));
+  EXPECT_FALSE(test::shows_text(table, app::tr("table_load_failed")));
+}
+
+}  // namespace

@@ -5,17 +5,24 @@
 // nothing else. Pictures of the warehouse, supply-plan, promo-code and
 // user-audit screens go to the build directory's screenshots/layout.
 #include <gtest/gtest.h>
+#include <gtkmm/scrollbar.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
 #include <tuple>
+#include <utility>
 
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/routes.h"
 #include "app/view/apps/admin/promo_list_screen.h"
+#include "app/view/apps/admin/unit_list_screen.h"
 #include "app/view/apps/admin/user_audit_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/ws_supply_plan_list_screen.h"
@@ -24,11 +31,13 @@
 #include "app/view/notifications/inbox_count_badge.h"
 #include "quenlo/issues.pb.h"
 #include "quenlo/root.pb.h"
+#include "quenlo/units.pb.h"
 #include "quenlo/ws_stocks.pb.h"
 #include "quenlo/ws_supply_plans.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/popup_checks.h"
+#include "tests/ui/runner/x_input.h"
 #include "tests/ui/window_sizes.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
@@ -168,6 +177,36 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     return out;
   }
   bool opening() const { return GetParam().size.width == 1280; }
+  // The left bar of the promo codes screen once it is shown, not one of the
+  // screen being left: the administrator's whole menu, outside a workspace.
+  app::LeftBar* admin_left_bar() {
+    app::WorkspaceSessionService::instance().set_disconnected();
+    auto* screen = open<app::AdminPromoListScreen>("/app/admin/promo");
+    EXPECT_NE(screen, nullptr) << route();
+    if (!screen) return nullptr;
+    painted_twice();
+    return test::find_widget<app::LeftBar>(*screen);
+  }
+  // The scrolled window of a left bar's menu.
+  static Gtk::ScrolledWindow* menu_of(app::LeftBar& bar) {
+    Gtk::ScrolledWindow* menu = nullptr;
+    for (Gtk::Widget* w = bar.entry_buttons().front(); w && !menu; w = w->get_parent())
+      menu = dynamic_cast<Gtk::ScrolledWindow*>(w);
+    return menu;
+  }
+  // Opens every route of the signed-in screens in turn and hands each one's
+  // path and screen, once shown, to `visit`.
+  void for_every_route(const std::function<void(const std::string& path, Gtk::Widget& screen)>& visit) {
+    for (const app::RouteRule& rule : app::route_rules()) {
+      if (rule.path.rfind("/app/", 0) != 0) continue;
+      SCOPED_TRACE(rule.path);
+      auto* screen = open<Gtk::Widget>(rule.path);
+      ASSERT_NE(screen, nullptr) << route();
+      painted_twice();
+      visit(rule.path, *screen);
+      if (HasFatalFailure()) return;
+    }
+  }
 
   // The shown buttons of the screen's floating area.
   std::vector<Gtk::Button*> floating_buttons() {
@@ -328,13 +367,8 @@ TEST_P(ScreensFit, TheLeftMenuShowsItsLabelsAndCounterWhole) {
   server.reply("/quenlo.IssuesService/ListIssues", issues);
   arrive();
   ASSERT_FALSE(HasFatalFailure());
-  app::WorkspaceSessionService::instance().set_disconnected();
-  // The bar of the promo codes screen once it is shown, not one of the
-  // screen being left.
-  auto* screen = open<app::AdminPromoListScreen>("/app/admin/promo");
-  ASSERT_NE(screen, nullptr) << route();
-  painted_twice();
-  auto* bar = test::find_widget<app::LeftBar>(*screen);
+  auto* bar = admin_left_bar();
+  ASSERT_FALSE(HasFailure());
   // The smallest window keeps the menu in its drawer.
   if (!bar || !bar->get_mapped()) {
     EXPECT_FALSE(opening()) << "no left menu at the opening size";
@@ -356,10 +390,7 @@ TEST_P(ScreensFit, TheLeftMenuShowsItsLabelsAndCounterWhole) {
   // A menu longer than the bar scrolls: each entry is read once the wheel
   // has brought it in.
   const std::vector<Gtk::Button*> entries = bar->entry_buttons();
-  Gtk::ScrolledWindow* menu = nullptr;
-  for (Gtk::Widget* w = entries.front(); w && !menu; w = w->get_parent()) {
-    menu = dynamic_cast<Gtk::ScrolledWindow*>(w);
-  }
+  Gtk::ScrolledWindow* menu = menu_of(*bar);
   ASSERT_NE(menu, nullptr);
   for (Gtk::Button* entry : entries) {
     for (int i = 0; i < 40 && !test::hidden_part(*entry).empty(); ++i) {
@@ -384,16 +415,10 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
   ASSERT_FALSE(HasFatalFailure());
   std::size_t dialogs = 0;
   std::size_t popups = 0;  // the drop-downs of the screens and their dialogs
-  for (const app::RouteRule& rule : app::route_rules()) {
-    if (rule.path.rfind("/app/", 0) != 0) continue;
-    SCOPED_TRACE(rule.path);
-    auto* screen = open<Gtk::Widget>(rule.path);
-    ASSERT_NE(screen, nullptr) << route();
-    painted_twice();
-    for (const std::string& fault : unreachable_controls(*screen)) ADD_FAILURE() << fault;
-    for (const std::string& fault : test::popups_below_faults(*screen, window, popups))
-      ADD_FAILURE() << fault;
-    for (app::GenericTable* table : test::find_all<app::GenericTable>(*screen)) {
+  for_every_route([&](const std::string& path, Gtk::Widget& screen) {
+    for (const std::string& fault : unreachable_controls(screen)) ADD_FAILURE() << fault;
+    for (const std::string& fault : test::popups_below_faults(screen, window, popups)) ADD_FAILURE() << fault;
+    for (app::GenericTable* table : test::find_all<app::GenericTable>(screen)) {
       auto& rows = table->grid_view().scroller();
       if (!rows.get_mapped()) continue;  // the table's empty or failed state instead
       EXPECT_EQ(test::unreachable_part(rows), "") << "the table's rows";
@@ -412,16 +437,16 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
         EXPECT_GE(notice->get_y(), head->get_y() + header) << "the retry lies on the header row";
       }
     }
-    std::string name = rule.path.substr(5);
+    std::string name = path.substr(5);
     std::replace(name.begin(), name.end(), '/', '_');
     picture("screen_" + name);
     // The floating button's dialog, if it opens one.
     Gtk::Button* fab = nullptr;
     for (Gtk::Button* b : floating_buttons())
       if (!fab && b->get_sensitive()) fab = b;
-    if (!fab) continue;
+    if (!fab) return;
     test::click_button(*fab);
-    if (!test::run_until([&] { return !layer().empty(); }, 3s)) continue;
+    if (!test::run_until([&] { return !layer().empty(); }, 3s)) return;
     ++dialogs;
     painted_twice();
     Gtk::Box* card = layer().card(layer().top());
@@ -433,10 +458,385 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     picture("dialog_" + name);
     test::press_key(window, GDK_KEY_Escape);
     ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
-  }
+  });
   EXPECT_GE(dialogs, 5u) << "the floating buttons open their dialogs";
   EXPECT_GE(popups, 1u) << "the audience of a broadcast's dialog";
   RecordProperty("popups", static_cast<int>(popups));
+}
+
+// The catalogue's units, served sorted by name as the service does, twenty
+// to a page; a created unit takes its place in that order.
+struct ServedUnits {
+  std::mutex mutex;
+  std::vector<quenlo::Unit> units;
+  std::int32_t next = 1;
+  void add(const std::string& name) {
+    quenlo::Unit u;
+    u.set_id(next++);
+    u.set_name(name);
+    u.mutable_units()->mutable_base()->set_name(name.substr(0, 3));
+    u.mutable_units()->mutable_base()->set_full_name(name);
+    units.push_back(u);
+    std::sort(units.begin(), units.end(),
+              [](const quenlo::Unit& a, const quenlo::Unit& b) { return a.name() < b.name(); });
+  }
+};
+
+void serve_units(test::StandInGrpcServer& server, const std::shared_ptr<ServedUnits>& served, int count) {
+  for (int i = 0; i < count; ++i) served->add("Unit " + std::string(1, static_cast<char>('B' + i)));
+  server.respond("/quenlo.UnitsService/List", [served](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::ListUnitsRequest>();
+    std::lock_guard lock(served->mutex);
+    quenlo::UnitsListResponse answer;
+    const int limit = 20;
+    const int page = std::max(1, request.page());
+    const int size = static_cast<int>(served->units.size());
+    for (int i = (page - 1) * limit; i < std::min(size, page * limit); ++i) *answer.add_units() = served->units[i];
+    answer.set_total(size);
+    answer.set_page(page);
+    answer.set_limit(limit);
+    answer.set_total_pages(std::max(1, (size + limit - 1) / limit));
+    return test::ok(answer);
+  });
+  server.respond("/quenlo.UnitsService/GetBatch", [served](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::GetUnitBatchRequest>();
+    std::lock_guard lock(served->mutex);
+    quenlo::GetUnitBatchResponse answer;
+    for (const auto& u : served->units)
+      if (std::find(request.ids().begin(), request.ids().end(), u.id()) != request.ids().end())
+        *answer.add_units() = u;
+    return test::ok(answer);
+  });
+  server.respond("/quenlo.UnitsService/Create", [served](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::CreateUnitRequest>();
+    std::lock_guard lock(served->mutex);
+    served->add(request.name());
+    quenlo::UnitResponse answer;
+    answer.mutable_unit()->set_name(request.name());
+    return test::ok(answer);
+  });
+}
+
+// Every list screen whose table fills the work area (the wide frame does
+// not scroll it) gives the table the whole height down to the page's own
+// margins, and every table's headers read whole, a scroll bar in sight
+// where the columns are wider than the table. Pictures of the units list
+// go to screenshots/layout.
+TEST_P(ScreensFit, ListTablesFillTheWorkAreaAndReadWhole) {
+  auto served = std::make_shared<ServedUnits>();
+  serve_units(server, served, 12);
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  std::size_t filled = 0;
+  for_every_route([&](const std::string& path, Gtk::Widget& screen) {
+    auto* frame = test::find_widget<app::Layout>(screen);
+    if (path == "/app/admin/unit_list") {
+      auto& table = dynamic_cast<app::UnitListScreen&>(screen).page().table_box().table();
+      ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 12u; }, 20s));
+      painted_twice();
+    }
+    std::vector<app::GenericTable*> tables;
+    for (app::GenericTable* table : test::find_all<app::GenericTable>(screen))
+      if (table->get_mapped()) tables.push_back(table);
+    // The narrow form keeps room below for the floating button.
+    if (frame && !frame->scrollable() && frame->form() == app::LayoutForm::wide && !tables.empty()) {
+      // The lowest table ends at the page's margins above the bottom area.
+      int lowest = 0;
+      for (app::GenericTable* table : tables) {
+        const auto at = test::area_in(*table, window);
+        ASSERT_TRUE(at);
+        lowest = std::max(lowest, at->get_y() + at->get_height());
+      }
+      const auto bottom = test::area_in(frame->bottom_area(), window);
+      ASSERT_TRUE(bottom);
+      const int end = frame->bottom_area().get_mapped() ? bottom->get_y() : window.get_allocated_height();
+      EXPECT_LE(end - lowest, 48) << "the table leaves " << end - lowest << " px of the page empty";
+      ++filled;
+    }
+    for (app::GenericTable* table : tables) {
+      auto& grid = table->grid_view();
+      if (!grid.get_mapped()) continue;
+      for (std::size_t i = 0; i < table->model().columns().size(); ++i) {
+        Gtk::TreeViewColumn* column = grid.tree_column(i);
+        if (!column) continue;
+        for (Gtk::Label* title : test::find_all<Gtk::Label>(*column->get_button())) {
+          if (!title->get_mapped() || title->get_text().empty()) continue;
+          EXPECT_FALSE(title->get_layout()->is_ellipsized()) << "the header \"" << title->get_text() << "\" is cut";
+        }
+      }
+      auto h = grid.scroller().get_hadjustment();
+      if (h->get_upper() - h->get_lower() > h->get_page_size() + 1) {
+        Gtk::Scrollbar* bar = grid.scroller().get_hscrollbar();
+        EXPECT_TRUE(bar && bar->get_mapped() && bar->get_opacity() > 0.5 && bar->get_allocated_height() >= 2)
+            << "columns wider than the table without a scroll bar in sight";
+      }
+    }
+    if (path == "/app/admin/unit_list") picture("units_list");
+  });
+  if (opening()) EXPECT_GE(filled, 8u) << "the list screens were not reached";
+}
+
+// A unit created through the list is in view once the list has been read
+// again, wherever the list stood and wherever its name sorts.
+TEST_P(ScreensFit, ASavedUnitIsBroughtIntoView) {
+  auto served = std::make_shared<ServedUnits>();
+  serve_units(server, served, 18);
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  auto* screen = open<app::UnitListScreen>("/app/admin/unit_list");
+  ASSERT_NE(screen, nullptr) << route();
+  auto& page = screen->page();
+  auto& table = page.table_box().table();
+  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 18u; }, 20s));
+  painted_twice();
+  app::UnitData data;
+  data.base.name = "zz";
+  data.base.full_name = "Zeta";
+  ASSERT_TRUE(test::run_task(page.controller().create_unit("Unit Zeta", data)));
+  // The row that shows the name.
+  const auto row_named = [&table](const std::string& name) {
+    const auto& grid = table.model().grid();
+    for (std::size_t r = 0; r < grid.row_count(); ++r)
+      for (const auto& column : table.model().columns())
+        if (grid.row(r).text(column.field) == name) return r;
+    return grid.row_count();
+  };
+  std::size_t row = 0;
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        row = row_named("Unit Zeta");
+        return row < table.model().grid().row_count();
+      },
+      20s));
+  painted_twice();
+  const Gdk::Rectangle cell = test::cell_area(table, row, 1);
+  auto& scroller = table.grid_view().scroller();
+  // The row's place in the scrolled window's own coordinates.
+  int x = 0, y = 0;
+  table.grid_view().main_view().convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x, y);
+  int sx = 0, sy = 0;
+  ASSERT_TRUE(table.grid_view().main_view().translate_coordinates(scroller, x, y, sx, sy));
+  EXPECT_GE(sy, 0) << "the saved row lies above the view";
+  EXPECT_LE(sy + cell.get_height(), scroller.get_allocated_height()) << "the saved row lies below the view";
+}
+
+// After the change of the language on a screen, none of the texts it shows
+// (labels, hints, table headers and cells) still reads in the old one: a
+// text counts as old when it is the other language's translation of a key
+// whose two translations differ. Every route of the route table.
+TEST_P(ScreensFit, EveryRouteFollowsALanguageSwitch) {
+  if (std::string(GetParam().language) != "en") GTEST_SKIP() << "the English looks switch to Russian and back";
+  std::set<std::string> only_en, only_ru;
+  for (const auto& entry : std::filesystem::directory_iterator(test::source_dir() / "assets" / "lang")) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    const auto texts = nlohmann::json::parse(in, nullptr, false);
+    if (!texts.is_object()) continue;
+    for (const auto& item : texts.items()) {
+      const auto& value = item.value();
+      if (!value.is_object() || !value.contains("en") || !value.contains("ru")) continue;
+      if (!value.at("en").is_string() || !value.at("ru").is_string()) continue;
+      const auto en = value.at("en").get<std::string>(), ru = value.at("ru").get<std::string>();
+      if (en == ru) continue;
+      only_en.insert(en);
+      only_ru.insert(ru);
+    }
+  }
+  // A text both languages use is no sign of either.
+  for (auto it = only_en.begin(); it != only_en.end();) it = only_ru.erase(*it) ? only_en.erase(it) : std::next(it);
+  const auto shown_texts = [this] {
+    std::vector<std::string> out;
+    const auto visit = [&out](auto& self, Gtk::Widget& w) -> void {
+      if (!w.get_mapped()) return;
+      if (auto* label = dynamic_cast<Gtk::Label*>(&w)) out.push_back(label->get_text());
+      if (auto* entry = dynamic_cast<Gtk::Entry*>(&w)) out.push_back(entry->get_placeholder_text());
+      if (auto* table = dynamic_cast<app::GenericTable*>(&w)) {
+        const auto& grid = table->model().grid();
+        for (std::size_t r = 0; r < std::min<std::size_t>(grid.row_count(), 50); ++r)
+          for (const auto& column : table->model().columns())
+            out.push_back(std::string(grid.row(r).text(column.field)));
+      }
+      if (auto* container = dynamic_cast<Gtk::Container*>(&w))
+        container->forall([&](Gtk::Widget& child) { self(self, child); });
+    };
+    visit(visit, window);
+    return out;
+  };
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto switch_to = [this](const char* code) {
+    root().frame().actions.change_language(app::Language::from_code(code));
+    return test::run_until([&] {
+      return root().frame().customizer.current_language().code == code &&
+             !root().frame().actions.language_switch_running();
+    });
+  };
+  std::size_t routes = 0;
+  for_every_route([&](const std::string&, Gtk::Widget&) {
+    ++routes;
+    for (const char* code : {"ru", "en"}) {
+      // A notice shown before the switch is the page's past, not its text.
+      notices().clear();
+      ASSERT_TRUE(switch_to(code));
+      const std::set<std::string>& old = std::string(code) == "ru" ? only_en : only_ru;
+      std::vector<std::string> stale;
+      test::run_until(
+          [&] {
+            stale.clear();
+            for (const std::string& text : shown_texts())
+              if (old.contains(text)) stale.push_back(text);
+            return stale.empty();
+          },
+          5s);
+      EXPECT_TRUE(stale.empty()) << "still in the other language after switching to " << code << ": "
+                                 << testing::PrintToString(stale);
+    }
+  });
+  EXPECT_GE(routes, 20u);
+}
+
+// An entry picked from the lower part of the left menu leaves the menu where
+// it was on the next screen, and the entry that then lies under the resting
+// pointer does not look like the current one.
+TEST_P(ScreensFit, TheLeftMenuKeepsItsPlaceAndTellsHoverFromCurrent) {
+  if (!opening()) GTEST_SKIP() << "the smallest window keeps the menu in its drawer";
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  auto* bar = admin_left_bar();
+  ASSERT_TRUE(bar && bar->get_mapped());
+  Gtk::Widget* screen = screen_as<Gtk::Widget>();
+  Gtk::ScrolledWindow* menu = menu_of(*bar);
+  ASSERT_NE(menu, nullptr);
+  auto v = menu->get_vadjustment();
+  ASSERT_GT(v->get_upper() - v->get_page_size(), 40) << "the menu does not scroll at this size";
+  v->set_value(v->get_upper() - v->get_page_size());
+  const double left_at = v->get_value();
+  Gtk::Button* last = bar->entry_buttons().back();
+  const std::size_t index = bar->entry_buttons().size() - 1;
+  last->clicked();
+  ASSERT_TRUE(test::run_until([&] {
+    auto* next = screen_as<Gtk::Widget>();
+    auto* next_bar = next ? test::find_widget<app::LeftBar>(*next) : nullptr;
+    return next && next != screen && next_bar && next_bar->get_mapped();
+  }, 20s));
+  painted_twice();
+  auto* next_bar = test::find_widget<app::LeftBar>(*screen_as<Gtk::Widget>());
+  ASSERT_EQ(next_bar->entry_buttons().size(), index + 1);
+  Gtk::ScrolledWindow* next_menu = menu_of(*next_bar);
+  ASSERT_NE(next_menu, nullptr);
+  EXPECT_TRUE(test::run_until([&] { return std::abs(next_menu->get_vadjustment()->get_value() - left_at) < 1; }))
+      << "the menu went back to " << next_menu->get_vadjustment()->get_value() << " from " << left_at;
+  Gtk::Button* current = next_bar->entry_buttons()[index];
+  ASSERT_TRUE(current->get_style_context()->has_class("current"));
+  // The entry above it, under the pointer, against the current one.
+  Gtk::Button* hovered = next_bar->entry_buttons()[index - 1];
+  hovered->set_state_flags(Gtk::STATE_FLAG_PRELIGHT, false);
+  painted_twice();
+  EXPECT_NE(hovered->get_style_context()->get_color(hovered->get_state_flags()).to_string(),
+            current->get_style_context()->get_color(current->get_state_flags()).to_string())
+      << "a hovered entry takes the current one's colour";
+  hovered->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT);
+}
+
+// A click in a list's cell (a row's tick, or a cell that opens the row,
+// whose dialog is closed again), then a click on a left-menu entry, with
+// the real pointer moving between them: the entry's first click opens its
+// screen. The units and the users lists.
+TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
+  if (!opening()) GTEST_SKIP() << "the smallest window keeps the menu in its drawer";
+  auto served = std::make_shared<ServedUnits>();
+  serve_units(server, served, 6);
+  quenlo::UsersListResponse users;
+  for (int i = 0; i < 4; ++i) {
+    auto* u = users.add_users();
+    u->set_id("u" + std::to_string(i));
+    u->set_email("user" + std::to_string(i) + "@mail.ru");
+    u->set_name("User " + std::to_string(i));
+    u->set_acl(8);
+  }
+  users.set_total(4);
+  users.set_page(1);
+  users.set_limit(20);
+  users.set_total_pages(1);
+  server.reply("/quenlo.RootService/ListUsers", users);
+  quenlo::UserResponse one;
+  *one.mutable_user() = users.users(1);
+  server.reply("/quenlo.RootService/GetUser", one);
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  app::WorkspaceSessionService::instance().set_disconnected();
+  GtkWidget* any = GTK_WIDGET(window.gobj());
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  const auto pointer_at = [pointer] {
+    int x = -1, y = -1;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return std::pair<int, int>{x, y};
+  };
+  const auto root_point = [this](Gtk::Widget& w, int x, int y) {
+    int wx = 0, wy = 0;
+    w.translate_coordinates(window, x, y, wx, wy);
+    int ox = 0, oy = 0;
+    window.get_window()->get_origin(ox, oy);
+    return std::pair<int, int>{ox + wx, oy + wy};
+  };
+  // The pointer goes there in steps, as a hand moves it, and clicks.
+  const auto real_click = [&](std::pair<int, int> to) {
+    const auto from = pointer_at();
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+      const std::pair<int, int> at{from.first + (to.first - from.first) * i / kSteps,
+                                   from.second + (to.second - from.second) * i / kSteps};
+      x_move_pointer(any, at.first, at.second);
+      ASSERT_TRUE(test::run_until([&] { return pointer_at() == at; }));
+    }
+    x_button(any, true);
+    x_button(any, false);
+  };
+  const std::string target = "/app/admin/tariffs";
+  for (const char* list : {"/app/admin/unit_list", "/app/contact/member_list"}) {
+    for (std::size_t column : {std::size_t{0}, std::size_t{1}}) {
+      SCOPED_TRACE(std::string(list) + " column " + std::to_string(column));
+      auto* screen = open<Gtk::Widget>(list);
+      ASSERT_NE(screen, nullptr) << route();
+      app::GenericTable* rows = nullptr;
+      ASSERT_TRUE(test::run_until(
+          [&] {
+            for (app::GenericTable* t : test::find_all<app::GenericTable>(*screen))
+              if (t->get_mapped() && t->model().grid().row_count() >= 2u && t->grid_view().get_mapped()) rows = t;
+            return rows != nullptr;
+          },
+          20s));
+      painted_twice();
+      auto* bar = test::find_widget<app::LeftBar>(*screen);
+      ASSERT_NE(bar, nullptr);
+      Gtk::Button* entry = nullptr;
+      for (std::size_t i = 0; i < bar->menu().entries().size(); ++i)
+        if (bar->menu().entries()[i]->route == target) entry = bar->entry_buttons()[i];
+      ASSERT_NE(entry, nullptr);
+      const Gdk::Rectangle cell = test::cell_area(*rows, 1, column);
+      Gtk::TreeView& view = *rows->grid_view().view_of(column);
+      int wx = 0, wy = 0;
+      view.convert_bin_window_to_widget_coords(cell.get_x() + cell.get_width() / 2,
+                                               cell.get_y() + cell.get_height() / 2, wx, wy);
+      const std::size_t ticked = rows->model().grid().checked_count();
+      real_click(root_point(view, wx, wy));
+      ASSERT_FALSE(HasFatalFailure());
+      // A tick takes; a cell may open its row, whose dialog is closed.
+      ASSERT_TRUE(test::run_until(
+          [&] { return !layer().empty() || rows->model().grid().checked_count() != ticked; }, 10s))
+          << "the click in the table did nothing";
+      if (!layer().empty()) {
+        painted_twice();
+        test::press_key(window, GDK_KEY_Escape);
+        ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s));
+      }
+      painted_twice();
+      real_click(root_point(*entry, entry->get_allocated_width() / 2, entry->get_allocated_height() / 2));
+      ASSERT_FALSE(HasFatalFailure());
+      EXPECT_TRUE(test::run_until([&] { return route() == target; }, 5s))
+          << "the first click on the menu did nothing";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ScreensFit,

@@ -138,6 +138,18 @@ class ProfileInApp : public test::AppRoadTest {
     return test::run_until([&] { return notices().current() && notices().current()->message == text; });
   }
   void enter() { test::press_key(window, GDK_KEY_Return); }
+  // The password dialog over the profile: its current, new and repeated
+  // password fields once shown.
+  std::vector<app::QuenloTextField*> open_password_dialog() {
+    open_profile().open_password_dialog();
+    std::vector<app::QuenloTextField*> fields;
+    EXPECT_TRUE(test::run_until([&] {
+      if (layer().size() != 2u || !top()) return false;
+      fields = test::find_all<app::QuenloTextField>(*top());
+      return fields.size() == 3u && fields[0]->get_mapped();
+    }));
+    return fields;
+  }
 
   std::shared_ptr<ServerAccount> account = std::make_shared<ServerAccount>();
 };
@@ -231,14 +243,8 @@ struct PasswordCase {
 
 TEST_F(ProfileInApp, PasswordDialogRefusesBadEntriesWithoutACallAndSendsAGoodOne) {
   start();
-  app::ProfileView& view = open_profile();
-  view.open_password_dialog();
-  std::vector<app::QuenloTextField*> fields;
-  ASSERT_TRUE(test::run_until([&] {
-    if (layer().size() != 2u || !top()) return false;
-    fields = test::find_all<app::QuenloTextField>(*top());
-    return fields.size() == 3u && fields[0]->get_mapped();
-  }));
+  const std::vector<app::QuenloTextField*> fields = open_password_dialog();
+  ASSERT_EQ(fields.size(), 3u);
   const PasswordCase cases[] = {
       {"mismatch", "old-pass", "secret-one", "secret-two", "The new password and its confirmation differ."},
       {"blank confirmation", "old-pass", "secret-one", "   ", "Fill in all password fields."},
@@ -269,6 +275,42 @@ TEST_F(ProfileInApp, PasswordDialogRefusesBadEntriesWithoutACallAndSendsAGoodOne
   }
   ASSERT_NE(top(), nullptr);
   EXPECT_FALSE(test::find_all<app::ProfileView>(*top()).empty()) << "the profile stays open beneath";
+}
+
+// Three failed attempts in a row, the last refused by the server: each press
+// shows its own error at once, in place of the one before, and leaves none
+// waiting behind it.
+TEST_F(ProfileInApp, EachFailedAttemptShowsItsOwnErrorAtOnce) {
+  server.fail(kChangePassword, grpc::StatusCode::INVALID_ARGUMENT, "current password is wrong");
+  start();
+  const std::vector<app::QuenloTextField*> fields = open_password_dialog();
+  ASSERT_EQ(fields.size(), 3u);
+  struct Attempt {
+    const char* current;
+    const char* fresh;
+    const char* confirmation;
+  };
+  const Attempt attempts[] = {{"", "", ""}, {"old-pass", "secret-one", "secret-two"},
+                              {"wrong-pass", "secret-one", "secret-one"}};
+  std::string before;
+  for (const Attempt& a : attempts) {
+    SCOPED_TRACE(a.confirmation);
+    fields[0]->entry().set_text(a.current);
+    fields[1]->entry().set_text(a.fresh);
+    fields[2]->entry().set_text(a.confirmation);
+    fields[2]->entry().grab_focus();
+    enter();
+    // The attempt's error has come once a notice other than the last one is
+    // shown, or once one waits behind it.
+    ASSERT_TRUE(test::run_until([&] {
+      return notices().waiting() > 0 || (notices().current() && notices().current()->message != before);
+    })) << "no error for the attempt";
+    ASSERT_TRUE(notices().current());
+    EXPECT_NE(notices().current()->message, before) << "the previous attempt's error is still shown";
+    EXPECT_EQ(notices().waiting(), 0u) << "the new error waits behind the old one";
+    before = notices().current()->message;
+  }
+  EXPECT_EQ(calls_to(kChangePassword), 1u);
 }
 
 // --- the account's self-deletion ------------------------------------------------

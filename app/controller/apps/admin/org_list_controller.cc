@@ -81,8 +81,8 @@ Work<std::vector<Org>> OrgListController::search_orgs_for_add(std::string query)
     co_return std::move(result.items);
   } catch (...) {
     notices().error(std::current_exception(), "root.fetch_org.failed");
+    throw;  // the search dialog says it failed
   }
-  co_return std::vector<Org>{};
 }
 
 Work<bool> OrgListController::create_org(Org org) {

@@ -37,7 +37,7 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
   bool is_create_submitting() const { return is_busy(kCreateKey); }
 
   // Results of the outside register and the catalogue for the create
-  // dialog; an empty list after a failure (shown).
+  // dialog; a failure is shown and thrown on (the dialog offers a retry).
   virtual Work<std::vector<Org>> search_orgs_for_add(std::string query);
   // Creates the organisation of the picked INN from the register.
   virtual Work<bool> create_org(Org org);

@@ -68,6 +68,7 @@ const OmbrelConversion* OmbrelConverterController::find(const std::string& id) c
 
 Work<void> OmbrelConverterController::load_history() {
   history_loading_ = true;
+  history_failed_ = false;
   update({kHistoryRegion});
   try {
     auto list = use_cases().list_conversions();
@@ -76,7 +77,10 @@ Work<void> OmbrelConverterController::load_history() {
     history_total_ = page.total;
     ++history_version_;
   } catch (...) {
-    // The table keeps its rows; the refresh button is there to try again.
+    // The table keeps its rows; without any it says the load failed, with
+    // a retry, never that there is nothing.
+    history_failed_ = true;
+    if (env_.show_error) env_.show_error(std::current_exception(), "ombrel.list.failed");
   }
   history_loading_ = false;
   update({kHistoryRegion});

@@ -72,6 +72,8 @@ class OmbrelConverterController : public MyController {
   bool converting() const noexcept { return converting_; }
   const std::vector<OmbrelConversion>& history() const noexcept { return history_; }
   bool history_loading() const noexcept { return history_loading_; }
+  // The last load of the history failed.
+  bool history_failed() const noexcept { return history_failed_; }
   std::int64_t history_total() const noexcept { return history_total_; }
   std::int64_t history_version() const noexcept { return history_version_; }
   const OmbrelConversion* find(const std::string& id) const;
@@ -87,6 +89,7 @@ class OmbrelConverterController : public MyController {
   bool converting_ = false;
   std::vector<OmbrelConversion> history_;
   bool history_loading_ = false;
+  bool history_failed_ = false;
   std::int64_t history_total_ = 0;
   std::int64_t history_version_ = 0;
   UiScope scope_;  // last: dies first

@@ -22,7 +22,8 @@ OrgSearchContent::OrgSearchContent(DialogHandle<Org> dialog, OrgSearchDialogOpti
       dialog_(std::move(dialog)),
       options_(std::move(options)),
       clock_(options_.clock ? *options_.clock : Clock::system()),
-      empty_(UiText::key("search"), MyTextOptions{.muted = true}) {
+      empty_(UiText::key("search"), MyTextOptions{.muted = true}),
+      failure_([this] { start_search(searched_); }) {
   query_.set_placeholder_text(tr("search"));
   query_.set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
   query_.set_hexpand(true);
@@ -53,6 +54,8 @@ OrgSearchContent::OrgSearchContent(DialogHandle<Org> dialog, OrgSearchDialogOpti
   empty_.set_margin_top(24);
   empty_.set_margin_bottom(24);
   body_.pack_start(empty_, Gtk::PACK_SHRINK);
+  failure_.set_no_show_all(true);
+  body_.pack_start(failure_, Gtk::PACK_SHRINK);
 
   auto* cancel = Gtk::make_managed<FormOutlinedButton>(FormButtonOptions{
       .on_pressed = [dialog = dialog_] { dialog.dismiss(); }, .label = UiText::key("cancel"), .width = 200});
@@ -87,6 +90,7 @@ void OrgSearchContent::clear() {
   query_.set_text("");
   clearing_ = false;
   results_.clear();
+  failed_ = false;
   show_results();
 }
 
@@ -95,26 +99,38 @@ void OrgSearchContent::on_changed() {
   if (clearing_) return;
   const std::string text = query_.get_text();
   timer_ = clock_.start_timer(kQuiet, [this, text] {
-    const std::string trimmed = text::trim(text);
-    const std::uint64_t generation = ++generation_;
-    if (trimmed.empty() || !options_.on_search) {
-      results_.clear();
-      searching_ = false;
-      show_results();
-      return;
-    }
-    searching_ = true;
-    show_results();
-    scope_.spawn(search(this, generation, trimmed));
+    start_search(text::trim(text));
   });
 }
 
+void OrgSearchContent::start_search(std::string trimmed) {
+  const std::uint64_t generation = ++generation_;
+  failed_ = false;
+  if (trimmed.empty() || !options_.on_search) {
+    results_.clear();
+    searching_ = false;
+    show_results();
+    return;
+  }
+  searched_ = trimmed;
+  searching_ = true;
+  show_results();
+  scope_.spawn(search(this, generation, std::move(trimmed)));
+}
+
 Task<void> OrgSearchContent::search(OrgSearchContent* self, std::uint64_t generation, std::string query) {
-  auto run = self->options_.on_search(std::move(query));
-  std::vector<Org> found = co_await std::move(run);
+  std::vector<Org> found;
+  bool failed = false;
+  try {
+    auto run = self->options_.on_search(std::move(query));
+    found = co_await std::move(run);
+  } catch (...) {
+    failed = true;  // the search reported it
+  }
   // A later query has started: only its answer is shown.
   if (generation != self->generation_) co_return;
   self->results_ = std::move(found);
+  self->failed_ = failed;
   self->searching_ = false;
   self->show_results();
 }
@@ -129,7 +145,8 @@ void OrgSearchContent::show_results() {
   list_.set_visible(!results_.empty() || searching_);
   const bool typed = !query_.get_text().empty();
   empty_.set_value(typed ? UiText::key("admin_org_not_found") : UiText::key("search"));
-  empty_.set_visible(results_.empty() && !searching_);
+  empty_.set_visible(results_.empty() && !searching_ && !failed_);
+  failure_.set_visible(failed_ && !searching_);
   spinner_.set_visible(searching_);
   if (searching_) {
     spinner_.start();

@@ -38,6 +38,7 @@
 #include "app/helpers/widgets/form_submit_scope.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/helpers/widgets/search_failure.h"
 
 namespace app {
 
@@ -45,7 +46,7 @@ struct OrgSearchDialogOptions {
   UiText title;
   bool allow_existing = true;
   // Called with a trimmed, non-empty query; reports its own failures and
-  // answers an empty list then.
+  // throws then: the dialog says the search failed and offers a retry.
   std::function<Task<std::vector<Org>>(std::string query)> on_search;
   Clock* clock = nullptr;  // default: the system clock
 };
@@ -63,6 +64,9 @@ class OrgSearchContent : public FormSubmitScope {
   Gtk::Entry& query() { return query_; }
   const std::vector<Org>& results() const { return results_; }
   bool searching() const { return searching_; }
+  // The last search failed: its notice and retry are shown.
+  bool failed() const { return failed_; }
+  SearchFailure& failure() { return failure_; }
   // Whether the result at `index` can be picked.
   bool pickable(std::size_t index) const;
   void pick(std::size_t index);
@@ -71,6 +75,7 @@ class OrgSearchContent : public FormSubmitScope {
 
  private:
   void on_changed();
+  void start_search(std::string trimmed);
   static Task<void> search(OrgSearchContent* self, std::uint64_t generation, std::string query);
   void show_results();
   Gtk::Widget* build_row(const Org& org, bool enabled);
@@ -80,6 +85,8 @@ class OrgSearchContent : public FormSubmitScope {
   Clock& clock_;
   std::vector<Org> results_;
   bool searching_ = false;
+  bool failed_ = false;
+  std::string searched_;  // the query of the last search
   std::uint64_t generation_ = 0;
   bool clearing_ = false;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 12};
@@ -89,6 +96,7 @@ class OrgSearchContent : public FormSubmitScope {
   Gtk::Button clear_;
   Gtk::ListBox list_;
   MyText empty_;
+  SearchFailure failure_;
   std::unique_ptr<FormModalTemplate> frame_;
   std::unique_ptr<TimerHandle> timer_;
   UiScope scope_;  // last: dies first

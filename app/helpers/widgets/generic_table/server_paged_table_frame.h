@@ -34,7 +34,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/core/async/clock.h"
@@ -92,7 +94,10 @@ class ServerPagedTableFrame {
   void metrics_changed();
   // The screen rebuilt the table region: a grid-reset request wins (the
   // grid fetches page 1); otherwise a row-sync request copies the rows.
-  // Before the grid has loaded both requests stay set.
+  // Before the grid has loaded both requests stay set. A grid reset comes
+  // after the server's list changed under the table (a row saved through a
+  // dialog): the first row the reset brings that was not shown before is
+  // scrolled into view.
   void update_step();
   // Theme or language changed: the rows are copied again after the frame,
   // so that renderers pick up the new colours and texts.
@@ -108,6 +113,8 @@ class ServerPagedTableFrame {
   static Task<TableFetchPage> run_fetch(ServerPagedTableFrame* self, std::weak_ptr<int> alive,
                                         TableFetchRequest request);
   void attach_scroll();
+  // Scrolls the first row not among `shown_before_` into view, once.
+  void reveal_new_row();
   void post(std::function<void()> step);
   void set_counter(std::string text);
 
@@ -122,6 +129,8 @@ class ServerPagedTableFrame {
   sigc::connection grid_changed_;
   std::unique_ptr<TimerHandle> filter_timer_;
   std::unique_ptr<TimerHandle> metrics_timer_;
+  // The row keys shown when a grid reset began; none outside such a reset.
+  std::optional<std::unordered_set<std::string>> shown_before_;
   TableLifeToken life_;
 };
 

@@ -76,6 +76,10 @@ TableGridView::TableGridView(GenericTableModel& model)
   frozen_scroll_.add(frozen_);
   frozen_scroll_.set_no_show_all(true);
   main_scroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  // Columns that cannot fit show a scroll bar that stays in sight: an
+  // overlay bar shows only under a moving pointer, and the table then reads
+  // as if its last columns were all there is.
+  main_scroll_.set_overlay_scrolling(false);
   main_scroll_.set_hexpand(true);
   main_scroll_.set_vexpand(true);
   main_scroll_.add(main_);
@@ -285,6 +289,7 @@ void TableGridView::rebuild_columns() {
     build_column(i);
     any_frozen = any_frozen || columns[i].frozen;
   }
+  fit_readable_widths();
   frozen_scroll_.set_visible(any_frozen);
   if (any_frozen) frozen_.show();
   if (any_frozen != any_frozen_) {
@@ -406,6 +411,46 @@ void TableGridView::update_title(Binding& binding) {
   if (binding.title) binding.title->set_text(model_.columns()[binding.index].title);  // plain text
 }
 
+int TableGridView::badge_width(const Binding& binding) {
+  const auto* cell = std::get_if<BadgeCell>(&model_.columns()[binding.index].renderer);
+  if (!cell || !cell->build) return 0;
+  const auto& grid = model_.grid();
+  const TableColumn& column = model_.columns()[binding.index];
+  const TableInsets padding = padding_or(column.cell_padding);
+  // The rows of a page or a few; a badge column is a status, its values few.
+  constexpr std::size_t kMeasured = 500;
+  int widest = 0;
+  for (std::size_t row = 0; row < std::min(grid.row_count(), kMeasured); ++row) {
+    const TableCellContext context{grid.row(row), grid.row_checked(row), row, column, binding.index};
+    auto badge = build_safely(cell->build, context);
+    if (!badge) continue;
+    int width = badge->size;
+    if (!badge->round) {
+      // As the badge renderer lays it out: text, padding, icon.
+      width = texts_.line(main_, badge->label, 10, drawn_weight(600), 0)->width() + 2 * 6 +
+              (badge->icon.empty() ? 0 : 12 + 4);
+    }
+    widest = std::max(widest, width);
+  }
+  return widest == 0 ? 0 : widest + static_cast<int>(std::ceil(padding.left + padding.right)) + 2;
+}
+
+void TableGridView::fit_readable_widths() {
+  for (auto& binding : bindings_) {
+    const TableColumn& desc = model_.columns()[binding->index];
+    int wanted = static_cast<int>(desc.min_width);
+    if (binding->title && !binding->title->get_text().empty()) {
+      if (GtkWidget* button = gtk_tree_view_column_get_button(binding->column->gobj())) {
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_width(button, &minimum, &natural);
+        wanted = std::max(wanted, natural);
+      }
+    }
+    if (binding->badge) wanted = std::max(wanted, badge_width(*binding));
+    if (binding->column->get_min_width() != wanted) binding->column->set_min_width(wanted);
+  }
+}
+
 void TableGridView::refresh_columns() {
   const auto& columns = model_.columns();
   bool same_kinds = bindings_.size() == columns.size();
@@ -421,6 +466,7 @@ void TableGridView::refresh_columns() {
     const TableColumn& desc = columns[binding->index];
     for (auto* renderer : binding->renderers) renderer->padding = padding_or(desc.cell_padding);
   }
+  fit_readable_widths();
   redraw_rows();
 }
 
@@ -533,6 +579,7 @@ void TableGridView::on_rows_changed(const TableRowsChange& change) {
   if (rows_.size() < count && !index_filler_.connected()) {
     index_filler_ = Glib::signal_idle().connect([this] { return fill_index(); }, GDK_PRIORITY_REDRAW + 10);
   }
+  fit_readable_widths();
   redraw_rows();
 }
 
@@ -654,6 +701,7 @@ void TableGridView::on_style_changed() {
   texts_.clear();
   sprites_.clear();
   if (main_.get_realized()) texts_.warm_up(main_);
+  fit_readable_widths();
   redraw_rows();
 }
 

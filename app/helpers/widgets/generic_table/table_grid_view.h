@@ -114,6 +114,11 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   void refresh_columns();
   void build_column(std::size_t index);
   void update_title(Binding& binding);
+  // A header or a badge never reads cut: each column is kept at least as
+  // wide as its title and the widest badge of its rows (the user cannot
+  // drag it narrower); a table wider than its view then scrolls sideways.
+  void fit_readable_widths();
+  int badge_width(const Binding& binding);
   static void cell_data(GtkTreeViewColumn* column, GtkCellRenderer* cell, GtkTreeModel* model,
                         GtkTreeIter* iter, gpointer data);
   void fill_cell(Binding& binding, std::size_t row);

@@ -7,6 +7,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/helpers/widgets/search_failure.h"
 
 namespace app {
 namespace {
@@ -122,6 +123,7 @@ Task<void> PagedPickerBase::load_page(PagedPickerBase* self, int page, std::stri
   }
   const std::uint64_t pass = self->pass_;
   self->loading_ = true;
+  self->failed_ = false;
   self->show_state();
   try {
     std::optional<std::string> sent = search.empty() ? std::nullopt : std::optional<std::string>(search);
@@ -132,8 +134,11 @@ Task<void> PagedPickerBase::load_page(PagedPickerBase* self, int page, std::stri
     self->total_pages_ = static_cast<int>(answer->total_pages);
     self->total_ = answer->total;
   } catch (...) {
-    // The listing reports its own failures; what is loaded stays.
+    // The listing reports its own failures; what is loaded stays, and the
+    // list says the rest could not be had.
     if (!self->current(pass)) co_return;
+    self->failed_ = true;
+    self->failed_page_ = page;
   }
   self->loading_ = false;
   self->loaded_once_ = true;
@@ -149,6 +154,15 @@ void PagedPickerBase::show_state() {
     spinner->start();
     spinner->set_size_request(24, 24);
     list_.append(*spinner);
+  } else if (failed_ && !loading_) {
+    for (std::size_t i = 0; i < count(); ++i) list_.append(*build_row(i));
+    list_.append(*Gtk::make_managed<SearchFailure>([this] {
+      if (failed_page_ <= 1) {
+        reload_first_page();
+      } else {
+        scope_.spawn(load_page(this, failed_page_, query_, false));
+      }
+    }));
   } else if (loaded_once_ && total_ == 0 && count() == 0) {
     list_.append(*Gtk::make_managed<MyText>(UiText::key("no_data")));
   } else {

@@ -3,7 +3,8 @@
 // from the caller's listing (the next page when the list is scrolled within
 // 100 px of its end, one request at a time), a counter of visible and total
 // rows, and an optional "add" above "cancel". The listing reports its own
-// failures; the picker shows what it has. A search typed while a page is
+// failures and throws: the picker keeps what it has and says the search
+// failed, with a retry, at the list's end. A search typed while a page is
 // loading is sent at once; the earlier answer, when it comes late, is
 // dropped.
 #pragma once
@@ -42,6 +43,8 @@ class PagedPickerBase : public Gtk::Box {
   Gtk::ListBox& list() { return list_; }
   bool loading() const { return loading_; }
   bool loaded_once() const { return loaded_once_; }
+  // The last load failed: its notice and retry end the list.
+  bool failed() const { return failed_; }
   int page() const { return page_; }
   int total_pages() const { return total_pages_; }
   std::string counter_text() const { return counter_.get_text(); }
@@ -96,6 +99,8 @@ class PagedPickerBase : public Gtk::Box {
   std::int64_t total_ = 0;
   bool loading_ = false;
   bool loaded_once_ = false;
+  bool failed_ = false;
+  int failed_page_ = 1;
   std::uint64_t pass_ = 0;  // raised by every first-page load
   std::string query_;
   bool clearing_ = false;

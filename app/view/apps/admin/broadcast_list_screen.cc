@@ -90,7 +90,8 @@ BroadcastListPage::BroadcastListPage(BroadcastListController& controller, ThemeC
       CatalogListAction{"user-trash-symbolic", "admin_broadcast_delete", "#DC3545",
                         [this] { scope_.spawn(delete_selected(this)); }});
   for (const auto& status : BroadcastListController::statuses()) {
-    auto* chip = Gtk::make_managed<BroadcastLabeledCheckbox>(false, broadcast_status_label(status));
+    const char* key = broadcast_status_key(status);
+    auto* chip = Gtk::make_managed<BroadcastLabeledCheckbox>(false, key ? UiText::key(key) : UiText::plain(status));
     chips_box_.pack_start(*chip, Gtk::PACK_SHRINK);
     chips_.push_back(chip);
   }

@@ -286,6 +286,8 @@ void OmbrelConverterScreen::rebuild_table() {
   p.is_busy = controller_.history_loading();
   p.filter_hint = tr("filter");
   p.empty_text = tr("no_data");
+  p.load_failed = controller_.history_failed();
+  p.on_refresh = [this] { return controller_.load_history(); };  // the failed load's retry
   p.height = 600;
   p.row_height = 48;
   p.show_toolbar = true;

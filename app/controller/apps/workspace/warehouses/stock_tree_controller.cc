@@ -376,8 +376,8 @@ Work<std::vector<Org>> StockTreeController::search_orgs(std::string query) {
     co_return std::move(found.items);
   } catch (...) {
     show_error(std::current_exception(), "root.fetch_org.failed");
+    throw;  // the search dialog says it failed
   }
-  co_return std::vector<Org>{};
 }
 
 Work<std::vector<Stock>> StockTreeController::list_top_stocks() {

@@ -15,6 +15,7 @@
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/helpers/widgets/kit_css.h"
+#include "app/helpers/widgets/my_text.h"
 #include "app/view/apps/support/issues/create_issue_dialog.h"
 #include "app/view/apps/support/issues/issue_card_dialog.h"
 #include "app/view/apps/support/issues/issue_compose_dialog.h"
@@ -106,7 +107,11 @@ IssueListPage::IssueListPage(IssueListController& controller, Actions actions,
   }
 
   for (const auto& status : issue_statuses()) {
-    auto box = std::make_unique<Gtk::CheckButton>(issue_status_label(status));
+    // A keyed caption: it follows a language switch made on the page.
+    auto box = std::make_unique<Gtk::CheckButton>();
+    auto* caption = Gtk::make_managed<MyText>(UiText::key(issue_status_key(status)));
+    box->add(*caption);
+    caption->show();
     box->signal_toggled().connect([this, status] {
       if (!syncing_) controller_.start_toggle_status(status);
     });

@@ -1,0 +1,21 @@
+#include "app/helpers/widgets/search_failure.h"
+
+namespace app {
+
+SearchFailure::SearchFailure(std::function<void()> retry)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
+      text_(UiText::key("search_failed"), MyTextOptions{.muted = true, .text_align = Gtk::JUSTIFY_CENTER}) {
+  set_halign(Gtk::ALIGN_CENTER);
+  set_valign(Gtk::ALIGN_CENTER);
+  set_margin_top(24);
+  set_margin_bottom(24);
+  text_.set_halign(Gtk::ALIGN_CENTER);
+  retry_.set_label(UiText::key("table_retry").resolve());
+  retry_.set_halign(Gtk::ALIGN_CENTER);
+  retry_.signal_clicked().connect(std::move(retry));
+  pack_start(text_, Gtk::PACK_SHRINK);
+  pack_start(retry_, Gtk::PACK_SHRINK);
+  show_all();
+}
+
+}  // namespace app
