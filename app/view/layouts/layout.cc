@@ -293,6 +293,21 @@ void Layout::apply_floating_room() {
   if (inset_.get_margin_bottom() != room) inset_.set_margin_bottom(room);
 }
 
+std::optional<int> Layout::floating_top_in(Gtk::Widget& widget) {
+  // Where the frame keeps room below for it, nothing floats over the page.
+  if (options_.scrollable || form_ == LayoutForm::narrow) return std::nullopt;
+  if (!options_.floating || !options_.floating->get_visible() || !floating_area_.get_mapped()) return std::nullopt;
+  // The floating area as it rests (a menu it opens is not counted).
+  int minimum = 0;
+  int natural = 0;
+  floating_area_.get_preferred_height(minimum, natural);
+  const int top = get_allocated_height() - floating_area_.get_margin_bottom() - minimum;
+  int x = 0;
+  int y = 0;
+  if (!translate_coordinates(widget, 0, top, x, y)) return std::nullopt;
+  return y;
+}
+
 void Layout::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Overlay::on_size_allocate(allocation);
   const int width = allocation.get_width();

@@ -37,6 +37,7 @@
 #include "app/controller/layout/layout_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/theme/theme_rebuild_mixin.h"
+#include "app/helpers/widgets/floating_room.h"
 #include "app/helpers/widgets/modal_keyboard.h"
 #include "app/view/layouts/app_bar.h"
 #include "app/view/layouts/frame_context.h"
@@ -59,7 +60,7 @@ struct LayoutOptions {
   Gtk::Widget* floating = nullptr;
 };
 
-class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin {
+class Layout : public Gtk::Overlay, public FrameHost, public FloatingRoom, private ThemeRebuildMixin {
  public:
   // The screen keeps `child` (and the floating area) alive longer than the
   // frame, or hands it over with the second form.
@@ -81,6 +82,7 @@ class Layout : public Gtk::Overlay, public FrameHost, private ThemeRebuildMixin 
   Gtk::Box& bottom_area() noexcept { return bottom_; }
   // Holds the screen's floating button(s), if it has any.
   Gtk::Box& floating_area() noexcept { return floating_area_; }
+  std::optional<int> floating_top_in(Gtk::Widget& widget) override;
 
   // Applies the form for an available width now (the frame does it by
   // itself on every size change).

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/helpers/widgets/floating_room.h"
 #include "app/helpers/widgets/generic_table/table_guard.h"
 
 namespace app {
@@ -97,6 +98,12 @@ TableGridView::TableGridView(GenericTableModel& model)
     });
   }));
   connections_.push_back(main_scroll_.signal_size_allocate().connect([this](Gtk::Allocation& a) {
+    if (!end_room_later_.connected()) {
+      end_room_later_ = Glib::signal_idle().connect([this] {
+        update_end_room();
+        return false;
+      });
+    }
     if (a.get_width() == last_width_ && a.get_height() == last_height_) return;
     last_width_ = a.get_width();
     last_height_ = a.get_height();
@@ -122,12 +129,28 @@ TableGridView::TableGridView(GenericTableModel& model)
 
 TableGridView::~TableGridView() {
   spinner_timer_.disconnect();
+  end_room_later_.disconnect();
   index_filler_.disconnect();
   for (auto& connection : connections_) connection.disconnect();
   if (model_.grid().vertical_scroll() == this) model_.grid().set_vertical_scroll(nullptr);
   attach_rows(false);
   frozen_.remove_all_columns();
   main_.remove_all_columns();
+}
+
+void TableGridView::update_end_room() {
+  constexpr int kGap = 8;
+  int room = 0;
+  if (FloatingRoom* host = floating_room_of(*this)) {
+    if (const std::optional<int> top = host->floating_top_in(*this)) {
+      // At least one row stays in view whatever floats.
+      room = std::clamp(get_allocated_height() - *top + kGap, 0,
+                        std::max(0, get_allocated_height() - least_height()));
+    }
+  }
+  if (main_scroll_.get_margin_bottom() == room) return;
+  main_scroll_.set_margin_bottom(room);
+  frozen_scroll_.set_margin_bottom(room);
 }
 
 void TableGridView::setup_view(TableTreeView& view) {

@@ -168,6 +168,9 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   bool hand_ = false;
   int last_width_ = 0, last_height_ = 0;
   sigc::connection spinner_timer_;
+  // Ends the rows above a floating button resting over the table's corner.
+  void update_end_room();
+  sigc::connection end_room_later_;
   sigc::connection index_filler_;
   std::vector<sigc::connection> connections_;
 };
