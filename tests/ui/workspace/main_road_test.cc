@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -30,6 +31,7 @@
 #include "quenlo/documents.pb.h"
 #include "quenlo/ws_products.pb.h"
 #include "quenlo/ws_stocks.pb.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
@@ -365,8 +367,13 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   receipt->quantity_field()->entry().set_text("2");
   // The delivery note goes with it.
   namespace e = quenlo::embedding;
-  plugins.files->picks.push_back({e::PickedFile{"Delivery note.pdf", "file:///tmp/dn.pdf", "/tmp/dn.pdf"}});
-  plugins.files->reads["file:///tmp/dn.pdf"].push_back(e::ReadResult{{'%', 'P', 'D', 'F'}, std::nullopt});
+  // A file on the disk: its size is asked before it is read.
+  test::TempDir dir;
+  const std::string note = (dir.path() / "Delivery note.pdf").string();
+  std::ofstream(note) << "%PDF";
+  const std::string note_uri = Glib::filename_to_uri(note);
+  plugins.files->picks.push_back({e::PickedFile{"Delivery note.pdf", note_uri, note}});
+  plugins.files->reads[note_uri].push_back(e::ReadResult{{'%', 'P', 'D', 'F'}, std::nullopt});
   test::click_button(receipt->note()->attach_button().button());
   app::DocumentsDialogContent* documents = nullptr;
   ASSERT_TRUE(test::run_until([&] {

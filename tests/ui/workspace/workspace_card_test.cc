@@ -17,6 +17,7 @@
 #include "app/core/async/sleep.h"
 #include "app/data/errors/api_exception.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/dialog_parts.h"
 #include "app/view/apps/workspace/workspace_billing_dialogs.h"
 #include "app/view/apps/workspace/workspace_card_dialog.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
@@ -515,7 +516,11 @@ TEST_F(WorkspaceCardTest, APaidInvoiceReadsPaidWithoutItsPayLinkAndNoInvoicesRea
   invoices = open_from<app::InvoiceListBody>(*card, "workspace_invoices_btn");
   ASSERT_NE(invoices, nullptr);
   EXPECT_TRUE(test::shows_text(*invoices, app::tr("no_data")));
-  const auto buttons = mapped_buttons(*invoices);
+  // The dialog's buttons stand below its body, in view; the header's × aside.
+  ASSERT_NE(top_dialog(), nullptr);
+  std::vector<Gtk::Button*> buttons;
+  for (Gtk::Button* b : mapped_buttons(*top_dialog()))
+    if (!dynamic_cast<app::HeaderIconButton*>(b)) buttons.push_back(b);
   ASSERT_EQ(buttons.size(), 1u) << "only cancel";
   EXPECT_TRUE(test::shows_text(*buttons.front(), app::tr("cancel")));
   expect_no_not_found();
