@@ -82,6 +82,11 @@ StandInHttpsServer::StandInHttpsServer() {
 }
 
 StandInHttpsServer::~StandInHttpsServer() {
+  for (auto& [key, message] : held_) {
+    g_signal_handlers_disconnect_by_data(message, this);
+    g_object_unref(message);
+  }
+  held_.clear();
   // Disconnecting closes each connection and waits for a TLS handshake still
   // running on it. The client's side of that handshake checks the
   // certificate on the main loop, which this call holds: both would wait
@@ -98,6 +103,44 @@ void StandInHttpsServer::reply(std::string method, std::string path, ScriptedHtt
 void StandInHttpsServer::reply_json(std::string method, std::string path, int status,
                                     const nlohmann::json& body) {
   reply(std::move(method), std::move(path), {status, body.dump(), "application/json"});
+}
+
+std::size_t StandInHttpsServer::requests_to(const std::string& method, const std::string& path) const {
+  std::size_t n = 0;
+  for (const auto& r : requests_) n += r.method == method && r.path == path;
+  return n;
+}
+
+void StandInHttpsServer::hold(std::string method, std::string path) {
+  holding_.insert({std::move(method), std::move(path)});
+}
+
+void StandInHttpsServer::release(const std::string& method, const std::string& path,
+                                 std::optional<ScriptedHttpReply> reply) {
+  const std::pair<std::string, std::string> key{method, path};
+  holding_.erase(key);
+  std::vector<SoupServerMessage*> released;
+  std::erase_if(held_, [&](const auto& entry) {
+    if (entry.first != key) return false;
+    released.push_back(entry.second);
+    return true;
+  });
+  for (SoupServerMessage* message : released) {
+    g_signal_handlers_disconnect_by_data(message, this);
+    answer(message, key, reply);
+    soup_server_message_unpause(message);
+    g_object_unref(message);
+  }
+}
+
+void StandInHttpsServer::on_disconnected(SoupServerMessage* message, gpointer self) {
+  auto* server = static_cast<StandInHttpsServer*>(self);
+  std::erase_if(server->held_, [&](const auto& entry) {
+    if (entry.second != message) return false;
+    g_signal_handlers_disconnect_by_data(message, server);
+    g_object_unref(message);
+    return true;
+  });
 }
 
 void StandInHttpsServer::on_request(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
@@ -124,16 +167,29 @@ void StandInHttpsServer::handle(SoupServerMessage* message, const char* path) {
     g_bytes_unref(body);
   }
 
-  const auto it = scripts_.find({request.method, request.path});
+  std::pair<std::string, std::string> key{request.method, request.path};
   requests_.push_back(std::move(request));
-  if (it == scripts_.end()) {
+  if (holding_.count(key) > 0) {
+    g_object_ref(message);
+    soup_server_message_pause(message);
+    g_signal_connect(message, "disconnected", G_CALLBACK(&StandInHttpsServer::on_disconnected), this);
+    held_.emplace_back(std::move(key), message);
+    return;
+  }
+  answer(message, key, std::nullopt);
+}
+
+void StandInHttpsServer::answer(SoupServerMessage* message, const std::pair<std::string, std::string>& key,
+                                const std::optional<ScriptedHttpReply>& reply) {
+  const auto it = scripts_.find(key);
+  if (!reply && it == scripts_.end()) {
     const std::string body =
         R"({"code":40400,"http":404,"message":[{"lang":"en","text":"no reply scripted"}]})";
     soup_server_message_set_status(message, 404, nullptr);
     soup_server_message_set_response(message, "application/json", SOUP_MEMORY_COPY, body.data(), body.size());
     return;
   }
-  const ScriptedHttpReply& r = it->second;
+  const ScriptedHttpReply& r = reply ? *reply : it->second;
   soup_server_message_set_status(message, static_cast<guint>(r.status), nullptr);
   soup_server_message_set_response(message, r.content_type.c_str(), SOUP_MEMORY_COPY, r.body.data(),
                                    r.body.size());

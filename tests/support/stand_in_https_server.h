@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,16 +50,31 @@ class StandInHttpsServer {
   void reply_json(std::string method, std::string path, int status, const nlohmann::json& body);
 
   const std::vector<CapturedHttpRequest>& requests() const noexcept { return requests_; }
+  std::size_t requests_to(const std::string& method, const std::string& path) const;
+
+  // Holds the requests to (method, path) unanswered until release() (a
+  // request whose client goes meanwhile is simply dropped).
+  void hold(std::string method, std::string path);
+  // Stops holding and answers each held request with `answer`, or else with
+  // what is scripted for it.
+  void release(const std::string& method, const std::string& path,
+               std::optional<ScriptedHttpReply> answer = std::nullopt);
 
  private:
   static void on_request(SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
                          gpointer self);
   void handle(SoupServerMessage* message, const char* path);
+  void answer(SoupServerMessage* message, const std::pair<std::string, std::string>& key,
+              const std::optional<ScriptedHttpReply>& reply);
+  static void on_disconnected(SoupServerMessage* message, gpointer self);
 
   SoupServer* server_ = nullptr;
   int port_ = 0;
   std::map<std::pair<std::string, std::string>, ScriptedHttpReply> scripts_;
   std::vector<CapturedHttpRequest> requests_;
+  std::set<std::pair<std::string, std::string>> holding_;
+  // Paused requests, each with a reference of its own.
+  std::vector<std::pair<std::pair<std::string, std::string>, SoupServerMessage*>> held_;
 };
 
 }  // namespace test

@@ -98,12 +98,16 @@ ProfileAvatar::ProfileAvatar(int radius, const std::vector<std::uint8_t>& pictur
 // --- profile view ------------------------------------------------------------
 
 ProfileView::ProfileView(ControllerRegistry& registry, DialogHandle<bool> dialog)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), registry_(registry), dialog_(std::move(dialog)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16),
+      registry_(registry),
+      dialog_(std::move(dialog)),
+      tag_(std::string(ProfileController::kProfileTag) + "#" +
+           std::to_string(reinterpret_cast<std::uintptr_t>(this))) {
   // Kept apart from the page's controllers: a navigation under the dialog
   // does not take it away.
   controller_ = &registry_.put(
       std::make_unique<ProfileController>(ServiceLocator::instance().get<ThemeCustomizer>().notifier()),
-      ProfileController::kProfileTag, /*permanent=*/true);
+      tag_, /*permanent=*/true);
   pack_start(*line(UiText::key("account_detail"), {.type = MyTextType::titleLarge}), Gtk::PACK_SHRINK);
   pack_start(region_, Gtk::PACK_EXPAND_WIDGET);
   updates_ =
@@ -129,7 +133,7 @@ ProfileView::~ProfileView() {
   updates_.disconnect();
   session_changed_.disconnect();
   scope_.cancel_all();
-  if (alive) registry_.remove<ProfileController>(ProfileController::kProfileTag);
+  if (alive) registry_.remove<ProfileController>(tag_);
 }
 
 void ProfileView::schedule_rebuild() {

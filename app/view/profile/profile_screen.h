@@ -1,8 +1,8 @@
 // The signed-in user's own profile as a modal dialog over any page: name,
 // e-mail with its verification by code, avatar with upload and deletion,
 // the roles held, the password dialog and the way to the account's
-// deletion. All logic is in ProfileController, registered under
-// "profile_controller" while the dialog is open.
+// deletion. All logic is in ProfileController, registered under a tag of
+// the view's own ("profile_controller#...") while the dialog is open.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/controller/profile/profile_controller.h"
@@ -84,6 +85,10 @@ class ProfileView : public Gtk::Box {
 
   ControllerRegistry& registry_;
   DialogHandle<bool> dialog_;
+  // A profile closed a moment ago may still wait for its deletion: sharing
+  // its tag, a new view would be handed that view's controller and lose it
+  // when the old view goes.
+  std::string tag_;
   ProfileController* controller_ = nullptr;
   Gtk::Box region_{Gtk::ORIENTATION_VERTICAL};
   bool wide_ = true;

@@ -15,6 +15,7 @@
 #include "app/view/apps/admin/tariff_list_screen.h"
 #include "quenlo/billing.pb.h"
 #include "quenlo/common.pb.h"
+#include "tests/ui/admin/admin_replies.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
@@ -22,17 +23,7 @@ namespace {
 
 using json = nlohmann::json;
 
-quenlo::BillingPlan plan(const std::string& id, const std::string& name, const std::string& price) {
-  quenlo::BillingPlan p;
-  p.set_id(id);
-  p.set_name(name);
-  p.set_price(price);
-  p.set_period_days(30);
-  p.set_is_active(true);
-  p.set_purchasable(true);
-  p.set_expandable(true);
-  return p;
-}
+using test::billing_plan;
 
 class TariffsInApp : public test::AppRoadTest {
  protected:
@@ -90,7 +81,7 @@ class TariffsInApp : public test::AppRoadTest {
 };
 
 TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
-  list({plan("p1", "Basic", "490.00"), plan("p2", "Pro", "990.00")});
+  list({billing_plan("p1", "Basic", "490.00"), billing_plan("p2", "Pro", "990.00")});
   policy("p1");
   auto* screen = sign_in_and_open<app::AdminTariffListScreen>("/app/admin/tariffs");
   ASSERT_NE(screen, nullptr);
@@ -111,7 +102,8 @@ TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
   EXPECT_EQ(last_https("POST", "/api/v1/billing/plans/create"), nullptr);
   fields()[4]->entry().set_text("10");
   https.reply_json("POST", "/api/v1/billing/plans/create", 200, {{"message", "created"}});
-  list({plan("p1", "Basic", "490.00"), plan("p2", "Pro", "990.00"), plan("p3", "Team", "1990.50")});
+  list({billing_plan("p1", "Basic", "490.00"), billing_plan("p2", "Pro", "990.00"),
+        billing_plan("p3", "Team", "1990.50")});
   press("save");
   ASSERT_TRUE(test::run_until([&] { return layer().empty() && table.model().grid().row_count() == 3u; }));
   const json created = json::parse(last_https("POST", "/api/v1/billing/plans/create")->body);
@@ -138,7 +130,7 @@ TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
   fields()[0]->entry().set_text("1290.00");
   https.reply_json("PUT", "/api/v1/billing/plans/update/p2", 200, {{"message", "updated"}});
   quenlo::PlanResponse changed;
-  *changed.mutable_plan() = plan("p2", "Pro", "1290.00");
+  *changed.mutable_plan() = billing_plan("p2", "Pro", "1290.00");
   server.reply("/quenlo.BillingService/GetPlan", changed);
   press("save");
   ASSERT_TRUE(test::run_until([&] {
@@ -189,9 +181,9 @@ TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
 }
 
 TEST_F(TariffsInApp, APlanUnfoldsItsChangesBesideTheRoleMarks) {
-  quenlo::BillingPlan team = plan("p3", "Team", "1990.00");
+  quenlo::BillingPlan team = billing_plan("p3", "Team", "1990.00");
   team.set_expandable(false);
-  list({plan("p1", "Basic", "490.00"), plan("p2", "Pro", "990.00"), team});
+  list({billing_plan("p1", "Basic", "490.00"), billing_plan("p2", "Pro", "990.00"), team});
   quenlo::BillingPolicyResponse roles;
   roles.mutable_policy()->set_default_plan_id("p1");
   roles.mutable_policy()->set_beta_enabled(true);
@@ -264,7 +256,7 @@ TEST_F(TariffsInApp, APlanUnfoldsItsChangesBesideTheRoleMarks) {
   deleted.set_message("deleted");
   server.reply("/quenlo.BillingService/DeletePlanRevision", deleted);
   quenlo::PlanResponse reread;
-  *reread.mutable_plan() = plan("p2", "Pro", "990.00");
+  *reread.mutable_plan() = billing_plan("p2", "Pro", "990.00");
   server.reply("/quenlo.BillingService/GetPlan", reread);
   const json one = {{"items", {changes["items"][0]}}};
   https.reply_json("GET", "/api/v1/billing/plans/p2/revisions", 200, one);
@@ -290,7 +282,8 @@ TEST_F(TariffsInApp, APlanUnfoldsItsChangesBesideTheRoleMarks) {
 // The counter's total is the server's count of plans: changes unfolded
 // under a plan are rows of the table, but not plans.
 TEST_F(TariffsInApp, TheCounterCountsPlansWithChangesUnfolded) {
-  list({plan("p1", "Basic", "490.00"), plan("p2", "Pro", "990.00"), plan("p3", "Team", "1990.00")});
+  list({billing_plan("p1", "Basic", "490.00"), billing_plan("p2", "Pro", "990.00"),
+        billing_plan("p3", "Team", "1990.00")});
   policy("p1");
   auto* screen = sign_in_and_open<app::AdminTariffListScreen>("/app/admin/tariffs");
   ASSERT_NE(screen, nullptr);

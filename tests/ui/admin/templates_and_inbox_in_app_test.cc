@@ -17,25 +17,13 @@
 #include "app/view/notifications/broadcast_form_fields.h"
 #include "quenlo/notifications.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
+#include "tests/ui/admin/admin_replies.h"
 #include "tests/ui/widgets/select_field_choice.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
 namespace {
 
 using test::ok;
-
-quenlo::BroadcastTemplate maintenance() {
-  quenlo::BroadcastTemplate t;
-  t.set_id("t1");
-  // Server texts are shown as they are, never as markup.
-  t.set_name("Maintenance <b>night</b>");
-  (*t.mutable_title())["en"] = "Maintenance window";
-  (*t.mutable_body())["en"] = "**Planned** maintenance";
-  t.set_target("users");
-  t.add_platforms("linux");
-  t.set_version("2.0.0");
-  return t;
-}
 
 class TemplatesAndInboxInTheApp : public test::AdminInAppTest {
  protected:
@@ -140,7 +128,7 @@ class TemplatesAndInboxInTheApp : public test::AdminInAppTest {
   // The responders run on the server's threads.
   std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
   std::shared_ptr<std::vector<quenlo::BroadcastTemplate>> templates =
-      std::make_shared<std::vector<quenlo::BroadcastTemplate>>(std::vector{maintenance()});
+      std::make_shared<std::vector<quenlo::BroadcastTemplate>>(std::vector{test::maintenance_template()});
 };
 
 TEST_F(TemplatesAndInboxInTheApp, CreateATemplateAndEditAnother) {

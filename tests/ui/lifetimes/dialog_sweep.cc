@@ -64,6 +64,17 @@ Gtk::Widget* DialogSweep::open_from_menu(const std::string& path) {
   }
   Gtk::Widget* before = current_screen();
   click_button(*entry);
+  return shown_after(before, path);
+}
+
+Gtk::Widget* DialogSweep::open_by(const SubmittingDialog& dialog, const std::string& path) {
+  if (path != dialog.route || !dialog.reach) return open_from_menu(path);
+  Gtk::Widget* before = current_screen();
+  if (!dialog.reach(*this)) return nullptr;
+  return shown_after(before, path);
+}
+
+Gtk::Widget* DialogSweep::shown_after(Gtk::Widget* before, const std::string& path) {
   Gtk::Widget* screen = nullptr;
   run_until(
       [&] {
@@ -72,7 +83,7 @@ Gtk::Widget* DialogSweep::open_from_menu(const std::string& path) {
       },
       20s);
   if (!screen || screen == before) {
-    ADD_FAILURE() << "the menu entry of " << path << " showed no new screen";
+    ADD_FAILURE() << "the way to " << path << " showed no new screen";
     return nullptr;
   }
   settled(*screen);
@@ -88,7 +99,7 @@ std::string DialogSweep::turning_spinners(Gtk::Widget& root) {
 }
 
 void DialogSweep::settled(Gtk::Widget& screen) {
-  run_until([&] { return turning_spinners(screen).empty(); }, 10s);
+  if (!held_here_) run_until([&] { return turning_spinners(screen).empty(); }, 10s);
   painted_twice();
 }
 
@@ -123,37 +134,75 @@ bool DialogSweep::press(const std::string& label) {
   return false;
 }
 
+namespace {
+
+// "METHOD /path": a request of the plain HTTPS side.
+std::optional<std::pair<std::string, std::string>> https_request(const std::string& held) {
+  const auto space = held.find(' ');
+  if (space == std::string::npos) return std::nullopt;
+  return std::pair{held.substr(0, space), held.substr(space + 1)};
+}
+
+}  // namespace
+
+void DialogSweep::hold_call(const std::string& held) {
+  if (auto request = https_request(held)) {
+    https.hold(request->first, request->second);
+  } else {
+    server.hold(held);
+  }
+}
+
+std::size_t DialogSweep::calls_of(const std::string& held) {
+  if (auto request = https_request(held)) return https.requests_to(request->first, request->second);
+  return server.calls_to(held);
+}
+
+void DialogSweep::release_call(const std::string& held, bool failing) {
+  if (auto request = https_request(held)) {
+    const std::string body =
+        R"({"code":50300,"http":503,"message":[{"lang":"en","text":"the server is restarting"}]})";
+    https.release(request->first, request->second,
+                  failing ? std::optional<ScriptedHttpReply>(ScriptedHttpReply{503, body}) : std::nullopt);
+    return;
+  }
+  ScriptedReply refused;
+  refused.code = grpc::StatusCode::UNAVAILABLE;
+  refused.message = "the server is restarting";
+  server.release(held, failing ? std::optional<ScriptedReply>(refused) : std::nullopt);
+}
+
 void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   const bool again = pass == SweepPass::same_screen_again;
   SCOPED_TRACE(dialog.name + (again ? ", then the same screen again" : ", then " + dialog.elsewhere));
   if (dialog.script) dialog.script(*this);
   Gtk::Widget* screen = show(dialog.route);
   ASSERT_NE(screen, nullptr) << "not shown: " << dialog.route << " (shown: " << route() << ")";
-  for (const std::string& path : dialog.held) server.hold(path);
+  for (const std::string& path : dialog.held) hold_call(path);
   const auto release_all = [&](bool failing) {
-    ScriptedReply refused;
-    refused.code = grpc::StatusCode::UNAVAILABLE;
-    refused.message = "the server is restarting";
-    for (const std::string& path : dialog.held) {
-      server.release(path, failing ? std::optional<ScriptedReply>(refused) : std::nullopt);
-    }
+    for (const std::string& path : dialog.held) release_call(path, failing);
   };
+  const std::size_t sent_before = calls_of(dialog.held.front());
   if (!dialog.open(*this, *screen)) {
     release_all(false);
     return;
   }
-  if (!dialog_card()) {
+  if (!dialog.direct && !dialog_card()) {
     ADD_FAILURE() << "the dialog did not open";
     release_all(false);
     return;
   }
-  const std::size_t before = server.calls_to(dialog.held.front());
-  if (!dialog.submit(*this)) {
+  if (dialog.reopen && layer().size() > 1 && !beneath_idle(dialog, *screen, !again, release_all)) {
+    release_all(false);
+    return;
+  }
+  const std::size_t before = dialog.direct ? sent_before : calls_of(dialog.held.front());
+  if (!dialog.direct && !dialog.submit(*this)) {
     ADD_FAILURE() << "the dialog could not be submitted";
     release_all(false);
     return;
   }
-  if (!run_until([&] { return server.calls_to(dialog.held.front()) > before; }, 10s)) {
+  if (!run_until([&] { return calls_of(dialog.held.front()) > before; }, 10s)) {
     ADD_FAILURE() << "the submission sent nothing to " << dialog.held.front();
     release_all(false);
     return;
@@ -168,7 +217,16 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
       break;
     }
   }
-  Gtk::Widget* moved = open_from_menu(again ? dialog.route : dialog.elsewhere);
+  // Back on its own screen while the call is held, the call's spinner turns by right.
+  held_here_ = again;
+  Gtk::Widget* moved = open_by(dialog, again ? dialog.route : dialog.elsewhere);
+  held_here_ = false;
+  // What the screen moved to says of its own load is not the question here.
+  if (!again && notices().current() && notices().current()->style == app::SnackBarStyle::error) {
+    ADD_FAILURE() << route() << " failed its own load: " << notices().current()->message
+                  << " (script its replies in the case)";
+  }
+  notices().clear();
   // The answer comes now: a success for the same screen, a failure for the
   // screen that did not ask.
   release_all(!again);
@@ -180,8 +238,11 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   }
   (void)moved;
   // Back to the screen: nothing of the closed dialog's call is left on it.
-  Gtk::Widget* back = again ? current_screen() : open_from_menu(dialog.route);
+  Gtk::Widget* back = again ? current_screen() : open_by(dialog, dialog.route);
   ASSERT_NE(back, nullptr);
+  if (dialog.reopen) {
+    ASSERT_TRUE(dialog.reopen(*this) && (back = dialog_card())) << "not opened again from " << route();
+  }
   std::string busy;
   run_until(
       [&] {
@@ -192,6 +253,50 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
       10s);
   EXPECT_EQ(busy, "") << "left busy on the returned screen";
   notices().clear();
+  for (std::size_t i = 0; dialog.reopen && !layer().empty() && i < 4; ++i) {
+    const auto open = layer().size();
+    press_key(window, GDK_KEY_Escape);
+    run_until([&] { return layer().size() < open; }, 5s);
+  }
+}
+
+bool DialogSweep::beneath_idle(const SubmittingDialog& dialog, Gtk::Widget& screen, bool failing,
+                               const std::function<void(bool)>& release) {
+  const std::size_t beneath = layer().size() - 1;
+  const std::size_t before = calls_of(dialog.held.front());
+  if (!dialog.submit(*this) || !run_until([&] { return calls_of(dialog.held.front()) > before; }, 10s)) {
+    ADD_FAILURE() << "the dialog over another sent nothing to " << dialog.held.front();
+    return false;
+  }
+  press_key(window, GDK_KEY_Escape);
+  if (!run_until([&] { return layer().size() == beneath; }, 5s)) {
+    ADD_FAILURE() << "Escape did not close the dialog alone while its call ran";
+    return false;
+  }
+  release(failing);
+  std::string busy;
+  run_until(
+      [&] {
+        // Looked up each time: the answer may have closed it.
+        if (layer().size() != beneath) {
+          busy = "the dialog beneath closed; ";
+          return false;
+        }
+        Gtk::Widget& host = *layer().card(layer().top());
+        busy = turning_spinners(host);
+        if (dialog.busy) busy += dialog.busy(*this, host);
+        return busy.empty();
+      },
+      10s);
+  EXPECT_EQ(busy, "") << "left busy beneath the dialog closed while its call ran";
+  notices().clear();
+  for (const std::string& path : dialog.held) hold_call(path);
+  const std::size_t open = layer().size();
+  if (!dialog.open(*this, screen) || !run_until([&] { return layer().size() > open; }, 10s) || !dialog_card()) {
+    ADD_FAILURE() << "the dialog did not open again over the one beneath";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace test

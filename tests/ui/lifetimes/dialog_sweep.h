@@ -29,7 +29,8 @@ struct SubmittingDialog {
   // Another entry of the same left menu, to leave for in the second pass.
   std::string elsewhere;
   // The method paths whose answers are held; the first is the one the
-  // submission sends (the sweep waits for it to arrive).
+  // submission sends (the sweep waits for it to arrive). A request of the
+  // plain HTTPS side is written "METHOD /path".
   std::vector<std::string> held;
   // Replies this dialog's screen needs beyond the common ones (may be empty).
   std::function<void(DialogSweep&)> script;
@@ -41,6 +42,20 @@ struct SubmittingDialog {
   // What is still busy on the screen (empty: nothing); the sweep checks
   // spinners itself.
   std::function<std::string(DialogSweep&, Gtk::Widget& screen)> busy;
+  // A dialog no left-menu screen shows (the profile, opened from the account
+  // panel, and the dialogs over it): opens it again once the user is back on
+  // the route (false with an ADD_FAILURE when it cannot); the spinner and
+  // `busy` checks then look at its card. A submitting dialog over another that
+  // stays open (the password dialog over the profile) first runs a round of
+  // its own: closed alone, its answer comes while the one beneath is shown,
+  // which must then be idle.
+  std::function<bool(DialogSweep&)> reopen;
+  // The action sends at once and opens no dialog (block, unblock): `open`
+  // alone submits, `submit` is not used.
+  bool direct = false;
+  // A route no left menu lists (the own issues, from the account panel): how
+  // a user shows it from any screen; the sweep goes there this way.
+  std::function<bool(DialogSweep&)> reach;
 };
 
 enum class SweepPass { same_screen_again, another_screen };
@@ -67,6 +82,8 @@ class DialogSweep : public AdminInAppTest {
 
   // The topmost dialog's card, once shown.
   Gtk::Widget* dialog_card();
+  // The open dialogs, looked at without waiting.
+  app::ModalLayer& dialogs() { return layer(); }
   // The entries of the topmost dialog, in order (text fields).
   std::vector<Gtk::Entry*> dialog_entries();
   // Presses the topmost dialog's button whose label reads `label`.
@@ -80,8 +97,21 @@ class DialogSweep : public AdminInAppTest {
   std::size_t dialogs_run() const noexcept { return dialogs_run_; }
 
  private:
+  // A held method path or HTTPS request ("METHOD /path"): held, counted,
+  // answered (with a refusal when `failing`).
+  void hold_call(const std::string& held);
+  std::size_t calls_of(const std::string& held);
+  void release_call(const std::string& held, bool failing);
   Gtk::Button* menu_entry(const std::string& route);
+  // `path` from the left menu, or by the dialog's way to its own route.
+  Gtk::Widget* open_by(const SubmittingDialog& dialog, const std::string& path);
+  // The new screen of `path` once shown and settled after `before`, or null.
+  Gtk::Widget* shown_after(Gtk::Widget* before, const std::string& path);
+  bool beneath_idle(const SubmittingDialog& dialog, Gtk::Widget& screen, bool failing,
+                    const std::function<void(bool)>& release);
   std::size_t dialogs_run_ = 0;
+  // The screen shown is the one whose call is held: not waited on to settle.
+  bool held_here_ = false;
 };
 
 // The cases of one area; each test file of the sweep defines its table.

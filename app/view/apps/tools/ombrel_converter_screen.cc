@@ -80,8 +80,10 @@ OmbrelUploadContent::OmbrelUploadContent(OmbrelConverterController& controller, 
   below_.set_halign(Gtk::ALIGN_CENTER);
   pack_start(below_, Gtk::PACK_SHRINK);
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
+    // Dropped with either: the dialog may still wait for its deletion when
+    // the route's leaving takes the controller.
     if (Controller::targets(ids, OmbrelConverterController::kUploadRegion)) {
-      Glib::signal_idle().connect_once(sigc::track_obj([this] { rebuild(); }, *this));
+      Glib::signal_idle().connect_once(sigc::track_obj([this] { rebuild(); }, *this, controller_));
     }
   });
   rebuild();
@@ -206,7 +208,8 @@ OmbrelConverterScreen::OmbrelConverterScreen(FrameContext& frame)
                                  MyTextOptions{.font_weight = 600, .color = CssColor("#FFFFFF")}),
       Gtk::PACK_SHRINK);
   upload_ = Gtk::make_managed<FormPrimaryButton>(
-      FormButtonOptions{.on_pressed = [this] { open_upload(); }, .child = fab_row, .height = 48});
+      FormButtonOptions{
+      .on_pressed = [this] { open_upload(); }, .child = fab_row, .height = 48, .padding = EdgeInsets{0, 16, 0, 16}});
   floating_.pack_start(*upload_, Gtk::PACK_SHRINK);
   floating_.set_halign(Gtk::ALIGN_END);
   floating_.set_valign(Gtk::ALIGN_END);

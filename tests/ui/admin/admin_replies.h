@@ -1,0 +1,40 @@
+// Records of the administrators' screens that more than one test answers
+// with.
+#pragma once
+
+#include <string>
+
+#include "quenlo/billing.pb.h"
+#include "quenlo/notifications.pb.h"
+
+namespace test {
+
+// An active plan of 30 days, on sale.
+inline quenlo::BillingPlan billing_plan(const std::string& id, const std::string& name,
+                                        const std::string& price) {
+  quenlo::BillingPlan p;
+  p.set_id(id);
+  p.set_name(name);
+  p.set_price(price);
+  p.set_period_days(30);
+  p.set_is_active(true);
+  p.set_purchasable(true);
+  p.set_expandable(true);
+  return p;
+}
+
+// A template for the users on Linux; its name is markup, which a screen
+// shows as it is.
+inline quenlo::BroadcastTemplate maintenance_template() {
+  quenlo::BroadcastTemplate t;
+  t.set_id("t1");
+  t.set_name("Maintenance <b>night</b>");
+  (*t.mutable_title())["en"] = "Maintenance window";
+  (*t.mutable_body())["en"] = "**Planned** maintenance";
+  t.set_target("users");
+  t.add_platforms("linux");
+  t.set_version("2.0.0");
+  return t;
+}
+
+}  // namespace test

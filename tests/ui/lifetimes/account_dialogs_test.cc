@@ -1,0 +1,700 @@
+// The sweep's dialogs of the user's own account and the shared tools: the
+// profile and the dialogs over it, the support issues, the converter and the
+// legal consents (tests/ui/lifetimes/dialog_sweep.h).
+#include <gtest/gtest.h>
+
+#include <glibmm/fileutils.h>
+#include <glibmm/miscutils.h>
+
+#include "app/controller/profile/self_deletion_state.h"
+#include "app/helpers/widgets/shift_enter_text_field.h"
+#include "app/view/apps/support/issues/issue_card_dialog.h"
+#include "app/view/apps/support/issues/issue_compose_dialog.h"
+#include "app/view/apps/support/issues/issue_list_screen.h"
+#include "app/view/apps/support/issues/issue_notification_dialog.h"
+#include "app/view/apps/tools/ombrel_converter_screen.h"
+#include "app/view/layouts/layout.h"
+#include "app/view/legal/legal_consents_dialog.h"
+#include "app/view/notifications/broadcast_form_fields.h"
+#include "app/view/profile/account_deletion.h"
+#include "app/view/profile/profile_screen.h"
+#include "quenlo/auth.pb.h"
+#include "quenlo/common.pb.h"
+#include "quenlo/consent.pb.h"
+#include "quenlo/issues.pb.h"
+#include "quenlo/notifications.pb.h"
+#include "quenlo/ombrel.pb.h"
+#include "quenlo/user.pb.h"
+#include "tests/ui/lifetimes/dialog_sweep.h"
+#include "tests/ui/widgets/table_cell_click.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::DialogSweep;
+using test::SubmittingDialog;
+using test::SweepPass;
+
+constexpr const char* kHome = "/app/workspace/list";
+constexpr const char* kConverter = "/app/tools/ombrel-converter";
+
+std::string users(const char* name) {
+  return std::string("/quenlo.UserService/") + name;
+}
+
+// --- the account panel and the profile ----------------------------------------
+
+// The account panel's entries, in order.
+enum class AccountEntry : std::size_t { profile, legal_consents, support_request, my_issues };
+
+// Chooses an entry of the account panel of the shown screen's frame.
+bool choose_account_entry(DialogSweep& t, AccountEntry entry) {
+  Gtk::Widget* screen = t.current_screen();
+  auto layouts = screen ? test::find_all<app::Layout>(*screen) : std::vector<app::Layout*>{};
+  if (layouts.empty()) {
+    ADD_FAILURE() << "no frame on the shown screen";
+    return false;
+  }
+  app::Layout& layout = *layouts.front();
+  test::run_until([&] { return test::clickable(layout.top_bar().account_button()); });
+  test::click_button(layout.top_bar().account_button());
+  const auto index = static_cast<std::size_t>(entry);
+  if (!test::run_until([&] {
+        return layout.account_panel() && layout.account_panel_entries().size() > index &&
+               test::clickable(*layout.account_panel_entries()[index]);
+      })) {
+    ADD_FAILURE() << "the account panel did not open";
+    return false;
+  }
+  test::click_button(*layout.account_panel_entries()[index]);
+  return true;
+}
+
+app::ProfileView* profile_in(Gtk::Widget& card) {
+  auto found = test::find_all<app::ProfileView>(card);
+  return found.empty() ? nullptr : found.front();
+}
+
+app::ProfileView* loaded_profile(DialogSweep& t) {
+  app::ProfileView* view = nullptr;
+  test::run_until(
+      [&] {
+        Gtk::Widget* card = t.dialog_card();
+        view = card ? profile_in(*card) : nullptr;
+        return view && !view->shows_progress() && !view->rebuild_pending() && view->name_field() &&
+               view->name_field()->get_mapped();
+      },
+      20s);
+  return view;
+}
+
+// The profile from the account panel, unless it is open already.
+app::ProfileView* open_profile(DialogSweep& t) {
+  app::ModalLayer& layer = t.dialogs();
+  if (layer.empty() || !profile_in(*layer.card(layer.top()))) {
+    if (!choose_account_entry(t, AccountEntry::profile)) return nullptr;
+  }
+  app::ProfileView* view = loaded_profile(t);
+  if (!view) ADD_FAILURE() << "the profile did not open";
+  return view;
+}
+
+bool reopen_profile(DialogSweep& t) {
+  return open_profile(t) != nullptr;
+}
+
+// The account with an e-mail still to verify and a password.
+void script_profile(DialogSweep& t) {
+  t.grpc().respond(users("GetCurrentUser"), [](const test::CapturedCall&) {
+    quenlo::UserResponse user;
+    user.mutable_user()->set_id("u1");
+    user.mutable_user()->set_name("Anna Petrova");
+    user.mutable_user()->set_email("anna@example.org");
+    user.mutable_user()->set_vemail(false);
+    user.mutable_user()->set_has_password(true);
+    user.mutable_user()->set_acl((std::int64_t{1} << 1) | (std::int64_t{1} << 2) | (std::int64_t{1} << 3));
+    return test::ok(user);
+  });
+  for (const char* m : {"UpdateName", "ChangePassword", "CancelSelfDeletion", "ConfirmSelfDeletion"})
+    t.grpc().reply(users(m), quenlo::MessageResponse());
+  quenlo::SelfDeletionRequestResponse challenge;
+  challenge.set_password_required(false);
+  t.grpc().reply(users("RequestSelfDeletion"), challenge);
+  t.grpc().reply("/quenlo.AuthService/ResendVerificationEmail", quenlo::MessageResponse());
+  t.grpc().reply("/quenlo.AuthService/VerifyEmail", quenlo::MessageResponse());
+}
+
+// What the profile still shows busy: the controller's marks and the actions
+// a user presses next.
+std::string profile_busy(DialogSweep&, Gtk::Widget& card) {
+  app::ProfileView* view = profile_in(card);
+  if (!view) return "no profile on the top card; ";
+  const app::ProfileController& c = view->controller();
+  std::string out;
+  if (c.loading() || view->rebuild_pending()) return "the profile is loading; ";
+  if (c.saving()) out += "saving the name; ";
+  if (c.changing_password()) out += "changing the password; ";
+  if (c.sending_code() || c.confirming_code()) out += "verifying the e-mail; ";
+  if (c.deleting()) out += "deleting the account; ";
+  if (c.avatar_busy()) out += "the avatar is busy; ";
+  const std::pair<const char*, app::FormButtonBase*> actions[] = {
+      {"save", view->save_button()},
+      {"password", view->password_button()},
+      {"delete account", view->delete_account_button()},
+      {"verify", c.email_verified() ? view->save_button() : view->verify_button()},
+  };
+  for (const auto& [what, button] : actions) {
+    if (!button || !button->accepts_press() || !button->get_sensitive()) out += std::string(what) + " refuses; ";
+  }
+  return out;
+}
+
+bool open_password(DialogSweep& t, Gtk::Widget&) {
+  app::ProfileView* view = open_profile(t);
+  if (!view || !view->password_button()) return false;
+  test::click_button(*view->password_button());
+  return test::run_until([&] { return t.dialog_entries().size() == 3u; });
+}
+
+bool change_password(DialogSweep& t) {
+  auto entries = t.dialog_entries();
+  if (entries.size() != 3u) return false;
+  entries[0]->set_text("old-pass");
+  entries[1]->set_text("secret-one");
+  entries[2]->set_text("secret-one");
+  return t.press(DialogSweep::text("ok"));
+}
+
+bool open_code(DialogSweep& t, Gtk::Widget&) {
+  app::ProfileView* view = open_profile(t);
+  if (!view || !view->verify_button()) {
+    ADD_FAILURE() << "no verify action on the profile";
+    return false;
+  }
+  test::click_button(*view->verify_button());
+  return test::run_until([&] { return t.dialog_entries().size() == 1u; });
+}
+
+bool enter_code(DialogSweep& t) {
+  auto entries = t.dialog_entries();
+  if (entries.size() != 1u) return false;
+  entries[0]->set_text("123456");
+  return t.press(DialogSweep::text("ok"));
+}
+
+bool open_profile_case(DialogSweep& t, Gtk::Widget&) {
+  return open_profile(t) != nullptr;
+}
+
+bool rename_self(DialogSweep& t) {
+  app::ProfileView* view = loaded_profile(t);
+  if (!view) return false;
+  view->name_field()->entry().set_text("Anna Petrova-Smirnova");
+  return t.press(DialogSweep::text("save"));
+}
+
+bool open_deletion(DialogSweep& t, Gtk::Widget&) {
+  // Every round starts from the request of a code, not from a challenge an
+  // earlier round's answer left pending.
+  app::SelfDeletionState::instance().clear();
+  app::ProfileView* view = open_profile(t);
+  if (!view || !view->delete_account_button()) return false;
+  test::click_button(*view->delete_account_button());
+  return test::run_until([&] {
+    Gtk::Widget* card = t.dialog_card();
+    return card && !test::find_all<app::AccountDeletionForm>(*card).empty();
+  });
+}
+
+bool request_deletion_code(DialogSweep& t) {
+  Gtk::Widget* card = t.dialog_card();
+  auto forms = card ? test::find_all<app::AccountDeletionForm>(*card) : std::vector<app::AccountDeletionForm*>{};
+  if (forms.empty()) return false;
+  test::click_button(forms.front()->content().confirm_button());
+  return true;
+}
+
+// --- support issues --------------------------------------------------------------
+
+std::string issues(const char* name) {
+  return std::string("/quenlo.IssuesService/") + name;
+}
+
+quenlo::Issue sweep_issue(const char* id, const char* summary, const char* status) {
+  quenlo::Issue issue;
+  issue.set_id(id);
+  issue.set_reporter_id("u1");
+  issue.set_reporter_email("anna@example.org");
+  issue.set_summary(summary);
+  issue.set_description("It happens every morning.");
+  issue.set_status(status);
+  issue.mutable_created_at()->set_seconds(1'760'000'000);
+  return issue;
+}
+
+// "a1": the user's own open issue with a support comment; "c3": a resolved
+// one; "d4" and "e5": open ones to delete (a deletion answered keeps them out
+// of the lists for the rest of the run).
+std::vector<quenlo::Issue> sweep_issues() {
+  quenlo::Issue open = sweep_issue("a1aaaaaa-0001", "Printer jams", "open");
+  auto* comment = open.add_comments();
+  comment->set_id("k1");
+  comment->set_author_kind("support");
+  comment->set_author_email("help@quenlo.test");
+  comment->set_body("Which printer?");
+  comment->mutable_created_at()->set_seconds(1'760'000'100);
+  return {open, sweep_issue("c3cccccc-0003", "Old report", "resolved"),
+          sweep_issue("d4dddddd-0004", "Scanner offline", "open"),
+          sweep_issue("e5eeeeee-0005", "Label printer", "open")};
+}
+
+void script_issues(DialogSweep& t) {
+  const auto list = [](const test::CapturedCall&) {
+    quenlo::IssuesListResponse out;
+    for (const auto& issue : sweep_issues()) *out.add_issues() = issue;
+    out.set_total(out.issues_size());
+    out.set_page(1);
+    out.set_limit(20);
+    out.set_total_pages(1);
+    return test::ok(out);
+  };
+  t.grpc().respond(issues("ListIssues"), list);
+  t.grpc().respond(issues("ListMyIssues"), list);
+  t.grpc().respond(issues("GetIssue"), [](const test::CapturedCall& call) {
+    quenlo::IssueResponse out;
+    for (const auto& issue : sweep_issues())
+      if (issue.id() == call.request<quenlo::GetIssueRequest>().id()) *out.mutable_issue() = issue;
+    return test::ok(out);
+  });
+  t.grpc().respond(issues("PollIssueComments"), [](const test::CapturedCall& call) {
+    quenlo::PollIssueCommentsResponse out;
+    for (const auto& issue : sweep_issues())
+      if (issue.id() == call.request<quenlo::PollIssueCommentsRequest>().id()) out.set_status(issue.status());
+    return test::ok(out);
+  });
+  quenlo::IssueResponse created;
+  *created.mutable_issue() = sweep_issues().front();
+  for (const char* m : {"CreateIssueComment", "CreateIssue"}) t.grpc().reply(issues(m), created);
+  for (const char* m : {"ResolveIssue", "WithdrawIssue", "DeleteIssue", "DeleteIssueResolution", "DeleteIssueComment"})
+    t.grpc().reply(issues(m), quenlo::MessageResponse());
+  t.grpc().reply(issues("ResolveIssuesBatch"), quenlo::ResolveIssuesBatchResponse());
+  t.grpc().reply(issues("CreateIssueCommentsBatch"), quenlo::CreateIssueCommentsBatchResponse());
+  t.grpc().reply(issues("DeleteIssuesBatch"), quenlo::DeleteIssuesBatchResponse());
+  t.grpc().reply(issues("DeleteIssueResolutionsBatch"), quenlo::DeleteIssueResolutionsBatchResponse());
+  t.grpc().reply("/quenlo.NotificationsService/CreateBroadcast", quenlo::BroadcastResponse());
+  t.grpc().reply("/quenlo.NotificationsService/MarkNotificationRead", quenlo::MessageResponse());
+}
+
+app::IssueListScreen* issue_list(Gtk::Widget& screen) {
+  auto* list = dynamic_cast<app::IssueListScreen*>(&screen);
+  if (!list) ADD_FAILURE() << "not an issue list";
+  return list;
+}
+
+// The row of `id` once the list shows it, or none.
+std::optional<std::size_t> issue_row(app::IssueListScreen& list, const std::string& id) {
+  app::GenericTable& table = list.page().table_box().table();
+  std::optional<std::size_t> row;
+  test::run_until(
+      [&] {
+        row.reset();
+        if (list.controller().any_flag() || !table.grid_view().get_mapped()) return false;
+        const auto& grid = table.model().grid();
+        for (std::size_t i = 0; i < grid.row_count(); ++i)
+          if (grid.row(i).key == id) row = i;
+        return row.has_value();
+      },
+      20s);
+  if (!row) ADD_FAILURE() << "no issue " << id << " in the list";
+  return row;
+}
+
+// Every status shown, so that resolved issues are listed too.
+void show_every_status(app::IssueListScreen& list) {
+  for (std::size_t i = 0; i < app::issue_statuses().size(); ++i) {
+    Gtk::CheckButton& box = list.page().status_box(i);
+    if (box.get_active()) continue;
+    test::run_until([&] { return box.get_sensitive(); });
+    test::click_button(box);
+    test::run_until([&] { return box.get_active() && !list.controller().any_flag(); }, 20s);
+  }
+}
+
+app::IssueCardView* open_card(DialogSweep& t, Gtk::Widget& screen, const std::string& id) {
+  app::IssueListScreen* list = issue_list(screen);
+  if (!list) return nullptr;
+  show_every_status(*list);
+  const auto row = issue_row(*list, id);
+  if (!row) return nullptr;
+  test::click_table_cell(list->page().table_box().table(), *row, list->controller().admin_mode() ? 2 : 1);
+  app::IssueCardView* card = nullptr;
+  test::run_until(
+      [&] {
+        Gtk::Widget* top = t.dialog_card();
+        auto found = top ? test::find_all<app::IssueCardView>(*top) : std::vector<app::IssueCardView*>{};
+        card = found.empty() ? nullptr : found.front();
+        return card && card->controller().issue() && !card->controller().loading() && card->get_mapped();
+      },
+      20s);
+  if (!card) ADD_FAILURE() << "the card of " << id << " did not open";
+  return card;
+}
+
+// Presses a header action of the card of `id`; a dialog opens over it.
+bool card_action(DialogSweep& t, Gtk::Widget& screen, const std::string& id, const char* key) {
+  app::IssueCardView* card = open_card(t, screen, id);
+  if (!card) return false;
+  Gtk::Button* button = nullptr;
+  if (!test::run_until([&] { return (button = card->header_button(key)) && test::clickable(*button); })) {
+    ADD_FAILURE() << "no " << key << " on the card";
+    return false;
+  }
+  test::click_button(*button);
+  return test::run_until([&] { return t.dialogs().size() == 2u; });
+}
+
+bool open_comment(DialogSweep& t, Gtk::Widget& screen) {
+  return open_card(t, screen, "a1aaaaaa-0001") != nullptr;
+}
+
+bool send_comment(DialogSweep& t) {
+  Gtk::Widget* top = t.dialog_card();
+  auto cards = top ? test::find_all<app::IssueCardView>(*top) : std::vector<app::IssueCardView*>{};
+  if (cards.empty() || !cards.front()->composer()) return false;
+  app::IssueCardView& card = *cards.front();
+  card.composer()->controller()->set_text("The tray is empty");
+  if (!test::run_until([&] { return card.send_button().get_sensitive(); })) return false;
+  test::click_button(card.send_button());
+  return true;
+}
+
+// Fills the compose dialog on top and presses its OK.
+bool compose(DialogSweep& t) {
+  Gtk::Widget* top = t.dialog_card();
+  auto found = top ? test::find_all<app::IssueComposeDialogContent>(*top)
+                   : std::vector<app::IssueComposeDialogContent*>{};
+  if (found.empty()) return false;
+  app::IssueComposeDialogContent& dialog = *found.front();
+  dialog.field().text_view().get_buffer()->set_text("Replaced the tray");
+  if (!test::run_until([&] { return dialog.ok_button().has_action(); })) return false;
+  test::click_button(dialog.ok_button());
+  return true;
+}
+
+bool notify(DialogSweep& t) {
+  Gtk::Widget* top = t.dialog_card();
+  auto found = top ? test::find_all<app::IssueNotificationDialogContent>(*top)
+                   : std::vector<app::IssueNotificationDialogContent*>{};
+  if (found.empty()) return false;
+  app::IssueNotificationDialogContent& dialog = *found.front();
+  dialog.subject_field().entry().set_text("Printer fixed");
+  dialog.body_field().holder()->set_text("The tray was replaced.");
+  if (dialog.form().schedule) dialog.schedule_box().tap();  // at once
+  if (!test::run_until([&] { return test::clickable(dialog.save_button()); })) return false;
+  test::click_button(dialog.save_button());
+  return true;
+}
+
+bool delete_first_comment(DialogSweep& t, Gtk::Widget& screen) {
+  app::IssueCardView* card = open_card(t, screen, "a1aaaaaa-0001");
+  if (!card) return false;
+  Gtk::Button* trash = nullptr;
+  test::run_until([&] {
+    for (auto* b : test::find_all<Gtk::Button>(card->thread()))
+      if (b->get_tooltip_text() == DialogSweep::text("issue_comment_delete") && test::clickable(*b)) trash = b;
+    return trash != nullptr;
+  });
+  if (!trash) {
+    ADD_FAILURE() << "no deletion on the comment";
+    return false;
+  }
+  test::click_button(*trash);
+  return test::run_until([&] { return t.dialogs().size() == 2u; });
+}
+
+// Ticks the row of `id` (unless ticked) and presses a bulk action.
+bool bulk(DialogSweep& t, Gtk::Widget& screen, const std::string& id, const char* key) {
+  app::IssueListScreen* list = issue_list(screen);
+  if (!list) return false;
+  show_every_status(*list);
+  const auto row = issue_row(*list, id);
+  if (!row) return false;
+  if (!list->controller().is_selected(id)) {
+    test::click_table_cell(list->page().table_box().table(), *row, 0);
+    if (!test::run_until([&] { return list->controller().is_selected(id); })) {
+      ADD_FAILURE() << "the row of " << id << " was not ticked";
+      return false;
+    }
+  }
+  Gtk::Button* button = list->page().bulk_button(key);
+  if (!button || !test::run_until([&] { return button->get_sensitive(); })) {
+    ADD_FAILURE() << "the bulk action " << key << " stays off";
+    return false;
+  }
+  test::click_button(*button);
+  return test::run_until([&] { return !t.dialogs().empty(); });
+}
+
+std::string issues_busy(DialogSweep&, Gtk::Widget& screen) {
+  auto* list = dynamic_cast<app::IssueListScreen*>(&screen);
+  if (!list) return "not the issue list; ";
+  std::string out;
+  if (list->controller().any_flag()) out += "the issue list is busy; ";
+  if (!list->page().refresh_button().get_sensitive()) out += "refresh is off; ";
+  for (std::size_t i = 0; i < app::issue_statuses().size(); ++i)
+    if (!list->page().status_box(i).get_sensitive()) out += "a status filter is off; ";
+  if (list->create_button() && !list->create_button()->get_sensitive()) out += "the new issue button is off; ";
+  return out;
+}
+
+// The own issues, from the account panel.
+bool reach_my_issues(DialogSweep& t) {
+  return choose_account_entry(t, AccountEntry::my_issues);
+}
+
+// --- the converter ----------------------------------------------------------------
+
+std::string ombrel(const char* name) {
+  return std::string("/quenlo.OmbrelService/") + name;
+}
+
+void script_converter(DialogSweep& t) {
+  quenlo::OmbrelConversion conversion;
+  conversion.set_id("cv1");
+  conversion.set_name("April stock");
+  conversion.set_source_filename("april.json");
+  conversion.set_result_filename("april.xlsx");
+  conversion.set_created_at("2026-04-02T10:00:00Z");
+  quenlo::OmbrelConversionsListResponse list;
+  *list.add_conversions() = conversion;
+  list.set_total(1);
+  list.set_page(1);
+  list.set_limit(20);
+  list.set_total_pages(1);
+  t.grpc().reply(ombrel("ListConversions"), list);
+  quenlo::OmbrelConversionResponse renamed;
+  *renamed.mutable_conversion() = conversion;
+  t.grpc().reply(ombrel("UpdateName"), renamed);
+  t.grpc().reply(ombrel("DeleteConversion"), quenlo::MessageResponse());
+  quenlo::OmbrelConvertResponse converted;
+  *converted.mutable_conversion() = conversion;
+  converted.set_xlsx_data("PK-xlsx");
+  t.grpc().reply(ombrel("Convert"), converted);
+}
+
+app::OmbrelConverterScreen* converter(Gtk::Widget& screen) {
+  auto* found = dynamic_cast<app::OmbrelConverterScreen*>(&screen);
+  if (!found) ADD_FAILURE() << "not the converter";
+  return found;
+}
+
+bool conversion_action(DialogSweep& t, Gtk::Widget& screen, const char* tooltip_key) {
+  app::OmbrelConverterScreen* page = converter(screen);
+  if (!page) return false;
+  app::GenericTable& table = page->table();
+  if (!test::run_until([&] {
+        return !page->controller().history_loading() && table.model().grid().row_count() == 1u &&
+               table.grid_view().get_mapped();
+      },
+                       20s)) {
+    ADD_FAILURE() << "the conversion is not listed";
+    return false;
+  }
+  t.settled(screen);
+  if (!test::click_cell_button(table, 0, 2, DialogSweep::text(tooltip_key))) {
+    ADD_FAILURE() << "no " << tooltip_key << " on the row";
+    return false;
+  }
+  return test::run_until([&] { return !t.dialogs().empty(); });
+}
+
+bool rename_conversion(DialogSweep& t) {
+  auto entries = t.dialog_entries();
+  if (entries.empty()) return false;
+  entries.front()->set_text("May stock");
+  return t.press(DialogSweep::text("save"));
+}
+
+bool open_upload(DialogSweep& t, Gtk::Widget& screen) {
+  app::OmbrelConverterScreen* page = converter(screen);
+  if (!page || !test::run_until([&] { return page->upload_button().has_action(); })) return false;
+  test::click_button(page->upload_button());
+  return test::run_until([&] { return !t.dialogs().empty(); });
+}
+
+bool convert_dropped(DialogSweep& t) {
+  Gtk::Widget* top = t.dialog_card();
+  auto found = top ? test::find_all<app::OmbrelUploadContent>(*top) : std::vector<app::OmbrelUploadContent*>{};
+  if (found.empty()) return false;
+  const std::string path = Glib::build_filename(Glib::get_user_data_dir(), "sweep-stock.json");
+  Glib::file_set_contents(path, "[1]");
+  found.front()->drop_files({path});
+  app::FormPrimaryButton* convert = nullptr;
+  if (!test::run_until([&] { return (convert = found.front()->convert_button()) && convert->has_action(); }))
+    return false;
+  test::click_button(*convert);
+  return true;
+}
+
+std::string converter_busy(DialogSweep&, Gtk::Widget& screen) {
+  auto* page = dynamic_cast<app::OmbrelConverterScreen*>(&screen);
+  if (!page) return "not the converter; ";
+  std::string out;
+  if (page->controller().converting()) out += "converting; ";
+  if (page->controller().history_loading()) out += "the history is loading; ";
+  if (!page->upload_button().has_action()) out += "the upload button is off; ";
+  if (!page->refresh_button().get_sensitive()) out += "refresh is off; ";
+  return out;
+}
+
+// --- the legal consents -----------------------------------------------------------
+
+void script_consents(DialogSweep& t) {
+  t.grpc().reply("/quenlo.ConsentService/ListUserConsents", quenlo::ConsentsListResponse());
+  t.grpc().reply("/quenlo.ConsentService/GrantCookieConsent", quenlo::ConsentResponse());
+  t.grpc().reply("/quenlo.ConsentService/WithdrawCookieConsent", quenlo::ConsentResponse());
+}
+
+app::LegalConsentsDialogContent* consents_in(Gtk::Widget& card) {
+  auto found = test::find_all<app::LegalConsentsDialogContent>(card);
+  return found.empty() ? nullptr : found.front();
+}
+
+bool open_consents(DialogSweep& t) {
+  if (!choose_account_entry(t, AccountEntry::legal_consents)) return false;
+  app::LegalConsentsDialogContent* content = nullptr;
+  test::run_until(
+      [&] {
+        Gtk::Widget* top = t.dialog_card();
+        content = top ? consents_in(*top) : nullptr;
+        return content && !content->controller().loading() && content->cookie_toggle() &&
+               content->cookie_toggle()->get_mapped();
+      },
+      20s);
+  if (!content) ADD_FAILURE() << "the legal consents did not open";
+  return content != nullptr;
+}
+
+bool open_consents_case(DialogSweep& t, Gtk::Widget&) {
+  return open_consents(t);
+}
+
+bool toggle_cookie(DialogSweep& t) {
+  Gtk::Widget* top = t.dialog_card();
+  app::LegalConsentsDialogContent* content = top ? consents_in(*top) : nullptr;
+  if (!content || !content->cookie_toggle()) return false;
+  test::click_button(*content->cookie_toggle());
+  return true;
+}
+
+std::string consents_busy(DialogSweep&, Gtk::Widget& card) {
+  app::LegalConsentsDialogContent* content = consents_in(card);
+  if (!content) return "no legal consents on the top card; ";
+  std::string out;
+  if (content->controller().loading()) out += "loading; ";
+  if (content->controller().saving()) out += "saving the cookie consent; ";
+  if (!content->cookie_toggle() || !content->cookie_toggle()->accepts_press()) out += "the cookie toggle refuses; ";
+  return out;
+}
+
+// Every screen of the area answered, so that any may be moved to.
+void script_all(DialogSweep& t) {
+  script_profile(t);
+  script_issues(t);
+  script_converter(t);
+  script_consents(t);
+}
+
+constexpr const char* kAdminIssues = "/app/admin/issues";
+constexpr const char* kMyIssues = "/app/issues/mine";
+
+const test::SweepCases& cases() {
+  const auto card = [](const char* id, const char* key) {
+    return [id, key](DialogSweep& t, Gtk::Widget& s) { return card_action(t, s, id, key); };
+  };
+  const auto ticked = [](const char* id, const char* key) {
+    return [id, key](DialogSweep& t, Gtk::Widget& s) { return bulk(t, s, id, key); };
+  };
+  const auto press = [](const char* key) { return [key](DialogSweep& t) { return t.press(DialogSweep::text(key)); }; };
+  constexpr const char* a1 = "a1aaaaaa-0001";
+  constexpr const char* c3 = "c3cccccc-0003";
+  static const test::SweepCases all = {
+      {.name = "Profile: change the password", .route = kHome, .elsewhere = kConverter,
+       .held = {users("ChangePassword")}, .script = script_all, .open = open_password,
+       .submit = change_password, .busy = profile_busy, .reopen = reopen_profile},
+      {.name = "Profile: confirm the e-mail code", .route = kHome, .elsewhere = kConverter,
+       .held = {"/quenlo.AuthService/VerifyEmail"}, .script = script_all, .open = open_code,
+       .submit = enter_code, .busy = profile_busy, .reopen = reopen_profile},
+      {.name = "Profile: save the name", .route = kHome, .elsewhere = kConverter, .held = {users("UpdateName")},
+       .script = script_all, .open = open_profile_case, .submit = rename_self, .busy = profile_busy,
+       .reopen = reopen_profile},
+      {.name = "Profile: request the account's deletion", .route = kHome, .elsewhere = kConverter,
+       .held = {users("RequestSelfDeletion")}, .script = script_all, .open = open_deletion,
+       .submit = request_deletion_code, .busy = profile_busy, .reopen = reopen_profile},
+      {.name = "Legal consents: the cookie consent", .route = kHome, .elsewhere = kConverter,
+       .held = {"/quenlo.ConsentService/GrantCookieConsent"}, .script = script_all,
+       .open = open_consents_case, .submit = toggle_cookie, .busy = consents_busy, .reopen = open_consents},
+      {.name = "Issue card: a comment", .route = kAdminIssues, .elsewhere = kConverter,
+       .held = {issues("CreateIssueComment")}, .script = script_all, .open = open_comment,
+       .submit = send_comment, .busy = issues_busy},
+      {.name = "Issue card: resolve", .route = kAdminIssues, .elsewhere = kConverter,
+       .held = {issues("ResolveIssue")}, .script = script_all, .open = card(a1, "issue_resolve"),
+       .submit = compose, .busy = issues_busy},
+      {.name = "Issue card: reopen", .route = kAdminIssues, .elsewhere = kConverter,
+       .held = {issues("DeleteIssueResolution")}, .script = script_all, .open = card(c3, "issue_reopen"),
+       .submit = press("issue_reopen"), .busy = issues_busy},
+      {.name = "Issue card: delete the issue", .route = kAdminIssues, .elsewhere = kConverter,
+       .held = {issues("DeleteIssue")}, .script = script_all, .open = card("d4dddddd-0004", "issue_delete_tooltip"),
+       .submit = press("delete"), .busy = issues_busy},
+      {.name = "Issue card: delete a comment", .route = kAdminIssues, .elsewhere = kConverter,
+       .held = {issues("DeleteIssueComment")}, .script = script_all, .open = delete_first_comment,
+       .submit = press("delete"), .busy = issues_busy},
+      {.name = "Issue card: notify about the issue", .route = kAdminIssues, .elsewhere = kConverter,
+       .held = {"/quenlo.NotificationsService/CreateBroadcast"}, .script = script_all,
+       .open = card(a1, "issue_create_notification_tooltip"), .submit = notify, .busy = issues_busy},
+      {.name = "Issues: resolve the ticked", .route = kAdminIssues, .elsewhere = kConverter,
+       .held = {issues("ResolveIssuesBatch")}, .script = script_all, .open = ticked(a1, "issue_bulk_resolve"),
+       .submit = compose, .busy = issues_busy},
+      {.name = "Issues: comment on the ticked", .route = kAdminIssues, .elsewhere = kConverter,
+       .held = {issues("CreateIssueCommentsBatch")}, .script = script_all,
+       .open = ticked(a1, "issue_bulk_comment"), .submit = compose, .busy = issues_busy},
+      {.name = "Issues: reopen the ticked", .route = kAdminIssues, .elsewhere = kConverter,
+       .held = {issues("DeleteIssueResolutionsBatch")}, .script = script_all,
+       .open = ticked(c3, "issue_bulk_reopen"), .submit = press("issue_reopen"), .busy = issues_busy},
+      {.name = "Issues: delete the ticked", .route = kAdminIssues, .elsewhere = kConverter,
+       .held = {issues("DeleteIssuesBatch")}, .script = script_all, .open = ticked("e5eeeeee-0005", "issue_bulk_delete"),
+       .submit = press("delete"), .busy = issues_busy},
+      {.name = "My issues: withdraw", .route = kMyIssues, .elsewhere = kConverter,
+       .held = {issues("WithdrawIssue")}, .script = script_all, .open = card(a1, "issue_withdraw"),
+       .submit = compose, .busy = issues_busy, .reach = reach_my_issues},
+      {.name = "Converter: rename a conversion", .route = kConverter, .elsewhere = kHome,
+       .held = {ombrel("UpdateName")}, .script = script_all,
+       .open = [](DialogSweep& t, Gtk::Widget& s) { return conversion_action(t, s, "tools_converter_edit_name"); },
+       .submit = rename_conversion, .busy = converter_busy},
+      {.name = "Converter: delete a conversion", .route = kConverter, .elsewhere = kHome,
+       .held = {ombrel("DeleteConversion")}, .script = script_all,
+       .open = [](DialogSweep& t, Gtk::Widget& s) { return conversion_action(t, s, "delete"); },
+       .submit = press("delete"), .busy = converter_busy},
+      {.name = "Converter: convert a file", .route = kConverter, .elsewhere = kHome, .held = {ombrel("Convert")},
+       .script = script_all, .open = open_upload, .submit = convert_dropped, .busy = converter_busy},
+  };
+  return all;
+}
+
+class AccountDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
+
+TEST_P(AccountDialogs, EveryDialogsCallEndsInItsControllerAndLeavesTheScreenIdle) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  for (const SubmittingDialog& dialog : cases()) run(dialog, GetParam());
+  EXPECT_EQ(dialogs_run(), cases().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, AccountDialogs,
+                         ::testing::Values(SweepPass::same_screen_again, SweepPass::another_screen),
+                         [](const auto& info) {
+                           return info.param == SweepPass::same_screen_again ? std::string("same_screen")
+                                                                             : std::string("elsewhere");
+                         });
+
+}  // namespace
