@@ -16,6 +16,7 @@
 
 #include "app/core/async/gio_async.h"
 #include "app/core/async/task.h"
+#include "app/core/threading/hand_off.h"
 
 namespace app {
 
@@ -31,11 +32,13 @@ struct BlockingJob {
 template <typename T>
 void run_blocking_job(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<BlockingJob<T>*>(data);
+  HandOff::pass(job);  // to the worker and back, through GIO's pool
   try {
     job->value.emplace(job->work());
   } catch (...) {
     job->error = std::current_exception();
   }
+  HandOff::pass(job);
   g_task_return_boolean(task, TRUE);
 }
 
@@ -51,6 +54,7 @@ Task<T> run_blocking(std::function<T()> work) {
   static_assert(!std::is_void_v<T>, "return a value (e.g. bool) from the blocking function");
   auto job = std::make_unique<detail::BlockingJob<T>>();
   job->work = std::move(work);
+  HandOff::pass(job.get());
   // Named, not a temporary inside the co_await: GCC 12 destroys aggregate
   // and closure temporaries of a co_await expression twice.
   auto start = [&job](GCancellable* cancellable, GAsyncReadyCallback cb, gpointer ud) {
@@ -61,6 +65,7 @@ Task<T> run_blocking(std::function<T()> work) {
   };
   GioResult result = co_await gio_async(start);
   auto* done = static_cast<detail::BlockingJob<T>*>(g_task_get_task_data(G_TASK(result.get())));
+  HandOff::pass(done);
   if (done->error) std::rethrow_exception(done->error);
   co_return std::move(*done->value);
 }
