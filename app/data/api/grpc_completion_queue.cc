@@ -77,7 +77,10 @@ void GrpcCompletionQueue::start_off_loop(std::function<void()> start, std::funct
   HandOff::pass(job.get());
   GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
   g_task_set_task_data(task, job.release(),
-                       [](gpointer data) { std::unique_ptr<OffLoopStart> owned(static_cast<OffLoopStart*>(data)); });
+                       [](gpointer data) {
+    HandOff::pass(data);  // on whichever thread the task goes
+    std::unique_ptr<OffLoopStart> owned(static_cast<OffLoopStart*>(data));
+  });
   g_task_run_in_thread(task, run_off_loop_start);
   g_object_unref(task);
 }

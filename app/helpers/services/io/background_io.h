@@ -44,6 +44,7 @@ void run_blocking_job(GTask* task, gpointer, gpointer data, GCancellable*) {
 
 template <typename T>
 void free_blocking_job(gpointer data) {
+  HandOff::pass(data);  // the task may go on this thread with its result never taken
   std::unique_ptr<BlockingJob<T>> owned(static_cast<BlockingJob<T>*>(data));
 }
 

@@ -176,6 +176,7 @@ void run_image_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
 }
 
 void free_image_job(gpointer data) {
+  HandOff::pass(data);  // the task may go on this thread with its result never taken
   std::unique_ptr<ImageJob> owned(static_cast<ImageJob*>(data));
 }
 
@@ -196,6 +197,7 @@ Task<std::unique_ptr<ImageJob>> run_on_worker(std::unique_ptr<ImageJob> job) {
   auto* done = static_cast<ImageJob*>(g_task_get_task_data(G_TASK(result.get())));
   HandOff::pass(done);
   auto out = std::make_unique<ImageJob>(std::move(*done));
+  HandOff::pass(done);  // the worker may drop the task last, and free the job there
   co_return out;
 }
 
