@@ -57,6 +57,11 @@ function(quenlo_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  if(QUENLO_TSAN)
+    # ThreadSanitizer slows a test several times over; ctest's --timeout
+    # does not reach a test that has a TIMEOUT of its own.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+  endif()
   set(runner)
   if(ARG_DISPLAY)
     set(runner bash ${PROJECT_SOURCE_DIR}/tests/support/own_display.sh --each)

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/core/threading/hand_off.h"
 #include "tests/support/test_certificate.h"
 
 namespace test {
@@ -33,14 +34,19 @@ struct StandInGrpcServer::HeldCall {
 };
 
 // One call. gRPC owns it from creation until OnDone, where it deletes itself.
+// gRPC runs its callbacks one after another, each on any of its threads;
+// HandOff passes the reactor from each hand-over to gRPC to the next
+// callback (gRPC's own order goes through locks of its own).
 class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
  public:
   Reactor(StandInGrpcServer& server, grpc::GenericCallbackServerContext* context)
       : server_(server), context_(context) {
+    app::HandOff::pass(this);
     StartRead(&request_);
   }
 
   void OnReadDone(bool ok) override {
+    app::HandOff::pass(this);
     if (!ok) {
       finish(grpc::Status(grpc::StatusCode::INTERNAL, "no request message"));
       return;
@@ -98,10 +104,12 @@ class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
     grpc::Slice out(script.reply_bytes);
     reply_ = grpc::ByteBuffer(&out, 1);
     if (!claim_finish()) return;
+    app::HandOff::pass(this);
     StartWriteAndFinish(&reply_, grpc::WriteOptions(), grpc::Status::OK);
   }
 
   void OnCancel() override {
+    app::HandOff::pass(this);
     server_.count_cancelled();
     bool hanging;
     {
@@ -112,6 +120,7 @@ class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
   }
 
   void OnDone() override {
+    app::HandOff::pass(this);
     if (held_) {
       std::lock_guard lock(held_->mutex);
       held_->reactor = nullptr;
@@ -137,7 +146,9 @@ class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
   }
 
   void finish(grpc::Status status) {
-    if (claim_finish()) Finish(std::move(status));
+    if (!claim_finish()) return;
+    app::HandOff::pass(this);
+    Finish(std::move(status));
   }
 
   StandInGrpcServer& server_;

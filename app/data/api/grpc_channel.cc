@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "app/core/threading/hand_off.h"
+
 namespace app {
 namespace {
 
@@ -15,10 +17,14 @@ using grpc::experimental::InterceptionHookPoints;
 constexpr const char* kUndecodableDetail = "quenlo:undecodable-reply";
 
 // One per call. The reply and the status are delivered in one batch, so the
-// status can still be changed when the reply is found missing.
+// status can still be changed when the reply is found missing. Made on the
+// thread that starts the call, it sees the reply on the completion queue's.
 class UndecodableReplyInterceptor final : public grpc::experimental::Interceptor {
  public:
+  UndecodableReplyInterceptor() { HandOff::pass(this); }
+
   void Intercept(grpc::experimental::InterceptorBatchMethods* methods) override {
+    HandOff::pass(this);
     if (methods->QueryInterceptionHookPoint(InterceptionHookPoints::POST_RECV_MESSAGE) &&
         methods->GetRecvMessage() == nullptr) {
       reply_missing_ = true;
@@ -29,6 +35,7 @@ class UndecodableReplyInterceptor final : public grpc::experimental::Interceptor
         *status = grpc::Status(grpc::StatusCode::INTERNAL, "the reply does not decode", kUndecodableDetail);
       }
     }
+    HandOff::pass(this);
     methods->Proceed();
   }
 

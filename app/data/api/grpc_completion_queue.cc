@@ -4,6 +4,8 @@
 #include <grpcpp/client_context.h>
 #include <pthread.h>
 
+#include "app/core/threading/hand_off.h"
+
 namespace app {
 namespace {
 
@@ -17,6 +19,7 @@ struct OffLoopStart {
 
 void run_off_loop_start(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<OffLoopStart*>(data);
+  HandOff::pass(job);  // from the UI thread, through GIO's pool
   {
     std::lock_guard lock(*job->mutex);
     if (*job->open) {
@@ -71,9 +74,13 @@ grpc::CompletionQueue* GrpcCompletionQueue::queue() {
 void GrpcCompletionQueue::start_off_loop(std::function<void()> start, std::function<void()> refused) {
   auto job = std::make_unique<OffLoopStart>(
       OffLoopStart{gate_, &gate_->mutex, &gate_->open, std::move(start), std::move(refused)});
+  HandOff::pass(job.get());
   GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
   g_task_set_task_data(task, job.release(),
-                       [](gpointer data) { std::unique_ptr<OffLoopStart> owned(static_cast<OffLoopStart*>(data)); });
+                       [](gpointer data) {
+    HandOff::pass(data);  // on whichever thread the task goes
+    std::unique_ptr<OffLoopStart> owned(static_cast<OffLoopStart*>(data));
+  });
   g_task_run_in_thread(task, run_off_loop_start);
   g_object_unref(task);
 }

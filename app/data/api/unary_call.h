@@ -15,6 +15,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/core/threading/hand_off.h"
 #include "app/core/threading/main_context_post.h"
 #include "app/data/api/grpc_completion_queue.h"
 
@@ -39,8 +40,10 @@ struct UnaryCallState final : GrpcCompletion {
   void abandon() override { waiter = {}; }
 
   // The state (and its ClientContext) is handed over to the UI thread: it is
-  // never destroyed on the queue's thread.
+  // never destroyed on the queue's thread. It came from the starting thread,
+  // which gRPC orders before the completion with locks of its own.
   void finished() override {
+    HandOff::pass(this);
     std::shared_ptr<UnaryCallState> state = std::move(self);
     GMainContext* context = state->ui.get();
     post_to_main_context(context, [state = std::move(state)] {
@@ -95,6 +98,7 @@ class UnaryCallAwaiter {
  private:
   static void begin(State& s, GrpcCompletionQueue& queue, Start& start, void* tag) {
     s.reader = start(s, queue.queue());
+    HandOff::pass(&s);
     s.reader->StartCall();
     s.reader->Finish(&s.reply, &s.status, tag);
   }

@@ -16,6 +16,7 @@
 
 #include "app/core/async/gio_async.h"
 #include "app/core/async/task.h"
+#include "app/core/threading/hand_off.h"
 
 namespace app {
 
@@ -31,16 +32,19 @@ struct BlockingJob {
 template <typename T>
 void run_blocking_job(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<BlockingJob<T>*>(data);
+  HandOff::pass(job);  // to the worker and back, through GIO's pool
   try {
     job->value.emplace(job->work());
   } catch (...) {
     job->error = std::current_exception();
   }
+  HandOff::pass(job);
   g_task_return_boolean(task, TRUE);
 }
 
 template <typename T>
 void free_blocking_job(gpointer data) {
+  HandOff::pass(data);  // the task may go on this thread with its result never taken
   std::unique_ptr<BlockingJob<T>> owned(static_cast<BlockingJob<T>*>(data));
 }
 
@@ -51,6 +55,7 @@ Task<T> run_blocking(std::function<T()> work) {
   static_assert(!std::is_void_v<T>, "return a value (e.g. bool) from the blocking function");
   auto job = std::make_unique<detail::BlockingJob<T>>();
   job->work = std::move(work);
+  HandOff::pass(job.get());
   // Named, not a temporary inside the co_await: GCC 12 destroys aggregate
   // and closure temporaries of a co_await expression twice.
   auto start = [&job](GCancellable* cancellable, GAsyncReadyCallback cb, gpointer ud) {
@@ -61,8 +66,15 @@ Task<T> run_blocking(std::function<T()> work) {
   };
   GioResult result = co_await gio_async(start);
   auto* done = static_cast<detail::BlockingJob<T>*>(g_task_get_task_data(G_TASK(result.get())));
-  if (done->error) std::rethrow_exception(done->error);
-  co_return std::move(*done->value);
+  HandOff::pass(done);
+  std::exception_ptr error = done->error;
+  std::optional<T> value;
+  if (!error) value = std::move(done->value);
+  // The worker may free the job once the task goes: all this side did to it
+  // comes before.
+  HandOff::pass(done);
+  if (error) std::rethrow_exception(error);
+  co_return std::move(*value);
 }
 
 }  // namespace app

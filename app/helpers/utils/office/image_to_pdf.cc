@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/core/async/gio_async.h"
+#include "app/core/threading/hand_off.h"
 
 namespace app {
 namespace {
@@ -158,6 +159,7 @@ struct ImageJob {
 
 void run_image_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
   auto* job = static_cast<ImageJob*>(task_data);
+  HandOff::pass(job);  // to the worker and back, through GIO's pool
   try {
     if (job->preview) {
       job->output = prepare_document_preview_image_sync(job->input);
@@ -169,16 +171,19 @@ void run_image_job(GTask* task, gpointer, gpointer task_data, GCancellable*) {
   } catch (...) {
     job->error = "Image cannot be decoded";
   }
+  HandOff::pass(job);
   g_task_return_boolean(task, TRUE);
 }
 
 void free_image_job(gpointer data) {
+  HandOff::pass(data);  // the task may go on this thread with its result never taken
   std::unique_ptr<ImageJob> owned(static_cast<ImageJob*>(data));
 }
 
 Task<std::unique_ptr<ImageJob>> run_on_worker(std::unique_ptr<ImageJob> job) {
   // The job's ownership moves to the GTask, which outlives this frame when
   // the awaiting task is dropped while the worker still runs.
+  HandOff::pass(job.get());
   ImageJob* raw = job.release();
   auto start = [raw](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
     GTask* task = g_task_new(nullptr, cancellable, callback, data);
@@ -190,7 +195,9 @@ Task<std::unique_ptr<ImageJob>> run_on_worker(std::unique_ptr<ImageJob> job) {
   auto run = gio_async(start);
   GioResult result = co_await std::move(run);
   auto* done = static_cast<ImageJob*>(g_task_get_task_data(G_TASK(result.get())));
+  HandOff::pass(done);
   auto out = std::make_unique<ImageJob>(std::move(*done));
+  HandOff::pass(done);  // the worker may drop the task last, and free the job there
   co_return out;
 }
 
