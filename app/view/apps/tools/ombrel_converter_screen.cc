@@ -208,8 +208,7 @@ OmbrelConverterScreen::OmbrelConverterScreen(FrameContext& frame)
                                  MyTextOptions{.font_weight = 600, .color = CssColor("#FFFFFF")}),
       Gtk::PACK_SHRINK);
   upload_ = Gtk::make_managed<FormPrimaryButton>(
-      FormButtonOptions{
-      .on_pressed = [this] { open_upload(); }, .child = fab_row, .height = 48, .padding = EdgeInsets{0, 16, 0, 16}});
+      FormButtonOptions{.on_pressed = [this] { open_upload(); }, .child = fab_row, .height = 48});
   floating_.pack_start(*upload_, Gtk::PACK_SHRINK);
   floating_.set_halign(Gtk::ALIGN_END);
   floating_.set_valign(Gtk::ALIGN_END);
