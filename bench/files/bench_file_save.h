@@ -13,7 +13,8 @@ namespace bench {
 
 class PathWrite {
  public:
-  PathWrite(std::filesystem::path path, app::SharedBytes bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {}
+  PathWrite(std::filesystem::path path, app::SharedBytes bytes)
+      : path_(std::move(path)), bytes_(std::move(bytes)) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) {
     operation_ = quenlo::embedding::write_bytes_to_path(path_.string(), bytes_.holder(),
@@ -39,7 +40,8 @@ inline app::Task<bool> write_to(std::filesystem::path path, app::SharedBytes byt
 
 inline std::function<app::Task<bool>(std::string, std::string, app::SharedBytes)> save_to_path(
     std::filesystem::path path) {
-  return [path](std::string, std::string, app::SharedBytes bytes) { return write_to(path, std::move(bytes)); };
+  return
+      [path](std::string, std::string, app::SharedBytes bytes) { return write_to(path, std::move(bytes)); };
 }
 
 }  // namespace bench

@@ -280,16 +280,18 @@ int main(int argc, char** argv) {
   stock_env.acting_user_id = [] { return bench_user(); };
   app::WsStockListController stock_screen(appearance, std::move(stock_env));
 
-  fmt::print("photo: {} MB, document: {} MiB, stock CSV: {} MB\n", std::filesystem::file_size(photo) / 1000000,
-             std::filesystem::file_size(document) >> 20, csv.size() / 1000000);
+  fmt::print("photo: {} MB, document: {} MiB, stock CSV: {} MB\n",
+             std::filesystem::file_size(photo) / 1000000, std::filesystem::file_size(document) >> 20,
+             csv.size() / 1000000);
   fmt::print("{:<40} {:>10} {:>14}\n", "work", "took (ms)", "longest stall");
   for (int round = 0; round < rounds; ++round) {
     {
       auto picked = csv;  // the import takes the picked file's bytes over
       StallMeter meter;
       const auto start = Clock::now();
-      const bool booked = test::run_task(stock_screen.import_stock_csv(false, std::move(picked), std::nullopt, "s1"),
-                                         std::chrono::minutes(5));
+      const bool booked =
+          test::run_task(stock_screen.import_stock_csv(false, std::move(picked), std::nullopt, "s1"),
+                         std::chrono::minutes(5));
       report("stock CSV import, 50 MB", start, meter, booked ? "booked" : "NOT BOOKED");
     }
     {
@@ -313,7 +315,8 @@ int main(int argc, char** argv) {
     }
     {
       app::DocumentsDialogEnvironment env = documents_environment(uploads);
-      env.pick_files = [&document_files] { return app::pick_document_attachments(document_files, app::kMaxDocumentUploadBytes);
+      env.pick_files = [&document_files] {
+        return app::pick_document_attachments(document_files, app::kMaxDocumentUploadBytes);
       };
       app::DocumentsDialogArgs args;
       args.entity_type = "stock_journal";
@@ -333,7 +336,8 @@ int main(int argc, char** argv) {
                                      std::chrono::minutes(5));
         if (!picked) throw std::runtime_error("nothing picked");
         note = fmt::format("{} KB uploaded", picked->bytes.size() >> 10);
-        test::run_task(users.upload_avatar(std::move(picked->bytes), picked->filename), std::chrono::minutes(5));
+        test::run_task(users.upload_avatar(std::move(picked->bytes), picked->filename),
+                       std::chrono::minutes(5));
       } catch (const std::exception& e) {
         note = fmt::format("REFUSED ({})", e.what());
       }

@@ -118,9 +118,10 @@ GBytes* shared_gbytes(const SharedByteBuffer& bytes) {
   static const ByteBuffer kEmpty;
   if (!bytes) return g_bytes_new_static(kEmpty.data(), 0);
   auto holder = std::make_unique<SharedByteBuffer>(bytes);
-  return g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                    [](gpointer data) { std::unique_ptr<SharedByteBuffer> owned(static_cast<SharedByteBuffer*>(data)); },
-                                    holder.release());
+  return g_bytes_new_with_free_func(
+      bytes->data(), bytes->size(),
+      [](gpointer data) { std::unique_ptr<SharedByteBuffer> owned(static_cast<SharedByteBuffer*>(data)); },
+      holder.release());
 }
 
 // Replaces the file's content; GIO writes it on its worker threads.
@@ -157,8 +158,8 @@ void read_whole_in_thread(GTask* task, gpointer, gpointer data, GCancellable* ca
   if (opened) {
     GObjectPtr<GInputStream> stream(G_INPUT_STREAM(opened));
     ByteBuffer& bytes = read->result.bytes;
-    if (GFileInfo* info = g_file_input_stream_query_info(opened, G_FILE_ATTRIBUTE_STANDARD_SIZE, cancellable,
-                                                         nullptr)) {
+    if (GFileInfo* info =
+            g_file_input_stream_query_info(opened, G_FILE_ATTRIBUTE_STANDARD_SIZE, cancellable, nullptr)) {
       bytes.reserve(static_cast<std::size_t>(std::max<goffset>(0, g_file_info_get_size(info))));
       g_object_unref(info);
     }
@@ -167,7 +168,8 @@ void read_whole_in_thread(GTask* task, gpointer, gpointer data, GCancellable* ca
       const std::size_t at = bytes.size();
       bytes.resize(at + kStep);
       gsize got = 0;
-      const bool ok = g_input_stream_read_all(stream.get(), bytes.data() + at, kStep, &got, cancellable, &raw);
+      const bool ok =
+          g_input_stream_read_all(stream.get(), bytes.data() + at, kStep, &got, cancellable, &raw);
       bytes.resize(at + got);
       if (!ok || got < kStep) break;
     }

@@ -10,8 +10,8 @@
 namespace test {
 
 std::vector<std::uint8_t> camera_photo_jpeg(int width, int height) {
-  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height),
-                                                        g_object_unref);
+  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> pixbuf(
+      gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height), g_object_unref);
   if (!pixbuf) throw std::runtime_error("no room for the photo");
   guint8* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
   const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());

@@ -90,7 +90,7 @@ class FakeFileSelector final : public quenlo::embedding::FileSelector {
   std::vector<quenlo::embedding::OpenFilesOptions> open_requests;
   struct SaveRequest {
     quenlo::embedding::SaveFileOptions options;
-    quenlo::embedding::ByteBuffer bytes;          // a copy, for the checks
+    quenlo::embedding::ByteBuffer bytes;         // a copy, for the checks
     quenlo::embedding::SharedByteBuffer shared;  // what was handed over
   };
   std::vector<SaveRequest> save_requests;

@@ -9,8 +9,8 @@
 #include "app/controller/auth/login_controller.h"
 #include "app/controller/layout/frame_navigation.h"
 #include "app/core/async/task.h"
-#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/core/navigation/controller.h"
 #include "app/helpers/utils/validators/my_form_validator.h"
 

@@ -8,8 +8,8 @@
 #include "app/controller/layout/frame_navigation.h"
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
-#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/helpers/utils/validators/my_form_validator.h"
 
 namespace app {

@@ -198,8 +198,9 @@ Work<bool> DocumentsDialogController::attach(std::string note) {
   }
   if (!uploaded.empty()) env_.show_info(env_.text("ws_document_uploaded"));
   if (last_error) env_.show_error(last_error, kUploadFailed);
-  if (refused) env_.show_error(std::make_exception_ptr(PlatformFileTooLargeError(kMaxDocumentUploadBytes)),
-                               kPayloadTooLarge);
+  if (refused)
+    env_.show_error(std::make_exception_ptr(PlatformFileTooLargeError(kMaxDocumentUploadBytes)),
+                    kPayloadTooLarge);
   attaching_ = false;
   changed();
   co_return !uploaded.empty();

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/core/async/task.h"
-#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/core/navigation/controller.h"
 #include "app/domain/usecases/legal_use_cases.h"
 

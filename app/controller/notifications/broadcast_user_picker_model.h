@@ -14,8 +14,8 @@
 #include "app/controller/notifications/broadcast_form.h"
 #include "app/core/async/clock.h"
 #include "app/core/async/task.h"
-#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 
 namespace app {
 

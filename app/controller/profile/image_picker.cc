@@ -28,7 +28,8 @@ Task<std::optional<PickedImage>> pick_avatar_image() {
     auto& notifier = locator.get<AppTooltipNotifier>();
     if (too_large) {
       // The picture as it would be uploaded, or the picked file itself.
-      const char* key = *too_large == kMaxAvatarBytes ? "profile_avatar_too_large" : "profile_avatar_file_too_large";
+      const char* key =
+          *too_large == kMaxAvatarBytes ? "profile_avatar_too_large" : "profile_avatar_file_too_large";
       notifier.show_error_text(tr(TrKey(key)));
     } else {
       notifier.show_error_from_exception(failure, "user.upload_avatar.read_failed");

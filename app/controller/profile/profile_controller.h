@@ -17,8 +17,8 @@
 #include "app/controller/my_controller.h"
 #include "app/controller/profile/image_picker.h"
 #include "app/core/async/task.h"
-#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/self_deletion.h"
 #include "app/helpers/utils/validators/text_controller.h"
 

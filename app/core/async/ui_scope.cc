@@ -2,9 +2,9 @@
 
 #include <glib.h>
 
-#include "app/core/async/ui_thread.h"
-
 #include <utility>
+
+#include "app/core/async/ui_thread.h"
 
 namespace app {
 namespace {
@@ -105,7 +105,9 @@ std::uint64_t UiScope::adopt(std::coroutine_handle<> frame) {
   return id;
 }
 
-void UiScope::report(std::exception_ptr error) const noexcept { report_error(on_error_, std::move(error)); }
+void UiScope::report(std::exception_ptr error) const noexcept {
+  report_error(on_error_, std::move(error));
+}
 
 void UiScope::finished(std::uint64_t id) noexcept {
   auto it = roots_.find(id);

@@ -161,7 +161,10 @@ std::vector<NamedBytes> read_support_log_files(const std::filesystem::path& dire
 }
 
 SupportLogWriter::SupportLogWriter(std::filesystem::path directory, const Clock& clock, EntryFormat format)
-    : directory_(std::move(directory)), clock_(clock), format_(std::move(format)), thread_([this] { run(); }) {}
+    : directory_(std::move(directory)),
+      clock_(clock),
+      format_(std::move(format)),
+      thread_([this] { run(); }) {}
 
 std::string SupportLogWriter::render(const NetworkLogEntry& entry) const {
   try {

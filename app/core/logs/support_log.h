@@ -61,7 +61,8 @@ struct SupportLogArchive {
 };
 
 // What a file holds in place of an entry that could not be rendered.
-inline constexpr std::string_view kDroppedLogEntryLine = "[log] one entry could not be rendered and was dropped";
+inline constexpr std::string_view kDroppedLogEntryLine =
+    "[log] one entry could not be rendered and was dropped";
 
 class SupportLogWriter final : public NetworkLogSink {
  public:
@@ -71,7 +72,8 @@ class SupportLogWriter final : public NetworkLogSink {
   // An entry that `format` fails to render is dropped alone: the file gets
   // kDroppedLogEntryLine in its place, and the entries around it are written.
   explicit SupportLogWriter(std::filesystem::path directory = default_support_log_directory(),
-                            const Clock& clock = Clock::system(), EntryFormat format = format_network_log_entry);
+                            const Clock& clock = Clock::system(),
+                            EntryFormat format = format_network_log_entry);
   // Writes what is still queued, then stops the writer thread.
   ~SupportLogWriter() override;
   SupportLogWriter(const SupportLogWriter&) = delete;

@@ -406,11 +406,11 @@ class GrpcApiClient final : public ApiClient {
                                                      std::optional<std::string> search) override;
   Task<std::vector<StockProductEntryModel>> get_stock_balances(std::string token,
                                                                std::string stock_id) override;
-  Task<MoveProductResultDto> add_product_csv(std::string token, SharedBytes data,
-                                             std::string stock_id, std::string user_id,
+  Task<MoveProductResultDto> add_product_csv(std::string token, SharedBytes data, std::string stock_id,
+                                             std::string user_id,
                                              std::optional<std::vector<std::string>> document_ids) override;
-  Task<MoveProductResultDto> inventory_csv(std::string token, SharedBytes data,
-                                           std::string stock_id, std::string user_id,
+  Task<MoveProductResultDto> inventory_csv(std::string token, SharedBytes data, std::string stock_id,
+                                           std::string user_id,
                                            std::optional<std::vector<std::string>> document_ids) override;
 
   // WsUnitsApiClient (ws_units_operations.cc).

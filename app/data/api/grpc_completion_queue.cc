@@ -76,8 +76,7 @@ void GrpcCompletionQueue::start_off_loop(std::function<void()> start, std::funct
       OffLoopStart{gate_, &gate_->mutex, &gate_->open, std::move(start), std::move(refused)});
   HandOff::pass(job.get());
   GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
-  g_task_set_task_data(task, job.release(),
-                       [](gpointer data) {
+  g_task_set_task_data(task, job.release(), [](gpointer data) {
     HandOff::pass(data);  // on whichever thread the task goes
     std::unique_ptr<OffLoopStart> owned(static_cast<OffLoopStart*>(data));
   });

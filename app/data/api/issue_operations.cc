@@ -60,20 +60,19 @@ Task<IssueModel> GrpcApiClient::create_issue(std::string token, std::optional<st
                                              std::string filename, SharedBytes data,
                                              std::vector<IssueAttachment> files) {
   // Made on a worker, like every request below that carries files.
-  std::function<quenlo::CreateIssueRequest()> build = [workspace_id = std::move(workspace_id),
-                                                       summary = std::move(summary),
-                                                       description = std::move(description),
-                                                       filename = std::move(filename), data = std::move(data),
-                                                       files = std::move(files)] {
-    quenlo::CreateIssueRequest request;
-    request.set_workspace_id(workspace_id.value_or(""));
-    request.set_summary(summary);
-    request.set_description(description);
-    request.set_filename(filename);
-    request.set_data(data.begin(), data.size());
-    add_files(request.mutable_files(), files);
-    return request;
-  };
+  std::function<quenlo::CreateIssueRequest()> build =
+      [workspace_id = std::move(workspace_id), summary = std::move(summary),
+       description = std::move(description), filename = std::move(filename), data = std::move(data),
+       files = std::move(files)] {
+        quenlo::CreateIssueRequest request;
+        request.set_workspace_id(workspace_id.value_or(""));
+        request.set_summary(summary);
+        request.set_description(description);
+        request.set_filename(filename);
+        request.set_data(data.begin(), data.size());
+        add_files(request.mutable_files(), files);
+        return request;
+      };
   return map_reply(call_rpc_off_loop<quenlo::IssueResponse>("IssuesService.CreateIssue", std::move(build),
                                                             CallOptionsSpec::auth_file(std::move(token))),
                    &IssueModel::from_reply);
@@ -143,8 +142,8 @@ Task<IssueModel> GrpcApiClient::create_issue_comment(std::string token, std::str
     add_files(request.mutable_files(), files);
     return request;
   };
-  return map_reply(call_rpc_off_loop<quenlo::IssueResponse>("IssuesService.CreateIssueComment", std::move(build),
-                                                            std::move(options)),
+  return map_reply(call_rpc_off_loop<quenlo::IssueResponse>("IssuesService.CreateIssueComment",
+                                                            std::move(build), std::move(options)),
                    &IssueModel::from_reply);
 }
 
@@ -170,8 +169,8 @@ Task<void> GrpcApiClient::resolve_issue(std::string token, std::string id, std::
     add_files(request.mutable_files(), files);
     return request;
   };
-  return discard_reply(call_rpc_off_loop<quenlo::MessageResponse>("IssuesService.ResolveIssue", std::move(build),
-                                                                  std::move(options)));
+  return discard_reply(call_rpc_off_loop<quenlo::MessageResponse>("IssuesService.ResolveIssue",
+                                                                  std::move(build), std::move(options)));
 }
 
 Task<ResolveIssuesBatchResult> GrpcApiClient::resolve_issues_batch(std::string token,
@@ -187,22 +186,22 @@ Task<ResolveIssuesBatchResult> GrpcApiClient::resolve_issues_batch(std::string t
     add_files(request.mutable_files(), files);
     return request;
   };
-  return map_reply(call_rpc_off_loop<quenlo::ResolveIssuesBatchResponse>("IssuesService.ResolveIssuesBatch",
-                                                                         std::move(build), std::move(options)),
+  return map_reply(call_rpc_off_loop<quenlo::ResolveIssuesBatchResponse>(
+                       "IssuesService.ResolveIssuesBatch", std::move(build), std::move(options)),
                    &resolved_result);
 }
 
 Task<CreateIssueCommentsBatchResult> GrpcApiClient::create_issue_comments_batch(
     std::string token, std::vector<std::string> ids, std::string body, std::vector<IssueAttachment> files) {
   CallOptionsSpec options = options_by_files(std::move(token), files);
-  std::function<quenlo::CreateIssueCommentsBatchRequest()> build = [ids = std::move(ids), body = std::move(body),
-                                                                    files = std::move(files)] {
-    quenlo::CreateIssueCommentsBatchRequest request;
-    add_ids(request, ids);
-    request.set_body(body);
-    add_files(request.mutable_files(), files);
-    return request;
-  };
+  std::function<quenlo::CreateIssueCommentsBatchRequest()> build =
+      [ids = std::move(ids), body = std::move(body), files = std::move(files)] {
+        quenlo::CreateIssueCommentsBatchRequest request;
+        add_ids(request, ids);
+        request.set_body(body);
+        add_files(request.mutable_files(), files);
+        return request;
+      };
   return map_reply(call_rpc_off_loop<quenlo::CreateIssueCommentsBatchResponse>(
                        "IssuesService.CreateIssueCommentsBatch", std::move(build), std::move(options)),
                    &commented_result);

@@ -88,9 +88,10 @@ class UnaryCallAwaiter {
       return;
     }
     GrpcCompletionQueue* queue = &queue_;
-    queue_.start_off_loop([state = state_, queue, start = start_, tag]() mutable { begin(*state, *queue, start, tag); },
-                          // The client is going: the state only has to go.
-                          [state = state_] { state->self.reset(); });
+    queue_.start_off_loop(
+        [state = state_, queue, start = start_, tag]() mutable { begin(*state, *queue, start, tag); },
+        // The client is going: the state only has to go.
+        [state = state_] { state->self.reset(); });
   }
 
   void await_resume() const noexcept {}

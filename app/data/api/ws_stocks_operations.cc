@@ -310,10 +310,10 @@ Task<MoveProductResultDto> GrpcApiClient::add_product_csv(
     std::optional<std::vector<std::string>> document_ids) {
   auto request =
       csv_request(std::move(data), std::move(stock_id), std::move(user_id), std::move(document_ids));
-  return map_reply(call_rpc_off_loop<quenlo::InventoryStockResponse>("WsStocksService.AddProductCSV",
-                                                                      std::move(request),
-                                                                      CallOptionsSpec::auth(std::move(token))),
-                   &checked_batch<quenlo::InventoryStockResponse>);
+  return map_reply(
+      call_rpc_off_loop<quenlo::InventoryStockResponse>("WsStocksService.AddProductCSV", std::move(request),
+                                                        CallOptionsSpec::auth(std::move(token))),
+      &checked_batch<quenlo::InventoryStockResponse>);
 }
 
 Task<MoveProductResultDto> GrpcApiClient::inventory_csv(
@@ -321,10 +321,10 @@ Task<MoveProductResultDto> GrpcApiClient::inventory_csv(
     std::optional<std::vector<std::string>> document_ids) {
   auto request =
       csv_request(std::move(data), std::move(stock_id), std::move(user_id), std::move(document_ids));
-  return map_reply(call_rpc_off_loop<quenlo::InventoryStockResponse>("WsStocksService.InventoryCSV",
-                                                                      std::move(request),
-                                                                      CallOptionsSpec::auth(std::move(token))),
-                   &checked_batch<quenlo::InventoryStockResponse>);
+  return map_reply(
+      call_rpc_off_loop<quenlo::InventoryStockResponse>("WsStocksService.InventoryCSV", std::move(request),
+                                                        CallOptionsSpec::auth(std::move(token))),
+      &checked_batch<quenlo::InventoryStockResponse>);
 }
 
 }  // namespace app

@@ -82,10 +82,10 @@ Task<BatchResultDto> GrpcApiClient::create_supply_plan_csv(std::string token, Su
     for (const auto& id : import.document_ids) request.add_document_ids(id);
     return request;
   };
-  return map_reply(call_rpc_off_loop<quenlo::SupplyPlanBatchResponse>("WsSupplyPlansService.CreateCSV",
-                                                                      std::move(build),
-                                                                      CallOptionsSpec::auth(std::move(token))),
-                   &checked_batch_of);
+  return map_reply(
+      call_rpc_off_loop<quenlo::SupplyPlanBatchResponse>("WsSupplyPlansService.CreateCSV", std::move(build),
+                                                         CallOptionsSpec::auth(std::move(token))),
+      &checked_batch_of);
 }
 
 Task<std::string> GrpcApiClient::update_supply_plan(std::string token, SupplyPlanChange change) {

@@ -15,8 +15,8 @@
 #include "app/domain/entities/document.h"
 #include "app/domain/entities/page.h"
 #include "app/domain/entities/paging.h"
-#include "app/utils/bytes/shared_bytes.h"
 #include "app/domain/entities/unit.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 

@@ -31,7 +31,7 @@ Task<void> RoundAvatar::decode(RoundAvatar* self, std::vector<std::uint8_t> byte
   auto decoding = decode_round_picture_off_loop(std::move(bytes), self->radius_ * 2 * 2);
   Glib::RefPtr<Gdk::Pixbuf> picture = co_await std::move(decoding);
   if (serial != self->serial_) co_return;  // a newer picture was set meanwhile
-  self->picture_ = std::move(picture);  // bytes that do not decode show the glyph
+  self->picture_ = std::move(picture);     // bytes that do not decode show the glyph
   self->queue_draw();
 }
 

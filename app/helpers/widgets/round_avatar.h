@@ -43,7 +43,7 @@ class RoundAvatar : public Gtk::DrawingArea {
   sigc::connection ticker_;
   Glib::RefPtr<Gdk::Pixbuf> picture_;
   std::uint64_t serial_ = 0;  // of the latest picture set
-  UiScope scope_;  // last: dies first
+  UiScope scope_;             // last: dies first
 };
 
 }  // namespace app

@@ -26,7 +26,9 @@ class SharedBytes {
   SharedBytes(Buffer&& bytes) : bytes_(std::make_shared<const Buffer>(std::move(bytes))) {}  // NOLINT
   SharedBytes(std::initializer_list<std::uint8_t> bytes) : SharedBytes(Buffer(bytes)) {}
   explicit SharedBytes(std::shared_ptr<const Buffer> bytes) : bytes_(std::move(bytes)) {}
-  static SharedBytes copy_of(std::span<const std::uint8_t> bytes) { return Buffer(bytes.begin(), bytes.end()); }
+  static SharedBytes copy_of(std::span<const std::uint8_t> bytes) {
+    return Buffer(bytes.begin(), bytes.end());
+  }
 
   const std::uint8_t* data() const noexcept { return bytes_ ? bytes_->data() : nullptr; }
   std::size_t size() const noexcept { return bytes_ ? bytes_->size() : 0; }

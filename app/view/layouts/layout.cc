@@ -296,7 +296,8 @@ void Layout::apply_floating_room() {
 std::optional<int> Layout::floating_top_in(Gtk::Widget& widget) {
   // Where the frame keeps room below for it, nothing floats over the page.
   if (options_.scrollable || form_ == LayoutForm::narrow) return std::nullopt;
-  if (!options_.floating || !options_.floating->get_visible() || !floating_area_.get_mapped()) return std::nullopt;
+  if (!options_.floating || !options_.floating->get_visible() || !floating_area_.get_mapped())
+    return std::nullopt;
   // The floating area as it rests (a menu it opens is not counted).
   int minimum = 0;
   int natural = 0;

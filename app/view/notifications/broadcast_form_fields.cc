@@ -84,7 +84,8 @@ LocaleMap locale_map_from_controllers(const TextController& english, const TextC
   return locale_map(english.text(), russian.text());
 }
 
-BroadcastLabeledCheckbox::BroadcastLabeledCheckbox(bool value, UiText label, std::function<void(bool)> on_change) {
+BroadcastLabeledCheckbox::BroadcastLabeledCheckbox(bool value, UiText label,
+                                                   std::function<void(bool)> on_change) {
   box_.set_active(value);
   // The row takes the taps, not the box.
   box_.set_can_focus(false);

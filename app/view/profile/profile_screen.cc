@@ -106,8 +106,8 @@ ProfileView::ProfileView(ControllerRegistry& registry, DialogHandle<bool> dialog
   // Kept apart from the page's controllers: a navigation under the dialog
   // does not take it away.
   controller_ = &registry_.put(
-      std::make_unique<ProfileController>(ServiceLocator::instance().get<ThemeCustomizer>().notifier()),
-      tag_, /*permanent=*/true);
+      std::make_unique<ProfileController>(ServiceLocator::instance().get<ThemeCustomizer>().notifier()), tag_,
+      /*permanent=*/true);
   pack_start(*line(UiText::key("account_detail"), {.type = MyTextType::titleLarge}), Gtk::PACK_SHRINK);
   pack_start(region_, Gtk::PACK_EXPAND_WIDGET);
   updates_ =

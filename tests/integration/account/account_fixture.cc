@@ -1,6 +1,5 @@
 #include "tests/integration/account/account_fixture.h"
 
-
 #include <chrono>
 #include <stdexcept>
 

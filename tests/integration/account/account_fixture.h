@@ -45,7 +45,6 @@ class RecordingSink final : public app::NetworkLogSink {
   std::function<void(const std::string&)> on_append;
 };
 
-
 inline constexpr const char* kGetCurrentUser = "/quenlo.UserService/GetCurrentUser";
 inline constexpr const char* kRefreshToken = "/quenlo.AuthService/RefreshToken";
 

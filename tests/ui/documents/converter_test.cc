@@ -306,7 +306,8 @@ TEST_F(ConverterInTheApp, AFailedHistorySaysSoAndRetries) {
 
   serve_conversions(server, conversions);
   table.retry_button().clicked();
-  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 1u; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      test::run_until([&] { return table.model().grid().row_count() == 1u; }, std::chrono::seconds(20)));
   EXPECT_FALSE(test::shows_text(table, app::tr("table_load_failed")));
 }
 

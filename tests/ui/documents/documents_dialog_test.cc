@@ -45,7 +45,8 @@ class DocumentsDialogInWindow : public test::DocumentsViewsTest {
     }
     co_return files;
   }
-  static app::Task<bool> record_save(DocumentsDialogInWindow* self, std::string name, app::SharedBytes bytes) {
+  static app::Task<bool> record_save(DocumentsDialogInWindow* self, std::string name,
+                                     app::SharedBytes bytes) {
     self->saves.emplace_back(std::move(name), std::move(bytes));
     co_return true;
   }
@@ -99,7 +100,8 @@ TEST_F(DocumentsDialogInWindow, UploadsRenamesDownloadsAllAndDeletesForABoundRec
 
   // Three files, the second past 25 MiB (refused by the pick before it was
   // read): the others are uploaded with the note, the refusal is told.
-  picks.push_back({{bytes_of("first"), "scan one.png"}, {{}, "huge.bin", true}, {bytes_of("third"), "notes.txt"}});
+  picks.push_back(
+      {{bytes_of("first"), "scan one.png"}, {{}, "huge.bin", true}, {bytes_of("third"), "notes.txt"}});
   dialog().note_field()->controller()->set_text("  signed  ");
   press(dialog().add_button());
   ASSERT_TRUE(settled([](auto& c) { return c.controller().documents().size() == 3; }));

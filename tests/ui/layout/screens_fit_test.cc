@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
-#include <nlohmann/json.hpp>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -491,7 +491,8 @@ void serve_units(test::StandInGrpcServer& server, const std::shared_ptr<ServedUn
     const int limit = 20;
     const int page = std::max(1, request.page());
     const int size = static_cast<int>(served->units.size());
-    for (int i = (page - 1) * limit; i < std::min(size, page * limit); ++i) *answer.add_units() = served->units[i];
+    for (int i = (page - 1) * limit; i < std::min(size, page * limit); ++i)
+      *answer.add_units() = served->units[i];
     answer.set_total(size);
     answer.set_page(page);
     answer.set_limit(limit);
@@ -561,7 +562,8 @@ TEST_P(ScreensFit, ListTablesFillTheWorkAreaAndReadWhole) {
         if (!column) continue;
         for (Gtk::Label* title : test::find_all<Gtk::Label>(*column->get_button())) {
           if (!title->get_mapped() || title->get_text().empty()) continue;
-          EXPECT_FALSE(title->get_layout()->is_ellipsized()) << "the header \"" << title->get_text() << "\" is cut";
+          EXPECT_FALSE(title->get_layout()->is_ellipsized())
+              << "the header \"" << title->get_text() << "\" is cut";
         }
       }
       auto h = grid.scroller().get_hadjustment();
@@ -625,7 +627,8 @@ TEST_P(ScreensFit, ASavedUnitIsBroughtIntoView) {
 // text counts as old when it is the other language's translation of a key
 // whose two translations differ. Every route of the route table.
 TEST_P(ScreensFit, EveryRouteFollowsALanguageSwitch) {
-  if (std::string(GetParam().language) != "en") GTEST_SKIP() << "the English looks switch to Russian and back";
+  if (std::string(GetParam().language) != "en")
+    GTEST_SKIP() << "the English looks switch to Russian and back";
   std::set<std::string> only_en, only_ru;
   for (const auto& entry : std::filesystem::directory_iterator(test::source_dir() / "assets" / "lang")) {
     if (entry.path().extension() != ".json") continue;
@@ -643,7 +646,8 @@ TEST_P(ScreensFit, EveryRouteFollowsALanguageSwitch) {
     }
   }
   // A text both languages use is no sign of either.
-  for (auto it = only_en.begin(); it != only_en.end();) it = only_ru.erase(*it) ? only_en.erase(it) : std::next(it);
+  for (auto it = only_en.begin(); it != only_en.end();)
+    it = only_ru.erase(*it) ? only_en.erase(it) : std::next(it);
   const auto shown_texts = [this] {
     std::vector<std::string> out;
     const auto visit = [&out](auto& self, Gtk::Widget& w) -> void {
@@ -714,18 +718,22 @@ TEST_P(ScreensFit, TheLeftMenuKeepsItsPlaceAndTellsHoverFromCurrent) {
   Gtk::Button* last = bar->entry_buttons().back();
   const std::size_t index = bar->entry_buttons().size() - 1;
   last->clicked();
-  ASSERT_TRUE(test::run_until([&] {
-    auto* next = screen_as<Gtk::Widget>();
-    auto* next_bar = next ? test::find_widget<app::LeftBar>(*next) : nullptr;
-    return next && next != screen && next_bar && next_bar->get_mapped();
-  }, 20s));
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        auto* next = screen_as<Gtk::Widget>();
+        auto* next_bar = next ? test::find_widget<app::LeftBar>(*next) : nullptr;
+        return next && next != screen && next_bar && next_bar->get_mapped();
+      },
+      20s));
   painted_twice();
   auto* next_bar = test::find_widget<app::LeftBar>(*screen_as<Gtk::Widget>());
   ASSERT_EQ(next_bar->entry_buttons().size(), index + 1);
   Gtk::ScrolledWindow* next_menu = menu_of(*next_bar);
   ASSERT_NE(next_menu, nullptr);
-  EXPECT_TRUE(test::run_until([&] { return std::abs(next_menu->get_vadjustment()->get_value() - left_at) < 1; }))
-      << "the menu went back to " << next_menu->get_vadjustment()->get_value() << " from " << left_at;
+  EXPECT_TRUE(test::run_until([&] {
+    return std::abs(next_menu->get_vadjustment()->get_value() - left_at) < 1;
+  })) << "the menu went back to "
+      << next_menu->get_vadjustment()->get_value() << " from " << left_at;
   Gtk::Button* current = next_bar->entry_buttons()[index];
   ASSERT_TRUE(current->get_style_context()->has_class("current"));
   // The entry above it, under the pointer, against the current one.
@@ -802,7 +810,8 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
       ASSERT_TRUE(test::run_until(
           [&] {
             for (app::GenericTable* t : test::find_all<app::GenericTable>(*screen))
-              if (t->get_mapped() && t->model().grid().row_count() >= 2u && t->grid_view().get_mapped()) rows = t;
+              if (t->get_mapped() && t->model().grid().row_count() >= 2u && t->grid_view().get_mapped())
+                rows = t;
             return rows != nullptr;
           },
           20s));

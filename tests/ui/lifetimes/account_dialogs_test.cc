@@ -1,10 +1,9 @@
 // The sweep's dialogs of the user's own account and the shared tools: the
 // profile and the dialogs over it, the support issues, the converter and the
 // legal consents (tests/ui/lifetimes/dialog_sweep.h).
-#include <gtest/gtest.h>
-
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
+#include <gtest/gtest.h>
 
 #include "app/controller/profile/self_deletion_state.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
@@ -144,7 +143,8 @@ std::string profile_busy(DialogSweep&, Gtk::Widget& card) {
       {"verify", c.email_verified() ? view->save_button() : view->verify_button()},
   };
   for (const auto& [what, button] : actions) {
-    if (!button || !button->accepts_press() || !button->get_sensitive()) out += std::string(what) + " refuses; ";
+    if (!button || !button->accepts_press() || !button->get_sensitive())
+      out += std::string(what) + " refuses; ";
   }
   return out;
 }
@@ -208,7 +208,8 @@ bool open_deletion(DialogSweep& t, Gtk::Widget&) {
 
 bool request_deletion_code(DialogSweep& t) {
   Gtk::Widget* card = t.dialog_card();
-  auto forms = card ? test::find_all<app::AccountDeletionForm>(*card) : std::vector<app::AccountDeletionForm*>{};
+  auto forms =
+      card ? test::find_all<app::AccountDeletionForm>(*card) : std::vector<app::AccountDeletionForm*>{};
   if (forms.empty()) return false;
   test::click_button(forms.front()->content().confirm_button());
   return true;
@@ -275,7 +276,8 @@ void script_issues(DialogSweep& t) {
   quenlo::IssueResponse created;
   *created.mutable_issue() = sweep_issues().front();
   for (const char* m : {"CreateIssueComment", "CreateIssue"}) t.grpc().reply(issues(m), created);
-  for (const char* m : {"ResolveIssue", "WithdrawIssue", "DeleteIssue", "DeleteIssueResolution", "DeleteIssueComment"})
+  for (const char* m :
+       {"ResolveIssue", "WithdrawIssue", "DeleteIssue", "DeleteIssueResolution", "DeleteIssueComment"})
     t.grpc().reply(issues(m), quenlo::MessageResponse());
   t.grpc().reply(issues("ResolveIssuesBatch"), quenlo::ResolveIssuesBatchResponse());
   t.grpc().reply(issues("CreateIssueCommentsBatch"), quenlo::CreateIssueCommentsBatchResponse());
@@ -401,7 +403,8 @@ bool delete_first_comment(DialogSweep& t, Gtk::Widget& screen) {
   Gtk::Button* trash = nullptr;
   test::run_until([&] {
     for (auto* b : test::find_all<Gtk::Button>(card->thread()))
-      if (b->get_tooltip_text() == DialogSweep::text("issue_comment_delete") && test::clickable(*b)) trash = b;
+      if (b->get_tooltip_text() == DialogSweep::text("issue_comment_delete") && test::clickable(*b))
+        trash = b;
     return trash != nullptr;
   });
   if (!trash) {
@@ -443,7 +446,8 @@ std::string issues_busy(DialogSweep&, Gtk::Widget& screen) {
   if (!list->page().refresh_button().get_sensitive()) out += "refresh is off; ";
   for (std::size_t i = 0; i < app::issue_statuses().size(); ++i)
     if (!list->page().status_box(i).get_sensitive()) out += "a status filter is off; ";
-  if (list->create_button() && !list->create_button()->get_sensitive()) out += "the new issue button is off; ";
+  if (list->create_button() && !list->create_button()->get_sensitive())
+    out += "the new issue button is off; ";
   return out;
 }
 
@@ -492,11 +496,12 @@ bool conversion_action(DialogSweep& t, Gtk::Widget& screen, const char* tooltip_
   app::OmbrelConverterScreen* page = converter(screen);
   if (!page) return false;
   app::GenericTable& table = page->table();
-  if (!test::run_until([&] {
-        return !page->controller().history_loading() && table.model().grid().row_count() == 1u &&
-               table.grid_view().get_mapped();
-      },
-                       20s)) {
+  if (!test::run_until(
+          [&] {
+            return !page->controller().history_loading() && table.model().grid().row_count() == 1u &&
+                   table.grid_view().get_mapped();
+          },
+          20s)) {
     ADD_FAILURE() << "the conversion is not listed";
     return false;
   }
@@ -524,7 +529,8 @@ bool open_upload(DialogSweep& t, Gtk::Widget& screen) {
 
 bool convert_dropped(DialogSweep& t) {
   Gtk::Widget* top = t.dialog_card();
-  auto found = top ? test::find_all<app::OmbrelUploadContent>(*top) : std::vector<app::OmbrelUploadContent*>{};
+  auto found =
+      top ? test::find_all<app::OmbrelUploadContent>(*top) : std::vector<app::OmbrelUploadContent*>{};
   if (found.empty()) return false;
   const std::string path = Glib::build_filename(Glib::get_user_data_dir(), "sweep-stock.json");
   Glib::file_set_contents(path, "[1]");
@@ -593,7 +599,8 @@ std::string consents_busy(DialogSweep&, Gtk::Widget& card) {
   std::string out;
   if (content->controller().loading()) out += "loading; ";
   if (content->controller().saving()) out += "saving the cookie consent; ";
-  if (!content->cookie_toggle() || !content->cookie_toggle()->accepts_press()) out += "the cookie toggle refuses; ";
+  if (!content->cookie_toggle() || !content->cookie_toggle()->accepts_press())
+    out += "the cookie toggle refuses; ";
   return out;
 }
 
@@ -615,68 +622,171 @@ const test::SweepCases& cases() {
   const auto ticked = [](const char* id, const char* key) {
     return [id, key](DialogSweep& t, Gtk::Widget& s) { return bulk(t, s, id, key); };
   };
-  const auto press = [](const char* key) { return [key](DialogSweep& t) { return t.press(DialogSweep::text(key)); }; };
+  const auto press = [](const char* key) {
+    return [key](DialogSweep& t) { return t.press(DialogSweep::text(key)); };
+  };
   constexpr const char* a1 = "a1aaaaaa-0001";
   constexpr const char* c3 = "c3cccccc-0003";
   static const test::SweepCases all = {
-      {.name = "Profile: change the password", .route = kHome, .elsewhere = kConverter,
-       .held = {users("ChangePassword")}, .script = script_all, .open = open_password,
-       .submit = change_password, .busy = profile_busy, .reopen = reopen_profile},
-      {.name = "Profile: confirm the e-mail code", .route = kHome, .elsewhere = kConverter,
-       .held = {"/quenlo.AuthService/VerifyEmail"}, .script = script_all, .open = open_code,
-       .submit = enter_code, .busy = profile_busy, .reopen = reopen_profile},
-      {.name = "Profile: save the name", .route = kHome, .elsewhere = kConverter, .held = {users("UpdateName")},
-       .script = script_all, .open = open_profile_case, .submit = rename_self, .busy = profile_busy,
+      {.name = "Profile: change the password",
+       .route = kHome,
+       .elsewhere = kConverter,
+       .held = {users("ChangePassword")},
+       .script = script_all,
+       .open = open_password,
+       .submit = change_password,
+       .busy = profile_busy,
        .reopen = reopen_profile},
-      {.name = "Profile: request the account's deletion", .route = kHome, .elsewhere = kConverter,
-       .held = {users("RequestSelfDeletion")}, .script = script_all, .open = open_deletion,
-       .submit = request_deletion_code, .busy = profile_busy, .reopen = reopen_profile},
-      {.name = "Legal consents: the cookie consent", .route = kHome, .elsewhere = kConverter,
-       .held = {"/quenlo.ConsentService/GrantCookieConsent"}, .script = script_all,
-       .open = open_consents_case, .submit = toggle_cookie, .busy = consents_busy, .reopen = open_consents},
-      {.name = "Issue card: a comment", .route = kAdminIssues, .elsewhere = kConverter,
-       .held = {issues("CreateIssueComment")}, .script = script_all, .open = open_comment,
-       .submit = send_comment, .busy = issues_busy},
-      {.name = "Issue card: resolve", .route = kAdminIssues, .elsewhere = kConverter,
-       .held = {issues("ResolveIssue")}, .script = script_all, .open = card(a1, "issue_resolve"),
-       .submit = compose, .busy = issues_busy},
-      {.name = "Issue card: reopen", .route = kAdminIssues, .elsewhere = kConverter,
-       .held = {issues("DeleteIssueResolution")}, .script = script_all, .open = card(c3, "issue_reopen"),
-       .submit = press("issue_reopen"), .busy = issues_busy},
-      {.name = "Issue card: delete the issue", .route = kAdminIssues, .elsewhere = kConverter,
-       .held = {issues("DeleteIssue")}, .script = script_all, .open = card("d4dddddd-0004", "issue_delete_tooltip"),
-       .submit = press("delete"), .busy = issues_busy},
-      {.name = "Issue card: delete a comment", .route = kAdminIssues, .elsewhere = kConverter,
-       .held = {issues("DeleteIssueComment")}, .script = script_all, .open = delete_first_comment,
-       .submit = press("delete"), .busy = issues_busy},
-      {.name = "Issue card: notify about the issue", .route = kAdminIssues, .elsewhere = kConverter,
-       .held = {"/quenlo.NotificationsService/CreateBroadcast"}, .script = script_all,
-       .open = card(a1, "issue_create_notification_tooltip"), .submit = notify, .busy = issues_busy},
-      {.name = "Issues: resolve the ticked", .route = kAdminIssues, .elsewhere = kConverter,
-       .held = {issues("ResolveIssuesBatch")}, .script = script_all, .open = ticked(a1, "issue_bulk_resolve"),
-       .submit = compose, .busy = issues_busy},
-      {.name = "Issues: comment on the ticked", .route = kAdminIssues, .elsewhere = kConverter,
-       .held = {issues("CreateIssueCommentsBatch")}, .script = script_all,
-       .open = ticked(a1, "issue_bulk_comment"), .submit = compose, .busy = issues_busy},
-      {.name = "Issues: reopen the ticked", .route = kAdminIssues, .elsewhere = kConverter,
-       .held = {issues("DeleteIssueResolutionsBatch")}, .script = script_all,
-       .open = ticked(c3, "issue_bulk_reopen"), .submit = press("issue_reopen"), .busy = issues_busy},
-      {.name = "Issues: delete the ticked", .route = kAdminIssues, .elsewhere = kConverter,
-       .held = {issues("DeleteIssuesBatch")}, .script = script_all, .open = ticked("e5eeeeee-0005", "issue_bulk_delete"),
-       .submit = press("delete"), .busy = issues_busy},
-      {.name = "My issues: withdraw", .route = kMyIssues, .elsewhere = kConverter,
-       .held = {issues("WithdrawIssue")}, .script = script_all, .open = card(a1, "issue_withdraw"),
-       .submit = compose, .busy = issues_busy, .reach = reach_my_issues},
-      {.name = "Converter: rename a conversion", .route = kConverter, .elsewhere = kHome,
-       .held = {ombrel("UpdateName")}, .script = script_all,
-       .open = [](DialogSweep& t, Gtk::Widget& s) { return conversion_action(t, s, "tools_converter_edit_name"); },
-       .submit = rename_conversion, .busy = converter_busy},
-      {.name = "Converter: delete a conversion", .route = kConverter, .elsewhere = kHome,
-       .held = {ombrel("DeleteConversion")}, .script = script_all,
+      {.name = "Profile: confirm the e-mail code",
+       .route = kHome,
+       .elsewhere = kConverter,
+       .held = {"/quenlo.AuthService/VerifyEmail"},
+       .script = script_all,
+       .open = open_code,
+       .submit = enter_code,
+       .busy = profile_busy,
+       .reopen = reopen_profile},
+      {.name = "Profile: save the name",
+       .route = kHome,
+       .elsewhere = kConverter,
+       .held = {users("UpdateName")},
+       .script = script_all,
+       .open = open_profile_case,
+       .submit = rename_self,
+       .busy = profile_busy,
+       .reopen = reopen_profile},
+      {.name = "Profile: request the account's deletion",
+       .route = kHome,
+       .elsewhere = kConverter,
+       .held = {users("RequestSelfDeletion")},
+       .script = script_all,
+       .open = open_deletion,
+       .submit = request_deletion_code,
+       .busy = profile_busy,
+       .reopen = reopen_profile},
+      {.name = "Legal consents: the cookie consent",
+       .route = kHome,
+       .elsewhere = kConverter,
+       .held = {"/quenlo.ConsentService/GrantCookieConsent"},
+       .script = script_all,
+       .open = open_consents_case,
+       .submit = toggle_cookie,
+       .busy = consents_busy,
+       .reopen = open_consents},
+      {.name = "Issue card: a comment",
+       .route = kAdminIssues,
+       .elsewhere = kConverter,
+       .held = {issues("CreateIssueComment")},
+       .script = script_all,
+       .open = open_comment,
+       .submit = send_comment,
+       .busy = issues_busy},
+      {.name = "Issue card: resolve",
+       .route = kAdminIssues,
+       .elsewhere = kConverter,
+       .held = {issues("ResolveIssue")},
+       .script = script_all,
+       .open = card(a1, "issue_resolve"),
+       .submit = compose,
+       .busy = issues_busy},
+      {.name = "Issue card: reopen",
+       .route = kAdminIssues,
+       .elsewhere = kConverter,
+       .held = {issues("DeleteIssueResolution")},
+       .script = script_all,
+       .open = card(c3, "issue_reopen"),
+       .submit = press("issue_reopen"),
+       .busy = issues_busy},
+      {.name = "Issue card: delete the issue",
+       .route = kAdminIssues,
+       .elsewhere = kConverter,
+       .held = {issues("DeleteIssue")},
+       .script = script_all,
+       .open = card("d4dddddd-0004", "issue_delete_tooltip"),
+       .submit = press("delete"),
+       .busy = issues_busy},
+      {.name = "Issue card: delete a comment",
+       .route = kAdminIssues,
+       .elsewhere = kConverter,
+       .held = {issues("DeleteIssueComment")},
+       .script = script_all,
+       .open = delete_first_comment,
+       .submit = press("delete"),
+       .busy = issues_busy},
+      {.name = "Issue card: notify about the issue",
+       .route = kAdminIssues,
+       .elsewhere = kConverter,
+       .held = {"/quenlo.NotificationsService/CreateBroadcast"},
+       .script = script_all,
+       .open = card(a1, "issue_create_notification_tooltip"),
+       .submit = notify,
+       .busy = issues_busy},
+      {.name = "Issues: resolve the ticked",
+       .route = kAdminIssues,
+       .elsewhere = kConverter,
+       .held = {issues("ResolveIssuesBatch")},
+       .script = script_all,
+       .open = ticked(a1, "issue_bulk_resolve"),
+       .submit = compose,
+       .busy = issues_busy},
+      {.name = "Issues: comment on the ticked",
+       .route = kAdminIssues,
+       .elsewhere = kConverter,
+       .held = {issues("CreateIssueCommentsBatch")},
+       .script = script_all,
+       .open = ticked(a1, "issue_bulk_comment"),
+       .submit = compose,
+       .busy = issues_busy},
+      {.name = "Issues: reopen the ticked",
+       .route = kAdminIssues,
+       .elsewhere = kConverter,
+       .held = {issues("DeleteIssueResolutionsBatch")},
+       .script = script_all,
+       .open = ticked(c3, "issue_bulk_reopen"),
+       .submit = press("issue_reopen"),
+       .busy = issues_busy},
+      {.name = "Issues: delete the ticked",
+       .route = kAdminIssues,
+       .elsewhere = kConverter,
+       .held = {issues("DeleteIssuesBatch")},
+       .script = script_all,
+       .open = ticked("e5eeeeee-0005", "issue_bulk_delete"),
+       .submit = press("delete"),
+       .busy = issues_busy},
+      {.name = "My issues: withdraw",
+       .route = kMyIssues,
+       .elsewhere = kConverter,
+       .held = {issues("WithdrawIssue")},
+       .script = script_all,
+       .open = card(a1, "issue_withdraw"),
+       .submit = compose,
+       .busy = issues_busy,
+       .reach = reach_my_issues},
+      {.name = "Converter: rename a conversion",
+       .route = kConverter,
+       .elsewhere = kHome,
+       .held = {ombrel("UpdateName")},
+       .script = script_all,
+       .open = [](DialogSweep& t,
+                  Gtk::Widget& s) { return conversion_action(t, s, "tools_converter_edit_name"); },
+       .submit = rename_conversion,
+       .busy = converter_busy},
+      {.name = "Converter: delete a conversion",
+       .route = kConverter,
+       .elsewhere = kHome,
+       .held = {ombrel("DeleteConversion")},
+       .script = script_all,
        .open = [](DialogSweep& t, Gtk::Widget& s) { return conversion_action(t, s, "delete"); },
-       .submit = press("delete"), .busy = converter_busy},
-      {.name = "Converter: convert a file", .route = kConverter, .elsewhere = kHome, .held = {ombrel("Convert")},
-       .script = script_all, .open = open_upload, .submit = convert_dropped, .busy = converter_busy},
+       .submit = press("delete"),
+       .busy = converter_busy},
+      {.name = "Converter: convert a file",
+       .route = kConverter,
+       .elsewhere = kHome,
+       .held = {ombrel("Convert")},
+       .script = script_all,
+       .open = open_upload,
+       .submit = convert_dropped,
+       .busy = converter_busy},
   };
   return all;
 }

@@ -233,7 +233,8 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   pump_for(300ms);
   if (!again) {
     if (notices().current() && notices().current()->style == app::SnackBarStyle::error) {
-      ADD_FAILURE() << "an error shown on " << route() << ", which did not ask: " << notices().current()->message;
+      ADD_FAILURE() << "an error shown on " << route()
+                    << ", which did not ask: " << notices().current()->message;
     }
   }
   (void)moved;
@@ -292,7 +293,8 @@ bool DialogSweep::beneath_idle(const SubmittingDialog& dialog, Gtk::Widget& scre
   notices().clear();
   for (const std::string& path : dialog.held) hold_call(path);
   const std::size_t open = layer().size();
-  if (!dialog.open(*this, screen) || !run_until([&] { return layer().size() > open; }, 10s) || !dialog_card()) {
+  if (!dialog.open(*this, screen) || !run_until([&] { return layer().size() > open; }, 10s) ||
+      !dialog_card()) {
     ADD_FAILURE() << "the dialog did not open again over the one beneath";
     return false;
   }

@@ -24,7 +24,7 @@ class DialogSweep;
 
 // One dialog with a submitting action and how a user reaches and submits it.
 struct SubmittingDialog {
-  std::string name;  // what the failures are named by
+  std::string name;   // what the failures are named by
   std::string route;  // the screen the dialog is opened from
   // Another entry of the same left menu, to leave for in the second pass.
   std::string elsewhere;

@@ -290,8 +290,8 @@ TEST_F(ProfileInApp, EachFailedAttemptShowsItsOwnErrorAtOnce) {
     const char* fresh;
     const char* confirmation;
   };
-  const Attempt attempts[] = {{"", "", ""}, {"old-pass", "secret-one", "secret-two"},
-                              {"wrong-pass", "secret-one", "secret-one"}};
+  const Attempt attempts[] = {
+      {"", "", ""}, {"old-pass", "secret-one", "secret-two"}, {"wrong-pass", "secret-one", "secret-one"}};
   std::string before;
   for (const Attempt& a : attempts) {
     SCOPED_TRACE(a.confirmation);

@@ -528,7 +528,10 @@ TEST(FakePlugins, ScriptedAnswersComeLaterAndHonourCancellation) {
   std::optional<std::vector<PickedFile>> cancelled_pick;
   Operation none = files->open_files({}, [&](std::vector<PickedFile> f) { cancelled_pick = std::move(f); });
   bool answered = false;
-  files->save_bytes({}, std::make_shared<const ByteBuffer>(ByteBuffer{'1'}), [&](SaveResult) { answered = true; }).cancel();
+  files
+      ->save_bytes({}, std::make_shared<const ByteBuffer>(ByteBuffer{'1'}),
+                   [&](SaveResult) { answered = true; })
+      .cancel();
   ASSERT_TRUE(test::run_until([&] { return cancelled_pick.has_value(); }));
   EXPECT_TRUE(cancelled_pick->empty());
   EXPECT_FALSE(answered);

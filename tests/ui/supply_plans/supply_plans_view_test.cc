@@ -278,7 +278,8 @@ TEST_F(SupplyPlansInApp, ATinyQuantityOpensInPlainDigits) {
   form[1]->entry().grab_focus();
   test::press_key(window, GDK_KEY_Return);
   ASSERT_TRUE(test::run_until([&] { return calls_to(plans_method("Update")) == 1 && layer().empty(); }));
-  EXPECT_EQ(last_request<quenlo::UpdateSupplyPlanRequest>(plans_method("Update")).planned_qty(), "0.000000100");
+  EXPECT_EQ(last_request<quenlo::UpdateSupplyPlanRequest>(plans_method("Update")).planned_qty(),
+            "0.000000100");
 }
 
 TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {

@@ -306,7 +306,8 @@ TEST_F(IssuesViews, AttachmentsCanBeRemovedAndRenamedBeforeSending) {
   EXPECT_EQ((*result.value)[0].data.holder(), held[0].data.holder()) << "the file was copied";
 }
 
-app::Task<bool> saved_at(int* at, const test::MainLoopTicks* ticks, std::size_t* size, app::SharedBytes bytes) {
+app::Task<bool> saved_at(int* at, const test::MainLoopTicks* ticks, std::size_t* size,
+                         app::SharedBytes bytes) {
   *at = ticks->count();
   *size = bytes.size();
   co_return true;

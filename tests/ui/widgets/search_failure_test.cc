@@ -1,6 +1,8 @@
 // Every search dialog whose search fails says so, with a retry, and never
 // that nothing was found: the organisation search, the product and unit
 // pickers and the users' picker.
+#include "app/helpers/widgets/search_failure.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +14,6 @@
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/product/ws_copy_unit_dialog.h"
-#include "app/helpers/widgets/search_failure.h"
 #include "app/view/notifications/broadcast_user_picker_dialog.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 
@@ -101,11 +102,13 @@ TEST_F(SearchFailures, EverySearchDialogSaysItsSearchFailedAndRetries) {
       entries.front()->set_text("Romashka");
     }
     app::SearchFailure* failure = nullptr;
-    ASSERT_TRUE(test::run_until([&] {
-      auto found = test::find_all<app::SearchFailure>(*top());
-      failure = found.empty() ? nullptr : found.front();
-      return failure && failure->get_mapped() && failure->retry_button().get_mapped();
-    }, 10s))
+    ASSERT_TRUE(test::run_until(
+        [&] {
+          auto found = test::find_all<app::SearchFailure>(*top());
+          failure = found.empty() ? nullptr : found.front();
+          return failure && failure->get_mapped() && failure->retry_button().get_mapped();
+        },
+        10s))
         << "no failure notice after " << *searches << " failed searches";
     EXPECT_TRUE(shows(*top(), app::UiText::key("search_failed").resolve()));
     for (const char* key : {"admin_org_not_found", "no_data"})

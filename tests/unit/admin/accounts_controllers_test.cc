@@ -10,9 +10,9 @@
 #include "app/controller/apps/admin/edited_user_avatar.h"
 #include "app/controller/apps/admin/member_list_controller.h"
 #include "app/controller/apps/admin/user_audit_controller.h"
+#include "app/core/async/sleep.h"
 #include "app/domain/usecases/root_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
-#include "app/core/async/sleep.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 

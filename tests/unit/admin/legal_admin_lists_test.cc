@@ -248,8 +248,8 @@ TEST_F(LegalAdminLists, ASavedArchiveIsProposedUnderASafeBaseName) {
   auto saved = std::make_shared<Saved>();
   auto& l = app::ServiceLocator::instance();
   l.register_instance<app::LegalUseCases>(std::shared_ptr<app::LegalUseCases>(&use_cases, [](auto*) {}));
-  l.register_instance<app::LegalFileSaver>(std::make_shared<app::LegalFileSaver>(
-      app::LegalFileSaver{[saved](std::string name, app::SharedBytes) {
+  l.register_instance<app::LegalFileSaver>(
+      std::make_shared<app::LegalFileSaver>(app::LegalFileSaver{[saved](std::string name, app::SharedBytes) {
         saved->names.push_back(std::move(name));
         return app::test_calls::give(true);
       }}));

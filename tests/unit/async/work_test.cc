@@ -61,9 +61,13 @@ app::Work<int> save_twice(Owner* owner, int value) {
 }
 
 // What a dialog does: awaits the owner's operation in its own scope.
-app::Task<void> dialog_waits(app::Work<int> work, int* out) { *out = co_await std::move(work); }
+app::Task<void> dialog_waits(app::Work<int> work, int* out) {
+  *out = co_await std::move(work);
+}
 
-app::Task<void> dialog_waits_task(app::Task<int> task, int* out) { *out = co_await std::move(task); }
+app::Task<void> dialog_waits_task(app::Task<int> task, int* out) {
+  *out = co_await std::move(task);
+}
 
 TEST(Work, RunsInItsOwnersScopeAndOutlivesTheCallersScope) {
   test::FakeClock clock;
@@ -200,7 +204,9 @@ TEST(Work, ItsCodeRunsForTheScreenThatStartedItWhateverIsShownWhenTheAnswerComes
   app::WorkOrigin::set_source({});
 }
 
-app::Task<void> nothing() { co_return; }
+app::Task<void> nothing() {
+  co_return;
+}
 
 // Coroutines and controllers belong to the UI thread: starting one elsewhere
 // stops the program in the test and debug builds.

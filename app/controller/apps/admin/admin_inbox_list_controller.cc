@@ -107,7 +107,8 @@ Task<AdminInboxListController::Page> AdminInboxListController::run_fetch(AdminIn
 }
 
 Work<PaginatedNotifications> AdminInboxListController::fetch_user_page(AdminInboxListController* self,
-                                                                        std::int32_t page, std::string user_id) {
+                                                                       std::int32_t page,
+                                                                       std::string user_id) {
   auto call = self->use_cases().admin_list(self->unread_only_, page, std::move(user_id));
   PaginatedNotifications found = co_await std::move(call);
   co_return found;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/admin/broadcast_list_controller.h"
 #include "app/controller/apps/admin/controller_fed_list.h"
 #include "app/controller/notifications/broadcast_form.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/notification.h"
 
 namespace app {

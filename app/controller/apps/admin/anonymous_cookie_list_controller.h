@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/admin/whole_list_controller.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/cookie_consent.h"
 
 namespace app {

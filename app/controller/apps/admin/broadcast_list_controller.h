@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/admin/controller_fed_list.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/broadcast.h"
 
 namespace app {

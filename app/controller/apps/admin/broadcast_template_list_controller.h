@@ -6,9 +6,9 @@
 #include <exception>
 #include <string>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/admin/broadcast_list_controller.h"
 #include "app/controller/apps/admin/controller_fed_list.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/broadcast.h"
 
 namespace app {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/admin/whole_list_controller.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/legal_document.h"
 
 namespace app {

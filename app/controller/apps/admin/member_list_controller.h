@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/admin/paged_catalog_controller.h"
 #include "app/controller/profile/image_picker.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/user_audit.h"
 #include "app/utils/acl/acl_role_bits.h"
 

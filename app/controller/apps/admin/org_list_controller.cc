@@ -230,7 +230,7 @@ Work<bool> OrgListController::create_phone(std::string inn, std::string phone) {
 }
 Work<bool> OrgListController::update_phone(std::string inn, std::string old_phone, std::string new_phone) {
   return as_work(this, change_contact(Contact::phone, Change::replace, std::move(inn), std::move(old_phone),
-                        std::move(new_phone)));
+                                      std::move(new_phone)));
 }
 Work<bool> OrgListController::delete_phone(std::string inn, std::string phone) {
   return as_work(this, change_contact(Contact::phone, Change::remove, std::move(inn), std::move(phone), {}));
@@ -240,7 +240,7 @@ Work<bool> OrgListController::create_email(std::string inn, std::string email) {
 }
 Work<bool> OrgListController::update_email(std::string inn, std::string old_email, std::string new_email) {
   return as_work(this, change_contact(Contact::email, Change::replace, std::move(inn), std::move(old_email),
-                        std::move(new_email)));
+                                      std::move(new_email)));
 }
 Work<bool> OrgListController::delete_email(std::string inn, std::string email) {
   return as_work(this, change_contact(Contact::email, Change::remove, std::move(inn), std::move(email), {}));

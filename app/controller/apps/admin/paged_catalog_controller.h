@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/admin/paged_list_controller.h"
+#include "app/core/async/work.h"
 
 namespace app {
 

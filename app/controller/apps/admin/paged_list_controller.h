@@ -21,8 +21,8 @@
 #include "app/controller/my_controller.h"
 #include "app/core/async/generation.h"
 #include "app/core/async/task.h"
-#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/page.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/admin/org_list_controller.h"
 #include "app/controller/apps/admin/paged_catalog_controller.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/product.h"
 #include "app/domain/entities/unit.h"
 #include "app/helpers/utils/files/csv_io.h"

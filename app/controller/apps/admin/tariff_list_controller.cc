@@ -204,13 +204,16 @@ Work<bool> TariffListController::remove(std::string id) {
   return as_work(this, run_on_key(std::move(id), operations().remove, kDeleteFailed));
 }
 Work<bool> TariffListController::activate_batch(std::vector<std::string> ids) {
-  return as_work(this, run_batch_on(std::move(ids), operations().activate_batch, "root.tariff.activate_batch_failed"));
+  return as_work(
+      this, run_batch_on(std::move(ids), operations().activate_batch, "root.tariff.activate_batch_failed"));
 }
 Work<bool> TariffListController::deactivate_batch(std::vector<std::string> ids) {
-  return as_work(this, run_batch_on(std::move(ids), operations().deactivate_batch, "root.tariff.deactivate_batch_failed"));
+  return as_work(this, run_batch_on(std::move(ids), operations().deactivate_batch,
+                                    "root.tariff.deactivate_batch_failed"));
 }
 Work<bool> TariffListController::remove_batch(std::vector<std::string> ids) {
-  return as_work(this, run_batch_on(std::move(ids), operations().remove_batch, "root.tariff.delete_batch_failed"));
+  return as_work(this,
+                 run_batch_on(std::move(ids), operations().remove_batch, "root.tariff.delete_batch_failed"));
 }
 
 Work<bool> TariffListController::create(PlanDraft draft) {

@@ -16,8 +16,8 @@
 #include "app/core/async/clock.h"
 #include "app/core/async/generation.h"
 #include "app/core/async/task.h"
-#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/user_audit.h"
 
 namespace app {

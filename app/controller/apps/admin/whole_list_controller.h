@@ -15,8 +15,8 @@
 #include "app/controller/apps/admin/catalog_notices.h"
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
-#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 
 namespace app {
 

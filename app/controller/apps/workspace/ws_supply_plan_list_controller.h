@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/workspace/warehouses/stock_tree_controller.h"
 #include "app/core/async/generation.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/product.h"
 #include "app/domain/entities/supply_plan.h"
 #include "app/helpers/services/messages/app_message.h"

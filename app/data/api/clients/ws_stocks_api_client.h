@@ -73,8 +73,8 @@ class WsStocksApiClient {
   virtual Task<MoveProductResultDto> add_product_csv(
       std::string token, SharedBytes data, std::string stock_id, std::string user_id,
       std::optional<std::vector<std::string>> document_ids) = 0;
-  virtual Task<MoveProductResultDto> inventory_csv(std::string token, SharedBytes data,
-                                                   std::string stock_id, std::string user_id,
+  virtual Task<MoveProductResultDto> inventory_csv(std::string token, SharedBytes data, std::string stock_id,
+                                                   std::string user_id,
                                                    std::optional<std::vector<std::string>> document_ids) = 0;
 };
 

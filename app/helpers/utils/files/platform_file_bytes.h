@@ -20,8 +20,8 @@
 
 #include "app/core/async/clock.h"
 #include "app/core/async/task.h"
-#include "app/utils/bytes/shared_bytes.h"
 #include "app/helpers/services/messages/app_errors.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 

@@ -9,30 +9,22 @@ namespace {
 OrgContactCallbacks phone_callbacks(OrgListController& c) {
   OrgContactCallbacks cb;
   cb.load = [&c](std::string inn) { return c.get_phones(std::move(inn)); };
-  cb.create = [&c](std::string inn, std::string v) {
-    return c.create_phone(std::move(inn), std::move(v));
-  };
+  cb.create = [&c](std::string inn, std::string v) { return c.create_phone(std::move(inn), std::move(v)); };
   cb.update = [&c](std::string inn, std::string o, std::string n) {
     return c.update_phone(std::move(inn), std::move(o), std::move(n));
   };
-  cb.remove = [&c](std::string inn, std::string v) {
-    return c.delete_phone(std::move(inn), std::move(v));
-  };
+  cb.remove = [&c](std::string inn, std::string v) { return c.delete_phone(std::move(inn), std::move(v)); };
   return cb;
 }
 
 OrgContactCallbacks email_callbacks(OrgListController& c) {
   OrgContactCallbacks cb;
   cb.load = [&c](std::string inn) { return c.get_emails(std::move(inn)); };
-  cb.create = [&c](std::string inn, std::string v) {
-    return c.create_email(std::move(inn), std::move(v));
-  };
+  cb.create = [&c](std::string inn, std::string v) { return c.create_email(std::move(inn), std::move(v)); };
   cb.update = [&c](std::string inn, std::string o, std::string n) {
     return c.update_email(std::move(inn), std::move(o), std::move(n));
   };
-  cb.remove = [&c](std::string inn, std::string v) {
-    return c.delete_email(std::move(inn), std::move(v));
-  };
+  cb.remove = [&c](std::string inn, std::string v) { return c.delete_email(std::move(inn), std::move(v)); };
   return cb;
 }
 

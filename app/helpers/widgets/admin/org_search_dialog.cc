@@ -98,9 +98,7 @@ void OrgSearchContent::on_changed() {
   show_results();
   if (clearing_) return;
   const std::string text = query_.get_text();
-  timer_ = clock_.start_timer(kQuiet, [this, text] {
-    start_search(text::trim(text));
-  });
+  timer_ = clock_.start_timer(kQuiet, [this, text] { start_search(text::trim(text)); });
 }
 
 void OrgSearchContent::start_search(std::string trimmed) {

@@ -187,8 +187,7 @@ Task<void> AnonymousCookieListPage::run_confirmed(AnonymousCookieListPage* self,
   std::optional<bool> yes = co_await std::move(ask);
   if (!yes || !*yes) co_return;
   auto& c = self->controller_;
-  auto run = withdrawal ? c.withdraw(std::move(consent_id))
-                        : c.delete_withdrawn(std::move(consent_id));
+  auto run = withdrawal ? c.withdraw(std::move(consent_id)) : c.delete_withdrawn(std::move(consent_id));
   co_await std::move(run);
 }
 

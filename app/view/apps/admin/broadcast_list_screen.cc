@@ -91,7 +91,8 @@ BroadcastListPage::BroadcastListPage(BroadcastListController& controller, ThemeC
                         [this] { scope_.spawn(delete_selected(this)); }});
   for (const auto& status : BroadcastListController::statuses()) {
     const char* key = broadcast_status_key(status);
-    auto* chip = Gtk::make_managed<BroadcastLabeledCheckbox>(false, key ? UiText::key(key) : UiText::plain(status));
+    auto* chip =
+        Gtk::make_managed<BroadcastLabeledCheckbox>(false, key ? UiText::key(key) : UiText::plain(status));
     chips_box_.pack_start(*chip, Gtk::PACK_SHRINK);
     chips_.push_back(chip);
   }
@@ -159,9 +160,7 @@ Task<void> BroadcastListPage::create(BroadcastListPage* self, std::optional<Crea
   }
   BroadcastListController* controller = &self->controller_;
   options.draft = std::move(draft);
-  options.load_template = [controller](std::string id) {
-    return controller->load_template(std::move(id));
-  };
+  options.load_template = [controller](std::string id) { return controller->load_template(std::move(id)); };
   options.submit = [controller](CreateBroadcastInput input) {
     return controller->create_broadcast(std::move(input));
   };
@@ -173,9 +172,7 @@ Task<void> BroadcastListPage::view(BroadcastListPage* self, NotificationBroadcas
   BroadcastListController* controller = &self->controller_;
   BroadcastViewCallbacks callbacks;
   if (broadcast.status == "pending")
-    callbacks.cancel = [controller, id = broadcast.id] {
-      return controller->cancel_broadcast(id);
-    };
+    callbacks.cancel = [controller, id = broadcast.id] { return controller->cancel_broadcast(id); };
   if (broadcast.is_sent() && controller->is_root())
     callbacks.purge = [self, id = broadcast.id] { return purge(self, id); };
   auto shown = show_broadcast_view_dialog(*self, broadcast, std::move(callbacks));

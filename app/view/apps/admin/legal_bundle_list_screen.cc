@@ -128,9 +128,7 @@ void LegalBundleListScreen::open(const LegalDocument& document) {
   LegalDocumentCallbacks callbacks;
   callbacks.load_source = [&c, id = document.id] { return c.load_source(id); };
   callbacks.remove = [&c, id = document.id] { return c.delete_document(id); };
-  callbacks.next_version = [&c, id = document.id, kind = document.kind] {
-    return c.fork_document(id, kind);
-  };
+  callbacks.next_version = [&c, id = document.id, kind = document.kind] { return c.fork_document(id, kind); };
   callbacks.publish = [&c, id = document.id, kind = document.kind](DateTime effective_at) {
     return c.sign_and_publish(effective_at, id, kind);
   };

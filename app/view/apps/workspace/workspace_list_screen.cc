@@ -246,7 +246,8 @@ Task<bool> reason_with(TrackedWorkspaces controller, Workspace workspace, std::s
 }  // namespace
 
 Task<void> WorkspaceRowFlows::reason_flow(Workspace workspace, WorkspaceTextDialogTexts texts,
-                                          Work<bool> (WorkspaceListController::*operation)(Workspace, std::string)) {
+                                          Work<bool> (WorkspaceListController::*operation)(Workspace,
+                                                                                           std::string)) {
   auto tracked = std::make_shared<Tracked<WorkspaceListController>>(&controller_);
   auto dialog = show_workspace_text_dialog(
       host_, std::move(texts), [tracked, workspace, operation](std::string reason) {

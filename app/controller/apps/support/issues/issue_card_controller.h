@@ -17,8 +17,8 @@
 
 #include "app/core/async/clock.h"
 #include "app/core/async/task.h"
-#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/core/navigation/controller.h"
 #include "app/domain/entities/broadcast.h"
 #include "app/domain/entities/issue.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/admin/paged_catalog_controller.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/ws_stock.h"
 
 namespace app {

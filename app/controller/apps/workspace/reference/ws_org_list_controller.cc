@@ -196,13 +196,16 @@ Work<PaginatedBankAccounts> WsOrgListController::list_bank_accounts(std::string 
   co_return converted<PaginatedBankAccounts>(answer, &to_org_bank_account);
 }
 Work<void> WsOrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
-  return as_work(this, ignore_message(ws().create_ws_bank_account(bank_account_input(std::move(inn), account))));
+  return as_work(this,
+                 ignore_message(ws().create_ws_bank_account(bank_account_input(std::move(inn), account))));
 }
 Work<void> WsOrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
-  return as_work(this, ignore_message(ws().update_ws_bank_account(bank_account_input(std::move(inn), account))));
+  return as_work(this,
+                 ignore_message(ws().update_ws_bank_account(bank_account_input(std::move(inn), account))));
 }
 Work<void> WsOrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
-  return as_work(this, ignore_message(ws().delete_ws_bank_account(std::move(inn), std::move(settlement_account))));
+  return as_work(this,
+                 ignore_message(ws().delete_ws_bank_account(std::move(inn), std::move(settlement_account))));
 }
 Work<PaginatedBranches> WsOrgListController::list_branches(std::string inn, PageQuery query) {
   auto list = ws().list_ws_branches(std::move(inn), std::move(query));
@@ -210,12 +213,12 @@ Work<PaginatedBranches> WsOrgListController::list_branches(std::string inn, Page
   co_return converted<PaginatedBranches>(answer, &to_org_branch);
 }
 Work<void> WsOrgListController::create_branch(std::string inn, OrgBranch branch) {
-  return as_work(this, ignore_message(
-      ws().create_ws_branch(std::move(inn), branch.kpp.value_or(""), branch.address_full.value_or(""))));
+  return as_work(this, ignore_message(ws().create_ws_branch(std::move(inn), branch.kpp.value_or(""),
+                                                            branch.address_full.value_or(""))));
 }
 Work<void> WsOrgListController::update_branch(std::string inn, OrgBranch branch) {
-  return as_work(this, ignore_message(
-      ws().update_ws_branch(std::move(inn), branch.kpp.value_or(""), branch.address_full.value_or(""))));
+  return as_work(this, ignore_message(ws().update_ws_branch(std::move(inn), branch.kpp.value_or(""),
+                                                            branch.address_full.value_or(""))));
 }
 Work<void> WsOrgListController::delete_branch(std::string inn, std::string kpp) {
   return as_work(this, ignore_message(ws().delete_ws_branch(std::move(inn), std::move(kpp))));

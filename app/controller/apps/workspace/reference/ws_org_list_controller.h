@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/admin/org_list_controller.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/ws_org.h"
 
 namespace app {

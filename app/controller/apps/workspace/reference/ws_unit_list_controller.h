@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/admin/unit_list_controller.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/ws_unit.h"
 
 namespace app {

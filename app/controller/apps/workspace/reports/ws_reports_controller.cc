@@ -192,9 +192,10 @@ Work<void> WsReportsController::show_supply_statement(ReportLaunchUi ui) {
 }
 
 Work<void> WsReportsController::show_supply_fulfillment(ReportLaunchUi ui) {
-  return as_work(this, one_stock(
-      std::move(ui), "rpt_title_supply_fulfillment", "rpt_pick_supply_stock_title",
-      [](WsReportsUseCases& r, std::string id) { return as_report(r.get_supply_fulfillment(id)); }));
+  return as_work(this, one_stock(std::move(ui), "rpt_title_supply_fulfillment", "rpt_pick_supply_stock_title",
+                                 [](WsReportsUseCases& r, std::string id) {
+                                   return as_report(r.get_supply_fulfillment(id));
+                                 }));
 }
 
 namespace {
@@ -206,16 +207,19 @@ Task<WsReport> under_fulfillment(Task<SupplyFulfillmentReport> task) {
 
 Work<void> WsReportsController::show_supply_underfulfillment(ReportLaunchUi ui) {
   return as_work(this, one_stock(
-      std::move(ui), "rpt_title_supply_under", "rpt_pick_supply_stock_title",
-      [](WsReportsUseCases& r, std::string id) { return under_fulfillment(r.get_supply_fulfillment(id)); },
-      SupplyReportMode::under_fulfillment));
+                           std::move(ui), "rpt_title_supply_under", "rpt_pick_supply_stock_title",
+                           [](WsReportsUseCases& r, std::string id) {
+                             return under_fulfillment(r.get_supply_fulfillment(id));
+                           },
+                           SupplyReportMode::under_fulfillment));
 }
 
 Work<void> WsReportsController::show_over_supply(ReportLaunchUi ui) {
-  return as_work(this, one_stock(
-      std::move(ui), "rpt_title_supply_over", "rpt_pick_supply_stock_title",
-      [](WsReportsUseCases& r, std::string id) { return as_report(r.get_over_supply(id)); },
-      SupplyReportMode::over_supply));
+  return as_work(this,
+                 one_stock(
+                     std::move(ui), "rpt_title_supply_over", "rpt_pick_supply_stock_title",
+                     [](WsReportsUseCases& r, std::string id) { return as_report(r.get_over_supply(id)); },
+                     SupplyReportMode::over_supply));
 }
 
 Work<void> WsReportsController::show_stock_balance(ReportLaunchUi ui) {
@@ -246,9 +250,9 @@ Work<void> WsReportsController::show_org_balance(ReportLaunchUi ui) {
 
 Work<void> WsReportsController::show_turnover(ReportLaunchUi ui) {
   return as_work(this, stock_and_period(std::move(ui), "rpt_title_turnover",
-                          [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
-                            return as_report(r.get_turnover(std::move(p), std::move(id)));
-                          }));
+                                        [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
+                                          return as_report(r.get_turnover(std::move(p), std::move(id)));
+                                        }));
 }
 
 Work<void> WsReportsController::show_product_card(ReportLaunchUi ui) {
@@ -305,16 +309,16 @@ Work<void> WsReportsController::show_stock_transfers(ReportLaunchUi ui) {
 
 Work<void> WsReportsController::show_incoming(ReportLaunchUi ui) {
   return as_work(this, stock_and_period(std::move(ui), "rpt_title_incoming",
-                          [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
-                            return as_report(r.get_incoming(std::move(p), std::move(id)));
-                          }));
+                                        [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
+                                          return as_report(r.get_incoming(std::move(p), std::move(id)));
+                                        }));
 }
 
 Work<void> WsReportsController::show_outgoing(ReportLaunchUi ui) {
   return as_work(this, stock_and_period(std::move(ui), "rpt_title_outgoing",
-                          [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
-                            return as_report(r.get_outgoing(std::move(p), std::move(id)));
-                          }));
+                                        [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
+                                          return as_report(r.get_outgoing(std::move(p), std::move(id)));
+                                        }));
 }
 
 Work<void> WsReportsController::show_organization_debts(ReportLaunchUi ui) {
@@ -334,15 +338,17 @@ Work<void> WsReportsController::show_organization_debts(ReportLaunchUi ui) {
 }
 
 Work<void> WsReportsController::show_settlement_by_provider(ReportLaunchUi ui) {
-  return as_work(this, one_stock(
-      std::move(ui), "rpt_title_settlement_provider", "rpt_pick_stock_title",
-      [](WsReportsUseCases& r, std::string id) { return as_report(r.get_settlement_by_provider(id)); }));
+  return as_work(this, one_stock(std::move(ui), "rpt_title_settlement_provider", "rpt_pick_stock_title",
+                                 [](WsReportsUseCases& r, std::string id) {
+                                   return as_report(r.get_settlement_by_provider(id));
+                                 }));
 }
 
 Work<void> WsReportsController::show_settlement_by_target(ReportLaunchUi ui) {
-  return as_work(this, one_stock(
-      std::move(ui), "rpt_title_settlement_target", "rpt_pick_stock_title",
-      [](WsReportsUseCases& r, std::string id) { return as_report(r.get_settlement_by_target(id)); }));
+  return as_work(this, one_stock(std::move(ui), "rpt_title_settlement_target", "rpt_pick_stock_title",
+                                 [](WsReportsUseCases& r, std::string id) {
+                                   return as_report(r.get_settlement_by_target(id));
+                                 }));
 }
 
 Work<void> WsReportsController::show_settlement_summary(ReportLaunchUi ui) {
@@ -351,29 +357,32 @@ Work<void> WsReportsController::show_settlement_summary(ReportLaunchUi ui) {
 }
 
 Work<void> WsReportsController::show_inventory(ReportLaunchUi ui) {
-  return as_work(this, stock_and_period(std::move(ui), "rpt_title_inventory",
-                          [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
-                            return as_report(r.get_inventory_report(std::move(p), std::move(id)));
-                          }));
+  return as_work(this,
+                 stock_and_period(std::move(ui), "rpt_title_inventory",
+                                  [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
+                                    return as_report(r.get_inventory_report(std::move(p), std::move(id)));
+                                  }));
 }
 
 Work<void> WsReportsController::show_storno(ReportLaunchUi ui) {
-  return as_work(this, period_only(std::move(ui), "rpt_title_storno", [](WsReportsUseCases& r, ReportPeriod p) {
-    return as_report(r.get_storno_report(std::move(p)));
-  }));
+  return as_work(this,
+                 period_only(std::move(ui), "rpt_title_storno", [](WsReportsUseCases& r, ReportPeriod p) {
+                   return as_report(r.get_storno_report(std::move(p)));
+                 }));
 }
 
 Work<void> WsReportsController::show_user_activity(ReportLaunchUi ui) {
-  return as_work(this, period_only(std::move(ui), "rpt_title_user_activity", [](WsReportsUseCases& r, ReportPeriod p) {
-    return as_report(r.get_user_activity(std::move(p)));
-  }));
+  return as_work(
+      this, period_only(std::move(ui), "rpt_title_user_activity", [](WsReportsUseCases& r, ReportPeriod p) {
+        return as_report(r.get_user_activity(std::move(p)));
+      }));
 }
 
 Work<void> WsReportsController::show_abc_analysis(ReportLaunchUi ui) {
   return as_work(this, stock_and_period(std::move(ui), "rpt_title_abc",
-                          [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
-                            return as_report(r.get_abc_analysis(std::move(p), std::move(id)));
-                          }));
+                                        [](WsReportsUseCases& r, ReportPeriod p, std::string id) {
+                                          return as_report(r.get_abc_analysis(std::move(p), std::move(id)));
+                                        }));
 }
 
 Work<std::vector<Stock>> WsReportsController::list_top_stocks() {

@@ -19,8 +19,8 @@
 #include "app/controller/apps/workspace/warehouses/stock_picker_model.h"
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
-#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/product.h"
 
 namespace app {

@@ -355,12 +355,14 @@ Work<bool> StockTreeController::block_stock(std::string stock_id) {
 
 Work<bool> StockTreeController::unblock_stock(std::string stock_id) {
   StockRequest request = [stock_id](WsStocksUseCases& s) { return s.unblock_stock(stock_id); };
-  return as_work(this, run_stock_operation(std::move(request), "ws_stock.unblocked", "ws_stock.unblock.failed"));
+  return as_work(this,
+                 run_stock_operation(std::move(request), "ws_stock.unblocked", "ws_stock.unblock.failed"));
 }
 
 Work<bool> StockTreeController::delete_stock(std::string stock_id) {
   StockRequest request = [stock_id](WsStocksUseCases& s) { return s.delete_stock(stock_id); };
-  return as_work(this, run_stock_operation(std::move(request), "ws_stock.deleted", "ws_stock.delete.failed", stock_id));
+  return as_work(
+      this, run_stock_operation(std::move(request), "ws_stock.deleted", "ws_stock.delete.failed", stock_id));
 }
 
 // --- forwarders ----------------------------------------------------------------

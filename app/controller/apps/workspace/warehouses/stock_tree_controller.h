@@ -16,8 +16,8 @@
 #include "app/controller/apps/workspace/warehouses/stock_tree_node.h"
 #include "app/controller/my_controller.h"
 #include "app/core/async/task.h"
-#include "app/core/async/work.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/org.h"
 #include "app/domain/entities/ws_stock.h"
 

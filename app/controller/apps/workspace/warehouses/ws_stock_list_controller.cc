@@ -266,7 +266,8 @@ Work<bool> WsStockListController::add_product_to_stock(std::optional<std::vector
     receipt.document_ids = document_ids;
     return as_single(s.create_journal_entry(std::move(receipt)));
   };
-  return as_work(this, run_booking(std::move(booking), "", "ws_stock.product_added", "ws_stock.add_product.failed"));
+  return as_work(
+      this, run_booking(std::move(booking), "", "ws_stock.product_added", "ws_stock.add_product.failed"));
 }
 
 Work<bool> WsStockListController::inventory_stock(std::optional<std::vector<std::string>> document_ids,
@@ -281,8 +282,8 @@ Work<bool> WsStockListController::inventory_stock(std::optional<std::vector<std:
     inventory.document_ids = document_ids;
     return as_batch(s.inventory_stock(std::move(inventory)));
   };
-  return as_work(this, run_booking(std::move(booking), "ws_stock_inventory_partial", "ws_stock_inventory_done",
-                     "ws_stock.inventory.failed"));
+  return as_work(this, run_booking(std::move(booking), "ws_stock_inventory_partial",
+                                   "ws_stock_inventory_done", "ws_stock.inventory.failed"));
 }
 
 Work<bool> WsStockListController::move_product(std::optional<std::vector<std::string>> document_ids,
@@ -299,7 +300,7 @@ Work<bool> WsStockListController::move_product(std::optional<std::vector<std::st
     return as_batch(s.move_product(std::move(transfer)));
   };
   return as_work(this, run_booking(std::move(booking), "ws_stock_transfer_partial", "ws_stock_transfer_done",
-                     "ws_stock.move_product.failed"));
+                                   "ws_stock.move_product.failed"));
 }
 
 Work<bool> WsStockListController::add_product_csv(std::vector<std::uint8_t> bytes,

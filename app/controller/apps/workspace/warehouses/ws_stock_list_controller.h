@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/workspace/warehouses/stock_tree_controller.h"
 #include "app/core/async/generation.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/product.h"
 #include "app/domain/entities/ws_stock.h"
 
@@ -92,7 +92,6 @@ class WsStockListController : public StockTreeController {
   // shown and answers an empty page.
   Work<PaginatedProducts> list_products(int page, int limit, std::optional<std::string> search);
 
-
   // The one stock whose own balances the panel shows, which product
   // operations may book against: the selected stock while nothing is
   // ticked, the ticked stock when exactly one is. None for merged balances.
@@ -120,8 +119,8 @@ class WsStockListController : public StockTreeController {
                          std::string failed_key);
   // The file is shared, never copied, down to the request, which is made
   // on a worker.
-  Task<bool> book_csv(bool inventory, SharedBytes bytes,
-                      std::optional<std::vector<std::string>> document_ids, std::string stock_id);
+  Task<bool> book_csv(bool inventory, SharedBytes bytes, std::optional<std::vector<std::string>> document_ids,
+                      std::string stock_id);
   Task<void> load_products_for_node(StockNodePtr node);
   Task<void> load_products_for_checked();
   // Starts a load: the answers of every earlier one are no longer current.

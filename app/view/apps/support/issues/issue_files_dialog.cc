@@ -325,8 +325,7 @@ Task<void> IssueFilesDialogContent::rename_draft(std::size_t index) {
   rebuild();
 }
 
-Task<void> IssueFilesDialogContent::save(std::string name, SharedBytes bytes,
-                                         const char* fallback) {
+Task<void> IssueFilesDialogContent::save(std::string name, SharedBytes bytes, const char* fallback) {
   try {
     auto run = save_bytes(std::move(name), std::move(bytes));
     const bool saved = co_await std::move(run);
@@ -378,8 +377,7 @@ Task<void> IssueFilesDialogContent::download_all() {
   try {
     std::vector<NamedBytes> entries;
     if (draft_mode_) {
-      for (const auto& d : drafts_)
-        entries.push_back(NamedBytes{d.bytes, d.name});
+      for (const auto& d : drafts_) entries.push_back(NamedBytes{d.bytes, d.name});
     } else {
       IssuesUseCases* uc = use_cases();
       if (!uc) throw std::runtime_error("The issues service is not available.");

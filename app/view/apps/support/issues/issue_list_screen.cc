@@ -285,8 +285,7 @@ Task<void> IssueListScreen::comment_selected() {
   auto ask = show_issue_bulk_comment_dialog(*page_);
   std::optional<IssueComposeResult> result = co_await std::move(ask);
   if (!result) co_return;
-  auto run = 
-      controller_.comment_selected(text::trim(result->text), std::move(result->attachments));
+  auto run = controller_.comment_selected(text::trim(result->text), std::move(result->attachments));
   const bool ok = co_await std::move(run);
   (void)ok;
 }

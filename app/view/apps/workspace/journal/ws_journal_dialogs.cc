@@ -187,8 +187,8 @@ void JournalStornoContent::run() {
   std::optional<std::vector<std::string>> ids;
   if (!document_ids_.empty()) ids = document_ids_;
   scope_.spawn(run_storno(
-      this, controller_.storno_entry(
-                entry_.id, std::move(ids), note.empty() ? std::nullopt : std::optional<std::string>(note))));
+      this, controller_.storno_entry(entry_.id, std::move(ids),
+                                     note.empty() ? std::nullopt : std::optional<std::string>(note))));
 }
 
 Task<void> JournalStornoContent::run_storno(JournalStornoContent* self, Task<bool> storno) {

@@ -220,9 +220,7 @@ void ProductListPage::start_edit(Product product) {
   options.mode = ProductFormMode::edit;
   ProductListController* c = &controller_;
   const std::string id = product.id;
-  options.on_submit = [c, id](ProductFormData data) {
-    return submit_update(c, id, std::move(data));
-  };
+  options.on_submit = [c, id](ProductFormData data) { return submit_update(c, id, std::move(data)); };
   options.units = unit_callbacks(id);
   options.manufacturers = manufacturer_callbacks(controller_.orgs());
   options.initial = ProductFormInitialData{

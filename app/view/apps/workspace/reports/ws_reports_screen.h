@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/work.h"
 #include "app/controller/apps/workspace/reports/ws_reports_controller.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/helpers/widgets/my_container.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/page_gap.h"

@@ -78,7 +78,7 @@ Task<void> WsStockListPage::add_product_flow(WsStockListPage* self) {
                                            std::optional<std::string> note,
                                            std::optional<std::vector<std::string>> document_ids) {
     return c->add_product_to_stock(std::move(document_ids), std::move(note), std::move(product_id),
-                                           std::move(quantity), stock_id);
+                                   std::move(quantity), stock_id);
   };
   auto shown = show_add_product_after_search(*self, std::move(options));
   co_await std::move(shown);
@@ -101,7 +101,8 @@ Task<void> WsStockListPage::quantities_flow(WsStockListPage* self, bool inventor
       // The stock shown at the moment of submitting.
       const std::optional<Stock> now = c->balances_stock();
       if (!now) return refused();
-      Task<bool> inventory = c->inventory_stock(std::move(document_ids), std::move(note), std::move(items), now->id);
+      Task<bool> inventory =
+          c->inventory_stock(std::move(document_ids), std::move(note), std::move(items), now->id);
       return inventory;
     };
   } else {
@@ -130,7 +131,7 @@ Task<bool> WsStockListPage::transfer_to_picked(WsStockListPage* self, StockQuant
   const std::optional<Stock> source = c->balances_stock();
   if (!destination || !source) co_return false;
   auto move = c->move_product(std::move(document_ids), source->id, std::move(note), std::move(items),
-                                      destination->id);
+                              destination->id);
   const bool moved = co_await std::move(move);
   co_return moved;
 }
@@ -171,8 +172,7 @@ Task<void> WsStockListPage::import_csv_flow(WsStockListPage* self, bool inventor
   if (!picked) co_return;
   std::optional<std::vector<std::string>> document_ids;
   if (!ids->empty()) document_ids = std::move(*ids);
-  auto booking =
-      c->import_stock_csv(inventory, std::move(picked->bytes), std::move(document_ids), stock->id);
+  auto booking = c->import_stock_csv(inventory, std::move(picked->bytes), std::move(document_ids), stock->id);
   const bool booked = co_await std::move(booking);
   (void)booked;
 }
