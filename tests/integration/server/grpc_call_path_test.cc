@@ -220,21 +220,21 @@ TEST_F(CallPath, DestroyingTheAwaitingFrameCancelsTheCall) {
   EXPECT_FALSE(resumed);
 }
 
+// Awaits a token check on `client`; `resumed` tells whether the frame went on.
+app::Task<void> wait_for_token(app::GrpcApiClient& client, bool* resumed) {
+  try {
+    auto call = client.valid_access_token("t");
+    co_await std::move(call);
+  } catch (...) {
+  }
+  *resumed = true;
+}
+
 // A client going away (the program closing) with a call in flight cancels it
 // at once instead of waiting out its deadline, and the awaiting frame, whose
 // client is gone, is not resumed.
 TEST_F(CallPath, DestroyingTheClientCancelsItsCallsInFlight) {
   server.hang("/quenlo.AuthService/ValidAccessToken");
-  struct Runner {
-    static app::Task<void> wait(app::GrpcApiClient& client, bool* resumed) {
-      try {
-        auto call = client.valid_access_token("t");
-        co_await std::move(call);
-      } catch (...) {
-      }
-      *resumed = true;
-    }
-  };
   test::TempDir dir("quenlo-closing");
   app::SupportLogWriter writer(dir / "logs");
   app::NetworkDebugLogStore log(writer);
@@ -242,7 +242,7 @@ TEST_F(CallPath, DestroyingTheClientCancelsItsCallsInFlight) {
   app::UiScope scope;
   {
     app::GrpcApiClient client(api.config(), log);
-    scope.spawn(Runner::wait(client, &resumed));
+    scope.spawn(wait_for_token(client, &resumed));
     ASSERT_TRUE(test::run_until([&] { return server.call_count() == 1; }));
   }
   EXPECT_TRUE(test::run_until([&] { return server.cancelled_count() == 1; }));
@@ -256,16 +256,6 @@ TEST_F(CallPath, AnAnswerWaitingOnTheMainLoopWhenTheClientGoesResumesNoOne) {
   quenlo::ValidTokenResponse valid;
   valid.set_ok(true);
   server.reply("/quenlo.AuthService/ValidAccessToken", valid);
-  struct Runner {
-    static app::Task<void> wait(app::GrpcApiClient& client, bool* resumed) {
-      try {
-        auto call = client.valid_access_token("t");
-        co_await std::move(call);
-      } catch (...) {
-      }
-      *resumed = true;
-    }
-  };
   test::TempDir dir("quenlo-closing");
   app::SupportLogWriter writer(dir / "logs");
   app::NetworkDebugLogStore log(writer);
@@ -275,7 +265,7 @@ TEST_F(CallPath, AnAnswerWaitingOnTheMainLoopWhenTheClientGoesResumesNoOne) {
     app::GrpcApiClient client(api.config(), log);
     // Warm the channel up, so that the call below goes out without the loop.
     test::run_task(client.valid_access_token("warm"));
-    scope.spawn(Runner::wait(client, &resumed));
+    scope.spawn(wait_for_token(client, &resumed));
     // The answer arrives and its hand-over is posted, the loop not turning.
     const auto posted = std::chrono::steady_clock::now() + 10s;
     while (!g_main_context_pending(nullptr) && std::chrono::steady_clock::now() < posted)
