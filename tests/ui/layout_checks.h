@@ -151,6 +151,59 @@ inline std::vector<std::string> controls_out_of_reach(Gtk::Widget& root,
   return faults;
 }
 
+// The captions of `root`'s buttons that do not lie whole on their button: a
+// caption wider than the button it is drawn on is cut where the button's
+// background ends (white on white past the edge of a coloured button), and
+// one flush with that edge loses its last glyph to the first rounding.
+inline std::vector<std::string> cut_captions(Gtk::Widget& root) {
+  constexpr int kCaptionInset = 8;
+  std::vector<std::string> faults;
+  const auto labels = [](auto& self, Gtk::Widget& w, std::vector<Gtk::Label*>& out) -> void {
+    if (!w.get_mapped()) return;
+    if (auto* label = dynamic_cast<Gtk::Label*>(&w)) {
+      if (!label->get_text().empty()) out.push_back(label);
+      return;
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&w))
+      for (Gtk::Widget* child : container->get_children()) self(self, *child, out);
+  };
+  for (Gtk::Widget* control : controls_of(root)) {
+    auto* button = dynamic_cast<Gtk::Button*>(control);
+    if (!button) continue;
+    // A filled or outlined button shows where it ends: its caption keeps
+    // clear of that edge, or a glyph drawn a pixel wider than measured is cut.
+    const auto style = button->get_style_context();
+    const bool framed = style->has_class("form-primary-button") || style->has_class("form-outlined-button");
+    std::vector<Gtk::Label*> captions;
+    labels(labels, *button, captions);
+    for (Gtk::Label* caption : captions) {
+      const auto area = area_in(*caption, *button);
+      if (!area) continue;
+      int minimum = 0, natural = 0;
+      caption->get_preferred_width(minimum, natural);
+      const bool outside =
+          area->get_x() < 0 || area->get_x() + area->get_width() > button->get_allocated_width();
+      if (outside || area->get_width() < minimum) {
+        faults.push_back("the caption \"" + std::string(caption->get_text()) + "\" (" + describe(*area) +
+                         ", at least " + std::to_string(minimum) + " wide) is cut by its button (" +
+                         std::to_string(button->get_allocated_width()) + " wide)");
+        continue;
+      }
+      // The text as laid out in the caption's room, by its alignment.
+      Pango::Rectangle ink, logical;
+      caption->get_layout()->get_pixel_extents(ink, logical);
+      const int text = std::min(logical.get_width(), area->get_width());
+      const int left = area->get_x() + static_cast<int>((area->get_width() - text) * caption->get_xalign());
+      if (framed && (left < kCaptionInset || left + text > button->get_allocated_width() - kCaptionInset)) {
+        faults.push_back("the caption \"" + std::string(caption->get_text()) + "\" (" + describe(*area) +
+                         ") touches the edge of its button (" +
+                         std::to_string(button->get_allocated_width()) + " wide)");
+      }
+    }
+  }
+  return faults;
+}
+
 // The card's controls and texts in reading order; a form button stands for
 // its own label.
 inline void reading_order(Gtk::Widget& w, std::vector<Gtk::Widget*>& out) {
@@ -215,7 +268,8 @@ inline std::vector<std::string> dialog_view_faults(Gtk::Widget& card) {
 // Watches a modal layer for the life of a test: every dialog opened on it,
 // once settled (a few frames after it shows, watched for half a second, as a
 // dialog may fill in when its call answers), has each control in view or a
-// scroll away, its closing buttons in view and its titles whole. A fault that stands for 30 frames is a
+// scroll away, its closing buttons in view, its titles and its buttons'
+// captions whole. A fault that stands for 30 frames is a
 // failure of the test, reported at its end.
 class DialogReachWatch {
  public:
@@ -263,6 +317,7 @@ class DialogReachWatch {
       if (++seen->frames < 3) return true;
       seen->faults = controls_out_of_reach(card);
       for (std::string& fault : dialog_view_faults(card)) seen->faults.push_back(std::move(fault));
+      for (std::string& fault : cut_captions(card)) seen->faults.push_back(std::move(fault));
       if (seen->faults.empty()) {
         seen->faulty_from = -1;
         seen->done = seen->frames >= kStanding;  // watched for half a second: it may fill in late

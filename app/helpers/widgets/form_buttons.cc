@@ -59,13 +59,21 @@ void FormButtonBase::refresh() {
   b.border_radius_all = 8;
   const bool has_height = options_.height.has_value();
   const bool has_width = options_.width.has_value();
+  // A button sized by its caption keeps room on both sides of it: flush with
+  // the button's edge, the caption's last glyph is cut by the first pixel it
+  // is drawn wider than measured. A fixed height takes the place of the top
+  // and bottom padding, a fixed width that of the sides.
+  const EdgeInsets padding = options_.padding ? *options_.padding
+                             : has_height     ? (has_width ? EdgeInsets{} : EdgeInsets{16, 0, 16, 0})
+                             : has_width      ? EdgeInsets{0, 14, 0, 14}
+                                              : EdgeInsets{16, 14, 16, 14};
   switch (kind_) {
     case Kind::primary:
       b.type = MyButtonType::elevated;
       b.background_color = CssColor("@kit_primary");
       b.shadow_color = css_alpha("@kit_primary", 90);
       b.elevation = options_.elevation;
-      b.padding = options_.padding ? *options_.padding : has_height ? EdgeInsets{} : EdgeInsets{0, 14, 0, 14};
+      b.padding = padding;
       b.block = true;
       break;
     case Kind::outlined:
@@ -74,9 +82,7 @@ void FormButtonBase::refresh() {
       b.border_color = c;
       b.border_width = options_.border_width;
       b.splash_color = css_alpha(c, 40);
-      b.padding = options_.padding ? *options_.padding
-                  : has_height     ? (has_width ? EdgeInsets{} : EdgeInsets{16, 0, 16, 0})
-                                   : EdgeInsets{0, 14, 0, 14};
+      b.padding = padding;
       b.block = has_width && !has_height;
       break;
     case Kind::text:

@@ -30,6 +30,7 @@
 #include "app/view/layouts/left_bar.h"
 #include "app/view/notifications/inbox_count_badge.h"
 #include "quenlo/issues.pb.h"
+#include "quenlo/orgs.pb.h"
 #include "quenlo/root.pb.h"
 #include "quenlo/units.pb.h"
 #include "quenlo/ws_stocks.pb.h"
@@ -417,6 +418,7 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
   std::size_t popups = 0;  // the drop-downs of the screens and their dialogs
   for_every_route([&](const std::string& path, Gtk::Widget& screen) {
     for (const std::string& fault : unreachable_controls(screen)) ADD_FAILURE() << fault;
+    for (const std::string& fault : test::cut_captions(screen)) ADD_FAILURE() << fault;
     for (const std::string& fault : test::popups_below_faults(screen, window, popups)) ADD_FAILURE() << fault;
     for (app::GenericTable* table : test::find_all<app::GenericTable>(screen)) {
       auto& rows = table->grid_view().scroller();
@@ -453,6 +455,7 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(test::hidden_part(*card), "") << "the dialog's card";
     for (const std::string& fault : unreachable_controls(*card, true)) ADD_FAILURE() << "dialog: " << fault;
+    for (const std::string& fault : test::cut_captions(*card)) ADD_FAILURE() << "dialog: " << fault;
     for (const std::string& fault : test::popups_below_faults(*card, window, popups))
       ADD_FAILURE() << "dialog: " << fault;
     picture("dialog_" + name);
@@ -770,6 +773,18 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
   quenlo::UserResponse one;
   *one.mutable_user() = users.users(1);
   server.reply("/quenlo.RootService/GetUser", one);
+  quenlo::OrgsListResponse orgs;
+  for (int i = 0; i < 4; ++i) {
+    auto* o = orgs.add_orgs();
+    o->set_inn("77360000" + std::to_string(10 + i));
+    o->set_short_name("Organisation " + std::to_string(i));
+    o->set_full_name("Limited company Organisation " + std::to_string(i));
+  }
+  orgs.set_total(4);
+  orgs.set_page(1);
+  orgs.set_limit(20);
+  orgs.set_total_pages(1);
+  server.reply("/quenlo.OrgsService/List", orgs);
   arrive();
   ASSERT_FALSE(HasFatalFailure());
   app::WorkspaceSessionService::instance().set_disconnected();
@@ -801,8 +816,8 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
     x_button(any, false);
   };
   const std::string target = "/app/admin/tariffs";
-  for (const char* list : {"/app/admin/unit_list", "/app/contact/member_list"}) {
-    for (std::size_t column : {std::size_t{0}, std::size_t{1}}) {
+  for (const char* list : {"/app/admin/unit_list", "/app/contact/member_list", "/app/contact/org_list"}) {
+    for (std::size_t column : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
       SCOPED_TRACE(std::string(list) + " column " + std::to_string(column));
       auto* screen = open<Gtk::Widget>(list);
       ASSERT_NE(screen, nullptr) << route();
@@ -830,6 +845,8 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
       const std::size_t ticked = rows->model().grid().checked_count();
       real_click(root_point(view, wx, wy));
       ASSERT_FALSE(HasFatalFailure());
+      // The hand rests a moment, long enough for the cell's tooltip.
+      test::pump_for(1200ms);
       // A tick takes; a cell may open its row, whose dialog is closed.
       ASSERT_TRUE(test::run_until(
           [&] { return !layer().empty() || rows->model().grid().checked_count() != ticked; }, 10s))
