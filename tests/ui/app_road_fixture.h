@@ -183,7 +183,7 @@ class AppRoadTest : public ::testing::Test {
     host.environment.data_dir = source_dir();
     host.environment.secrets = secrets;
     host.environment.preferences_file = dir / "preferences.json";
-    host.environment.log_sink = std::make_shared<NullSink>();
+    host.environment.log_sink = log_sink ? log_sink : std::make_shared<NullSink>();
     ASSERT_TRUE(app::Application::start(std::move(host)));
   }
   void watch_routes() {
@@ -262,6 +262,8 @@ class AppRoadTest : public ::testing::Test {
   };
 
   TempDir dir;
+  // Where the network and support log goes (none: nowhere), set before the start.
+  std::shared_ptr<app::NetworkLogSink> log_sink;
   std::shared_ptr<app::InMemorySecretStore> secrets = std::make_shared<app::InMemorySecretStore>();
   FakePluginRegistry plugins;
   StandInGrpcServer server;

@@ -24,7 +24,9 @@
 #include "quenlo/notifications.pb.h"
 #include "quenlo/ombrel.pb.h"
 #include "quenlo/user.pb.h"
+#include "tests/ui/lifetimes/account_sweep_parts.h"
 #include "tests/ui/lifetimes/dialog_sweep.h"
+#include "tests/ui/lifetimes/issue_sweep_parts.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
 namespace {
@@ -33,6 +35,8 @@ using namespace std::chrono_literals;
 using test::DialogSweep;
 using test::SubmittingDialog;
 using test::SweepPass;
+using namespace test::account_sweep;
+using namespace test::issue_sweep;
 
 constexpr const char* kHome = "/app/workspace/list";
 constexpr const char* kConverter = "/app/tools/ombrel-converter";
@@ -42,32 +46,6 @@ std::string users(const char* name) {
 }
 
 // --- the account panel and the profile ----------------------------------------
-
-// The account panel's entries, in order.
-enum class AccountEntry : std::size_t { profile, legal_consents, support_request, my_issues };
-
-// Chooses an entry of the account panel of the shown screen's frame.
-bool choose_account_entry(DialogSweep& t, AccountEntry entry) {
-  Gtk::Widget* screen = t.current_screen();
-  auto layouts = screen ? test::find_all<app::Layout>(*screen) : std::vector<app::Layout*>{};
-  if (layouts.empty()) {
-    ADD_FAILURE() << "no frame on the shown screen";
-    return false;
-  }
-  app::Layout& layout = *layouts.front();
-  test::run_until([&] { return test::clickable(layout.top_bar().account_button()); });
-  test::click_button(layout.top_bar().account_button());
-  const auto index = static_cast<std::size_t>(entry);
-  if (!test::run_until([&] {
-        return layout.account_panel() && layout.account_panel_entries().size() > index &&
-               test::clickable(*layout.account_panel_entries()[index]);
-      })) {
-    ADD_FAILURE() << "the account panel did not open";
-    return false;
-  }
-  test::click_button(*layout.account_panel_entries()[index]);
-  return true;
-}
 
 app::ProfileView* profile_in(Gtk::Widget& card) {
   auto found = test::find_all<app::ProfileView>(card);
@@ -217,111 +195,6 @@ bool request_deletion_code(DialogSweep& t) {
 
 // --- support issues --------------------------------------------------------------
 
-std::string issues(const char* name) {
-  return std::string("/quenlo.IssuesService/") + name;
-}
-
-quenlo::Issue sweep_issue(const char* id, const char* summary, const char* status) {
-  quenlo::Issue issue;
-  issue.set_id(id);
-  issue.set_reporter_id("u1");
-  issue.set_reporter_email("anna@example.org");
-  issue.set_summary(summary);
-  issue.set_description("It happens every morning.");
-  issue.set_status(status);
-  issue.mutable_created_at()->set_seconds(1'760'000'000);
-  return issue;
-}
-
-// "a1": the user's own open issue with a support comment; "c3": a resolved
-// one; "d4" and "e5": open ones to delete (a deletion answered keeps them out
-// of the lists for the rest of the run).
-std::vector<quenlo::Issue> sweep_issues() {
-  quenlo::Issue open = sweep_issue("a1aaaaaa-0001", "Printer jams", "open");
-  auto* comment = open.add_comments();
-  comment->set_id("k1");
-  comment->set_author_kind("support");
-  comment->set_author_email("help@quenlo.test");
-  comment->set_body("Which printer?");
-  comment->mutable_created_at()->set_seconds(1'760'000'100);
-  return {open, sweep_issue("c3cccccc-0003", "Old report", "resolved"),
-          sweep_issue("d4dddddd-0004", "Scanner offline", "open"),
-          sweep_issue("e5eeeeee-0005", "Label printer", "open")};
-}
-
-void script_issues(DialogSweep& t) {
-  const auto list = [](const test::CapturedCall&) {
-    quenlo::IssuesListResponse out;
-    for (const auto& issue : sweep_issues()) *out.add_issues() = issue;
-    out.set_total(out.issues_size());
-    out.set_page(1);
-    out.set_limit(20);
-    out.set_total_pages(1);
-    return test::ok(out);
-  };
-  t.grpc().respond(issues("ListIssues"), list);
-  t.grpc().respond(issues("ListMyIssues"), list);
-  t.grpc().respond(issues("GetIssue"), [](const test::CapturedCall& call) {
-    quenlo::IssueResponse out;
-    for (const auto& issue : sweep_issues())
-      if (issue.id() == call.request<quenlo::GetIssueRequest>().id()) *out.mutable_issue() = issue;
-    return test::ok(out);
-  });
-  t.grpc().respond(issues("PollIssueComments"), [](const test::CapturedCall& call) {
-    quenlo::PollIssueCommentsResponse out;
-    for (const auto& issue : sweep_issues())
-      if (issue.id() == call.request<quenlo::PollIssueCommentsRequest>().id()) out.set_status(issue.status());
-    return test::ok(out);
-  });
-  quenlo::IssueResponse created;
-  *created.mutable_issue() = sweep_issues().front();
-  for (const char* m : {"CreateIssueComment", "CreateIssue"}) t.grpc().reply(issues(m), created);
-  for (const char* m :
-       {"ResolveIssue", "WithdrawIssue", "DeleteIssue", "DeleteIssueResolution", "DeleteIssueComment"})
-    t.grpc().reply(issues(m), quenlo::MessageResponse());
-  t.grpc().reply(issues("ResolveIssuesBatch"), quenlo::ResolveIssuesBatchResponse());
-  t.grpc().reply(issues("CreateIssueCommentsBatch"), quenlo::CreateIssueCommentsBatchResponse());
-  t.grpc().reply(issues("DeleteIssuesBatch"), quenlo::DeleteIssuesBatchResponse());
-  t.grpc().reply(issues("DeleteIssueResolutionsBatch"), quenlo::DeleteIssueResolutionsBatchResponse());
-  t.grpc().reply("/quenlo.NotificationsService/CreateBroadcast", quenlo::BroadcastResponse());
-  t.grpc().reply("/quenlo.NotificationsService/MarkNotificationRead", quenlo::MessageResponse());
-}
-
-app::IssueListScreen* issue_list(Gtk::Widget& screen) {
-  auto* list = dynamic_cast<app::IssueListScreen*>(&screen);
-  if (!list) ADD_FAILURE() << "not an issue list";
-  return list;
-}
-
-// The row of `id` once the list shows it, or none.
-std::optional<std::size_t> issue_row(app::IssueListScreen& list, const std::string& id) {
-  app::GenericTable& table = list.page().table_box().table();
-  std::optional<std::size_t> row;
-  test::run_until(
-      [&] {
-        row.reset();
-        if (list.controller().any_flag() || !table.grid_view().get_mapped()) return false;
-        const auto& grid = table.model().grid();
-        for (std::size_t i = 0; i < grid.row_count(); ++i)
-          if (grid.row(i).key == id) row = i;
-        return row.has_value();
-      },
-      20s);
-  if (!row) ADD_FAILURE() << "no issue " << id << " in the list";
-  return row;
-}
-
-// Every status shown, so that resolved issues are listed too.
-void show_every_status(app::IssueListScreen& list) {
-  for (std::size_t i = 0; i < app::issue_statuses().size(); ++i) {
-    Gtk::CheckButton& box = list.page().status_box(i);
-    if (box.get_active()) continue;
-    test::run_until([&] { return box.get_sensitive(); });
-    test::click_button(box);
-    test::run_until([&] { return box.get_active() && !list.controller().any_flag(); }, 20s);
-  }
-}
-
 app::IssueCardView* open_card(DialogSweep& t, Gtk::Widget& screen, const std::string& id) {
   app::IssueListScreen* list = issue_list(screen);
   if (!list) return nullptr;
@@ -413,42 +286,6 @@ bool delete_first_comment(DialogSweep& t, Gtk::Widget& screen) {
   }
   test::click_button(*trash);
   return test::run_until([&] { return t.dialogs().size() == 2u; });
-}
-
-// Ticks the row of `id` (unless ticked) and presses a bulk action.
-bool bulk(DialogSweep& t, Gtk::Widget& screen, const std::string& id, const char* key) {
-  app::IssueListScreen* list = issue_list(screen);
-  if (!list) return false;
-  show_every_status(*list);
-  const auto row = issue_row(*list, id);
-  if (!row) return false;
-  if (!list->controller().is_selected(id)) {
-    test::click_table_cell(list->page().table_box().table(), *row, 0);
-    if (!test::run_until([&] { return list->controller().is_selected(id); })) {
-      ADD_FAILURE() << "the row of " << id << " was not ticked";
-      return false;
-    }
-  }
-  Gtk::Button* button = list->page().bulk_button(key);
-  if (!button || !test::run_until([&] { return button->get_sensitive(); })) {
-    ADD_FAILURE() << "the bulk action " << key << " stays off";
-    return false;
-  }
-  test::click_button(*button);
-  return test::run_until([&] { return !t.dialogs().empty(); });
-}
-
-std::string issues_busy(DialogSweep&, Gtk::Widget& screen) {
-  auto* list = dynamic_cast<app::IssueListScreen*>(&screen);
-  if (!list) return "not the issue list; ";
-  std::string out;
-  if (list->controller().any_flag()) out += "the issue list is busy; ";
-  if (!list->page().refresh_button().get_sensitive()) out += "refresh is off; ";
-  for (std::size_t i = 0; i < app::issue_statuses().size(); ++i)
-    if (!list->page().status_box(i).get_sensitive()) out += "a status filter is off; ";
-  if (list->create_button() && !list->create_button()->get_sensitive())
-    out += "the new issue button is off; ";
-  return out;
 }
 
 // The own issues, from the account panel.
@@ -793,18 +630,6 @@ const test::SweepCases& cases() {
 
 class AccountDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
 
-TEST_P(AccountDialogs, EveryDialogsCallEndsInItsControllerAndLeavesTheScreenIdle) {
-  arrive();
-  ASSERT_FALSE(HasFatalFailure());
-  for (const SubmittingDialog& dialog : cases()) run(dialog, GetParam());
-  EXPECT_EQ(dialogs_run(), cases().size());
-}
-
-INSTANTIATE_TEST_SUITE_P(Passes, AccountDialogs,
-                         ::testing::Values(SweepPass::same_screen_again, SweepPass::another_screen),
-                         [](const auto& info) {
-                           return info.param == SweepPass::same_screen_again ? std::string("same_screen")
-                                                                             : std::string("elsewhere");
-                         });
+QUENLO_DIALOG_SWEEP(AccountDialogs);
 
 }  // namespace

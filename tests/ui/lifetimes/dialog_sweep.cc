@@ -174,6 +174,7 @@ void DialogSweep::release_call(const std::string& held, bool failing) {
 
 void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   const bool again = pass == SweepPass::same_screen_again;
+  pass_ = pass;
   SCOPED_TRACE(dialog.name + (again ? ", then the same screen again" : ", then " + dialog.elsewhere));
   if (dialog.script) dialog.script(*this);
   Gtk::Widget* screen = show(dialog.route);

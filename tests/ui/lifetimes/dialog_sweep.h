@@ -95,6 +95,11 @@ class DialogSweep : public AdminInAppTest {
   static std::string turning_spinners(Gtk::Widget& root);
 
   std::size_t dialogs_run() const noexcept { return dialogs_run_; }
+  // The pass under way: its held calls are refused in the one to another
+  // screen, answered as scripted in the other.
+  SweepPass pass() const noexcept { return pass_; }
+  // The picks and reads the file selector answers with.
+  FakeFileSelector& files() { return *plugins.files; }
 
  private:
   // A held method path or HTTPS request ("METHOD /path"): held, counted,
@@ -110,6 +115,7 @@ class DialogSweep : public AdminInAppTest {
   bool beneath_idle(const SubmittingDialog& dialog, Gtk::Widget& screen, bool failing,
                     const std::function<void(bool)>& release);
   std::size_t dialogs_run_ = 0;
+  SweepPass pass_ = SweepPass::same_screen_again;
   // The screen shown is the one whose call is held: not waited on to settle.
   bool held_here_ = false;
 };
@@ -117,4 +123,23 @@ class DialogSweep : public AdminInAppTest {
 // The cases of one area; each test file of the sweep defines its table.
 using SweepCases = std::vector<SubmittingDialog>;
 
+// "same_screen" and "elsewhere": the names the test command runs the passes by.
+inline std::string sweep_pass_name(const ::testing::TestParamInfo<SweepPass>& info) {
+  return info.param == SweepPass::same_screen_again ? "same_screen" : "elsewhere";
+}
+
 }  // namespace test
+
+// The test of one area: its fixture `Fixture` (a DialogSweep with a `cases()`
+// table) runs every case through both passes, each pass a test of its own.
+#define QUENLO_DIALOG_SWEEP(Fixture)                                                              \
+  TEST_P(Fixture, EveryDialogsCallEndsInItsControllerAndLeavesTheScreenIdle) {                    \
+    arrive();                                                                                     \
+    ASSERT_FALSE(HasFatalFailure());                                                              \
+    for (const ::test::SubmittingDialog& dialog : cases()) run(dialog, GetParam());               \
+    EXPECT_EQ(dialogs_run(), cases().size());                                                     \
+  }                                                                                               \
+  INSTANTIATE_TEST_SUITE_P(                                                                       \
+      Passes, Fixture,                                                                            \
+      ::testing::Values(::test::SweepPass::same_screen_again, ::test::SweepPass::another_screen), \
+      ::test::sweep_pass_name)

@@ -312,6 +312,18 @@ TEST_F(TariffList, PlanCards) {
   EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), "deactivate 3"), recorder.calls.end());
 }
 
+// Whether the plan is on is read with the policy, not off the table's rows,
+// which a refetch running meanwhile has emptied.
+TEST(TariffCard, APlanOffTheRowsIsStillSwitched) {
+  Recorder recorder;
+  AppearanceNotifier appearance;
+  TariffListController c{appearance, scripted(recorder), recorder.bind()};
+  test::run_task(c.load_policy());
+  ASSERT_EQ(c.find("3"), nullptr);
+  EXPECT_TRUE(test::run_task(c.save_plan_card("3", PlanCard{false, false, false, false, {}})));
+  EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), "deactivate 3"), recorder.calls.end());
+}
+
 TEST_F(TariffList, ChangesAreReadOnceAndKeptPerPlan) {
   auto toggle = [&](const char* id) { test::run_task(controller.toggle_revisions(id)); };
   auto kept = [&](const char* id) {

@@ -54,6 +54,7 @@ class ScriptedSupplyPlans : public app::WsSupplyPlansRepository {
     co_return page;
   }
   app::Task<std::string> create_supply_plan(app::NewSupplyPlan p) override {
+    if (gate && gated_target == "create") co_await app::sleep_for(*gate, 1s);
     record("create", p.product_id);
     co_return "ok";
   }
@@ -211,6 +212,37 @@ TEST_F(PlansTree, AnAnswerForAStockNoLongerSelectedIsDropped) {
   clock.advance(1s);
   ASSERT_TRUE(test::run_until([&] { return scope.active() == 0; }));
   EXPECT_TRUE(controller->plans().empty());
+}
+
+// Whatever the dialog's waiter is (the operation itself or a task over it).
+template <class Operation>
+app::Task<void> wait_for(Operation operation) {
+  auto done = co_await std::move(operation);
+  (void)done;
+}
+
+// The add-position dialog closed (by Escape or its cross) while its save is
+// on the wire: the save still ends in the controller, which is idle after
+// the answer and shows the new position.
+TEST_F(PlansTree, APositionSavedByADialogClosedMidCallEndsIdleAndIsShown) {
+  run_task(controller->select_node(node("a")));
+  test::FakeClock clock;
+  plans.gate = &clock;
+  plans.gated_target = "create";
+  {
+    app::UiScope dialog;
+    app::NewSupplyPlan added;
+    added.product_id = "p-new";
+    added.target_id = "a";
+    dialog.spawn(wait_for(controller->create_supply_plan(std::move(added))));
+    ASSERT_TRUE(controller->busy());
+  }
+  const int lists_before = lists();
+  plans.by_target["a"].push_back(plan("x3", "a"));
+  clock.advance(1s);
+  EXPECT_TRUE(test::run_until([&] { return !controller->busy(); })) << "left busy";
+  EXPECT_EQ(lists(), lists_before + 1);
+  EXPECT_EQ(plan_ids(), (Strings{"x1", "x2", "x3"}));
 }
 
 TEST_F(PlansTree, TickedPositionsAreDeletedAndGoWithTheRows) {

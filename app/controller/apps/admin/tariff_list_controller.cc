@@ -395,8 +395,11 @@ Work<bool> TariffListController::save_plan_card(std::string id, PlanCard card) {
   const bool saved = co_await std::move(save);
   if (!saved) co_return false;
 
-  const BillingPlan* plan = find(id);
-  if (!plan || plan->is_active == card.is_active) co_return true;
+  // The plans were just read again with the policy: they say whether the plan
+  // is on, not the table's rows, which a refetch may have emptied meanwhile.
+  const BillingPlan* row = find(id);
+  const bool active_now = active_plan(id) != nullptr || (row && row->is_active);
+  if (active_now == card.is_active) co_return true;
   // A default or beta plan stays active.
   if (!card.is_active && (card.is_default || card.is_beta)) co_return true;
   auto call = card.is_active ? operations().activate(id) : operations().deactivate(id);

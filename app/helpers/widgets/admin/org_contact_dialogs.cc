@@ -2,6 +2,7 @@
 
 #include "app/controller/apps/admin/catalog_notices.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/phone_utils.h"
 #include "app/helpers/utils/validators/russian_org_validators.h"
@@ -155,6 +156,10 @@ class ContactsContent : public FormSubmitScope {
   const std::vector<std::string>& entries() const { return entries_; }
   bool loading() const { return loading_; }
   bool busy() const { return busy_; }
+  // The deletion runs here, not in the form that asks for it: the form may
+  // close first, and the list's busy mark and rows must still follow the
+  // answer.
+  UiScope& work_scope() noexcept { return scope_; }
   void start_add() {
     if (!busy_) scope_.spawn(add(this));
   }
@@ -193,7 +198,7 @@ class ContactsContent : public FormSubmitScope {
     info(texts(self->kind_).added);
   }
 
-  static Task<bool> delete_step(ContactsContent* self, std::size_t index, std::string value) {
+  static Work<bool> delete_step(ContactsContent* self, std::size_t index, std::string value) {
     if (self->busy_ || !self->callbacks_.remove) co_return false;
     self->set_busy(true);
     auto run = self->callbacks_.remove(self->org_.inn, value);
@@ -203,6 +208,7 @@ class ContactsContent : public FormSubmitScope {
       std::vector<std::string> next = self->entries_;
       next.erase(next.begin() + static_cast<std::ptrdiff_t>(index));
       self->entries_ = std::move(next);
+      self->render();
     }
     co_return ok;
   }
@@ -213,7 +219,6 @@ class ContactsContent : public FormSubmitScope {
     std::optional<ContactEditResult> answer = co_await std::move(form);
     if (!answer) co_return;
     if (answer->deleted) {
-      self->render();
       info(texts(self->kind_).deleted);
       co_return;
     }

@@ -11,6 +11,7 @@
 #include "app/controller/apps/admin/requisite_list.h"
 #include "app/core/async/clock.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_message_resolver.h"
 #include "app/helpers/utils/validators/input_formatters.h"
@@ -126,18 +127,21 @@ std::string caption(const RequisiteField& field) {
   return tr(TrKey(field.caption_key)) + (field.required ? " *" : "");
 }
 
-// The form of one record.
+// The form of one record: true when it saved one. Its deletion is the
+// list's (`on_delete`), which reloads itself when it answers.
 template <typename T>
 class RequisiteFormContent : public FormSubmitScope {
  public:
   RequisiteFormContent(DialogHandle<bool> dialog, const KindTexts& texts, std::string inn,
-                       std::optional<T> existing, RequisiteCallbacks<T> callbacks)
+                       std::optional<T> existing, RequisiteCallbacks<T> callbacks,
+                       std::function<Task<bool>()> on_delete)
       : FormSubmitScope(std::function<void()>{}),
         dialog_(std::move(dialog)),
         texts_(texts),
         inn_(std::move(inn)),
         existing_(std::move(existing)),
-        callbacks_(std::move(callbacks)) {
+        callbacks_(std::move(callbacks)),
+        on_delete_(std::move(on_delete)) {
     const bool editing = existing_.has_value();
     fields_ = requisite_form_fields(texts_.kind, editing);
     for (const auto& def : fields_) {
@@ -161,7 +165,7 @@ class RequisiteFormContent : public FormSubmitScope {
                                                     [this] { dialog_.dismiss(); });
     buttons_->set_margin_top(20);
     body_.pack_start(*buttons_, Gtk::PACK_SHRINK);
-    if (editing && callbacks_.remove && record_key(*existing_)) {
+    if (editing && on_delete_) {
       delete_ = catalog_delete_button([this] { scope_.spawn(remove(this)); });
       body_.pack_start(*delete_, Gtk::PACK_SHRINK);
     }
@@ -219,14 +223,14 @@ class RequisiteFormContent : public FormSubmitScope {
     std::optional<bool> confirmed = co_await std::move(ask);
     if (!confirmed.value_or(false) || self->saving_) co_return;
     self->set_saving(true);
-    try {
-      auto call = self->callbacks_.remove(self->inn_, record_key(*self->existing_).value_or(""));
-      co_await std::move(call);
-      catalog_notices().info(tr(TrKey(self->texts_.deleted)));
-      self->dialog_.complete(true);
-    } catch (...) {
+    auto run = self->on_delete_();
+    const bool deleted = co_await std::move(run);
+    if (!deleted) {
       self->set_saving(false);
+      co_return;
     }
+    catalog_notices().info(tr(TrKey(self->texts_.deleted)));
+    self->dialog_.complete(false);
   }
 
   DialogHandle<bool> dialog_;
@@ -234,6 +238,7 @@ class RequisiteFormContent : public FormSubmitScope {
   std::string inn_;
   std::optional<T> existing_;
   RequisiteCallbacks<T> callbacks_;
+  std::function<Task<bool>()> on_delete_;
   std::vector<RequisiteField> fields_;
   std::vector<QuenloTextField*> inputs_;
   bool saving_ = false;
@@ -246,11 +251,13 @@ class RequisiteFormContent : public FormSubmitScope {
 
 template <typename T>
 Task<std::optional<bool>> show_requisite_form(Gtk::Widget& context, const KindTexts& texts, std::string inn,
-                                              std::optional<T> existing, RequisiteCallbacks<T> callbacks) {
+                                              std::optional<T> existing, RequisiteCallbacks<T> callbacks,
+                                              std::function<Task<bool>()> on_delete) {
   return show_modal<bool>(context, [&texts, inn = std::move(inn), existing = std::move(existing),
-                                    callbacks = std::move(callbacks)](DialogHandle<bool> dialog) {
+                                    callbacks = std::move(callbacks),
+                                    on_delete = std::move(on_delete)](DialogHandle<bool> dialog) {
     return std::unique_ptr<Gtk::Widget>(
-        std::make_unique<RequisiteFormContent<T>>(dialog, texts, inn, existing, callbacks));
+        std::make_unique<RequisiteFormContent<T>>(dialog, texts, inn, existing, callbacks, on_delete));
   });
 }
 
@@ -301,6 +308,10 @@ class RequisiteListContent : public FormSubmitScope {
   }
   ~RequisiteListContent() override { timer_.reset(); }
 
+  // The deletion runs here, not in the form that asks for it: the form may
+  // close first, and the rows must still follow the answer.
+  UiScope& work_scope() noexcept { return scope_; }
+
  private:
   void on_filter() {
     const std::string text = filter_.get_text();
@@ -320,18 +331,37 @@ class RequisiteListContent : public FormSubmitScope {
 
   void start_form(std::optional<T> existing) { scope_.spawn(open_form(this, std::move(existing))); }
 
+  // A refused deletion answers false and leaves the rows as they are.
+  static Work<bool> delete_step(RequisiteListContent* self, std::string key) {
+    bool deleted = false;
+    try {
+      auto call = self->callbacks_.remove(self->inn_, std::move(key));
+      co_await std::move(call);
+      deleted = true;
+    } catch (...) {
+    }
+    if (deleted) {
+      auto reload = self->list_.reload(self->list_.search());
+      co_await std::move(reload);
+    }
+    co_return deleted;
+  }
+
   static Task<void> open_form(RequisiteListContent* self, std::optional<T> existing) {
     RequisiteCallbacks<T> callbacks = self->callbacks_;
+    std::function<Task<bool>()> on_delete;
     if (!existing) {
       callbacks.update = {};
-      callbacks.remove = {};
     } else {
       callbacks.create = {};
+      std::optional<std::string> key = record_key(*existing);
+      if (self->callbacks_.remove && key) on_delete = [self, key = *key] { return delete_step(self, key); };
     }
-    auto form =
-        show_requisite_form<T>(*self, self->texts_, self->inn_, std::move(existing), std::move(callbacks));
-    std::optional<bool> changed = co_await std::move(form);
-    if (changed.value_or(false)) co_await self->list_.reload(self->list_.search());
+    callbacks.remove = {};
+    auto form = show_requisite_form<T>(*self, self->texts_, self->inn_, std::move(existing),
+                                       std::move(callbacks), std::move(on_delete));
+    std::optional<bool> saved = co_await std::move(form);
+    if (saved.value_or(false)) co_await self->list_.reload(self->list_.search());
   }
 
   void render_counter() {

@@ -267,20 +267,32 @@ Task<void> ProductAnalogsContent::confirm_delete(ProductAnalogsContent* self, Pr
   if (!yes || !*yes) co_return;
   self->deleting_.insert(analog.id);
   self->rebuild();
-  try {
-    auto remove = self->use_cases().delete_analog(analog.id);
-    co_await std::move(remove);
+  auto removal = self->delete_link(analog.id);
+  const bool removed = co_await std::move(removal);
+  if (removed) {
     std::vector<ProductAnalog> kept;
     for (auto& a : self->analogs_) {
       if (a.id != analog.id) kept.push_back(std::move(a));
     }
     self->analogs_ = std::move(kept);
     catalog_notices().info(tr("ws_analog_deleted"));
-  } catch (...) {
-    catalog_notices().error(std::current_exception(), "analogs.delete.failed");
   }
   self->deleting_.erase(analog.id);
   self->rebuild();
+}
+
+// An operation of the dialog, not a bare task: its failure is raised for the
+// screen the dialog was opened on and is not shown on the next one when the
+// dialog's content outlives its closing until the answer comes.
+Work<bool> ProductAnalogsContent::delete_link(std::string id) {
+  try {
+    auto remove = use_cases().delete_analog(std::move(id));
+    co_await std::move(remove);
+    co_return true;
+  } catch (...) {
+    catalog_notices().error(std::current_exception(), "analogs.delete.failed");
+  }
+  co_return false;
 }
 
 Gtk::Widget* ProductAnalogsContent::build_row(const ProductAnalog& analog) {

@@ -18,6 +18,7 @@
 
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/product.h"
 #include "app/helpers/widgets/modal_route.h"
 
@@ -57,12 +58,17 @@ class ProductAnalogsContent : public Gtk::Box {
   const std::map<std::string, std::string>& articles() const { return articles_; }
   void add();
   void remove(std::size_t index);
+  // Where the dialog's operations (Work) run: they end with it, and a
+  // failure belongs to the screen it was opened on.
+  UiScope& work_scope() noexcept { return scope_; }
 
  private:
   static Task<void> load(ProductAnalogsContent* self);
   static Task<void> load_articles(ProductAnalogsContent* self);
   static Task<void> pick_and_add(ProductAnalogsContent* self);
   static Task<void> confirm_delete(ProductAnalogsContent* self, ProductAnalog analog);
+  // True once the link is gone; a failure is shown.
+  Work<bool> delete_link(std::string id);
   void rebuild();
   Gtk::Widget* build_row(const ProductAnalog& analog);
   ProductsUseCases& use_cases();

@@ -1,0 +1,508 @@
+#include "tests/ui/lifetimes/admin_sweep.h"
+
+#include "app/view/notifications/broadcast_form_fields.h"
+#include "quenlo/billing.pb.h"
+#include "quenlo/common.pb.h"
+#include "quenlo/info.pb.h"
+#include "quenlo/legal.pb.h"
+#include "quenlo/notifications.pb.h"
+#include "quenlo/orgs.pb.h"
+#include "quenlo/root.pb.h"
+#include "quenlo/units.pb.h"
+#include "quenlo/workspaces.pb.h"
+#include "tests/ui/admin/admin_replies.h"
+#include "tests/ui/widgets/table_cell_click.h"
+#include "tests/ui/workspace/workspace_road_replies.h"
+
+namespace test::admin_sweep {
+
+using namespace std::chrono_literals;
+
+std::string orgs(const char* name) {
+  return std::string("/quenlo.OrgsService/") + name;
+}
+std::string root(const char* name) {
+  return std::string("/quenlo.RootService/") + name;
+}
+std::string units(const char* name) {
+  return std::string("/quenlo.UnitsService/") + name;
+}
+std::string notices(const char* name) {
+  return std::string("/quenlo.NotificationsService/") + name;
+}
+std::string legal(const char* name) {
+  return std::string("/quenlo.LegalService/") + name;
+}
+std::string billing(const char* name) {
+  return std::string("/quenlo.BillingService/") + name;
+}
+// A request of the plain HTTPS side, as the sweep holds it.
+std::string rest(const char* method, const std::string& path) {
+  return std::string(method) + " " + path;
+}
+std::string workspaces(const char* name) {
+  return std::string("/quenlo.WorkspaceService/") + name;
+}
+
+// The text fields of the topmost dialog, in order.
+std::vector<app::QuenloTextField*> fields(DialogSweep& t) {
+  Gtk::Widget* card = t.dialog_card();
+  return card ? test::find_all<app::QuenloTextField>(*card) : std::vector<app::QuenloTextField*>{};
+}
+
+// The first of the topmost dialog's entries set to `text`, then `label` pressed.
+bool fill_and_press(DialogSweep& t, const std::string& text, const std::string& label) {
+  auto entries = t.dialog_entries();
+  if (entries.empty()) return false;
+  entries.front()->set_text(text);
+  return t.press(label);
+}
+
+// --- organisations ---------------------------------------------------------
+
+namespace {
+
+quenlo::Org proto_org(const std::string& inn, const std::string& name) {
+  quenlo::Org o;
+  o.set_inn(inn);
+  o.set_ogrn("10" + inn);
+  o.set_full_name(name);
+  o.set_short_name(name);
+  o.set_source("db");
+  return o;
+}
+
+}  // namespace
+
+void script_orgs(DialogSweep& t) {
+  quenlo::OrgsListResponse list;
+  *list.add_orgs() = proto_org("7707083893", "Sberbank");
+  *list.add_orgs() = proto_org("7736050003", "Gazprom");
+  list.set_total(2);
+  list.set_page(1);
+  list.set_limit(20);
+  list.set_total_pages(1);
+  t.grpc().reply(orgs("List"), list);
+  quenlo::SearchOrgsResponse found;
+  auto vtb = proto_org("7702070139", "VTB");
+  vtb.clear_source();
+  *found.add_orgs() = vtb;
+  t.grpc().reply(orgs("Search"), found);
+  quenlo::OrgResponse one;
+  *one.mutable_org() = proto_org("7707083893", "Sberbank");
+  t.grpc().reply(orgs("Get"), one);
+  t.grpc().reply(orgs("GetPhones"), quenlo::GetPhonesResponse());
+  t.grpc().reply(orgs("GetEmails"), quenlo::GetEmailsResponse());
+  t.grpc().reply(orgs("ListBranches"), quenlo::ListBranchesResponse());
+  t.grpc().reply(orgs("ListBankAccounts"), quenlo::ListBankAccountsResponse());
+  t.grpc().reply(orgs("DeleteBatch"), quenlo::DeleteOrgBatchResponse());
+  t.grpc().reply(orgs("FetchUpdateBatch"), quenlo::FetchUpdateBatchResponse());
+  for (const char* m : {"FetchCreate", "FetchUpdate", "Update", "Delete", "CreatePhone", "CreateEmail",
+                        "CreateBranch", "CreateBankAccount"})
+    t.grpc().reply(orgs(m), quenlo::MessageResponse());
+}
+
+app::OrgListPage& org_page(Gtk::Widget& screen) {
+  return dynamic_cast<app::OrgListScreen&>(screen).page();
+}
+
+std::optional<app::Org> listed_org(Gtk::Widget& screen, const std::string& inn) {
+  return listed(org_page(screen).controller(), inn, "organisation");
+}
+
+bool edit_org(DialogSweep&, Gtk::Widget& screen) {
+  auto org = listed_org(screen, "7707083893");
+  if (!org) return false;
+  org_page(screen).start_edit(*org);
+  return true;
+}
+
+bool open_org_list(DialogSweep& t, Gtk::Widget& screen, const char* opener) {
+  if (!edit_org(t, screen)) return false;
+  Gtk::Widget* below = t.dialog_card();
+  if (!below || !t.press(DialogSweep::text(opener))) return false;
+  if (!test::run_until([&] { return t.dialog_card() != below; }, 10s)) {
+    ADD_FAILURE() << "the list of " << opener << " did not open";
+    return false;
+  }
+  return true;
+}
+
+bool open_org_list_form(DialogSweep& t, Gtk::Widget& screen, const char* opener) {
+  if (!open_org_list(t, screen, opener)) return false;
+  if (!test::run_until([&] { return t.press(DialogSweep::text("add")); }, 10s)) {
+    ADD_FAILURE() << "no add button in the list of " << opener;
+    return false;
+  }
+  return true;
+}
+
+std::string org_busy(DialogSweep&, Gtk::Widget& screen) {
+  auto& page = org_page(screen);
+  return catalogue_busy(page, page.add_button(), "the organisation list");
+}
+
+// --- users -----------------------------------------------------------------
+
+quenlo::User proto_user(const std::string& id, const std::string& email) {
+  quenlo::User u;
+  u.set_id(id);
+  u.set_email(email);
+  u.set_name("User " + id);
+  u.set_acl(8);
+  return u;
+}
+
+void script_users(DialogSweep& t) {
+  quenlo::AclInfoResponse roles;
+  for (auto [name, bit] : {std::pair{"root", 1}, {"admin", 2}, {"user", 3}}) {
+    auto* r = roles.add_roles();
+    r->set_name(name);
+    r->set_bit(bit);
+  }
+  t.grpc().reply("/quenlo.InfoService/GetAclInfo", roles);
+  quenlo::UsersListResponse list;
+  *list.add_users() = proto_user("a1", "boris@mail.ru");
+  *list.add_users() = proto_user("a2", "vera@mail.ru");
+  list.set_total(2);
+  list.set_page(1);
+  list.set_limit(20);
+  list.set_total_pages(1);
+  t.grpc().reply(root("ListUsers"), list);
+  quenlo::UserResponse one;
+  *one.mutable_user() = proto_user("a2", "vera@mail.ru");
+  t.grpc().reply(root("GetUser"), one);
+  quenlo::UserIdResponse id;
+  id.set_id("a2");
+  for (const char* m : {"CreateUser", "UpdateUser", "DeleteUser", "EraseUser", "BlockUser", "UnblockUser"})
+    t.grpc().reply(root(m), id);
+  for (const char* m : {"ChangePasswordAdmin", "EraseUsersArray", "BlockUsersArray", "UnblockUsersArray"})
+    t.grpc().reply(root(m), quenlo::MessageResponse());
+}
+
+app::MemberListPage& member_page(Gtk::Widget& screen) {
+  return dynamic_cast<app::MemberListScreen&>(screen).page();
+}
+
+std::optional<app::User> listed_user(Gtk::Widget& screen, const std::string& id) {
+  return listed(member_page(screen).controller(), id, "user");
+}
+
+bool edit_user(DialogSweep&, Gtk::Widget& screen) {
+  auto user = listed_user(screen, "a2");
+  if (!user) return false;
+  member_page(screen).start_edit(*user);
+  return true;
+}
+
+std::string member_busy(DialogSweep&, Gtk::Widget& screen) {
+  auto& page = member_page(screen);
+  std::string out = catalogue_busy(page, page.create_button(), "the user list");
+  if (page.preparing_create()) out += "the create dialog is still being prepared; ";
+  return out;
+}
+
+// --- units -----------------------------------------------------------------
+
+void script_units(DialogSweep& t) {
+  quenlo::UnitsListResponse list;
+  auto* kg = list.add_units();
+  kg->set_id(1);
+  kg->set_name("Килограмм");
+  kg->mutable_units()->mutable_base()->set_name("кг");
+  kg->mutable_units()->mutable_base()->set_full_name("килограмм");
+  kg->mutable_units()->set_precision(3);
+  list.set_total(1);
+  list.set_page(1);
+  list.set_limit(20);
+  list.set_total_pages(1);
+  t.grpc().reply(units("List"), list);
+  quenlo::UnitResponse created;
+  *created.mutable_unit() = list.units(0);
+  created.mutable_unit()->set_id(2);
+  t.grpc().reply(units("Create"), created);
+  t.grpc().reply(units("Update"), quenlo::MessageResponse());
+  t.grpc().reply(units("Delete"), quenlo::MessageResponse());
+  t.grpc().reply(units("DeleteBatch"), quenlo::DeleteUnitBatchResponse());
+}
+
+// --- broadcasts, templates and the inbox -----------------------------------
+
+namespace {
+
+quenlo::Broadcast proto_broadcast(const char* id, const char* status) {
+  quenlo::Broadcast b;
+  b.set_id(id);
+  (*b.mutable_title())["en"] = std::string("Release ") + id;
+  (*b.mutable_body())["en"] = "**New** reports";
+  b.set_target("all");
+  b.set_status(status);
+  b.set_created_by_email("anna@mail.ru");
+  b.set_recipient_count(1);
+  b.mutable_send_at()->set_seconds(1'760'000'000);
+  return b;
+}
+
+}  // namespace
+
+void script_broadcasts(DialogSweep& t) {
+  t.grpc().respond(notices("ListBroadcasts"), [](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::ListBroadcastsRequest>();
+    quenlo::BroadcastsListResponse answer;
+    for (const auto& b : {proto_broadcast("b-new", "pending"), proto_broadcast("b-sent", "sent")})
+      if (request.status().empty() || b.status() == request.status()) *answer.add_broadcasts() = b;
+    answer.set_total(answer.broadcasts_size());
+    answer.set_page(1);
+    answer.set_total_pages(1);
+    return test::ok(answer);
+  });
+  quenlo::BroadcastTemplatesListResponse templates;
+  *templates.add_templates() = test::maintenance_template();
+  templates.set_total(1);
+  templates.set_page(1);
+  templates.set_total_pages(1);
+  t.grpc().reply(notices("ListBroadcastTemplates"), templates);
+  quenlo::BroadcastTemplateResponse one;
+  *one.mutable_template_() = test::maintenance_template();
+  t.grpc().reply(notices("GetBroadcastTemplate"), one);
+  t.grpc().reply(notices("CreateBroadcastTemplate"), one);
+  t.grpc().reply(notices("UpdateBroadcastTemplate"), one);
+  quenlo::BroadcastRecipientsListResponse recipients;
+  auto* r = recipients.add_users();
+  r->set_user_id("u7");
+  r->set_email("boris@example.org");
+  recipients.set_total(1);
+  recipients.set_total_pages(1);
+  t.grpc().reply(notices("ListBroadcastRecipients"), recipients);
+  quenlo::BroadcastResponse created;
+  *created.mutable_broadcast() = proto_broadcast("b-2", "pending");
+  t.grpc().reply(notices("CreateBroadcast"), created);
+  quenlo::BroadcastResponse canceled;
+  *canceled.mutable_broadcast() = proto_broadcast("b-new", "canceled");
+  t.grpc().reply(notices("CancelBroadcast"), canceled);
+  t.grpc().reply(notices("CancelBroadcastsBatch"), quenlo::BroadcastBatchCanceledResponse());
+  quenlo::BroadcastBatchDeletedResponse deleted;
+  deleted.set_deleted(1);
+  for (const char* m : {"DeleteBroadcastsBatch", "DeleteBroadcastTemplatesBatch",
+                        "PurgeBroadcastRecipientsBatch", "AdminPurgeRecipientsBatch"})
+    t.grpc().reply(notices(m), deleted);
+  quenlo::NotificationsListResponse inbox;
+  auto* n = inbox.add_notifications();
+  n->set_id("n1");
+  n->set_type("admin_broadcast");
+  n->set_entity_type("notification_broadcast");
+  n->set_entity_id("b-sent");
+  n->set_title("Release 2.4");
+  n->set_recipient_user_id("u7");
+  n->set_recipient_email("boris@example.org");
+  n->mutable_created_at()->set_seconds(1'760'000'000);
+  inbox.set_total(1);
+  inbox.set_page(1);
+  inbox.set_total_pages(1);
+  t.grpc().reply(notices("AdminListNotifications"), inbox);
+}
+
+app::AdminBroadcastListScreen& broadcast_screen(Gtk::Widget& screen) {
+  return dynamic_cast<app::AdminBroadcastListScreen&>(screen);
+}
+
+std::optional<app::NotificationBroadcast> listed_broadcast(Gtk::Widget& screen, const std::string& id) {
+  return fed_listed(broadcast_screen(screen).controller(), id, "broadcast");
+}
+
+// The sent ones are listed with the scheduled ones.
+bool show_sent(Gtk::Widget& screen) {
+  auto& s = broadcast_screen(screen);
+  if (!test::run_until([&] { return !s.controller().any_flag(); }, 20s)) return false;
+  if (!s.controller().status_filter().count("sent")) s.page().status_chip(1).tap();
+  return true;
+}
+
+bool view_broadcast(Gtk::Widget& screen, const std::string& id) {
+  if (!show_sent(screen)) return false;
+  auto b = listed_broadcast(screen, id);
+  if (!b) return false;
+  broadcast_screen(screen).page().start_view(*b);
+  return true;
+}
+
+std::string broadcast_busy(DialogSweep&, Gtk::Widget& screen) {
+  auto& s = broadcast_screen(screen);
+  return fed_busy(s, &s.page().add_button(), "the broadcast list");
+}
+
+// --- legal documents -------------------------------------------------------
+
+quenlo::LegalDocumentItem legal_item(const char* id, const char* kind, const char* status, bool file) {
+  quenlo::LegalDocumentItem d;
+  d.set_id(id);
+  d.set_kind(kind);
+  d.set_status(status);
+  d.set_title(std::string("Public ") + kind);
+  d.set_version("2026.1");
+  d.set_has_file(file);
+  d.set_has_signature(file);
+  return d;
+}
+
+void script_legal(DialogSweep& t) {
+  quenlo::ListLegalDocumentsResponse list;
+  *list.add_items() = legal_item("d-offer", "offer", "current", true);
+  *list.add_items() = legal_item("offer-draft", "offer", "draft", false);
+  t.grpc().reply(legal("ListLegalDocuments"), list);
+  t.grpc().reply(legal("UploadLegalDocument"), legal_item("pdn-draft", "pdn", "draft", false));
+  t.grpc().reply(legal("DeleteLegalDocument"), quenlo::DeleteLegalDocumentResponse());
+  quenlo::LegalFileResponse source;
+  source.set_filename("source.md");
+  source.set_data("# Offer\n\nThe old text.");
+  t.grpc().reply(legal("DownloadLegalDocument"), source);
+}
+
+app::LegalBundleListScreen& legal_screen(Gtk::Widget& screen) {
+  return dynamic_cast<app::LegalBundleListScreen&>(screen);
+}
+
+std::optional<app::LegalDocument> listed_document(Gtk::Widget& screen, const std::string& id) {
+  auto& s = legal_screen(screen);
+  const app::LegalDocument* found = nullptr;
+  if (!test::run_until(
+          [&] {
+            found = nullptr;
+            for (const auto& d : s.shown())
+              if (d.id == id) found = &d;
+            return found && !s.controller().busy();
+          },
+          20s)) {
+    ADD_FAILURE() << "no legal document " << id;
+    return std::nullopt;
+  }
+  return *found;
+}
+
+std::string legal_busy(DialogSweep&, Gtk::Widget& screen) {
+  auto& s = legal_screen(screen);
+  std::string out;
+  if (s.controller().busy()) out += "the legal documents are busy; ";
+  if (!s.refresh_button().get_sensitive()) out += "their refresh button is off; ";
+  if (!s.create_button().get_sensitive()) out += "their create button is off; ";
+  return out;
+}
+
+// --- the administrators' workspaces ----------------------------------------
+
+void script_admin_workspaces(DialogSweep& t) {
+  quenlo::ListWorkspacesDetailResponse list;
+  *list.add_workspaces() = test::road_workspace("w1", "Site 7", "u1");
+  *list.add_workspaces() = test::road_workspace("w2", "Depot North", "u2");
+  list.mutable_workspaces(1)->mutable_workspace()->set_is_active(false);
+  list.set_total(2);
+  list.set_page(1);
+  list.set_total_pages(1);
+  t.grpc().reply(workspaces("ListPaginatedRoot"), list);
+  for (const char* m : {"Activate", "DeActivate"}) t.grpc().reply(workspaces(m), quenlo::MessageResponse());
+}
+
+// Presses the button whose tooltip is `tooltip_key` on the row `key` (on
+// any row when `key` is empty), as the pointer would.
+bool press_row(app::GenericTable& table, const std::string& key, const char* tooltip_key) {
+  const std::string tooltip = DialogSweep::text(tooltip_key);
+  bool pressed = false;
+  test::run_until(
+      [&] {
+        const auto& grid = table.model().grid();
+        const auto& columns = table.model().columns();
+        for (std::size_t row = 0; row < grid.row_count() && !pressed; ++row) {
+          if (!key.empty() && grid.row(row).key != key) continue;
+          for (std::size_t c = 0; c < columns.size() && !pressed; ++c)
+            pressed = table.grid_view().get_mapped() && test::click_cell_button(table, row, c, tooltip);
+        }
+        return pressed;
+      },
+      20s);
+  if (!pressed) ADD_FAILURE() << "no row " << key << " offers " << tooltip;
+  return pressed;
+}
+
+// --- promo codes, tariffs and cookie consents ------------------------------
+
+namespace {
+
+nlohmann::json promo_json() {
+  return {{"id", "p1"},
+          {"code", "SPRING25"},
+          {"source", "mail"},
+          {"discount_percent", 15},
+          {"is_active", true},
+          {"redemption_count", 3},
+          {"valid_from", "2026-03-01T00:00:00"},
+          {"valid_until", "2026-04-01T00:00:00"}};
+}
+
+}  // namespace
+
+namespace {
+
+nlohmann::json cookie_json(const std::string& id, const std::string& action) {
+  return {{"consent_id", id},
+          {"action", action},
+          {"ip", "203.0.113.7"},
+          {"user_agent", "Firefox"},
+          {"page_url", "https://quenlo.example/"},
+          {"created_at", "2026-03-01T09:30:00Z"}};
+}
+
+}  // namespace
+
+void script_billing(DialogSweep& t) {
+  const nlohmann::json ok = {{"message", "ok"}};
+  t.rest().reply_json("GET", kPromo, 200,
+                      {{"items", {promo_json()}}, {"total", 1}, {"page", 1}, {"total_pages", 1}});
+  t.rest().reply_json("POST", kPromo, 200, promo_json());
+  t.rest().reply_json("PUT", std::string(kPromo) + "/p1", 200, promo_json());
+  t.rest().reply_json("DELETE", std::string(kPromo) + "/delete/p1", 200, ok);
+  t.rest().reply_json("DELETE", std::string(kPromo) + "/delete/batch", 200, {{"deleted", 1}});
+  t.rest().reply_json("PUT", std::string(kPromo) + "/deactivate/batch", 200, {{"updated", 1}});
+  quenlo::ListPlansResponse plans;
+  *plans.add_plans() = test::billing_plan("p1", "Basic", "490.00");
+  *plans.add_plans() = test::billing_plan("p2", "Pro", "990.00");
+  plans.set_total(2);
+  plans.set_page(1);
+  plans.set_limit(20);
+  plans.set_total_pages(1);
+  t.grpc().reply(billing("ListPlans"), plans);
+  quenlo::BillingPolicyResponse policy;
+  policy.mutable_policy()->set_default_plan_id("p1");
+  t.grpc().reply(billing("GetBillingPolicy"), policy);
+  t.grpc().reply(billing("SaveBillingPolicy"), policy);
+  for (const char* m : {"DeletePlanBatch", "DeActivatePlanBatch", "ActivatePlanBatch"})
+    t.grpc().reply(billing(m), quenlo::BatchResponse());
+  for (const char* m : {"DeletePlan", "DeActivatePlan", "ActivatePlan"})
+    t.grpc().reply(billing(m), quenlo::MessageResponse());
+  t.rest().reply_json("POST", "/api/v1/billing/plans/create", 200, {{"message", "created"}});
+  t.rest().reply_json("PUT", "/api/v1/billing/plans/update/p2", 200, {{"message", "updated"}});
+  t.rest().reply_json("GET", "/api/v1/billing/plans/p2/revisions", 200,
+                      {{"items",
+                        {{{"id", "r1"},
+                          {"price", "990.00"},
+                          {"period_days", 30},
+                          {"effective_at", "2026-01-01T00:00:00Z"},
+                          {"created_at", "2026-01-01T00:00:00Z"}}}}});
+  t.rest().reply_json(
+      "GET", kCookies, 200,
+      {{"items", {cookie_json("visitor-AB-1", "granted"), cookie_json("visitor-cd-2", "withdrawn")}}});
+  t.rest().reply_json("POST", std::string(kCookies) + "/visitor-AB-1/withdraw", 200, ok);
+  t.rest().reply_json("DELETE", std::string(kCookies) + "/visitor-cd-2", 200, ok);
+}
+
+// Every screen of the sweep answers: the one a case leaves for loads too.
+void script_admin(DialogSweep& t) {
+  script_orgs(t);
+  script_users(t);
+  script_units(t);
+  script_broadcasts(t);
+  script_legal(t);
+  script_admin_workspaces(t);
+  script_billing(t);
+}
+
+}  // namespace test::admin_sweep

@@ -1,0 +1,66 @@
+// The money screens as the sweep's cases reach them
+// (tests/ui/lifetimes/dialog_sweep.h): the replies of the user's workspace
+// list and its card, the ways to the rows and dialogs of that list, of the
+// administrators' workspace list, promo codes and tariffs, and what each may
+// leave busy. The administrators' screens answer with
+// test::admin_sweep::script_admin.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/view/apps/admin/promo_list_screen.h"
+#include "app/view/apps/admin/tariff_list_screen.h"
+#include "app/view/apps/workspace/workspace_list_screen.h"
+#include "quenlo/billing.pb.h"
+#include "tests/ui/lifetimes/dialog_sweep.h"
+
+namespace test::billing_sweep {
+
+// --- the user's workspace list and its card --------------------------------
+
+// An active plan of 990.00 for 30 days, on sale.
+quenlo::BillingPlan plan(const std::string& id, const std::string& name);
+// A refusal the server gives for a reason of its own.
+ScriptedReply refused(const char* message);
+// An invoice of "Site 7" (w1) for "Pro", 990.00, awaiting payment.
+quenlo::Invoice open_invoice(const std::string& id);
+// `open` the one invoice listed; its payment answered.
+void script_invoice(DialogSweep& t, const quenlo::Invoice& open);
+// The user's list: "Site 7" (w1, the user's own, on the plan "Start"),
+// "Depot North" (w2, another owner's) and "Old Yard" (w4, the user's own,
+// deleted); the plans, the refund statement (not required), the card's
+// lists and every change answered.
+void script_workspaces(DialogSweep& t);
+app::WorkspaceListScreen& list_screen(Gtk::Widget& screen);
+// Presses the row button of workspace `id` whose tooltip reads `tooltip_key`.
+bool press_row(DialogSweep& t, Gtk::Widget& screen, const char* id, const char* tooltip_key);
+// The card of "Site 7".
+bool open_card(DialogSweep& t, Gtk::Widget& screen);
+// "Pro" picked on the card on top, then its save.
+bool change_plan(DialogSweep& t);
+// The card's ownership given to "boris@mail.ru".
+bool transfer(DialogSweep& t);
+// The payment dialog on top paid, its payment confirmed.
+bool pay_shown_invoice(DialogSweep& t);
+// The first invoice of the invoice list on top paid.
+bool pay_invoice(DialogSweep& t);
+// What the list's busy marks and buttons still say of the call.
+std::string list_busy(DialogSweep&, Gtk::Widget& screen);
+
+// --- the administrators' screens ---------------------------------------------
+
+app::AdminWorkspaceListScreen& admin_workspaces(Gtk::Widget& screen);
+std::string admin_workspaces_busy(DialogSweep&, Gtk::Widget& screen);
+app::PromoListPage& promo_page(Gtk::Widget& screen);
+// The promo code "SPRING25" (p1) once listed.
+std::optional<app::PromoCode> listed_promo(Gtk::Widget& screen);
+std::string promo_busy(DialogSweep&, Gtk::Widget& screen);
+app::TariffListPage& tariff_page(Gtk::Widget& screen);
+// The plan `id` once listed with the billing policy read.
+std::optional<app::BillingPlan> listed_plan(Gtk::Widget& screen, const std::string& id);
+// Ticks `id` and presses the selection toolbar's action `index`.
+bool tariff_selection_action(Gtk::Widget& screen, const std::string& id, std::size_t index);
+std::string tariff_busy(DialogSweep&, Gtk::Widget& screen);
+
+}  // namespace test::billing_sweep

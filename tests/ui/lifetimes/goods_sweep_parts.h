@@ -1,0 +1,507 @@
+// The workspace's goods as the sweep's cases reach them
+// (tests/ui/lifetimes/dialog_sweep.h): the replies of the warehouse tree, its
+// balances, the supply plans, the stock journal and the product catalogue,
+// the ways to their dialogs and what each screen may leave busy.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/helpers/services/session/workspace_session_service.h"
+#include "app/helpers/utils/files/csv_header_controller.h"
+#include "app/helpers/widgets/admin/org_search_dialog.h"
+#include "app/helpers/widgets/documents/documents_dialog.h"
+#include "app/helpers/widgets/linked_items.h"
+#include "app/helpers/widgets/product/product_analogs_dialog.h"
+#include "app/helpers/widgets/product/product_search_dialog.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/helpers/widgets/stock/add_product_dialog.h"
+#include "app/view/apps/workspace/journal/ws_journal_list_screen.h"
+#include "app/view/apps/workspace/products/ws_product_list_screen.h"
+#include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
+#include "app/view/apps/workspace/ws_supply_plan_list_screen.h"
+#include "quenlo/common.pb.h"
+#include "quenlo/orgs.pb.h"
+#include "quenlo/ws_products.pb.h"
+#include "quenlo/ws_stocks.pb.h"
+#include "quenlo/ws_supply_plans.pb.h"
+#include "quenlo/ws_units.pb.h"
+#include "tests/support/main_loop.h"
+#include "tests/ui/lifetimes/dialog_sweep.h"
+#include "tests/ui/widgets/table_cell_click.h"
+
+namespace test::goods_sweep {
+
+using namespace std::chrono_literals;
+using test::DialogSweep;
+
+inline std::string stocks(const char* name) {
+  return std::string("/quenlo.WsStocksService/") + name;
+}
+inline std::string plans(const char* name) {
+  return std::string("/quenlo.WsSupplyPlansService/") + name;
+}
+inline std::string products(const char* name) {
+  return std::string("/quenlo.WsProductsService/") + name;
+}
+
+inline quenlo::WsProduct product(const char* id, const char* name) {
+  quenlo::WsProduct p;
+  p.set_id(id);
+  p.set_name(name);
+  p.set_is_active(true);
+  p.mutable_units()->mutable_base()->set_name("pcs");
+  p.mutable_units()->mutable_base()->set_to_base("1");
+  return p;
+}
+
+// Three top-level stocks of one organisation: "Central" with a child,
+// "North", and "South", blocked. Every stock holds 12.5 of "Bolt M8"; every
+// stock's plan has one position; the journal one receipt; the catalogue two
+// products.
+inline void script_goods(DialogSweep& t) {
+  // The user's rights in the workspace (an owner's), as entering it reads them: the
+  // analog dialogs write only for a manager or above.
+  test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("w1"));
+  t.grpc().respond(stocks("ListTopLevelStocks"), [](const test::CapturedCall&) {
+    quenlo::ListStocksArrayResponse out;
+    for (const auto& [id, name, path, blocked] :
+         {std::tuple{"s1", "Central", "1", false}, std::tuple{"s2", "North", "2", false},
+          std::tuple{"s3", "South", "3", true}}) {
+      auto* s = out.add_stocks();
+      s->set_id(id);
+      s->set_name(name);
+      s->set_path(path);
+      s->set_inn("7701");
+      s->set_is_blocked(blocked);
+      s->set_has_children(std::string(id) == "s1");
+    }
+    return test::ok(out);
+  });
+  t.grpc().respond(stocks("ListNextLevelStocks"), [](const test::CapturedCall&) {
+    quenlo::ListStocksArrayResponse out;
+    auto* s = out.add_stocks();
+    s->set_id("s11");
+    s->set_name("Shelf A");
+    s->set_path("1.1");
+    s->set_inn("7701");
+    return test::ok(out);
+  });
+  quenlo::BalanceEntriesResponse balances;
+  auto* line = balances.add_entries();
+  line->set_product_id("p1");
+  line->set_product_name("Bolt M8");
+  line->set_balance("12.500");
+  t.grpc().reply(stocks("GetStockBalances"), balances);
+  for (const char* m : {"CreateStock", "UpdateStock", "MoveStock", "DeleteStock", "BlockStock",
+                        "UnblockStock", "CreateJournalEntry", "DeleteJournalEntry"})
+    t.grpc().reply(stocks(m), quenlo::MessageResponse());
+  t.grpc().reply(stocks("MoveProduct"), quenlo::MoveProductResponse());
+  for (const char* m : {"InventoryStock", "AddProductCSV", "InventoryCSV"})
+    t.grpc().reply(stocks(m), quenlo::InventoryStockResponse());
+  t.grpc().reply(stocks("StornoJournalEntry"), quenlo::StockJournalResponse());
+  t.grpc().reply(stocks("DeleteJournalBatch"), quenlo::JournalBatchResponse());
+  quenlo::ListJournalFullResponse journal;
+  auto* entry = journal.add_entries();
+  entry->set_id("j1");
+  entry->set_product_id("p1");
+  entry->set_product_name("Bolt M8");
+  entry->set_quantity("12.5");
+  entry->set_stock_dt_id("s2");
+  entry->set_stock_dt_name("North");
+  entry->set_is_active(true);
+  entry->mutable_created_at()->set_seconds(1700000100);
+  journal.set_total(1);
+  journal.set_page(1);
+  journal.set_total_pages(1);
+  t.grpc().reply(stocks("ListJournalFull"), journal);
+  quenlo::UUIDArrayResponse journal_ids;
+  journal_ids.add_ids("j1");
+  t.grpc().reply(stocks("ListJournalIDs"), journal_ids);
+  t.grpc().reply(stocks("ListJournal"), quenlo::ListJournalResponse());
+
+  t.grpc().respond(plans("ListPaginated"), [](const test::CapturedCall& call) {
+    quenlo::ListSupplyPlansPaginatedResponse out;
+    auto* p = out.add_plans();
+    p->set_id("x1");
+    p->set_provider_id("s2");
+    p->set_provider_name("North");
+    p->set_target_id(call.request<quenlo::ListSupplyPlansPaginatedRequest>().target_id());
+    p->set_product_id("p1");
+    p->set_product_name("Bolt M8");
+    p->set_unit_name("pcs");
+    p->set_planned_qty("5.000");
+    out.set_total(1);
+    return test::ok(out);
+  });
+  for (const char* m : {"Create", "Update"}) t.grpc().reply(plans(m), quenlo::MessageResponse());
+  for (const char* m : {"CreateCSV", "DeleteBatch"})
+    t.grpc().reply(plans(m), quenlo::SupplyPlanBatchResponse());
+  t.grpc().reply(plans("ListSubstitutions"), quenlo::ListSubstitutionsPaginatedResponse());
+  t.grpc().reply(plans("CreateSubstitution"), quenlo::SubstitutionResponse());
+
+  quenlo::ListProductsResponse catalogue;
+  *catalogue.add_products() = product("p1", "Bolt M8");
+  *catalogue.add_products() = product("p2", "Nut M8");
+  catalogue.set_total(2);
+  catalogue.set_page(1);
+  catalogue.set_total_pages(1);
+  t.grpc().reply(products("List"), catalogue);
+  quenlo::UUIDArrayResponse product_ids;
+  product_ids.add_ids("p1");
+  product_ids.add_ids("p2");
+  t.grpc().reply(products("ListIDs"), product_ids);
+  quenlo::CreateProductResponse made;
+  made.set_id("p3");
+  t.grpc().reply(products("Create"), made);
+  for (const char* m : {"Update", "Delete", "SetActive"})
+    t.grpc().reply(products(m), quenlo::MessageResponse());
+  t.grpc().reply(products("DeleteBatch"), quenlo::ProductBatchResponse());
+  t.grpc().reply(products("SetActiveBatch"), quenlo::ProductBatchResponse());
+  t.grpc().reply("/quenlo.WsUnitsService/List", quenlo::ListWsUnitsResponse());
+  // "Nut M8" stands in for "Bolt M8".
+  quenlo::ListProductAnalogsResponse analogs;
+  auto* analog = analogs.add_analogs();
+  analog->set_id("a1");
+  analog->set_product_id("p1");
+  analog->set_analog_product_id("p2");
+  analog->set_analog_product_name("Nut M8");
+  analog->set_ratio("1");
+  t.grpc().reply(products("ListAnalogs"), analogs);
+  quenlo::ProductAnalogResponse linked;
+  *linked.mutable_analog() = *analog;
+  t.grpc().reply(products("CreateAnalog"), linked);
+
+  quenlo::SearchOrgsResponse orgs;
+  auto* org = orgs.add_orgs();
+  org->set_inn("7704");
+  org->set_full_name("OOO Lyutik");
+  org->set_source("db");
+  t.grpc().reply("/quenlo.OrgsService/Search", orgs);
+}
+
+// --- reaching the dialogs -------------------------------------------------------------
+
+inline app::StockTreePage& tree(Gtk::Widget& screen) {
+  if (auto* w = dynamic_cast<app::WsStockListScreen*>(&screen)) return w->page();
+  return dynamic_cast<app::WsSupplyPlanListScreen&>(screen).page();
+}
+
+// Selects `id` in the screen's tree (none: the root entry); shown once its
+// rows below the tree are.
+inline bool select(Gtk::Widget& screen, const char* id) {
+  app::StockTreePage& page = tree(screen);
+  if (!test::run_until([&] { return page.tile("s1") && !page.rebuild_pending(); }, 20s)) {
+    ADD_FAILURE() << "the tree did not load";
+    return false;
+  }
+  if (std::string(id) == "s11" && !page.tile("s11")) {
+    test::click_button(*page.tile("s1")->expander());
+    if (!test::run_until([&] { return page.tile("s11") && !page.rebuild_pending(); }, 10s)) {
+      ADD_FAILURE() << "Central's level did not open";
+      return false;
+    }
+  }
+  if (!page.tile(id)) {
+    ADD_FAILURE() << "no stock " << id;
+    return false;
+  }
+  page.tile(id)->tap();
+  return true;
+}
+
+// Clicks the first row below the tree in `column` once it is drawn: on its
+// check (0) it ticks the row, elsewhere it opens it.
+inline bool click_first_row(app::StockTreePage& page, app::StockRowsPanel& panel, std::size_t column) {
+  auto& table = panel.table();
+  if (!test::run_until(
+          [&] {
+            return !page.rebuild_pending() && table.model().grid().row_count() == 1 &&
+                   table.grid_view().get_mapped();
+          },
+          10s)) {
+    ADD_FAILURE() << "no row below the tree";
+    return false;
+  }
+  test::pump_for(200ms);
+  test::click_table_cell(table, 0, column);
+  return true;
+}
+
+// Ticks the first row below the tree once it is drawn, as a click on its check.
+inline bool tick_first_row(app::StockTreePage& page, app::StockRowsPanel& panel) {
+  return click_first_row(page, panel, 0);
+}
+
+inline bool press_when_enabled(app::StockToolbarButton& b) {
+  if (!test::run_until([&] { return b.enabled(); }, 10s)) {
+    ADD_FAILURE() << "the button stays off: " << b.get_tooltip_text();
+    return false;
+  }
+  test::click_button(b);
+  return true;
+}
+
+// Selects `id` (none: the root entry) and presses a tree toolbar button.
+inline bool select_and_press(Gtk::Widget& screen, const char* id,
+                             app::StockToolbarButton& (app::StockTreePage::*button)()) {
+  app::StockTreePage& page = tree(screen);
+  if (id && !select(screen, id)) return false;
+  if (!id) {
+    if (!test::run_until([&] { return page.tile("s1") && !page.rebuild_pending(); }, 20s)) return false;
+    for (auto* root : test::find_all<app::RootTreeTile>(page.tree_rows())) root->tap();
+  }
+  return press_when_enabled((page.*button)());
+}
+
+inline bool rename_to(DialogSweep& t, const char* name) {
+  auto entries = t.dialog_entries();
+  if (entries.empty()) return false;
+  entries.front()->set_text(name);
+  return t.press(DialogSweep::text("save"));
+}
+
+// The topmost dialog's content of type T, once shown.
+template <typename T>
+inline T* on_top(DialogSweep& t) {
+  T* found = nullptr;
+  test::run_until(
+      [&] {
+        Gtk::Widget* card = t.dialog_card();
+        auto all = card ? test::find_all<T>(*card) : std::vector<T*>{};
+        found = all.empty() ? nullptr : all.front();
+        return found && found->get_mapped();
+      },
+      10s);
+  if (!found) ADD_FAILURE() << "the expected dialog is not on top";
+  return found;
+}
+
+// Whether the topmost dialog holds a T (no waiting).
+template <typename T>
+inline bool on_top_any(DialogSweep& t) {
+  Gtk::Widget* card = t.dialog_card();
+  return card && !test::find_all<T>(*card).empty();
+}
+
+// A top-level stock: the organisation 7704 found and picked in the search on
+// top; the stock dialog then opens for it, named after it, and is saved.
+inline bool save_stock_of_org(DialogSweep& t) {
+  auto* search = on_top<app::OrgSearchContent>(t);
+  if (!search) return false;
+  search->query().set_text("7704");
+  if (!test::run_until([&] { return search->results().size() == 1 && !search->searching(); }, 10s))
+    return false;
+  search->pick(0);
+  return test::run_until(
+      [&] { return !on_top_any<app::OrgSearchContent>(t) && t.press(DialogSweep::text("save")); }, 10s);
+}
+
+// The row of the stock `id` in the picker on top, once shown (null with a
+// failure when it is not offered).
+inline app::StockTreeTile* picker_tile(DialogSweep& t, const char* id) {
+  app::StockTreeTile* tile = nullptr;
+  test::run_until(
+      [&] {
+        Gtk::Widget* card = t.dialog_card();
+        tile = nullptr;
+        if (card)
+          for (auto* r : test::find_all<app::StockTreeTile>(*card))
+            if (r->stock_id() == id && r->get_mapped()) tile = r;
+        return tile != nullptr;
+      },
+      10s);
+  if (!tile) ADD_FAILURE() << "the picker does not offer " << id;
+  return tile;
+}
+
+// Taps the stock `id` in the picker on top and takes it.
+inline bool pick_stock(DialogSweep& t, const char* id) {
+  app::StockTreeTile* tile = picker_tile(t, id);
+  if (!tile) return false;
+  tile->tap();
+  test::pump_for(100ms);
+  return t.press(DialogSweep::text("ok"));
+}
+
+// Picks the first product of the product search on top.
+inline bool pick_product(DialogSweep& t) {
+  auto* search = on_top<app::ProductSearchContent>(t);
+  if (!search) return false;
+  if (!test::run_until(
+          [&] { return search->loaded_once() && !search->loading() && search->list().get_row_at_index(0); },
+          10s)) {
+    ADD_FAILURE() << "the product search did not load";
+    return false;
+  }
+  search->list().get_row_at_index(0)->activate();
+  return true;
+}
+
+// A quantity for the picked product, then the dialog's save.
+inline bool receive(DialogSweep& t) {
+  if (!pick_product(t)) return false;
+  app::AddProductToStockContent* add = nullptr;
+  test::run_until(
+      [&] {
+        add = on_top<app::AddProductToStockContent>(t);
+        return add && add->quantity_field() && add->quantity_field()->get_mapped();
+      },
+      10s);
+  if (!add || !add->quantity_field()) return false;
+  add->quantity_field()->entry().set_text("2");
+  test::click_button(add->buttons().save());
+  return true;
+}
+
+// The CSV file the next file pick gives (nine columns, one row).
+inline void next_csv(DialogSweep& t) {
+  std::string text;
+  for (const auto& name : app::CsvHeaderController::nine_columns().english_headers())
+    text += (text.empty() ? "" : ";") + name;
+  text += "\nBolt M8;;M8;A-1;;;pcs;3;\n";
+  auto& files = t.files();
+  files.picks.push_back({quenlo::embedding::PickedFile{"goods.csv", "file:///tmp/goods.csv", ""}});
+  files.reads["file:///tmp/goods.csv"].push_back(
+      quenlo::embedding::ReadResult{{text.begin(), text.end()}, std::nullopt});
+}
+
+// The documents step of a CSV import: continue without documents.
+inline bool continue_without_documents(DialogSweep& t) {
+  auto* documents = on_top<app::DocumentsDialogContent>(t);
+  if (!documents || !documents->continue_button()) return false;
+  if (!test::run_until([&] { return documents->continue_button()->accepts_press(); }, 10s)) return false;
+  test::click_button(*documents->continue_button());
+  return true;
+}
+
+// --- what a screen left busy -----------------------------------------------------------
+
+// The tree's busy mark and the buttons a user presses next: refresh, create.
+inline std::string tree_busy(DialogSweep&, Gtk::Widget& screen) {
+  std::string out;
+  if (auto* w = dynamic_cast<app::WsStockListScreen*>(&screen)) {
+    if (w->controller().busy()) out += "the warehouse tree is busy; ";
+  } else if (dynamic_cast<app::WsSupplyPlanListScreen&>(screen).controller().busy()) {
+    out += "the supply-plan tree is busy; ";
+  }
+  app::StockTreePage& page = tree(screen);
+  if (!page.refresh_button().get_sensitive()) out += "refresh is off; ";
+  if (!page.create_button().enabled()) out += "create is off; ";
+  return out;
+}
+
+// The balances panel too: on a stock shown again, a receipt and the CSV
+// imports are on (no row ticked).
+inline std::string balances_busy(DialogSweep& t, Gtk::Widget& screen) {
+  std::string out = tree_busy(t, screen);
+  auto& w = dynamic_cast<app::WsStockListScreen&>(screen);
+  if (w.controller().balances_stock() && w.controller().ticked_products().empty()) {
+    auto buttons = w.page().products().operation_buttons();
+    for (std::size_t i : {0u, 4u, 5u})
+      if (!buttons[i]->enabled()) out += "a balance operation is off; ";
+  }
+  return out;
+}
+
+// The positions panel too: with a stock selected and nothing ticked, adding
+// and importing are on.
+inline std::string plans_busy(DialogSweep& t, Gtk::Widget& screen) {
+  std::string out = tree_busy(t, screen);
+  auto& w = dynamic_cast<app::WsSupplyPlanListScreen&>(screen);
+  if (w.controller().selected_node() && w.controller().selected_plan_ids().empty() &&
+      w.controller().ticked_stocks().empty()) {
+    if (!w.page().plans().add_button().enabled()) out += "add a position is off; ";
+    if (!w.page().plans().import_button().enabled()) out += "the CSV import is off; ";
+  }
+  return out;
+}
+
+inline std::string journal_busy(DialogSweep&, Gtk::Widget& screen) {
+  auto& page = dynamic_cast<app::WsJournalListScreen&>(screen).page();
+  std::string out;
+  if (page.controller().any_busy()) out += "a journal entry is busy; ";
+  if (!page.page().reload_button().get_sensitive()) out += "reload is off; ";
+  return out;
+}
+
+inline std::string products_busy(DialogSweep&, Gtk::Widget& screen) {
+  auto& page = dynamic_cast<app::WsProductListScreen&>(screen).page();
+  std::string out;
+  if (page.controller().any_busy()) out += "a product is busy; ";
+  if (!page.page().reload_button().get_sensitive()) out += "reload is off; ";
+  if (!page.fab().main_button().get_sensitive()) out += "the add button is off; ";
+  return out;
+}
+
+// --- the journal's and the catalogue's rows ---------------------------------------------
+
+inline app::WsJournalListPage& journal(Gtk::Widget& screen) {
+  return dynamic_cast<app::WsJournalListScreen&>(screen).page();
+}
+
+inline std::optional<app::StockJournalFull> journal_entry(Gtk::Widget& screen) {
+  auto& c = journal(screen).controller();
+  if (!test::run_until([&] { return !c.loading() && c.find("j1"); }, 20s)) {
+    ADD_FAILURE() << "the journal did not load";
+    return std::nullopt;
+  }
+  return *c.find("j1");
+}
+
+inline app::ProductListPage& catalogue(Gtk::Widget& screen) {
+  return dynamic_cast<app::WsProductListScreen&>(screen).page();
+}
+
+inline std::optional<app::Product> catalogue_product(Gtk::Widget& screen) {
+  auto& c = catalogue(screen).controller();
+  if (!test::run_until([&] { return !c.loading() && c.find("p1"); }, 20s)) {
+    ADD_FAILURE() << "the catalogue did not load";
+    return std::nullopt;
+  }
+  return *c.find("p1");
+}
+
+// Fills the linked-item form on top (its text fields in order) and saves it.
+inline bool save_linked_form(DialogSweep& t, std::vector<const char*> texts) {
+  auto* form = on_top<app::LinkedItemFormScaffold>(t);
+  if (!form) return false;
+  auto fields = test::find_all<app::QuenloTextField>(*form);
+  if (fields.size() < texts.size()) {
+    ADD_FAILURE() << "the form has " << fields.size() << " fields";
+    return false;
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) fields[i]->controller()->set_text(texts[i]);
+  test::pump_for(100ms);
+  test::click_button(form->save_button());
+  return true;
+}
+
+inline bool confirm_delete(DialogSweep& t) {
+  return t.press(DialogSweep::text("delete"));
+}
+
+// In the analogs dialog on top: "Nut M8" picked in the product search and
+// linked at the ratio 1.5.
+inline bool add_analog(DialogSweep& t) {
+  auto* analogs = on_top<app::ProductAnalogsContent>(t);
+  if (!analogs || !test::run_until([&] { return !analogs->loading(); }, 10s) || !analogs->can_write()) {
+    ADD_FAILURE() << "the analogs cannot be written";
+    return false;
+  }
+  analogs->add();
+  auto* picker = on_top<app::ProductSearchContent>(t);
+  if (!picker ||
+      !test::run_until([&] { return picker->products().size() == 2u && !picker->loading(); }, 10s)) {
+    ADD_FAILURE() << "the product search did not list the catalogue";
+    return false;
+  }
+  picker->pick(1);
+  return save_linked_form(t, {"1,5"});
+}
+
+}  // namespace test::goods_sweep
