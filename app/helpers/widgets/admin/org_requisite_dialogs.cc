@@ -127,20 +127,19 @@ std::string caption(const RequisiteField& field) {
   return tr(TrKey(field.caption_key)) + (field.required ? " *" : "");
 }
 
-// The form of one record: true when it saved one. Its deletion is the
-// list's (`on_delete`), which reloads itself when it answers.
+// The form of one record. Its save (`on_save`) and deletion (`on_delete`)
+// are the list's, which reloads itself when either answers: the form only
+// waits for them, and closed while one runs, leaves the list to show it.
 template <typename T>
 class RequisiteFormContent : public FormSubmitScope {
  public:
-  RequisiteFormContent(DialogHandle<bool> dialog, const KindTexts& texts, std::string inn,
-                       std::optional<T> existing, RequisiteCallbacks<T> callbacks,
-                       std::function<Task<bool>()> on_delete)
+  RequisiteFormContent(DialogHandle<bool> dialog, const KindTexts& texts, std::optional<T> existing,
+                       std::function<Task<bool>(T)> on_save, std::function<Task<bool>()> on_delete)
       : FormSubmitScope(std::function<void()>{}),
         dialog_(std::move(dialog)),
         texts_(texts),
-        inn_(std::move(inn)),
         existing_(std::move(existing)),
-        callbacks_(std::move(callbacks)),
+        on_save_(std::move(on_save)),
         on_delete_(std::move(on_delete)) {
     const bool editing = existing_.has_value();
     fields_ = requisite_form_fields(texts_.kind, editing);
@@ -204,17 +203,14 @@ class RequisiteFormContent : public FormSubmitScope {
     self->set_saving(true);
     T record{};
     build_record(typed, record);
-    try {
-      const bool editing = self->existing_.has_value();
-      auto call =
-          editing ? self->callbacks_.update(self->inn_, record) : self->callbacks_.create(self->inn_, record);
-      co_await std::move(call);
-      notices.info(tr(TrKey(editing ? self->texts_.updated : self->texts_.created)));
-      self->dialog_.complete(true);
-    } catch (...) {
-      notices.error(std::current_exception(), kUnknownErrorKey);
+    auto run = self->on_save_(std::move(record));
+    const bool saved = co_await std::move(run);
+    if (!saved) {
       self->set_saving(false);
+      co_return;
     }
+    notices.info(tr(TrKey(self->existing_ ? self->texts_.updated : self->texts_.created)));
+    self->dialog_.complete(true);
   }
 
   static Task<void> remove(RequisiteFormContent* self) {
@@ -235,9 +231,8 @@ class RequisiteFormContent : public FormSubmitScope {
 
   DialogHandle<bool> dialog_;
   const KindTexts& texts_;
-  std::string inn_;
   std::optional<T> existing_;
-  RequisiteCallbacks<T> callbacks_;
+  std::function<Task<bool>(T)> on_save_;
   std::function<Task<bool>()> on_delete_;
   std::vector<RequisiteField> fields_;
   std::vector<QuenloTextField*> inputs_;
@@ -250,14 +245,13 @@ class RequisiteFormContent : public FormSubmitScope {
 };
 
 template <typename T>
-Task<std::optional<bool>> show_requisite_form(Gtk::Widget& context, const KindTexts& texts, std::string inn,
-                                              std::optional<T> existing, RequisiteCallbacks<T> callbacks,
+Task<std::optional<bool>> show_requisite_form(Gtk::Widget& context, const KindTexts& texts,
+                                              std::optional<T> existing, std::function<Task<bool>(T)> on_save,
                                               std::function<Task<bool>()> on_delete) {
-  return show_modal<bool>(context, [&texts, inn = std::move(inn), existing = std::move(existing),
-                                    callbacks = std::move(callbacks),
+  return show_modal<bool>(context, [&texts, existing = std::move(existing), on_save = std::move(on_save),
                                     on_delete = std::move(on_delete)](DialogHandle<bool> dialog) {
     return std::unique_ptr<Gtk::Widget>(
-        std::make_unique<RequisiteFormContent<T>>(dialog, texts, inn, existing, callbacks, on_delete));
+        std::make_unique<RequisiteFormContent<T>>(dialog, texts, existing, on_save, on_delete));
   });
 }
 
@@ -347,21 +341,38 @@ class RequisiteListContent : public FormSubmitScope {
     co_return deleted;
   }
 
+  // A refused save is told and answers false; the form stays open.
+  static Work<bool> save_step(RequisiteListContent* self, bool editing, T record) {
+    bool saved = false;
+    try {
+      auto call =
+          editing ? self->callbacks_.update(self->inn_, record) : self->callbacks_.create(self->inn_, record);
+      co_await std::move(call);
+      saved = true;
+    } catch (...) {
+      catalog_notices().error(std::current_exception(), kUnknownErrorKey);
+    }
+    if (saved) {
+      auto reload = self->list_.reload(self->list_.search());
+      co_await std::move(reload);
+    }
+    co_return saved;
+  }
+
   static Task<void> open_form(RequisiteListContent* self, std::optional<T> existing) {
-    RequisiteCallbacks<T> callbacks = self->callbacks_;
+    const bool editing = existing.has_value();
+    std::function<Task<bool>(T)> on_save = [self, editing](T record) {
+      return save_step(self, editing, std::move(record));
+    };
     std::function<Task<bool>()> on_delete;
-    if (!existing) {
-      callbacks.update = {};
-    } else {
-      callbacks.create = {};
+    if (existing) {
       std::optional<std::string> key = record_key(*existing);
       if (self->callbacks_.remove && key) on_delete = [self, key = *key] { return delete_step(self, key); };
     }
-    callbacks.remove = {};
-    auto form = show_requisite_form<T>(*self, self->texts_, self->inn_, std::move(existing),
-                                       std::move(callbacks), std::move(on_delete));
-    std::optional<bool> saved = co_await std::move(form);
-    if (saved.value_or(false)) co_await self->list_.reload(self->list_.search());
+    auto form = show_requisite_form<T>(*self, self->texts_, std::move(existing), std::move(on_save),
+                                       std::move(on_delete));
+    std::optional<bool> done = co_await std::move(form);
+    (void)done;
   }
 
   void render_counter() {
