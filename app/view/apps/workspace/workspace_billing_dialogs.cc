@@ -425,15 +425,15 @@ BillingHoldBody::BillingHoldBody(std::optional<std::int64_t> workspace_no, Billi
   set_margin_start(16);
   set_margin_end(16);
   auto digits = std::vector<std::shared_ptr<const InputFormatter>>{std::make_shared<DigitsOnlyFormatter>()};
-  user_ = catalog_text_field(UiText::plain("Номер пользователя"),
+  user_ = catalog_text_field(UiText::key("ws_billing_hold_user_no"),
                              {.keyboard_type = KeyboardType::number, .input_formatters = digits});
-  workspace_ = catalog_text_field(UiText::plain("Номер рабочего пространства"),
+  workspace_ = catalog_text_field(UiText::key("ws_billing_hold_workspace_no"),
                                   {.keyboard_type = KeyboardType::number, .input_formatters = digits});
   if (workspace_no) workspace_->entry().set_text(std::to_string(*workspace_no));
-  comment_ = catalog_text_field(UiText::plain("Комментарий"));
-  pack_start(*catalog_field(UiText::plain("Номер пользователя"), *user_), Gtk::PACK_SHRINK);
-  pack_start(*catalog_field(UiText::plain("Номер рабочего пространства"), *workspace_), Gtk::PACK_SHRINK);
-  pack_start(*catalog_field(UiText::plain("Комментарий"), *comment_), Gtk::PACK_SHRINK);
+  comment_ = catalog_text_field(UiText::key("ws_billing_hold_comment"));
+  pack_start(*catalog_field(UiText::key("ws_billing_hold_user_no"), *user_), Gtk::PACK_SHRINK);
+  pack_start(*catalog_field(UiText::key("ws_billing_hold_workspace_no"), *workspace_), Gtk::PACK_SHRINK);
+  pack_start(*catalog_field(UiText::key("ws_billing_hold_comment"), *comment_), Gtk::PACK_SHRINK);
   ok_ = Gtk::make_managed<FormPrimaryButton>(
       FormButtonOptions{.on_pressed = [this] { lookup(); }, .label = UiText::key("ok")});
   pack_start(*ok_, Gtk::PACK_SHRINK);

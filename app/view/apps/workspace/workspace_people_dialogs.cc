@@ -408,7 +408,7 @@ InviteCreateForm::InviteCreateForm(WorkspaceInviteActions actions, DialogHandle<
   suffix->pack_start(*clear_expiry_, Gtk::PACK_SHRINK);
   suffix->pack_start(*calendar, Gtk::PACK_SHRINK);
   expiry_ = Gtk::make_managed<QuenloTextField>(
-      QuenloTextFieldOptions{.hint = UiText::plain("дд.мм.гггг"), .suffix = suffix});
+      QuenloTextFieldOptions{.hint = UiText::key("ws_date_hint"), .suffix = suffix});
   expiry_->entry().set_editable(false);
   pack_start(*caption("workspace_invite_expires"), Gtk::PACK_SHRINK);
   pack_start(*expiry_, Gtk::PACK_SHRINK);
