@@ -720,7 +720,9 @@ TEST_F(WorkspaceCardTest, AFailedNameSaveChangesNoPlanAndTheCardKeepsWhatWasEnte
     })) << c.name;
     ASSERT_TRUE(test::run_until([&] { return notices().current().has_value(); })) << c.name;
     EXPECT_EQ(notices().current()->style, c.notice) << c.name;
-    if (!c.notice_text.empty()) EXPECT_EQ(notices().current()->message, c.notice_text) << c.name;
+    if (!c.notice_text.empty()) {
+      EXPECT_EQ(notices().current()->message, c.notice_text) << c.name;
+    }
     EXPECT_EQ(on_top<app::WorkspaceEditCard>(), card) << c.name;
     EXPECT_EQ(card->name_field().text(), c.name) << "kept as typed";
     EXPECT_EQ(card->plan_name_shown(), "Pro") << c.name;
