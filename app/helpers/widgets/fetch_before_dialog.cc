@@ -1,7 +1,9 @@
 #include "app/helpers/widgets/fetch_before_dialog.h"
 
 #include <gdkmm/cursor.h>
+#include <glibmm/main.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/window.h>
 
 #include "app/helpers/widgets/custom_popup_menu.h"
 #include "app/helpers/widgets/escape_key.h"
@@ -75,23 +77,34 @@ FetchWait::FetchWait(BusyPlace place) {
   ring->start();
   band_->add(*ring);
 
-  // Over the whole window: the busy pointer, and a click anywhere gives up.
-  catcher_ = std::make_unique<Gtk::EventBox>();
-  add_style_class(*catcher_, "fetch-busy-catcher");
-  set_widget_css(*catcher_, "background-color: transparent;");
-  catcher_->set_visible_window(true);
-  catcher_->add_events(Gdk::BUTTON_PRESS_MASK);
-  catcher_->signal_button_press_event().connect([this](GdkEventButton*) {
-    give_up();
-    return true;
-  });
-  catcher_->signal_realize().connect([this] {
-    catcher_->get_window()->set_cursor(Gdk::Cursor::create(catcher_->get_display(), "progress"));
-  });
   overlay->add_overlay(*band_);
-  overlay->add_overlay(*catcher_);
+  // The row's own clicks go through the band to the row beneath.
+  overlay->set_overlay_pass_through(*band_, true);
   band_->show_all();
-  catcher_->show();
+
+  // A click anywhere gives the wait up and still does what it was meant
+  // to: it is seen on its way down from the window, before its target
+  // takes it, and left to go on.
+  if (auto* window = dynamic_cast<Gtk::Window*>(overlay->get_toplevel())) {
+    press_ = Gtk::GestureMultiPress::create(*window);
+    press_->set_button(0);
+    press_->set_propagation_phase(Gtk::PHASE_CAPTURE);
+    // Marked at once, taken down once the press is through: a gesture
+    // stopped while it reports a press swallows that press.
+    press_->signal_pressed().connect([this](int, double, double) {
+      given_up_ = true;
+      if (!later_.connected())
+        later_ = Glib::signal_idle().connect([this] {
+          take_down();
+          return false;
+        });
+    });
+    // The busy pointer over the window, where no part sets its own.
+    if (Glib::RefPtr<Gdk::Window> gdk_window = window->get_window()) {
+      busy_window_ = gdk_window;
+      gdk_window->set_cursor(Gdk::Cursor::create(window->get_display(), "progress"));
+    }
+  }
 
   escape_ = watch_escape(*overlay, [this] {
     give_up();
@@ -111,14 +124,14 @@ void FetchWait::give_up() {
 void FetchWait::take_down() {
   escape_.disconnect();
   if (Gtk::Overlay* overlay = overlay_.get()) {
-    for (Gtk::Widget* part :
-         {static_cast<Gtk::Widget*>(band_.get()), static_cast<Gtk::Widget*>(catcher_.get())})
-      if (part && contains_child(*overlay, part)) static_cast<Gtk::Container*>(overlay)->remove(*part);
+    if (band_ && contains_child(*overlay, band_.get())) static_cast<Gtk::Container*>(overlay)->remove(*band_);
   }
   overlay_.reset(nullptr);
-  // The catcher's own click may be what gives up: it goes on a later turn.
+  if (busy_window_) busy_window_->set_cursor();
+  busy_window_.reset();
+  later_.disconnect();
+  press_.reset();
   delete_later(std::move(band_));
-  delete_later(std::move(catcher_));
 }
 
 }  // namespace app

@@ -2,7 +2,8 @@
 // current copy first. While the read runs the row shows it is busy (a band
 // with a ring over it, the busy pointer over the window), and Escape or a
 // click anywhere gives the wait up: the answer then opens nothing, so a
-// dialog the user has left behind never appears later.
+// dialog the user has left behind never appears later. The click that gives
+// up still acts: a menu entry clicked meanwhile opens its screen at once.
 //
 //   auto read = fetch_before_dialog<Record>(table_row_place(table, id), controller.load(id));
 //   std::optional<Record> record = co_await std::move(read);
@@ -10,7 +11,9 @@
 #pragma once
 
 #include <gdkmm/rectangle.h>
+#include <gdkmm/window.h>
 #include <gtkmm/eventbox.h>
+#include <gtkmm/gesturemultipress.h>
 #include <gtkmm/overlay.h>
 
 #include <exception>
@@ -40,7 +43,7 @@ BusyPlace table_row_place(GenericTable& table, const std::string& key);
 // `root` when none does).
 BusyPlace row_place_below(Gtk::Widget& root, const std::string& key);
 
-// The busy row and the catch of Escape and clicks while it lives.
+// The busy row, and the watch for Escape and clicks while it lives.
 class FetchWait {
  public:
   explicit FetchWait(BusyPlace place);
@@ -58,7 +61,9 @@ class FetchWait {
 
   Tracked<Gtk::Overlay> overlay_;
   std::unique_ptr<Gtk::EventBox> band_;
-  std::unique_ptr<Gtk::EventBox> catcher_;
+  Glib::RefPtr<Gtk::GestureMultiPress> press_;
+  Glib::RefPtr<Gdk::Window> busy_window_;
+  sigc::connection later_;
   sigc::connection escape_;
   bool given_up_ = false;
 };

@@ -1,7 +1,8 @@
 // Rows that read their record before they open its dialog, with the read
 // slow, in the running application: the row shows it is busy while the read
 // runs, Escape or a click elsewhere gives the read up, and its late answer
-// opens nothing; a row clicked afterwards opens its dialog once.
+// opens nothing; a row clicked afterwards opens its dialog once. The click
+// that gives up acts too: a left-menu entry opens its screen at once.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -10,6 +11,7 @@
 
 #include "app/view/apps/admin/broadcast_template_list_screen.h"
 #include "app/view/apps/admin/user_audit_screen.h"
+#include "app/view/layouts/left_bar.h"
 #include "quenlo/notifications.pb.h"
 #include "quenlo/root.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
@@ -57,6 +59,11 @@ struct SlowRow {
   std::size_t first_column;
   std::size_t second_column;
 };
+
+// A left-menu entry clicked while a row reads (high in the menu, in view).
+constexpr const char* kElsewhere = "/app/tools/ombrel-converter";
+
+enum class GiveUp { escape, click, menu_entry };
 
 class SlowRecordRows : public test::AdminInAppTest {
  protected:
@@ -135,8 +142,10 @@ TEST_F(SlowRecordRows, EscapeOrAClickElsewhereGivesTheReadUp) {
        [](Gtk::Widget& w) { return &dynamic_cast<app::UserAuditScreen&>(w).table(); }, 0, 1},
   };
   for (const SlowRow& row : rows) {
-    for (const bool by_escape : {true, false}) {
-      SCOPED_TRACE(std::string(row.route) + (by_escape ? ", Escape" : ", a click elsewhere"));
+    for (const GiveUp way : {GiveUp::escape, GiveUp::click, GiveUp::menu_entry}) {
+      SCOPED_TRACE(std::string(row.route) + (way == GiveUp::escape  ? ", Escape"
+                                             : way == GiveUp::click ? ", a click elsewhere"
+                                                                    : ", a left-menu entry"));
       ASSERT_TRUE(root().navigator().off_all(row.route));
       Gtk::Widget* screen = nullptr;
       ASSERT_TRUE(test::run_until(
@@ -149,7 +158,26 @@ TEST_F(SlowRecordRows, EscapeOrAClickElsewhereGivesTheReadUp) {
       test::click_table_cell(*table, 0, row.first_column);
       ASSERT_TRUE(test::run_until([&] { return busy_band() != nullptr; }, 5s)) << "the row shows no wait";
       painted_twice();
-      if (by_escape) {
+      if (way == GiveUp::menu_entry) {
+        auto* bar = test::find_widget<app::LeftBar>(window);
+        ASSERT_NE(bar, nullptr);
+        Gtk::Button* entry = nullptr;
+        for (std::size_t i = 0; i < bar->menu().entries().size(); ++i)
+          if (bar->menu().entries()[i]->route == kElsewhere) entry = bar->entry_buttons()[i];
+        ASSERT_NE(entry, nullptr);
+        test::click_center(*entry);
+        EXPECT_TRUE(test::run_until([&] { return route() == kElsewhere; }, 5s))
+            << "the click that gave the wait up did not open its screen";
+        EXPECT_EQ(busy_band(), nullptr) << "the wait was not given up";
+        // The read answers late and opens nothing over the new screen.
+        const std::size_t before = gate->answers();
+        gate->release(1);
+        ASSERT_TRUE(test::run_until([&] { return gate->answers() == before + 1; }));
+        painted_twice();
+        EXPECT_TRUE(layer().empty()) << "the dialog given up opened";
+        continue;
+      }
+      if (way == GiveUp::escape) {
         test::press_key(window, GDK_KEY_Escape);
       } else {
         test::click(window, 4, window.get_allocated_height() - 4);

@@ -81,15 +81,7 @@ bool open_admin_card(DialogSweep& t, Gtk::Widget& screen) {
 
 // One of the card's list dialogs, by its button `key`.
 bool open_from_admin_card(DialogSweep& t, Gtk::Widget& screen, const char* key) {
-  if (!open_admin_card(t, screen)) return false;
-  app::WorkspaceEditCard* card = on_top<app::WorkspaceEditCard>(t);
-  Gtk::Button* button = card ? card->action_button(key) : nullptr;
-  if (!button) {
-    ADD_FAILURE() << "the card has no " << key;
-    return false;
-  }
-  test::click_button(*button);
-  return test::run_until([&] { return top_of<app::WorkspaceEditCard>(t) != card; });
+  return open_admin_card(t, screen) && open_from_card(t, key);
 }
 
 // The card's billing dialog, its lookup by the workspace's number done.

@@ -171,6 +171,17 @@ bool open_card(DialogSweep& t, Gtk::Widget& screen) {
   return press_row(t, screen, "w1", "workspace_edit_title") && on_top<app::WorkspaceEditCard>(t);
 }
 
+bool open_from_card(DialogSweep& t, const char* key) {
+  app::WorkspaceEditCard* card = on_top<app::WorkspaceEditCard>(t);
+  Gtk::Button* button = card ? card->action_button(key) : nullptr;
+  if (!button) {
+    ADD_FAILURE() << "the card has no " << key;
+    return false;
+  }
+  test::click_button(*button);
+  return test::run_until([&] { return top_of<app::WorkspaceEditCard>(t) != card; });
+}
+
 std::string list_busy(DialogSweep&, Gtk::Widget& screen) {
   app::WorkspaceListScreen& list = list_screen(screen);
   app::WorkspaceListController& c = list.controller();

@@ -37,6 +37,9 @@ app::WorkspaceListScreen& list_screen(Gtk::Widget& screen);
 bool press_row(DialogSweep& t, Gtk::Widget& screen, const char* id, const char* tooltip_key);
 // The card of "Site 7".
 bool open_card(DialogSweep& t, Gtk::Widget& screen);
+// One of the list dialogs of the workspace card on top (the user's or the
+// administrators'), by its button `key`.
+bool open_from_card(DialogSweep& t, const char* key);
 // "Pro" picked on the card on top, then its save.
 bool change_plan(DialogSweep& t);
 // The card's ownership given to "boris@mail.ru".

@@ -69,15 +69,7 @@ std::string billing(const char* name) {
 
 // Opens one of the card's list dialogs by its button.
 bool open_from_card(DialogSweep& t, Gtk::Widget& screen, const char* key) {
-  if (!open_card(t, screen)) return false;
-  app::WorkspaceEditCard* card = on_top<app::WorkspaceEditCard>(t);
-  Gtk::Button* button = card ? card->action_button(key) : nullptr;
-  if (!button) {
-    ADD_FAILURE() << "the card has no " << key;
-    return false;
-  }
-  test::click_button(*button);
-  return test::run_until([&] { return top_of<app::WorkspaceEditCard>(t) != card; });
+  return open_card(t, screen) && test::billing_sweep::open_from_card(t, key);
 }
 
 bool save_card(DialogSweep& t) {
