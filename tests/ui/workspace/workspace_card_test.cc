@@ -17,6 +17,7 @@
 #include "app/core/async/sleep.h"
 #include "app/data/errors/api_exception.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/localizations/translator.h"
 #include "app/helpers/widgets/dialog_parts.h"
 #include "app/view/apps/workspace/workspace_billing_dialogs.h"
 #include "app/view/apps/workspace/workspace_card_dialog.h"
@@ -26,6 +27,8 @@
 #include "quenlo/common.pb.h"
 #include "quenlo/workspaces.pb.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
@@ -1058,6 +1061,9 @@ app::Task<app::AdminBillingCard> held(std::vector<std::string>* asked, std::stri
 }  // namespace
 
 TEST(BillingHoldDialogTest, LooksUpHoldsOneCardAndShowsFailuresInPlace) {
+  app::Translator translator{test::source_dir() / "assets" / "lang"};
+  ASSERT_TRUE(test::run_task(translator.change_language(app::Language::from_code("ru"))));
+  app::CurrentTranslator current(translator);
   std::vector<std::string> asked;
   app::BillingHoldActions actions;
   actions.lookup = [&asked](std::optional<std::int64_t> u, std::optional<std::int64_t> w) {
@@ -1088,6 +1094,20 @@ TEST(BillingHoldDialogTest, LooksUpHoldsOneCardAndShowsFailuresInPlace) {
   const auto lines = app::billing_card_lines(bare);
   EXPECT_EQ(lines[3], "Тариф: —");
   EXPECT_EQ(lines[4], "Блокировка: нет, заморожено 0");
+  // The card's own words follow the language; the server's stay as sent.
+  bare.user_public_no = 7;
+  bare.workspace_public_no = 101;
+  bare.owner_email = "анна@почта.рф";
+  bare.pending_plan_id = "p1";
+  bare.block_reason = "{amount} спор";
+  bare.frozen_amount = "5.00";
+  bare.frozen_refunded = true;
+  ASSERT_TRUE(test::run_task(translator.change_language(app::Language::from_code("en"))));
+  EXPECT_EQ(
+      app::billing_card_lines(bare),
+      (std::vector<std::string>{"Bare", "User No. 7, workspace No. 101", "Owner: анна@почта.рф", "Plan: —",
+                                "Downgrade scheduled", "Block: {amount} спор, frozen 5.00, refunded"}));
+  ASSERT_TRUE(test::run_task(translator.change_language(app::Language::from_code("ru"))));
   test::pump_for(std::chrono::milliseconds(50));
   test::save_png(window, "admin_billing_hold");
 }

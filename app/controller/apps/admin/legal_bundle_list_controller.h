@@ -14,6 +14,7 @@
 #include "app/controller/apps/admin/whole_list_controller.h"
 #include "app/core/async/work.h"
 #include "app/domain/entities/legal_document.h"
+#include "app/helpers/services/legal/legal_documents.h"
 
 namespace app {
 
@@ -51,7 +52,7 @@ class LegalBundleListController : public WholeListController<LegalDocument> {
   static constexpr const char* kTag = "admin_legal_documents";
   static constexpr const char* kListRegion = "legal_document_list";
   // The signing refusal of this platform, shown as the reader gives it.
-  static constexpr const char* kSigningUnavailable = "КЭП поддерживается в приложении Windows и в веб-версии";
+  static constexpr const char* kSigningUnavailable = kLegalSignerUnavailableText;
 
   // Without `use_cases` they are taken from the service locator at on_init.
   explicit LegalBundleListController(AppearanceNotifier& appearance, LegalUseCases* use_cases = nullptr,

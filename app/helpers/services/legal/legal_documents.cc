@@ -253,7 +253,7 @@ std::string new_consent_id() {
 }
 
 Task<LegalSignCertificate> read_legal_certificate() {
-  throw LegalSignerUnavailable("КЭП поддерживается в приложении Windows и в веб-версии");
+  throw LegalSignerUnavailable(kLegalSignerUnavailableText);
   co_return LegalSignCertificate{};
 }
 

@@ -99,7 +99,10 @@ class LegalSignerUnavailable : public std::logic_error {
  public:
   using std::logic_error::logic_error;
 };
-// Always fails with LegalSignerUnavailable.
+// The reader's refusal on this platform, shown as it stands.
+inline constexpr const char* kLegalSignerUnavailableText =
+    "КЭП поддерживается в приложении Windows и в веб-версии";
+// Always fails with LegalSignerUnavailable(kLegalSignerUnavailableText).
 Task<LegalSignCertificate> read_legal_certificate();
 
 }  // namespace app

@@ -402,18 +402,25 @@ std::optional<std::int64_t> parse_public_number(const std::string& text) {
 }
 
 std::vector<std::string> billing_card_lines(const AdminBillingCard& card) {
-  std::vector<std::string> lines{card.workspace_name,
-                                 "Пользователь № " + std::to_string(card.user_public_no) +
-                                     ", пространство № " + std::to_string(card.workspace_public_no),
-                                 "Владелец: " + card.owner_email};
-  std::string plan = "Тариф: " + card.plan_name.value_or("—");
-  if (card.subscription_expires_at) plan += ", до " + shown_date_time(*card.subscription_expires_at);
-  lines.push_back(plan);
-  if (card.pending_plan_id) lines.emplace_back("Понижение назначено");
-  std::string hold = "Блокировка: " + (card.block_reason.empty() ? std::string("нет") : card.block_reason) +
-                     ", заморожено " + card.frozen_amount;
-  if (card.frozen_refunded) hold += ", возвращено";
-  lines.push_back(hold);
+  // Free text from the server goes in last, so that it is never read for a
+  // placeholder of its own.
+  std::vector<std::string> lines{
+      card.workspace_name,
+      tr("ws_billing_card_numbers", {{"user", std::to_string(card.user_public_no)},
+                                     {"workspace", std::to_string(card.workspace_public_no)}}),
+      tr("ws_billing_card_owner", {{"email", card.owner_email}})};
+  const std::string plan = card.plan_name.value_or("—");
+  if (card.subscription_expires_at) {
+    lines.push_back(tr("ws_billing_card_plan_until",
+                       {{"date", shown_date_time(*card.subscription_expires_at)}, {"plan", plan}}));
+  } else {
+    lines.push_back(tr("ws_billing_card_plan", {{"plan", plan}}));
+  }
+  if (card.pending_plan_id) lines.push_back(tr("ws_billing_card_downgrade"));
+  const std::string reason = card.block_reason.empty() ? tr("ws_billing_card_no_block") : card.block_reason;
+  lines.push_back(
+      tr(card.frozen_refunded ? TrKey("ws_billing_card_hold_refunded") : TrKey("ws_billing_card_hold"),
+         {{"amount", card.frozen_amount}, {"reason", reason}}));
   lines.insert(lines.end(), card.payments.begin(), card.payments.end());
   return lines;
 }
