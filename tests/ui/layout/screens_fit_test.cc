@@ -750,9 +750,9 @@ TEST_P(ScreensFit, TheLeftMenuKeepsItsPlaceAndTellsHoverFromCurrent) {
 }
 
 // A click in a list's cell (a row's tick, or a cell that opens the row,
-// whose dialog is closed again), then a click on a left-menu entry, with
-// the real pointer moving between them: the entry's first click opens its
-// screen. The units and the users lists.
+// whose dialog is closed again by its ×), then a click on a left-menu entry,
+// with the real pointer moving between them: the entry's first click opens
+// its screen. The units, users and organisations lists.
 TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
   if (!opening()) GTEST_SKIP() << "the smallest window keeps the menu in its drawer";
   auto served = std::make_shared<ServedUnits>();
@@ -847,14 +847,29 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
       ASSERT_FALSE(HasFatalFailure());
       // The hand rests a moment, long enough for the cell's tooltip.
       test::pump_for(1200ms);
-      // A tick takes; a cell may open its row, whose dialog is closed.
+      // A tick takes; a cell may open its row, whose dialog is closed by a
+      // click on its ×, as a hand closes it.
       ASSERT_TRUE(test::run_until(
           [&] { return !layer().empty() || rows->model().grid().checked_count() != ticked; }, 10s))
           << "the click in the table did nothing";
       if (!layer().empty()) {
         painted_twice();
-        test::press_key(window, GDK_KEY_Escape);
+        Gtk::Widget* close = nullptr;
+        for (Gtk::Image* image : test::find_all<Gtk::Image>(*layer().card(layer().top()))) {
+          if (image->get_storage_type() == Gtk::IMAGE_ICON_NAME) {
+            if (image->property_icon_name().get_value() == "window-close-symbolic") {
+              for (Gtk::Widget* w = image; w; w = w->get_parent())
+                if (dynamic_cast<Gtk::Button*>(w)) {
+                  close = w;
+                  break;
+                }
+            }
+          }
+        }
+        ASSERT_NE(close, nullptr);
+        real_click(root_point(*close, close->get_allocated_width() / 2, close->get_allocated_height() / 2));
         ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s));
+        test::pump_for(300ms);
       }
       painted_twice();
       real_click(root_point(*entry, entry->get_allocated_width() / 2, entry->get_allocated_height() / 2));
