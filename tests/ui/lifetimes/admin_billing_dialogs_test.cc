@@ -193,27 +193,6 @@ bool open_plan_card(DialogSweep& t, Gtk::Widget& screen) {
   return t.dialog_card() != nullptr;
 }
 
-// Presses the button of the dialog on top whose tooltip reads `tooltip_key`.
-bool press_tooltip(DialogSweep& t, const char* tooltip_key) {
-  const std::string tooltip = DialogSweep::text(tooltip_key);
-  Gtk::Button* found = nullptr;
-  test::run_until(
-      [&] {
-        Gtk::Widget* card = t.dialog_card();
-        if (card)
-          for (Gtk::Button* b : test::find_all<Gtk::Button>(*card))
-            if (b->get_mapped() && b->get_tooltip_text() == tooltip) found = b;
-        return found != nullptr;
-      },
-      10s);
-  if (!found) {
-    ADD_FAILURE() << "no button " << tooltip << " on top";
-    return false;
-  }
-  test::click_button(*found);
-  return true;
-}
-
 // The card's "active" unticked, then its save.
 bool deactivate_on_card(DialogSweep& t) {
   const std::string label = DialogSweep::text("admin_tariff_status_active");
@@ -389,7 +368,7 @@ const test::SweepCases& cases() {
        [](DialogSweep& t, Gtk::Widget& s) {
          if (!open_plan_card(t, s)) return false;
          Gtk::Widget* card = t.dialog_card();
-         return press_tooltip(t, "admin_tariff_delete_change") &&
+         return t.press_tooltip("admin_tariff_delete_change") &&
                 test::run_until([&] { return t.dialog_card() != card; }, 10s);
        },
        [](DialogSweep& t) { return confirm(t, "delete"); },

@@ -191,17 +191,7 @@ const test::SweepCases& cases() {
        {orgs("FetchUpdate"), orgs("Get")},
        script_admin,
        edit_org,
-       [](DialogSweep& t) {
-         Gtk::Widget* card = t.dialog_card();
-         if (!card) return false;
-         for (Gtk::Button* b : test::find_all<Gtk::Button>(*card)) {
-           if (b->get_mapped() && b->get_tooltip_text() == DialogSweep::text("admin_org_refresh")) {
-             test::click_button(*b);
-             return true;
-           }
-         }
-         return false;
-       },
+       [](DialogSweep& t) { return t.press_tooltip("admin_org_refresh"); },
        org_busy},
       {"Organisations: delete one",
        "/app/contact/org_list",

@@ -134,6 +134,26 @@ bool DialogSweep::press(const std::string& label) {
   return false;
 }
 
+bool DialogSweep::press_tooltip(const char* tooltip_key) {
+  const std::string tooltip = text(tooltip_key);
+  Gtk::Button* found = nullptr;
+  run_until(
+      [&] {
+        Gtk::Widget* card = layer().empty() ? nullptr : layer().card(layer().top());
+        if (card)
+          for (Gtk::Button* b : find_all<Gtk::Button>(*card))
+            if (b->get_mapped() && b->get_tooltip_text() == tooltip) found = b;
+        return found != nullptr;
+      },
+      10s);
+  if (!found) {
+    ADD_FAILURE() << "no button " << tooltip << " on top";
+    return false;
+  }
+  click_button(*found);
+  return true;
+}
+
 namespace {
 
 // "METHOD /path": a request of the plain HTTPS side.

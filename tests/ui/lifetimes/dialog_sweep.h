@@ -88,6 +88,9 @@ class DialogSweep : public AdminInAppTest {
   std::vector<Gtk::Entry*> dialog_entries();
   // Presses the topmost dialog's button whose label reads `label`.
   bool press(const std::string& label);
+  // Presses the topmost dialog's button whose tooltip reads the text of
+  // `tooltip_key`, once shown.
+  bool press_tooltip(const char* tooltip_key);
   // The text of a key in the interface's language.
   static std::string text(const char* key);
 

@@ -113,16 +113,7 @@ std::string phone_row() {
 
 // The edit dialog's re-reading of the organisation.
 bool reread(DialogSweep& t) {
-  Gtk::Widget* card = t.dialog_card();
-  if (!card) return false;
-  for (Gtk::Button* b : test::find_all<Gtk::Button>(*card)) {
-    if (b->get_mapped() && b->get_tooltip_text() == DialogSweep::text("admin_org_refresh")) {
-      test::click_button(*b);
-      return true;
-    }
-  }
-  ADD_FAILURE() << "the edit dialog offers no re-reading";
-  return false;
+  return t.press_tooltip("admin_org_refresh");
 }
 
 // --- the product form --------------------------------------------------------------------
