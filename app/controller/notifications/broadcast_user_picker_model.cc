@@ -83,9 +83,8 @@ void BroadcastUserPickerModel::clear_search() {
 
 Work<void> BroadcastUserPickerModel::load() {
   // Loads may overlap; only the answer of the latest one is shown.
-  const std::uint64_t generation = ++generation_;
+  const Generation::Ticket ticket = loads_.next();
   loading_ = true;
-  failed_ = false;
   changed();
   std::string trimmed = text::trim(search_);
   std::optional<std::string> search;
@@ -94,24 +93,19 @@ Work<void> BroadcastUserPickerModel::load() {
   try {
     auto call = loader_(1, kPageSize, std::move(search));
     BroadcastUserPickerPage page = co_await std::move(call);
-    if (generation != generation_) co_return;
+    if (!loads_.is_current(ticket)) co_return;
     users_ = std::move(page.users);
     if (whole_source) {
       total_ = page.total;
       total_pages_ = std::max<std::int64_t>(page.total_pages, 1);
     }
   } catch (...) {
-    if (generation != generation_) co_return;
-    failed_ = true;  // what is loaded stays; the list says the rest failed
+    if (!loads_.is_current(ticket)) co_return;
+    // Told by a notice; the users shown stay as they were.
     if (on_error) on_error(std::current_exception());
   }
   loading_ = false;
   changed();
-}
-
-void BroadcastUserPickerModel::retry() {
-  timer_.reset();
-  scope_.spawn(load());
 }
 
 bool BroadcastUserPickerModel::is_selected(const std::string& id) const {

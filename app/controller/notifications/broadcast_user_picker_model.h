@@ -13,6 +13,7 @@
 
 #include "app/controller/notifications/broadcast_form.h"
 #include "app/core/async/clock.h"
+#include "app/core/async/generation.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/core/async/work.h"
@@ -73,9 +74,6 @@ class BroadcastUserPickerModel {
   const std::vector<BroadcastPickedUser>& users() const { return users_; }
   const std::vector<BroadcastPickedUser>& selected() const { return selected_; }
   bool loading() const { return loading_; }
-  // The latest search failed (reported through on_error); retry() runs it again.
-  bool failed() const { return failed_; }
-  void retry();
   bool is_selected(const std::string& id) const;
   std::string empty_key() const;
 
@@ -100,9 +98,8 @@ class BroadcastUserPickerModel {
   std::int64_t total_ = 0;
   std::int64_t total_pages_ = 1;
   bool loading_ = false;
-  bool failed_ = false;
   bool closing_ = false;
-  std::uint64_t generation_ = 0;
+  Generation loads_;
   std::unique_ptr<TimerHandle> timer_;
   UiScope scope_;
 };

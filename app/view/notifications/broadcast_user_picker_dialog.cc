@@ -8,7 +8,6 @@
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
-#include "app/helpers/widgets/search_failure.h"
 #include "app/view/notifications/broadcast_form_fields.h"
 
 namespace app {
@@ -89,13 +88,11 @@ void BroadcastUserPickerContent::refresh() {
   count_->set_value(UiText::key("admin_broadcast_users_selected",
                                 {{"count", static_cast<std::int64_t>(model_.selected().size())}}));
   // Rows are rebuilt only when the list changed; ticks update in place.
-  if (shown_ != model_.users() || model_.users().empty() || list_.get_children().empty() || model_.failed() ||
-      failure_shown_) {
+  if (shown_ != model_.users() || model_.users().empty() || list_.get_children().empty()) {
     for (Gtk::Widget* child : list_.get_children()) list_.remove(*child);  // managed: destroyed
     rows_.clear();
     shown_ = model_.users();
-    failure_shown_ = model_.failed() && !model_.loading();
-    if (shown_.empty() && !failure_shown_) {
+    if (shown_.empty()) {
       auto* empty =
           Gtk::make_managed<MyText>(model_.loading() ? UiText::plain("") : UiText::key(model_.empty_key()),
                                     MyTextOptions{.muted = true, .text_align = Gtk::JUSTIFY_CENTER});
@@ -109,10 +106,6 @@ void BroadcastUserPickerContent::refresh() {
       row->set_margin_start(4);
       list_.pack_start(*row, Gtk::PACK_SHRINK);
       rows_.push_back(row);
-    }
-    if (failure_shown_) {
-      list_.pack_start(*Gtk::make_managed<SearchFailure>([this] { model_.retry(); }),
-                       shown_.empty() ? Gtk::PACK_EXPAND_WIDGET : Gtk::PACK_SHRINK);
     }
     list_.show_all();
   }

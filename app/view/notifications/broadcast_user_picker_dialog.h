@@ -58,7 +58,6 @@ class BroadcastUserPickerContent : public Gtk::Box {
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 2};
   std::vector<BroadcastLabeledCheckbox*> rows_;
   std::vector<BroadcastPickedUser> shown_;
-  bool failure_shown_ = false;
   FormPrimaryButton ok_;
   FormOutlinedButton cancel_;
 };

@@ -1,6 +1,10 @@
-// Every search dialog whose search fails says so, with a retry, and never
-// that nothing was found: the organisation search, the product and unit
-// pickers and the users' picker.
+// What every picker and search dialog shows when its search fails. Where the
+// caller tells the failure with a notice (the screens' product and unit
+// pickers, the organisation searches, the users' picker), the notice comes
+// and the result area reads as after a search that found nothing, and stays
+// so. Where nothing tells it (a listing that passes its failure on, as the
+// analogs dialog's), the result area says the search failed, with a retry,
+// and never that nothing was found.
 #include "app/helpers/widgets/search_failure.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +13,20 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "app/controller/apps/admin/org_list_controller.h"
+#include "app/controller/apps/admin/product_list_controller.h"
+#include "app/controller/apps/workspace/warehouses/ws_stock_list_controller.h"
+#include "app/controller/apps/workspace/ws_supply_plan_list_controller.h"
+#include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/translator.h"
+#include "app/helpers/services/messages/app_message_catalog.h"
+#include "app/helpers/services/messages/app_message_resolver.h"
+#include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/product/product_form_sections.h"
 #include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/product/ws_copy_unit_dialog.h"
 #include "app/view/notifications/broadcast_user_picker_dialog.h"
@@ -27,50 +42,129 @@ app::Task<T> failing_search() {
   co_return T{};
 }
 
-// A dialog to open with a search that fails; it counts the searches.
-struct SearchDialog {
-  const char* name;
-  std::function<app::Task<void>(Gtk::Widget* context, std::shared_ptr<int> searches)> open;
-  bool typed = false;  // searches once a query is typed
+// The screens' own operations behind the pickers, with no service
+// registered: every call fails, and each tells it as the screen does.
+struct Screens {
+  app::AppearanceNotifier appearance;
+  app::WsStockListController stocks{appearance, [] {
+                                      app::WsStockListEnvironment env = app::ws_stock_list_environment();
+                                      env.stocks = [] { return nullptr; };
+                                      env.products = [] { return nullptr; };
+                                      env.orgs = [] { return nullptr; };
+                                      return env;
+                                    }()};
+  app::WsSupplyPlanListController plans{appearance, [] {
+                                          app::SupplyPlanListEnvironment env =
+                                              app::supply_plan_list_environment();
+                                          env.products = [] { return nullptr; };
+                                          return env;
+                                        }()};
+  app::ProductListController products{appearance};
+  app::OrgListController orgs{appearance};
 };
 
-app::Task<void> open_org_search(Gtk::Widget* context, std::shared_ptr<int> searches) {
+// A picker to open with a search that fails; it counts the searches.
+struct PickerCase {
+  const char* name;
+  std::function<app::Task<void>(Gtk::Widget* context, Screens* screens, std::shared_ptr<int> searches)> open;
+  bool typed;                      // searches once a query is typed
+  bool told;                       // the failure comes as a notice
+  std::vector<std::string> shown;  // the result area's text keys
+};
+
+app::Task<void> org_search(Gtk::Widget* context, std::function<app::Task<std::vector<app::Org>>()> search) {
   app::OrgSearchDialogOptions options;
   options.title = app::UiText::plain("Organisation");
-  options.on_search = [searches](std::string) {
-    ++*searches;
-    return failing_search<std::vector<app::Org>>();
-  };
+  options.on_search = [search](std::string) { return search(); };
   auto shown = app::show_org_search_dialog(*context, std::move(options));
   co_await std::move(shown);
 }
 
-app::Task<void> open_product_search(Gtk::Widget* context, std::shared_ptr<int> searches) {
+app::Task<void> product_search(Gtk::Widget* context,
+                               decltype(app::ProductSearchOptions::list_products) listing) {
   app::ProductSearchOptions options;
   options.title = "Products";
-  options.list_products = [searches](int, int, std::optional<std::string>) {
-    ++*searches;
-    return failing_search<app::PaginatedProducts>();
-  };
+  options.list_products = std::move(listing);
   auto shown = app::show_product_search_dialog(*context, std::move(options));
   co_await std::move(shown);
 }
 
-app::Task<void> open_unit_copy(Gtk::Widget* context, std::shared_ptr<int> searches) {
+app::Task<void> open_catalogue_org_search(Gtk::Widget* context, Screens* screens, std::shared_ptr<int> n) {
+  return org_search(context, [screens, n]() -> app::Task<std::vector<app::Org>> {
+    ++*n;
+    return screens->orgs.search_orgs_for_add("Romashka");
+  });
+}
+
+app::Task<void> open_stock_owner_search(Gtk::Widget* context, Screens* screens, std::shared_ptr<int> n) {
+  return org_search(context, [screens, n]() -> app::Task<std::vector<app::Org>> {
+    ++*n;
+    return screens->stocks.search_orgs("Romashka");
+  });
+}
+
+app::Task<void> open_untold_org_search(Gtk::Widget* context, Screens*, std::shared_ptr<int> n) {
+  return org_search(context, [n] {
+    ++*n;
+    return failing_search<std::vector<app::Org>>();
+  });
+}
+
+app::Task<void> open_warehouse_products(Gtk::Widget* context, Screens* screens, std::shared_ptr<int> n) {
+  return product_search(context,
+                        [screens, n](int page, int limit,
+                                     std::optional<std::string> search) -> app::Task<app::PaginatedProducts> {
+                          ++*n;
+                          return screens->stocks.list_products(page, limit, std::move(search));
+                        });
+}
+
+app::Task<void> open_plan_products(Gtk::Widget* context, Screens* screens, std::shared_ptr<int> n) {
+  return product_search(context,
+                        [screens, n](int page, int limit,
+                                     std::optional<std::string> search) -> app::Task<app::PaginatedProducts> {
+                          ++*n;
+                          return screens->plans.list_products(page, limit, std::move(search));
+                        });
+}
+
+// The analogs dialog hands on the catalogue's listing, which passes its
+// failures on.
+app::Task<void> open_untold_products(Gtk::Widget* context, Screens* screens, std::shared_ptr<int> n) {
+  return product_search(context,
+                        [screens, n](int page, int limit,
+                                     std::optional<std::string> search) -> app::Task<app::PaginatedProducts> {
+                          ++*n;
+                          return screens->products.list_products_for_picker(page, limit, std::move(search));
+                        });
+}
+
+app::Task<void> open_form_units(Gtk::Widget* context, Screens* screens, std::shared_ptr<int> n) {
+  app::UnitCallbacks callbacks;
+  callbacks.list_units = [screens, n](int page, int limit,
+                                      std::optional<std::string> search) -> app::Task<app::PaginatedUnits> {
+    ++*n;
+    return screens->products.list_units_for_picker(page, limit, std::move(search));
+  };
+  auto shown = app::show_unit_picker_dialog(*context, std::move(callbacks));
+  co_await std::move(shown);
+}
+
+app::Task<void> open_unit_copy(Gtk::Widget* context, Screens*, std::shared_ptr<int> n) {
   app::WsCopyUnitOptions options;
   options.title = app::UiText::plain("Units");
-  options.list_units = [searches](int, int, std::optional<std::string>) {
-    ++*searches;
+  options.list_units = [n](int, int, std::optional<std::string>) {
+    ++*n;
     return failing_search<app::PaginatedWithLimit<app::Unit>>();
   };
   auto shown = app::show_ws_copy_unit_dialog(*context, std::move(options));
   co_await std::move(shown);
 }
 
-app::Task<void> open_user_picker(Gtk::Widget* context, std::shared_ptr<int> searches) {
+app::Task<void> open_user_picker(Gtk::Widget* context, Screens*, std::shared_ptr<int> n) {
   app::BroadcastUserPickerOptions options;
-  options.load_page = [searches](std::int32_t, std::int32_t, std::optional<std::string>) {
-    ++*searches;
+  options.load_page = [n](std::int32_t, std::int32_t, std::optional<std::string>) {
+    ++*n;
     return failing_search<app::BroadcastUserPickerPage>();
   };
   auto shown = app::show_broadcast_user_picker_dialog(*context, {}, std::move(options));
@@ -79,43 +173,77 @@ app::Task<void> open_user_picker(Gtk::Widget* context, std::shared_ptr<int> sear
 
 class SearchFailures : public test::DialogWindowTest {
  protected:
+  SearchFailures() {
+    app::ServiceLocator::instance().register_instance<app::AppTooltipNotifier>(
+        std::make_shared<app::AppTooltipNotifier>(resolver_, translator_, queue_));
+  }
+  ~SearchFailures() override { app::ServiceLocator::instance().reset(); }
+
   bool shows(Gtk::Widget& root, const std::string& text) {
     for (auto* label : test::find_all<Gtk::Label>(root))
       if (label->get_mapped() && label->get_text() == text) return true;
     return false;
   }
+  // The failure notice on screen (or waiting for its turn).
+  bool notice_told() const { return queue_.current().has_value(); }
+
+  app::AppMessageCatalog messages_{"unused"};
+  app::AppMessageResolver resolver_{messages_};
+  app::Translator translator_{"unused"};
 };
 
-TEST_F(SearchFailures, EverySearchDialogSaysItsSearchFailedAndRetries) {
-  const SearchDialog dialogs[] = {{"organisation search", &open_org_search, true},
-                                  {"product picker", &open_product_search},
-                                  {"unit copy picker", &open_unit_copy},
-                                  {"users' picker", &open_user_picker}};
-  for (const SearchDialog& dialog : dialogs) {
-    SCOPED_TRACE(dialog.name);
+TEST_F(SearchFailures, ATellingCallerGivesTheEmptyAnswerAnUntoldFailureSaysSoWithARetry) {
+  const PickerCase cases[] = {
+      {"catalogue's organisation search", &open_catalogue_org_search, true, true, {"admin_org_not_found"}},
+      {"stock owner's organisation search", &open_stock_owner_search, true, true, {"admin_org_not_found"}},
+      {"warehouse product picker", &open_warehouse_products, false, true, {"no_data"}},
+      {"supply-plan product picker", &open_plan_products, false, true, {"no_data"}},
+      {"product form's unit picker", &open_form_units, false, true, {"no_data"}},
+      {"users' picker", &open_user_picker, false, true, {"admin_broadcast_no_recipients"}},
+      {"organisation search passing its failure on", &open_untold_org_search, true, false, {"search_failed"}},
+      {"analogs' product picker", &open_untold_products, false, false, {"search_failed"}},
+      {"unit copy picker", &open_unit_copy, false, false, {"search_failed"}},
+  };
+  for (const PickerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screens screens;
+    queue_.clear();
     auto searches = std::make_shared<int>(0);
-    scope_.spawn(dialog.open(&page_, searches));
+    scope_.spawn(c.open(&page_, &screens, searches));
     ASSERT_TRUE(test::run_until([&] { return !layer().empty() && test::clickable(card()); }));
-    if (dialog.typed) {
+    if (c.typed) {
       auto entries = test::find_all<Gtk::Entry>(*top());
       ASSERT_FALSE(entries.empty());
       entries.front()->set_text("Romashka");
     }
-    app::SearchFailure* failure = nullptr;
-    ASSERT_TRUE(test::run_until(
-        [&] {
-          auto found = test::find_all<app::SearchFailure>(*top());
-          failure = found.empty() ? nullptr : found.front();
-          return failure && failure->get_mapped() && failure->retry_button().get_mapped();
-        },
-        10s))
-        << "no failure notice after " << *searches << " failed searches";
-    EXPECT_TRUE(shows(*top(), app::UiText::key("search_failed").resolve()));
-    for (const char* key : {"admin_org_not_found", "no_data"})
-      EXPECT_FALSE(shows(*top(), app::UiText::key(key).resolve())) << "a failed search reads as " << key;
-    const int before = *searches;
-    failure->retry_button().clicked();
-    EXPECT_TRUE(test::run_until([&] { return *searches > before; })) << "the retry searched nothing";
+    const auto shown_keys = [&] {
+      for (const std::string& key : c.shown)
+        if (!shows(*top(), app::UiText::key(key).resolve())) return false;
+      return true;
+    };
+    EXPECT_TRUE(test::run_until([&] { return *searches > 0 && shown_keys(); }, 5s))
+        << "the result area never read " << c.shown.front() << " after " << *searches << " searches";
+    // It stays so: nothing more is asked, and nothing else is shown.
+    test::pump_for(600ms);
+    EXPECT_TRUE(shown_keys());
+    EXPECT_EQ(*searches, 1);
+    EXPECT_EQ(notice_told(), c.told);
+    std::vector<app::SearchFailure*> failures;
+    for (auto* failure : test::find_all<app::SearchFailure>(*top()))
+      if (failure->get_mapped()) failures.push_back(failure);
+    if (c.told) {
+      EXPECT_TRUE(failures.empty()) << "a failure told by a notice is told again in the list";
+      EXPECT_FALSE(shows(*top(), app::UiText::key("search_failed").resolve()));
+    } else {
+      for (const char* key : {"admin_org_not_found", "no_data"})
+        EXPECT_FALSE(shows(*top(), app::UiText::key(key).resolve())) << "a failed search reads as " << key;
+      EXPECT_EQ(failures.size(), 1u);
+      if (!failures.empty()) {
+        EXPECT_TRUE(failures.front()->retry_button().get_mapped());
+        failures.front()->retry_button().clicked();
+        EXPECT_TRUE(test::run_until([&] { return *searches > 1; })) << "the retry searched nothing";
+      }
+    }
     // Closed with its cancel button.
     app::FormButtonBase* cancel = nullptr;
     for (auto* b : test::find_all<app::FormButtonBase>(*top()))

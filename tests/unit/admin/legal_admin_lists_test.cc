@@ -6,11 +6,13 @@
 
 #include "app/controller/apps/admin/anonymous_cookie_list_controller.h"
 #include "app/controller/apps/admin/legal_bundle_list_controller.h"
+#include "app/core/async/sleep.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/legal_use_cases.h"
 #include "app/helpers/services/legal/legal_documents.h"
 #include "app/helpers/services/legal/legal_files.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 #include "tests/unit/admin/recorded_notices.h"
 #include "tests/unit/admin/scripted_calls.h"
@@ -129,6 +131,43 @@ TEST_F(LegalAdminLists, AForkAnswersAfterTheReloadedList) {
   EXPECT_EQ(flags.seen.front(), std::make_pair(false, true));
   EXPECT_EQ(flags.seen.back(), std::make_pair(false, false));
   EXPECT_TRUE(notices.fallbacks.empty());
+}
+
+app::Task<void> one_second_on(test::FakeClock* clock) {
+  co_await app::sleep_for(*clock, std::chrono::seconds(1));
+}
+
+// Refresh, then a delete while the refresh is out: the refresh answers
+// last, with the list as it was before the delete. Only the latest read
+// sets the list, and the loading mark waits for it.
+TEST_F(LegalAdminLists, AnEarlierReadAnsweringLastChangesNothing) {
+  app::LegalBundleListController c(appearance, &use_cases, notices.bind());
+  repo.documents = {doc("1", "offer", "current"), doc("2", "offer", "draft")};
+  test::run_task(c.refresh_list());
+  test::FakeClock clock;
+  repo.documents_wait = [&clock] { return one_second_on(&clock); };
+  auto refresh = c.refresh_list();
+  EXPECT_TRUE(test::run_task(c.delete_document("2")));
+  ASSERT_EQ(c.documents().size(), 1u);
+  EXPECT_FALSE(c.loading());
+  clock.advance(std::chrono::seconds(1));
+  test::run_task(std::move(refresh));
+  ASSERT_EQ(c.documents().size(), 1u) << "the deleted draft came back";
+  EXPECT_EQ(c.documents()[0].id, "1");
+  EXPECT_FALSE(c.loading());
+
+  // A later read still out keeps the mark when an earlier one answers.
+  repo.documents_wait = [&clock] { return one_second_on(&clock); };
+  auto late = c.refresh_list();
+  repo.fail_documents = true;
+  test::run_task(c.refresh_list());
+  EXPECT_FALSE(c.loading());
+  EXPECT_TRUE(c.load_failed());
+  repo.fail_documents = false;
+  clock.advance(std::chrono::seconds(1));
+  test::run_task(std::move(late));
+  EXPECT_TRUE(c.load_failed()) << "an earlier read's answer replaced the latest one's failure";
+  EXPECT_EQ(notices.fallbacks, std::vector<std::string>{"common.unknown_error"});
 }
 
 TEST_F(LegalAdminLists, AFailedDeleteKeepsTheDocumentAndReloadsNothing) {

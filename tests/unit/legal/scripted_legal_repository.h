@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "app/domain/repositories/legal_repository.h"
 
@@ -94,10 +95,18 @@ class ScriptedLegalRepository : public app::LegalRepository {
     if (fail_source) throw std::runtime_error("source");
     co_return source;
   }
+  // Set: the next read answers the documents as they were when it was
+  // asked, once this wait is over.
+  std::function<app::Task<void>()> documents_wait;
   app::Task<std::vector<app::LegalDocument>> list_documents() override {
     ++document_reads;
     if (fail_documents) throw std::runtime_error("documents");
-    co_return documents;
+    std::vector<app::LegalDocument> answer = documents;
+    if (auto wait = std::exchange(documents_wait, nullptr)) {
+      auto waiting = wait();
+      co_await std::move(waiting);
+    }
+    co_return answer;
   }
   app::Task<app::LegalDocument> save_source(std::string kind, std::string text) override {
     if (fail_actions) throw std::runtime_error("save");

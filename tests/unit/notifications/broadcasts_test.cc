@@ -4,12 +4,15 @@
 // filter, cancel, delete, purge and create).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "app/controller/apps/admin/broadcast_list_controller.h"
 #include "app/controller/notifications/broadcast_form.h"
+#include "app/core/async/sleep.h"
 #include "app/domain/usecases/notifications_use_cases.h"
 #include "app/helpers/utils/broadcast_labels.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 #include "tests/unit/notifications/unused_notifications_repository.h"
 
@@ -156,6 +159,14 @@ class ScriptedBroadcasts final : public test::UnusedNotificationsRepository {
   std::vector<std::string> errors;
   bool fail = false;
   std::vector<CreateBroadcastInput> created;
+  // Seconds of `gate` a call waits, by "p" and the page or "delete"; a
+  // list call answers the rows as they were when asked.
+  test::FakeClock* gate = nullptr;
+  std::map<std::string, int> delays;
+  app::Task<void> wait_for(std::string call) {
+    if (!gate || !delays.count(call)) co_return;
+    co_await app::sleep_for(*gate, std::chrono::seconds(delays[call]));
+  }
 
   app::Task<app::PaginatedBroadcasts> list_broadcasts(std::int32_t page, std::optional<std::string> status,
                                                       std::int32_t limit) override {
@@ -167,6 +178,8 @@ class ScriptedBroadcasts final : public test::UnusedNotificationsRepository {
     const auto total = static_cast<std::int64_t>(rows.size());
     const std::size_t from = std::min(rows.size(), static_cast<std::size_t>((page - 1) * limit));
     const std::size_t to = std::min(rows.size(), from + static_cast<std::size_t>(limit));
+    auto wait = wait_for("p" + std::to_string(page));
+    co_await std::move(wait);
     co_return app::PaginatedBroadcasts{{rows.begin() + from, rows.begin() + to},
                                        total,
                                        page,
@@ -192,6 +205,8 @@ class ScriptedBroadcasts final : public test::UnusedNotificationsRepository {
   }
   app::Task<app::BroadcastBatchDeletedResult> delete_broadcasts_batch(std::vector<std::string> ids) override {
     calls.push_back("delete batch " + joined(ids));
+    auto wait = wait_for("delete");
+    co_await std::move(wait);
     std::erase_if(server, [&](const auto& b) { return std::count(ids.begin(), ids.end(), b.id) > 0; });
     co_return app::BroadcastBatchDeletedResult{static_cast<std::int64_t>(ids.size()), errors};
   }
@@ -340,6 +355,45 @@ TEST(BroadcastList, SelectionActsOnVisiblePendingRowsAndDeleteNeedsRoot) {
   EXPECT_FALSE(rig.c->can_delete_selected());
   rig.run(rig.c->delete_selected());
   EXPECT_EQ(rig.repo.calls.size(), 2u);
+}
+
+// Tick, delete, and scroll to the end while the delete runs: the next page,
+// read from the list before the delete, answers after the quiet reload. It
+// joins nothing, and the counters are the reload's.
+TEST(BroadcastList, ANextPageAnsweringAfterAReloadIsDropped) {
+  constexpr std::size_t n = app::NotificationsUseCases::kAdminPageSize;
+  ListRig rig;
+  for (std::size_t i = 0; i < 2 * n + 5; ++i)
+    rig.repo.server.push_back(broadcast("p" + std::to_string(i), "pending"));
+  rig.start();
+  ASSERT_EQ(rig.c->items().size(), n);
+  test::FakeClock clock;
+  rig.repo.gate = &clock;
+  rig.repo.delays = {{"delete", 1}, {"p2", 2}};
+  app::UiScope scope;
+  rig.c->set_selected("p0", true);
+  rig.c->set_selected("p1", true);
+  scope.spawn(rig.c->delete_selected());
+  ASSERT_TRUE(rig.c->busy());
+  scope.spawn(rig.c->load_more());
+  ASSERT_TRUE(rig.c->loading_more());
+  clock.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(test::run_until([&] { return !rig.c->busy(); }));
+  ASSERT_EQ(rig.c->items().front().id, "p2");
+  clock.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(test::run_until([&] { return scope.active() == 0; }));
+  ASSERT_EQ(rig.c->items().size(), n) << "the old page was merged";
+  EXPECT_EQ(rig.c->items().back().id, "p" + std::to_string(n + 1));
+  EXPECT_EQ(rig.c->page(), 1);
+  EXPECT_EQ(rig.c->total(), static_cast<std::int64_t>(2 * n + 3));
+  EXPECT_TRUE(rig.c->has_more());
+  EXPECT_FALSE(rig.c->loading_more());
+
+  // The next scroll asks for page 2 of the list as it is now.
+  rig.repo.gate = nullptr;
+  rig.run(rig.c->load_more());
+  EXPECT_EQ(rig.c->items().size(), 2 * n);
+  EXPECT_EQ(rig.c->items()[n].id, "p" + std::to_string(n + 2));
 }
 
 TEST(BroadcastList, SingleActionsAnswerWhetherTheyWorked) {

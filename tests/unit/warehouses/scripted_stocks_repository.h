@@ -4,6 +4,7 @@
 // "operation:argument". Everything not scripted fails as "not scripted".
 #pragma once
 
+#include <deque>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -45,9 +46,19 @@ class ScriptedStocksRepository : public app::WsStocksRepository {
     return n;
   }
 
+  // Seconds of `top_gate` the next top-level reads wait, one each; they
+  // answer the stocks as they were when asked.
+  std::deque<int> top_delays;
+  FakeClock* top_gate = nullptr;
   app::Task<std::vector<app::Stock>> list_top_level_stocks() override {
     record("top", "");
-    co_return top;
+    std::vector<app::Stock> answer = top;
+    if (top_gate && !top_delays.empty()) {
+      const int delay = top_delays.front();
+      top_delays.pop_front();
+      co_await app::sleep_for(*top_gate, std::chrono::seconds(delay));
+    }
+    co_return answer;
   }
   app::Task<std::vector<app::Stock>> list_next_level_stocks(std::string parent_id) override {
     record("level", parent_id);

@@ -186,6 +186,44 @@ TEST_F(WarehouseTree, ReloadKeepsExpansionSelectionAndTicks) {
   EXPECT_EQ(errors, (Strings{"ws_stock.load_tree.failed"}));
 }
 
+// Refresh, then Block while the refresh is out: the refresh answers last,
+// with the stocks as they were before. Only the latest reload sets the tree,
+// and the loading mark waits for it.
+TEST_F(WarehouseTree, AnEarlierReloadAnsweringLastChangesNothing) {
+  run_task(controller->select_node(node("a")));
+  test::FakeClock clock;
+  repo.top_gate = &clock;
+  app::UiScope scope;
+  auto settle = [&](std::chrono::seconds by) {
+    clock.advance(by);
+    ASSERT_TRUE(test::run_until([&] { return scope.active() == 0; }));
+  };
+
+  repo.top_delays = {1};
+  scope.spawn(controller->load_tree());
+  ASSERT_TRUE(controller->tree_loading());
+  run_task(controller->select_node(node("b")));
+  repo.top[1].is_blocked = true;
+  EXPECT_TRUE(run_task(controller->block_stock("b")));
+  ASSERT_TRUE(node("b")->stock.is_blocked);
+  settle(1s);
+  EXPECT_TRUE(node("b")->stock.is_blocked) << "the blocked stock shows unblocked again";
+  ASSERT_TRUE(controller->selected_node());
+  EXPECT_EQ(controller->selected_node()->stock.id, "b") << "the selection jumped back";
+  EXPECT_FALSE(controller->tree_loading());
+
+  // The earlier of two reloads answers first: the mark stays for the later.
+  repo.top_delays = {1, 2};
+  scope.spawn(controller->load_tree());
+  scope.spawn(controller->load_tree());
+  clock.advance(1s);
+  ASSERT_TRUE(test::run_until([&] { return scope.active() == 1; }));
+  EXPECT_TRUE(controller->tree_loading()) << "the earlier answer lowered the loading mark";
+  settle(1s);
+  EXPECT_FALSE(controller->tree_loading());
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(WarehouseTree, TickingLoadsTheWholeBranchAndUntickingClearsIt) {
   run_task(controller->toggle_check(node("b")));
   EXPECT_EQ(visible(), (Strings{"a", "b", "b1", "b11"}));

@@ -5,6 +5,11 @@
 // and the three flags that guard the actions. The filter text never goes to
 // the server. The table half is `ControllerFedTableBox`; see
 // docs/admin-tables.md.
+//
+// Only the latest request sets the rows: a load of page 1 makes every
+// earlier load and next page stale, and so does its answer once taken (a
+// next page asked for before it would follow other rows). A stale answer
+// changes nothing, and its failure is not shown.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "app/controller/my_controller.h"
+#include "app/core/async/generation.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/core/async/work.h"
@@ -189,11 +195,11 @@ class ControllerFedList : public ControllerFedListBase {
     (void)first;
     return finished();
   }
-  // `current`: the load's filters are still the current ones. By default a
-  // failed silent load shows nothing and every other failure is shown.
+  // `current`: no newer load started and the load's filters are still the
+  // current ones. By default a failed silent load and a stale one show
+  // nothing and every other failure is shown.
   virtual void on_load_failed(std::exception_ptr error, bool silent, bool current) {
-    (void)current;
-    if (!silent) report_error(error);
+    if (!silent && current) report_error(error);
   }
   virtual Task<Page> fetch_page(std::int64_t page) = 0;
   // Failures with the fallback "common.unknown_error".
@@ -228,18 +234,24 @@ class ControllerFedList : public ControllerFedListBase {
   std::vector<Item> items_;
 
  private:
-  // The filters of the latest loud load: the one that lowers the flag.
-  std::string loud_filters_;
+  // Moves on with every load of page 1 and every answer it takes.
+  Generation rows_generation_;
+  // The latest loud load: the one that lowers the flag.
+  Generation::Ticket loud_ticket_ = 0;
 
   static Task<void> finished() { co_return; }
 
   static Task<void> run_load_first(ControllerFedList* self, bool silent) {
     const std::string filters = self->fetch_filter_key();
+    const Generation::Ticket ticket = self->rows_generation_.next();
     if (!silent) {
       self->loading_ = true;
-      self->loud_filters_ = filters;
+      self->loud_ticket_ = ticket;
       self->update_all();
     }
+    const auto current = [self, &filters, ticket] {
+      return self->rows_generation_.is_current(ticket) && filters == self->fetch_filter_key();
+    };
     if (!self->can_fetch()) {
       self->load_failed_ = false;
       self->items_.clear();
@@ -251,7 +263,9 @@ class ControllerFedList : public ControllerFedListBase {
       try {
         auto call = self->fetch_page(1);
         Page page = co_await std::move(call);
-        if (filters == self->fetch_filter_key()) {
+        if (current()) {
+          // A next page asked for from the rows replaced here is stale.
+          self->rows_generation_.invalidate();
           self->load_failed_ = false;
           self->on_page_arrived(page.items, true);
           self->items_ = std::move(page.items);
@@ -264,13 +278,14 @@ class ControllerFedList : public ControllerFedListBase {
           co_await std::move(finish);
         }
       } catch (...) {
-        if (filters == self->fetch_filter_key()) self->load_failed_ = true;
-        self->on_load_failed(std::current_exception(), silent, filters == self->fetch_filter_key());
+        const bool still_current = current();
+        if (still_current) self->load_failed_ = true;
+        self->on_load_failed(std::current_exception(), silent, still_current);
       }
     }
-    // A silent load never raised the flag: a loud one running beside it
-    // keeps it, and so does a loud one started later under other filters.
-    if (!silent && filters == self->loud_filters_) self->loading_ = false;
+    // A silent load never raised the flag: the latest loud load lowers it,
+    // whether or not its answer was taken.
+    if (!silent && self->loud_ticket_ == ticket) self->loading_ = false;
     self->update_all();
   }
 
@@ -279,10 +294,14 @@ class ControllerFedList : public ControllerFedListBase {
     self->loading_more_ = true;
     self->update_table();
     const std::string filters = self->fetch_filter_key();
+    const Generation::Ticket ticket = self->rows_generation_.current();
+    const auto current = [self, &filters, ticket] {
+      return self->rows_generation_.is_current(ticket) && filters == self->fetch_filter_key();
+    };
     try {
       auto call = self->fetch_page(self->page_ + 1);
       Page page = co_await std::move(call);
-      if (filters == self->fetch_filter_key()) {
+      if (current()) {
         self->on_page_arrived(page.items, false);
         std::set<std::string> seen;
         for (const Item& item : self->items_) seen.insert(self->key_of(item));
@@ -296,7 +315,7 @@ class ControllerFedList : public ControllerFedListBase {
         co_await std::move(finish);
       }
     } catch (...) {
-      self->on_load_failed(std::current_exception(), false, filters == self->fetch_filter_key());
+      self->on_load_failed(std::current_exception(), false, current());
     }
     self->loading_more_ = false;
     self->update_table();

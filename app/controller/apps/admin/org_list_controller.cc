@@ -80,9 +80,10 @@ Work<std::vector<Org>> OrgListController::search_orgs_for_add(std::string query)
     SearchOrgsResult result = co_await std::move(search);
     co_return std::move(result.items);
   } catch (...) {
+    // Told here; the search dialog then shows that nothing was found.
     notices().error(std::current_exception(), "root.fetch_org.failed");
-    throw;  // the search dialog says it failed
   }
+  co_return std::vector<Org>{};
 }
 
 Work<bool> OrgListController::create_org(Org org) {

@@ -4,7 +4,8 @@
 // list's actions runs, and one region rebuilt after every change. A failed
 // read keeps the list shown before it; an action that succeeded reads the
 // whole list again before it answers, so a dialog that closes on success
-// closes over the new list. No GTK.
+// closes over the new list. Only the latest read sets the list: an answer
+// to a read started before another one changes nothing. No GTK.
 #pragma once
 
 #include <exception>
@@ -14,6 +15,7 @@
 
 #include "app/controller/apps/admin/catalog_notices.h"
 #include "app/controller/my_controller.h"
+#include "app/core/async/generation.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/core/async/work.h"
@@ -42,19 +44,23 @@ class WholeListController : public MyController {
   bool load_failed() const noexcept { return load_failed_; }
   const std::string& region() const noexcept { return region_; }
 
-  // Not guarded: a second read while one runs runs as well, and the answer
-  // that arrives last sets the list.
+  // A second read while one runs runs as well; the earlier one's answer,
+  // whenever it arrives, is then dropped (not even its failure is shown) and
+  // the loading mark stays until the latest read answers.
   Work<void> refresh_list() {
+    const Generation::Ticket ticket = reads_.next();
     loading_ = true;
     update({region_});
     std::exception_ptr failure;
+    std::vector<Item> items;
     try {
       auto read = fetch_all();
-      std::vector<Item> items = co_await std::move(read);
-      items_ = std::move(items);
+      items = co_await std::move(read);
     } catch (...) {
       failure = std::current_exception();
     }
+    if (!reads_.is_current(ticket)) co_return;
+    if (!failure) items_ = std::move(items);
     load_failed_ = failure != nullptr;
     if (failure) show(failure);
     loading_ = false;
@@ -108,6 +114,7 @@ class WholeListController : public MyController {
   bool loading_ = false;
   bool load_failed_ = false;
   bool busy_ = false;
+  Generation reads_;
   UiScope scope_;  // last: dies first
 };
 

@@ -45,8 +45,10 @@ namespace app {
 struct OrgSearchDialogOptions {
   UiText title;
   bool allow_existing = true;
-  // Called with a trimmed, non-empty query; reports its own failures and
-  // throws then: the dialog says the search failed and offers a retry.
+  // Called with a trimmed, non-empty query. A caller that reports its own
+  // failure answers an empty list (the dialog then reads as a search that
+  // found nothing); one that throws passes its failure on untold, and the
+  // dialog says the search failed and offers a retry.
   std::function<Task<std::vector<Org>>(std::string query)> on_search;
   Clock* clock = nullptr;  // default: the system clock
 };

@@ -118,10 +118,10 @@ Task<void> PagedPickerBase::load_page(PagedPickerBase* self, int page, std::stri
   // does not: it takes over, and the earlier answer is dropped.
   if (!reset && self->loading_) co_return;
   if (reset) {
-    ++self->pass_;
+    self->passes_.invalidate();
     self->clear_items();
   }
-  const std::uint64_t pass = self->pass_;
+  const Generation::Ticket pass = self->passes_.current();
   self->loading_ = true;
   self->failed_ = false;
   self->show_state();

@@ -2,9 +2,10 @@
 // searches 400 ms after the last keystroke, a list paged 20 rows at a time
 // from the caller's listing (the next page when the list is scrolled within
 // 100 px of its end, one request at a time), a counter of visible and total
-// rows, and an optional "add" above "cancel". The listing reports its own
-// failures and throws: the picker keeps what it has and says the search
-// failed, with a retry, at the list's end. A search typed while a page is
+// rows, and an optional "add" above "cancel". A listing that reports its own
+// failure answers an empty page, and the picker shows "no data"; one that
+// throws passes its failure on untold: the picker keeps what it has and says
+// the search failed, with a retry, at the list's end. A search typed while a page is
 // loading is sent at once; the earlier answer, when it comes late, is
 // dropped.
 #pragma once
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "app/core/async/clock.h"
+#include "app/core/async/generation.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/paging.h"
@@ -80,8 +82,8 @@ class PagedPickerBase : public Gtk::Box {
   // appended) when a later search has started meanwhile.
   virtual Task<std::optional<Counters>> fetch(int page, std::optional<std::string> search) = 0;
   // Whether the load of `pass` is still the latest.
-  bool current(std::uint64_t pass) const noexcept { return pass == pass_; }
-  std::uint64_t pass() const noexcept { return pass_; }
+  bool current(Generation::Ticket pass) const noexcept { return passes_.is_current(pass); }
+  Generation::Ticket pass() const noexcept { return passes_.current(); }
   virtual Gtk::Widget* build_row(std::size_t index) = 0;
   virtual void picked(std::size_t index) = 0;
 
@@ -101,7 +103,7 @@ class PagedPickerBase : public Gtk::Box {
   bool loaded_once_ = false;
   bool failed_ = false;
   int failed_page_ = 1;
-  std::uint64_t pass_ = 0;  // raised by every first-page load
+  Generation passes_;  // moved on by every first-page load
   std::string query_;
   bool clearing_ = false;
   Gtk::Box filter_row_{Gtk::ORIENTATION_HORIZONTAL, 6};
@@ -131,7 +133,7 @@ class PagedListPicker : public PagedPickerBase {
   std::size_t count() const override { return items_.size(); }
   void clear_items() override { items_.clear(); }
   Task<std::optional<Counters>> fetch(int page, std::optional<std::string> search) override {
-    const std::uint64_t asked_in = this->pass();
+    const Generation::Ticket asked_in = this->pass();
     auto call = listing_(page, kPageSize, std::move(search));
     PaginatedWithLimit<Item> answer = co_await std::move(call);
     if (!this->current(asked_in)) co_return std::nullopt;

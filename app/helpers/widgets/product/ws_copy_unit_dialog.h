@@ -19,7 +19,7 @@ namespace app {
 
 struct WsCopyUnitOptions {
   UiText title;
-  // One page of the catalogue; failures show nothing in the picker.
+  // One page of the catalogue; a failure it throws is told by the picker.
   PagedListPicker<Unit>::Listing list_units;
   std::function<void(DialogCloser, Unit)> on_selected;
   Clock* clock = nullptr;

@@ -86,6 +86,7 @@ void StockTreeController::untick_recursive(const StockTreeNode& node) {
 // --- the tree ------------------------------------------------------------------
 
 Work<void> StockTreeController::load_tree() {
+  const Generation::Ticket ticket = tree_reads_.next();
   std::set<std::string> expanded;
   std::function<void(const StockNodes&)> collect = [&](const StockNodes& nodes) {
     for (const auto& node : nodes) {
@@ -95,21 +96,33 @@ Work<void> StockTreeController::load_tree() {
     }
   };
   collect(roots_);
-  const std::optional<std::string> selected_id =
-      selected_ ? std::optional<std::string>(selected_->stock.id) : std::nullopt;
-  const std::vector<std::string> ticked_before = ticked_;
-  const bool root_was_selected = root_selected_;
 
   tree_loading_ = true;
   update({regions_.tree, regions_.toolbar});
+  std::exception_ptr failure;
+  StockNodes roots;
   try {
     auto call = stocks().list_top_level_stocks();
     std::vector<Stock> top = co_await std::move(call);
-    StockNodes roots = make_stock_nodes(top);
+    roots = make_stock_nodes(top);
     if (!expanded.empty()) {
       auto restore = restore_expansion(roots, expanded);
       co_await std::move(restore);
     }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A newer read of the tree started meanwhile: this answer is older than
+  // what the user did since (a block, a delete) and changes nothing.
+  if (!tree_reads_.is_current(ticket)) co_return;
+  if (failure) {
+    show_error(failure, "ws_stock.load_tree.failed");
+  } else {
+    // The selection and the ticks as they are now, found again in the new tree.
+    const std::optional<std::string> selected_id =
+        selected_ ? std::optional<std::string>(selected_->stock.id) : std::nullopt;
+    const std::vector<std::string> ticked_before = ticked_;
+    const bool root_was_selected = root_selected_;
     roots_ = std::move(roots);
     tree_loaded_ = true;
     selected_.reset();
@@ -128,8 +141,6 @@ Work<void> StockTreeController::load_tree() {
         if (wanted.count(node->stock.id)) ticked_.push_back(node->stock.id);
       });
     }
-  } catch (...) {
-    show_error(std::current_exception(), "ws_stock.load_tree.failed");
   }
   tree_loading_ = false;
   update_all();
@@ -377,9 +388,10 @@ Work<std::vector<Org>> StockTreeController::search_orgs(std::string query) {
     SearchOrgsResult found = co_await std::move(call);
     co_return std::move(found.items);
   } catch (...) {
+    // Told here; the search dialog then shows that nothing was found.
     show_error(std::current_exception(), "root.fetch_org.failed");
-    throw;  // the search dialog says it failed
   }
+  co_return std::vector<Org>{};
 }
 
 Work<std::vector<Stock>> StockTreeController::list_top_stocks() {

@@ -15,6 +15,7 @@
 
 #include "app/controller/apps/workspace/warehouses/stock_tree_node.h"
 #include "app/controller/my_controller.h"
+#include "app/core/async/generation.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/core/async/work.h"
@@ -59,7 +60,9 @@ class StockTreeController : public MyController {
   void on_init() override;
 
   // Reloads the tree, keeping expansion, selection and ticks, then the
-  // rows. Never fails: failures are shown.
+  // rows. Never fails: failures are shown. Only the latest reload sets the
+  // tree and lowers the loading mark; an earlier one answering after it
+  // changes nothing.
   Work<void> load_tree();
   StockNodes flat_visible_nodes() const { return flat_visible_stock_nodes(roots_); }
   Work<void> toggle_node(StockNodePtr node);
@@ -143,6 +146,7 @@ class StockTreeController : public MyController {
   bool root_selected_ = true;
   std::vector<std::string> ticked_;  // insertion order
   bool busy_ = false;
+  Generation tree_reads_;
   UiScope scope_;  // last: dies first
 };
 
