@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -192,6 +193,56 @@ TEST_F(GenericTableTest, ColumnWidthsSurviveARestart) {
   EXPECT_EQ(table.grid_view().tree_column(1)->get_width(), 264);
   EXPECT_EQ(table.grid_view().tree_column(2)->get_fixed_width(), 100);
   window.remove();
+}
+
+// A column opens wide enough to read its header whole; the user may then
+// narrow it down to its own minimum, and the narrowed width comes back as
+// stored. A stored width below the minimum is not taken.
+TEST_F(GenericTableTest, AColumnNarrowsToItsMinimumAndItsStoredWidthIsTakenAsStored) {
+  test::TempDir dir;
+  InMemorySecretStore secrets;
+  LocalStorage storage(secrets, dir / "preferences.json");
+  test::run_task(storage.init());
+  auto p = params(make_rows(3));
+  p.columns[2].title = "Quantity on the way to the stock";  // width 100, minimum 80
+  const auto header_width = [](Gtk::TreeViewColumn& column) {
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_width(gtk_tree_view_column_get_button(column.gobj()), &minimum, &natural);
+    return natural;
+  };
+  struct Case {
+    const char* name;
+    std::map<std::string, double> stored;
+    int narrowed_to;  // 0: left as it opened
+    int shown;        // 0: its header's width
+  };
+  const Case cases[] = {
+      {"opening without a stored width", {}, 0, 0},
+      {"narrowed by the user to its minimum", {}, 80, 80},
+      {"a stored width at the minimum", {{"qty", 80}}, 0, 80},
+      {"a stored width above the minimum", {{"qty", 93}}, 0, 93},
+      {"a stored width below the minimum", {{"qty", 50}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::run_task(storage.set_column_widths("things_v1", c.stored));
+    GenericTable table(storage);
+    table.update(p);
+    show(table);
+    Gtk::TreeViewColumn& qty = *table.grid_view().tree_column(2);
+    const int header = header_width(qty);
+    ASSERT_GT(header, 100) << "the header fits the column's own width: nothing is tried";
+    if (c.narrowed_to > 0) {
+      qty.set_fixed_width(c.narrowed_to);  // a drag on the header border ends in the same call
+      settle();
+    }
+    const int shown = c.shown > 0 ? c.shown : header;
+    EXPECT_EQ(qty.get_width(), shown);
+    EXPECT_EQ(table.model().columns()[2].width, shown);
+    EXPECT_TRUE(test::run_until([&] { return storage.get_column_widths("things_v1")["qty"] == shown; }, 2s))
+        << "stored " << storage.get_column_widths("things_v1")["qty"];
+    window.remove();
+  }
 }
 
 TEST_F(GenericTableTest, ScrollingNearTheEndAsksOnceForMore) {

@@ -4,15 +4,20 @@
 
 namespace app {
 
-void apply_saved_column_widths(std::vector<TableColumn>& columns,
-                               const std::map<std::string, double>& saved) {
-  if (saved.empty()) return;
+std::set<std::string> apply_saved_column_widths(std::vector<TableColumn>& columns,
+                                                const std::map<std::string, double>& saved) {
+  std::set<std::string> applied;
+  if (saved.empty()) return applied;
   for (auto& column : columns) {
     auto found = saved.find(column.field);
     if (found == saved.end()) continue;
     double width = found->second;
-    if (std::isfinite(width) && width >= column.min_width) column.width = width;
+    if (std::isfinite(width) && width >= column.min_width) {
+      column.width = width;
+      applied.insert(column.field);
+    }
   }
+  return applied;
 }
 
 void apply_first_column_inset(std::vector<TableColumn>& columns) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,11 @@ class ColumnWidthStore {
   virtual void set_column_widths(const std::string& table_id, std::map<std::string, double> widths) = 0;
 };
 
-// Every column whose field has a stored width takes it, unless it is below
-// the column's minimum or not a finite number.
-void apply_saved_column_widths(std::vector<TableColumn>& columns, const std::map<std::string, double>& saved);
+// Every column whose field has a stored width takes it as stored, unless it
+// is below the column's minimum or not a finite number. Answers the fields
+// that took one.
+std::set<std::string> apply_saved_column_widths(std::vector<TableColumn>& columns,
+                                                const std::map<std::string, double>& saved);
 
 // The first column's title and cells get a left inset of 12 and a right one
 // of 4, every other column 4 on both sides; a padding is replaced only when

@@ -131,9 +131,10 @@ void GenericTableModel::sync_columns(bool table_id_changed) {
   if (columns_.empty() || table_id_changed || !same_column_fields(columns_, params_.columns)) {
     columns_ = params_.columns;
     apply_first_column_inset(columns_);
+    stored_widths_.clear();
     if (store_ && !params_.table_id.empty()) {
       try {
-        apply_saved_column_widths(columns_, store_->get_column_widths(params_.table_id));
+        stored_widths_ = apply_saved_column_widths(columns_, store_->get_column_widths(params_.table_id));
       } catch (const std::exception& e) {
         g_warning("stored column widths of %s not read: %s", params_.table_id.c_str(), e.what());
       }

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,11 @@ class GenericTableModel {
   bool cell_clickable(std::size_t column) const;
 
   const std::vector<TableColumn>& columns() const noexcept { return columns_; }
+  // The column took its width from the stored widths when the column set
+  // was taken: the user's width, applied as it is.
+  bool has_stored_width(std::size_t column) const {
+    return column < columns_.size() && stored_widths_.count(columns_[column].field) > 0;
+  }
   TableGrid& grid() noexcept { return grid_; }
   const TableGrid& grid() const noexcept { return grid_; }
   const CheckedRowsMemory& checked_rows() const noexcept { return memory_; }
@@ -152,6 +158,7 @@ class GenericTableModel {
   ColumnWidthStore* store_;
   TableParams params_;
   std::vector<TableColumn> columns_;
+  std::set<std::string> stored_widths_;
   TableGrid grid_;
   CheckedRowsMemory memory_;
   InfiniteScrollLoader loader_;

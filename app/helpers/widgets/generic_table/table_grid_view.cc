@@ -312,7 +312,7 @@ void TableGridView::rebuild_columns() {
     build_column(i);
     any_frozen = any_frozen || columns[i].frozen;
   }
-  fit_readable_widths();
+  fit_opening_widths();
   frozen_scroll_.set_visible(any_frozen);
   if (any_frozen) frozen_.show();
   if (any_frozen != any_frozen_) {
@@ -340,7 +340,9 @@ void TableGridView::build_column(std::size_t index) {
   binding->column = column;
   column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
   column->set_min_width(static_cast<int>(desc.min_width));
-  column->set_fixed_width(static_cast<int>(std::lround(std::max(desc.width, desc.min_width))));
+  binding->own_width = static_cast<int>(std::lround(std::max(desc.width, desc.min_width)));
+  binding->opening = !model_.has_stored_width(index) && desc.resizable && !desc.row_check;
+  column->set_fixed_width(binding->own_width);
   column->set_resizable(desc.resizable && !desc.row_check);
   column->set_reorderable(false);
 
@@ -424,7 +426,11 @@ void TableGridView::build_column(std::size_t index) {
   view.append_column(*column);
   column->property_fixed_width().signal_changed().connect([this, column] {
     run_guarded("table column resize", [this, column] {
-      if (auto* b = binding_of(column)) model_.resize_column(b->index, column->get_fixed_width());
+      auto* b = binding_of(column);
+      if (!b) return;
+      // The user's drag: the column keeps what the user gave it from now on.
+      if (!fitting_) b->opening = false;
+      model_.resize_column(b->index, column->get_fixed_width());
     });
   });
   bindings_.push_back(std::move(binding));
@@ -434,44 +440,18 @@ void TableGridView::update_title(Binding& binding) {
   if (binding.title) binding.title->set_text(model_.columns()[binding.index].title);  // plain text
 }
 
-int TableGridView::badge_width(const Binding& binding) {
-  const auto* cell = std::get_if<BadgeCell>(&model_.columns()[binding.index].renderer);
-  if (!cell || !cell->build) return 0;
-  const auto& grid = model_.grid();
-  const TableColumn& column = model_.columns()[binding.index];
-  const TableInsets padding = padding_or(column.cell_padding);
-  // The rows of a page or a few; a badge column is a status, its values few.
-  constexpr std::size_t kMeasured = 500;
-  int widest = 0;
-  for (std::size_t row = 0; row < std::min(grid.row_count(), kMeasured); ++row) {
-    const TableCellContext context{grid.row(row), grid.row_checked(row), row, column, binding.index};
-    auto badge = build_safely(cell->build, context);
-    if (!badge) continue;
-    int width = badge->size;
-    if (!badge->round) {
-      // As the badge renderer lays it out: text, padding, icon.
-      width = texts_.line(main_, badge->label, 10, drawn_weight(600), 0)->width() + 2 * 6 +
-              (badge->icon.empty() ? 0 : 12 + 4);
-    }
-    widest = std::max(widest, width);
-  }
-  return widest == 0 ? 0 : widest + static_cast<int>(std::ceil(padding.left + padding.right)) + 2;
-}
-
-void TableGridView::fit_readable_widths() {
+void TableGridView::fit_opening_widths() {
+  fitting_ = true;
   for (auto& binding : bindings_) {
-    const TableColumn& desc = model_.columns()[binding->index];
-    int wanted = static_cast<int>(desc.min_width);
-    if (binding->title && !binding->title->get_text().empty()) {
-      if (GtkWidget* button = gtk_tree_view_column_get_button(binding->column->gobj())) {
-        int minimum = 0, natural = 0;
-        gtk_widget_get_preferred_width(button, &minimum, &natural);
-        wanted = std::max(wanted, natural);
-      }
-    }
-    if (binding->badge) wanted = std::max(wanted, badge_width(*binding));
-    if (binding->column->get_min_width() != wanted) binding->column->set_min_width(wanted);
+    if (!binding->opening || !binding->title || binding->title->get_text().empty()) continue;
+    GtkWidget* button = gtk_tree_view_column_get_button(binding->column->gobj());
+    if (!button) continue;
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_width(button, &minimum, &natural);
+    const int wanted = std::max(binding->own_width, natural);
+    if (binding->column->get_fixed_width() != wanted) binding->column->set_fixed_width(wanted);
   }
+  fitting_ = false;
 }
 
 void TableGridView::refresh_columns() {
@@ -489,7 +469,7 @@ void TableGridView::refresh_columns() {
     const TableColumn& desc = columns[binding->index];
     for (auto* renderer : binding->renderers) renderer->padding = padding_or(desc.cell_padding);
   }
-  fit_readable_widths();
+  fit_opening_widths();
   redraw_rows();
 }
 
@@ -602,7 +582,6 @@ void TableGridView::on_rows_changed(const TableRowsChange& change) {
   if (rows_.size() < count && !index_filler_.connected()) {
     index_filler_ = Glib::signal_idle().connect([this] { return fill_index(); }, GDK_PRIORITY_REDRAW + 10);
   }
-  fit_readable_widths();
   redraw_rows();
 }
 
@@ -724,7 +703,7 @@ void TableGridView::on_style_changed() {
   texts_.clear();
   sprites_.clear();
   if (main_.get_realized()) texts_.warm_up(main_);
-  fit_readable_widths();
+  fit_opening_widths();
   redraw_rows();
 }
 

@@ -88,6 +88,10 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
     std::size_t index = 0;
     Kind kind = Kind::text;
     bool frozen = false;
+    // Still at its opening width (neither stored nor moved by the user),
+    // which is the column's own width or, when wider, its header's.
+    bool opening = false;
+    int own_width = 0;
     Gtk::TreeViewColumn* column = nullptr;  // owned by its tree view
     Gtk::Label* title = nullptr;
     Gtk::DrawingArea* check_all = nullptr;
@@ -114,11 +118,10 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   void refresh_columns();
   void build_column(std::size_t index);
   void update_title(Binding& binding);
-  // A header or a badge never reads cut: each column is kept at least as
-  // wide as its title and the widest badge of its rows (the user cannot
-  // drag it narrower); a table wider than its view then scrolls sideways.
-  void fit_readable_widths();
-  int badge_width(const Binding& binding);
+  // A column opens wide enough to read its header whole; the user may then
+  // drag it down to its minimum, and a stored width is applied as stored.
+  // A table wider than its view scrolls sideways.
+  void fit_opening_widths();
   static void cell_data(GtkTreeViewColumn* column, GtkCellRenderer* cell, GtkTreeModel* model,
                         GtkTreeIter* iter, gpointer data);
   void fill_cell(Binding& binding, std::size_t row);
@@ -150,6 +153,7 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   Gtk::ScrolledWindow main_scroll_;
   TableTreeView frozen_;
   TableTreeView main_;
+  bool fitting_ = false;  // the opening widths are being set, not dragged
   std::vector<std::unique_ptr<Binding>> bindings_;
   TablePalette palette_;
   TableIconCache icons_;
