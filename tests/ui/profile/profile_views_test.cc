@@ -231,6 +231,23 @@ TEST_F(ProfileInApp, ACameraPhotoOverFiveMegabytesBecomesTheAvatar) {
       [&] { return app::AuthService::instance().current_user_avatar_id() == std::string(64, 'c'); }));
 }
 
+// The profile rebuilds at each busy mark and each failed password attempt:
+// its new avatar shows the picture at once, never the glyph while the
+// picture is decoded again.
+TEST_F(ProfileInApp, TheAvatarKeepsItsPictureAcrossRebuilds) {
+  start();
+  app::AuthService::instance().update_current_user_avatar_bytes(test::camera_photo_jpeg(640, 480));
+  app::ProfileView& view = open_profile();
+  ASSERT_TRUE(test::run_until([&] { return view.avatar() && view.avatar()->shows_picture(); }))
+      << "the picture was never shown";
+  for (int rebuild = 0; rebuild < 3; ++rebuild) {
+    view.controller().update();
+    ASSERT_TRUE(test::run_until([&] { return !view.rebuild_pending(); }));
+    ASSERT_TRUE(view.avatar());
+    EXPECT_TRUE(view.avatar()->shows_picture()) << "rebuild " << rebuild << " shows the glyph";
+  }
+}
+
 // --- the password dialog --------------------------------------------------------
 
 struct PasswordCase {
