@@ -242,16 +242,39 @@ Task<std::optional<PickedFileBytes>> read_import_file(std::shared_ptr<PlatformFi
   co_return PickedFileBytes{std::move(*bytes), std::move(name)};
 }
 
-Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
-                                                      std::vector<std::string> extensions, Clock& clock,
-                                                      std::size_t max_bytes) {
+Task<std::optional<PickedFileBytes>> read_import_file_telling(
+    std::shared_ptr<PlatformFile> file, std::function<void()> too_large,
+    std::function<void(std::exception_ptr)> failed) {
+  try {
+    auto read = read_import_file(std::move(file));
+    std::optional<PickedFileBytes> picked = co_await std::move(read);
+    co_return picked;
+  } catch (const PlatformFileTooLargeError&) {
+    if (too_large) too_large();
+  } catch (...) {
+    if (failed) failed(std::current_exception());
+  }
+  co_return std::nullopt;
+}
+
+Task<std::shared_ptr<PlatformFile>> pick_import_file(PlatformFiles& files,
+                                                     std::vector<std::string> extensions, Clock& clock) {
   auto pick =
       files.pick(PickFilesOptions{.extensions = std::move(extensions), .multiple = false, .title = {}});
   std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
-  if (picked.empty()) co_return std::nullopt;
+  if (picked.empty()) co_return nullptr;
   auto foreground = wait_for_foreground(files, clock);
   co_await std::move(foreground);
-  auto read = read_import_file(picked.front(), clock, max_bytes);
+  co_return picked.front();
+}
+
+Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
+                                                      std::vector<std::string> extensions, Clock& clock,
+                                                      std::size_t max_bytes) {
+  auto pick = pick_import_file(files, std::move(extensions), clock);
+  std::shared_ptr<PlatformFile> picked = co_await std::move(pick);
+  if (!picked) co_return std::nullopt;
+  auto read = read_import_file(std::move(picked), clock, max_bytes);
   std::optional<PickedFileBytes> bytes = co_await std::move(read);
   co_return bytes;
 }

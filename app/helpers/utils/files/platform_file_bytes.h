@@ -144,8 +144,18 @@ Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
                                                       std::vector<std::string> extensions,
                                                       Clock& clock = Clock::system(),
                                                       std::size_t max_bytes = kMaxImportBytes);
-// A local file (a dropped one) read for an import as pick_single_file reads
-// a picked one.
+// read_import_file with its failure told: a file over the limit through
+// `too_large`, any other failure through `failed`; nothing then.
+Task<std::optional<PickedFileBytes>> read_import_file_telling(std::shared_ptr<PlatformFile> file,
+                                                              std::function<void()> too_large,
+                                                              std::function<void(std::exception_ptr)> failed);
+// One file with one of the extensions, picked and not read yet; null when
+// cancelled. An import that reads it later (as read_import_file does) shows
+// its busy mark from the moment the dialog closes.
+Task<std::shared_ptr<PlatformFile>> pick_import_file(PlatformFiles& files,
+                                                     std::vector<std::string> extensions,
+                                                     Clock& clock = Clock::system());
+// A picked or dropped file read for an import as pick_single_file reads it.
 Task<std::optional<PickedFileBytes>> read_import_file(std::shared_ptr<PlatformFile> file,
                                                       Clock& clock = Clock::system(),
                                                       std::size_t max_bytes = kMaxImportBytes);
