@@ -30,7 +30,6 @@ class OutlivingWork {
   UiScope& work_scope() noexcept { return scope_; }
 
  private:
-
   UiScope scope_;  // last: dies first
 };
 
