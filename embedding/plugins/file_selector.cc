@@ -74,6 +74,8 @@ class ChooserSession {
         respond(GTK_FILE_CHOOSER(dialog), response);
     } catch (const std::exception& e) {
       g_warning("a file dialog callback failed: %s", e.what());
+    } catch (...) {
+      g_warning("a file dialog callback failed");
     }
     session->close();
   }
