@@ -97,11 +97,11 @@ class OpenAwaiter {
 // Awaits the reading of one picked file, like LaunchAwaiter.
 class ReadAwaiter {
  public:
-  ReadAwaiter(std::shared_ptr<e::FileSelector> selector, e::PickedFile file)
-      : selector_(std::move(selector)), file_(std::move(file)) {}
+  ReadAwaiter(std::shared_ptr<e::FileSelector> selector, e::PickedFile file, std::size_t limit)
+      : selector_(std::move(selector)), file_(std::move(file)), limit_(limit) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) {
-    operation_ = selector_->read_bytes(file_, [this, handle](e::ReadResult result) {
+    operation_ = selector_->read_bytes(file_, limit_, [this, handle](e::ReadResult result) {
       result_ = std::move(result);
       handle.resume();
     });
@@ -111,6 +111,7 @@ class ReadAwaiter {
  private:
   std::shared_ptr<e::FileSelector> selector_;
   e::PickedFile file_;
+  std::size_t limit_;
   e::ReadResult result_;
   e::Operation operation_;
 };
@@ -119,8 +120,7 @@ class ReadAwaiter {
 // came (the read is then cancelled), like LaunchAwaiter.
 class StreamAwaiter {
  public:
-  StreamAwaiter(std::shared_ptr<e::FileSelector> selector, e::PickedFile file,
-                std::size_t most = std::numeric_limits<std::size_t>::max())
+  StreamAwaiter(std::shared_ptr<e::FileSelector> selector, e::PickedFile file, std::size_t most)
       : selector_(std::move(selector)), file_(std::move(file)), most_(most) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) {
@@ -128,8 +128,15 @@ class StreamAwaiter {
         file_,
         [this, handle](const e::ByteBuffer& chunk) {
           const std::size_t take = std::min(chunk.size(), most_ - bytes_.size());
-          bytes_.insert(bytes_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(take));
-          if (bytes_.size() < most_) return;
+          try {
+            bytes_.insert(bytes_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(take));
+          } catch (...) {
+            // Called from the plug-in's C callback: a buffer that cannot
+            // grow ends the read as a failure.
+            error_ = e::FileError{"out_of_memory", "the file does not fit in memory"};
+            bytes_.clear();
+          }
+          if (!error_ && bytes_.size() < most_) return;
           // Enough: the rest is never read. Cancelling first keeps `done` from
           // resuming the awaiting frame a second time.
           operation_.cancel();
@@ -154,6 +161,11 @@ class StreamAwaiter {
   e::Operation operation_;
 };
 
+// The most bytes a read bounded by `limit` takes.
+std::size_t one_past(std::size_t limit) {
+  return limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
+}
+
 // A file picked in the plug-in's dialog.
 class SelectorFile final : public PlatformFile {
  public:
@@ -161,26 +173,28 @@ class SelectorFile final : public PlatformFile {
       : selector_(std::move(selector)), file_(std::move(file)) {}
   std::string name() const override { return file_.name; }
   std::string uri() const override { return file_.uri; }
-  Task<FileBytes> read_content() override { return read_whole(selector_, file_); }
-  Task<FileBytes> read_held() override { return read_path(file_.path); }
-  Task<FileBytes> read_stream() override { return read_chunks(selector_, file_); }
+  Task<FileBytes> read_content(std::size_t limit) override { return read_whole(selector_, file_, limit); }
+  Task<FileBytes> read_held(std::size_t limit) override { return read_path(file_.path, limit); }
+  Task<FileBytes> read_stream(std::size_t limit) override { return read_chunks(selector_, file_, limit); }
   Task<std::optional<std::int64_t>> size() override { return query_size(file_.uri); }
   Task<FileBytes> read_at_most(std::size_t limit) override { return read_bounded(selector_, file_, limit); }
 
  private:
-  static Task<FileBytes> read_whole(std::shared_ptr<e::FileSelector> selector, e::PickedFile file) {
-    ReadAwaiter reading(std::move(selector), std::move(file));
+  static Task<FileBytes> read_whole(std::shared_ptr<e::FileSelector> selector, e::PickedFile file,
+                                    std::size_t limit) {
+    ReadAwaiter reading(std::move(selector), std::move(file), limit);
     e::ReadResult result = co_await reading;
     if (result.error) throw PlatformFileError(result.error->type, result.error->message);
     co_return std::move(result.bytes);
   }
-  static Task<FileBytes> read_path(std::string path) {
-    auto read = read_file_path_bytes(std::move(path));
+  static Task<FileBytes> read_path(std::string path, std::size_t limit) {
+    auto read = read_file_path_bytes_at_most(std::move(path), limit);
     std::optional<FileBytes> bytes = co_await std::move(read);
     co_return bytes.value_or(FileBytes{});
   }
-  static Task<FileBytes> read_chunks(std::shared_ptr<e::FileSelector> selector, e::PickedFile file) {
-    StreamAwaiter reading(std::move(selector), std::move(file));
+  static Task<FileBytes> read_chunks(std::shared_ptr<e::FileSelector> selector, e::PickedFile file,
+                                     std::size_t limit) {
+    StreamAwaiter reading(std::move(selector), std::move(file), one_past(limit));
     FileBytes bytes = co_await reading;
     co_return bytes;
   }
@@ -193,7 +207,7 @@ class SelectorFile final : public PlatformFile {
       if (!bytes) throw PlatformFileError("not_found", "the file cannot be read");
       co_return std::move(*bytes);
     }
-    StreamAwaiter reading(std::move(selector), std::move(file), limit + 1);
+    StreamAwaiter reading(std::move(selector), std::move(file), one_past(limit));
     FileBytes bytes = co_await reading;
     co_return bytes;
   }
@@ -276,9 +290,10 @@ Task<std::optional<std::vector<std::uint8_t>>> pick_units_file(PluginSource sour
       source, PickFilesOptions{.extensions = {"json"}, .multiple = false, .title = std::move(title)});
   std::vector<std::shared_ptr<PlatformFile>> files = co_await std::move(pick);
   if (files.empty()) co_return std::nullopt;
-  auto read = read_platform_file_bytes(files.front());
-  std::optional<FileBytes> bytes = co_await std::move(read);
-  co_return bytes;
+  auto read = read_import_file(files.front());
+  std::optional<PickedFileBytes> picked = co_await std::move(read);
+  if (!picked) co_return std::nullopt;
+  co_return std::move(picked->bytes);
 }
 
 Task<std::optional<PickedImage>> pick_image_with(PlatformFiles* files, std::size_t max_bytes) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
+#include <new>
 
 #include "embedding/plugins/gobject_ptr.h"
 #include "embedding/view.h"
@@ -72,6 +74,8 @@ class ChooserSession {
         respond(GTK_FILE_CHOOSER(dialog), response);
     } catch (const std::exception& e) {
       g_warning("a file dialog callback failed: %s", e.what());
+    } catch (...) {
+      g_warning("a file dialog callback failed");
     }
     session->close();
   }
@@ -145,40 +149,59 @@ void write_to_file(std::shared_ptr<GFile> file, const SharedByteBuffer& bytes,
   g_bytes_unref(content);
 }
 
-// A whole file read on a worker thread, for the main loop to take over.
+// A file read from its start on a worker thread, at most `most` bytes, for
+// the main loop to take over.
 struct WholeRead {
   GObjectPtr<GFile> file;
+  std::size_t most = 0;
   ReadResult result;
 };
 
+void read_up_to(WholeRead& read, GCancellable* cancellable, GError** error) {
+  GFileInputStream* opened = g_file_read(read.file.get(), cancellable, error);
+  if (!opened) return;
+  GObjectPtr<GInputStream> stream(G_INPUT_STREAM(opened));
+  ByteBuffer& bytes = read.result.bytes;
+  // The size a file reports only sizes the buffer: a device or a pipe
+  // reports 0 and a file may grow, so the reading stops at `most` whatever
+  // it said.
+  if (GFileInfo* info =
+          g_file_input_stream_query_info(opened, G_FILE_ATTRIBUTE_STANDARD_SIZE, cancellable, nullptr)) {
+    const goffset size = std::max<goffset>(0, g_file_info_get_size(info));
+    g_object_unref(info);
+    bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(size), read.most));
+  }
+  constexpr gsize kStep = 1024 * 1024;
+  while (bytes.size() < read.most) {
+    const std::size_t at = bytes.size();
+    const std::size_t step = std::min<std::size_t>(kStep, read.most - at);
+    bytes.resize(at + step);
+    gsize got = 0;
+    const bool ok = g_input_stream_read_all(stream.get(), bytes.data() + at, step, &got, cancellable, error);
+    bytes.resize(at + got);
+    if (!ok || got < step) break;
+  }
+}
+
+// Runs on GIO's worker: nothing thrown may leave it (a buffer that cannot
+// be had is a failed read).
 void read_whole_in_thread(GTask* task, gpointer, gpointer data, GCancellable* cancellable) {
   auto* read = static_cast<WholeRead*>(data);
   GError* raw = nullptr;
-  GFileInputStream* opened = g_file_read(read->file.get(), cancellable, &raw);
-  if (opened) {
-    GObjectPtr<GInputStream> stream(G_INPUT_STREAM(opened));
-    ByteBuffer& bytes = read->result.bytes;
-    if (GFileInfo* info =
-            g_file_input_stream_query_info(opened, G_FILE_ATTRIBUTE_STANDARD_SIZE, cancellable, nullptr)) {
-      bytes.reserve(static_cast<std::size_t>(std::max<goffset>(0, g_file_info_get_size(info))));
-      g_object_unref(info);
+  try {
+    read_up_to(*read, cancellable, &raw);
+    if (raw) {
+      GErrorPtr error(raw);
+      read->result.error = file_error(error.get());
     }
-    constexpr gsize kStep = 1024 * 1024;
-    for (;;) {
-      const std::size_t at = bytes.size();
-      bytes.resize(at + kStep);
-      gsize got = 0;
-      const bool ok =
-          g_input_stream_read_all(stream.get(), bytes.data() + at, kStep, &got, cancellable, &raw);
-      bytes.resize(at + got);
-      if (!ok || got < kStep) break;
-    }
+  } catch (const std::bad_alloc&) {
+    read->result.error = FileError{"out_of_memory", "the file does not fit in memory"};
+  } catch (const std::exception& e) {
+    read->result.error = FileError{"error", e.what()};
+  } catch (...) {
+    read->result.error = FileError{"error", "the file cannot be read"};
   }
-  if (raw) {
-    GErrorPtr error(raw);
-    read->result.error = file_error(error.get());
-    read->result.bytes.clear();
-  }
+  if (read->result.error) ByteBuffer().swap(read->result.bytes);
   g_task_return_boolean(task, TRUE);
 }
 
@@ -195,16 +218,24 @@ void read_next_chunk(std::shared_ptr<ChunkRead> read) {
           read->pending->complete(file_error(error.get()));
           return;
         }
+        std::unique_ptr<GBytes, decltype(&g_bytes_unref)> owned(bytes, g_bytes_unref);
+        if (!read->pending->active()) return;
         gsize size = 0;
         const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
-        ByteBuffer chunk(data, data + size);
-        g_bytes_unref(bytes);
-        if (!read->pending->active()) return;
-        if (chunk.empty()) {
+        if (size == 0) {
           read->pending->complete(std::nullopt);
           return;
         }
-        read->on_chunk(chunk);
+        // A chunk that cannot be taken (no memory left for it) ends the
+        // read with a failure: the awaiting side always hears back.
+        try {
+          ByteBuffer chunk(data, data + size);
+          owned.reset();
+          read->on_chunk(chunk);
+        } catch (...) {
+          read->pending->complete(FileError{"out_of_memory", "the file does not fit in memory"});
+          return;
+        }
         if (read->pending->active()) read_next_chunk(read);
       }));
 }
@@ -323,7 +354,8 @@ Operation GtkFileSelector::save_bytes(const SaveFileOptions& options, SharedByte
   return std::move(op.handle);
 }
 
-Operation GtkFileSelector::read_bytes(const PickedFile& file, std::function<void(ReadResult)> done) {
+Operation GtkFileSelector::read_bytes(const PickedFile& file, std::size_t limit,
+                                      std::function<void(ReadResult)> done) {
   auto op = make_pending<ReadResult>(std::move(done));
   auto pending = op.pending;
   GObjectPtr<GFile> gfile = gfile_of(file);
@@ -335,7 +367,8 @@ Operation GtkFileSelector::read_bytes(const PickedFile& file, std::function<void
   cancel_with(pending, cancellable);
   // Read into its buffer on a worker: the main loop only takes the buffer
   // over, without a copy.
-  auto job = std::make_unique<WholeRead>(WholeRead{std::move(gfile), {}});
+  auto job = std::make_unique<WholeRead>(
+      WholeRead{std::move(gfile), limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1, {}});
   GTask* task = g_task_new(nullptr, cancellable.get(), gio_ready,
                            gio_finish_data([pending](GObject*, GAsyncResult* result) {
                              auto* read = static_cast<WholeRead*>(g_task_get_task_data(G_TASK(result)));

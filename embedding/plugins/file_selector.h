@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,8 +77,12 @@ class QUENLO_EMBEDDING_EXPORT FileSelector : public Plugin {
   // main loop.
   virtual Operation save_bytes(const SaveFileOptions& options, SharedByteBuffer bytes,
                                std::function<void(SaveResult)> done) = 0;
-  // The whole content of a picked file, read on a worker.
-  virtual Operation read_bytes(const PickedFile& file, std::function<void(ReadResult)> done) = 0;
+  // The content of a picked file from its start, read on a worker, ending
+  // once more than `limit` bytes came: at most `limit` + 1 bytes, so a
+  // longer result tells the file is over the limit without the rest being
+  // read, whatever size the file reports (a device reports none).
+  virtual Operation read_bytes(const PickedFile& file, std::size_t limit,
+                               std::function<void(ReadResult)> done) = 0;
   // The content as a stream of chunks, then `done` with the error, if any.
   virtual Operation read_chunks(const PickedFile& file, std::function<void(const ByteBuffer&)> on_chunk,
                                 std::function<void(std::optional<FileError>)> done) = 0;
@@ -105,7 +110,8 @@ class QUENLO_EMBEDDING_EXPORT GtkFileSelector final : public FileSelector {
                        std::function<void(std::vector<PickedFile>)> done) override;
   Operation save_bytes(const SaveFileOptions& options, SharedByteBuffer bytes,
                        std::function<void(SaveResult)> done) override;
-  Operation read_bytes(const PickedFile& file, std::function<void(ReadResult)> done) override;
+  Operation read_bytes(const PickedFile& file, std::size_t limit,
+                       std::function<void(ReadResult)> done) override;
   Operation read_chunks(const PickedFile& file, std::function<void(const ByteBuffer&)> on_chunk,
                         std::function<void(std::optional<FileError>)> done) override;
 

@@ -81,9 +81,12 @@ ReadResult FakeFileSelector::next_read(const PickedFile& file) {
   return result;
 }
 
-Operation FakeFileSelector::read_bytes(const PickedFile& file, std::function<void(ReadResult)> done) {
+Operation FakeFileSelector::read_bytes(const PickedFile& file, std::size_t limit,
+                                       std::function<void(ReadResult)> done) {
   auto op = make_pending<ReadResult>(std::move(done));
-  complete_later(op.pending, next_read(file));
+  ReadResult read = next_read(file);
+  if (read.bytes.size() > limit) read.bytes.resize(limit + 1);
+  complete_later(op.pending, std::move(read));
   return std::move(op.handle);
 }
 

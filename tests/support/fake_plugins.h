@@ -71,7 +71,7 @@ class FakeFileSelector final : public quenlo::embedding::FileSelector {
   quenlo::embedding::Operation save_bytes(const quenlo::embedding::SaveFileOptions& options,
                                           quenlo::embedding::SharedByteBuffer bytes,
                                           std::function<void(quenlo::embedding::SaveResult)> done) override;
-  quenlo::embedding::Operation read_bytes(const quenlo::embedding::PickedFile& file,
+  quenlo::embedding::Operation read_bytes(const quenlo::embedding::PickedFile& file, std::size_t limit,
                                           std::function<void(quenlo::embedding::ReadResult)> done) override;
   quenlo::embedding::Operation read_chunks(
       const quenlo::embedding::PickedFile& file,

@@ -23,13 +23,28 @@ void RoundAvatar::set_radius(int radius) {
 }
 
 void RoundAvatar::set_picture(std::vector<std::uint8_t> bytes) {
-  scope_.spawn(decode(this, std::move(bytes), ++serial_));
+  scope_.spawn(decode(this, std::move(bytes), ++serial_, nullptr));
 }
 
-Task<void> RoundAvatar::decode(RoundAvatar* self, std::vector<std::uint8_t> bytes, std::uint64_t serial) {
+void RoundAvatar::set_picture(std::vector<std::uint8_t> bytes, std::shared_ptr<KeptRoundPicture> kept) {
+  if (kept && kept->radius == radius_ && kept->bytes == bytes) {
+    ++serial_;  // no decoding still running shows its picture over this one
+    picture_ = kept->picture;
+    queue_draw();
+    return;
+  }
+  scope_.spawn(decode(this, std::move(bytes), ++serial_, std::move(kept)));
+}
+
+Task<void> RoundAvatar::decode(RoundAvatar* self, std::vector<std::uint8_t> bytes, std::uint64_t serial,
+                               std::shared_ptr<KeptRoundPicture> kept) {
+  const int radius = self->radius_;
+  std::vector<std::uint8_t> source;
+  if (kept) source = bytes;
   // Twice the drawn size: sharp on a doubled scale too.
-  auto decoding = decode_round_picture_off_loop(std::move(bytes), self->radius_ * 2 * 2);
+  auto decoding = decode_round_picture_off_loop(std::move(bytes), radius * 2 * 2);
   Glib::RefPtr<Gdk::Pixbuf> picture = co_await std::move(decoding);
+  if (kept) *kept = KeptRoundPicture{std::move(source), radius, picture};
   if (serial != self->serial_) co_return;  // a newer picture was set meanwhile
   self->picture_ = std::move(picture);     // bytes that do not decode show the glyph
   self->queue_draw();

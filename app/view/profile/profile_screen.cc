@@ -95,6 +95,12 @@ ProfileAvatar::ProfileAvatar(int radius, const std::vector<std::uint8_t>& pictur
   if (!picture.empty()) set_picture(picture);
 }
 
+ProfileAvatar::ProfileAvatar(int radius, std::shared_ptr<KeptRoundPicture> kept) : RoundAvatar(radius) {
+  std::vector<std::uint8_t> picture =
+      AuthService::instance().current_user_avatar_bytes().value_or(std::vector<std::uint8_t>{});
+  if (!picture.empty()) set_picture(std::move(picture), std::move(kept));
+}
+
 // --- profile view ------------------------------------------------------------
 
 ProfileView::ProfileView(ControllerRegistry& registry, DialogHandle<bool> dialog)
@@ -154,6 +160,7 @@ void ProfileView::rebuild() {
   delete_account_ = nullptr;
   avatar_upload_ = nullptr;
   avatar_delete_ = nullptr;
+  avatar_ = nullptr;
   verified_pill_ = false;
   loading_shown_ = controller_->loading();
   if (loading_shown_) {
@@ -185,7 +192,8 @@ void ProfileView::rebuild() {
 
 Gtk::Widget* ProfileView::avatar_block(int radius) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  box->pack_start(*Gtk::make_managed<ProfileAvatar>(radius), Gtk::PACK_SHRINK);
+  avatar_ = Gtk::make_managed<ProfileAvatar>(radius, kept_avatar_);
+  box->pack_start(*avatar_, Gtk::PACK_SHRINK);
   auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   buttons->set_halign(Gtk::ALIGN_CENTER);
   const bool busy = controller_->avatar_busy();

@@ -34,6 +34,8 @@ QuenloTextField* password_field(const char* hint_key, std::shared_ptr<TextContro
 class ProfileAvatar : public RoundAvatar {
  public:
   explicit ProfileAvatar(int radius);
+  // The session user's picture through `kept` (see RoundAvatar).
+  ProfileAvatar(int radius, std::shared_ptr<KeptRoundPicture> kept);
   // Another account's picture (empty: the glyph).
   ProfileAvatar(int radius, const std::vector<std::uint8_t>& picture);
 };
@@ -59,6 +61,8 @@ class ProfileView : public Gtk::Box {
   // A rebuild waits for the next idle turn (it replaces every field and button).
   bool rebuild_pending() const { return pending_rebuild_.connected(); }
   bool shows_verified_pill() const { return verified_pill_; }
+  // The avatar of the last build (null while loading).
+  RoundAvatar* avatar() { return avatar_; }
 
   void pick_avatar();
   void open_password_dialog();
@@ -101,6 +105,11 @@ class ProfileView : public Gtk::Box {
   FormOutlinedButton* delete_account_ = nullptr;
   FormOutlinedButton* avatar_upload_ = nullptr;
   FormOutlinedButton* avatar_delete_ = nullptr;
+  RoundAvatar* avatar_ = nullptr;
+  // The decoded picture, kept across rebuilds: a busy mark or a failed
+  // password attempt rebuilds the view, and its avatar would show the
+  // glyph until its picture was decoded again.
+  std::shared_ptr<KeptRoundPicture> kept_avatar_ = std::make_shared<KeptRoundPicture>();
   sigc::connection updates_;
   sigc::connection session_changed_;
   sigc::connection pending_rebuild_;

@@ -27,9 +27,9 @@ class BytesFile final : public app::PlatformFile {
   BytesFile(std::string name, FileBytes bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {}
   std::string name() const override { return name_; }
   std::string uri() const override { return ""; }
-  app::Task<FileBytes> read_content() override { co_return bytes_; }
-  app::Task<FileBytes> read_held() override { co_return bytes_; }
-  app::Task<FileBytes> read_stream() override { co_return bytes_; }
+  app::Task<FileBytes> read_content(std::size_t) override { co_return bytes_; }
+  app::Task<FileBytes> read_held(std::size_t) override { co_return bytes_; }
+  app::Task<FileBytes> read_stream(std::size_t) override { co_return bytes_; }
 
  private:
   std::string name_;

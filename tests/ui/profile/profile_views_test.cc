@@ -71,6 +71,7 @@ struct ServerAccount {
   std::mutex mutex;
   std::string name = "Anna Petrova";
   bool verified = false;
+  std::string avatar_id;  // none when empty
 };
 
 class ProfileInApp : public test::AppRoadTest {
@@ -85,6 +86,7 @@ class ProfileInApp : public test::AppRoadTest {
       user.mutable_user()->set_vemail(account->verified);
       user.mutable_user()->set_has_password(true);
       user.mutable_user()->set_acl(std::int64_t{1} << 7);
+      if (!account->avatar_id.empty()) user.mutable_user()->set_avatar_id(account->avatar_id);
       return ok(user);
     });
     server.respond(kUpdateName, [this](const test::CapturedCall& call) {
@@ -229,6 +231,27 @@ TEST_F(ProfileInApp, ACameraPhotoOverFiveMegabytesBecomesTheAvatar) {
   EXPECT_EQ(sent.filename(), "IMG_0042.jpg");
   ASSERT_TRUE(test::run_until(
       [&] { return app::AuthService::instance().current_user_avatar_id() == std::string(64, 'c'); }));
+}
+
+// The profile rebuilds at each busy mark and each failed password attempt:
+// its new avatar shows the picture at once, never the glyph while the
+// picture is decoded again.
+TEST_F(ProfileInApp, TheAvatarKeepsItsPictureAcrossRebuilds) {
+  account->avatar_id = std::string(64, 'd');
+  quenlo::AvatarContentResponse picture;
+  const auto photo = test::camera_photo_jpeg(640, 480);
+  picture.set_data(std::string(photo.begin(), photo.end()));
+  server.reply("/quenlo.UserService/DownloadAvatar", picture);
+  start();
+  app::ProfileView& view = open_profile();
+  ASSERT_TRUE(test::run_until([&] { return view.avatar() && view.avatar()->shows_picture(); }))
+      << "the picture was never shown";
+  for (int rebuild = 0; rebuild < 3; ++rebuild) {
+    view.controller().update();
+    ASSERT_TRUE(test::run_until([&] { return !view.rebuild_pending(); }));
+    ASSERT_TRUE(view.avatar());
+    EXPECT_TRUE(view.avatar()->shows_picture()) << "rebuild " << rebuild << " shows the glyph";
+  }
 }
 
 // --- the password dialog --------------------------------------------------------

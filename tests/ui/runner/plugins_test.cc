@@ -444,7 +444,7 @@ TEST(FileSelector, ReadsPickedFilesWholeAndInChunks) {
   Gtk::Label anchor;
   GtkFileSelector files(anchor);
   std::optional<ReadResult> whole;
-  Operation read = files.read_bytes(picked, [&](ReadResult r) { whole = std::move(r); });
+  Operation read = files.read_bytes(picked, 1u << 20, [&](ReadResult r) { whole = std::move(r); });
   EXPECT_FALSE(whole);
   ASSERT_TRUE(test::run_until([&] { return whole.has_value(); }));
   EXPECT_FALSE(whole->error);
@@ -468,28 +468,47 @@ TEST(FileSelector, ReadFailuresAndCancellation) {
   Gtk::Label anchor;
   GtkFileSelector files(anchor);
   std::optional<ReadResult> missing;
-  Operation a =
-      files.read_bytes(PickedFile{"x", "", "/nonexistent/quenlo/file"}, [&](ReadResult r) { missing = r; });
+  Operation a = files.read_bytes(PickedFile{"x", "", "/nonexistent/quenlo/file"}, 100,
+                                 [&](ReadResult r) { missing = r; });
   ASSERT_TRUE(test::run_until([&] { return missing.has_value(); }));
   ASSERT_TRUE(missing->error);
   EXPECT_EQ(missing->error->type, "g-io-error-quark:not-found");
   EXPECT_TRUE(missing->bytes.empty());
 
   std::optional<ReadResult> nothing;
-  Operation b = files.read_bytes(PickedFile{}, [&](ReadResult r) { nothing = r; });
+  Operation b = files.read_bytes(PickedFile{}, 100, [&](ReadResult r) { nothing = r; });
   ASSERT_TRUE(test::run_until([&] { return nothing.has_value(); }));
   EXPECT_TRUE(nothing->error);
 
   test::TempDir dir;
   write_file(dir / "f.txt", "content");
   bool answered = false;
-  files.read_bytes(PickedFile{"f", "", (dir / "f.txt").string()}, [&](ReadResult) { answered = true; });
+  files.read_bytes(PickedFile{"f", "", (dir / "f.txt").string()}, 100, [&](ReadResult) { answered = true; });
   Operation chunks = files.read_chunks(
       PickedFile{"f", "", (dir / "f.txt").string()}, [&](const ByteBuffer&) { answered = true; },
       [&](std::optional<FileError>) { answered = true; });
   chunks.cancel();
   test::pump_for(milliseconds(200));
   EXPECT_FALSE(answered);  // both handles gone: neither callback ran
+}
+
+// A picked file is read no further than the limit, whatever size it tells:
+// a character device tells 0 and has no end, a sparse file tells its size.
+TEST(FileSelector, AReadStopsOnePastItsLimitWhateverTheFileTells) {
+  test::TempDir dir;
+  const auto sparse = dir / "sparse.csv";
+  write_file(sparse, "");
+  std::filesystem::resize_file(sparse, 50'000'000);
+  Gtk::Label anchor;
+  GtkFileSelector files(anchor);
+  for (const std::string& path : {sparse.string(), std::string("/dev/zero")}) {
+    std::optional<ReadResult> read;
+    Operation reading =
+        files.read_bytes(PickedFile{"f", "", path}, 1000, [&](ReadResult r) { read = std::move(r); });
+    ASSERT_TRUE(test::run_until([&] { return read.has_value(); })) << path;
+    EXPECT_FALSE(read->error) << path;
+    ASSERT_EQ(read->bytes.size(), 1001u) << path;
+  }
 }
 
 // ---- the doubles -----------------------------------------------------------
@@ -516,7 +535,7 @@ TEST(FakePlugins, ScriptedAnswersComeLaterAndHonourCancellation) {
 
   std::vector<ReadResult> reads;
   for (int i = 0; i < 3; ++i) {
-    Operation r = files->read_bytes((*picked)[0], [&](ReadResult x) { reads.push_back(std::move(x)); });
+    Operation r = files->read_bytes((*picked)[0], 100, [&](ReadResult x) { reads.push_back(std::move(x)); });
     test::run_until([&] { return reads.size() == static_cast<std::size_t>(i + 1); });
   }
   ASSERT_EQ(reads.size(), 3u);

@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "app/core/async/outliving_work.h"
 #include "app/domain/usecases/orgs_use_cases.h"
 #include "app/domain/usecases/products_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/utils/files/csv_header_controller.h"
 #include "app/helpers/utils/files/csv_io.h"
+#include "app/helpers/utils/files/platform_file_bytes.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/temp_dir.h"
 #include "tests/unit/admin/recorded_notices.h"
 #include "tests/unit/admin/scripted_catalog_repositories.h"
 #include "tests/unit/admin/scripted_products_repository.h"
@@ -288,6 +294,39 @@ TEST_F(ProductCatalog, ExportRowsAndFileNames) {
   Product cyrillic;
   cyrillic.name = "Труба 20 (сталь).";
   EXPECT_EQ(product_csv_file_name(cyrillic), "_____ 20 ________.csv");
+}
+
+// A picked CSV file is read and prepared by the controller, busy from the
+// start so no second import starts meanwhile; leaving the screen (its
+// controller going) neither drops the import nor keeps it from being told.
+TEST_F(ProductCatalog, AConfirmedImportIsBusyThroughItsPreparationAndOutlivesItsScreen) {
+  std::string text;
+  for (const auto& name : CsvHeaderController::seven_columns().canonical_headers())
+    text += (text.empty() ? "" : ";") + name;
+  text += "\n";
+  for (int i = 0; i < 5000; ++i) text += "Bolt;Bolt zinc;M6;A-1;;7700;pcs\n";  // one piece
+  test::TempDir dir;
+  const auto path = dir.path() / "products.csv";
+  std::ofstream(path, std::ios::binary) << text;
+  repo.on_csv = [](std::string) { return BatchResult{1, {}}; };
+  OutlivingWork outliving;
+  auto screen = std::make_unique<ProductListController>(
+      appearance, ProductCatalogServices{.products = &use_cases, .orgs = &orgs, .outliving = &outliving},
+      notices.bind());
+  {
+    auto work = screen->import_products_csv_file(platform_file_from_path(path.string()));
+    EXPECT_TRUE(screen->is_create_submitting()) << "no busy mark while the file is read and prepared";
+    EXPECT_TRUE(test::run_task(std::move(work), std::chrono::seconds(120)));
+  }
+  EXPECT_FALSE(screen->is_create_submitting());
+  ASSERT_EQ(repo.csv_pieces.size(), 1u);
+  EXPECT_TRUE(notices.error_texts.empty()) << notices.error_texts.front();
+
+  auto left = screen->import_products_csv_file(platform_file_from_path(path.string()));
+  screen.reset();  // the page is left while the file is prepared
+  EXPECT_TRUE(test::run_until([&] { return repo.csv_pieces.size() == 2u && notices.infos.size() == 2u; },
+                              std::chrono::seconds(120)))
+      << "the import was dropped with its screen";
 }
 
 }  // namespace

@@ -41,14 +41,17 @@ class ScriptedFile final : public app::PlatformFile {
  public:
   std::string name() const override { return "picked.csv"; }
   std::string uri() const override { return uri_; }
-  app::Task<FileBytes> read_content() override { co_return content.next(); }
-  app::Task<FileBytes> read_held() override { co_return held.next(); }
-  app::Task<FileBytes> read_stream() override { co_return stream.next(); }
+  app::Task<FileBytes> read_content(std::size_t) override { co_return content.next(); }
+  app::Task<FileBytes> read_held(std::size_t) override { co_return held.next(); }
+  app::Task<FileBytes> read_stream(std::size_t) override { co_return stream.next(); }
   app::Task<std::optional<std::int64_t>> size() override {
-    if (size_unknown) return no_size();
+    if (size_unknown) return told_size(std::nullopt);
+    if (reported_size) return told_size(reported_size);
     return PlatformFile::size();
   }
-  static app::Task<std::optional<std::int64_t>> no_size() { co_return std::nullopt; }
+  static app::Task<std::optional<std::int64_t>> told_size(std::optional<std::int64_t> size) {
+    co_return size;
+  }
   int reads() const { return content.calls + held.calls + stream.calls; }
 
   // Sets the address of a local file.
@@ -60,6 +63,8 @@ class ScriptedFile final : public app::PlatformFile {
 
   std::string uri_;
   bool size_unknown = false;
+  // The size the file tells in place of its own (a device tells 0).
+  std::optional<std::int64_t> reported_size;
   Script content, held, stream;
 };
 
@@ -74,8 +79,9 @@ app::PlatformFiles picking(std::shared_ptr<app::PlatformFile> file) {
 }
 
 // A file of `size` bytes that takes no room on the disk (a hole).
-std::filesystem::path sparse_file(const test::TempDir& dir, std::uintmax_t size) {
-  const auto path = dir.path() / "huge.png";
+std::filesystem::path sparse_file(const test::TempDir& dir, std::uintmax_t size,
+                                  const char* name = "huge.png") {
+  const auto path = dir.path() / name;
   std::ofstream(path).close();
   std::filesystem::resize_file(path, size);
   return path;
@@ -97,10 +103,10 @@ Outcome read_with(test::FakeClock& clock, std::shared_ptr<app::PlatformFile> fil
                               bool require) {
       try {
         if (require) {
-          auto read = app::require_platform_file_bytes(std::move(f), *c);
+          auto read = app::require_platform_file_bytes(std::move(f), 1000, *c);
           o->bytes = co_await std::move(read);
         } else {
-          auto read = app::read_platform_file_bytes(std::move(f), *c);
+          auto read = app::read_platform_file_bytes(std::move(f), 1000, *c);
           o->bytes = co_await std::move(read);
         }
       } catch (const app::PlatformFileReadException& e) {
@@ -225,11 +231,72 @@ TEST(ReadPlatformFileBytes, ReadingIsBoundedWhenTheSizeIsUnknown) {
   EXPECT_EQ(test::run_task(local->read_at_most(1)), (FileBytes{'a', 'b'})) << "past it: one byte more";
 }
 
+// A file that tells a size of 0 (a device, a pipe, a file of the proc file
+// system) is read no further than the limit either, by every way of
+// reading: a character device picked as a document never reads forever.
+TEST(ReadPlatformFileBytes, AReportedSizeOfZeroDoesNotUnboundTheReading) {
+  test::TempDir dir;
+  const std::filesystem::path sources[] = {sparse_file(dir, 100'000'000), "/dev/zero"};
+  for (const auto& source : sources) {
+    test::FakeClock clock;
+    auto file = std::make_shared<ScriptedFile>();
+    file->at(source);
+    file->reported_size = 0;
+    const auto size = test::run_task(file->size());
+    const FileBytes head = test::run_task(app::read_platform_file_bounded(file, size, 1000, clock));
+    ASSERT_EQ(head.size(), 1001u) << source;
+  }
+  auto device = app::platform_file_from_path("/dev/zero");
+  EXPECT_EQ(test::run_task(device->read_content(1000)).size(), 1001u);
+  EXPECT_EQ(test::run_task(device->read_stream(10)).size(), 11u);
+}
+
+// An import (a CSV or JSON file) over the limit is refused with its own
+// error: by the size the file system reports before a byte is read, else
+// once the reading passes the limit. A file within it is read whole.
+TEST(PickSingleFile, AnImportOverTheLimitIsRefusedBeforeItIsRead) {
+  test::TempDir dir;
+  const auto huge = sparse_file(dir, app::kMaxImportBytes + 1, "huge.csv");
+  const struct {
+    const char* name;
+    bool size_unknown;
+    std::size_t max_bytes;
+    int reads;
+  } cases[] = {
+      {"a size over the import limit", false, app::kMaxImportBytes, 0},
+      {"no size, more bytes than the limit", true, 4, 1},
+  };
+  for (const auto& c : cases) {
+    test::FakeClock clock;
+    auto file = std::make_shared<ScriptedFile>();
+    file->at(huge);
+    file->size_unknown = c.size_unknown;
+    file->content.answers = {FileBytes{1, 2, 3, 4, 5, 6, 7, 8}};
+    auto files = picking(file);
+    try {
+      test::run_task(app::pick_single_file(files, {"csv"}, clock, c.max_bytes));
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const app::PlatformFileTooLargeError& e) {
+      EXPECT_EQ(e.limit(), c.max_bytes) << c.name;
+    }
+    EXPECT_EQ(file->reads(), c.reads) << c.name;
+  }
+  test::FakeClock clock;
+  auto small = std::make_shared<ScriptedFile>();
+  small->size_unknown = true;
+  small->content.answers = {FileBytes{1, 2, 3, 4}};
+  auto files = picking(small);
+  const auto picked = test::run_task(app::pick_single_file(files, {"csv"}, clock, 4));
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->bytes, (FileBytes{1, 2, 3, 4}));
+  EXPECT_EQ(picked->filename, "picked.csv");
+}
+
 // A picked file too large to be a picture is refused, whether its size is
 // known or not, before it is read (past the limit).
 TEST(PickGalleryImage, AFileTooLargeForAPictureIsRefusedWithoutBeingRead) {
   test::TempDir dir;
-  const auto path = sparse_file(dir, 100'000'000);
+  const auto path = sparse_file(dir, app::kMaxGallerySourceBytes + 1);
   for (const bool size_unknown : {false, true}) {
     auto file = std::make_shared<ScriptedFile>();
     file->at(path);
@@ -271,6 +338,51 @@ TEST(PickGalleryImage, ACameraPhotoOverTheLimitIsAcceptedOnceReEncoded) {
   }
 }
 
+// An uncompressed 32-bit BMP of `width` x `height` black pixels: its
+// headers, then pixels that take no room on the disk (a hole).
+std::filesystem::path black_bmp(const test::TempDir& dir, std::uint32_t width, std::uint32_t height) {
+  const auto path = dir.path() / "scan.bmp";
+  const std::uint32_t pixels = width * height * 4;
+  std::vector<std::uint8_t> head;
+  const auto put = [&head](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) head.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  head = {'B', 'M'};
+  put(54 + pixels, 4);
+  put(0, 4);
+  put(54, 4);
+  put(40, 4);  // the information header: size, width, height (bottom-up)
+  put(width, 4);
+  put(height, 4);
+  put(1, 2);   // planes
+  put(32, 2);  // bits a pixel
+  put(0, 4);   // no compression
+  put(pixels, 4);
+  put(2835, 4);
+  put(2835, 4);
+  put(0, 4);
+  put(0, 4);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  std::filesystem::resize_file(path, 54 + std::uintmax_t{pixels});
+  return path;
+}
+
+// The picture file's limit follows what the decoder accepts: a 24-megapixel
+// BMP (96 MB, far below the decoder's pixel limit) is read and re-encoded.
+TEST(PickGalleryImage, AnUncompressedPictureTheDecoderAcceptsIsNotRefusedForItsSize) {
+  test::TempDir dir;
+  const auto path = black_bmp(dir, 6000, 4000);
+  ASSERT_GT(std::filesystem::file_size(path), 64u * 1024 * 1024);
+  auto files = picking(app::platform_file_from_path(path.string()));
+  const auto picked =
+      test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024), std::chrono::seconds(120));
+  ASSERT_TRUE(picked);
+  const auto info = fixtures::image_info(picked->bytes);
+  EXPECT_EQ(info.width, 1024);
+  EXPECT_EQ(info.format, "jpeg");
+}
+
 // A picture whose reading answers at once: the ticks are counted from the
 // moment its bytes are handed over, so they see only the re-encoding.
 class InstantPicture final : public app::PlatformFile {
@@ -278,12 +390,12 @@ class InstantPicture final : public app::PlatformFile {
   explicit InstantPicture(FileBytes bytes) : bytes_(std::move(bytes)) {}
   std::string name() const override { return "camera.jpg"; }
   std::string uri() const override { return ""; }
-  app::Task<FileBytes> read_content() override {
+  app::Task<FileBytes> read_content(std::size_t) override {
     ticks.emplace();
     co_return bytes_;
   }
-  app::Task<FileBytes> read_held() override { return read_content(); }
-  app::Task<FileBytes> read_stream() override { return read_content(); }
+  app::Task<FileBytes> read_held(std::size_t limit) override { return read_content(limit); }
+  app::Task<FileBytes> read_stream(std::size_t limit) override { return read_content(limit); }
   app::Task<std::optional<std::int64_t>> size() override {
     co_return static_cast<std::int64_t>(bytes_.size());
   }

@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/controller/apps/workspace/supply_plan_substitutions.h"
+#include "app/core/async/outliving_work.h"
 #include "app/domain/repositories/products_repository.h"
 #include "app/domain/usecases/products_use_cases.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
 #include "app/domain/usecases/ws_supply_plans_use_cases.h"
+#include "app/helpers/utils/files/csv_header_controller.h"
+#include "app/helpers/utils/files/platform_file_bytes.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/temp_dir.h"
 #include "tests/unit/warehouses/scripted_stocks_repository.h"
 
 namespace {
@@ -118,6 +124,7 @@ class PlansTree : public ::testing::Test {
     env.tree.show_info = [this](std::string key) { infos.push_back(key); };
     env.supply_plans = [this] { return &plan_cases; };
     env.show_notice = [this](app::AppMessageStatus status, std::string) { notices.push_back(status); };
+    env.outliving = [this] { return &outliving; };
     controller = std::make_unique<app::WsSupplyPlanListController>(appearance, std::move(env));
     run_task(controller->load_tree());
   }
@@ -141,6 +148,7 @@ class PlansTree : public ::testing::Test {
   Strings errors;
   Strings infos;
   std::vector<app::AppMessageStatus> notices;
+  app::OutlivingWork outliving;
   std::unique_ptr<app::WsSupplyPlanListController> controller;
 };
 
@@ -404,6 +412,37 @@ TEST(SupplyPlanSubstitutions, AChangeWhoseNewSubstitutionIsRefusedSaysTheOldOneI
   ASSERT_EQ(plans.created.size(), 1u);
   EXPECT_EQ(plans.created.back().qty_planned, "1.5");
   EXPECT_FALSE(plans.created.back().reason);
+}
+
+// A picked CSV file is read and prepared by the controller, busy from the
+// start so no second import starts meanwhile; leaving the screen (its
+// controller going) neither drops the import nor keeps it from being told.
+TEST_F(PlansTree, AConfirmedImportIsBusyThroughItsPreparationAndOutlivesItsScreen) {
+  std::string text;
+  for (const auto& name : app::CsvHeaderController::nine_columns().canonical_headers())
+    text += (text.empty() ? "" : ";") + name;
+  text += "\r\n";
+  for (int i = 0; i < 20000; ++i) text += "Bolt;Bolt zinc;M6;A-1;;7700;pcs;3.5;\r\n";
+  test::TempDir dir;
+  const auto path = dir.path() / "plan.csv";
+  std::ofstream(path, std::ios::binary) << text;
+  app::SupplyPlanCsvImport import;
+  import.provider_id = "b";
+  import.target_id = "a";
+  const auto csv_calls = [&] { return std::count(plans.calls.begin(), plans.calls.end(), "csv:"); };
+  {
+    auto work = controller->import_supply_plan_csv(app::platform_file_from_path(path.string()), import);
+    EXPECT_TRUE(controller->busy()) << "no busy mark while the file is read and prepared";
+    EXPECT_TRUE(run_task(std::move(work), 120s));
+  }
+  EXPECT_FALSE(controller->busy());
+  ASSERT_EQ(csv_calls(), 1);
+  EXPECT_TRUE(errors.empty());
+
+  auto left = controller->import_supply_plan_csv(app::platform_file_from_path(path.string()), import);
+  controller.reset();  // the page is left while the file is prepared
+  EXPECT_TRUE(test::run_until([&] { return csv_calls() == 2 && notices.size() == 2u; }, 120s))
+      << "the import was dropped with its screen";
 }
 
 }  // namespace

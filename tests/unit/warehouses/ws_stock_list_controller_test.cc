@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "app/core/async/outliving_work.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
 #include "tests/support/main_loop.h"
@@ -54,6 +55,7 @@ class WarehouseTree : public ::testing::Test {
     env.show_notice = [this](bool warning, std::string text) {
       notices.push_back((warning ? "warn:" : "info:") + text);
     };
+    env.outliving = [this] { return &outliving; };
     controller = std::make_unique<app::WsStockListController>(appearance, std::move(env));
     run_task(controller->load_tree());
   }
@@ -77,6 +79,7 @@ class WarehouseTree : public ::testing::Test {
   Strings infos;
   Strings notices;
   std::string user_id = "u1";
+  app::OutlivingWork outliving;
   std::unique_ptr<app::WsStockListController> controller;
 };
 
@@ -579,6 +582,39 @@ TEST_F(WarehouseTree, AManyMegabyteCsvImportIsRewrittenWhileTheMainLoopTurns) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].starts_with("text:")) << errors[0];
   EXPECT_EQ(repo.csv_imports.size(), 1u) << "nothing booked";
+}
+
+// A CSV file of the nine columns with `rows` rows.
+std::string stock_csv(int rows) {
+  std::string file;
+  for (const auto& name : app::CsvHeaderController::nine_columns().canonical_headers())
+    file += (file.empty() ? "" : ";") + name;
+  file += "\r\n";
+  for (int i = 0; i < rows; ++i) file += "Bolt;Bolt zinc;M6;A-1;;7700;pcs;3.5;\r\n";
+  return file;
+}
+
+// A confirmed import is busy from its start, through the preparation of the
+// file, so no second import starts meanwhile; leaving the screen (its
+// controller going) neither drops it before its request nor keeps its
+// answer from being told.
+TEST_F(WarehouseTree, AConfirmedImportIsBusyThroughItsPreparationAndOutlivesItsScreen) {
+  const std::string file = stock_csv(20000);
+  repo.calls.clear();
+  {
+    auto work = controller->import_stock_csv(false, {file.begin(), file.end()}, std::nullopt, "a");
+    EXPECT_TRUE(controller->busy()) << "no busy mark while the file is prepared";
+    EXPECT_TRUE(run_task(std::move(work), 120s));
+  }
+  EXPECT_FALSE(controller->busy());
+  ASSERT_EQ(repo.csv_imports.size(), 1u);
+
+  auto left = controller->import_stock_csv(true, {file.begin(), file.end()}, std::nullopt, "a");
+  controller.reset();  // the page is left while the file is prepared
+  ASSERT_TRUE(test::run_until([&] { return repo.csv_imports.size() == 2u && notices.size() == 2u; }, 120s))
+      << "the import was dropped with its screen";
+  EXPECT_EQ(repo.calls.back(), "csv_inventory:a");
+  EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

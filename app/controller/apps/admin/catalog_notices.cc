@@ -57,4 +57,13 @@ std::string batch_done_text(const std::string& done, const BatchResult& result) 
   return result.count > 0 ? done + " (" + std::to_string(result.count) + ")" : done;
 }
 
+void report_catalog_batch(const CatalogNotices& notices, const BatchResult& result,
+                          const std::string& done_key) {
+  if (!batch_failures(result).empty()) {
+    if (notices.error_text) notices.error_text(batch_failure_text(result));
+  } else if (notices.info) {
+    notices.info(batch_done_text(tr(TrKey(done_key)), result));
+  }
+}
+
 }  // namespace app

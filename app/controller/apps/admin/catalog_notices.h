@@ -39,4 +39,9 @@ std::string batch_failure_text(const BatchResult& result);
 // out when the service counted nothing.
 std::string batch_done_text(const std::string& done, const BatchResult& result);
 
+// A batch told: its failures as an error text when it has any, else what
+// it did with the done text of `done_key`.
+void report_catalog_batch(const CatalogNotices& notices, const BatchResult& result,
+                          const std::string& done_key);
+
 }  // namespace app

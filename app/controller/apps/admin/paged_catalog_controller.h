@@ -291,11 +291,7 @@ class PagedCatalogController : public PagedListController<Item> {
   // The count done and every error when there are errors, else the info
   // with the count.
   void report_batch(const BatchResult& result, const std::string& done_key) {
-    if (!batch_failures(result).empty()) {
-      this->notices().error_text(batch_failure_text(result));
-    } else {
-      this->notices().info(batch_done_text(tr(TrKey(done_key)), result));
-    }
+    report_catalog_batch(this->notices(), result, done_key);
   }
 
   // The keys of every row the search lists, its pages read through ("" for

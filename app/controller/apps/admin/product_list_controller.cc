@@ -4,6 +4,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "app/core/async/outliving_work.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/orgs_use_cases.h"
 #include "app/domain/usecases/products_use_cases.h"
@@ -11,8 +12,10 @@
 #include "app/domain/usecases/ws_orgs_use_cases.h"
 #include "app/domain/usecases/ws_units_use_cases.h"
 #include "app/helpers/services/io/background_io.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
 #include "app/helpers/utils/files/csv_io.h"
+#include "app/helpers/utils/files/platform_file_bytes.h"
 #include "app/helpers/utils/files/safe_file_name.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 
@@ -103,6 +106,7 @@ void ProductListController::on_init() {
   take_from_locator(services_.ws_orgs);
   take_from_locator(services_.units);
   take_from_locator(services_.ws_units);
+  take_from_locator(services_.outliving);
   orgs_->on_init();
   MyController::on_init();
 }
@@ -325,12 +329,48 @@ void ProductListController::selection_exported() {
 
 // --- CSV ---------------------------------------------------------------------------
 
-Work<bool> ProductListController::import_products_from_file(std::vector<std::uint8_t> csv) {
-  begin_busy(kNewKey);
+namespace {
+
+struct ProductsCsvOutcome {
+  bool accepted_any = false;  // a piece was taken: the list changed
+  bool ok = false;
+};
+
+// A product CSV import from its picked file (read, checked and rewritten
+// first) or normalised bytes to the server's answers, told; nothing of a
+// controller, so it can finish after its screen is gone.
+Task<ProductsCsvOutcome> send_products_csv(ProductsUseCases* products, CatalogNotices notices,
+                                           std::shared_ptr<PlatformFile> file,
+                                           std::vector<std::uint8_t> csv) {
+  ProductsCsvOutcome outcome;
+  if (file) {
+    auto read = read_import_file_telling(
+        std::move(file),
+        [notices] {
+          if (notices.error_text) notices.error_text(tr("import_file_too_large"));
+        },
+        [notices](std::exception_ptr error) {
+          if (notices.error) notices.error(error, "root.import_products.failed");
+        });
+    std::optional<PickedFileBytes> picked = co_await std::move(read);
+    if (!picked) co_return outcome;
+    try {
+      auto normalising =
+          CsvHeaderController::seven_columns().normalize_import_off_loop(std::move(picked->bytes));
+      CsvImportResult normalised = co_await std::move(normalising);
+      csv = std::move(normalised.bytes);
+    } catch (const CsvFormatError&) {
+      if (notices.error_text) notices.error_text(tr("admin_product_csv_bad_headers"));
+      co_return outcome;
+    } catch (const std::exception& e) {
+      if (notices.error_text) notices.error_text(e.what());
+      co_return outcome;
+    }
+  }
   BatchResult done;
-  int accepted = 0;
   std::exception_ptr failure;
   try {
+    if (!products) throw std::logic_error("The products service is not available.");
     // A file of many megabytes: decoding and cutting it runs on a worker.
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(csv));
     std::function<std::vector<std::vector<std::uint8_t>>()> cut = [bytes] {
@@ -339,9 +379,9 @@ Work<bool> ProductListController::import_products_from_file(std::vector<std::uin
     auto cutting = run_blocking(std::move(cut));
     std::vector<std::vector<std::uint8_t>> pieces = co_await std::move(cutting);
     for (auto& piece : pieces) {
-      auto send = products().create_product_csv(std::move(piece));
+      auto send = products->create_product_csv(std::move(piece));
       CreateProductCSVResult result = co_await std::move(send);
-      ++accepted;
+      outcome.accepted_any = true;
       done.count += result.count;
       for (auto& error : result.errors) done.errors.push_back(std::move(error));
     }
@@ -350,13 +390,31 @@ Work<bool> ProductListController::import_products_from_file(std::vector<std::uin
   }
   // What the accepted pieces did stays on the server and is told, and the
   // list shows it, even when a later piece failed.
-  if (accepted > 0) {
-    request_grid_reset();
-    report_batch(done, "admin_product_imported");
-  }
-  if (failure) notices().error(failure, "root.import_products.failed");
+  if (outcome.accepted_any) report_catalog_batch(notices, done, "admin_product_imported");
+  if (failure && notices.error) notices.error(failure, "root.import_products.failed");
+  outcome.ok = !failure;
+  co_return outcome;
+}
+
+}  // namespace
+
+Work<bool> ProductListController::import_products_from_file(std::vector<std::uint8_t> csv) {
+  return as_work(this, run_csv_import(nullptr, std::move(csv)));
+}
+
+Work<bool> ProductListController::import_products_csv_file(std::shared_ptr<PlatformFile> file) {
+  return as_work(this, run_csv_import(std::move(file), {}));
+}
+
+Task<bool> ProductListController::run_csv_import(std::shared_ptr<PlatformFile> file,
+                                                 std::vector<std::uint8_t> csv) {
+  begin_busy(kNewKey);
+  auto sending = send_products_csv(services_.products, notices(), std::move(file), std::move(csv));
+  auto run = in_outliving_work(services_.outliving, std::move(sending));
+  const ProductsCsvOutcome outcome = co_await std::move(run);
+  if (outcome.accepted_any) request_grid_reset();
   end_busy(kNewKey);
-  co_return !failure;
+  co_return outcome.ok;
 }
 
 // --- units -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ class OrgsUseCases;
 class WsOrgsUseCases;
 class UnitsUseCases;
 class WsUnitsUseCases;
+class OutlivingWork;
+class PlatformFile;
 
 // The use cases the catalogue reaches the server through; absent ones are
 // taken from the service locator at on_init.
@@ -37,6 +40,9 @@ struct ProductCatalogServices {
   WsOrgsUseCases* ws_orgs = nullptr;
   UnitsUseCases* units = nullptr;
   WsUnitsUseCases* ws_units = nullptr;
+  // Where a confirmed CSV import runs, so that it finishes once the screen
+  // is left; none: in the controller's own scope.
+  OutlivingWork* outliving = nullptr;
 };
 
 // What a create sends, as the form hands it over.
@@ -97,8 +103,15 @@ class ProductListController : public PagedCatalogController<Product, std::string
   Work<void> delete_selected_products() { return delete_selected(); }
 
   // The normalised CSV in pieces, one request at a time; the first failure
-  // stops. The rows the server refused are reported.
+  // stops. The rows the server refused are reported. Busy (kNewKey) from
+  // the start until the end; the pieces are sent where `outliving` says, so
+  // leaving the screen does not drop them.
   Work<bool> import_products_from_file(std::vector<std::uint8_t> csv);
+  // The same for a picked file (seven columns), read on workers, its header
+  // checked ("admin_product_csv_bad_headers" otherwise) and rewritten on a
+  // worker first; one over the import limit is refused
+  // ("import_file_too_large").
+  Work<bool> import_products_csv_file(std::shared_ptr<PlatformFile> file);
 
   // The unit picker's listings: an empty page after a failure (shown).
   Work<PaginatedUnits> list_units_for_picker(int page, int limit, std::optional<std::string> search);
@@ -120,6 +133,7 @@ class ProductListController : public PagedCatalogController<Product, std::string
   Task<std::string> changed_on_server(std::string id, Task<std::string> change);
   Task<std::vector<Product>> with_manufacturers(std::vector<Product> products);
   ProductsUseCases& products();
+  Task<bool> run_csv_import(std::shared_ptr<PlatformFile> file, std::vector<std::uint8_t> csv);
 
   ProductCatalogServices services_;
   std::unique_ptr<OrgListController> orgs_;

@@ -20,7 +20,8 @@ struct UnitsFileAccess {
   std::function<Task<bool>(std::string suggested_name, std::string title, std::vector<std::uint8_t> bytes)>
       save;
   // The bytes of the first picked file; none when cancelled; fails when the
-  // file cannot be read.
+  // file cannot be read, and with PlatformFileTooLargeError when it is over
+  // the import limit (kMaxImportBytes), refused before it is read.
   std::function<Task<std::optional<std::vector<std::uint8_t>>>(std::string title)> pick_json;
 };
 

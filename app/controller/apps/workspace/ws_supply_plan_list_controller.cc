@@ -3,11 +3,14 @@
 #include <stdexcept>
 
 #include "app/controller/apps/workspace/journal/journal_stock_quantity.h"
+#include "app/core/async/outliving_work.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/products_use_cases.h"
 #include "app/domain/usecases/ws_supply_plans_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
+#include "app/helpers/utils/files/csv_header_controller.h"
+#include "app/helpers/utils/files/platform_file_bytes.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/utils/decimal/decimal.h"
 
@@ -21,6 +24,7 @@ SupplyPlanListEnvironment supply_plan_list_environment() {
     if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>())
       n->show_resolved({status, std::move(text), std::nullopt});
   };
+  env.outliving = [] { return ServiceLocator::instance().find<OutlivingWork>(); };
   return env;
 }
 
@@ -294,28 +298,100 @@ Work<bool> WsSupplyPlanListController::update_supply_plan(SupplyPlanChange chang
   co_return true;
 }
 
-Work<bool> WsSupplyPlanListController::create_supply_plan_csv(SupplyPlanCsvImport import) {
-  set_plans_busy(true);
+namespace {
+
+// The positions of a CSV file sent, and what the server did told; false,
+// the failure shown, when it failed. Nothing of a controller, so it can
+// finish after its screen is gone.
+Task<bool> send_supply_plan_csv(SupplyPlanListEnvironment env, SupplyPlanCsvImport import) {
   BatchResult result;
   try {
-    auto call = supply_plans().create_supply_plan_csv(std::move(import));
+    WsSupplyPlansUseCases* plans = env.supply_plans ? env.supply_plans() : nullptr;
+    if (!plans) throw std::logic_error("the supply plans are not registered");
+    auto call = plans->create_supply_plan_csv(std::move(import));
     result = co_await std::move(call);
   } catch (...) {
-    show_error(std::current_exception(), "ws_supply_plan.create_csv.failed");
-    set_plans_busy(false);
+    if (env.tree.show_error)
+      env.tree.show_error(std::current_exception(), "ws_supply_plan.create_csv.failed");
     co_return false;
   }
   const std::string count = std::to_string(result.count);
-  if (result.errors.empty()) {
-    notice(AppMessageStatus::info, tr("ws_supply_plan_csv_done", {{"count", count}}));
-  } else {
-    notice(AppMessageStatus::warn, tr("ws_supply_plan_csv_partly",
-                                      {{"count", count}, {"errors", std::to_string(result.errors.size())}}));
-  }
-  auto reload = refresh_plans();
-  co_await std::move(reload);
-  set_plans_busy(false);
+  const auto [status, text] =
+      result.errors.empty()
+          ? std::pair(AppMessageStatus::info, tr("ws_supply_plan_csv_done", {{"count", count}}))
+          : std::pair(AppMessageStatus::warn,
+                      tr("ws_supply_plan_csv_partly",
+                         {{"count", count}, {"errors", std::to_string(result.errors.size())}}));
+  if (env.show_notice) env.show_notice(status, text);
   co_return true;
+}
+
+// A supply-plan CSV import from its picked file to the server's answer,
+// told; nothing of a controller, so it can finish after its screen is gone.
+Task<bool> prepare_and_send_supply_plan_csv(SupplyPlanListEnvironment env, std::shared_ptr<PlatformFile> file,
+                                            SupplyPlanCsvImport import) {
+  const auto tell = [&env](AppMessageStatus status, std::string text) {
+    if (env.show_notice) env.show_notice(status, std::move(text));
+  };
+  const auto fail = [&env](std::exception_ptr error, const char* key) {
+    if (env.tree.show_error) env.tree.show_error(error, key);
+  };
+  auto read = read_import_file_telling(
+      std::move(file), [&tell] { tell(AppMessageStatus::error, tr("import_file_too_large")); },
+      [&fail](std::exception_ptr error) { fail(error, "ws_supply_plan.read_csv.failed"); });
+  std::optional<PickedFileBytes> picked = co_await std::move(read);
+  if (!picked) co_return false;
+  const CsvHeaderController& header = CsvHeaderController::nine_columns();
+  CsvImportResult csv;
+  try {
+    auto normalising = header.normalize_import_off_loop(std::move(picked->bytes));
+    csv = co_await std::move(normalising);
+  } catch (const CsvFormatError&) {
+    std::string expected;
+    for (const auto& name : header.localized_headers()) expected += (expected.empty() ? "" : ";") + name;
+    tell(AppMessageStatus::error, tr("ws_supply_plan_csv_bad_header", {{"header", expected}}));
+    co_return false;
+  } catch (...) {
+    fail(std::current_exception(), "ws_supply_plan.read_csv.failed");
+    co_return false;
+  }
+  import.data = std::move(csv.bytes);
+  auto call = send_supply_plan_csv(std::move(env), std::move(import));
+  const bool sent = co_await std::move(call);
+  co_return sent;
+}
+
+}  // namespace
+
+Work<bool> WsSupplyPlanListController::create_supply_plan_csv(SupplyPlanCsvImport import) {
+  set_plans_busy(true);
+  auto call = send_supply_plan_csv(plan_env_, std::move(import));
+  const bool sent = co_await std::move(call);
+  if (sent) {
+    auto reload = refresh_plans();
+    co_await std::move(reload);
+  }
+  set_plans_busy(false);
+  co_return sent;
+}
+
+Work<bool> WsSupplyPlanListController::import_supply_plan_csv(std::shared_ptr<PlatformFile> file,
+                                                              SupplyPlanCsvImport import) {
+  return as_work(this, run_csv_import(std::move(file), std::move(import)));
+}
+
+Task<bool> WsSupplyPlanListController::run_csv_import(std::shared_ptr<PlatformFile> file,
+                                                      SupplyPlanCsvImport import) {
+  set_plans_busy(true);
+  auto prepared = prepare_and_send_supply_plan_csv(plan_env_, std::move(file), std::move(import));
+  auto run = in_outliving_work(plan_env_.outliving ? plan_env_.outliving() : nullptr, std::move(prepared));
+  const bool sent = co_await std::move(run);
+  if (sent) {
+    auto reload = refresh_plans();
+    co_await std::move(reload);
+  }
+  set_plans_busy(false);
+  co_return sent;
 }
 
 Work<bool> WsSupplyPlanListController::delete_supply_plan_batch(std::vector<std::string> ids) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,8 @@ namespace app {
 
 class WsSupplyPlansUseCases;
 class ProductsUseCases;
+class OutlivingWork;
+class PlatformFile;
 
 struct SupplyPlanListEnvironment {
   StockTreeEnvironment tree;
@@ -30,6 +33,9 @@ struct SupplyPlanListEnvironment {
   std::function<ProductsUseCases*()> products;
   // A notice whose text is already made (counts inside).
   std::function<void(AppMessageStatus status, std::string text)> show_notice;
+  // Where a confirmed CSV import runs, so that it finishes once the screen
+  // is left; none: in the controller's own scope.
+  std::function<OutlivingWork*()> outliving;
 };
 
 // The application's services, found in the locator.
@@ -82,6 +88,14 @@ class WsSupplyPlanListController : public StockTreeController {
   // Reloads the positions after the change.
   Work<bool> update_supply_plan(SupplyPlanChange change);
   Work<bool> create_supply_plan_csv(SupplyPlanCsvImport import);
+  // A picked CSV file (nine columns) as the positions of `import` (its data
+  // is the file's): read on workers, its header checked ("ws_supply_plan_
+  // csv_bad_header" otherwise) and rewritten on a worker, then sent. A file
+  // over the import limit is refused ("import_file_too_large"). Busy from
+  // the start (no second import meanwhile) until the reload; the reading,
+  // the preparation and the request run where the environment's
+  // `outliving` says, so leaving the screen does not drop them.
+  Work<bool> import_supply_plan_csv(std::shared_ptr<PlatformFile> file, SupplyPlanCsvImport import);
   Work<bool> delete_supply_plan_batch(std::vector<std::string> ids);
 
   // Active products of the catalogue; a failure is shown and answers an
@@ -122,6 +136,7 @@ class WsSupplyPlanListController : public StockTreeController {
   WsSupplyPlansUseCases& supply_plans();
   void notice(AppMessageStatus status, std::string text);
   void set_plans_busy(bool busy);
+  Task<bool> run_csv_import(std::shared_ptr<PlatformFile> file, SupplyPlanCsvImport import);
   // Starts a load: the answers of every earlier one are no longer current.
   Generation::Ticket begin_load();
 

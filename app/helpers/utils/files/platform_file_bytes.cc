@@ -72,19 +72,13 @@ class LocalPathFile final : public PlatformFile {
     return slash == std::string::npos ? path_ : path_.substr(slash + 1);
   }
   std::string uri() const override { return ""; }
-  Task<FileBytes> read_content() override { return read_local(path_); }
-  Task<FileBytes> read_held() override { return read_local(path_); }
-  Task<FileBytes> read_stream() override { return read_local(path_); }
+  Task<FileBytes> read_content(std::size_t limit) override { return read_local_at_most(path_, limit); }
+  Task<FileBytes> read_held(std::size_t limit) override { return read_local_at_most(path_, limit); }
+  Task<FileBytes> read_stream(std::size_t limit) override { return read_local_at_most(path_, limit); }
   Task<std::optional<std::int64_t>> size() override { return file_path_size(path_); }
   Task<FileBytes> read_at_most(std::size_t limit) override { return read_local_at_most(path_, limit); }
 
  private:
-  static Task<FileBytes> read_local(std::string path) {
-    auto read = read_file_path_bytes(path);
-    std::optional<FileBytes> bytes = co_await std::move(read);
-    if (!bytes) throw PlatformFileError("not_found", "the file cannot be read");
-    co_return std::move(*bytes);
-  }
   std::string path_;
 };
 
@@ -110,13 +104,6 @@ std::shared_ptr<PlatformFile> platform_file_from_path(std::string path) {
   return std::make_shared<LocalPathFile>(std::move(path));
 }
 
-Task<std::optional<FileBytes>> read_file_path_bytes(std::optional<std::string> path) {
-  // No file is that large: the bound is never reached.
-  auto read = read_file_path_bytes_at_most(path.value_or(""), std::numeric_limits<std::size_t>::max() - 1);
-  std::optional<FileBytes> bytes = co_await std::move(read);
-  co_return bytes;
-}
-
 Task<std::optional<FileBytes>> read_file_path_bytes_at_most(std::string path, std::size_t limit) {
   if (path.empty()) co_return std::nullopt;
   std::function<std::optional<FileBytes>()> job = [p = std::move(path), limit]() -> std::optional<FileBytes> {
@@ -124,7 +111,7 @@ Task<std::optional<FileBytes>> read_file_path_bytes_at_most(std::string path, st
     if (!in) return std::nullopt;
     FileBytes bytes;
     constexpr std::size_t kChunk = 64 * 1024;
-    const std::size_t wanted = limit + 1;
+    const std::size_t wanted = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
     while (bytes.size() < wanted && in) {
       const std::size_t at = bytes.size();
       bytes.resize(at + std::min(kChunk, wanted - at));
@@ -161,7 +148,8 @@ Task<std::optional<std::int64_t>> file_path_size(std::string path) {
   }
 }
 
-Task<std::optional<FileBytes>> read_platform_file_bytes(std::shared_ptr<PlatformFile> file, Clock& clock) {
+Task<std::optional<FileBytes>> read_platform_file_bytes(std::shared_ptr<PlatformFile> file, std::size_t limit,
+                                                        Clock& clock) {
   std::exception_ptr last_error;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (attempt > 0) {
@@ -169,7 +157,7 @@ Task<std::optional<FileBytes>> read_platform_file_bytes(std::shared_ptr<Platform
       co_await pause;
     }
     try {
-      auto read = file->read_content();
+      auto read = file->read_content(limit);
       FileBytes bytes = co_await std::move(read);
       if (!bytes.empty()) co_return bytes;
     } catch (...) {
@@ -177,19 +165,19 @@ Task<std::optional<FileBytes>> read_platform_file_bytes(std::shared_ptr<Platform
     }
     {
       // Failures of this way only let the next one run.
-      auto read = read_file_path_bytes(local_path_of(file->uri()));
+      auto read = read_file_path_bytes_at_most(local_path_of(file->uri()).value_or(""), limit);
       std::optional<FileBytes> bytes = co_await std::move(read);
       if (bytes && !bytes->empty()) co_return bytes;
     }
     try {
-      auto read = file->read_held();
+      auto read = file->read_held(limit);
       FileBytes bytes = co_await std::move(read);
       if (!bytes.empty()) co_return bytes;
     } catch (...) {
       last_error = std::current_exception();
     }
     try {
-      auto read = file->read_stream();
+      auto read = file->read_stream(limit);
       FileBytes bytes = co_await std::move(read);
       if (!bytes.empty()) co_return bytes;
     } catch (...) {
@@ -200,8 +188,9 @@ Task<std::optional<FileBytes>> read_platform_file_bytes(std::shared_ptr<Platform
   throw PlatformFileReadException(read_failure(error_type(last_error)));
 }
 
-Task<FileBytes> require_platform_file_bytes(std::shared_ptr<PlatformFile> file, Clock& clock) {
-  auto read = read_platform_file_bytes(std::move(file), clock);
+Task<FileBytes> require_platform_file_bytes(std::shared_ptr<PlatformFile> file, std::size_t limit,
+                                            Clock& clock) {
+  auto read = read_platform_file_bytes(std::move(file), limit, clock);
   std::optional<FileBytes> bytes = co_await std::move(read);
   if (!bytes || bytes->empty()) throw PlatformFileReadException(kFileReadFailedMessage);
   co_return std::move(*bytes);
@@ -237,26 +226,64 @@ Task<std::vector<PickedFileBytes>> pick_document_attachments(PlatformFiles& file
   co_return out;
 }
 
-Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
-                                                      std::vector<std::string> extensions, Clock& clock) {
+Task<std::optional<PickedFileBytes>> read_import_file(std::shared_ptr<PlatformFile> file, Clock& clock,
+                                                      std::size_t max_bytes) {
+  std::string name = file->name();
+  // A file over the limit is refused by its size before a byte of it is
+  // read; one whose size cannot be told (or lies) once the reading passes
+  // the limit.
+  auto sizing = file->size();
+  const std::optional<std::int64_t> size = co_await std::move(sizing);
+  if (size && *size > static_cast<std::int64_t>(max_bytes)) throw PlatformFileTooLargeError(max_bytes);
+  auto read = read_platform_file_bytes(std::move(file), max_bytes, clock);
+  std::optional<FileBytes> bytes = co_await std::move(read);
+  if (!bytes || bytes->empty()) co_return std::nullopt;
+  if (bytes->size() > max_bytes) throw PlatformFileTooLargeError(max_bytes);
+  co_return PickedFileBytes{std::move(*bytes), std::move(name)};
+}
+
+Task<std::optional<PickedFileBytes>> read_import_file_telling(
+    std::shared_ptr<PlatformFile> file, std::function<void()> too_large,
+    std::function<void(std::exception_ptr)> failed) {
+  try {
+    auto read = read_import_file(std::move(file));
+    std::optional<PickedFileBytes> picked = co_await std::move(read);
+    co_return picked;
+  } catch (const PlatformFileTooLargeError&) {
+    if (too_large) too_large();
+  } catch (...) {
+    if (failed) failed(std::current_exception());
+  }
+  co_return std::nullopt;
+}
+
+Task<std::shared_ptr<PlatformFile>> pick_import_file(PlatformFiles& files,
+                                                     std::vector<std::string> extensions, Clock& clock) {
   auto pick =
       files.pick(PickFilesOptions{.extensions = std::move(extensions), .multiple = false, .title = {}});
   std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
-  if (picked.empty()) co_return std::nullopt;
+  if (picked.empty()) co_return nullptr;
   auto foreground = wait_for_foreground(files, clock);
   co_await std::move(foreground);
-  std::string name = picked.front()->name();
-  auto read = read_platform_file_bytes(picked.front(), clock);
-  std::optional<FileBytes> bytes = co_await std::move(read);
-  if (!bytes || bytes->empty()) co_return std::nullopt;
-  co_return PickedFileBytes{std::move(*bytes), std::move(name)};
+  co_return picked.front();
+}
+
+Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
+                                                      std::vector<std::string> extensions, Clock& clock,
+                                                      std::size_t max_bytes) {
+  auto pick = pick_import_file(files, std::move(extensions), clock);
+  std::shared_ptr<PlatformFile> picked = co_await std::move(pick);
+  if (!picked) co_return std::nullopt;
+  auto read = read_import_file(std::move(picked), clock, max_bytes);
+  std::optional<PickedFileBytes> bytes = co_await std::move(read);
+  co_return bytes;
 }
 
 Task<FileBytes> read_platform_file_bounded(std::shared_ptr<PlatformFile> file,
                                            std::optional<std::int64_t> size, std::size_t limit,
                                            Clock& clock) {
   if (size) {
-    auto read = require_platform_file_bytes(std::move(file), clock);
+    auto read = require_platform_file_bytes(std::move(file), limit, clock);
     FileBytes bytes = co_await std::move(read);
     co_return bytes;
   }

@@ -3,7 +3,9 @@
 // file is read through its own handle, its "file" address, the bytes held in
 // memory or its local file, and as a stream, in up to five attempts with
 // growing pauses; a file that cannot be read fails with
-// PlatformFileReadException.
+// PlatformFileReadException. Every reading stops once past its limit,
+// whatever size the file reports: a device or a pipe reports none (0) and
+// would otherwise be read without end.
 //
 // Screens reach the platform through the PlatformFiles service of the
 // service locator (pick dialogs and the save dialog); tests put their own in.
@@ -21,6 +23,7 @@
 #include "app/core/async/clock.h"
 #include "app/core/async/task.h"
 #include "app/helpers/services/messages/app_errors.h"
+#include "app/helpers/utils/office/image_to_pdf.h"
 #include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
@@ -44,7 +47,9 @@ class PlatformFileError : public std::runtime_error {
 inline constexpr const char* kFileReadFailedMessage = "Failed to read the selected file";
 
 // One picked file. Each read throws PlatformFileError (or anything else) on
-// failure and may give empty bytes.
+// failure and may give empty bytes. Each gives the content from its start,
+// stopping once more than `limit` bytes came: at most `limit` + 1 bytes, so
+// a longer result tells the file is over the limit.
 class PlatformFile {
  public:
   virtual ~PlatformFile() = default;
@@ -52,11 +57,11 @@ class PlatformFile {
   // Its address; "" when the source gives none (drag and drop).
   virtual std::string uri() const = 0;
   // The content as the picker gives it.
-  virtual Task<FileBytes> read_content() = 0;
+  virtual Task<FileBytes> read_content(std::size_t limit) = 0;
   // The bytes it holds in memory, else its local file.
-  virtual Task<FileBytes> read_held() = 0;
-  // The content read as a stream of chunks to its end.
-  virtual Task<FileBytes> read_stream() = 0;
+  virtual Task<FileBytes> read_held(std::size_t limit) = 0;
+  // The content read as a stream of chunks.
+  virtual Task<FileBytes> read_stream(std::size_t limit) = 0;
   // The size the file system reports, without reading the file; none when
   // it cannot tell. By default that of the local file behind uri().
   virtual Task<std::optional<std::int64_t>> size();
@@ -96,24 +101,25 @@ struct PlatformFiles {
   AppLifecycle* lifecycle = nullptr;
 };
 
-// The bytes, or nothing when every way gave empty content. Throws
+// The bytes, at most `limit` + 1 of them (more than `limit`: the file is
+// over it), or nothing when every way gave empty content. Throws
 // PlatformFileReadException when no way gave content and one failed.
-Task<std::optional<FileBytes>> read_platform_file_bytes(std::shared_ptr<PlatformFile> file,
+Task<std::optional<FileBytes>> read_platform_file_bytes(std::shared_ptr<PlatformFile> file, std::size_t limit,
                                                         Clock& clock = Clock::system());
-// Non-empty bytes, or PlatformFileReadException.
-Task<FileBytes> require_platform_file_bytes(std::shared_ptr<PlatformFile> file,
+// Non-empty bytes as read_platform_file_bytes gives them, or
+// PlatformFileReadException.
+Task<FileBytes> require_platform_file_bytes(std::shared_ptr<PlatformFile> file, std::size_t limit,
                                             Clock& clock = Clock::system());
-// The whole local file; nothing for an empty path and any read error.
-Task<std::optional<FileBytes>> read_file_path_bytes(std::optional<std::string> path);
 // At most `limit` + 1 bytes from the start of the local file, read on a
 // worker; nothing for an empty path and any read error.
 Task<std::optional<FileBytes>> read_file_path_bytes_at_most(std::string path, std::size_t limit);
 // The size of the local file, asked on a worker; nothing when unknown.
 Task<std::optional<std::int64_t>> file_path_size(std::string path);
-// A picked file that may be over `limit`, never read past it: when its size
-// is known (`size`, from PlatformFile::size) it is read whole with
-// require_platform_file_bytes (the caller has refused a larger one), else
-// with read_at_most. More than `limit` bytes: the file is over it.
+// A picked file that may be over `limit`, never read past it, whatever size
+// it reported: when its size is known (`size`, from PlatformFile::size) it
+// is read with require_platform_file_bytes (the caller has refused a larger
+// one), else with read_at_most. More than `limit` bytes: the file is over
+// it.
 Task<FileBytes> read_platform_file_bounded(std::shared_ptr<PlatformFile> file,
                                            std::optional<std::int64_t> size, std::size_t limit,
                                            Clock& clock = Clock::system());
@@ -124,14 +130,41 @@ Task<FileBytes> read_platform_file_bounded(std::shared_ptr<PlatformFile> file,
 // first file that cannot be read fails the whole pick.
 Task<std::vector<PickedFileBytes>> pick_document_attachments(PlatformFiles& files, std::size_t max_bytes,
                                                              Clock& clock = Clock::system());
-// One file with one of the extensions, read; nothing when cancelled or when
-// it reads as nothing or zero bytes (importers stop quietly then).
+// The largest file an import reads (a CSV or JSON file picked or dropped):
+// far beyond any real import, whose files are some megabytes, and still
+// one that fits in memory with its parsed copy.
+inline constexpr std::size_t kMaxImportBytes = 512u * 1024 * 1024;
+
+// One file with one of the extensions, read on workers; nothing when
+// cancelled or when it reads as nothing or zero bytes (importers stop
+// quietly then). A file over `max_bytes` is refused with
+// PlatformFileTooLargeError (limit `max_bytes`): by the size the file system
+// reports before any byte is read, else once the reading passes it.
 Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
                                                       std::vector<std::string> extensions,
-                                                      Clock& clock = Clock::system());
-// The largest picture file the gallery pick reads: a camera photo is a few
-// megabytes to a few tens; anything larger is no picture worth decoding.
-inline constexpr std::size_t kMaxGallerySourceBytes = 64u * 1024 * 1024;
+                                                      Clock& clock = Clock::system(),
+                                                      std::size_t max_bytes = kMaxImportBytes);
+// read_import_file with its failure told: a file over the limit through
+// `too_large`, any other failure through `failed`; nothing then.
+Task<std::optional<PickedFileBytes>> read_import_file_telling(std::shared_ptr<PlatformFile> file,
+                                                              std::function<void()> too_large,
+                                                              std::function<void(std::exception_ptr)> failed);
+// One file with one of the extensions, picked and not read yet; null when
+// cancelled. An import that reads it later (as read_import_file does) shows
+// its busy mark from the moment the dialog closes.
+Task<std::shared_ptr<PlatformFile>> pick_import_file(PlatformFiles& files,
+                                                     std::vector<std::string> extensions,
+                                                     Clock& clock = Clock::system());
+// A picked or dropped file read for an import as pick_single_file reads it.
+Task<std::optional<PickedFileBytes>> read_import_file(std::shared_ptr<PlatformFile> file,
+                                                      Clock& clock = Clock::system(),
+                                                      std::size_t max_bytes = kMaxImportBytes);
+// The largest picture file the gallery pick reads: the largest the decoder
+// accepts (kMaxDecodedImagePixels) stored without compression at four bytes
+// a pixel, as a BMP or TIFF is, with room for its headers. A 24-megapixel
+// BMP (96 MB) passes; anything larger the decoder would refuse anyway.
+inline constexpr std::size_t kMaxGallerySourceBytes =
+    static_cast<std::size_t>(kMaxDecodedImagePixels) * 4 + 1024 * 1024;
 
 // One picture re-encoded as a JPEG whose longer side is at most 1024 pixels,
 // named after the picked file with ".jpg" (see gallery_image_name); nothing

@@ -4,6 +4,7 @@
 #include "app/controller/apps/admin/units_json.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/messages/app_errors.h"
 #include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/kit_css.h"
@@ -274,6 +275,9 @@ Task<void> UnitListPage::import_file(UnitListPage* self) {
     if (!access || !access->pick_json) throw std::runtime_error("no file dialog");
     auto pick = access->pick_json(tr("admin_unit_add_from_file"));
     bytes = co_await std::move(pick);
+  } catch (const PlatformFileTooLargeError&) {
+    catalog_notices().error_text(tr("import_file_too_large"));
+    co_return;
   } catch (...) {
     // A file that cannot be read is said so, not passed over in silence.
     catalog_notices().error(std::current_exception(), "root.import_units.failed");

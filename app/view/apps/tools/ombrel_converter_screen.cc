@@ -45,6 +45,12 @@ Task<void> save_bytes(std::string name, std::vector<std::uint8_t> bytes) {
   }
 }
 
+void say_converter_file_too_large() {
+  auto& locator = ServiceLocator::instance();
+  if (locator.is_registered<AppTooltipNotifier>())
+    locator.get<AppTooltipNotifier>().show_error_text(tr("import_file_too_large"));
+}
+
 }  // namespace
 
 // --- the upload dialog --------------------------------------------------------
@@ -156,9 +162,16 @@ void OmbrelUploadContent::choose_file() {
 
 Task<void> OmbrelUploadContent::pick() {
   // A file that cannot be read leaves the selection as it was; the failure
-  // goes to the general error handling.
-  auto run = pick_single_file(platform_files(), {"json"});
-  std::optional<PickedFileBytes> picked = co_await std::move(run);
+  // goes to the general error handling, a file too large to be read is said
+  // so.
+  std::optional<PickedFileBytes> picked;
+  try {
+    auto run = pick_single_file(platform_files(), {"json"});
+    picked = co_await std::move(run);
+  } catch (const PlatformFileTooLargeError&) {
+    say_converter_file_too_large();
+    co_return;
+  }
   if (picked) controller_.set_file(std::move(picked->filename), std::move(picked->bytes));
 }
 
@@ -173,10 +186,15 @@ void OmbrelUploadContent::drop_files(const std::vector<std::string>& paths) {
 
 Task<void> OmbrelUploadContent::read_dropped(std::string path) {
   auto file = platform_file_from_path(std::move(path));
-  const std::string name = file->name();
-  auto read = read_platform_file_bytes(file);
-  std::optional<FileBytes> bytes = co_await std::move(read);
-  if (bytes && !bytes->empty()) controller_.set_file(name, std::move(*bytes));
+  std::optional<PickedFileBytes> picked;
+  try {
+    auto read = read_import_file(file);
+    picked = co_await std::move(read);
+  } catch (const PlatformFileTooLargeError&) {
+    say_converter_file_too_large();
+    co_return;
+  }
+  if (picked) controller_.set_file(std::move(picked->filename), std::move(picked->bytes));
 }
 
 // --- the screen ---------------------------------------------------------------

@@ -267,36 +267,22 @@ Task<void> WsSupplyPlanListPage::import_flow(WsSupplyPlanListPage* self) {
   std::optional<std::vector<std::string>> documents = co_await std::move(asking);
   if (!documents) co_return;
 
-  std::optional<PickedFileBytes> picked;
+  std::shared_ptr<PlatformFile> picked;
   try {
-    auto pick = pick_single_file(platform_files(), {"csv"});
+    auto pick = pick_import_file(platform_files(), {"csv"});
     picked = co_await std::move(pick);
   } catch (...) {
     c->report_failure(std::current_exception(), "ws_supply_plan.read_csv.failed");
     co_return;
   }
-  if (!picked) co_return;
-
-  const CsvHeaderController& header = CsvHeaderController::nine_columns();
-  CsvImportResult csv;
-  try {
-    auto normalising = header.normalize_import_off_loop(std::move(picked->bytes));
-    csv = co_await std::move(normalising);
-  } catch (const CsvFormatError&) {
-    std::string expected;
-    for (const auto& name : header.localized_headers()) expected += (expected.empty() ? "" : ";") + name;
-    c->report_error_text(tr("ws_supply_plan_csv_bad_header", {{"header", expected}}));
-    co_return;
-  } catch (...) {
-    c->report_failure(std::current_exception(), "ws_supply_plan.read_csv.failed");
-    co_return;
-  }
+  if (!picked || c->busy()) co_return;
+  // Busy from here: the file is read and prepared by the controller's
+  // operation, which finishes even if the page is left.
   SupplyPlanCsvImport import;
-  import.data = std::move(csv.bytes);
   import.provider_id = provider->id;
   import.target_id = target.id;
   import.document_ids = std::move(*documents);
-  auto sending = c->create_supply_plan_csv(std::move(import));
+  auto sending = c->import_supply_plan_csv(std::move(picked), std::move(import));
   const bool sent = co_await std::move(sending);
   (void)sent;
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/controller/apps/workspace/warehouses/stock_operations.h"
+#include "app/core/async/outliving_work.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/orgs_use_cases.h"
 #include "app/domain/usecases/products_use_cases.h"
@@ -12,6 +13,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
+#include "app/helpers/utils/files/platform_file_bytes.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/utils/decimal/decimal.h"
 
@@ -37,6 +39,85 @@ Task<std::optional<MoveProductResult>> as_single(Task<std::string> call) {
   co_return std::nullopt;
 }
 
+using StockBooking =
+    std::function<Task<std::optional<MoveProductResult>>(WsStocksUseCases&, std::string user_id)>;
+
+// A booking's call for the acting user, and what the server did told; false,
+// with the failure shown, when it failed. It takes nothing of a controller:
+// a confirmed import books after its screen is gone.
+Task<bool> book_for_acting_user(WsStockListEnvironment env, StockBooking booking, std::string warning_key,
+                                std::string done_key, std::string failed_key) {
+  std::optional<MoveProductResult> result;
+  try {
+    if (!env.acting_user_id) throw std::logic_error("no acting user");
+    auto reading = env.acting_user_id();
+    std::string user_id = co_await std::move(reading);
+    WsStocksUseCases* stocks = env.stocks ? env.stocks() : nullptr;
+    if (!stocks) throw std::logic_error("the workspace stocks are not registered");
+    auto call = booking(*stocks, std::move(user_id));
+    result = co_await std::move(call);
+  } catch (...) {
+    if (env.show_error) env.show_error(std::current_exception(), failed_key);
+    co_return false;
+  }
+  if (result) {
+    BatchNotice notice = batch_notice(*result, warning_key, done_key);
+    if (env.show_notice) env.show_notice(notice.warning, std::move(notice.text));
+  } else if (env.show_info) {
+    env.show_info(done_key);
+  }
+  co_return true;
+}
+
+// A stock CSV import from its file (read first when given) to the server's
+// answer, told: the file's reading, its header's check and its rewriting on
+// workers, then the booking.
+Task<bool> prepare_and_book_stock_csv(WsStockListEnvironment env, bool inventory,
+                                      std::shared_ptr<PlatformFile> file, std::vector<std::uint8_t> bytes,
+                                      std::optional<std::vector<std::string>> document_ids,
+                                      std::string stock_id) {
+  if (file) {
+    const std::string read_failed = inventory ? "ws_stock_inventory_csv" : "ws_stock_add_product_csv";
+    auto read = read_import_file_telling(
+        std::move(file),
+        [env] {
+          if (env.show_error_text) env.show_error_text(tr("import_file_too_large"));
+        },
+        [env, read_failed](std::exception_ptr error) {
+          if (env.show_error) env.show_error(error, read_failed);
+        });
+    std::optional<PickedFileBytes> picked = co_await std::move(read);
+    if (!picked) co_return false;
+    bytes = std::move(picked->bytes);
+  }
+  const auto& columns = CsvHeaderController::nine_columns();
+  std::optional<CsvImportResult> csv;
+  try {
+    auto normalising = columns.normalize_import_off_loop(std::move(bytes));
+    csv = co_await std::move(normalising);
+  } catch (const CsvFormatError&) {
+    csv.reset();
+  }
+  if (!csv) {
+    std::string header;
+    for (const auto& name : columns.localized_headers()) header += (header.empty() ? "" : ";") + name;
+    if (env.show_error_text) env.show_error_text(tr("ws_stock_csv_bad_header", {{"header", header}}));
+    co_return false;
+  }
+  SharedBytes data = std::move(csv->bytes);
+  StockBooking booking = [=](WsStocksUseCases& s, std::string user_id) {
+    StockCsvImport import{data, stock_id, std::move(user_id), document_ids};
+    return as_batch(inventory ? s.inventory_csv(std::move(import)) : s.add_product_csv(std::move(import)));
+  };
+  auto booked =
+      inventory ? book_for_acting_user(std::move(env), std::move(booking), "ws_stock_csv_inventory_partial",
+                                       "ws_stock_csv_inventory_done", "ws_stock.inventory_csv.failed")
+                : book_for_acting_user(std::move(env), std::move(booking), "ws_stock_csv_add_partial",
+                                       "ws_stock_csv_add_done", "ws_stock.add_product_csv.failed");
+  const bool done = co_await std::move(booked);
+  co_return done;
+}
+
 }  // namespace
 
 WsStockListEnvironment ws_stock_list_environment() {
@@ -51,6 +132,7 @@ WsStockListEnvironment ws_stock_list_environment() {
   env.show_error_text = [](std::string text) {
     if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>()) n->show_error_text(std::move(text));
   };
+  env.outliving = [] { return ServiceLocator::instance().find<OutlivingWork>(); };
   return env;
 }
 
@@ -228,28 +310,15 @@ std::optional<Stock> WsStockListController::balances_stock() const {
 Task<bool> WsStockListController::run_booking(Booking booking, std::string warning_key, std::string done_key,
                                               std::string failed_key) {
   set_busy(true);
-  std::optional<MoveProductResult> result;
-  try {
-    if (!ws_env_.acting_user_id) throw std::logic_error("no acting user");
-    auto reading = ws_env_.acting_user_id();
-    std::string user_id = co_await std::move(reading);
-    auto call = booking(stocks(), std::move(user_id));
-    result = co_await std::move(call);
-  } catch (...) {
-    show_error(std::current_exception(), failed_key.c_str());
-    set_busy(false);
-    co_return false;
+  auto call = book_for_acting_user(ws_env_, std::move(booking), std::move(warning_key), std::move(done_key),
+                                   std::move(failed_key));
+  const bool booked = co_await std::move(call);
+  if (booked) {
+    auto refresh = refresh_products();
+    co_await std::move(refresh);
   }
-  if (result) {
-    BatchNotice notice = batch_notice(*result, warning_key, done_key);
-    if (ws_env_.show_notice) ws_env_.show_notice(notice.warning, std::move(notice.text));
-  } else if (ws_env_.show_info) {
-    ws_env_.show_info(done_key);
-  }
-  auto refresh = refresh_products();
-  co_await std::move(refresh);
   set_busy(false);
-  co_return true;
+  co_return booked;
 }
 
 Work<bool> WsStockListController::add_product_to_stock(std::optional<std::vector<std::string>> document_ids,
@@ -318,22 +387,31 @@ Work<bool> WsStockListController::inventory_csv(std::vector<std::uint8_t> bytes,
 Work<bool> WsStockListController::import_stock_csv(bool inventory, std::vector<std::uint8_t> bytes,
                                                    std::optional<std::vector<std::string>> document_ids,
                                                    std::string stock_id) {
-  const auto& columns = CsvHeaderController::nine_columns();
-  std::optional<CsvImportResult> csv;
-  try {
-    auto normalising = columns.normalize_import_off_loop(std::move(bytes));
-    csv = co_await std::move(normalising);
-  } catch (const CsvFormatError&) {
-    csv.reset();
+  return as_work(this, run_csv_import(inventory, nullptr, std::move(bytes), std::move(document_ids),
+                                      std::move(stock_id)));
+}
+
+Work<bool> WsStockListController::import_stock_csv_file(bool inventory, std::shared_ptr<PlatformFile> file,
+                                                        std::optional<std::vector<std::string>> document_ids,
+                                                        std::string stock_id) {
+  return as_work(
+      this, run_csv_import(inventory, std::move(file), {}, std::move(document_ids), std::move(stock_id)));
+}
+
+Task<bool> WsStockListController::run_csv_import(bool inventory, std::shared_ptr<PlatformFile> file,
+                                                 std::vector<std::uint8_t> bytes,
+                                                 std::optional<std::vector<std::string>> document_ids,
+                                                 std::string stock_id) {
+  set_busy(true);
+  auto prepared = prepare_and_book_stock_csv(ws_env_, inventory, std::move(file), std::move(bytes),
+                                             std::move(document_ids), std::move(stock_id));
+  auto run = in_outliving_work(ws_env_.outliving ? ws_env_.outliving() : nullptr, std::move(prepared));
+  const bool booked = co_await std::move(run);
+  if (booked) {
+    auto refresh = refresh_products();
+    co_await std::move(refresh);
   }
-  if (!csv) {
-    std::string header;
-    for (const auto& name : columns.localized_headers()) header += (header.empty() ? "" : ";") + name;
-    if (ws_env_.show_error_text) ws_env_.show_error_text(tr("ws_stock_csv_bad_header", {{"header", header}}));
-    co_return false;
-  }
-  auto booking = book_csv(inventory, std::move(csv->bytes), std::move(document_ids), std::move(stock_id));
-  const bool booked = co_await std::move(booking);
+  set_busy(false);
   co_return booked;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +21,8 @@
 namespace app {
 
 class ProductsUseCases;
+class OutlivingWork;
+class PlatformFile;
 
 // What the warehouse screen reaches beyond the stock tree.
 struct WsStockListEnvironment : StockTreeEnvironment {
@@ -31,6 +34,9 @@ struct WsStockListEnvironment : StockTreeEnvironment {
   std::function<void(bool warning, std::string text)> show_notice;
   // An error shown as it is written (a text, not a key).
   std::function<void(std::string text)> show_error_text;
+  // Where a confirmed CSV import runs, so that it finishes once the screen
+  // is left; none: in the controller's own scope.
+  std::function<OutlivingWork*()> outliving;
 };
 
 // The application's services, found in the locator.
@@ -81,12 +87,21 @@ class WsStockListController : public StockTreeController {
                              std::optional<std::vector<std::string>> document_ids, std::string stock_id);
   Work<bool> inventory_csv(std::vector<std::uint8_t> bytes,
                            std::optional<std::vector<std::string>> document_ids, std::string stock_id);
-  // A picked CSV file (nine columns): its header checked and the file
-  // rewritten for upload on a worker, then booked as a receipt or, with
-  // `inventory`, as an inventory. A wrong header is shown with the expected
-  // one ("ws_stock_csv_bad_header") and books nothing.
+  // A CSV file (nine columns): its header checked and the file rewritten
+  // for upload on a worker, then booked as a receipt or, with `inventory`,
+  // as an inventory. A wrong header is shown with the expected one
+  // ("ws_stock_csv_bad_header") and books nothing. The controller is busy
+  // from the start (no second import meanwhile) until the balances are
+  // reloaded. The preparation and the booking run where the environment's
+  // `outliving` says: leaving the screen does not stop them, and what the
+  // server did (or why nothing was done) is told all the same.
   Work<bool> import_stock_csv(bool inventory, std::vector<std::uint8_t> bytes,
                               std::optional<std::vector<std::string>> document_ids, std::string stock_id);
+  // The same for a picked file, read first (on workers); one over the
+  // import limit is refused with "import_file_too_large".
+  Work<bool> import_stock_csv_file(bool inventory, std::shared_ptr<PlatformFile> file,
+                                   std::optional<std::vector<std::string>> document_ids,
+                                   std::string stock_id);
 
   // The product search's listing: active catalogue products; a failure is
   // shown and answers an empty page.
@@ -121,6 +136,10 @@ class WsStockListController : public StockTreeController {
   // on a worker.
   Task<bool> book_csv(bool inventory, SharedBytes bytes, std::optional<std::vector<std::string>> document_ids,
                       std::string stock_id);
+  // A CSV import from its file (or bytes) to its answer, busy throughout.
+  Task<bool> run_csv_import(bool inventory, std::shared_ptr<PlatformFile> file,
+                            std::vector<std::uint8_t> bytes,
+                            std::optional<std::vector<std::string>> document_ids, std::string stock_id);
   Task<void> load_products_for_node(StockNodePtr node);
   Task<void> load_products_for_checked();
   // Starts a load: the answers of every earlier one are no longer current.

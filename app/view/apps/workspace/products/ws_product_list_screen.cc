@@ -310,23 +310,21 @@ void ProductListPage::start_import() {
 }
 
 Task<void> ProductListPage::import_file(ProductListPage* self) {
-  auto pick = pick_single_file(platform_files(), {"csv"});
-  std::optional<PickedFileBytes> picked = co_await std::move(pick);
-  if (!picked || picked->bytes.empty()) co_return;
-  CsvImportResult csv;
+  std::shared_ptr<PlatformFile> picked;
   try {
-    auto normalising =
-        CsvHeaderController::seven_columns().normalize_import_off_loop(std::move(picked->bytes));
-    csv = co_await std::move(normalising);
-  } catch (const CsvFormatError&) {
-    catalog_notices().error_text(tr("admin_product_csv_bad_headers"));
-    co_return;
-  } catch (const std::exception& e) {
-    catalog_notices().error_text(e.what());
+    auto pick = pick_import_file(platform_files(), {"csv"});
+    picked = co_await std::move(pick);
+  } catch (...) {
+    catalog_notices().error(std::current_exception(), "root.import_products.failed");
     co_return;
   }
   ProductListController& c = self->controller_;
-  c.spawn(discard(c.import_products_from_file(std::move(csv.bytes))));
+  if (!picked || c.is_create_submitting()) co_return;
+  // Busy from here: the file is read and prepared by the controller's
+  // operation, which finishes even if the page is left.
+  auto import = c.import_products_csv_file(std::move(picked));
+  const bool imported = co_await std::move(import);
+  (void)imported;
 }
 
 void ProductListPage::start_export_selected() {

@@ -161,18 +161,20 @@ Task<void> WsStockListPage::import_csv_flow(WsStockListPage* self, bool inventor
   auto asking = show_bulk_operation_documents_dialog(*self, tr(TrKey(title_key)));
   std::optional<std::vector<std::string>> ids = co_await std::move(asking);
   if (!ids) co_return;
-  std::optional<PickedFileBytes> picked;
+  std::shared_ptr<PlatformFile> picked;
   try {
-    auto picking = pick_single_file(platform_files(), {"csv"});
+    auto picking = pick_import_file(platform_files(), {"csv"});
     picked = co_await std::move(picking);
   } catch (...) {
     show_error(std::current_exception(), title_key);
     co_return;
   }
-  if (!picked) co_return;
+  if (!picked || c->busy()) co_return;
   std::optional<std::vector<std::string>> document_ids;
   if (!ids->empty()) document_ids = std::move(*ids);
-  auto booking = c->import_stock_csv(inventory, std::move(picked->bytes), std::move(document_ids), stock->id);
+  // Busy from here: the file is read and prepared by the controller's
+  // operation, which finishes even if the page is left.
+  auto booking = c->import_stock_csv_file(inventory, std::move(picked), std::move(document_ids), stock->id);
   const bool booked = co_await std::move(booking);
   (void)booked;
 }
