@@ -143,7 +143,8 @@ void StockQuantityContent::restyle(const std::string& product_id) {
   } else {
     css += "border: 1px solid alpha(currentColor, 0.16); } entry:focus { border: 1.5px solid #1E88E5; }";
   }
-  set_widget_css(*e, css);
+  // A whole sheet: its selectors name the entry's own states.
+  set_widget_style_sheet(*e, css);
 }
 
 void StockQuantityContent::refresh_buttons() {
