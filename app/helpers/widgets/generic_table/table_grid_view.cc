@@ -89,8 +89,12 @@ TableGridView::TableGridView(GenericTableModel& model)
   main_scroll_.show_all();
 
   auto vadj = main_scroll_.get_vadjustment();
-  connections_.push_back(vadj->signal_value_changed().connect(
-      [this] { run_guarded("table scroll", [this] { signal_changed().emit(); }); }));
+  connections_.push_back(vadj->signal_value_changed().connect([this] {
+    run_guarded("table scroll", [this] {
+      shown_offset_ = main_scroll_.get_vadjustment()->get_value();
+      signal_changed().emit();
+    });
+  }));
   connections_.push_back(vadj->signal_changed().connect([this] {
     run_guarded("table scroll range", [this] {
       if (!extending_) {
@@ -163,8 +167,12 @@ void TableGridView::extend_range() {
   const double rows = static_cast<double>(rows_.size()) * (row_height_ + 1);
   const double wanted = end_room_ > 0 ? std::max(rows_upper_, rows + end_room_) : rows_upper_;
   if (adj->get_upper() == wanted) return;
+  // The tree views' new range cut the offset back to their rows' end: a
+  // list scrolled into the end room stays where it was.
+  const double offset = std::min(shown_offset_, wanted - adj->get_page_size());
   extending_ = true;
   adj->set_upper(wanted);
+  if (offset > adj->get_value()) adj->set_value(offset);
   extending_ = false;
 }
 

@@ -175,7 +175,8 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   void extend_range();
   sigc::connection end_room_later_;
   int end_room_ = 0;
-  double rows_upper_ = 0;  // the range's end as the tree views set it
+  double rows_upper_ = 0;    // the range's end as the tree views set it
+  double shown_offset_ = 0;  // the offset last scrolled to
   bool extending_ = false;
   sigc::connection index_filler_;
   std::vector<sigc::connection> connections_;
