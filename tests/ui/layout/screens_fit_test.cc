@@ -255,7 +255,9 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     window.get_window()->get_origin(ox, oy);
     return {ox + wx, oy + wy};
   }
-  // The real pointer goes there in steps, as a hand moves it, and clicks.
+  // The real pointer goes there in steps, as a hand moves it, and clicks,
+  // the button held down a moment as a hand holds it (what the press sets
+  // off is seen before the release).
   void real_click(std::pair<int, int> to) {
     GtkWidget* any = GTK_WIDGET(window.gobj());
     const auto from = pointer_at();
@@ -267,6 +269,7 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
       ASSERT_TRUE(test::run_until([&] { return pointer_at() == at; }));
     }
     x_button(any, true);
+    test::pump_for(150ms);
     x_button(any, false);
   }
 
@@ -979,6 +982,10 @@ TEST_P(ScreensFit, EveryLeftMenuEntryOpensAtItsFirstClick) {
     if (!opened) return;
     ASSERT_TRUE(test::run_until([&] { return shown_bar() != nullptr; }, 20s));
     painted_twice();
+    // The next screen's menu stands where the click found it.
+    Gtk::ScrolledWindow* next = menu_of(*shown_bar());
+    ASSERT_NE(next, nullptr);
+    EXPECT_NEAR(next->get_vadjustment()->get_value(), scrolled, 1) << "the click scrolled the menu";
   }
   EXPECT_GE(in_part, 1u) << "no entry was partly in view";
 }
