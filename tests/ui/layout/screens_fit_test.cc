@@ -273,6 +273,20 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     x_button(any, false);
   }
 
+  // The warehouses screen with the balances of stock "Central" shown; null
+  // when it does not come.
+  app::WsStockListScreen* central_balances() {
+    auto* screen = open<app::WsStockListScreen>("/app/ws/warehouses");
+    if (!screen) return nullptr;
+    auto& page = screen->page();
+    if (!test::run_until([&] { return page.tile("s4") && !page.rebuild_pending(); }, 20s)) return nullptr;
+    page.tile("s1")->tap();
+    if (!test::run_until([&] { return page.products().shown().size() == 6u && !page.rebuild_pending(); },
+                         20s))
+      return nullptr;
+    return screen;
+  }
+
   // The shown buttons of the screen's floating area.
   std::vector<Gtk::Button*> floating_buttons() {
     std::vector<Gtk::Button*> out;
@@ -344,13 +358,9 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
 TEST_P(ScreensFit, TheWarehouseTreeAndBalancesAreShown) {
   arrive();
   ASSERT_FALSE(HasFatalFailure());
-  auto* screen = open<app::WsStockListScreen>("/app/ws/warehouses");
+  auto* screen = central_balances();
   ASSERT_NE(screen, nullptr) << route();
   auto& page = screen->page();
-  ASSERT_TRUE(test::run_until([&] { return page.tile("s4") && !page.rebuild_pending(); }, 20s));
-  page.tile("s1")->tap();
-  ASSERT_TRUE(
-      test::run_until([&] { return page.products().shown().size() == 6u && !page.rebuild_pending(); }, 20s));
   painted_twice();
 
   // The first stocks are shown whole; the rest are a turn of the wheel away.
@@ -398,13 +408,9 @@ TEST_P(ScreensFit, TheWarehouseTreeAndBalancesAreShown) {
 TEST_P(ScreensFit, TheQuantityDialogsShowARefusedQuantityInRed) {
   arrive();
   ASSERT_FALSE(HasFatalFailure());
-  auto* screen = open<app::WsStockListScreen>("/app/ws/warehouses");
+  auto* screen = central_balances();
   ASSERT_NE(screen, nullptr) << route();
   auto& page = screen->page();
-  ASSERT_TRUE(test::run_until([&] { return page.tile("s4") && !page.rebuild_pending(); }, 20s));
-  page.tile("s1")->tap();
-  ASSERT_TRUE(
-      test::run_until([&] { return page.products().shown().size() == 6u && !page.rebuild_pending(); }, 20s));
   auto& panel = page.products();
   const auto buttons = panel.operation_buttons();  // add, transfer, inventory, ...
   painted_twice();
