@@ -1074,6 +1074,10 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
           << "the click in the table did nothing";
       if (!layer().empty()) {
         painted_twice();
+        // A user's card shows the roles whole.
+        for (app::AclRolesSelectorBox* box :
+             test::find_all<app::AclRolesSelectorBox>(*layer().card(layer().top())))
+          for (const std::string& fault : role_box_faults(*box, kRoleBoxMost)) ADD_FAILURE() << fault;
         Gtk::Widget* close = nullptr;
         for (Gtk::Image* image : test::find_all<Gtk::Image>(*layer().card(layer().top()))) {
           if (image->get_storage_type() == Gtk::IMAGE_ICON_NAME) {
