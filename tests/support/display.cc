@@ -2,7 +2,8 @@
 // the first test. The test command runs everything under Xvfb.
 //
 // A critical from any library, or a warning from the toolkit (GTK, GDK,
-// GLib, GObject, Pango, the pixbuf loaders), fails the test that is running:
+// GLib, GObject, Pango, the pixbuf loaders) or from the kit's styles (a
+// widget's style sheet the toolkit refused), fails the test that is running:
 // such a message means the program misused the toolkit, even when the
 // screen still looks right. The program's own warnings (no domain) report
 // failures the tests provoke on purpose and are only printed.
@@ -20,7 +21,10 @@ namespace {
 bool toolkit_domain(const char* domain) {
   if (!domain) return false;
   for (const char* prefix :
-       {"Gtk", "Gdk", "GLib", "Pango", "GdkPixbuf", "glibmm", "gtkmm", "atkmm", "pangomm"}) {
+       {"Gtk", "Gdk", "GLib", "Pango", "GdkPixbuf", "glibmm", "gtkmm", "atkmm", "pangomm",
+        // The kit's warning of a widget style sheet the toolkit refused
+        // (app/helpers/widgets/kit_css.cc).
+        "QuenloStyle"}) {
     if (std::strncmp(domain, prefix, std::strlen(prefix)) == 0) return true;
   }
   return false;

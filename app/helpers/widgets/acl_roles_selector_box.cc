@@ -2,6 +2,7 @@
 
 #include <gtkmm/separator.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace app {
@@ -95,6 +96,35 @@ AclRolesSelectorBox::AclRolesSelectorBox(AclRolesSelectorOptions options)
     list->pack_start(*check, Gtk::PACK_SHRINK);
   }
   show_all_children();
+}
+
+Gtk::SizeRequestMode AclRolesSelectorBox::get_request_mode_vfunc() const {
+  return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+}
+
+void AclRolesSelectorBox::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_height_vfunc(minimum, natural);
+  minimum = natural;
+}
+
+void AclRolesSelectorBox::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
+  // The scrolled window measures its rows at their own natural width, where
+  // no description wraps; at the width given the rows may be higher.
+  auto* rows = scroller_ ? dynamic_cast<const Gtk::Bin*>(scroller_->get_child()) : nullptr;
+  const Gtk::Widget* list = rows ? rows->get_child() : nullptr;
+  if (list) {
+    int bar = 0, unused = 0;
+    if (const Gtk::Widget* scrollbar = scroller_->get_vscrollbar())
+      scrollbar->get_preferred_width(unused, bar);
+    int list_min = 0, list_natural = 0, rows_min = 0, rows_natural = 0;
+    list->get_preferred_height(list_min, list_natural);
+    rows->get_preferred_height(rows_min, rows_natural);
+    const int frame = std::max(0, rows_natural - list_natural);
+    list->get_preferred_height_for_width(std::max(1, width - bar - frame), list_min, list_natural);
+    natural = std::max(natural, std::min(list_natural + frame, static_cast<int>(options_.max_height)));
+  }
+  minimum = natural;
 }
 
 void AclRolesSelectorBox::toggled(int bit, bool active) {

@@ -49,6 +49,13 @@ class AclRolesSelectorBox : public Gtk::Box {
   // The shown name and description of each row, in order.
   std::vector<PermText> shown_texts() const;
 
+ protected:
+  // As high as its rows up to max_height, not squeezed below that by a
+  // short form: a smaller panel would show part of a role, scrolled.
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+
  private:
   void toggled(int bit, bool active);
 

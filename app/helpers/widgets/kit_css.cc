@@ -17,6 +17,9 @@ namespace app {
 namespace {
 
 constexpr const char* kProviderKey = "quenlo-kit-widget-css";
+// The log domain of a style sheet the toolkit refused; the display tests
+// (tests/support/display.cc) fail on its warnings.
+constexpr const char* kStyleLogDomain = "QuenloStyle";
 // Above the screen-wide sheets (the kit's and the theme's, both at the
 // application priority), so a caller's value for one widget wins.
 constexpr guint kInstancePriority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 10;
@@ -58,7 +61,9 @@ void set_widget_style_sheet(Gtk::Widget& widget, const std::string& sheet) {
     provider->load_from_data(sheet);
   } catch (const Glib::Error& e) {
     // A malformed value must not take the widget down; it keeps the kit look.
-    g_warning("kit style of a widget: %s", e.what().c_str());
+    // The warning goes out under the style's own domain: the display tests
+    // fail on it as on the toolkit's own complaints.
+    g_log(kStyleLogDomain, G_LOG_LEVEL_WARNING, "kit style of a widget: %s", e.what().c_str());
     g_object_set_data(object, kProviderKey, nullptr);
     return;
   }

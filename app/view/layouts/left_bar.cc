@@ -1,6 +1,7 @@
 #include "app/view/layouts/left_bar.h"
 
 #include <glib.h>
+#include <gtkmm/label.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,52 @@ std::string to_upper(std::string text) {
 double ease_in_out(double t) {
   return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
 }
+
+// A click on an entry leaves the keyboard focus where it is. Taking it
+// would scroll the menu: the scrolled window's viewport brings its focused
+// child whole into view, so an entry partly shown at the bar's end moved
+// under the pointer between press and release and the click was lost. The
+// keyboard still moves the focus along the entries (and the menu with it).
+void keep_focus_on_click(Gtk::Button& entry) {
+  entry.set_focus_on_click(false);
+}
+
+// An entry's title: one line, cut at the entry's end without an ellipsis.
+// The holder asks for no width of its own; the label keeps its whole line
+// and is drawn only within the holder.
+class MenuTitleLine : public Gtk::Box {
+ public:
+  explicit MenuTitleLine(Gtk::Label& line) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
+    line.set_ellipsize(Pango::ELLIPSIZE_NONE);
+    line.set_line_wrap(false);
+    line.set_single_line_mode(true);
+    pack_start(line, Gtk::PACK_EXPAND_WIDGET);
+  }
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+    minimum = 0;
+  }
+  void get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const override {
+    get_preferred_height_vfunc(minimum, natural);
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    Gtk::Box::on_size_allocate(allocation);
+    Gtk::Widget* line = get_children().empty() ? nullptr : get_children().front();
+    if (!line) return;
+    int minimum = 0, natural = 0;
+    line->get_preferred_width(minimum, natural);
+    Gtk::Allocation inner = allocation;
+    inner.set_width(std::max(allocation.get_width(), minimum));
+    line->size_allocate(inner);
+  }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
+    cr->clip();
+    return Gtk::Box::on_draw(cr);
+  }
+};
 
 }  // namespace
 
@@ -173,6 +220,7 @@ void LeftBar::build_menu() {
 Gtk::Button* LeftBar::build_entry(const MenuEntry& entry) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_relief(Gtk::RELIEF_NONE);
+  keep_focus_on_click(*button);
   add_classes(*button, {"frame-menu-item"});
   use_hand_cursor(*button);
   if (condensed_) button->set_tooltip_text(tr(TrKey(entry.label_key)));
@@ -193,15 +241,11 @@ Gtk::Button* LeftBar::build_entry(const MenuEntry& entry) {
   }
   if (!condensed_) {
     row->pack_start(*make_gap(16), Gtk::PACK_SHRINK);
-    // A label longer than the bar goes on to a second line.
+    // One line; a label longer than the bar is cut at the entry's end, so
+    // every entry keeps the same height.
     auto* title = make_label(tr(TrKey(entry.label_key)), {"frame-menu-title"});
     title->set_xalign(0);
-    title->set_line_wrap(true);
-    title->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-    title->set_lines(2);
-    title->set_ellipsize(Pango::ELLIPSIZE_END);
-    title->set_max_width_chars(1);
-    row->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
+    row->pack_start(*Gtk::make_managed<MenuTitleLine>(*title), Gtk::PACK_EXPAND_WIDGET);
     if (counted) {
       row->pack_start(*Gtk::manage(frame_.slots.issue_badge(nullptr).release()), Gtk::PACK_SHRINK);
       row->pack_start(*make_gap(8), Gtk::PACK_SHRINK);
@@ -216,6 +260,7 @@ Gtk::Button* LeftBar::build_entry(const MenuEntry& entry) {
 Gtk::Button* LeftBar::build_exit() {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_relief(Gtk::RELIEF_NONE);
+  keep_focus_on_click(*button);
   use_hand_cursor(*button);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   const bool expanded = !condensed_ && target_width() >= 120;

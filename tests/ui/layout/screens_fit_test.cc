@@ -20,6 +20,8 @@
 
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/helpers/services/session/workspace_session_service.h"
+#include "app/helpers/widgets/acl_roles_selector_box.h"
+#include "app/helpers/widgets/stock/stock_quantity_dialog.h"
 #include "app/routes.h"
 #include "app/view/apps/admin/promo_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
@@ -29,6 +31,7 @@
 #include "app/view/layouts/layout.h"
 #include "app/view/layouts/left_bar.h"
 #include "app/view/notifications/inbox_count_badge.h"
+#include "quenlo/info.pb.h"
 #include "quenlo/issues.pb.h"
 #include "quenlo/orgs.pb.h"
 #include "quenlo/root.pb.h"
@@ -39,6 +42,7 @@
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/popup_checks.h"
 #include "tests/ui/runner/x_input.h"
+#include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/window_sizes.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
@@ -75,6 +79,26 @@ quenlo::ListStocksArrayResponse stocks_below(const std::string& parent) {
     add("s4", "Depot East", "4", false);
   } else if (parent == "s1") {
     add("s11", "Shelf A", "1.1", false);
+  }
+  return out;
+}
+
+// The most the user dialogs' role box may be high.
+constexpr int kRoleBoxMost = 196;
+
+// What is wrong with a role box: higher than `most`, or scrolling its roles
+// in less height than that.
+std::vector<std::string> role_box_faults(app::AclRolesSelectorBox& box, int most) {
+  std::vector<std::string> out;
+  if (!box.get_mapped()) return out;
+  const int high = box.get_allocated_height();
+  if (high > most)
+    out.push_back("the role box is " + std::to_string(high) + " px high, more than " + std::to_string(most));
+  for (Gtk::ScrolledWindow* rows : test::find_all<Gtk::ScrolledWindow>(box)) {
+    auto v = rows->get_vadjustment();
+    if (v->get_upper() > v->get_page_size() + 1 && high < most)
+      out.push_back("the role box shows part of its roles, scrolled, in " + std::to_string(high) + " of " +
+                    std::to_string(most) + " px");
   }
   return out;
 }
@@ -119,6 +143,13 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     item->set_deletion_kind("self");
     item->set_reason("moved abroad");
     server.reply("/quenlo.RootService/ListDeletedUsers", deleted);
+    quenlo::AclInfoResponse roles;
+    for (auto [name, bit] : {std::pair{"root", 1}, {"admin", 2}, {"user", 3}}) {
+      auto* r = roles.add_roles();
+      r->set_name(name);
+      r->set_bit(bit);
+    }
+    server.reply("/quenlo.InfoService/GetAclInfo", roles);
   }
 
   // Signed in, in the look's language, inside workspace "Site 7".
@@ -209,6 +240,53 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     }
   }
 
+  // Where the real pointer is, on the screen.
+  static std::pair<int, int> pointer_at() {
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    int x = -1, y = -1;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return {x, y};
+  }
+  // A point of `w` (in its own coordinates) on the screen.
+  std::pair<int, int> root_point(Gtk::Widget& w, int x, int y) {
+    int wx = 0, wy = 0;
+    w.translate_coordinates(window, x, y, wx, wy);
+    int ox = 0, oy = 0;
+    window.get_window()->get_origin(ox, oy);
+    return {ox + wx, oy + wy};
+  }
+  // The real pointer goes there in steps, as a hand moves it, and clicks,
+  // the button held down a moment as a hand holds it (what the press sets
+  // off is seen before the release).
+  void real_click(std::pair<int, int> to) {
+    GtkWidget* any = GTK_WIDGET(window.gobj());
+    const auto from = pointer_at();
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+      const std::pair<int, int> at{from.first + (to.first - from.first) * i / kSteps,
+                                   from.second + (to.second - from.second) * i / kSteps};
+      x_move_pointer(any, at.first, at.second);
+      ASSERT_TRUE(test::run_until([&] { return pointer_at() == at; }));
+    }
+    x_button(any, true);
+    test::pump_for(150ms);
+    x_button(any, false);
+  }
+
+  // The warehouses screen with the balances of stock "Central" shown; null
+  // when it does not come.
+  app::WsStockListScreen* central_balances() {
+    auto* screen = open<app::WsStockListScreen>("/app/ws/warehouses");
+    if (!screen) return nullptr;
+    auto& page = screen->page();
+    if (!test::run_until([&] { return page.tile("s4") && !page.rebuild_pending(); }, 20s)) return nullptr;
+    page.tile("s1")->tap();
+    if (!test::run_until([&] { return page.products().shown().size() == 6u && !page.rebuild_pending(); },
+                         20s))
+      return nullptr;
+    return screen;
+  }
+
   // The shown buttons of the screen's floating area.
   std::vector<Gtk::Button*> floating_buttons() {
     std::vector<Gtk::Button*> out;
@@ -217,6 +295,47 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
         for (auto* b : test::find_all<Gtk::Button>(layout->floating_area()))
           if (b->get_mapped()) out.push_back(b);
     return out;
+  }
+  // The faults of the tables the floating button rests over: each keeps its
+  // rows down to its end (no empty band under them), and its last row,
+  // scrolled to the end, comes to rest above the button.
+  std::vector<std::string> floating_table_faults(Gtk::Widget& screen) {
+    std::vector<std::string> faults;
+    const std::vector<Gtk::Button*> fabs = floating_buttons();
+    auto* frame = test::find_widget<app::Layout>(screen);
+    // Elsewhere the frame keeps room for the button below the page.
+    if (fabs.empty() || !frame || frame->scrollable() || frame->form() != app::LayoutForm::wide)
+      return faults;
+    for (app::GenericTable* table : test::find_all<app::GenericTable>(screen)) {
+      auto& grid = table->grid_view();
+      if (!grid.get_mapped() || !grid.scroller().get_mapped()) continue;
+      const auto rows = test::area_in(grid.scroller(), grid);
+      if (!rows) continue;
+      const int band = grid.get_allocated_height() - (rows->get_y() + rows->get_height());
+      if (band > 1) faults.push_back("the rows end " + std::to_string(band) + " px above the table's end");
+      const std::size_t count = table->model().grid().row_count();
+      if (count == 0) continue;
+      auto v = grid.scroller().get_vadjustment();
+      v->set_value(v->get_upper() - v->get_page_size());
+      painted_twice();
+      const Gdk::Rectangle cell = test::cell_area(*table, count - 1, 0);
+      Gtk::TreeView& view = *grid.view_of(0);
+      int x = 0, y = 0;
+      view.convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x, y);
+      if (!view.translate_coordinates(window, x, y, x, y)) continue;
+      const auto table_at = test::area_in(grid, window);
+      // The last row across the table, in the window.
+      const Gdk::Rectangle last(table_at->get_x(), y, table_at->get_width(), cell.get_height());
+      for (Gtk::Button* fab : fabs) {
+        const auto at = test::area_in(*fab, window);
+        Gdk::Rectangle overlap = last;
+        if (at && overlap.intersects(*at))
+          faults.push_back("the last row, scrolled to the end (" + test::describe(last) +
+                           "), lies under the floating button (" + test::describe(*at) + ")");
+      }
+      v->set_value(v->get_lower());
+    }
+    return faults;
   }
   // The faults of `root`'s controls once the window has settled: each out of
   // reach, and each fixed one (not in a scrolled part) under a floating button
@@ -239,13 +358,9 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
 TEST_P(ScreensFit, TheWarehouseTreeAndBalancesAreShown) {
   arrive();
   ASSERT_FALSE(HasFatalFailure());
-  auto* screen = open<app::WsStockListScreen>("/app/ws/warehouses");
+  auto* screen = central_balances();
   ASSERT_NE(screen, nullptr) << route();
   auto& page = screen->page();
-  ASSERT_TRUE(test::run_until([&] { return page.tile("s4") && !page.rebuild_pending(); }, 20s));
-  page.tile("s1")->tap();
-  ASSERT_TRUE(
-      test::run_until([&] { return page.products().shown().size() == 6u && !page.rebuild_pending(); }, 20s));
   painted_twice();
 
   // The first stocks are shown whole; the rest are a turn of the wheel away.
@@ -286,6 +401,56 @@ TEST_P(ScreensFit, TheWarehouseTreeAndBalancesAreShown) {
   const int rows = opening() ? 3 : 1;
   EXPECT_GE(scroller.get_allocated_height(), (rows + 1) * table.grid_view().row_height())
       << "room for fewer than " << rows << " balance rows";
+}
+
+// The transfer and the inventory of a ticked balance line show a refused
+// quantity (more than the balance; a comma) in red. Pictures of both.
+TEST_P(ScreensFit, TheQuantityDialogsShowARefusedQuantityInRed) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  auto* screen = central_balances();
+  ASSERT_NE(screen, nullptr) << route();
+  auto& page = screen->page();
+  auto& panel = page.products();
+  const auto buttons = panel.operation_buttons();  // add, transfer, inventory, ...
+  painted_twice();
+  test::click_table_cell(panel.table(), 0, 0);
+  ASSERT_TRUE(test::run_until([&] { return buttons[2]->enabled() && !page.rebuild_pending(); }));
+  struct Case {
+    std::size_t button;
+    const char* typed;
+    const char* name;
+  };
+  for (const Case& c : {Case{1, "99", "transfer"}, Case{2, "1,5", "inventory"}}) {
+    SCOPED_TRACE(c.name);
+    test::click_button(*buttons[c.button]);
+    app::StockQuantityContent* grid = nullptr;
+    ASSERT_TRUE(test::run_until([&] {
+      grid = layer().empty() ? nullptr
+                             : test::find_widget<app::StockQuantityContent>(*layer().card(layer().top()));
+      return grid && grid->get_mapped();
+    }));
+    ASSERT_FALSE(grid->grid().products().empty());
+    const std::string id = grid->grid().products().front().product_id;
+    Gtk::Entry* entry = grid->entry(id);
+    ASSERT_NE(entry, nullptr);
+    entry->set_text(c.typed);
+    ASSERT_EQ(grid->grid().state(id), app::QuantityCellState::invalid);
+    // Once the theme's change of colour has run its course.
+    const std::string red = Gdk::RGBA("#DC3545").to_string();
+    std::string shown;
+    test::run_until(
+        [&] {
+          shown = entry->get_style_context()->get_color(entry->get_state_flags()).to_string();
+          return shown == red;
+        },
+        3s);
+    EXPECT_EQ(shown, red) << "the refused quantity's text";
+    picture(std::string("quantity_") + c.name + "_refused");
+    test::press_key(window, GDK_KEY_Escape);
+    ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
+    painted_twice();
+  }
 }
 
 // An expanded stock's child shows at once, and the divider stays where the
@@ -359,10 +524,11 @@ TEST_P(ScreensFit, WideTablesShowTheirLastColumns) {
   }
 }
 
-// Every entry of the administrator's left menu reads whole (a long label
-// takes a second line instead of an ellipsis) and the support-requests
+// Every entry of the administrator's left menu shows its title on one line
+// (a title longer than the bar is cut at the bar's edge, without an
+// ellipsis), so that all entries are equally high, and the support-requests
 // counter lies inside the bar.
-TEST_P(ScreensFit, TheLeftMenuShowsItsLabelsAndCounterWhole) {
+TEST_P(ScreensFit, TheLeftMenuShowsOneLineTitlesAndItsCounterWhole) {
   quenlo::IssuesListResponse issues;
   issues.set_total(12);
   server.reply("/quenlo.IssuesService/ListIssues", issues);
@@ -398,11 +564,15 @@ TEST_P(ScreensFit, TheLeftMenuShowsItsLabelsAndCounterWhole) {
       test::scroll_down(*menu);
       test::pump_for(20ms);
     }
+    EXPECT_EQ(entry->get_allocated_height(), entries.front()->get_allocated_height())
+        << "an entry higher than the first pushes those below it";
     for (Gtk::Label* label : test::find_all<Gtk::Label>(*entry)) {
       if (label->get_text().empty()) continue;
       SCOPED_TRACE(label->get_text().raw());
-      EXPECT_EQ(hidden(*label), "");
-      EXPECT_FALSE(label->get_layout()->is_ellipsized()) << "the label is cut";
+      // What holds the text lies whole in the bar; the text ends at its edge.
+      EXPECT_EQ(hidden(*label->get_parent()), "");
+      EXPECT_EQ(label->get_layout()->get_line_count(), 1) << "the title takes more than one line";
+      EXPECT_FALSE(label->get_layout()->is_ellipsized()) << "the title ends in an ellipsis";
     }
   }
 }
@@ -416,6 +586,7 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
   ASSERT_FALSE(HasFatalFailure());
   std::size_t dialogs = 0;
   std::size_t popups = 0;  // the drop-downs of the screens and their dialogs
+  std::size_t role_boxes = 0;
   for_every_route([&](const std::string& path, Gtk::Widget& screen) {
     for (const std::string& fault : unreachable_controls(screen)) ADD_FAILURE() << fault;
     for (const std::string& fault : test::cut_captions(screen)) ADD_FAILURE() << fault;
@@ -442,6 +613,7 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     std::string name = path.substr(5);
     std::replace(name.begin(), name.end(), '/', '_');
     picture("screen_" + name);
+    for (const std::string& fault : floating_table_faults(screen)) ADD_FAILURE() << fault;
     // The floating button's dialog, if it opens one.
     Gtk::Button* fab = nullptr;
     for (Gtk::Button* b : floating_buttons())
@@ -458,12 +630,18 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     for (const std::string& fault : test::cut_captions(*card)) ADD_FAILURE() << "dialog: " << fault;
     for (const std::string& fault : test::popups_below_faults(*card, window, popups))
       ADD_FAILURE() << "dialog: " << fault;
+    for (app::AclRolesSelectorBox* box : test::find_all<app::AclRolesSelectorBox>(*card)) {
+      ++role_boxes;
+      for (const std::string& fault : role_box_faults(*box, kRoleBoxMost))
+        ADD_FAILURE() << "dialog: " << fault;
+    }
     picture("dialog_" + name);
     test::press_key(window, GDK_KEY_Escape);
     ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
   });
   EXPECT_GE(dialogs, 5u) << "the floating buttons open their dialogs";
   EXPECT_GE(popups, 1u) << "the audience of a broadcast's dialog";
+  EXPECT_GE(role_boxes, 1u) << "the new user's roles";
   RecordProperty("popups", static_cast<int>(popups));
 }
 
@@ -749,6 +927,75 @@ TEST_P(ScreensFit, TheLeftMenuKeepsItsPlaceAndTellsHoverFromCurrent) {
   hovered->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT);
 }
 
+// Every entry of the administrator's left menu, clicked with the real
+// pointer where the user sees it, opens its screen at the first click: one
+// the menu shows only in part (its top above the bar's end, the rest a
+// scroll away) too, clicked on the part in view.
+TEST_P(ScreensFit, EveryLeftMenuEntryOpensAtItsFirstClick) {
+  if (!opening()) GTEST_SKIP() << "the smallest window keeps the menu in its drawer";
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(admin_left_bar(), nullptr);
+  const auto shown_bar = [this]() -> app::LeftBar* {
+    auto* screen = screen_as<Gtk::Widget>();
+    auto* bar = screen ? test::find_widget<app::LeftBar>(*screen) : nullptr;
+    return bar && bar->get_mapped() ? bar : nullptr;
+  };
+  ASSERT_NE(shown_bar(), nullptr);
+  const std::size_t count = shown_bar()->menu().entries().size();
+  ASSERT_GE(count, 10u);
+  std::size_t in_part = 0;  // entries clicked while partly shown
+  for (std::size_t i = 0; i < count; ++i) {
+    app::LeftBar* bar = shown_bar();
+    ASSERT_NE(bar, nullptr);
+    const std::string target = bar->menu().entries()[i]->route;
+    SCOPED_TRACE(target);
+    if (route() == target) {
+      // The entry of the screen shown: another screen first.
+      const std::string other = bar->menu().entries()[i == 0 ? 1 : 0]->route;
+      ASSERT_TRUE(root().navigator().off_all(other));
+      ASSERT_TRUE(test::run_until([&] { return route() == other && shown_bar(); }, 20s));
+      painted_twice();
+      bar = shown_bar();
+    }
+    Gtk::ScrolledWindow* menu = menu_of(*bar);
+    ASSERT_NE(menu, nullptr);
+    Gtk::Button* entry = bar->entry_buttons()[i];
+    auto at = test::area_in(*entry, *menu);
+    ASSERT_TRUE(at);
+    const int page = menu->get_allocated_height();
+    if (at->get_y() < 0 || at->get_y() + at->get_height() > page) {
+      // Out of view: the menu scrolled until its top 20 px show at the
+      // bar's end, as the wheel may leave it.
+      auto v = menu->get_vadjustment();
+      v->set_value(std::clamp(v->get_value() + at->get_y() + 20 - page, v->get_lower(),
+                              v->get_upper() - v->get_page_size()));
+      painted_twice();
+      at = test::area_in(*entry, *menu);
+      ASSERT_TRUE(at);
+    }
+    const int top = std::max(0, at->get_y());
+    const int bottom = std::min(page, at->get_y() + at->get_height());
+    ASSERT_GT(bottom - top, 4) << "the entry is not in view";
+    if (bottom - top < at->get_height()) ++in_part;
+    const double scrolled = menu->get_vadjustment()->get_value();
+    real_click(root_point(*menu, at->get_x() + at->get_width() / 2, (top + bottom) / 2));
+    ASSERT_FALSE(HasFatalFailure());
+    const bool opened = test::run_until([&] { return route() == target; }, 5s);
+    EXPECT_TRUE(opened) << "the first click on the entry (" << bottom - top << " of " << at->get_height()
+                        << " px in view) did nothing; the menu went from " << scrolled << " to "
+                        << menu->get_vadjustment()->get_value();
+    if (!opened) return;
+    ASSERT_TRUE(test::run_until([&] { return shown_bar() != nullptr; }, 20s));
+    painted_twice();
+    // The next screen's menu stands where the click found it.
+    Gtk::ScrolledWindow* next = menu_of(*shown_bar());
+    ASSERT_NE(next, nullptr);
+    EXPECT_NEAR(next->get_vadjustment()->get_value(), scrolled, 1) << "the click scrolled the menu";
+  }
+  EXPECT_GE(in_part, 1u) << "no entry was partly in view";
+}
+
 // A click in a list's cell (a row's tick, or a cell that opens the row,
 // whose dialog is closed again by its ×), then a click on a left-menu entry,
 // with the real pointer moving between them: the entry's first click opens
@@ -788,33 +1035,6 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
   arrive();
   ASSERT_FALSE(HasFatalFailure());
   app::WorkspaceSessionService::instance().set_disconnected();
-  GtkWidget* any = GTK_WIDGET(window.gobj());
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  const auto pointer_at = [pointer] {
-    int x = -1, y = -1;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    return std::pair<int, int>{x, y};
-  };
-  const auto root_point = [this](Gtk::Widget& w, int x, int y) {
-    int wx = 0, wy = 0;
-    w.translate_coordinates(window, x, y, wx, wy);
-    int ox = 0, oy = 0;
-    window.get_window()->get_origin(ox, oy);
-    return std::pair<int, int>{ox + wx, oy + wy};
-  };
-  // The pointer goes there in steps, as a hand moves it, and clicks.
-  const auto real_click = [&](std::pair<int, int> to) {
-    const auto from = pointer_at();
-    constexpr int kSteps = 8;
-    for (int i = 1; i <= kSteps; ++i) {
-      const std::pair<int, int> at{from.first + (to.first - from.first) * i / kSteps,
-                                   from.second + (to.second - from.second) * i / kSteps};
-      x_move_pointer(any, at.first, at.second);
-      ASSERT_TRUE(test::run_until([&] { return pointer_at() == at; }));
-    }
-    x_button(any, true);
-    x_button(any, false);
-  };
   const std::string target = "/app/admin/tariffs";
   for (const char* list : {"/app/admin/unit_list", "/app/contact/member_list", "/app/contact/org_list"}) {
     for (std::size_t column : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
@@ -854,6 +1074,10 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
           << "the click in the table did nothing";
       if (!layer().empty()) {
         painted_twice();
+        // A user's card shows the roles whole.
+        for (app::AclRolesSelectorBox* box :
+             test::find_all<app::AclRolesSelectorBox>(*layer().card(layer().top())))
+          for (const std::string& fault : role_box_faults(*box, kRoleBoxMost)) ADD_FAILURE() << fault;
         Gtk::Widget* close = nullptr;
         for (Gtk::Image* image : test::find_all<Gtk::Image>(*layer().card(layer().top()))) {
           if (image->get_storage_type() == Gtk::IMAGE_ICON_NAME) {

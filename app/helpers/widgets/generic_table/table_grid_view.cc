@@ -89,10 +89,18 @@ TableGridView::TableGridView(GenericTableModel& model)
   main_scroll_.show_all();
 
   auto vadj = main_scroll_.get_vadjustment();
-  connections_.push_back(vadj->signal_value_changed().connect(
-      [this] { run_guarded("table scroll", [this] { signal_changed().emit(); }); }));
+  connections_.push_back(vadj->signal_value_changed().connect([this] {
+    run_guarded("table scroll", [this] {
+      shown_offset_ = main_scroll_.get_vadjustment()->get_value();
+      signal_changed().emit();
+    });
+  }));
   connections_.push_back(vadj->signal_changed().connect([this] {
     run_guarded("table scroll range", [this] {
+      if (!extending_) {
+        rows_upper_ = main_scroll_.get_vadjustment()->get_upper();
+        extend_range();
+      }
       apply_pending_offset();
       signal_changed().emit();
     });
@@ -143,14 +151,29 @@ void TableGridView::update_end_room() {
   int room = 0;
   if (FloatingRoom* host = floating_room_of(*this)) {
     if (const std::optional<int> top = host->floating_top_in(*this)) {
-      // At least one row stays in view whatever floats.
-      room = std::clamp(get_allocated_height() - *top + kGap, 0,
-                        std::max(0, get_allocated_height() - least_height()));
+      room = std::max(0, get_allocated_height() - *top + kGap);
     }
   }
-  if (main_scroll_.get_margin_bottom() == room) return;
-  main_scroll_.set_margin_bottom(room);
-  frozen_scroll_.set_margin_bottom(room);
+  if (room == end_room_) return;
+  end_room_ = room;
+  extend_range();
+}
+
+void TableGridView::extend_range() {
+  if (extending_ || rows_upper_ <= 0) return;
+  auto adj = main_scroll_.get_vadjustment();
+  // The tree views set the range to their rows' height (at least a page);
+  // the end room lets the last row scroll up by as much.
+  const double rows = static_cast<double>(rows_.size()) * (row_height_ + 1);
+  const double wanted = end_room_ > 0 ? std::max(rows_upper_, rows + end_room_) : rows_upper_;
+  if (adj->get_upper() == wanted) return;
+  // The tree views' new range cut the offset back to their rows' end: a
+  // list scrolled into the end room stays where it was.
+  const double offset = std::min(shown_offset_, wanted - adj->get_page_size());
+  extending_ = true;
+  adj->set_upper(wanted);
+  if (offset > adj->get_value()) adj->set_value(offset);
+  extending_ = false;
 }
 
 void TableGridView::setup_view(TableTreeView& view) {

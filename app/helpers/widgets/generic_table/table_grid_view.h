@@ -172,9 +172,16 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   bool hand_ = false;
   int last_width_ = 0, last_height_ = 0;
   sigc::connection spinner_timer_;
-  // Ends the rows above a floating button resting over the table's corner.
+  // Room to scroll past the last row, so that it can come to rest above a
+  // floating button lying over the table's lower corner; the rows' view
+  // itself keeps the table's whole height.
   void update_end_room();
+  void extend_range();
   sigc::connection end_room_later_;
+  int end_room_ = 0;
+  double rows_upper_ = 0;    // the range's end as the tree views set it
+  double shown_offset_ = 0;  // the offset last scrolled to
+  bool extending_ = false;
   sigc::connection index_filler_;
   std::vector<sigc::connection> connections_;
 };

@@ -104,7 +104,11 @@ StockQuantityContent::StockQuantityContent(DialogCloser dialog, StockQuantityDia
   const int height = std::clamp((static_cast<int>(grid_.products().size()) + 1) * kRowHeight, 288, 360);
   scroller->set_size_request(-1, height);
   scroller->add(table_);
-  set_widget_css(*scroller, "border: 1px solid alpha(currentColor, 0.12); border-radius: 8px;");
+  // The frame on the scrolled window's own node only: a rule for all its
+  // nodes would frame the edge shading of a grid wider than the dialog too,
+  // drawn as a strip over the quantities.
+  set_widget_style_sheet(
+      *scroller, "scrolledwindow { border: 1px solid alpha(currentColor, 0.12); border-radius: 8px; }");
   pack_start(*scroller, Gtk::PACK_SHRINK);
 
   OperationNoteWithDocumentsOptions note;
@@ -143,7 +147,8 @@ void StockQuantityContent::restyle(const std::string& product_id) {
   } else {
     css += "border: 1px solid alpha(currentColor, 0.16); } entry:focus { border: 1.5px solid #1E88E5; }";
   }
-  set_widget_css(*e, css);
+  // A whole sheet: its selectors name the entry's own states.
+  set_widget_style_sheet(*e, css);
 }
 
 void StockQuantityContent::refresh_buttons() {
