@@ -7,6 +7,7 @@
 #include "app/controller/apps/support/issues/issue_inbox_link.h"
 #include "app/core/async/sleep.h"
 #include "app/core/async/ui_thread.h"
+#include "app/core/async/work_keeper.h"
 #include "app/data/api/api_client.h"
 #include "app/data/api/grpc_channel.h"
 #include "app/di/family_registrar.h"
@@ -113,6 +114,8 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
   // the session next to the legal gate.
   register_notification_services(l, data_dir);
   l.register_lazy<IssuesWorkScope>([] { return std::make_shared<IssuesWorkScope>(); });
+  // The dialogs' own controllers whose work still runs after they closed.
+  l.register_lazy<WorkKeeper>([] { return std::make_shared<WorkKeeper>(); });
   l.register_lazy<IssueCardOpener>([] { return std::make_shared<IssueCardOpener>(issue_card_opener()); });
   l.register_lazy<BroadcastUserPicker>([] {
     return std::make_shared<BroadcastUserPicker>(

@@ -248,16 +248,17 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
                   << " (script its replies in the case)";
   }
   notices().clear();
+  // Every notice presented from now on, as the user sees it come.
+  told_.clear();
+  sigc::connection telling = notices().signal_changed().connect([this] {
+    if (notices().current() && !notices().leaving()) told_.push_back(*notices().current());
+  });
+  const std::shared_ptr<void> stop_telling(nullptr, [&telling](void*) { telling.disconnect(); });
   // The answer comes now: a success for the same screen, a failure for the
   // screen that did not ask.
   release_all(!again);
   pump_for(300ms);
-  if (!again) {
-    if (notices().current() && notices().current()->style == app::SnackBarStyle::error) {
-      ADD_FAILURE() << "an error shown on " << route()
-                    << ", which did not ask: " << notices().current()->message;
-    }
-  }
+  if (!again) check_told_elsewhere(dialog);
   (void)moved;
   // Back to the screen: nothing of the closed dialog's call is left on it.
   Gtk::Widget* back = again ? current_screen() : open_by(dialog, dialog.route);
@@ -274,11 +275,50 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
       },
       10s);
   EXPECT_EQ(busy, "") << "left busy on the returned screen";
+  // The answered change reached the screen the user is back on.
+  if (again && dialog.shown) {
+    std::string missing;
+    run_until(
+        [&] {
+          missing = dialog.shown(*this, dialog.reopen ? *dialog_card() : *current_screen());
+          return missing.empty();
+        },
+        10s);
+    EXPECT_EQ(missing, "") << "the answered change is not shown on " << route();
+  }
   notices().clear();
   for (std::size_t i = 0; dialog.reopen && !layer().empty() && i < 4; ++i) {
     const auto open = layer().size();
     press_key(window, GDK_KEY_Escape);
     run_until([&] { return layer().size() < open; }, 5s);
+  }
+}
+
+std::string DialogSweep::change_failed(const char* change_key) {
+  return app::tr(app::TrKey("change_failed"), {{"what", text(change_key)}});
+}
+
+void DialogSweep::check_told_elsewhere(const SubmittingDialog& dialog) {
+  std::vector<std::string> errors;
+  run_until(
+      [&] {
+        errors.clear();
+        for (const app::SnackBar& bar : told_)
+          if (bar.style == app::SnackBarStyle::error) errors.push_back(bar.title + ": " + bar.message);
+        return !dialog.change || !errors.empty();
+      },
+      dialog.change ? 10s : 1s);
+  if (!dialog.change) {
+    for (const std::string& error : errors)
+      ADD_FAILURE() << "an error shown on " << route() << ", which did not ask: " << error;
+    return;
+  }
+  const std::string title = change_failed(dialog.change);
+  if (errors.size() != 1u || errors.front().rfind(title + ": ", 0) != 0) {
+    std::string seen;
+    for (const std::string& error : errors) seen += "[" + error + "] ";
+    ADD_FAILURE() << "the refused change was not told once on " << route() << " under \"" << title
+                  << "\"; told: " << (seen.empty() ? "nothing" : seen);
   }
 }
 
