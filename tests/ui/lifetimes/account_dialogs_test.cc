@@ -118,17 +118,11 @@ void script_profile(DialogSweep& t) {
   t.grpc().reply("/quenlo.AuthService/VerifyEmail", quenlo::MessageResponse());
 }
 
-// The saved name on the profile opened again and in the session the top bar
-// shows.
-std::string name_shown(DialogSweep&, Gtk::Widget& card) {
-  app::ProfileView* view = profile_in(card);
-  if (!view || !view->name_field()) return "no profile on the top card; ";
-  std::string out;
-  if (view->name_field()->entry().get_text() != kNewName)
-    out += "the profile shows the name " + std::string(view->name_field()->entry().get_text()) + "; ";
+// The saved name where the account panel shows it (the session's user).
+std::string name_shown(DialogSweep&, Gtk::Widget&) {
   const auto& user = app::AuthService::instance().current_user_name();
-  if (!user || *user != kNewName) out += "the account panel keeps the old name; ";
-  return out;
+  if (!user || *user != kNewName) return "the account panel keeps the name " + user.value_or("(none)") + "; ";
+  return "";
 }
 
 // What the profile still shows busy: the controller's marks and the actions

@@ -238,6 +238,10 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
       break;
     }
   }
+  // The closed dialogs' contents go on the loop's next idle turns, as they
+  // do between a user's Escape and the next click: from here on only an owner
+  // that outlives them can finish their work.
+  pump_for(300ms);
   // Back on its own screen while the call is held, the call's spinner turns by right.
   held_here_ = again;
   Gtk::Widget* moved = open_by(dialog, again ? dialog.route : dialog.elsewhere);
@@ -263,6 +267,18 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   // Back to the screen: nothing of the closed dialog's call is left on it.
   Gtk::Widget* back = again ? current_screen() : open_by(dialog, dialog.route);
   ASSERT_NE(back, nullptr);
+  // The answered change reached the screen the user is back on, as it is
+  // (a reopened card would read it afresh from the server).
+  if (again && dialog.shown) {
+    std::string missing;
+    run_until(
+        [&] {
+          missing = dialog.shown(*this, *back);
+          return missing.empty();
+        },
+        10s);
+    EXPECT_EQ(missing, "") << "the answered change is not shown on " << route();
+  }
   if (dialog.reopen) {
     ASSERT_TRUE(dialog.reopen(*this) && (back = dialog_card())) << "not opened again from " << route();
   }
@@ -275,17 +291,6 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
       },
       10s);
   EXPECT_EQ(busy, "") << "left busy on the returned screen";
-  // The answered change reached the screen the user is back on.
-  if (again && dialog.shown) {
-    std::string missing;
-    run_until(
-        [&] {
-          missing = dialog.shown(*this, dialog.reopen ? *dialog_card() : *current_screen());
-          return missing.empty();
-        },
-        10s);
-    EXPECT_EQ(missing, "") << "the answered change is not shown on " << route();
-  }
   notices().clear();
   for (std::size_t i = 0; dialog.reopen && !layer().empty() && i < 4; ++i) {
     const auto open = layer().size();

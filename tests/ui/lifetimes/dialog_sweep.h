@@ -57,8 +57,8 @@ struct SubmittingDialog {
   // a user shows it from any screen; the sweep goes there this way.
   std::function<bool(DialogSweep&)> reach;
   // The change as the user sees it once the answer came and the user is back
-  // (after `reopen`, on its card): the new name, the row gone, the new
-  // status. Answers what is missing ("" once it shows); it reads the view
+  // on the route (before `reopen`, which would read it afresh): the new
+  // name, the row gone, the new status. Answers what is missing ("" once it shows); it reads the view
   // and controller on screen. Checked after the answered pass. Unset: the
   // case shows no change yet (the areas still to state theirs).
   std::function<std::string(DialogSweep&, Gtk::Widget& screen)> shown;
