@@ -299,26 +299,49 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   }
 }
 
+const char* DialogSweep::change_of(const SubmittingDialog& dialog) {
+  if (dialog.change) return dialog.change;
+  // The calls only one marked operation sends: their cases need not say it.
+  // The catalogue's own create is its route's controller's, which goes with
+  // the route: not told elsewhere yet.
+  struct Marked {
+    const char* held;
+    const char* change;
+    const char* not_on_route = "";
+  };
+  static const Marked kMarked[] = {
+      {"/quenlo.DocumentsService/Upload", "change_document_attach"},
+      {"/quenlo.DocumentsService/UpdateFilename", "change_document_rename"},
+      {"/quenlo.DocumentsService/Delete", "change_document_delete"},
+      {"/quenlo.WsProductsService/Create", "change_product_create", "/app/ws/products"},
+      {"/quenlo.IssuesService/CreateIssue", "change_issue_create"},
+  };
+  for (const Marked& m : kMarked)
+    if (dialog.held.front() == m.held && dialog.route != m.not_on_route) return m.change;
+  return nullptr;
+}
+
 std::string DialogSweep::change_failed(const char* change_key) {
   return app::tr(app::TrKey("change_failed"), {{"what", text(change_key)}});
 }
 
 void DialogSweep::check_told_elsewhere(const SubmittingDialog& dialog) {
+  const char* change = change_of(dialog);
   std::vector<std::string> errors;
   run_until(
       [&] {
         errors.clear();
         for (const app::SnackBar& bar : told_)
           if (bar.style == app::SnackBarStyle::error) errors.push_back(bar.title + ": " + bar.message);
-        return !dialog.change || !errors.empty();
+        return !change || !errors.empty();
       },
-      dialog.change ? 10s : 1s);
-  if (!dialog.change) {
+      change ? 10s : 1s);
+  if (!change) {
     for (const std::string& error : errors)
       ADD_FAILURE() << "an error shown on " << route() << ", which did not ask: " << error;
     return;
   }
-  const std::string title = change_failed(dialog.change);
+  const std::string title = change_failed(change);
   if (errors.size() != 1u || errors.front().rfind(title + ": ", 0) != 0) {
     std::string seen;
     for (const std::string& error : errors) seen += "[" + error + "] ";

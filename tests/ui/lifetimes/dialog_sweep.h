@@ -64,7 +64,8 @@ struct SubmittingDialog {
   std::function<std::string(DialogSweep&, Gtk::Widget& screen)> shown;
   // The key of the text naming the change (its operation's `changes` mark):
   // refused while the user is on another screen, the failure is told there
-  // once, under that name. Unset: the operation is not marked yet, and the
+  // once, under that name. Unset: the one its first held call stands for
+  // (DialogSweep::change_of), else the operation is not marked yet and the
   // old rule holds (no error on the screen that did not ask).
   const char* change = nullptr;
 };
@@ -113,6 +114,9 @@ class DialogSweep : public AdminInAppTest {
   const std::vector<app::SnackBar>& told() const noexcept { return told_; }
   // The title a change's failure is told under (work.h `changes`).
   static std::string change_failed(const char* change_key);
+  // The case's `change`, else the one its first held call stands for (the
+  // calls only one marked operation sends), else null.
+  static const char* change_of(const SubmittingDialog& dialog);
   // The pass under way: its held calls are refused in the one to another
   // screen, answered as scripted in the other.
   SweepPass pass() const noexcept { return pass_; }

@@ -10,10 +10,14 @@ ProductCreator::ProductCreator(AppearanceNotifier& appearance) : appearance_(app
 
 ProductCreator::~ProductCreator() {
   if (!catalogue_) return;
-  catalogue_->on_close();
   // A create the user confirmed still runs when the screen goes: the
-  // catalogue is kept until it ends, and its failure is told.
-  keep_until_done(std::move(catalogue_));
+  // catalogue is kept, open, until it ends, so its failure is told (closing
+  // it would cancel the create).
+  if (catalogue_->work_scope().active() > 0) {
+    keep_until_done(std::move(catalogue_));
+    return;
+  }
+  catalogue_->on_close();
 }
 
 ProductListController& ProductCreator::catalogue() {
