@@ -8,6 +8,7 @@
 #include "app/core/async/outliving_work.h"
 #include "app/core/async/sleep.h"
 #include "app/core/async/ui_thread.h"
+#include "app/core/async/work_keeper.h"
 #include "app/data/api/api_client.h"
 #include "app/data/api/grpc_channel.h"
 #include "app/di/family_registrar.h"
@@ -116,6 +117,8 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
   l.register_lazy<IssuesWorkScope>([] { return std::make_shared<IssuesWorkScope>(); });
   // Confirmed imports finish after their screen is left.
   l.register_lazy<OutlivingWork>([] { return std::make_shared<OutlivingWork>(); });
+  // The dialogs' own controllers whose work still runs after they closed.
+  l.register_lazy<WorkKeeper>([] { return std::make_shared<WorkKeeper>(); });
   l.register_lazy<IssueCardOpener>([] { return std::make_shared<IssueCardOpener>(issue_card_opener()); });
   l.register_lazy<BroadcastUserPicker>([] {
     return std::make_shared<BroadcastUserPicker>(

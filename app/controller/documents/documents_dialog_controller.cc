@@ -155,6 +155,7 @@ Task<void> DocumentsDialogController::load_draft() {
 }
 
 Work<bool> DocumentsDialogController::attach(std::string note) {
+  co_await changes("change_document_attach");
   if (busy()) co_return false;
   std::vector<PickedFileBytes> files;
   try {
@@ -185,14 +186,14 @@ Work<bool> DocumentsDialogController::attach(std::string note) {
                              upload_note};
       auto upload = env_.use_cases().upload(std::move(request));
       Document doc = co_await std::move(upload);
-      if (detached_) co_return false;
       uploaded.push_back(std::move(doc));
+      // The dialog closed: the rest is still sent, only nothing is shown.
+      if (detached_) continue;
       documents_ = snapshot;
       documents_.insert(documents_.end(), uploaded.begin(), uploaded.end());
       report_ids();
       changed();
     } catch (...) {
-      if (detached_) co_return false;
       last_error = std::current_exception();
     }
   }
@@ -201,6 +202,7 @@ Work<bool> DocumentsDialogController::attach(std::string note) {
   if (refused)
     env_.show_error(std::make_exception_ptr(PlatformFileTooLargeError(kMaxDocumentUploadBytes)),
                     kPayloadTooLarge);
+  if (detached_) co_return !uploaded.empty();
   attaching_ = false;
   changed();
   co_return !uploaded.empty();
@@ -212,7 +214,7 @@ Task<void> DocumentsDialogController::busy_step(std::string id, Task<void> work,
   try {
     co_await std::move(work);
   } catch (...) {
-    if (detached_) co_return;
+    // Told even when the dialog has closed meanwhile: the user asked for it.
     env_.show_error(std::current_exception(), fallback_key);
   }
   if (detached_) co_return;
@@ -221,6 +223,7 @@ Task<void> DocumentsDialogController::busy_step(std::string id, Task<void> work,
 }
 
 Work<void> DocumentsDialogController::rename(std::string id, std::string new_stem) {
+  co_await changes("change_document_rename");
   if (!find(id) || busy_ids_.count(id)) co_return;
   auto step = busy_step(id, apply_rename(id, std::move(new_stem)), kRenameFailed);
   co_await std::move(step);
@@ -240,6 +243,7 @@ Task<void> DocumentsDialogController::apply_rename(std::string id, std::string n
 }
 
 Work<void> DocumentsDialogController::remove(std::string id) {
+  co_await changes("change_document_delete");
   if (busy_ids_.count(id)) co_return;
   auto step = busy_step(id, unlink_and_delete(id), kDeleteFailed);
   co_await std::move(step);

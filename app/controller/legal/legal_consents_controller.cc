@@ -106,6 +106,7 @@ Work<void> LegalConsentsController::load(bool silent) {
 }
 
 Work<void> LegalConsentsController::toggle_cookie_consent() {
+  co_await changes("change_cookie_consent");
   if (!own_ || saving_) co_return;
   const bool wanted = !cookie_granted();
   saving_ = true;

@@ -234,6 +234,7 @@ Work<void> ProfileController::load_profile() {
 }
 
 Work<bool> ProfileController::save_profile_and_close_dialog_on_result() {
+  co_await changes("change_profile_save");
   const std::string name = trimmed(name_->text());
   if (name.empty()) {
     show_text_error("profile_name_required");
@@ -261,6 +262,7 @@ Work<bool> ProfileController::save_profile_and_close_dialog_on_result() {
 
 Work<bool> ProfileController::change_password(std::string confirmation, std::string new_password,
                                               std::string current_password) {
+  co_await changes("change_password");
   // Passwords go as typed, as the sign-in and the registration send them
   // (a blank at either end may be part of one); blanks alone are none.
   auto blank = [](const std::string& text) { return trimmed(text).empty(); };
@@ -316,6 +318,7 @@ Work<bool> ProfileController::request_email_verification_code() {
 }
 
 Work<bool> ProfileController::confirm_email_code(std::string code) {
+  co_await changes("change_email_confirm");
   code = trimmed(code);
   if (email_.empty()) {
     show_text_error("profile_email_not_found");
@@ -343,6 +346,7 @@ Work<bool> ProfileController::confirm_email_code(std::string code) {
 }
 
 Work<bool> ProfileController::upload_avatar(std::vector<std::uint8_t> bytes, std::string file_name) {
+  co_await changes("change_avatar_upload");
   if (!is_avatar_file_name(file_name)) {
     show_text_error("profile_avatar_invalid_type");
     co_return false;
@@ -376,6 +380,7 @@ Work<bool> ProfileController::upload_avatar(std::vector<std::uint8_t> bytes, std
 }
 
 Work<bool> ProfileController::delete_avatar() {
+  co_await changes("change_avatar_delete");
   if (!has_avatar()) co_return true;
   avatar_busy_ = true;
   update();

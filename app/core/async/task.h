@@ -86,7 +86,7 @@ struct PromiseBase {
   // A task awaited here works for the same screen as this one.
   template <typename A>
   auto await_transform(A&& awaitable) {
-    if constexpr (IsTask<std::remove_cvref_t<A>>::value) awaitable.inherit_origin(track.origin);
+    if constexpr (IsTask<std::remove_cvref_t<A>>::value) awaitable.inherit_origin(track);
     using Inner = decltype(awaiter_of(std::forward<A>(awaitable)));
     return OriginAwaiter<Inner>{awaiter_of(std::forward<A>(awaitable)), &track};
   }
@@ -159,8 +159,8 @@ class [[nodiscard]] Task {
   Handle release() noexcept { return std::exchange(handle_, {}); }
 
   // The screen it works for, when awaited by an operation's code (work_origin.h).
-  void inherit_origin(const std::string* origin) noexcept {
-    if (handle_ && !handle_.promise().track.origin) handle_.promise().track.origin = origin;
+  void inherit_origin(const detail::OriginTrack& from) noexcept {
+    if (handle_) handle_.promise().track.inherit(from);
   }
 
  private:

@@ -115,6 +115,7 @@ void UiScope::finished(std::uint64_t id) noexcept {
   auto handle = it->second;
   roots_.erase(it);
   handle.destroy();
+  if (roots_.empty() && on_idle_ && !*stopped_) on_idle_();
 }
 
 void UiScope::cancel_all() {

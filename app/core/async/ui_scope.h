@@ -42,6 +42,8 @@ class UiScope {
   void report(std::exception_ptr error) const noexcept;
 
   bool stop_requested() const noexcept { return *stopped_; }
+  // Called each time the last running root ends (work_keeper.h).
+  void set_on_idle(std::function<void()> on_idle) { on_idle_ = std::move(on_idle); }
   std::size_t active() const noexcept { return roots_.size(); }
 
   // Process-wide fallback for root tasks whose scope has no handler of its
@@ -54,6 +56,7 @@ class UiScope {
   void finished(std::uint64_t id) noexcept;
 
   ErrorHandler on_error_;
+  std::function<void()> on_idle_;
   std::uint64_t next_id_ = 1;
   std::unordered_map<std::uint64_t, std::coroutine_handle<>> roots_;
   std::shared_ptr<bool> stopped_;

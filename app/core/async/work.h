@@ -51,6 +51,19 @@ concept WorkOwner = requires(Owner& owner) {
   { owner.work_scope() } -> std::same_as<UiScope&>;
 };
 
+// The mark of an operation that changes something the user asked to change
+// (a save, a delete, a block, an import, a password): its first statement is
+// `co_await changes("change_profile_save");`, the key of a text naming what
+// the change is. Its failure is told wherever the user is by then, named
+// with that text (snack_bar_queue.h), where a read's failure goes with its
+// screen. Only a Work can be marked: a Task has no such await.
+struct ChangeMark {
+  const char* what_key;
+};
+inline ChangeMark changes(const char* what_key) noexcept {
+  return ChangeMark{what_key};
+}
+
 namespace work_detail {
 
 // What the running operation and its Work handle share.
@@ -105,9 +118,15 @@ struct PromiseBase {
     track.origin = origin.empty() ? nullptr : &origin;
     return {&track};
   }
+  // `co_await changes(…)`: from here on, this operation is a change.
+  std::suspend_never await_transform(ChangeMark mark) noexcept {
+    track.change = mark.what_key;
+    WorkOrigin::set_current_change(mark.what_key);
+    return {};
+  }
   template <typename A>
   auto await_transform(A&& awaitable) {
-    if constexpr (app::detail::IsTask<std::remove_cvref_t<A>>::value) awaitable.inherit_origin(track.origin);
+    if constexpr (app::detail::IsTask<std::remove_cvref_t<A>>::value) awaitable.inherit_origin(track);
     using Inner = decltype(app::detail::awaiter_of(std::forward<A>(awaitable)));
     return app::detail::OriginAwaiter<Inner>{app::detail::awaiter_of(std::forward<A>(awaitable)), &track};
   }
@@ -234,6 +253,18 @@ Task<T> wait_for(Work<T> work) {
 template <WorkOwner Owner, typename T>
 Work<T> as_work(Owner* owner, Task<T> task) {
   (void)owner;  // chooses the scope
+  if constexpr (std::is_void_v<T>) {
+    co_await std::move(task);
+  } else {
+    co_return co_await std::move(task);
+  }
+}
+
+// The same for a change (see `changes`).
+template <WorkOwner Owner, typename T>
+Work<T> as_change(Owner* owner, ChangeMark mark, Task<T> task) {
+  (void)owner;  // chooses the scope
+  co_await mark;
   if constexpr (std::is_void_v<T>) {
     co_await std::move(task);
   } else {

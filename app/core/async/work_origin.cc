@@ -7,6 +7,7 @@ namespace {
 
 // The UI thread's execution context, like errno: which operation's code runs.
 thread_local const std::string* current_origin = nullptr;
+thread_local const char* current_change_key = nullptr;
 
 std::function<std::string()>& origin_source() {
   static std::function<std::string()> source;
@@ -29,6 +30,14 @@ void WorkOrigin::set_source(std::function<std::string()> source) {
 
 std::string WorkOrigin::from_source() {
   return origin_source() ? origin_source()() : std::string();
+}
+
+const char* WorkOrigin::current_change() noexcept {
+  return current_change_key;
+}
+
+void WorkOrigin::set_current_change(const char* change) noexcept {
+  current_change_key = change;
 }
 
 }  // namespace app

@@ -27,6 +27,13 @@ class WorkOrigin {
   // means no screen.
   static void set_source(std::function<std::string()> source);
   static std::string from_source();
+
+  // The change the running operation makes, as the text key that names it
+  // ("change_profile_save"); null for a read. An operation marks itself a
+  // change with `co_await changes("…")` (work.h); the tasks it awaits carry
+  // the mark with its origin.
+  static const char* current_change() noexcept;
+  static void set_current_change(const char* change) noexcept;
 };
 
 namespace detail {
@@ -36,20 +43,31 @@ namespace detail {
 // was ready) keeps what was found the first time.
 struct OriginTrack {
   const std::string* origin = nullptr;
+  const char* change = nullptr;
   const std::string* found = nullptr;
+  const char* found_change = nullptr;
   bool running = false;
 
   void enter() noexcept {
     if (!running) {
       found = WorkOrigin::current();
+      found_change = WorkOrigin::current_change();
       running = true;
     }
     WorkOrigin::set_current(origin);
+    WorkOrigin::set_current_change(change);
   }
   void leave() noexcept {
     if (!running) return;
     running = false;
     WorkOrigin::set_current(found);
+    WorkOrigin::set_current_change(found_change);
+  }
+  // Takes up the origin (and change) of the operation that awaits it.
+  void inherit(const OriginTrack& from) noexcept {
+    if (origin) return;
+    origin = from.origin;
+    change = from.change;
   }
 };
 

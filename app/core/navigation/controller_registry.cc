@@ -41,6 +41,15 @@ Controller* ControllerRegistry::claim(std::type_index type, const std::string& t
   return nullptr;
 }
 
+std::unique_ptr<Controller> ControllerRegistry::take_entry(std::type_index type, const std::string& tag) {
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [&](const Entry& e) { return e.type == type && e.tag == tag; });
+  if (it == entries_.end() || (!it->permanent && !it->owners.empty())) return nullptr;
+  std::unique_ptr<Controller> taken = std::move(it->controller);
+  entries_.erase(it);
+  return taken;
+}
+
 bool ControllerRegistry::remove_entry(std::type_index type, const std::string& tag) {
   auto it = std::find_if(entries_.begin(), entries_.end(),
                          [&](const Entry& e) { return e.type == type && e.tag == tag; });

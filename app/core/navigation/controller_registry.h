@@ -67,6 +67,16 @@ class ControllerRegistry {
     return remove_entry(typeid(T), tag);
   }
 
+  // Takes the controller of this type and tag out of the registry and hands
+  // it to the caller (on_close is not called) when no route owns it; null
+  // when there is none or routes own it. For a dialog that gives its
+  // controller to an owner that outlives it (work_keeper.h).
+  template <typename T>
+  std::unique_ptr<T> take(const std::string& tag = {}) {
+    std::unique_ptr<Controller> taken = take_entry(typeid(T), tag);
+    return std::unique_ptr<T>(static_cast<T*>(taken.release()));
+  }
+
   // Closes and deletes, newest first, every non-permanent controller that
   // belongs to the route instance.
   void remove_route(RouteInstanceId route);
@@ -92,6 +102,7 @@ class ControllerRegistry {
   // owned by routes at all.
   Controller* claim(std::type_index type, const std::string& tag);
   bool remove_entry(std::type_index type, const std::string& tag);
+  std::unique_ptr<Controller> take_entry(std::type_index type, const std::string& tag);
   static void close_and_delete(Entry entry);
 
   std::vector<Entry> entries_;  // in registration order

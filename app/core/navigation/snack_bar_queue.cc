@@ -1,5 +1,7 @@
 #include "app/core/navigation/snack_bar_queue.h"
 
+#include <algorithm>
+
 #include "app/core/async/ui_thread.h"
 #include "app/core/async/work_origin.h"
 
@@ -20,8 +22,8 @@ void SnackBarQueue::show(SnackBar bar) {
       const std::string* origin = WorkOrigin::current();
       bar.screen = origin && !origin->empty() ? *origin : screen_;
     }
-    // The screen it belongs to is no longer shown: nobody there to read it.
-    if (!bar.screen.empty() && !screen_.empty() && bar.screen != screen_) return;
+    // The screen it belongs to is no longer shown.
+    if (!bar.screen.empty() && !screen_.empty() && bar.screen != screen_ && !hold_or_drop(bar)) return;
     // An error answers the user's latest attempt: the errors of earlier
     // attempts, shown or waiting, are stale once it comes.
     std::erase_if(waiting_, is_error);
@@ -62,6 +64,7 @@ void SnackBarQueue::dismiss_current() {
 
 void SnackBarQueue::clear() {
   waiting_.clear();
+  held_.clear();
   timer_.reset();
   const bool had = current_.has_value();
   current_.reset();
@@ -69,12 +72,44 @@ void SnackBarQueue::clear() {
   if (had) changed_.emit();
 }
 
-void SnackBarQueue::set_screen(std::string route) {
-  if (route == screen_) return;
+bool SnackBarQueue::hold_or_drop(SnackBar& bar) {
+  // A change the user asked for failed: told wherever the user is now.
+  if (bar.change) {
+    bar.screen.clear();
+    return true;
+  }
+  // Its screen waits under the shown one: told when it comes back.
+  if (std::find(below_.begin(), below_.end(), bar.screen) != below_.end()) held_.push_back(std::move(bar));
+  // Else nobody is there to read it.
+  return false;
+}
+
+void SnackBarQueue::set_screen(std::string route, std::vector<std::string> below) {
+  if (route == screen_ && below == below_) return;
   screen_ = std::move(route);
+  below_ = std::move(below);
   const auto elsewhere = [this](const SnackBar& bar) { return !bar.screen.empty() && bar.screen != screen_; };
-  std::erase_if(waiting_, elsewhere);
-  if (current_ && elsewhere(*current_)) present_next();
+  // The errors kept for this screen's return, and those of screens gone.
+  std::deque<SnackBar> kept;
+  for (SnackBar& bar : held_) {
+    if (bar.screen == screen_) {
+      waiting_.push_back(std::move(bar));
+    } else if (std::find(below_.begin(), below_.end(), bar.screen) != below_.end()) {
+      kept.push_back(std::move(bar));
+    }
+  }
+  held_ = std::move(kept);
+  std::deque<SnackBar> stay;
+  for (SnackBar& bar : waiting_) {
+    if (!elsewhere(bar) || hold_or_drop(bar)) stay.push_back(std::move(bar));
+  }
+  waiting_ = std::move(stay);
+  if (current_ && elsewhere(*current_)) {
+    if (hold_or_drop(*current_)) return;
+    present_next();
+  } else if (!current_ && !waiting_.empty()) {
+    present_next();
+  }
 }
 
 }  // namespace app

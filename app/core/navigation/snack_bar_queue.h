@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/async/clock.h"
 
@@ -29,6 +30,10 @@ struct SnackBar {
   // error shown without one belongs to the screen whose operation raised it
   // (work_origin.h), else to the screen shown then.
   std::string screen;
+  // Set on the failure of a change the user asked for (work.h `changes`):
+  // the title naming what failed. Such a notice is not dropped with its
+  // screen: it is told on the screen the user is on.
+  bool change = false;
 };
 
 class SnackBarQueue {
@@ -46,8 +51,12 @@ class SnackBarQueue {
   void dismiss_current();
   // Drops the waiting ones and the current one at once.
   void clear();
-  // The route now shown: the notices of other screens go at once.
-  void set_screen(std::string route);
+  // The route now shown, and the routes left under it in the history: the
+  // notices of the screens below wait for their return, those of other
+  // screens go at once.
+  void set_screen(std::string route, std::vector<std::string> below = {});
+  // Errors waiting for a screen under the shown one to come back.
+  std::size_t held() const noexcept { return held_.size(); }
 
   const std::optional<SnackBar>& current() const noexcept { return current_; }
   // The current one is animating out.
@@ -64,7 +73,13 @@ class SnackBarQueue {
 
   Clock& clock_;
   std::chrono::milliseconds animation_;
+  // Where an error of `screen` goes while another is shown: kept for a
+  // screen below, told here for a change, else nowhere.
+  bool hold_or_drop(SnackBar& bar);
+
   std::deque<SnackBar> waiting_;
+  std::deque<SnackBar> held_;
+  std::vector<std::string> below_;
   std::optional<SnackBar> current_;
   bool leaving_ = false;
   std::string screen_;

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/controller/profile/image_picker.h"
+#include "app/di/keep_work.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
@@ -139,7 +140,9 @@ ProfileView::~ProfileView() {
   updates_.disconnect();
   session_changed_.disconnect();
   scope_.cancel_all();
-  if (alive) registry_.remove<ProfileController>(tag_);
+  // The save, upload or password change the user started still runs: the
+  // controller is kept until it ends (its reloads and notices included).
+  if (alive) keep_until_done(registry_.take<ProfileController>(tag_));
 }
 
 void ProfileView::schedule_rebuild() {

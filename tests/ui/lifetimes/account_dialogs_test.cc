@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/controller/profile/self_deletion_state.h"
+#include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/view/apps/support/issues/issue_card_dialog.h"
 #include "app/view/apps/support/issues/issue_compose_dialog.h"
@@ -80,25 +81,48 @@ bool reopen_profile(DialogSweep& t) {
   return open_profile(t) != nullptr;
 }
 
+// What the stand-in server keeps of the account: the name changes once its
+// call is answered.
+struct Account {
+  std::string name = "Anna Petrova";
+};
+Account& account() {
+  static Account kept;
+  return kept;
+}
+
+constexpr const char* kNewName = "Anna Petrova-Smirnova";
+
 // The account with an e-mail still to verify and a password.
 void script_profile(DialogSweep& t) {
   t.grpc().respond(users("GetCurrentUser"), [](const test::CapturedCall&) {
     quenlo::UserResponse user;
     user.mutable_user()->set_id("u1");
-    user.mutable_user()->set_name("Anna Petrova");
+    user.mutable_user()->set_name(account().name);
     user.mutable_user()->set_email("anna@example.org");
     user.mutable_user()->set_vemail(false);
     user.mutable_user()->set_has_password(true);
     user.mutable_user()->set_acl((std::int64_t{1} << 1) | (std::int64_t{1} << 2) | (std::int64_t{1} << 3));
     return test::ok(user);
   });
-  for (const char* m : {"UpdateName", "ChangePassword", "CancelSelfDeletion", "ConfirmSelfDeletion"})
+  t.grpc().respond(users("UpdateName"), [](const test::CapturedCall& call) {
+    account().name = call.request<quenlo::UpdateNameRequest>().name();
+    return test::ok(quenlo::MessageResponse());
+  });
+  for (const char* m : {"ChangePassword", "CancelSelfDeletion", "ConfirmSelfDeletion"})
     t.grpc().reply(users(m), quenlo::MessageResponse());
   quenlo::SelfDeletionRequestResponse challenge;
   challenge.set_password_required(false);
   t.grpc().reply(users("RequestSelfDeletion"), challenge);
   t.grpc().reply("/quenlo.AuthService/ResendVerificationEmail", quenlo::MessageResponse());
   t.grpc().reply("/quenlo.AuthService/VerifyEmail", quenlo::MessageResponse());
+}
+
+// The saved name where the account panel shows it (the session's user).
+std::string name_shown(DialogSweep&, Gtk::Widget&) {
+  const auto& user = app::AuthService::instance().current_user_name();
+  if (!user || *user != kNewName) return "the account panel keeps the name " + user.value_or("(none)") + "; ";
+  return "";
 }
 
 // What the profile still shows busy: the controller's marks and the actions
@@ -449,6 +473,17 @@ void script_all(DialogSweep& t) {
   script_consents(t);
 }
 
+// The issue is no longer listed on the list shown.
+std::string issue_gone(const char* id, Gtk::Widget& screen) {
+  auto* list = dynamic_cast<app::IssueListScreen*>(&screen);
+  if (!list) return "not an issue list; ";
+  if (list->controller().any_flag()) return "the list is loading; ";
+  const auto& grid = list->page().table_box().table().model().grid();
+  for (std::size_t i = 0; i < grid.row_count(); ++i)
+    if (grid.row(i).key == id) return std::string("issue ") + id + " still listed; ";
+  return "";
+}
+
 constexpr const char* kAdminIssues = "/app/admin/issues";
 constexpr const char* kMyIssues = "/app/issues/mine";
 
@@ -473,7 +508,8 @@ const test::SweepCases& cases() {
        .open = open_password,
        .submit = change_password,
        .busy = profile_busy,
-       .reopen = reopen_profile},
+       .reopen = reopen_profile,
+       .change = "change_password"},
       {.name = "Profile: confirm the e-mail code",
        .route = kHome,
        .elsewhere = kConverter,
@@ -482,7 +518,8 @@ const test::SweepCases& cases() {
        .open = open_code,
        .submit = enter_code,
        .busy = profile_busy,
-       .reopen = reopen_profile},
+       .reopen = reopen_profile,
+       .change = "change_email_confirm"},
       {.name = "Profile: save the name",
        .route = kHome,
        .elsewhere = kConverter,
@@ -491,7 +528,9 @@ const test::SweepCases& cases() {
        .open = open_profile_case,
        .submit = rename_self,
        .busy = profile_busy,
-       .reopen = reopen_profile},
+       .reopen = reopen_profile,
+       .shown = name_shown,
+       .change = "change_profile_save"},
       {.name = "Profile: request the account's deletion",
        .route = kHome,
        .elsewhere = kConverter,
@@ -509,7 +548,8 @@ const test::SweepCases& cases() {
        .open = open_consents_case,
        .submit = toggle_cookie,
        .busy = consents_busy,
-       .reopen = open_consents},
+       .reopen = open_consents,
+       .change = "change_cookie_consent"},
       {.name = "Issue card: a comment",
        .route = kAdminIssues,
        .elsewhere = kConverter,
@@ -517,7 +557,8 @@ const test::SweepCases& cases() {
        .script = script_all,
        .open = open_comment,
        .submit = send_comment,
-       .busy = issues_busy},
+       .busy = issues_busy,
+       .change = "change_issue_comment"},
       {.name = "Issue card: resolve",
        .route = kAdminIssues,
        .elsewhere = kConverter,
@@ -525,7 +566,8 @@ const test::SweepCases& cases() {
        .script = script_all,
        .open = card(a1, "issue_resolve"),
        .submit = compose,
-       .busy = issues_busy},
+       .busy = issues_busy,
+       .change = "change_issue_resolve"},
       {.name = "Issue card: reopen",
        .route = kAdminIssues,
        .elsewhere = kConverter,
@@ -533,7 +575,8 @@ const test::SweepCases& cases() {
        .script = script_all,
        .open = card(c3, "issue_reopen"),
        .submit = press("issue_reopen"),
-       .busy = issues_busy},
+       .busy = issues_busy,
+       .change = "change_issue_reopen"},
       {.name = "Issue card: delete the issue",
        .route = kAdminIssues,
        .elsewhere = kConverter,
@@ -541,7 +584,9 @@ const test::SweepCases& cases() {
        .script = script_all,
        .open = card("d4dddddd-0004", "issue_delete_tooltip"),
        .submit = press("delete"),
-       .busy = issues_busy},
+       .busy = issues_busy,
+       .shown = [](DialogSweep&, Gtk::Widget& s) { return issue_gone("d4dddddd-0004", s); },
+       .change = "change_issue_delete"},
       {.name = "Issue card: delete a comment",
        .route = kAdminIssues,
        .elsewhere = kConverter,
@@ -549,7 +594,8 @@ const test::SweepCases& cases() {
        .script = script_all,
        .open = delete_first_comment,
        .submit = press("delete"),
-       .busy = issues_busy},
+       .busy = issues_busy,
+       .change = "change_issue_comment_delete"},
       {.name = "Issue card: notify about the issue",
        .route = kAdminIssues,
        .elsewhere = kConverter,
@@ -598,7 +644,8 @@ const test::SweepCases& cases() {
        .open = card(a1, "issue_withdraw"),
        .submit = compose,
        .busy = issues_busy,
-       .reach = reach_my_issues},
+       .reach = reach_my_issues,
+       .change = "change_issue_withdraw"},
       {.name = "Converter: rename a conversion",
        .route = kConverter,
        .elsewhere = kHome,

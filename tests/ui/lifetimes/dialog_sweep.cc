@@ -238,6 +238,10 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
       break;
     }
   }
+  // The closed dialogs' contents go on the loop's next idle turns, as they
+  // do between a user's Escape and the next click: from here on only an owner
+  // that outlives them can finish their work.
+  pump_for(300ms);
   // Back on its own screen while the call is held, the call's spinner turns by right.
   held_here_ = again;
   Gtk::Widget* moved = open_by(dialog, again ? dialog.route : dialog.elsewhere);
@@ -248,20 +252,33 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
                   << " (script its replies in the case)";
   }
   notices().clear();
+  // Every notice presented from now on, as the user sees it come.
+  told_.clear();
+  sigc::connection telling = notices().signal_changed().connect([this] {
+    if (notices().current() && !notices().leaving()) told_.push_back(*notices().current());
+  });
+  const std::shared_ptr<void> stop_telling(nullptr, [&telling](void*) { telling.disconnect(); });
   // The answer comes now: a success for the same screen, a failure for the
   // screen that did not ask.
   release_all(!again);
   pump_for(300ms);
-  if (!again) {
-    if (notices().current() && notices().current()->style == app::SnackBarStyle::error) {
-      ADD_FAILURE() << "an error shown on " << route()
-                    << ", which did not ask: " << notices().current()->message;
-    }
-  }
+  if (!again) check_told_elsewhere(dialog);
   (void)moved;
   // Back to the screen: nothing of the closed dialog's call is left on it.
   Gtk::Widget* back = again ? current_screen() : open_by(dialog, dialog.route);
   ASSERT_NE(back, nullptr);
+  // The answered change reached the screen the user is back on, as it is
+  // (a reopened card would read it afresh from the server).
+  if (again && dialog.shown) {
+    std::string missing;
+    run_until(
+        [&] {
+          missing = dialog.shown(*this, *back);
+          return missing.empty();
+        },
+        10s);
+    EXPECT_EQ(missing, "") << "the answered change is not shown on " << route();
+  }
   if (dialog.reopen) {
     ASSERT_TRUE(dialog.reopen(*this) && (back = dialog_card())) << "not opened again from " << route();
   }
@@ -279,6 +296,57 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
     const auto open = layer().size();
     press_key(window, GDK_KEY_Escape);
     run_until([&] { return layer().size() < open; }, 5s);
+  }
+}
+
+const char* DialogSweep::change_of(const SubmittingDialog& dialog) {
+  if (dialog.change) return dialog.change;
+  // The calls only one marked operation sends: their cases need not say it.
+  // The catalogue's own create is its route's controller's, which goes with
+  // the route: not told elsewhere yet.
+  struct Marked {
+    const char* held;
+    const char* change;
+    const char* not_on_route = "";
+  };
+  static const Marked kMarked[] = {
+      {"/quenlo.DocumentsService/Upload", "change_document_attach"},
+      {"/quenlo.DocumentsService/UpdateFilename", "change_document_rename"},
+      {"/quenlo.DocumentsService/Delete", "change_document_delete"},
+      {"/quenlo.WsProductsService/Create", "change_product_create", "/app/ws/products"},
+      {"/quenlo.IssuesService/CreateIssue", "change_issue_create"},
+  };
+  for (const Marked& m : kMarked)
+    if (dialog.held.front() == m.held && dialog.route != m.not_on_route) return m.change;
+  return nullptr;
+}
+
+std::string DialogSweep::change_failed(const char* change_key) {
+  return app::tr(app::TrKey("change_failed"), {{"what", text(change_key)}});
+}
+
+void DialogSweep::check_told_elsewhere(const SubmittingDialog& dialog) {
+  const char* change = change_of(dialog);
+  std::vector<std::string> errors;
+  run_until(
+      [&] {
+        errors.clear();
+        for (const app::SnackBar& bar : told_)
+          if (bar.style == app::SnackBarStyle::error) errors.push_back(bar.title + ": " + bar.message);
+        return !change || !errors.empty();
+      },
+      change ? 10s : 1s);
+  if (!change) {
+    for (const std::string& error : errors)
+      ADD_FAILURE() << "an error shown on " << route() << ", which did not ask: " << error;
+    return;
+  }
+  const std::string title = change_failed(change);
+  if (errors.size() != 1u || errors.front().rfind(title + ": ", 0) != 0) {
+    std::string seen;
+    for (const std::string& error : errors) seen += "[" + error + "] ";
+    ADD_FAILURE() << "the refused change was not told once on " << route() << " under \"" << title
+                  << "\"; told: " << (seen.empty() ? "nothing" : seen);
   }
 }
 

@@ -56,6 +56,18 @@ struct SubmittingDialog {
   // A route no left menu lists (the own issues, from the account panel): how
   // a user shows it from any screen; the sweep goes there this way.
   std::function<bool(DialogSweep&)> reach;
+  // The change as the user sees it once the answer came and the user is back
+  // on the route (before `reopen`, which would read it afresh): the new
+  // name, the row gone, the new status. Answers what is missing ("" once it shows); it reads the view
+  // and controller on screen. Checked after the answered pass. Unset: the
+  // case shows no change yet (the areas still to state theirs).
+  std::function<std::string(DialogSweep&, Gtk::Widget& screen)> shown;
+  // The key of the text naming the change (its operation's `changes` mark):
+  // refused while the user is on another screen, the failure is told there
+  // once, under that name. Unset: the one its first held call stands for
+  // (DialogSweep::change_of), else the operation is not marked yet and the
+  // old rule holds (no error on the screen that did not ask).
+  const char* change = nullptr;
 };
 
 enum class SweepPass { same_screen_again, another_screen };
@@ -98,6 +110,13 @@ class DialogSweep : public AdminInAppTest {
   static std::string turning_spinners(Gtk::Widget& root);
 
   std::size_t dialogs_run() const noexcept { return dialogs_run_; }
+  // The notices shown since the held answers were released, in order.
+  const std::vector<app::SnackBar>& told() const noexcept { return told_; }
+  // The title a change's failure is told under (work.h `changes`).
+  static std::string change_failed(const char* change_key);
+  // The case's `change`, else the one its first held call stands for (the
+  // calls only one marked operation sends), else null.
+  static const char* change_of(const SubmittingDialog& dialog);
   // The pass under way: its held calls are refused in the one to another
   // screen, answered as scripted in the other.
   SweepPass pass() const noexcept { return pass_; }
@@ -117,7 +136,11 @@ class DialogSweep : public AdminInAppTest {
   Gtk::Widget* shown_after(Gtk::Widget* before, const std::string& path);
   bool beneath_idle(const SubmittingDialog& dialog, Gtk::Widget& screen, bool failing,
                     const std::function<void(bool)>& release);
+  // After the answer, on the other screen: the change's failure told once,
+  // or (unmarked) nothing told.
+  void check_told_elsewhere(const SubmittingDialog& dialog);
   std::size_t dialogs_run_ = 0;
+  std::vector<app::SnackBar> told_;
   SweepPass pass_ = SweepPass::same_screen_again;
   // The screen shown is the one whose call is held: not waited on to settle.
   bool held_here_ = false;

@@ -12,6 +12,7 @@
 #include "app/core/async/sleep.h"
 #include "app/core/async/ui_scope.h"
 #include "app/core/async/ui_thread.h"
+#include "app/core/async/work_keeper.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 
@@ -226,3 +227,41 @@ TEST(UiThreadDeathTest, ATaskStartedOffTheUiThreadStopsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner that says when it goes.
+class Watched : public Owner {
+ public:
+  Watched(test::FakeClock& clock, int* saves_when_gone) : Owner(clock), saves_when_gone_(saves_when_gone) {}
+  ~Watched() { *saves_when_gone_ = saves; }
+
+ private:
+  int* saves_when_gone_;
+};
+
+}  // namespace
+
+// A dialog's controller handed over while its save runs: the save ends in
+// it, and it goes on the turn after; with nothing running it goes at once.
+TEST(WorkKeeper, KeepsAnOwnerUntilItsLastOperationEnds) {
+  test::FakeClock clock;
+  app::WorkKeeper keeper(clock);
+  int saves_when_gone = -1;
+  auto owner = std::make_unique<Watched>(clock, &saves_when_gone);
+  {
+    app::Work<int> dropped = owner->save(2);  // the dialog that waited is gone
+  }
+  keeper.keep(std::move(owner));
+  EXPECT_EQ(saves_when_gone, -1) << "deleted with its save still running";
+  EXPECT_EQ(keeper.kept(), 1u);
+  clock.advance(10ms);
+  clock.advance(0ms);
+  EXPECT_EQ(saves_when_gone, 1) << "the save was cut short, or the owner kept after it";
+  EXPECT_EQ(keeper.kept(), 0u);
+
+  int idle_saves = -1;
+  keeper.keep(std::make_unique<Watched>(clock, &idle_saves));
+  EXPECT_EQ(idle_saves, 0) << "kept with nothing running";
+  EXPECT_EQ(keeper.kept(), 0u);
+}

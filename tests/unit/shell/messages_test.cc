@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/sleep.h"
+#include "app/core/async/work.h"
 #include "app/core/async/work_origin.h"
 #include "app/core/navigation/snack_bar_queue.h"
 #include "app/helpers/services/localizations/translator.h"
@@ -297,3 +299,87 @@ TEST_F(Messages, AnOperationsErrorBelongsToTheScreenThatStartedIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner with one change and one read, each failing after a while.
+class FailingOwner {
+ public:
+  FailingOwner(test::FakeClock& clock, app::AppTooltipNotifier& notifier)
+      : clock_(clock), notifier_(notifier) {}
+  app::Work<void> save() {
+    co_await app::changes("change_profile_save");
+    auto answer = fail_later();
+    co_await std::move(answer);
+  }
+  app::Work<void> load() {
+    auto answer = fail_later();
+    co_await std::move(answer);
+  }
+  app::UiScope& work_scope() noexcept { return scope_; }
+
+ private:
+  // The error is told from inside a task the operation awaits.
+  app::Task<void> fail_later() {
+    co_await app::sleep_for(clock_, std::chrono::milliseconds(10));
+    notifier_.show_error_text("The server refused");
+  }
+  test::FakeClock& clock_;
+  app::AppTooltipNotifier& notifier_;
+  app::UiScope scope_;
+};
+
+}  // namespace
+
+// A change the user asked for that fails after its screen is gone is told on
+// the screen the user is on, named; a read's failure goes with its screen;
+// a screen left under a pushed route gets its errors when it comes back.
+TEST_F(Messages, AChangesFailureIsToldWhereverTheUserIs) {
+  test::FakeClock clock;
+  app::SnackBarQueue queue(clock);
+  app::Translator translator("unused");
+  ASSERT_TRUE(translator.load(kEnglish, {std::string(R"({"msg_error": ["Error"],
+      "change_failed": ["{what} failed"], "change_profile_save": ["Saving the profile"]})")}));
+  app::AppTooltipNotifier notifier(resolver, translator, queue, {});
+  FailingOwner owner(clock, notifier);
+  std::string shown = "/app/profile";
+  app::WorkOrigin::set_source([&shown] { return shown; });
+
+  struct Case {
+    const char* what;
+    bool change;
+    std::vector<std::string> below;  // the history under the screen the user goes to
+    bool told_now;
+    bool told_on_return;
+  };
+  const std::vector<Case> cases = {
+      {"a change, the user elsewhere", true, {}, true, false},
+      {"a read, the user elsewhere", false, {}, false, false},
+      {"a read, its screen under a pushed route", false, {"/app/profile"}, false, true},
+      {"a change, its screen under a pushed route", true, {"/app/profile"}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    queue.clear();
+    shown = "/app/profile";
+    queue.set_screen(shown);
+    app::Work<void> work = c.change ? owner.save() : owner.load();
+    shown = "/app/units";
+    queue.set_screen(shown, c.below);
+    clock.advance(std::chrono::milliseconds(10));
+    EXPECT_EQ(queue.current().has_value(), c.told_now) << "told on the screen the user is on";
+    if (c.told_now && queue.current()) {
+      EXPECT_EQ(queue.current()->title, "Saving the profile failed");
+      EXPECT_EQ(queue.current()->message, "The server refused");
+      // Going on elsewhere does not take it away.
+      queue.set_screen("/app/audit");
+      ASSERT_TRUE(queue.current());
+      EXPECT_EQ(queue.current()->message, "The server refused");
+    }
+    queue.set_screen("/app/profile");
+    const bool on_return = !c.told_now && queue.current().has_value();
+    EXPECT_EQ(on_return, c.told_on_return) << "told when its screen came back";
+    if (on_return) EXPECT_EQ(queue.current()->title, "Error");
+  }
+  app::WorkOrigin::set_source({});
+}

@@ -201,6 +201,7 @@ Work<bool> ProductListController::create_product(ProductTexts texts, std::option
 }
 
 Work<std::optional<std::string>> ProductListController::create_product_id(NewProduct product) {
+  co_await changes("change_product_create");
   if (text::trim(product.name).empty()) {
     notices().error_text(tr("admin_product_name_required"));
     co_return std::nullopt;

@@ -6,6 +6,7 @@
 #include <gtkmm/spinner.h>
 
 #include "app/controller/apps/support/issues/issue_labels.h"
+#include "app/di/keep_work.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/archive/document_filename.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
@@ -283,6 +284,9 @@ Task<std::optional<std::vector<std::string>>> show_documents_dialog(Gtk::Widget&
   auto shown = show_modal<bool>(context, std::move(build));
   std::optional<bool> closed_with = co_await std::move(shown);
   std::vector<std::string> ids = controller->reported_ids().value_or(std::vector<std::string>{});
+  // An attach, rename or delete the user started still runs: kept until it
+  // ends, so its failure is told and the owner's list learns of it.
+  keep_until_done(controller);
   if (show_continue && closed_with != true) co_return std::nullopt;
   co_return ids;
 }

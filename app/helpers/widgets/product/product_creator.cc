@@ -1,5 +1,6 @@
 #include "app/helpers/widgets/product/product_creator.h"
 
+#include "app/di/keep_work.h"
 #include "app/helpers/widgets/product/manufacturer_callbacks.h"
 #include "app/helpers/widgets/product/product_form_dialog.h"
 
@@ -8,7 +9,15 @@ namespace app {
 ProductCreator::ProductCreator(AppearanceNotifier& appearance) : appearance_(appearance) {}
 
 ProductCreator::~ProductCreator() {
-  if (catalogue_) catalogue_->on_close();
+  if (!catalogue_) return;
+  // A create the user confirmed still runs when the screen goes: the
+  // catalogue is kept, open, until it ends, so its failure is told (closing
+  // it would cancel the create).
+  if (catalogue_->work_scope().active() > 0) {
+    keep_until_done(std::move(catalogue_));
+    return;
+  }
+  catalogue_->on_close();
 }
 
 ProductListController& ProductCreator::catalogue() {

@@ -131,6 +131,7 @@ void CreateIssueController::show_client_error(const char* key) {
 }
 
 Work<bool> CreateIssueController::submit() {
+  co_await changes("change_issue_create");
   if (submitting_ || preparing_) co_return false;
   const std::string summary = trim_ascii(summary_);
   if (summary.empty()) {

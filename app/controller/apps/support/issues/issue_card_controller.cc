@@ -302,6 +302,7 @@ void IssueCardController::set_attachments(std::vector<IssueAttachment> files) {
 }
 
 Work<void> IssueCardController::send_comment() {
+  co_await changes("change_issue_comment");
   if (sending_ || busy_) co_return;
   const std::string body = text::trim(composer_);
   if (body.empty() && attachments_.empty()) {
@@ -330,19 +331,21 @@ Work<void> IssueCardController::send_comment() {
     if (view_.focus_composer) view_.focus_composer();
     if (view_.scroll_to_end) view_.scroll_to_end(true);
   } catch (...) {
-    if (detached_) co_return;
+    // The card may be closed: the failure is still told, its state left.
     std::exception_ptr error = std::current_exception();
     if (is_issue_missing_error(error)) {
       handle_issue_missing();
       co_return;
     }
     show_error(error);
+    if (detached_) co_return;
     sending_ = false;
     changed();
   }
 }
 
 Work<void> IssueCardController::delete_comment(std::string comment_id) {
+  co_await changes("change_issue_comment_delete");
   IssuesUseCases* uc = issues();
   if (!uc) co_return;
   try {
@@ -358,7 +361,6 @@ Work<void> IssueCardController::delete_comment(std::string comment_id) {
     co_await std::move(refresh);
     if (env_.show_event) env_.show_event("issues.comment_deleted");
   } catch (...) {
-    if (detached_) co_return;
     std::exception_ptr error = std::current_exception();
     if (is_issue_missing_error(error)) {
       handle_issue_missing();
@@ -369,12 +371,13 @@ Work<void> IssueCardController::delete_comment(std::string comment_id) {
 }
 
 void IssueCardController::action_failed(std::exception_ptr error) {
-  if (detached_) return;
+  // Told even when the card has closed meanwhile: the user asked for it.
   if (is_issue_missing_error(error)) {
     handle_issue_missing();
     return;
   }
   show_error(error);
+  if (detached_) return;
   busy_ = false;
   changed();
   start_live_timer();
@@ -396,10 +399,12 @@ Task<void> IssueCardController::close_after_action(std::string event) {
 }
 
 Work<void> IssueCardController::resolve(std::vector<IssueAttachment> files, std::string note) {
+  co_await changes("change_issue_resolve");
   if (!begin_action()) co_return;
   try {
     auto call = issues()->resolve(issue_id_, note_or_none(note), std::move(files));
     co_await std::move(call);
+    if (env_.sync) env_.sync->notify_changed();
     auto close = close_after_action("issues.resolved");
     co_await std::move(close);
   } catch (...) {
@@ -408,10 +413,12 @@ Work<void> IssueCardController::resolve(std::vector<IssueAttachment> files, std:
 }
 
 Work<void> IssueCardController::withdraw(std::string reason) {
+  co_await changes("change_issue_withdraw");
   if (!begin_action()) co_return;
   try {
     auto call = issues()->withdraw(issue_id_, note_or_none(reason));
     co_await std::move(call);
+    if (env_.sync) env_.sync->notify_changed();
     auto close = close_after_action("issues.withdrawn");
     co_await std::move(close);
   } catch (...) {
@@ -420,6 +427,7 @@ Work<void> IssueCardController::withdraw(std::string reason) {
 }
 
 Work<void> IssueCardController::unresolve() {
+  co_await changes("change_issue_reopen");
   if (!begin_action()) co_return;
   try {
     IssuesUseCases* uc = issues();
@@ -442,6 +450,7 @@ Work<void> IssueCardController::unresolve() {
 }
 
 Work<void> IssueCardController::delete_issue() {
+  co_await changes("change_issue_delete");
   if (!begin_action()) co_return;
   try {
     auto call = issues()->delete_issue(issue_id_);

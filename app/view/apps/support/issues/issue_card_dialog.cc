@@ -5,6 +5,7 @@
 #include <gtkmm/spinner.h>
 
 #include "app/controller/apps/support/issues/issue_labels.h"
+#include "app/di/keep_work.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/lifecycle/lifecycle_relay.h"
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -120,6 +121,9 @@ IssueCardView::~IssueCardView() {
   lifecycle_.disconnect();
   scroll_idle_.disconnect();
   controller_->detach();
+  // An action the user started (a delete, a resolve, a comment) still runs:
+  // the controller is kept until it ends, so the lists learn of it.
+  keep_until_done(std::move(controller_));
 }
 
 Gtk::Button* IssueCardView::header_button(const std::string& key) {

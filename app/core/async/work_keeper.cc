@@ -1,0 +1,45 @@
+#include "app/core/async/work_keeper.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace app {
+
+WorkKeeper::WorkKeeper(Clock& clock) : clock_(clock) {}
+
+WorkKeeper::~WorkKeeper() {
+  pending_.reset();
+  // Newest first, each with its running work.
+  while (!kept_.empty()) {
+    Kept last = std::move(kept_.back());
+    kept_.pop_back();
+    last.scope->set_on_idle({});
+  }
+}
+
+void WorkKeeper::add(std::shared_ptr<void> owner, UiScope& scope) {
+  // The scope's last operation ends inside the scope: the owner goes on a
+  // later turn, never under its own feet.
+  scope.set_on_idle([this] {
+    if (!pending_) pending_ = clock_.start_timer(std::chrono::milliseconds(0), [this] { let_go_of_idle(); });
+  });
+  kept_.push_back(Kept{std::move(owner), &scope});
+}
+
+void WorkKeeper::let_go_of_idle() {
+  pending_.reset();
+  std::vector<Kept> idle;
+  for (auto it = kept_.begin(); it != kept_.end();) {
+    if (it->scope->active() == 0) {
+      it->scope->set_on_idle({});
+      idle.push_back(std::move(*it));
+      it = kept_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Deleted after the list is settled: a deletion may start nothing here.
+  idle.clear();
+}
+
+}  // namespace app

@@ -1,0 +1,59 @@
+// WorkKeeper: the owner of controllers whose screen has gone while their
+// work still runs.
+//
+// A dialog that owns its controller (the profile, the issue card) hands the
+// controller here when it closes instead of deleting it. The controller is
+// deleted at once when none of its operations runs, else on the main-loop
+// turn after the last one ends, so a save, delete or upload the user asked
+// for finishes as a route controller's does: its reloads and notices reach
+// whatever screen is shown by then. The keeper going (the application's
+// end) deletes what it still keeps, and with it their work.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/core/async/clock.h"
+#include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
+
+namespace app {
+
+class WorkKeeper {
+ public:
+  explicit WorkKeeper(Clock& clock = Clock::system());
+  ~WorkKeeper();
+  WorkKeeper(const WorkKeeper&) = delete;
+  WorkKeeper& operator=(const WorkKeeper&) = delete;
+
+  // Takes `owner` (or its share of one) until its work scope runs dry.
+  template <WorkOwner Owner>
+  void keep(std::unique_ptr<Owner> owner) {
+    keep(std::shared_ptr<Owner>(std::move(owner)));
+  }
+  template <WorkOwner Owner>
+  void keep(std::shared_ptr<Owner> owner) {
+    if (!owner) return;
+    UiScope& scope = owner->work_scope();
+    if (scope.active() == 0) return;  // nothing runs: it goes now
+    add(std::shared_ptr<void>(std::move(owner)), scope);
+  }
+
+  // The owners still kept.
+  std::size_t kept() const noexcept { return kept_.size(); }
+
+ private:
+  struct Kept {
+    std::shared_ptr<void> owner;
+    UiScope* scope;
+  };
+  void add(std::shared_ptr<void> owner, UiScope& scope);
+  void let_go_of_idle();
+
+  Clock& clock_;
+  std::vector<Kept> kept_;
+  std::unique_ptr<TimerHandle> pending_;
+};
+
+}  // namespace app
