@@ -239,22 +239,54 @@ inline std::vector<app::FormButtonBase*> closing_buttons(Gtk::Widget& card) {
   return out;
 }
 
-// What keeps a card's closing buttons from view without scrolling, when the
-// card lies whole in its window (a smaller window leaves them a scroll
-// away, which the reach check looks at); and its titles cut with an
-// ellipsis.
-inline std::vector<std::string> dialog_view_faults(Gtk::Widget& card) {
-  std::vector<std::string> faults;
-  const auto titles = [&faults](auto& self, Gtk::Widget& w) -> void {
+// The shown titles of a dialog's card.
+inline std::vector<Gtk::Label*> dialog_titles(Gtk::Widget& card) {
+  std::vector<Gtk::Label*> out;
+  const auto visit = [&out](auto& self, Gtk::Widget& w) -> void {
     if (auto* label = dynamic_cast<Gtk::Label*>(&w)) {
-      if (label->get_mapped() && label->get_style_context()->has_class("kit-dialog-title") &&
-          label->get_layout()->is_ellipsized())
-        faults.push_back("the title \"" + std::string(label->get_text()) + "\" is cut");
+      if (label->get_mapped() && label->get_style_context()->has_class("kit-dialog-title"))
+        out.push_back(label);
     }
     if (auto* container = dynamic_cast<Gtk::Container*>(&w))
       for (Gtk::Widget* child : container->get_children()) self(self, *child);
   };
-  titles(titles, card);
+  visit(visit, card);
+  return out;
+}
+
+// What is wrong with a dialog's title: a title keeps to its lines (one; two
+// in the dialogs that allow two) and ends in an ellipsis when it is longer,
+// so it is never cut without one nor wrapped over more lines.
+inline std::vector<std::string> title_faults(Gtk::Label& title) {
+  std::vector<std::string> faults;
+  const std::string text = title.get_text();
+  const int allowed = title.get_lines() > 0 ? title.get_lines() : 1;
+  const int lines = title.get_layout()->get_line_count();
+  if (title.get_ellipsize() != Pango::ELLIPSIZE_END)
+    faults.push_back("the title \"" + text + "\" does not end in an ellipsis when it is long");
+  if (lines > allowed)
+    faults.push_back("the title \"" + text + "\" takes " + std::to_string(lines) + " lines, at most " +
+                     std::to_string(allowed));
+  Pango::Rectangle ink;
+  Pango::Rectangle logical;
+  title.get_layout()->get_pixel_extents(ink, logical);
+  if (logical.get_height() > title.get_allocated_height() + 1 ||
+      logical.get_width() > title.get_allocated_width() + 1)
+    faults.push_back("the title \"" + text + "\" is cut by its box: " + std::to_string(logical.get_width()) +
+                     "x" + std::to_string(logical.get_height()) + " in " +
+                     std::to_string(title.get_allocated_width()) + "x" +
+                     std::to_string(title.get_allocated_height()));
+  return faults;
+}
+
+// What keeps a card's closing buttons from view without scrolling, when the
+// card lies whole in its window (a smaller window leaves them a scroll
+// away, which the reach check looks at); and its titles off their lines or
+// cut without an ellipsis.
+inline std::vector<std::string> dialog_view_faults(Gtk::Widget& card) {
+  std::vector<std::string> faults;
+  for (Gtk::Label* title : dialog_titles(card))
+    for (std::string& fault : title_faults(*title)) faults.push_back(std::move(fault));
   if (!hidden_part(card).empty()) return faults;
   for (app::FormButtonBase* button : closing_buttons(card)) {
     const std::string fault = hidden_part(*button);
@@ -268,8 +300,8 @@ inline std::vector<std::string> dialog_view_faults(Gtk::Widget& card) {
 // Watches a modal layer for the life of a test: every dialog opened on it,
 // once settled (a few frames after it shows, watched for half a second, as a
 // dialog may fill in when its call answers), has each control in view or a
-// scroll away, its closing buttons in view, its titles and its buttons'
-// captions whole. A fault that stands for 30 frames is a
+// scroll away, its closing buttons in view, its titles on their lines
+// (ending in an ellipsis when long) and its buttons' captions whole. A fault that stands for 30 frames is a
 // failure of the test, reported at its end.
 class DialogReachWatch {
  public:

@@ -61,8 +61,9 @@ struct PopupExpectation {
 };
 
 // Opens the pop-up and answers what is wrong with it: a frame larger than
-// what it lists (or off its Part's width), away from its anchor, or left
-// open by Escape or by a click beside it.
+// what it lists (or off its Part's width), away from its anchor, above it
+// where the room below shows an entry, or left open by Escape or by a click
+// beside it.
 inline std::vector<std::string> popup_faults(app::CustomPopupMenu& popup, Gtk::Window& window,
                                              const PopupExpectation& expected) {
   using namespace std::chrono_literals;
@@ -116,7 +117,9 @@ inline std::vector<std::string> popup_faults(app::CustomPopupMenu& popup, Gtk::W
             std::to_string(width) + ")");
   }
   // What it lists reads whole: no line is cut through by the frame or by a
-  // list of its own (one scrolled wholly away is a scroll from view).
+  // list of its own (one scrolled wholly away is a scroll from view, and so
+  // is one cut by the top or bottom of a view that scrolls up and down: a
+  // menu as tall as the room left scrolls the rest).
   if (content) {
     const auto lines = [](auto& self, Gtk::Widget& w, std::vector<Gtk::Label*>& out) -> void {
       if (auto* label = dynamic_cast<Gtk::Label*>(&w)) {
@@ -143,7 +146,11 @@ inline std::vector<std::string> popup_faults(app::CustomPopupMenu& popup, Gtk::W
       const bool whole = at->get_x() >= 0 && at->get_y() >= 0 &&
                          at->get_x() + at->get_width() <= shown.get_width() &&
                          at->get_y() + at->get_height() <= shown.get_height();
-      if (seen && !whole)
+      const auto scroller = dynamic_cast<Gtk::ScrolledWindow*>(view);
+      const auto v = scroller ? scroller->get_vadjustment() : Glib::RefPtr<Gtk::Adjustment>();
+      const bool scrolls = v && v->get_upper() - v->get_page_size() > 1;
+      const bool across = at->get_x() >= 0 && at->get_x() + at->get_width() <= shown.get_width();
+      if (seen && !whole && !(scrolls && across))
         fault("cuts the line \"" + std::string(label->get_text()) + "\" (" + describe(*at) + ")");
     }
   }
@@ -152,15 +159,35 @@ inline std::vector<std::string> popup_faults(app::CustomPopupMenu& popup, Gtk::W
     if (std::abs(menu.get_width() - wanted) > 2)
       fault("is " + std::to_string(menu.get_width()) + " wide, not " + std::to_string(wanted));
   }
-  // Placed by its anchor: it begins just below it, or ends just above it
-  // when the room is above, and overlaps it across.
+  // Placed by its anchor: it begins just below it, as tall as the room left
+  // down to 8 above the window's bottom allows (the rest scrolls). It ends
+  // just above its anchor only when the room below cannot show its first
+  // entry; and it overlaps its anchor across.
   const int below = anchor.get_y() + anchor.get_height();
   const int menu_bottom = menu.get_y() + menu.get_height();
   const bool under = menu.get_y() >= below - 2 && menu.get_y() <= below + 40;
   const bool over = menu_bottom <= anchor.get_y() + 2 && menu_bottom >= anchor.get_y() - 40;
+  int entry = 0;
+  if (content) {
+    Gtk::Widget* first = content;
+    if (auto* container = dynamic_cast<Gtk::Container*>(content))
+      for (Gtk::Widget* child : container->get_children())
+        if (child->get_visible()) {
+          first = child;
+          break;
+        }
+    int ignored = 0;
+    first->get_preferred_height_for_width(std::max(1, menu.get_width() - 2), ignored, entry);
+  }
+  const int room_below = window_height - 8 - below;
+  if (over && !under && room_below >= entry + 4)
+    fault("opens above its anchor " + describe(anchor) + " at " + describe(menu) + " with " +
+          std::to_string(room_below) + " below it, room for an entry " + std::to_string(entry) + " high");
   if (!under && !over)
     fault("opens at " + describe(menu) + ", neither just below nor just above its anchor " +
           describe(anchor));
+  if (under && menu_bottom > window_height - 8 + 2)
+    fault("reaches " + std::to_string(menu_bottom) + ", past 8 above the window's bottom");
   if (menu.get_x() > anchor.get_x() + anchor.get_width() || menu.get_x() + menu.get_width() < anchor.get_x())
     fault("opens at x " + std::to_string(menu.get_x()) + ", away from its anchor " + describe(anchor));
   if (menu.get_x() < 0 || menu.get_y() < 0 || menu.get_x() + menu.get_width() > window_width ||

@@ -46,7 +46,7 @@ std::optional<std::vector<std::string>> document_ids_or_null(const std::vector<s
 }
 
 std::string document_upload_time(const std::optional<DateTime>& time) {
-  return time ? shown_date_time(*time) : std::string("-");
+  return time ? local_date_text(*time, "y-MM-dd HH:mm") : std::string("-");
 }
 
 DocumentsDialogEnvironment documents_dialog_environment() {

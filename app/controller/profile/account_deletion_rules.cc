@@ -19,7 +19,7 @@ bool shows_workspace_balance(const std::string& balance) {
 }
 
 std::string format_subscription_end(const DateTime& time) {
-  return shown_date_time(time);
+  return local_date_time_micros(time);
 }
 
 }  // namespace app

@@ -197,19 +197,67 @@ CivilTime civil_time(const DateTime& date) {
   return out;
 }
 
-std::string shown_date(const DateTime& date) {
+std::string local_date_text(const DateTime& date, std::string_view pattern) {
   const CivilTime c = civil_time(date.to_local());
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04lld", c.day, c.month, static_cast<long long>(c.year));
-  return text;
+  std::string out;
+  char field[32];
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    std::size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == pattern[i]) ++run;
+    const char letter = pattern[i];
+    int value = -1;
+    int digits = 2;
+    if (letter == 'y') {
+      std::snprintf(field, sizeof field, run >= 4 ? "%04lld" : "%lld", static_cast<long long>(c.year));
+      out += field;
+      i += run;
+      continue;
+    }
+    switch (letter) {
+      case 'M':
+        value = c.month;
+        break;
+      case 'd':
+        value = c.day;
+        break;
+      case 'H':
+        value = c.hour;
+        break;
+      case 'm':
+        value = c.minute;
+        break;
+      case 's':
+        value = c.second;
+        break;
+      case 'S':
+        value = c.micro / 1000;
+        digits = 3;
+        break;
+      default:
+        break;
+    }
+    if (value < 0 || static_cast<int>(run) != digits) {
+      out += letter;
+      ++i;
+      continue;
+    }
+    std::snprintf(field, sizeof field, "%0*d", digits, value);
+    out += field;
+    i += run;
+  }
+  return out;
 }
 
-std::string shown_date_time(const DateTime& date) {
-  const CivilTime c = civil_time(date.to_local());
-  char text[48];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04lld %02d:%02d", c.day, c.month,
-                static_cast<long long>(c.year), c.hour, c.minute);
-  return text;
+std::string local_date_time_micros(const DateTime& date) {
+  std::string out = local_date_text(date, "yyyy-MM-dd HH:mm:ss.SSS");
+  const int micro = civil_time(date.to_local()).micro % 1000;
+  if (micro != 0) {
+    char rest[8];
+    std::snprintf(rest, sizeof rest, "%03d", micro);
+    out += rest;
+  }
+  return out;
 }
 
 std::optional<DateTime> parse_iso_date_time(std::string_view text) {

@@ -51,10 +51,16 @@ struct CivilTime {
 };
 CivilTime civil_time(const DateTime& date);
 
-// How every screen writes a moment, in the local time zone: a date
-// ("31.12.2026"), and a date with its time ("31.12.2026 09:05").
-std::string shown_date(const DateTime& date);
-std::string shown_date_time(const DateTime& date);
+// An instant written in local time by a pattern, each screen with its own:
+// "y" the year as a plain number, "yyyy" the year with at least four digits,
+// "MM", "dd", "HH", "mm" and "ss" two digits each, "SSS" the milliseconds;
+// every other character stands as it is ("y-MM-dd HH:mm" gives
+// "2025-03-07 09:05").
+std::string local_date_text(const DateTime& date, std::string_view pattern);
+
+// "yyyy-MM-dd HH:mm:ss.SSS" in local time, followed by three more digits of
+// microseconds when they are not zero.
+std::string local_date_time_micros(const DateTime& date);
 
 // Text to date, for dates the protocol carries as text:
 // - none or "" gives none;

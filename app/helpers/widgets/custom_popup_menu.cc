@@ -13,7 +13,7 @@ namespace app {
 
 PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom, Size menu, Size window,
                                         double offset_x, double offset_y, double safe_top, double safe_bottom,
-                                        std::optional<double> button_top) {
+                                        std::optional<PopupMenuAbove> above) {
   constexpr double kEdge = 8;
   PopupMenuPlacement p;
   p.max_width = clamp_to(menu.width, 0, non_negative(window.width - 2 * kEdge));
@@ -21,26 +21,18 @@ PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom
   p.left = clamp_to(button_left + offset_x, kEdge, window.width - kEdge - p.max_width);
   const double upper = safe_top + kEdge;
   const double lower = window.height - (safe_bottom + kEdge);
-  // Beside an anchor it knows, the menu never covers it: below when it fits
-  // there or has the more room there (the rest scrolls), else above.
-  const double below_top = std::max(upper, button_bottom + offset_y);
-  const double room_below = lower - below_top;
-  if (button_top && menu.height > room_below) {
-    const double bottom = *button_top - offset_y;
-    if (bottom - upper > room_below) {
+  // Below its button, as tall as the room left; what does not fit scrolls.
+  p.top = std::max(upper, button_bottom + offset_y);
+  p.max_height = non_negative(lower - p.top);
+  // A room below that cannot show one entry would leave the menu unusable:
+  // then it ends above its button instead.
+  if (above && p.max_height < std::min(menu.height, above->least_height)) {
+    const double bottom = above->button_top - offset_y;
+    if (bottom - upper > p.max_height) {
       p.max_height = clamp_to(menu.height, 0, non_negative(bottom - upper));
       p.top = bottom - p.max_height;
-    } else {
-      p.top = below_top;
-      p.max_height = non_negative(room_below);
     }
-    return p;
   }
-  const double height = clamp_to(menu.height, 0, non_negative(lower - upper));
-  // Shifted up as far as it needs to when the anchor is near the bottom;
-  // what still does not fit scrolls.
-  p.top = clamp_to(button_bottom + offset_y, upper, lower - height);
-  p.max_height = non_negative(lower - p.top);
   return p;
 }
 
@@ -172,6 +164,28 @@ void CustomPopupMenu::measure_chrome(Gtk::Widget& content) {
                  static_cast<double>(std::max(0, frame_height - content_height))};
 }
 
+namespace {
+
+// The height of what the menu lists first at `width`: its content's first
+// shown child, or the content itself when it has none.
+int first_entry_height(Gtk::Widget& content, int width) {
+  Gtk::Widget* entry = &content;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&content)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (child->get_visible()) {
+        entry = child;
+        break;
+      }
+    }
+  }
+  int least = 0;
+  int natural = 0;
+  entry->get_preferred_height_for_width(std::max(1, width), least, natural);
+  return natural;
+}
+
+}  // namespace
+
 void CustomPopupMenu::place_frame(Gtk::Widget& content) {
   Gtk::Overlay& overlay = *overlay_.get();
   int x = 0;
@@ -194,7 +208,10 @@ void CustomPopupMenu::place_frame(Gtk::Widget& content) {
   placement_ = popup_menu_placement(
       x, y + get_allocated_height(),
       Size{static_cast<double>(menu_width), static_cast<double>(content_height + chrome_height)}, window,
-      options_.offset_x, options_.offset_y, 0, 0, static_cast<double>(y));
+      options_.offset_x, options_.offset_y, 0, 0,
+      PopupMenuAbove{
+          static_cast<double>(y),
+          static_cast<double>(first_entry_height(content, menu_width - chrome_width) + chrome_height)});
   frame_->set_max_content_width(std::max(0, static_cast<int>(placement_.max_width) - chrome_width));
   frame_->set_max_content_height(std::max(0, static_cast<int>(placement_.max_height) - chrome_height));
   // The overlay would give a frame that scrolls both ways no more than its

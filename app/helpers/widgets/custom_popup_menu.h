@@ -32,16 +32,24 @@ struct PopupMenuPlacement {
   friend bool operator==(const PopupMenuPlacement&, const PopupMenuPlacement&) = default;
 };
 
+// The anchor's top and the least height that shows one of the menu's
+// entries (its frame included).
+struct PopupMenuAbove {
+  double button_top = 0;
+  double least_height = 0;
+};
+
 // `button_left`/`button_bottom` in window coordinates; `menu` the size the
-// menu would like. The menu keeps 8 from every edge of the window: shifted
-// left or up when the anchor is too near an edge, no wider than the window
-// allows, and no taller than the room below its top (the rest scrolls).
-// Given the anchor's top, a menu with more room above the anchor than below
-// that still does not fit below opens above it instead, over none of it.
+// menu would like. The menu opens below its button (at least 8 below the
+// window's top), no wider than the window allows (shifted left when the
+// anchor is too near the right edge) and no taller than the room left below
+// it down to 8 above the window's bottom; the rest scrolls. Given `above`,
+// a room below that cannot show one entry has the menu end above its
+// button instead.
 PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom, Size menu, Size window,
                                         double offset_x, double offset_y, double safe_top = 0,
                                         double safe_bottom = 0,
-                                        std::optional<double> button_top = std::nullopt);
+                                        std::optional<PopupMenuAbove> above = std::nullopt);
 
 // The outermost Gtk::Overlay around `widget` (the application's root), where
 // what floats over the whole window goes; null when there is none.

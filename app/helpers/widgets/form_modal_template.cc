@@ -31,9 +31,10 @@ FormModalTemplate::FormModalTemplate(Gtk::Widget& child, FormModalOptions option
   header_.set_visible_window(true);
   header_.add(header_row_);
   if (options_.title) {
-    // Wrapped, never cut: a cut title may lose what it names.
     title_ = std::make_unique<MyText>(*options_.title,
-                                      MyTextOptions{.type = MyTextType::titleLarge, .font_weight = 600});
+                                      MyTextOptions{.type = MyTextType::titleLarge,
+                                                    .font_weight = 600,
+                                                    .max_lines = std::max(1, options_.title_max_lines)});
     add_style_class(*title_, "kit-dialog-title");
     title_->set_hexpand(true);
     header_row_.pack_start(*title_, Gtk::PACK_EXPAND_WIDGET);

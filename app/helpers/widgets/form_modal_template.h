@@ -1,5 +1,6 @@
 // FormModalTemplate: the frame of every ordinary form and message dialog: a
-// rounded card with a header (title, wrapped whole, optional header action,
+// rounded card with a header (title on its lines, one unless the caller
+// allows more, ending in an ellipsis when longer; optional header action,
 // close cross), a scrolling body and a footer (the dialog's buttons) that
 // stays in view under the body however far the body scrolls. The footer is
 // the caller's, or else the closing buttons that end the body
@@ -31,6 +32,7 @@ namespace app {
 
 struct FormModalOptions {
   std::optional<UiText> title;           // none: the header shows only the close cross
+  int title_max_lines = 1;               // the rest ends in an ellipsis
   Gtk::Widget* header_action = nullptr;  // e.g. a FormTextActionButton
   Gtk::Widget* footer = nullptr;         // e.g. SaveCancelButtons; never scrolled away
   FormModalSizing sizing;

@@ -81,8 +81,8 @@ class ReportModalTemplate::Handle : public Gtk::DrawingArea {
 
 ReportModalTemplate::ReportModalTemplate(Gtk::Widget& child, ReportModalOptions options)
     : options_(std::move(options)),
-      // Wrapped, never cut: a cut title may lose what it names.
-      title_(options_.title, MyTextOptions{.type = MyTextType::titleLarge, .font_weight = 600}),
+      title_(options_.title,
+             MyTextOptions{.type = MyTextType::titleLarge, .font_weight = 600, .max_lines = 1}),
       maximize_("view-fullscreen-symbolic", UiText::key("rpt_modal_maximize")),
       close_("window-close-symbolic", UiText::key("rpt_modal_close")) {
   add_style_class(*this, "kit-report-panel");

@@ -5,7 +5,8 @@
 // by the button or a double click; every change of the window size refits
 // it into the window. Narrower windows get the whole area (fill_phone) or a
 // compact centred dialog. A body that is one scrolled window has its closing
-// buttons (lift_dialog_actions) kept in view under it; the title wraps.
+// buttons (lift_dialog_actions) kept in view under it; the title keeps one
+// line, ending in an ellipsis when longer.
 //
 // The template is the content (or the child of the FormSubmitScope that is
 // the content) of a dialog opened with show_modal(); its close button closes

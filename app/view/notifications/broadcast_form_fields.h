@@ -69,7 +69,8 @@ class BroadcastLabeledCheckbox : public Gtk::EventBox {
 };
 
 // A caption over a box showing the current value's label; a tap opens a
-// menu of the options below the field (above it when there is no room),
+// menu of the options below the field (above it only when the room below
+// cannot show one option),
 // the current one marked. A choice closes the menu and goes to `on_change`,
 // also when it is the current value; the owner sets the value shown.
 class BroadcastSelectField : public Gtk::Box {

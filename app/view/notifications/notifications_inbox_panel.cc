@@ -26,7 +26,7 @@ Gtk::Widget* muted_line(std::string text, double size) {
 }  // namespace
 
 std::string format_inbox_date(const std::optional<DateTime>& time) {
-  return time ? shown_date_time(*time) : std::string("—");
+  return time ? local_date_text(*time, "dd.MM.yyyy HH:mm") : std::string("—");
 }
 
 WholeItemsScroller::WholeItemsScroller(Gtk::Box& list, int max_height)

@@ -16,12 +16,14 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/form_dialog.h"
+#include "app/helpers/widgets/form_modal_template.h"
 #include "app/helpers/widgets/linked_items.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/stock/add_product_dialog.h"
 #include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/layouts/frame_popups.h"
 #include "app/view/layouts/layout.h"
+#include "app/view/notifications/broadcast_form_fields.h"
 #include "app/view/notifications/notifications_inbox_panel.h"
 #include "quenlo/notifications.pb.h"
 #include "quenlo/root.pb.h"
@@ -246,6 +248,33 @@ TEST_P(PopupsFit, DialogsWithALongNameKeepTheirButtonsInView) {
       &results.emplace_back()));
   expect_dialog_fits("delete confirmation");
   close_dialog();
+  // A title as long as the name keeps one line and ends in an ellipsis; the
+  // body names the record whole.
+  scope.spawn(test::collect(app::show_delete_confirm_dialog(over, app::UiText::plain(name), message),
+                            &results.emplace_back()));
+  expect_dialog_fits("delete confirmation titled by the name");
+  {
+    Gtk::Box& card = *layer().card(layer().top());
+    const std::vector<Gtk::Label*> titles = test::dialog_titles(card);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles.front()->get_layout()->get_line_count(), 1) << "the title wraps";
+    EXPECT_TRUE(titles.front()->get_layout()->is_ellipsized()) << "the long title ends in no ellipsis";
+    const auto named = [&](auto& self, Gtk::Widget& w) -> Gtk::Label* {
+      if (auto* label = dynamic_cast<Gtk::Label*>(&w))
+        if (label->get_mapped() && !label->get_style_context()->has_class("kit-dialog-title") &&
+            std::string(label->get_text()).find(name) != std::string::npos)
+          return label;
+      if (auto* container = dynamic_cast<Gtk::Container*>(&w))
+        for (Gtk::Widget* child : container->get_children())
+          if (Gtk::Label* found = self(self, *child)) return found;
+      return nullptr;
+    };
+    Gtk::Label* body = named(named, card);
+    ASSERT_NE(body, nullptr) << "the body does not name the record";
+    EXPECT_FALSE(body->get_layout()->is_ellipsized()) << "the body's name is cut";
+    if (opening()) picture("delete_long_title");
+  }
+  close_dialog();
   scope.spawn(test::collect(
       app::show_action_confirm_dialog(over, app::UiText::key("admin_delete_user_title"), message),
       &results.emplace_back()));
@@ -317,7 +346,8 @@ TEST_P(PopupsFit, DialogsWithALongNameKeepTheirButtonsInView) {
 }
 
 // The receipt's "add product" with a product of whole units: the save and
-// cancel buttons in view under the fields, the quantity's hint a plain 0.
+// cancel buttons in view under the fields, the quantity's hint the bare
+// "0." prefix.
 TEST_P(PopupsFit, AddProductKeepsItsButtonsInView) {
   arrive();
   ASSERT_FALSE(HasFatalFailure());
@@ -341,9 +371,57 @@ TEST_P(PopupsFit, AddProductKeepsItsButtonsInView) {
   auto* content = on_top<app::AddProductToStockContent>();
   ASSERT_NE(content, nullptr);
   ASSERT_NE(content->quantity_field(), nullptr);
-  EXPECT_EQ(content->quantity_field()->entry().get_placeholder_text(), "0")
+  EXPECT_EQ(content->quantity_field()->entry().get_placeholder_text(), "0.")
       << "the hint of a whole-number unit";
   if (opening()) picture("add_product");
+  close_dialog();
+}
+
+// A drop-down low in a dialog, with far more room above it than below: its
+// menu opens below it, as tall as the room left, the rest scrolling. Only a
+// room below too small for one option has it end above.
+TEST_P(PopupsFit, AMenuLowInADialogOpensBelowItsButton) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  std::vector<std::string> options;
+  for (int i = 1; i <= 12; ++i) options.push_back("Template " + std::to_string(i));
+  app::BroadcastSelectField* field = nullptr;
+  app::ModalBuilder<bool> form = [&field, &options](app::DialogHandle<bool>) -> std::unique_ptr<Gtk::Widget> {
+    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    field = Gtk::make_managed<app::BroadcastSelectField>(
+        app::UiText::key("admin_broadcast_template"), options.front(), options,
+        [](const std::string& option) { return option; }, [](const std::string&) {});
+    body->pack_end(*field, Gtk::PACK_SHRINK);
+    body->show_all();
+    app::FormModalOptions frame;
+    frame.title = app::UiText::key("admin_broadcast_template");
+    frame.sizing = app::FormModalSizing{.max_width = 480, .min_width = 280, .min_height = 560};
+    return std::make_unique<app::FormModalTemplate>(*body, frame);
+  };
+  scope.spawn(test::collect(app::show_modal<bool>(*screen_as<Gtk::Widget>(), form), &results.emplace_back()));
+  ASSERT_TRUE(test::run_until([&] { return field && field->get_mapped(); })) << "no drop-down";
+  Gtk::Box& card = *layer().card(layer().top());
+  test::settled_area(card, window);
+  auto* menu = test::find_widget<app::CustomPopupMenu>(*field);
+  ASSERT_NE(menu, nullptr);
+  const Gdk::Rectangle anchor = test::in_window(*menu, window);
+  if (opening()) {
+    ASSERT_GT(anchor.get_y(), window.get_allocated_height() / 2) << "the drop-down is not low in the window";
+    ASSERT_GT(window.get_allocated_height() - 8 - (anchor.get_y() + anchor.get_height()), 60)
+        << "no room for an option below the drop-down";
+  }
+  menu->open();
+  ASSERT_NE(menu->menu_frame(), nullptr);
+  const Gdk::Rectangle shown = test::settled_area(*menu->menu_frame(), window);
+  if (opening()) {
+    EXPECT_GE(shown.get_y(), anchor.get_y() + anchor.get_height()) << "the menu opens above its drop-down";
+    EXPECT_LE(shown.get_y() + shown.get_height(), window.get_allocated_height() - 8 + 1)
+        << "the menu reaches past the window's bottom";
+    picture("menu_low_in_a_dialog");
+  }
+  menu->close();
+  for (const std::string& fault : test::popup_faults(*menu, window, {"the drop-down low in a dialog", {}}))
+    ADD_FAILURE() << fault;
   close_dialog();
 }
 

@@ -5,6 +5,7 @@
 // nothing else. Pictures of the warehouse, supply-plan, promo-code and
 // user-audit screens go to the build directory's screenshots/layout.
 #include <gtest/gtest.h>
+#include <gtkmm/image.h>
 #include <gtkmm/scrollbar.h>
 
 #include <algorithm>
@@ -880,10 +881,33 @@ TEST_P(ScreensFit, EveryRouteFollowsALanguageSwitch) {
   EXPECT_GE(routes, 20u);
 }
 
+// How a left-menu entry looks: its background and text colour, its icon's
+// colour and its indicator's background, as its style gives them.
+std::string menu_entry_look(Gtk::Button& entry) {
+  const auto colour = [](Gtk::Widget& w, const char* property) {
+    GdkRGBA* rgba = nullptr;
+    gtk_style_context_get(w.get_style_context()->gobj(), gtk_widget_get_state_flags(w.gobj()), property,
+                          &rgba, nullptr);
+    std::string text = rgba ? Gdk::RGBA(rgba, true).to_string() : "none";
+    if (rgba) gdk_rgba_free(rgba);
+    return text;
+  };
+  std::string look = "background " + colour(entry, "background-color") + ", text " + colour(entry, "color");
+  const auto visit = [&](auto& self, Gtk::Widget& w) -> void {
+    if (dynamic_cast<Gtk::Image*>(&w)) look += ", icon " + colour(w, "color");
+    if (w.get_style_context()->has_class("frame-menu-indicator"))
+      look += ", indicator " + colour(w, "background-color");
+    if (auto* container = dynamic_cast<Gtk::Container*>(&w))
+      for (Gtk::Widget* child : container->get_children()) self(self, *child);
+  };
+  if (Gtk::Widget* child = entry.get_child()) visit(visit, *child);
+  return look;
+}
+
 // An entry picked from the lower part of the left menu leaves the menu where
 // it was on the next screen, and the entry that then lies under the resting
-// pointer does not look like the current one.
-TEST_P(ScreensFit, TheLeftMenuKeepsItsPlaceAndTellsHoverFromCurrent) {
+// pointer is highlighted as the current one is.
+TEST_P(ScreensFit, TheLeftMenuKeepsItsPlaceAndHighlightsTheHoveredEntry) {
   if (!opening()) GTEST_SKIP() << "the smallest window keeps the menu in its drawer";
   arrive();
   ASSERT_FALSE(HasFatalFailure());
@@ -917,13 +941,15 @@ TEST_P(ScreensFit, TheLeftMenuKeepsItsPlaceAndTellsHoverFromCurrent) {
       << next_menu->get_vadjustment()->get_value() << " from " << left_at;
   Gtk::Button* current = next_bar->entry_buttons()[index];
   ASSERT_TRUE(current->get_style_context()->has_class("current"));
-  // The entry above it, under the pointer, against the current one.
+  // The entry above it, under the pointer, against the current one: the
+  // same background, colours and indicator; without the pointer it has none
+  // of them.
   Gtk::Button* hovered = next_bar->entry_buttons()[index - 1];
+  EXPECT_NE(menu_entry_look(*hovered), menu_entry_look(*current)) << "an entry away from the pointer";
   hovered->set_state_flags(Gtk::STATE_FLAG_PRELIGHT, false);
-  painted_twice();
-  EXPECT_NE(hovered->get_style_context()->get_color(hovered->get_state_flags()).to_string(),
-            current->get_style_context()->get_color(current->get_state_flags()).to_string())
-      << "a hovered entry takes the current one's colour";
+  // Once its colours' transition has run.
+  test::run_until([&] { return menu_entry_look(*hovered) == menu_entry_look(*current); }, 2s);
+  EXPECT_EQ(menu_entry_look(*hovered), menu_entry_look(*current)) << "the entry under the pointer";
   hovered->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT);
 }
 

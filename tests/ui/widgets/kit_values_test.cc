@@ -81,8 +81,8 @@ TEST(PopupMenuPlacementTest, StaysInsideTheWindow) {
       {{100, 40}, {200, 100}, {800, 600}, {4, 6}, {104, 46, 200, 546}, "below its button, shifted"},
       {{700, 40}, {360, 100}, {800, 600}, {-160, 21}, {432, 61, 360, 531}, "shifted left from the edge"},
       {{250, 56}, {360, 100}, {300, 500}, {-210, 0}, {8, 56, 284, 436}, "narrower window: 8 from both edges"},
-      {{10, 450}, {100, 200}, {800, 500}, {0, 0}, {10, 292, 100, 200}, "near the bottom: shifted up"},
-      {{10, 40}, {100, 900}, {800, 500}, {0, 0}, {10, 8, 100, 484}, "taller than the window: it scrolls"},
+      {{10, 450}, {100, 200}, {800, 500}, {0, 0}, {10, 450, 100, 42}, "near the bottom: below, scrolling"},
+      {{10, 40}, {100, 900}, {800, 500}, {0, 0}, {10, 40, 100, 452}, "taller than the window: it scrolls"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(popup_menu_placement(c.anchor.x, c.anchor.y, c.menu, c.window, c.offset.x, c.offset.y),
@@ -94,14 +94,19 @@ TEST(PopupMenuPlacementTest, StaysInsideTheWindow) {
             (PopupMenuPlacement{8, 28, 100, 554}));
 }
 
-// With its anchor known the menu never covers it: above when the room is
-// there, below (scrolling) when the room below is the larger.
-TEST(PopupMenuPlacementTest, OpensAboveAnAnchorNearTheBottom) {
-  // An anchor from 410 to 450 in a window 500 high, a menu 200 high 4 away.
-  EXPECT_EQ(popup_menu_placement(10, 450, {100, 200}, {800, 500}, 0, 4, 0, 0, 410),
-            (PopupMenuPlacement{10, 206, 100, 200}));
-  // Little room either way: below it, the rest a scroll away.
-  EXPECT_EQ(popup_menu_placement(10, 250, {100, 400}, {800, 500}, 0, 4, 0, 0, 210),
+// The menu opens below its button whatever the room above; only a room
+// below too small for one entry has it end above its button.
+TEST(PopupMenuPlacementTest, OpensAboveOnlyWhereBelowCannotShowAnEntry) {
+  // An anchor from 410 to 450 in a window 500 high, a menu 200 high 4 away:
+  // 38 left below it.
+  EXPECT_EQ(popup_menu_placement(10, 450, {100, 200}, {800, 500}, 0, 4, 0, 0, app::PopupMenuAbove{410, 30}),
+            (PopupMenuPlacement{10, 454, 100, 38}))
+      << "an entry 30 high fits below: the rest scrolls";
+  EXPECT_EQ(popup_menu_placement(10, 450, {100, 200}, {800, 500}, 0, 4, 0, 0, app::PopupMenuAbove{410, 48}),
+            (PopupMenuPlacement{10, 206, 100, 200}))
+      << "an entry 48 high does not: above its button";
+  // More room above than below never moves it there by itself.
+  EXPECT_EQ(popup_menu_placement(10, 250, {100, 400}, {800, 500}, 0, 4, 0, 0, app::PopupMenuAbove{210, 40}),
             (PopupMenuPlacement{10, 254, 100, 238}));
 }
 

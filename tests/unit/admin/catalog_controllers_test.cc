@@ -110,6 +110,33 @@ TEST_F(OrgCatalog, ABatchDeleteReportsWhatTheServerDid) {
   }
 }
 
+// A refresh of the checked organisations tells the count the server updated,
+// "(0)" when it updated none, or only its error lines.
+TEST_F(OrgCatalog, ARefreshTellsTheCountUpdatedOrOnlyTheErrors) {
+  struct Case {
+    FetchUpdateBatchResult answer;
+    std::vector<std::string> infos;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Case> cases{
+      {{0, {}}, {tr("admin_org_updated") + " (0)"}, {}},
+      {{3, {}}, {tr("admin_org_updated") + " (3)"}, {}},
+      {{2, {"5001: not found"}}, {}, {"5001: not found"}},
+  };
+  for (const auto& c : cases) {
+    notices = {};
+    OrgListController list(appearance, &use_cases, notices.bind());
+    repo.on_fetch_update_batch = [&c](std::vector<std::string>) { return c.answer; };
+    for (const char* inn : {"7701", "5001", "5002"}) list.set_selected(inn, true);
+    test::run_task(list.refresh_selected_orgs());
+    EXPECT_EQ(notices.infos, c.infos);
+    EXPECT_EQ(notices.error_texts, c.errors);
+    EXPECT_EQ(repo.calls.back(), "fetch_update_batch 3") << "one call, no retry";
+    EXPECT_EQ(list.selected_count(), 0u);
+    EXPECT_FALSE(list.any_busy());
+  }
+}
+
 TEST_F(OrgCatalog, CreatesFromTheRegisterByTaxpayerNumber) {
   struct Case {
     std::string inn;

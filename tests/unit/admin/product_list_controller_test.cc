@@ -111,24 +111,28 @@ TEST_F(ProductCatalog, SelectAllTakesOnlyTheProductsMatchingTheSearch) {
   EXPECT_EQ(controller.selected_count(), 5u);
 }
 
-TEST_F(ProductCatalog, BatchOperationsReportTheServersCountAndErrors) {
+TEST_F(ProductCatalog, BatchOperationsCountTheProductsSent) {
   controller.set_selected("a1", true);
   controller.set_selected("b2", true);
   controller.set_selected("zz", true);  // checked, never loaded
   repo.on_batch = [](std::vector<std::string>) { return BatchResult{2, {"zz: not found"}}; };
   test::run_task(controller.activate_selected_products());
-  EXPECT_EQ(notices.error_texts,
-            (std::vector<std::string>{app::tr("catalog_batch_done") + " (2)\nzz: not found"}));
+  EXPECT_EQ(notices.infos, std::vector<std::string>{tr("admin_product_activated") + " (3)"})
+      << "the number of products sent, whatever the server counts";
+  EXPECT_TRUE(notices.error_texts.empty()) << "the server's per-item texts are not told";
   EXPECT_EQ(controller.selected_count(), 0u);
   EXPECT_FALSE(controller.any_busy());
   EXPECT_EQ(count_calls(repo.calls, "activate_batch a1 b2 zz"), 1u);
 
-  repo.on_batch = [](std::vector<std::string> ids) {
-    return BatchResult{static_cast<std::int64_t>(ids.size()), {}};
-  };
+  // A server that counts none: the count stays.
+  repo.on_batch = [](std::vector<std::string>) { return BatchResult{0, {}}; };
   controller.set_selected("a1", true);
   test::run_task(controller.deactivate_selected_products());
   EXPECT_EQ(notices.infos.back(), tr("admin_product_deactivated") + " (1)");
+  controller.set_selected("a1", true);
+  controller.set_selected("b1", true);
+  test::run_task(controller.delete_selected_products());
+  EXPECT_EQ(notices.infos.back(), tr("admin_product_deleted") + " (2)");
 
   repo.on_batch = [](std::vector<std::string>) -> BatchResult { throw std::runtime_error("down"); };
   controller.set_selected("b1", true);

@@ -23,6 +23,7 @@ class ScriptedOrgsRepository : public app::OrgsRepository {
   std::function<std::vector<std::string>()> on_list_inns;
   std::function<app::BatchResult(std::vector<std::string>)> on_delete_batch;
   std::function<std::string(std::string)> on_fetch_create;
+  std::function<app::FetchUpdateBatchResult(std::vector<std::string>)> on_fetch_update_batch;
   std::function<std::vector<std::string>(std::string)> on_get_phones;
   std::function<std::vector<std::string>(std::string)> on_get_emails;
   std::function<std::string(app::Org)> on_update;
@@ -101,8 +102,10 @@ class ScriptedOrgsRepository : public app::OrgsRepository {
   }
   app::Task<std::string> delete_email(std::string, std::string) override { return fail<std::string>("x"); }
   app::Task<std::string> fetch_update(std::string) override { return fail<std::string>("fetch_update"); }
-  app::Task<app::FetchUpdateBatchResult> fetch_update_batch(std::vector<std::string>) override {
-    return fail<app::FetchUpdateBatchResult>("fetch_update_batch");
+  app::Task<app::FetchUpdateBatchResult> fetch_update_batch(std::vector<std::string> inns) override {
+    calls.push_back("fetch_update_batch " + std::to_string(inns.size()));
+    return answer<app::FetchUpdateBatchResult>(
+        [this, inns] { return need(on_fetch_update_batch, "fetch_update_batch")(inns); });
   }
 
  private:

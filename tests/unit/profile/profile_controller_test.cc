@@ -344,13 +344,13 @@ TEST(AccountDeletionRules, BalanceLineOnlyForPositiveNumbers) {
     EXPECT_EQ(app::shows_workspace_balance(balance), shown) << balance;
 }
 
-TEST(AccountDeletionRules, SubscriptionEndInLocalTimeToTheMinute) {
+TEST(AccountDeletionRules, SubscriptionEndInLocalTimeWithMilliseconds) {
   setenv("TZ", "UTC", 1);
   tzset();
   // 2026-03-04 05:06:07.089 UTC, then with 123 microseconds more.
   const std::int64_t base = 1772600767089000;
-  EXPECT_EQ(app::format_subscription_end(app::DateTime{base, true}), "04.03.2026 05:06");
-  EXPECT_EQ(app::format_subscription_end(app::DateTime{base + 123, true}), "04.03.2026 05:06");
+  EXPECT_EQ(app::format_subscription_end(app::DateTime{base, true}), "2026-03-04 05:06:07.089");
+  EXPECT_EQ(app::format_subscription_end(app::DateTime{base + 123, true}), "2026-03-04 05:06:07.089123");
 }
 
 }  // namespace

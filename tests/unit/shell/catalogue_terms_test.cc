@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -56,6 +57,44 @@ TEST(CatalogueTerms, RussianTextsKeepOneTermEach) {
     EXPECT_FALSE(std::regex_search(text, other_products)) << key << ": " << text;
   }
   EXPECT_GT(texts, 1000u) << "the catalogues were read";
+}
+
+// The billing hold dialog and the invitation's expiry field were written in
+// Russian alone: their keys keep that Russian word for word, and English has
+// a translation of each, with the same placeholders.
+TEST(CatalogueTerms, TextsWrittenInRussianKeepTheirWordsAndHaveATranslation) {
+  const std::pair<const char*, const char*> russian[] = {
+      {"ws_billing_hold_user_no", "Номер пользователя"},
+      {"ws_billing_hold_workspace_no", "Номер рабочего пространства"},
+      {"ws_billing_hold_comment", "Комментарий"},
+      {"ws_billing_card_numbers", "Пользователь № {user}, пространство № {workspace}"},
+      {"ws_billing_card_owner", "Владелец: {email}"},
+      {"ws_billing_card_plan", "Тариф: {plan}"},
+      {"ws_billing_card_plan_until", "Тариф: {plan}, до {date}"},
+      {"ws_billing_card_downgrade", "Понижение назначено"},
+      {"ws_billing_card_hold", "Блокировка: {reason}, заморожено {amount}"},
+      {"ws_billing_card_hold_refunded", "Блокировка: {reason}, заморожено {amount}, возвращено"},
+      {"ws_billing_card_no_block", "нет"},
+      {"ws_date_hint", "дд.мм.гггг"},
+  };
+  const auto ru = catalogue("ru");
+  const auto en = catalogue("en");
+  const std::regex placeholder(R"(\{[a-z]+\})");
+  const auto placeholders = [&placeholder](const std::string& text) {
+    std::multiset<std::string> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator();
+         ++it)
+      out.insert(it->str());
+    return out;
+  };
+  for (const auto& [key, text] : russian) {
+    ASSERT_TRUE(ru.count(key)) << key;
+    EXPECT_EQ(ru.at(key), text) << key;
+    ASSERT_TRUE(en.count(key)) << key << " has no English";
+    EXPECT_FALSE(en.at(key).empty()) << key;
+    EXPECT_NE(en.at(key), text) << key << ": the English is the Russian";
+    EXPECT_EQ(placeholders(en.at(key)), placeholders(text)) << key;
+  }
 }
 
 }  // namespace

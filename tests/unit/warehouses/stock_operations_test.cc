@@ -60,7 +60,7 @@ TEST(ReceiptQuantity, ConvertsToTheBaseUnitExactlyAndRefusesWhatIsNoNumber) {
   EXPECT_TRUE(app::receipt_units(none).empty());
   EXPECT_EQ(app::receipt_quantity_hint(none), "0.00");
   EXPECT_EQ(app::receipt_quantity_hint(units), "0.000");
-  EXPECT_EQ(app::receipt_quantity_hint(pieces_and_boxes(0)), "0") << "whole units show no decimal point";
+  EXPECT_EQ(app::receipt_quantity_hint(pieces_and_boxes(0)), "0.") << "whole units: the bare prefix";
 }
 
 TEST(QuantityGrid, InventoryCountsStartAtTheBalanceAndNeedOneChange) {

@@ -425,8 +425,8 @@ TEST(WorkspaceRowCells, WriteWhatTheTableShows) {
       {"plan, pending change, number, local times",
        full,
        42,
-       {"Depot  No. 42", "active", "boss@example.com", "Pro \u2192", "14.03.2026 09:05", "10.50", "5",
-        "07.03.2025 09:05"}},
+       {"Depot  No. 42", "active", "boss@example.com", "Pro \u2192", "2026-03-14 09:05", "10.50", "5",
+        "2025-03-07 09:05"}},
       {"no limit, empty price, unlimited",
        detail(open_plan, forever),
        std::nullopt,
@@ -434,11 +434,11 @@ TEST(WorkspaceRowCells, WriteWhatTheTableShows) {
       {"the year as stored decides",
        detail(open_plan, late),
        std::nullopt,
-       {"Depot", "active", "-", "Pro", "01.01.9999 02:30", "", "-", "-"}},
+       {"Depot", "active", "-", "Pro", "9999-01-01 02:30", "", "-", "-"}},
       {"pending without a plan, blocked codes",
        blocked,
        std::nullopt,
-       {"Depot", "adm_block,deleted", "-", "- \u2192", "14.03.2026 09:05", "-", "-", "-"}},
+       {"Depot", "adm_block,deleted", "-", "- \u2192", "2026-03-14 09:05", "-", "-", "-"}},
   };
   for (const auto& c : cases) {
     const app::WorkspaceRowCells r = app::workspace_row_cells(c.detail, c.number);

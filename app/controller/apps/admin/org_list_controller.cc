@@ -161,7 +161,13 @@ Work<void> OrgListController::refresh_selected_orgs() {
       result = co_await std::move(again);
     }
     clear_selection();
-    report_batch(BatchResult{result.updated, result.errors}, "admin_org_updated");
+    // The errors alone when there are any, else the count updated, "(0)"
+    // too.
+    if (!result.errors.empty()) {
+      notices().error_text(join_lines(result.errors));
+    } else {
+      notices().info(tr("admin_org_updated") + " (" + std::to_string(result.updated) + ")");
+    }
     request_grid_reset();
   } catch (...) {
     notices().error(std::current_exception(), "root.update_org.failed");

@@ -211,7 +211,11 @@ class PagedCatalogController : public PagedListController<Item> {
       auto batch = send(keys);
       BatchResult result = co_await std::move(batch);
       drop_selection();
-      report_batch(result, done_key);
+      if (this->setup().batch_counts_sent) {
+        this->notices().info(tr(TrKey(done_key)) + " (" + std::to_string(keys.size()) + ")");
+      } else {
+        report_batch(result, done_key);
+      }
       reload = true;
     } catch (...) {
       this->notices().error(std::current_exception(), failed_key);

@@ -38,6 +38,9 @@ struct CatalogSetup {
   std::string delete_failed_key;      // fallback of a failed delete
   std::string deleted_text_key;       // the info after a delete
   std::string deleted_one_text_key;   // after deleting one row; empty: deleted_text_key
+  // A batch on the selection tells the number of keys it sent, whatever the
+  // server counts or reports per item.
+  bool batch_counts_sent = false;
 };
 
 // One answer of the server's listing.

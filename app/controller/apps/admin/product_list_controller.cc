@@ -31,6 +31,7 @@ CatalogSetup product_setup() {
   setup.delete_failed_key = "root.delete_product.failed";
   setup.deleted_text_key = "admin_product_deleted";
   setup.deleted_one_text_key = "admin_product_deleted_one";
+  setup.batch_counts_sent = true;
   return setup;
 }
 

@@ -59,7 +59,7 @@ std::vector<SubstitutionRow> substitution_rows(const std::vector<ProductAnalog>&
 }
 
 std::string format_substitution_time(const std::optional<DateTime>& time) {
-  return time ? shown_date_time(*time) : std::string("-");
+  return time ? local_date_text(*time, "y-MM-dd HH:mm") : std::string("-");
 }
 
 SubstitutionsEnvironment substitutions_environment() {

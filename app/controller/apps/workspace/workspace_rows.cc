@@ -8,7 +8,7 @@
 namespace app {
 
 std::string format_workspace_time(const std::optional<DateTime>& time) {
-  return time ? shown_date_time(*time) : std::string("-");
+  return time ? local_date_text(*time, "y-MM-dd HH:mm") : std::string("-");
 }
 
 std::string format_tariff_expires(const std::optional<DateTime>& time) {

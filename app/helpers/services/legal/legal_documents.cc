@@ -178,11 +178,11 @@ bool cookie_consent_in_force(const std::vector<CookieConsentPeriod>& periods) {
 }
 
 std::string format_legal_date(const std::optional<DateTime>& time) {
-  return time ? shown_date(*time) : std::string();
+  return time ? local_date_text(*time, "dd.MM.y") : std::string();
 }
 
 std::string format_legal_date_time(const std::optional<DateTime>& time) {
-  return time ? shown_date_time(*time) : std::string();
+  return time ? local_date_text(*time, "dd.MM.y HH:mm") : std::string();
 }
 
 std::optional<std::string> legal_upcoming_date(const std::vector<LegalDocument>& documents, DateTime now) {

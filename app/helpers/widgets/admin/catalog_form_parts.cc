@@ -129,7 +129,7 @@ Gtk::Widget* catalog_list_row(const char* icon, const std::string& title, const 
 }
 
 std::string catalog_dialog_time(const std::optional<DateTime>& time) {
-  return time ? shown_date_time(*time) : std::string("-");
+  return time ? local_date_text(*time, "dd/MM/y HH:mm:ss") : std::string("-");
 }
 
 Gtk::Widget* catalog_time_row(const char* caption_key, const std::optional<DateTime>& time) {

@@ -35,7 +35,9 @@ std::string joined(const std::optional<std::vector<std::string>>& list, bool pho
 }
 
 std::string date_part(const std::optional<DateTime>& date) {
-  return date ? shown_date(*date) : std::string("-");
+  if (!date) return "-";
+  const std::string iso = date_to_json_text(*date);
+  return iso.substr(0, iso.find('T'));
 }
 
 std::optional<std::int32_t> parse_id(std::string_view text) {
@@ -73,7 +75,7 @@ TableRow org_table_row(const Org& org, bool checked) {
 }
 
 std::string unit_table_time(const std::optional<DateTime>& time) {
-  return time ? shown_date_time(*time) : std::string("-");
+  return time ? local_date_text(*time, "y-MM-dd HH:mm:ss") : std::string("-");
 }
 
 TableRow unit_table_row(const Unit& unit, bool checked) {

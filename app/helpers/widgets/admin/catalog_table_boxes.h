@@ -30,7 +30,7 @@ TableRow org_table_row(const Org& org, bool checked);
 TableRow unit_table_row(const Unit& unit, bool checked);
 // The grid row of one promo code (key: the id); the last valid day is shown.
 TableRow promo_table_row(const PromoCode& promo, bool checked);
-// The date and time as the screens write them (shown_date_time); "-" for none.
+// "yyyy-MM-dd HH:mm:ss" in local time; "-" for none.
 std::string unit_table_time(const std::optional<DateTime>& time);
 
 struct OrgRowActions {

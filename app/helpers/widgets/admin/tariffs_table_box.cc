@@ -196,6 +196,10 @@ void append_revision_rows(std::vector<TableRow>& rows, const BillingPlan& plan,
 
 }  // namespace
 
+std::string tariff_local_time(const std::optional<DateTime>& time) {
+  return time ? local_date_text(*time, "y-MM-dd HH:mm") : std::string("-");
+}
+
 TableRow tariff_table_row(const TariffListController& c, const BillingPlan& plan) {
   const std::optional<DateTime> effective = tariff_plan_effective_at(plan, c.cached_revisions(plan.id));
   TableRow row(tariff_fields(),
@@ -203,7 +207,7 @@ TableRow tariff_table_row(const TariffListController& c, const BillingPlan& plan
                    "", plan.expandable ? "1" : "", c.plan_display_name(plan), plan.description, plan.price,
                    count_text(plan.period_days, 1), count_text(plan.max_members, 0),
                    tariff_plan_status(plan, c.is_expanded(plan.id)), plan.id,
-                   unit_table_time(plan.created_at), effective ? moscow_text(*effective) : "-"});
+                   tariff_local_time(plan.created_at), effective ? moscow_text(*effective) : "-"});
   row.key = plan.id;
   row.checked = c.is_selected(plan.id);
   return row;
@@ -219,7 +223,7 @@ TableRow tariff_revision_row(const BillingPlan& plan, const std::vector<PlanRevi
                    count_text<std::int64_t>(revision.period_days, 1),
                    count_text<std::int64_t>(revision.max_members, 0),
                    tariff_revision_status(plan, revisions, index, at), std::string(kRevisionPrefix) + plan.id,
-                   unit_table_time(revision.created_at), moscow_text(revision.effective_at)});
+                   tariff_local_time(revision.created_at), moscow_text(revision.effective_at)});
   row.key = std::string(kRevisionPrefix) + plan.id + ":" + revision.id;
   return row;
 }

@@ -26,6 +26,9 @@ struct TariffRowActions {
   std::function<void(BillingPlan, PlanRevision)> delete_revision;
 };
 
+// A plan's or change's creation time in local time, "yyyy-MM-dd HH:mm";
+// "-" for none.
+std::string tariff_local_time(const std::optional<DateTime>& time);
 // The grid row of one plan (key: the id).
 TableRow tariff_table_row(const TariffListController& c, const BillingPlan& plan);
 // The grid row of change `index` of a plan's changes.

@@ -25,10 +25,6 @@ Task<PaginatedJournal> list_through_locator(JournalFilter filter) {
   co_return page;
 }
 
-std::string format_date_time(const std::optional<DateTime>& time) {
-  return time ? shown_date_time(*time) : std::string("-");
-}
-
 std::optional<std::string> present(const std::optional<std::string>& value) {
   return value && !value->empty() ? value : std::nullopt;
 }
@@ -47,6 +43,10 @@ Task<void> open_entry_documents(Gtk::Widget* context, StockJournal entry) {
 }
 
 }  // namespace
+
+std::string product_journal_time(const std::optional<DateTime>& time) {
+  return time ? local_date_text(*time, "y-MM-dd HH:mm:ss") : std::string("-");
+}
 
 ProductJournalEnvironment product_journal_environment() {
   ProductJournalEnvironment env;
@@ -148,7 +148,7 @@ std::vector<TableRow> ProductJournalView::rows() const {
                                                        : "ws_product_journal_kind_substitute"));
     }
     TableRow row(fields, std::vector<std::optional<std::string>>{
-                             format_date_time(e.created_at),
+                             product_journal_time(e.created_at),
                              journal_entry_status_key(e.is_cancelled, e.is_inventory, e.storno_id),
                              e.product_name.value_or(""), e.product_model.value_or(""),
                              e.product_article.value_or(""), kind, e.id, std::to_string(e.documents.size()),

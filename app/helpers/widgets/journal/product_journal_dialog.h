@@ -22,6 +22,10 @@
 
 namespace app {
 
+// An entry's time in the dialog: "yyyy-MM-dd HH:mm:ss" in local time, "-"
+// for none.
+std::string product_journal_time(const std::optional<DateTime>& time);
+
 struct ProductJournalArgs {
   std::optional<std::string> product_article;
   std::string product_id;

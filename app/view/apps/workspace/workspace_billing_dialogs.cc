@@ -412,7 +412,7 @@ std::vector<std::string> billing_card_lines(const AdminBillingCard& card) {
   const std::string plan = card.plan_name.value_or("—");
   if (card.subscription_expires_at) {
     lines.push_back(tr("ws_billing_card_plan_until",
-                       {{"date", shown_date_time(*card.subscription_expires_at)}, {"plan", plan}}));
+                       {{"date", local_date_time_micros(*card.subscription_expires_at)}, {"plan", plan}}));
   } else {
     lines.push_back(tr("ws_billing_card_plan", {{"plan", plan}}));
   }

@@ -29,7 +29,7 @@ std::string issue_status_label(std::string_view status) {
 }
 
 std::string format_issue_date(const std::optional<DateTime>& time) {
-  return time ? shown_date_time(*time) : std::string("\u2014");
+  return time ? local_date_text(*time, "dd.MM.yyyy HH:mm") : std::string("\u2014");
 }
 
 std::set<std::string> attention_issue_ids(bool admin_mode,

@@ -327,7 +327,7 @@ std::vector<std::string> supply_statement_context_lines(const SupplyStatementRep
 }
 
 std::string format_report_date_time(const std::optional<DateTime>& date) {
-  return date ? shown_date_time(*date) : std::string("—");
+  return date ? local_date_text(*date, "dd.MM.yyyy HH:mm") : std::string("—");
 }
 
 std::optional<Decimal> report_percent(std::string_view text) {

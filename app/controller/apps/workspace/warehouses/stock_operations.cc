@@ -46,9 +46,8 @@ std::vector<std::string> receipt_units(const std::optional<UnitData>& units) {
 
 std::string receipt_quantity_hint(const std::optional<UnitData>& units) {
   if (!units) return "0.00";
-  // Whole units have no decimal point to show.
-  if (units->precision <= 0) return "0";
-  return "0." + std::string(static_cast<std::size_t>(units->precision), '0');
+  // Whole units keep the bare "0." prefix.
+  return "0." + std::string(static_cast<std::size_t>(std::max(0, units->precision)), '0');
 }
 
 Decimal receipt_unit_factor(const std::optional<UnitData>& units,
