@@ -123,6 +123,27 @@ TEST_F(CallPath, MailAndFileCallsHaveTheirDeadlines) {
   EXPECT_NE(api.log_text().find("  \"data\": \"<bytes: 26214400>\"\n}"), std::string::npos);
 }
 
+// A file sent for conversion is put into its request on a worker and arrives
+// whole, with the conversion tool's ordinary deadline; the workbook of the
+// reply, read on a worker, comes back whole.
+TEST_F(CallPath, AConversionIsSentAndAnsweredWhole) {
+  quenlo::OmbrelConvertResponse converted;
+  converted.mutable_conversion()->set_result_filename("march.xlsx");
+  converted.set_xlsx_data(std::string(3 << 20, 'x'));
+  server.reply("/quenlo.OmbrelService/Convert", converted);
+  const std::string source(4 << 20, 'j');
+  app::SharedBytes file(std::vector<std::uint8_t>(source.begin(), source.end()));
+  const auto result = test::run_task(api.client().convert("tok", file, "march.json"), 30s);
+  EXPECT_EQ(result.xlsx_data.size(), 3u << 20);
+  EXPECT_EQ(result.result_filename, "march.xlsx");
+  const auto call = server.last_call();
+  expect_deadline(call, 20s);
+  EXPECT_EQ(call.authorization(), "Bearer tok");
+  const auto request = call.request<quenlo::OmbrelConvertRequest>();
+  EXPECT_EQ(request.filename(), "march.json");
+  EXPECT_EQ(request.data(), source);
+}
+
 TEST_F(CallPath, EmptyTokenFailsWithoutTraffic) {
   try {
     test::run_task(api.client().valid_access_token(""));
