@@ -423,7 +423,7 @@ int main(int argc, char** argv) {
       StallMeter meter;
       const auto start = Clock::now();
       const auto content = test::run_task(documents_repository.download("d1"), std::chrono::minutes(5));
-      report("document download, 25 MiB", start, meter, fmt::format("{} MiB", content.data.size() >> 20));
+      report("document download, 25 MiB", start, meter, fmt::format("{} MiB", content.bytes.size() >> 20));
     }
   }
   return 0;
