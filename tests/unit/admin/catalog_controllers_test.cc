@@ -185,7 +185,8 @@ TEST(UnitCatalog, AnImportSendsThePickedFileWithoutCopyingIt) {
   const SharedBytes file(std::vector<std::uint8_t>(1 << 20, '['));
   EXPECT_TRUE(test::run_task(controller.import_units_from_file(file)));
   ASSERT_EQ(repo.imported.size(), file.size());
-  EXPECT_EQ(repo.imported.holder(), file.holder()) << "the file was copied on its way to the request";
+  EXPECT_EQ(repo.imported.holder().get(), file.holder().get())
+      << "the file was copied on its way to the request";
   EXPECT_EQ(notices.infos, std::vector<std::string>{app::tr("admin_unit_imported")});
 }
 
