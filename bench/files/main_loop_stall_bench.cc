@@ -11,7 +11,13 @@
 //   - a 25 MiB document attached in the documents dialog: the pick, the
 //     reading of the file and the upload;
 //   - a 12 MB camera photo picked as an avatar: the bounded read, the
-//     re-encoding to a 1024 px JPEG and the upload.
+//     re-encoding to a 1024 px JPEG and the upload;
+//   - a 25 MiB JSON file converted by the conversion tool's controller: the
+//     upload and the 5 MiB workbook of its reply;
+//   - a 25 MiB units JSON file imported: the check of the file and the
+//     upload, as the units screen and its controller make them;
+//   - a 25 MiB document downloaded through the documents repository, from
+//     the reply to the file handed back.
 //
 // A 1 ms timer notes the longest gap between its turns; the target is no gap
 // over 50 ms.
@@ -30,6 +36,8 @@
 #include <vector>
 
 #include "app/controller/appearance.h"
+#include "app/controller/apps/admin/units_json.h"
+#include "app/controller/apps/tools/ombrel_converter_controller.h"
 #include "app/controller/apps/workspace/warehouses/ws_stock_list_controller.h"
 #include "app/controller/documents/documents_dialog_controller.h"
 #include "app/controller/profile/image_picker.h"
@@ -37,11 +45,14 @@
 #include "app/data/refreshing/refreshing_api_client.h"
 #include "app/data/refreshing/token_callbacks.h"
 #include "app/data/repositories/documents_repository_impl.h"
+#include "app/data/repositories/ombrel_repository_impl.h"
+#include "app/data/repositories/units_repository_impl.h"
 #include "app/data/repositories/user_repository_impl.h"
 #include "app/data/repositories/ws_stocks_repository_impl.h"
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/domain/repositories/documents_repository.h"
 #include "app/domain/usecases/documents_use_cases.h"
+#include "app/domain/usecases/units_use_cases.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
 #include "app/helpers/services/avatar/avatar_cache.h"
 #include "app/helpers/services/storage/secret_store.h"
@@ -51,6 +62,8 @@
 #include "bench/files/bench_file_save.h"
 #include "bench/xorshift.h"
 #include "quenlo/documents.pb.h"
+#include "quenlo/ombrel.pb.h"
+#include "quenlo/units.pb.h"
 #include "quenlo/user.pb.h"
 #include "quenlo/ws_stocks.pb.h"
 #include "tests/support/camera_photo.h"
@@ -115,6 +128,21 @@ std::vector<std::uint8_t> stock_csv(std::size_t size) {
   return {file.begin(), file.end()};
 }
 
+std::vector<std::uint8_t> noise(std::size_t size, std::uint64_t seed);
+
+// A units file of `size` bytes: an array of unit objects.
+std::vector<std::uint8_t> units_json(std::size_t size) {
+  std::string file = "[";
+  for (std::size_t n = 0; file.size() < size; ++n) {
+    file += fmt::format(
+        "{}{{\"name\":\"Unit {}\",\"units\":{{\"base\":{{\"name\":\"u{}\",\"full_name\":\"unit {}\"}},"
+        "\"precision\":{},\"additional\":{{}}}}}}",
+        n == 0 ? "" : ",", n, n, n, n % 4);
+  }
+  file += "]";
+  return {file.begin(), file.end()};
+}
+
 std::vector<std::uint8_t> noise(std::size_t size, std::uint64_t seed) {
   bench::Xorshift rng{0x9E3779B97F4A7C15ull + seed};
   std::vector<std::uint8_t> bytes(size);
@@ -169,6 +197,21 @@ struct Backend {
     quenlo::AvatarResponse avatar;
     avatar.set_id(std::string(64, 'a'));
     server.reply("/quenlo.UserService/UploadAvatar", avatar);
+    quenlo::OmbrelConvertResponse converted;
+    converted.mutable_conversion()->set_id("c1");
+    converted.mutable_conversion()->set_result_filename("march.xlsx");
+    const auto workbook = noise(5u * 1024 * 1024, 7);
+    converted.set_xlsx_data(std::string(workbook.begin(), workbook.end()));
+    server.reply("/quenlo.OmbrelService/Convert", converted);
+    server.reply("/quenlo.OmbrelService/ListConversions", quenlo::OmbrelConversionsListResponse{});
+    quenlo::MessageResponse imported;
+    imported.set_message("ok");
+    server.reply("/quenlo.UnitsService/CreateJSON", imported);
+    quenlo::DocumentContentResponse content;
+    content.mutable_document()->set_id("d1");
+    const auto file = noise(25u * 1024 * 1024, 11);
+    content.set_data(std::string(file.begin(), file.end()));
+    server.reply("/quenlo.DocumentsService/Download", content);
   }
   app::RefreshingApiClient::Callbacks callbacks() {
     auto c = app::token_callbacks(tokens, &ws_tokens);
@@ -258,6 +301,11 @@ int main(int argc, char** argv) {
   app::DocumentsRepositoryImpl documents_repository(backend.authorized, backend.tokens);
   app::DocumentsUseCases uploads(documents_repository);
   app::UserRepositoryImpl users(backend.authorized, backend.tokens, backend.avatars);
+  app::OmbrelRepositoryImpl ombrel_repository(backend.authorized, backend.tokens);
+  app::UnitsRepositoryImpl units_repository(backend.authorized, backend.tokens);
+  app::UnitsUseCases units(units_repository);
+  const auto units_file = units_json(25u * 1024 * 1024);
+  const auto conversion_source = noise(25u * 1024 * 1024, 5);
   BigDocuments big;
   app::DocumentsUseCases downloads(big);
   app::PlatformFiles document_files = files_at(document, saved);
@@ -342,6 +390,40 @@ int main(int argc, char** argv) {
         note = fmt::format("REFUSED ({})", e.what());
       }
       report("avatar from a 12 MB photo", start, meter, note);
+    }
+    {
+      app::OmbrelConverterEnvironment env;
+      env.repository = [&ombrel_repository]() -> app::OmbrelRepository& { return ombrel_repository; };
+      env.show_error = [](std::exception_ptr, std::string key) { fmt::print(stderr, "failed: {}\n", key); };
+      app::OmbrelConverterController converter(appearance, env);
+      auto picked = conversion_source;  // the pick hands its bytes over
+      StallMeter meter;
+      const auto start = Clock::now();
+      converter.set_file("march.json", std::move(picked));
+      const auto result = test::run_task(converter.convert(), std::chrono::minutes(5));
+      report("converter upload, 25 MiB", start, meter,
+             result ? fmt::format("{} KB of workbook", result->xlsx_data.size() >> 10) : "NOT CONVERTED");
+    }
+    {
+      auto picked = units_file;  // the pick hands its bytes over
+      StallMeter meter;
+      const auto start = Clock::now();
+      std::string note;
+      try {
+        app::SharedBytes file(std::move(picked));
+        if (!test::run_task(app::check_units_json_in_background(file), std::chrono::minutes(5)))
+          throw std::runtime_error("not a units file");
+        note = test::run_task(units.create_units_json(std::move(file)), std::chrono::minutes(5));
+      } catch (const std::exception& e) {
+        note = fmt::format("FAILED ({})", e.what());
+      }
+      report("units JSON import, 25 MiB", start, meter, note);
+    }
+    {
+      StallMeter meter;
+      const auto start = Clock::now();
+      const auto content = test::run_task(documents_repository.download("d1"), std::chrono::minutes(5));
+      report("document download, 25 MiB", start, meter, fmt::format("{} MiB", content.bytes.size() >> 20));
     }
   }
   return 0;

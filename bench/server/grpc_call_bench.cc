@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -79,7 +80,7 @@ double through_queue(quenlo::CheckService::Stub& stub, app::GrpcCompletionQueue&
     std::mutex mutex;
     std::condition_variable cv;
     bool finished = false;
-    BenchCall call([&] {
+    auto call = std::make_shared<BenchCall>([&] {
       if (!status.ok()) std::abort();
       if (to_main_loop) {
         app::post_to_main_context(ui, [&finished] { finished = true; });
@@ -89,9 +90,11 @@ double through_queue(quenlo::CheckService::Stub& stub, app::GrpcCompletionQueue&
       finished = true;
       cv.notify_one();
     });
-    call.context().set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
-    auto reader = stub.PrepareAsyncHealth(&call.context(), quenlo::HealthRequest{}, queue.queue());
+    call->context().set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
+    auto reader = stub.PrepareAsyncHealth(&call->context(), quenlo::HealthRequest{}, queue.queue());
     reader->StartCall();
+    // Never delivered: the call leaves the queue when it goes, at the end of
+    // the iteration.
     reader->Finish(&reply, &status, queue.track(call));
     if (to_main_loop) {
       while (!finished) g_main_context_iteration(nullptr, TRUE);

@@ -61,10 +61,11 @@ Task<std::vector<DocumentModel>> GrpcApiClient::list_documents_by_entity(std::st
 Task<DocumentContentDto> GrpcApiClient::download_document(std::string token, std::string id) {
   quenlo::GetDocumentRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<DocumentsStub>("DocumentsService.Download", std::move(request),
-                                           CallOptionsSpec::auth_file(std::move(token)),
-                                           stubs().documents.get(), &DocumentsStub::PrepareAsyncDownload),
-                   &DocumentContentDto::from_proto);
+  return map_reply_off_loop(
+      call_rpc<DocumentsStub>("DocumentsService.Download", std::move(request),
+                              CallOptionsSpec::auth_file(std::move(token)), stubs().documents.get(),
+                              &DocumentsStub::PrepareAsyncDownload),
+      &DocumentContentDto::from_proto);
 }
 
 Task<void> GrpcApiClient::unlink_document(std::string token, std::string entity_id, std::string entity_type,

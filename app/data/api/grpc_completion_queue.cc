@@ -34,7 +34,10 @@ void run_off_loop_start(GTask* task, gpointer, gpointer data, GCancellable*) {
 }  // namespace
 
 void GrpcCompletion::delivered() {
-  if (auto undelivered = undelivered_.lock()) undelivered->erase(this);
+  if (auto registry = registry_.lock()) {
+    std::lock_guard lock(registry->mutex);
+    registry->calls.erase(this);
+  }
 }
 
 GrpcCompletionQueue::~GrpcCompletionQueue() {
@@ -46,11 +49,20 @@ GrpcCompletionQueue::~GrpcCompletionQueue() {
   // Calls in flight complete at once; those already finished wait on the
   // main loop with their outcome. No awaiting frame is resumed for either:
   // it belongs to the client that is going.
-  for (GrpcCompletion* call : *undelivered_) {
+  // A call that is being destroyed elsewhere no longer locks: only whole
+  // calls are reached, and they stay whole until the queue has stopped.
+  std::vector<std::shared_ptr<GrpcCompletion>> undelivered;
+  {
+    std::lock_guard lock(undelivered_->mutex);
+    for (auto& [address, call] : undelivered_->calls) {
+      if (auto alive = call.lock()) undelivered.push_back(std::move(alive));
+    }
+    undelivered_->calls.clear();
+  }
+  for (const auto& call : undelivered) {
     call->abandon();
     call->context().TryCancel();
   }
-  undelivered_->clear();
   queue_.Shutdown();
   if (thread_.joinable()) {
     thread_.join();
@@ -84,10 +96,18 @@ void GrpcCompletionQueue::start_off_loop(std::function<void()> start, std::funct
   g_object_unref(task);
 }
 
-void* GrpcCompletionQueue::track(GrpcCompletion& call) {
-  undelivered_->insert(&call);
-  call.undelivered_ = undelivered_;
-  return &call;
+void* GrpcCompletionQueue::track(const std::shared_ptr<GrpcCompletion>& call) {
+  {
+    std::lock_guard lock(undelivered_->mutex);
+    undelivered_->calls.insert_or_assign(call.get(), call);
+  }
+  call->registry_ = undelivered_;
+  return call.get();
+}
+
+std::size_t GrpcCompletionQueue::undelivered_count() const {
+  std::lock_guard lock(undelivered_->mutex);
+  return undelivered_->calls.size();
 }
 
 void GrpcCompletionQueue::run() {

@@ -16,7 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 namespace grpc {
 class ClientContext;
@@ -24,27 +25,41 @@ class ClientContext;
 
 namespace app {
 
-// A call on the queue. `finished` runs once, on the queue's thread, with the
-// call's last operation done (or cancelled); it hands the outcome to the UI
-// thread, which calls `delivered` before it resumes anyone. `abandon` runs on
-// the UI thread when the queue (with its client) goes before that: the
-// call's outcome then reaches no one.
+class GrpcCompletion;
+
+// The calls a queue still answers for, shared by the queue and its calls so
+// that either may go first. Any thread, under `mutex`.
+struct GrpcCompletionRegistry {
+  std::mutex mutex;
+  // Weak: a call that is going can no longer be reached through it.
+  std::unordered_map<GrpcCompletion*, std::weak_ptr<GrpcCompletion>> calls;
+};
+
+// A call on the queue, owned by a shared_ptr. `finished` runs once, on the
+// queue's thread, with the call's last operation done (or cancelled); it
+// hands the outcome to the UI thread, which calls `delivered` before it
+// resumes anyone. `abandon` runs on the UI thread when the queue (with its
+// client) goes before that: the call's outcome then reaches no one. A call
+// destroyed without being delivered leaves its queue all the same.
 class GrpcCompletion {
  public:
   virtual void finished() = 0;
   virtual void abandon() = 0;
   virtual grpc::ClientContext& context() = 0;
 
-  // UI thread. The queue no longer answers for the call.
+  // The queue no longer answers for the call.
   void delivered();
 
  protected:
-  ~GrpcCompletion() = default;
+  GrpcCompletion() = default;
+  ~GrpcCompletion() { delivered(); }
+  GrpcCompletion(const GrpcCompletion&) = delete;
+  GrpcCompletion& operator=(const GrpcCompletion&) = delete;
 
  private:
   friend class GrpcCompletionQueue;
-  // The queue's undelivered calls; gone with the queue.
-  std::weak_ptr<std::unordered_set<GrpcCompletion*>> undelivered_;
+  // Set by track() before the call starts; gone with the queue.
+  std::weak_ptr<GrpcCompletionRegistry> registry_;
 };
 
 class GrpcCompletionQueue {
@@ -56,16 +71,19 @@ class GrpcCompletionQueue {
 
   // The queue a call is started on, with its thread running (any thread).
   grpc::CompletionQueue* queue();
-  // UI thread, before the call starts (on this thread or off the loop). The
-  // tag that the call's last operation is given; `call` stays alive until
-  // its `finished` has run and it was delivered.
-  void* track(GrpcCompletion& call);
+  // Before the call starts (on this thread or off the loop). The tag that
+  // the call's last operation is given; `call` stays alive until its
+  // `finished` has run. Until it is delivered or destroyed, the queue going
+  // abandons and cancels it.
+  void* track(const std::shared_ptr<GrpcCompletion>& call);
   // Runs `start` (which prepares and starts a call on this queue) on a
   // worker of GIO's pool: gRPC writes the first window of a request, TLS and
   // all, on the thread that starts the call, which for a file of megabytes
   // must not be the main loop. Once the queue is going, `refused` runs in
   // place of `start`; a start running then finishes first.
   void start_off_loop(std::function<void()> start, std::function<void()> refused);
+  // The calls the queue still answers for (any thread).
+  std::size_t undelivered_count() const;
 
  private:
   struct StartGate {
@@ -77,9 +95,8 @@ class GrpcCompletionQueue {
   std::shared_ptr<StartGate> gate_ = std::make_shared<StartGate>();
 
   grpc::CompletionQueue queue_;
-  // UI thread only: from track() to delivered().
-  std::shared_ptr<std::unordered_set<GrpcCompletion*>> undelivered_ =
-      std::make_shared<std::unordered_set<GrpcCompletion*>>();
+  // From track() to delivered() or the call's end.
+  std::shared_ptr<GrpcCompletionRegistry> undelivered_ = std::make_shared<GrpcCompletionRegistry>();
   std::once_flag started_;
   std::thread thread_;
 };

@@ -114,10 +114,11 @@ Task<IssueModel> GrpcApiClient::get_issue(std::string token, std::string id) {
 Task<IssueLogFileDto> GrpcApiClient::download_issue_log(std::string token, std::string id) {
   quenlo::GetIssueRequest request;
   request.set_id(std::move(id));
-  return map_reply(call_rpc<IssuesStub>("IssuesService.DownloadIssueLog", std::move(request),
-                                        CallOptionsSpec::auth_file(std::move(token)), stubs().issues.get(),
-                                        &IssuesStub::PrepareAsyncDownloadIssueLog),
-                   &IssueLogFileDto::from_log_reply);
+  return map_reply_off_loop(
+      call_rpc<IssuesStub>("IssuesService.DownloadIssueLog", std::move(request),
+                           CallOptionsSpec::auth_file(std::move(token)), stubs().issues.get(),
+                           &IssuesStub::PrepareAsyncDownloadIssueLog),
+      &IssueLogFileDto::from_log_reply);
 }
 
 Task<IssueLogFileDto> GrpcApiClient::download_issue_file(std::string token, std::string issue_id,
@@ -125,10 +126,11 @@ Task<IssueLogFileDto> GrpcApiClient::download_issue_file(std::string token, std:
   quenlo::DownloadIssueFileRequest request;
   request.set_issue_id(std::move(issue_id));
   request.set_file_id(std::move(file_id));
-  return map_reply(call_rpc<IssuesStub>("IssuesService.DownloadIssueFile", std::move(request),
-                                        CallOptionsSpec::auth_file(std::move(token)), stubs().issues.get(),
-                                        &IssuesStub::PrepareAsyncDownloadIssueFile),
-                   &IssueLogFileDto::from_file_reply);
+  return map_reply_off_loop(
+      call_rpc<IssuesStub>("IssuesService.DownloadIssueFile", std::move(request),
+                           CallOptionsSpec::auth_file(std::move(token)), stubs().issues.get(),
+                           &IssuesStub::PrepareAsyncDownloadIssueFile),
+      &IssueLogFileDto::from_file_reply);
 }
 
 Task<IssueModel> GrpcApiClient::create_issue_comment(std::string token, std::string id, std::string body,

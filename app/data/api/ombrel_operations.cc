@@ -1,5 +1,7 @@
 // OmbrelService operations of GrpcApiClient: every call with the default
-// 20 s, the conversion and the downloads included.
+// 20 s, the conversion and the downloads included. The conversion's file is
+// put into its request and sent from a worker, and the replies that carry a
+// file are read on a worker.
 #include "app/data/api/api_stubs.h"
 #include "app/data/api/grpc_call.h"
 #include "app/data/api/reply_mapping.h"
@@ -25,15 +27,20 @@ quenlo::DownloadOmbrelFileRequest file_request(std::string id) {
 
 }  // namespace
 
-Task<OmbrelConvertResultModel> GrpcApiClient::convert(std::string token, std::vector<std::uint8_t> data,
+Task<OmbrelConvertResultModel> GrpcApiClient::convert(std::string token, SharedBytes data,
                                                       std::string filename) {
-  quenlo::OmbrelConvertRequest request;
-  request.set_data(std::string(data.begin(), data.end()));
-  request.set_filename(std::move(filename));
-  return map_reply(call_rpc<OmbrelStub>("OmbrelService.Convert", std::move(request),
-                                        CallOptionsSpec::auth(std::move(token)), stubs().ombrel.get(),
-                                        &OmbrelStub::PrepareAsyncConvert),
-                   &OmbrelConvertResultModel::from_proto);
+  // Made on a worker: the file's bytes are copied into the request there.
+  std::function<quenlo::OmbrelConvertRequest()> build = [data = std::move(data),
+                                                         filename = std::move(filename)] {
+    quenlo::OmbrelConvertRequest request;
+    request.set_data(data.data(), data.size());
+    request.set_filename(filename);
+    return request;
+  };
+  return map_reply_off_loop(
+      call_rpc_off_loop<quenlo::OmbrelConvertResponse>("OmbrelService.Convert", std::move(build),
+                                                       CallOptionsSpec::auth(std::move(token))),
+      &OmbrelConvertResultModel::from_proto);
 }
 
 Task<OmbrelConversionsListDto> GrpcApiClient::list_conversions(std::string token,
@@ -51,17 +58,19 @@ Task<OmbrelConversionsListDto> GrpcApiClient::list_conversions(std::string token
 }
 
 Task<OmbrelFileDataModel> GrpcApiClient::download_source(std::string token, std::string id) {
-  return map_reply(call_rpc<OmbrelStub>("OmbrelService.DownloadSource", file_request(std::move(id)),
-                                        CallOptionsSpec::auth(std::move(token)), stubs().ombrel.get(),
-                                        &OmbrelStub::PrepareAsyncDownloadSource),
-                   &OmbrelFileDataModel::from_proto);
+  return map_reply_off_loop(
+      call_rpc<OmbrelStub>("OmbrelService.DownloadSource", file_request(std::move(id)),
+                           CallOptionsSpec::auth(std::move(token)), stubs().ombrel.get(),
+                           &OmbrelStub::PrepareAsyncDownloadSource),
+      &OmbrelFileDataModel::from_proto);
 }
 
 Task<OmbrelFileDataModel> GrpcApiClient::download_result(std::string token, std::string id) {
-  return map_reply(call_rpc<OmbrelStub>("OmbrelService.DownloadResult", file_request(std::move(id)),
-                                        CallOptionsSpec::auth(std::move(token)), stubs().ombrel.get(),
-                                        &OmbrelStub::PrepareAsyncDownloadResult),
-                   &OmbrelFileDataModel::from_proto);
+  return map_reply_off_loop(
+      call_rpc<OmbrelStub>("OmbrelService.DownloadResult", file_request(std::move(id)),
+                           CallOptionsSpec::auth(std::move(token)), stubs().ombrel.get(),
+                           &OmbrelStub::PrepareAsyncDownloadResult),
+      &OmbrelFileDataModel::from_proto);
 }
 
 Task<std::string> GrpcApiClient::delete_conversion(std::string token, std::string id) {

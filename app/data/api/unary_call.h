@@ -82,7 +82,7 @@ class UnaryCallAwaiter {
     s.self = state_;
     // Tracked here, on the UI thread, so the client going abandons it even
     // while its start waits on a worker.
-    void* tag = queue_.track(s);
+    void* tag = queue_.track(state_);
     if (!off_loop_) {
       begin(s, queue_, start_, tag);
       return;

@@ -1,5 +1,6 @@
 // UnitsService operations of GrpcApiClient: all with the account token and
-// the default deadline (a units file too).
+// the default deadline (a units file too). The units file is made ready and
+// sent from a worker.
 #include "app/data/api/api_stubs.h"
 #include "app/data/api/grpc_call.h"
 #include "app/data/api/message_reply.h"
@@ -61,11 +62,15 @@ Task<UnitModel> GrpcApiClient::create_unit(std::string token, std::string name, 
       [](quenlo::UnitResponse r) { return UnitModel::from_proto(r.unit()); });
 }
 
-Task<std::string> GrpcApiClient::create_units_json(std::string token, std::vector<std::uint8_t> data) {
-  quenlo::CreateUnitJSONRequest request;
-  request.set_data(std::string(data.begin(), data.end()));
-  return map_reply(units_rpc(*this, std::move(token), "CreateJSON", std::move(request),
-                             &UnitsStub::PrepareAsyncCreateJSON),
+Task<std::string> GrpcApiClient::create_units_json(std::string token, SharedBytes data) {
+  // Made on a worker: the file's bytes are copied into the request there.
+  std::function<quenlo::CreateUnitJSONRequest()> build = [data = std::move(data)] {
+    quenlo::CreateUnitJSONRequest request;
+    request.set_data(data.data(), data.size());
+    return request;
+  };
+  return map_reply(call_rpc_off_loop<quenlo::MessageResponse>("UnitsService.CreateJSON", std::move(build),
+                                                              CallOptionsSpec::auth(std::move(token))),
                    &message_text);
 }
 

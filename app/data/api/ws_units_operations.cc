@@ -1,5 +1,6 @@
 // WsUnitsService operations of GrpcApiClient: all with the given token and
-// the default deadline (a units file too).
+// the default deadline (a units file too). The units file is made ready and
+// sent from a worker.
 #include "app/data/api/api_stubs.h"
 #include "app/data/api/grpc_call.h"
 #include "app/data/api/message_reply.h"
@@ -59,11 +60,15 @@ Task<std::string> GrpcApiClient::create_ws_unit(std::string token, std::string n
       &message_text);
 }
 
-Task<std::string> GrpcApiClient::create_ws_unit_json(std::string token, std::vector<std::uint8_t> data) {
-  quenlo::CreateWsUnitJSONRequest request;
-  request.set_data(std::string(data.begin(), data.end()));
-  return map_reply(ws_units_rpc(*this, std::move(token), "CreateJSON", std::move(request),
-                                &WsUnitsStub::PrepareAsyncCreateJSON),
+Task<std::string> GrpcApiClient::create_ws_unit_json(std::string token, SharedBytes data) {
+  // Made on a worker: the file's bytes are copied into the request there.
+  std::function<quenlo::CreateWsUnitJSONRequest()> build = [data = std::move(data)] {
+    quenlo::CreateWsUnitJSONRequest request;
+    request.set_data(data.data(), data.size());
+    return request;
+  };
+  return map_reply(call_rpc_off_loop<quenlo::MessageResponse>("WsUnitsService.CreateJSON", std::move(build),
+                                                              CallOptionsSpec::auth(std::move(token))),
                    &message_text);
 }
 

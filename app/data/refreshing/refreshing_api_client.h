@@ -153,7 +153,7 @@ class RefreshingApiClient final : public ApiClient {
                                          std::optional<std::string> search) override;
   Task<std::vector<UnitModel>> get_unit_batch(std::string token, std::vector<std::int32_t> ids) override;
   Task<UnitModel> create_unit(std::string token, std::string name, UnitDataModel units) override;
-  Task<std::string> create_units_json(std::string token, std::vector<std::uint8_t> data) override;
+  Task<std::string> create_units_json(std::string token, SharedBytes data) override;
   Task<std::string> update_unit(std::string token, std::int32_t id, std::string name,
                                 UnitDataModel units) override;
   Task<std::string> delete_unit(std::string token, std::int32_t id) override;
@@ -224,8 +224,7 @@ class RefreshingApiClient final : public ApiClient {
                                                std::string id) override;
 
   // OmbrelApiClient (refreshing_ombrel_operations.cc): the account token.
-  Task<OmbrelConvertResultModel> convert(std::string token, std::vector<std::uint8_t> data,
-                                         std::string filename) override;
+  Task<OmbrelConvertResultModel> convert(std::string token, SharedBytes data, std::string filename) override;
   Task<OmbrelConversionsListDto> list_conversions(std::string token, OmbrelConversionQuery query) override;
   Task<OmbrelFileDataModel> download_source(std::string token, std::string id) override;
   Task<OmbrelFileDataModel> download_result(std::string token, std::string id) override;
@@ -418,7 +417,7 @@ class RefreshingApiClient final : public ApiClient {
   Task<std::vector<std::int32_t>> list_ws_unit_ids(std::string token) override;
   Task<std::vector<WsUnitModel>> get_ws_unit_batch(std::string token, std::vector<std::int32_t> ids) override;
   Task<std::string> create_ws_unit(std::string token, std::string name, UnitDataModel units) override;
-  Task<std::string> create_ws_unit_json(std::string token, std::vector<std::uint8_t> data) override;
+  Task<std::string> create_ws_unit_json(std::string token, SharedBytes data) override;
   Task<std::string> update_ws_unit(std::string token, std::int32_t id, std::string name,
                                    UnitDataModel units) override;
   Task<std::string> delete_ws_unit(std::string token, std::int32_t id) override;

@@ -4,7 +4,7 @@
 
 namespace app {
 
-Task<OmbrelConvertResultModel> RefreshingApiClient::convert(std::string, std::vector<std::uint8_t> data,
+Task<OmbrelConvertResultModel> RefreshingApiClient::convert(std::string, SharedBytes data,
                                                             std::string filename) {
   return auth_call(&OmbrelApiClient::convert, std::move(data), std::move(filename));
 }

@@ -22,7 +22,7 @@ Task<UnitModel> RefreshingApiClient::create_unit(std::string, std::string name, 
   return auth_call(&UnitsApiClient::create_unit, std::move(name), std::move(units));
 }
 
-Task<std::string> RefreshingApiClient::create_units_json(std::string, std::vector<std::uint8_t> data) {
+Task<std::string> RefreshingApiClient::create_units_json(std::string, SharedBytes data) {
   return auth_call(&UnitsApiClient::create_units_json, std::move(data));
 }
 

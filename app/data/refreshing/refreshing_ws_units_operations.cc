@@ -24,7 +24,7 @@ Task<std::string> RefreshingApiClient::create_ws_unit(std::string, std::string n
   return active_call(&WsUnitsApiClient::create_ws_unit, std::move(name), std::move(units));
 }
 
-Task<std::string> RefreshingApiClient::create_ws_unit_json(std::string, std::vector<std::uint8_t> data) {
+Task<std::string> RefreshingApiClient::create_ws_unit_json(std::string, SharedBytes data) {
   return active_call(&WsUnitsApiClient::create_ws_unit_json, std::move(data));
 }
 

@@ -5,8 +5,7 @@
 
 namespace app {
 
-Task<OmbrelConvertResult> OmbrelRepositoryImpl::convert(std::vector<std::uint8_t> data,
-                                                        std::string filename) {
+Task<OmbrelConvertResult> OmbrelRepositoryImpl::convert(SharedBytes data, std::string filename) {
   auto call = api_.convert(account_token(tokens_), std::move(data), std::move(filename));
   OmbrelConvertResultModel result = co_await std::move(call);
   co_return to_domain(std::move(result));

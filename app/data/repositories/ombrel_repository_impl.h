@@ -12,7 +12,7 @@ class OmbrelRepositoryImpl final : public OmbrelRepository {
  public:
   OmbrelRepositoryImpl(ApiClient& api, AuthTokenManager& tokens) : api_(api), tokens_(tokens) {}
 
-  Task<OmbrelConvertResult> convert(std::vector<std::uint8_t> data, std::string filename) override;
+  Task<OmbrelConvertResult> convert(SharedBytes data, std::string filename) override;
   Task<PaginatedOmbrelConversions> list_conversions(OmbrelConversionQuery query) override;
   Task<OmbrelFileData> download_source(std::string id) override;
   Task<OmbrelFileData> download_result(std::string id) override;

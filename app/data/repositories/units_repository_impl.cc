@@ -28,7 +28,7 @@ Task<Unit> UnitsRepositoryImpl::create_unit(std::string name, UnitData units) {
   co_return to_domain(created);
 }
 
-Task<std::string> UnitsRepositoryImpl::create_units_json(std::vector<std::uint8_t> data) {
+Task<std::string> UnitsRepositoryImpl::create_units_json(SharedBytes data) {
   return checked_call(tokens_, api_, &UnitsApiClient::create_units_json, std::move(data));
 }
 

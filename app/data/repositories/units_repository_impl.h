@@ -16,7 +16,7 @@ class UnitsRepositoryImpl final : public UnitsRepository {
   Task<std::vector<std::int32_t>> list_unit_ids() override;
   Task<std::vector<Unit>> get_unit_batch(std::vector<std::int32_t> ids) override;
   Task<Unit> create_unit(std::string name, UnitData units) override;
-  Task<std::string> create_units_json(std::vector<std::uint8_t> data) override;
+  Task<std::string> create_units_json(SharedBytes data) override;
   Task<std::string> update_unit(std::int32_t id, std::string name, UnitData units) override;
   Task<std::string> delete_unit(std::int32_t id) override;
   Task<DeleteUnitBatchResult> delete_unit_batch(std::vector<std::int32_t> ids) override;

@@ -27,7 +27,7 @@ Task<std::string> WsUnitsRepositoryImpl::create_ws_unit(std::string name, UnitDa
   return checked_call(tokens_, api_, &WsUnitsApiClient::create_ws_unit, std::move(name), to_model(units));
 }
 
-Task<std::string> WsUnitsRepositoryImpl::create_ws_unit_json(std::vector<std::uint8_t> data) {
+Task<std::string> WsUnitsRepositoryImpl::create_ws_unit_json(SharedBytes data) {
   return checked_call(tokens_, api_, &WsUnitsApiClient::create_ws_unit_json, std::move(data));
 }
 

@@ -16,7 +16,7 @@ class WsUnitsRepositoryImpl final : public WsUnitsRepository {
   Task<std::vector<std::int32_t>> list_ws_unit_ids() override;
   Task<std::vector<WsUnit>> get_ws_unit_batch(std::vector<std::int32_t> ids) override;
   Task<std::string> create_ws_unit(std::string name, UnitData units) override;
-  Task<std::string> create_ws_unit_json(std::vector<std::uint8_t> data) override;
+  Task<std::string> create_ws_unit_json(SharedBytes data) override;
   Task<std::string> update_ws_unit(std::int32_t id, std::string name, UnitData units) override;
   Task<std::string> delete_ws_unit(std::int32_t id) override;
   Task<DeleteWsUnitBatchResult> delete_ws_unit_batch(std::vector<std::int32_t> ids) override;

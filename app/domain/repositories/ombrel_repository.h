@@ -8,6 +8,7 @@
 
 #include "app/core/async/task.h"
 #include "app/domain/entities/ombrel_conversion.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -15,7 +16,7 @@ class OmbrelRepository {
  public:
   virtual ~OmbrelRepository() = default;
 
-  virtual Task<OmbrelConvertResult> convert(std::vector<std::uint8_t> data, std::string filename) = 0;
+  virtual Task<OmbrelConvertResult> convert(SharedBytes data, std::string filename) = 0;
   virtual Task<PaginatedOmbrelConversions> list_conversions(OmbrelConversionQuery query) = 0;
   // The uploaded JSON document.
   virtual Task<OmbrelFileData> download_source(std::string id) = 0;

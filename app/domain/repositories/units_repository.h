@@ -8,6 +8,7 @@
 
 #include "app/core/async/task.h"
 #include "app/domain/entities/unit.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -22,7 +23,7 @@ class UnitsRepository {
   virtual Task<Unit> create_unit(std::string name, UnitData units) = 0;
   // The bytes of a units file, unchanged. This and the other changes answer
   // the server's message text.
-  virtual Task<std::string> create_units_json(std::vector<std::uint8_t> data) = 0;
+  virtual Task<std::string> create_units_json(SharedBytes data) = 0;
   virtual Task<std::string> update_unit(std::int32_t id, std::string name, UnitData units) = 0;
   virtual Task<std::string> delete_unit(std::int32_t id) = 0;
   virtual Task<DeleteUnitBatchResult> delete_unit_batch(std::vector<std::int32_t> ids) = 0;

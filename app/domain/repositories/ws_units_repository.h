@@ -8,6 +8,7 @@
 
 #include "app/core/async/task.h"
 #include "app/domain/entities/ws_unit.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -20,7 +21,7 @@ class WsUnitsRepository {
   virtual Task<std::vector<WsUnit>> get_ws_unit_batch(std::vector<std::int32_t> ids) = 0;
   // The changes answer the server's message text.
   virtual Task<std::string> create_ws_unit(std::string name, UnitData units) = 0;
-  virtual Task<std::string> create_ws_unit_json(std::vector<std::uint8_t> data) = 0;
+  virtual Task<std::string> create_ws_unit_json(SharedBytes data) = 0;
   virtual Task<std::string> update_ws_unit(std::int32_t id, std::string name, UnitData units) = 0;
   virtual Task<std::string> delete_ws_unit(std::int32_t id) = 0;
   virtual Task<DeleteWsUnitBatchResult> delete_ws_unit_batch(std::vector<std::int32_t> ids) = 0;

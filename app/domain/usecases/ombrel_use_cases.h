@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/domain/repositories/ombrel_repository.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -13,7 +14,7 @@ class OmbrelUseCases {
   // server's default scope; there is no further page.
   static OmbrelConversionQuery history_query() { return {1, 20, "created_at", "desc", ""}; }
 
-  Task<OmbrelConvertResult> convert(std::vector<std::uint8_t> data, std::string filename) {
+  Task<OmbrelConvertResult> convert(SharedBytes data, std::string filename) {
     return repository_.convert(std::move(data), std::move(filename));
   }
   Task<PaginatedOmbrelConversions> list_conversions() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/domain/repositories/units_repository.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -20,7 +21,7 @@ class UnitsUseCases {
   Task<Unit> create_unit(std::string name, UnitData units) {
     return repository_.create_unit(std::move(name), std::move(units));
   }
-  Task<std::string> create_units_json(std::vector<std::uint8_t> data) {
+  Task<std::string> create_units_json(SharedBytes data) {
     return repository_.create_units_json(std::move(data));
   }
   Task<std::string> update_unit(std::int32_t id, std::string name, UnitData units) {

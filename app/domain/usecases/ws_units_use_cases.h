@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/domain/repositories/ws_units_repository.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -22,7 +23,7 @@ class WsUnitsUseCases {
   Task<std::string> create_ws_unit(std::string name, UnitData units) {
     return repository_.create_ws_unit(std::move(name), std::move(units));
   }
-  Task<std::string> create_ws_unit_json(std::vector<std::uint8_t> data) {
+  Task<std::string> create_ws_unit_json(SharedBytes data) {
     return repository_.create_ws_unit_json(std::move(data));
   }
   Task<std::string> update_ws_unit(std::int32_t id, std::string name, UnitData units) {

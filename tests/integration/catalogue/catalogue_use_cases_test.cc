@@ -272,7 +272,8 @@ TEST_F(Catalogue, EveryOperationSendsItsRequestWithItsTokenAndMapsTheReply) {
               EXPECT_FALSE(created.created_at);
             },
             sent<quenlo::CreateUnitRequest>(std::string(R"(name: "Коробки" units { )") + kBoxesText + "}")},
-           {"/quenlo.UnitsService/CreateJSON", nullptr, [&] { ok(units.create_units_json(bytes)); },
+           {"/quenlo.UnitsService/CreateJSON", nullptr,
+            [&] { ok(units.create_units_json(app::SharedBytes::copy_of(bytes))); },
             sent<quenlo::CreateUnitJSONRequest>(R"(data: "[{}]")")},
            {"/quenlo.UnitsService/Update", nullptr, [&] { ok(units.update_unit(9, "Коробки", boxes())); },
             sent<quenlo::UpdateUnitRequest>(std::string(R"(id: 9 name: "Коробки" units { )") + kBoxesText +
@@ -409,7 +410,8 @@ TEST_F(Catalogue, EveryOperationSendsItsRequestWithItsTokenAndMapsTheReply) {
            {"/quenlo.WsUnitsService/Create", nullptr,
             [&] { ok(ws_units.create_ws_unit("Коробки", boxes())); },
             sent<quenlo::CreateWsUnitRequest>(std::string(R"(name: "Коробки" units { )") + kBoxesText + "}")},
-           {"/quenlo.WsUnitsService/CreateJSON", nullptr, [&] { ok(ws_units.create_ws_unit_json(bytes)); },
+           {"/quenlo.WsUnitsService/CreateJSON", nullptr,
+            [&] { ok(ws_units.create_ws_unit_json(app::SharedBytes::copy_of(bytes))); },
             sent<quenlo::CreateWsUnitJSONRequest>(R"(data: "[{}]")")},
            {"/quenlo.WsUnitsService/Update", nullptr,
             [&] { ok(ws_units.update_ws_unit(4, "Коробки", boxes())); },

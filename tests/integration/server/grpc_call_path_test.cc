@@ -4,13 +4,16 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "app/core/async/ui_scope.h"
 #include "app/data/api/api_stubs.h"
 #include "app/data/api/grpc_call.h"
 #include "app/data/api/grpc_channel.h"
+#include "app/data/api/grpc_completion_queue.h"
 #include "app/data/errors/api_exception.h"
 #include "tests/integration/server/log_text.h"
 #include "tests/support/main_loop.h"
@@ -118,6 +121,27 @@ TEST_F(CallPath, MailAndFileCallsHaveTheirDeadlines) {
   EXPECT_EQ(call.authorization(), "Bearer tok");
   EXPECT_EQ(call.request<quenlo::GetIssueRequest>().id(), "iss-1");
   EXPECT_NE(api.log_text().find("  \"data\": \"<bytes: 26214400>\"\n}"), std::string::npos);
+}
+
+// A file sent for conversion is put into its request on a worker and arrives
+// whole, with the conversion tool's ordinary deadline; the workbook of the
+// reply, read on a worker, comes back whole.
+TEST_F(CallPath, AConversionIsSentAndAnsweredWhole) {
+  quenlo::OmbrelConvertResponse converted;
+  converted.mutable_conversion()->set_result_filename("march.xlsx");
+  converted.set_xlsx_data(std::string(3 << 20, 'x'));
+  server.reply("/quenlo.OmbrelService/Convert", converted);
+  const std::string source(4 << 20, 'j');
+  app::SharedBytes file(std::vector<std::uint8_t>(source.begin(), source.end()));
+  const auto result = test::run_task(api.client().convert("tok", file, "march.json"), 30s);
+  EXPECT_EQ(result.xlsx_data.size(), 3u << 20);
+  EXPECT_EQ(result.result_filename, "march.xlsx");
+  const auto call = server.last_call();
+  expect_deadline(call, 20s);
+  EXPECT_EQ(call.authorization(), "Bearer tok");
+  const auto request = call.request<quenlo::OmbrelConvertRequest>();
+  EXPECT_EQ(request.filename(), "march.json");
+  EXPECT_EQ(request.data(), source);
 }
 
 TEST_F(CallPath, EmptyTokenFailsWithoutTraffic) {
@@ -275,6 +299,62 @@ TEST_F(CallPath, AnAnswerWaitingOnTheMainLoopWhenTheClientGoesResumesNoOne) {
   }
   test::pump_for(100ms);
   EXPECT_FALSE(resumed) << "a frame of the destroyed client was resumed";
+}
+
+// A call on the queue as the lower layers see it: its end only counted.
+class CountedCall final : public app::GrpcCompletion {
+ public:
+  explicit CountedCall(std::atomic<int>& finished) : finished_(finished) {}
+  void finished() override { ++finished_; }
+  void abandon() override { ++abandoned; }
+  grpc::ClientContext& context() override { return context_; }
+  int abandoned = 0;
+
+ private:
+  std::atomic<int>& finished_;
+  grpc::ClientContext context_;
+};
+
+// Calls that finish and go without ever being delivered leave the queue as
+// they go: the queue then goes without reaching them, and abandons only the
+// call it still answers for.
+TEST_F(CallPath, ACallDestroyedUndeliveredLeavesItsQueue) {
+  quenlo::HealthResponse reply;
+  reply.set_version("2.4.0");
+  server.reply("/quenlo.CheckService/Health", reply);
+  server.hang("/quenlo.AuthService/ValidAccessToken");
+  auto stub = quenlo::CheckService::NewStub(app::create_api_channel(api.config()));
+  auto hanging_stub = quenlo::AuthService::NewStub(app::create_api_channel(api.config()));
+  std::atomic<int> finished = 0;
+  auto hanging = std::make_shared<CountedCall>(finished);
+  quenlo::ValidTokenResponse hanging_reply;
+  grpc::Status hanging_status;
+  {
+    app::GrpcCompletionQueue queue;
+    for (int i = 0; i < 3; ++i) {
+      auto call = std::make_shared<CountedCall>(finished);
+      quenlo::HealthResponse got;
+      grpc::Status status;
+      call->context().set_deadline(std::chrono::system_clock::now() + 20s);
+      auto reader = stub->PrepareAsyncHealth(&call->context(), quenlo::HealthRequest{}, queue.queue());
+      reader->StartCall();
+      reader->Finish(&got, &status, queue.track(call));
+      const auto until = std::chrono::steady_clock::now() + 10s;
+      while (finished < i + 1 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+      ASSERT_EQ(finished, i + 1) << "call " << i << " never finished";
+      EXPECT_TRUE(status.ok()) << status.error_message();
+      call.reset();
+      EXPECT_EQ(queue.undelivered_count(), 0u) << "call " << i << " stayed on the queue";
+    }
+    auto reader = hanging_stub->PrepareAsyncValidAccessToken(
+        &hanging->context(), quenlo::ValidAccessTokenRequest{}, queue.queue());
+    reader->StartCall();
+    reader->Finish(&hanging_reply, &hanging_status, queue.track(hanging));
+    ASSERT_TRUE(test::run_until([&] { return server.call_count() == 4u; }));
+    EXPECT_EQ(queue.undelivered_count(), 1u);
+  }
+  EXPECT_EQ(hanging->abandoned, 1);
+  EXPECT_EQ(hanging_status.error_code(), grpc::StatusCode::CANCELLED);
 }
 
 }  // namespace

@@ -195,6 +195,28 @@ TEST_F(OrgCatalog, SavingAnEditSendsTheContactListsTheServerHoldsNow) {
   EXPECT_TRUE(controller.row_sync_requested());
 }
 
+// A units file goes to the server as it was picked: the file's one buffer
+// reaches the request, never a copy made on the main loop.
+TEST(UnitCatalog, AnImportSendsThePickedFileWithoutCopyingIt) {
+  test::ScriptedUnitsRepository repo;
+  repo.on_import = [] { return std::string("imported"); };
+  repo.on_list = [](int page, std::optional<std::string>) {
+    PaginatedUnits out;
+    out.page = page;
+    return out;
+  };
+  UnitsUseCases use_cases(repo);
+  AppearanceNotifier appearance;
+  Notices notices;
+  UnitListController controller(appearance, &use_cases, notices.bind());
+  const SharedBytes file(std::vector<std::uint8_t>(1 << 20, '['));
+  EXPECT_TRUE(test::run_task(controller.import_units_from_file(file)));
+  ASSERT_EQ(repo.imported.size(), file.size());
+  EXPECT_EQ(repo.imported.holder().get(), file.holder().get())
+      << "the file was copied on its way to the request";
+  EXPECT_EQ(notices.infos, std::vector<std::string>{app::tr("admin_unit_imported")});
+}
+
 TEST(UnitCatalog, SelectAllAndBatchDeleteFollowTheSameRules) {
   test::ScriptedUnitsRepository repo;
   repo.on_list = [](int page, std::optional<std::string> search) {

@@ -126,7 +126,9 @@ class ScriptedUnitsRepository : public app::UnitsRepository {
   std::function<app::PaginatedUnits(int page, std::optional<std::string> search)> on_list;
   std::function<std::vector<std::int32_t>()> on_list_ids;
   std::function<app::BatchResult(std::vector<std::int32_t>)> on_delete_batch;
+  std::function<std::string()> on_import;
   std::vector<std::string> calls;
+  app::SharedBytes imported;  // the file of the last import
 
   app::Task<app::PaginatedUnits> list_units(int limit, int page, std::optional<std::string> search) override {
     calls.push_back("list " + std::to_string(page) + " " + std::to_string(limit) + " " +
@@ -145,7 +147,11 @@ class ScriptedUnitsRepository : public app::UnitsRepository {
     return fail<std::vector<app::Unit>>();
   }
   app::Task<app::Unit> create_unit(std::string, app::UnitData) override { return fail<app::Unit>(); }
-  app::Task<std::string> create_units_json(std::vector<std::uint8_t>) override { return fail<std::string>(); }
+  app::Task<std::string> create_units_json(app::SharedBytes data) override {
+    calls.push_back("import " + std::to_string(data.size()));
+    imported = std::move(data);
+    return answer<std::string>([this] { return on_import(); });
+  }
   app::Task<std::string> update_unit(std::int32_t, std::string, app::UnitData) override {
     return fail<std::string>();
   }

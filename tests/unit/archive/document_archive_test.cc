@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/unit/archive/archive_fixtures.h"
@@ -186,6 +188,44 @@ TEST_F(ArchiveFiles, ListsPlainZipArchivesLazily) {
   const auto entries = decode(make("zip -qry t.zip d", "t.zip"), "t.zip");
   expect_tree(entries);
   EXPECT_EQ(entries[0].read_bytes(), entries[0].read_bytes()) << "the same bytes at every call";
+}
+
+// The preview reads an entry on worker threads, and a reopened entry can be
+// read while the first read still decodes: copies of one entry read at once
+// all get the one decoded content, and the archive bytes outlive every read.
+TEST_F(ArchiveFiles, ReadsCopiesOfOneEntryFromManyThreadsAtOnce) {
+  REQUIRE_TOOL("zip");
+  REQUIRE_TOOL("tar");
+  ASSERT_TRUE(run_shell("head -c 3M /dev/urandom > big.bin", dir_.path()));
+  const Bytes content = read_file(dir_ / "big.bin");
+  struct Case {
+    std::string command, file;
+  };
+  for (const Case& c :
+       {Case{"zip -q big.zip big.bin", "big.zip"}, Case{"tar cf big.tar big.bin", "big.tar"}}) {
+    const Bytes archive = make(c.command, c.file);
+    for (int round = 0; round < 3; ++round) {
+      constexpr int kReaders = 8;
+      // Only the entry's copies keep the archive: the listing holds a copy
+      // of the caller's bytes and goes before the reads.
+      DocumentArchiveEntry entry = decode(archive, c.file).at(0);
+      std::vector<DocumentArchiveEntry::Content> got(kReaders);
+      std::latch start(kReaders);
+      std::vector<std::thread> readers;
+      for (int i = 0; i < kReaders; ++i) {
+        readers.emplace_back([&got, &start, copy = entry, i] {
+          start.arrive_and_wait();
+          got[i] = copy.read_bytes();
+        });
+      }
+      for (auto& t : readers) t.join();
+      for (int i = 0; i < kReaders; ++i) {
+        ASSERT_TRUE(got[i]) << c.file << " reader " << i;
+        EXPECT_EQ(got[i], got[0]) << c.file << " reader " << i << " got bytes of its own";
+      }
+      EXPECT_EQ(*got[0], content) << c.file;
+    }
+  }
 }
 
 TEST_F(ArchiveFiles, RefusesWhatItCannotList) {

@@ -55,7 +55,7 @@ class ScriptedWsUnitsRepository : public app::WsUnitsRepository {
     calls.push_back("create " + name);
     return scripted::run<std::string>(on_create, name, units);
   }
-  app::Task<std::string> create_ws_unit_json(std::vector<std::uint8_t>) override {
+  app::Task<std::string> create_ws_unit_json(app::SharedBytes) override {
     return scripted::fail<std::string>();
   }
   app::Task<std::string> update_ws_unit(std::int32_t, std::string, app::UnitData) override {

@@ -67,7 +67,7 @@ Task<void> UnitListController::send_update(std::int32_t id, std::string name, Un
   (void)message;
 }
 
-Task<void> UnitListController::send_import(std::vector<std::uint8_t> bytes) {
+Task<void> UnitListController::send_import(SharedBytes bytes) {
   auto import = use_cases().create_units_json(std::move(bytes));
   std::string message = co_await std::move(import);
   (void)message;
@@ -139,7 +139,7 @@ Work<std::vector<Unit>> UnitListController::get_unit_batch(std::vector<std::int3
   return as_work(this, use_cases().get_unit_batch(std::move(ids)));
 }
 
-Work<bool> UnitListController::import_units_from_file(std::vector<std::uint8_t> bytes) {
+Work<bool> UnitListController::import_units_from_file(SharedBytes bytes) {
   begin_busy(kCreateKey);
   bool ok = false;
   try {

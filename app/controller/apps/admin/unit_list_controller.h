@@ -14,6 +14,7 @@
 #include "app/controller/apps/admin/paged_catalog_controller.h"
 #include "app/core/async/work.h"
 #include "app/domain/entities/unit.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -48,7 +49,7 @@ class UnitListController : public PagedCatalogController<Unit, std::int32_t> {
   // reach the caller.
   virtual Work<std::vector<Unit>> get_unit_batch(std::vector<std::int32_t> ids);
   // The bytes of a file already checked to be UTF-8 JSON, sent as read.
-  Work<bool> import_units_from_file(std::vector<std::uint8_t> bytes);
+  Work<bool> import_units_from_file(SharedBytes bytes);
 
  protected:
   UnitListController(AppearanceNotifier& appearance, CatalogSetup setup, UnitsUseCases* use_cases,
@@ -58,7 +59,7 @@ class UnitListController : public PagedCatalogController<Unit, std::int32_t> {
   // they answer are not shown.
   virtual Task<void> send_create(std::string name, UnitData data);
   virtual Task<void> send_update(std::int32_t id, std::string name, UnitData data);
-  virtual Task<void> send_import(std::vector<std::uint8_t> bytes);
+  virtual Task<void> send_import(SharedBytes bytes);
 
   std::int32_t key_of(const Unit& unit) const override { return unit.id; }
   Task<CatalogPage<Unit>> list_page(int page, std::optional<std::string> search) override;

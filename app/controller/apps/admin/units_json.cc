@@ -64,7 +64,7 @@ std::string encode_units_json(const std::vector<Unit>& units) {
   return dump(array);
 }
 
-bool is_units_json(const std::vector<std::uint8_t>& bytes) {
+bool is_units_json(std::span<const std::uint8_t> bytes) {
   const char* data = reinterpret_cast<const char*>(bytes.data());
   if (bytes.empty() || !g_utf8_validate_len(data, bytes.size(), nullptr)) return false;
   Json value = Json::parse(data, data + bytes.size(), nullptr, false);
@@ -110,8 +110,8 @@ Task<std::string> encode_units_json_in_background(std::vector<Unit> units, bool 
   co_return out;
 }
 
-Task<bool> check_units_json_in_background(std::vector<std::uint8_t> bytes) {
-  std::function<bool()> work = [bytes = std::move(bytes)] { return is_units_json(bytes); };
+Task<bool> check_units_json_in_background(SharedBytes bytes) {
+  std::function<bool()> work = [bytes = std::move(bytes)] { return is_units_json(bytes.span()); };
   auto run = run_blocking(std::move(work));
   bool ok = co_await std::move(run);
   co_return ok;

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/core/async/task.h"
 #include "app/domain/entities/unit.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -22,7 +24,7 @@ std::string encode_units_json(const std::vector<Unit>& units);
 
 // Whether the bytes are strict UTF-8 holding one unit object or a non-empty
 // array of them (each with a text "name" and an object "units").
-bool is_units_json(const std::vector<std::uint8_t>& bytes);
+bool is_units_json(std::span<const std::uint8_t> bytes);
 
 // "<name>.json" with the name made safe as a file name: no path
 // separators, reserved or control characters (each becomes "_"), no
@@ -32,6 +34,7 @@ std::string unit_file_name(std::string_view unit_name);
 
 // The same work on a worker thread, so a large file never stalls the window.
 Task<std::string> encode_units_json_in_background(std::vector<Unit> units, bool single);
-Task<bool> check_units_json_in_background(std::vector<std::uint8_t> bytes);
+// The bytes are shared with the worker, never copied.
+Task<bool> check_units_json_in_background(SharedBytes bytes);
 
 }  // namespace app

@@ -104,6 +104,7 @@ Work<std::optional<OmbrelConvertResult>> OmbrelConverterController::convert() {
   update({kUploadRegion});
   std::optional<OmbrelConvertResult> result;
   try {
+    // The request shares the picked bytes; nothing is copied here.
     auto run = use_cases().convert(*file_bytes_, *file_name_);
     result = co_await std::move(run);
   } catch (...) {

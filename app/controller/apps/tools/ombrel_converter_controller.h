@@ -16,6 +16,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/core/async/work.h"
 #include "app/domain/entities/ombrel_conversion.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -68,7 +69,8 @@ class OmbrelConverterController : public MyController {
   Work<void> delete_conversion(std::string id);
 
   const std::optional<std::string>& selected_file_name() const noexcept { return file_name_; }
-  const std::optional<std::vector<std::uint8_t>>& selected_file_bytes() const noexcept { return file_bytes_; }
+  // Taken over when set; the conversion sends these same bytes.
+  const std::optional<SharedBytes>& selected_file_bytes() const noexcept { return file_bytes_; }
   bool converting() const noexcept { return converting_; }
   const std::vector<OmbrelConversion>& history() const noexcept { return history_; }
   bool history_loading() const noexcept { return history_loading_; }
@@ -85,7 +87,7 @@ class OmbrelConverterController : public MyController {
   OmbrelConverterEnvironment env_;
   std::unique_ptr<OmbrelUseCases> use_cases_;
   std::optional<std::string> file_name_;
-  std::optional<std::vector<std::uint8_t>> file_bytes_;
+  std::optional<SharedBytes> file_bytes_;
   bool converting_ = false;
   std::vector<OmbrelConversion> history_;
   bool history_loading_ = false;

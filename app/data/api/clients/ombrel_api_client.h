@@ -10,6 +10,7 @@
 #include "app/core/async/task.h"
 #include "app/data/models/ombrel_models.h"
 #include "app/domain/entities/ombrel_conversion.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -17,7 +18,7 @@ class OmbrelApiClient {
  public:
   virtual ~OmbrelApiClient() = default;
 
-  virtual Task<OmbrelConvertResultModel> convert(std::string token, std::vector<std::uint8_t> data,
+  virtual Task<OmbrelConvertResultModel> convert(std::string token, SharedBytes data,
                                                  std::string filename) = 0;
   virtual Task<OmbrelConversionsListDto> list_conversions(std::string token, OmbrelConversionQuery query) = 0;
   virtual Task<OmbrelFileDataModel> download_source(std::string token, std::string id) = 0;

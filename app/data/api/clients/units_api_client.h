@@ -10,6 +10,7 @@
 
 #include "app/core/async/task.h"
 #include "app/data/models/unit_model.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -25,7 +26,7 @@ class UnitsApiClient {
   // The created entry with the id the service gave it.
   virtual Task<UnitModel> create_unit(std::string token, std::string name, UnitDataModel units) = 0;
   // The bytes of a units file, unchanged, with the default deadline.
-  virtual Task<std::string> create_units_json(std::string token, std::vector<std::uint8_t> data) = 0;
+  virtual Task<std::string> create_units_json(std::string token, SharedBytes data) = 0;
   virtual Task<std::string> update_unit(std::string token, std::int32_t id, std::string name,
                                         UnitDataModel units) = 0;
   virtual Task<std::string> delete_unit(std::string token, std::int32_t id) = 0;

@@ -11,6 +11,7 @@
 #include "app/core/async/task.h"
 #include "app/data/models/unit_model.h"
 #include "app/data/models/ws_unit_model.h"
+#include "app/utils/bytes/shared_bytes.h"
 
 namespace app {
 
@@ -26,7 +27,7 @@ class WsUnitsApiClient {
                                                            std::vector<std::int32_t> ids) = 0;
   virtual Task<std::string> create_ws_unit(std::string token, std::string name, UnitDataModel units) = 0;
   // The bytes of a units file, unchanged, with the default deadline.
-  virtual Task<std::string> create_ws_unit_json(std::string token, std::vector<std::uint8_t> data) = 0;
+  virtual Task<std::string> create_ws_unit_json(std::string token, SharedBytes data) = 0;
   virtual Task<std::string> update_ws_unit(std::string token, std::int32_t id, std::string name,
                                            UnitDataModel units) = 0;
   virtual Task<std::string> delete_ws_unit(std::string token, std::int32_t id) = 0;

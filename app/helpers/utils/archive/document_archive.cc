@@ -324,12 +324,18 @@ bool local_headers_encrypted(ByteView b) {
 }  // namespace
 
 DocumentArchiveEntry::DocumentArchiveEntry(std::string path, std::uint64_t size, Content content)
-    : path_(std::move(path)), size_(size), state_(std::make_shared<State>(State{std::move(content), {}})) {}
+    : path_(std::move(path)), size_(size), state_(std::make_shared<State>()) {
+  state_->content = content ? std::move(content) : std::make_shared<const Bytes>();
+}
 
 DocumentArchiveEntry::DocumentArchiveEntry(std::string path, std::uint64_t size, Decoder decoder)
-    : path_(std::move(path)),
-      size_(size),
-      state_(std::make_shared<State>(State{nullptr, std::move(decoder)})) {}
+    : path_(std::move(path)), size_(size), state_(std::make_shared<State>()) {
+  if (decoder) {
+    state_->decoder = std::move(decoder);
+  } else {
+    state_->content = std::make_shared<const Bytes>();
+  }
+}
 
 std::string DocumentArchiveEntry::name() const {
   const auto slash = path_.rfind('/');
@@ -337,8 +343,12 @@ std::string DocumentArchiveEntry::name() const {
 }
 
 DocumentArchiveEntry::Content DocumentArchiveEntry::read_bytes() const {
+  const std::lock_guard lock(state_->mutex);
   if (!state_->content) {
-    state_->content = state_->decoder ? state_->decoder() : std::make_shared<const Bytes>();
+    // A decoder that throws stays for the next read; one that succeeds is
+    // dropped with the archive bytes it holds.
+    Content decoded = state_->decoder();
+    state_->content = decoded ? std::move(decoded) : std::make_shared<const Bytes>();
     state_->decoder = nullptr;
   }
   return state_->content;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,7 +37,9 @@ inline constexpr std::string_view kPasswordRequired = "ws_document_preview_archi
 inline constexpr std::string_view kPasswordWrong = "ws_document_preview_archive_password_wrong";
 }  // namespace archive_keys
 
-// One file of an archive. Copies share the content.
+// One file of an archive. Copies share the content and may be read from any
+// thread at once: the first read decodes under the entry's lock, later and
+// waiting reads get those same bytes.
 class DocumentArchiveEntry {
  public:
   using Content = std::shared_ptr<const Bytes>;
@@ -57,7 +60,10 @@ class DocumentArchiveEntry {
   Content read_bytes() const;
 
  private:
+  // Shared by every copy. `content` and `decoder` are read and written only
+  // with `mutex` held, so no read can use a decoder another one clears.
   struct State {
+    std::mutex mutex;
     Content content;
     Decoder decoder;
   };

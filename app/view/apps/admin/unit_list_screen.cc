@@ -284,13 +284,15 @@ Task<void> UnitListPage::import_file(UnitListPage* self) {
     co_return;
   }
   if (!bytes || bytes->empty()) co_return;
-  auto check = check_units_json_in_background(*bytes);
+  // Taken over once; the check on a worker and the import share it.
+  SharedBytes file(std::move(*bytes));
+  auto check = check_units_json_in_background(file);
   const bool units = co_await std::move(check);
   if (!units) {
     catalog_notices().error_text(tr("admin_unit_invalid_json"));
     co_return;
   }
-  co_await c.import_units_from_file(std::move(*bytes));
+  co_await c.import_units_from_file(std::move(file));
 }
 
 }  // namespace app

@@ -84,7 +84,7 @@ Task<void> WsUnitListController::send_update(std::int32_t id, std::string name, 
   return ignore_message(ws().update_ws_unit(id, std::move(name), std::move(data)));
 }
 
-Task<void> WsUnitListController::send_import(std::vector<std::uint8_t> bytes) {
+Task<void> WsUnitListController::send_import(SharedBytes bytes) {
   return ignore_message(ws().create_ws_unit_json(std::move(bytes)));
 }
 

@@ -45,7 +45,7 @@ class WsUnitListController : public UnitListController {
   Task<BatchResult> delete_batch(std::vector<std::int32_t> ids) override;
   Task<void> send_create(std::string name, UnitData data) override;
   Task<void> send_update(std::int32_t id, std::string name, UnitData data) override;
-  Task<void> send_import(std::vector<std::uint8_t> bytes) override;
+  Task<void> send_import(SharedBytes bytes) override;
 
  private:
   WsUnitsUseCases& ws();
