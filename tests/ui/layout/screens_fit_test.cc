@@ -20,6 +20,7 @@
 
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/helpers/services/session/workspace_session_service.h"
+#include "app/helpers/widgets/app_page_header.h"
 #include "app/routes.h"
 #include "app/view/apps/admin/promo_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
@@ -208,6 +209,33 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
       if (HasFatalFailure()) return;
     }
   }
+
+  // Each text field of `root` shows a text longer than itself with nothing
+  // drawn over its ends.
+  static void expect_long_texts_bare(Gtk::Widget& root, const char* what) {
+    for (const std::string& fault : test::blocks_over_long_text(root)) ADD_FAILURE() << what << ": " << fault;
+  }
+
+  // Where the screen's page title stands in the window, for the screens with one.
+  void note_title_height(const std::string& path, Gtk::Widget& screen) {
+    for (app::AppPageHeader* header : test::find_all<app::AppPageHeader>(screen)) {
+      if (!header->get_mapped()) continue;
+      if (const auto area = test::area_in(header->title(), window)) title_heights_[path] = area->get_y();
+      return;
+    }
+  }
+  // Every page title stands at one height: the one most pages share.
+  void expect_titles_level() {
+    std::map<int, int> count;
+    for (const auto& [path, y] : title_heights_) ++count[y];
+    ASSERT_FALSE(count.empty()) << "no page title seen";
+    const int usual = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                        return a.second < b.second;
+                      })->first;
+    for (const auto& [path, y] : title_heights_)
+      EXPECT_EQ(y, usual) << path << ": its page title stands " << y - usual << " px off the others'";
+  }
+  std::map<std::string, int> title_heights_;
 
   // The shown buttons of the screen's floating area.
   std::vector<Gtk::Button*> floating_buttons() {
@@ -420,6 +448,8 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     for (const std::string& fault : unreachable_controls(screen)) ADD_FAILURE() << fault;
     for (const std::string& fault : test::cut_captions(screen)) ADD_FAILURE() << fault;
     for (const std::string& fault : test::popups_below_faults(screen, window, popups)) ADD_FAILURE() << fault;
+    expect_long_texts_bare(screen, "screen");
+    note_title_height(path, screen);
     for (app::GenericTable* table : test::find_all<app::GenericTable>(screen)) {
       auto& rows = table->grid_view().scroller();
       if (!rows.get_mapped()) continue;  // the table's empty or failed state instead
@@ -458,10 +488,12 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     for (const std::string& fault : test::cut_captions(*card)) ADD_FAILURE() << "dialog: " << fault;
     for (const std::string& fault : test::popups_below_faults(*card, window, popups))
       ADD_FAILURE() << "dialog: " << fault;
+    expect_long_texts_bare(*card, "dialog");
     picture("dialog_" + name);
     test::press_key(window, GDK_KEY_Escape);
     ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
   });
+  expect_titles_level();
   EXPECT_GE(dialogs, 5u) << "the floating buttons open their dialogs";
   EXPECT_GE(popups, 1u) << "the audience of a broadcast's dialog";
   RecordProperty("popups", static_cast<int>(popups));

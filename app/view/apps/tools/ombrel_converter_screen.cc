@@ -195,7 +195,10 @@ OmbrelConverterScreen::OmbrelConverterScreen(FrameContext& frame)
         return std::make_unique<OmbrelConverterController>(frame.customizer.notifier(),
                                                            ombrel_converter_environment());
       })) {
-  page_.set_border_width(12);
+  // The page's sides and bottom; its title stands as high as every page's.
+  page_.set_margin_start(12);
+  page_.set_margin_end(12);
+  page_.set_margin_bottom(12);
   refresh_.set_image_from_icon_name("view-refresh-symbolic");
   refresh_.set_relief(Gtk::RELIEF_NONE);
   refresh_.set_tooltip_text(tr("refresh"));
