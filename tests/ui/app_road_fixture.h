@@ -256,6 +256,18 @@ class AppRoadTest : public ::testing::Test {
     }
   }
 
+  // Switches the running application to the language of `code` ("en",
+  // "ru") and waits until its screens show that language's texts.
+  bool switch_language(const char* code) {
+    root().frame().actions.change_language(app::Language::from_code(code));
+    const bool done = run_until([&] {
+      return root().frame().customizer.current_language().code == code &&
+             !root().frame().actions.language_switch_running();
+    });
+    painted_twice();
+    return done;
+  }
+
   class NullSink final : public app::NetworkLogSink {
    public:
     void append(std::string) override {}

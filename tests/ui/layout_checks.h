@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/widget_style_provider.h"
 #include "app/view/modal_layer.h"
 
 namespace test {
@@ -297,6 +298,65 @@ inline std::vector<std::string> dialog_view_faults(Gtk::Widget& card) {
   return faults;
 }
 
+// The text fields inside `root` that would paint a block over their own text
+// once it is longer than the field: GTK draws a 20-pixel node at each end an
+// entry's text is scrolled past ("undershoot"), styled by the screen's sheets
+// and the entry's own; whatever that node paints lies over the first or last
+// letters shown. Each such node is drawn here the way GTK styles it, and any
+// pixel it covers is a fault.
+inline std::vector<std::string> blocks_over_long_text(Gtk::Widget& root) {
+  constexpr int kEndWidth = 20;
+  std::vector<std::string> faults;
+  const auto painted = [](Gtk::Entry& entry, const char* side, int height) {
+    GtkWidgetPath* path = gtk_widget_path_copy(gtk_widget_get_path(GTK_WIDGET(entry.gobj())));
+    const int end = gtk_widget_path_append_type(path, G_TYPE_NONE);
+    gtk_widget_path_iter_set_object_name(path, end, "undershoot");
+    gtk_widget_path_iter_add_class(path, end, side);
+    GtkStyleContext* style = gtk_style_context_new();
+    gtk_style_context_set_screen(style, entry.get_screen()->gobj());
+    gtk_style_context_set_path(style, path);
+    gtk_widget_path_unref(path);
+    if (auto own = app::widget_style_provider(entry))
+      gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(own->gobj()), app::kWidgetStylePriority);
+    gtk_style_context_set_state(style, gtk_widget_get_state_flags(GTK_WIDGET(entry.gobj())));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kEndWidth, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_render_background(style, cr, 0, 0, kEndWidth, height);
+    gtk_render_frame(style, cr, 0, 0, kEndWidth, height);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    int covered = 0;
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < kEndWidth; ++x)
+        if (data[y * stride + x * 4 + 3] != 0) ++covered;  // alpha of native-endian ARGB32
+    cairo_surface_destroy(surface);
+    g_object_unref(style);
+    return covered;
+  };
+  const auto visit = [&](auto& self, Gtk::Widget& w) -> void {
+    if (!w.get_mapped()) return;
+    if (auto* entry = dynamic_cast<Gtk::Entry*>(&w)) {
+      const int height = std::max(entry->get_allocated_height(), 1);
+      for (const char* side : {"left", "right"}) {
+        if (const int covered = painted(*entry, side, height); covered > 0) {
+          std::ostringstream out;
+          out << "a long text in " << G_OBJECT_TYPE_NAME(entry->gobj()) << " \"" << entry->get_text()
+              << "\" gets a block over its " << side << " end (" << covered << " pixels of " << kEndWidth
+              << "x" << height << ")";
+          faults.push_back(out.str());
+        }
+      }
+      return;
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&w))
+      for (Gtk::Widget* child : container->get_children()) self(self, *child);
+  };
+  visit(visit, root);
+  return faults;
+}
+
 // Watches a modal layer for the life of a test: every dialog opened on it,
 // once settled (a few frames after it shows, watched for half a second, as a
 // dialog may fill in when its call answers), has each control in view or a
@@ -350,6 +410,7 @@ class DialogReachWatch {
       seen->faults = controls_out_of_reach(card);
       for (std::string& fault : dialog_view_faults(card)) seen->faults.push_back(std::move(fault));
       for (std::string& fault : cut_captions(card)) seen->faults.push_back(std::move(fault));
+      for (std::string& fault : blocks_over_long_text(card)) seen->faults.push_back(std::move(fault));
       if (seen->faults.empty()) {
         seen->faulty_from = -1;
         seen->done = seen->frames >= kStanding;  // watched for half a second: it may fill in late

@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 
+#include "app/helpers/widgets/widget_style_provider.h"
+
 namespace app {
 namespace {
 
@@ -20,9 +22,8 @@ constexpr const char* kProviderKey = "quenlo-kit-widget-css";
 // The log domain of a style sheet the toolkit refused; the display tests
 // (tests/support/display.cc) fail on its warnings.
 constexpr const char* kStyleLogDomain = "QuenloStyle";
-// Above the screen-wide sheets (the kit's and the theme's, both at the
-// application priority), so a caller's value for one widget wins.
-constexpr guint kInstancePriority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 10;
+constexpr const char* kOwnNodeClass = "kit-own-node";
+constexpr guint kInstancePriority = kWidgetStylePriority;
 
 using ProviderHolder = Glib::RefPtr<Gtk::CssProvider>;
 
@@ -72,8 +73,20 @@ void set_widget_style_sheet(Gtk::Widget& widget, const std::string& sheet) {
                          drop_holder);
 }
 
+Glib::RefPtr<Gtk::CssProvider> widget_style_provider(Gtk::Widget& widget) {
+  auto* holder = static_cast<ProviderHolder*>(g_object_get_data(G_OBJECT(widget.gobj()), kProviderKey));
+  return holder ? *holder : Glib::RefPtr<Gtk::CssProvider>();
+}
+
 void set_widget_css(Gtk::Widget& widget, const std::string& declarations) {
-  set_widget_style_sheet(widget, declarations.empty() ? std::string() : "* {" + declarations + "}");
+  // The rule names a class only the widget's own node carries: a universal
+  // selector would also reach the nodes GTK draws inside it (an entry's
+  // scroll ends and selection, a scrolled window's edges), painting the
+  // widget's background again over its text.
+  widget.get_style_context()->add_class(kOwnNodeClass);
+  set_widget_style_sheet(widget, declarations.empty()
+                                     ? std::string()
+                                     : "." + std::string(kOwnNodeClass) + " {" + declarations + "}");
 }
 
 Gdk::RGBA lookup_color(Gtk::Widget& widget, const std::string& name, const Gdk::RGBA& fallback) {

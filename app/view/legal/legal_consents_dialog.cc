@@ -42,11 +42,20 @@ MyText* label_text(UiText value, MyTextOptions options) {
   return t;
 }
 
+// The card's padding (12) inside its border (1, or 1.5 in force): an event
+// box draws both but gives its child the whole box, so the content keeps
+// clear of them by its margins.
+constexpr int kCardInset = 14;
+
 // A card's frame: green border and highlight when `in_force`.
 Gtk::EventBox* card_frame(Gtk::Widget& content, bool in_force) {
   auto* box = Gtk::make_managed<Gtk::EventBox>();
   box->get_style_context()->add_class("legal-consent-card");
   if (in_force) box->get_style_context()->add_class("legal-consent-card-in-force");
+  content.set_margin_start(kCardInset);
+  content.set_margin_end(kCardInset);
+  content.set_margin_top(kCardInset);
+  content.set_margin_bottom(kCardInset);
   box->add(content);
   return box;
 }

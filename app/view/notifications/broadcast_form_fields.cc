@@ -241,8 +241,14 @@ BroadcastMarkdownField::BroadcastMarkdownField(UiText caption, std::shared_ptr<T
                                        MyTextOptions{.type = MyTextType::bodySmall, .max_lines = 3});
   preview_->set_xalign(0);
   inner->pack_start(*preview_, Gtk::PACK_EXPAND_WIDGET);
-  auto* mark = Gtk::make_managed<MyText>(UiText::plain(read_only_ ? "\U0001F441" : "\u270E"),
-                                         MyTextOptions{.color = CssColor("#1E88E5")});
+  // Icons of the theme: a pictograph character needs an emoji font the
+  // desktop may not have.
+  auto* mark = Gtk::make_managed<Gtk::Image>();
+  mark->set_from_icon_name(read_only_ ? "view-reveal-symbolic" : "document-edit-symbolic",
+                           Gtk::ICON_SIZE_BUTTON);
+  mark->set_pixel_size(16);
+  mark->set_valign(Gtk::ALIGN_CENTER);
+  set_widget_css(*mark, "color: #1E88E5;");
   inner->pack_end(*mark, Gtk::PACK_SHRINK);
   box_.add(*inner);
   set_widget_css(box_, field_css(read_only_));

@@ -120,7 +120,10 @@ NotificationsListPage::NotificationsListPage(NotificationsListController& contro
                                              std::function<void(AppNotification)> open,
                                              ThemeCustomizer* customizer, LocalStorage* storage)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), controller_(controller) {
-  set_border_width(12);
+  // The page's sides and bottom; its title stands as high as every page's.
+  set_margin_start(12);
+  set_margin_end(12);
+  set_margin_bottom(12);
 
   count_pill_.set_size_request(22, 22);
   count_pill_.set_no_show_all(true);

@@ -249,7 +249,10 @@ AccountDeletionScreen::AccountDeletionScreen(FrameContext& frame)
       controller_(frame.registry.find_or_put<ProfileController>(
           [&frame] { return std::make_unique<ProfileController>(frame.customizer.notifier()); },
           ProfileController::kDeletionTag)) {
-  content_.set_border_width(16);
+  // The page's sides and bottom; its title stands as high as every page's.
+  content_.set_margin_start(16);
+  content_.set_margin_end(16);
+  content_.set_margin_bottom(16);
   content_.pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key("profile_delete_confirm")),
                       Gtk::PACK_SHRINK);
   form_ = std::make_unique<AccountDeletionForm>(

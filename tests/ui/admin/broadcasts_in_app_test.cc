@@ -4,6 +4,8 @@
 // broadcast from a chosen recipient's inbox; the inbox of the signed-in user
 // shows a sent broadcast with its Markdown body.
 #include <gtest/gtest.h>
+#include <gtkmm/icontheme.h>
+#include <gtkmm/image.h>
 
 #include <mutex>
 #include <set>
@@ -30,6 +32,7 @@
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/widgets/select_field_choice.h"
 #include "tests/ui/widgets/table_cell_click.h"
+#include "tests/ui/window_sizes.h"
 
 namespace {
 
@@ -309,6 +312,69 @@ TEST_F(BroadcastsInTheApp, ScheduleFromATemplateViewCancelAndPurge) {
   EXPECT_EQ(test::find_all<app::BroadcastMarkdownBody>(shown->region()).size(), 1u);
   test::save_png(window, "broadcast_in_inbox");
   expect_no_not_found();
+}
+
+// A broadcast's view at the opening size in both languages: the send time
+// under its own name, the text fields' marks drawn from the icon theme, and
+// a title longer than its field shown with nothing over its ends (as in the
+// new broadcast's dialog).
+TEST_F(BroadcastsInTheApp, TheViewShowsItsSendTimeIconsAndLongTitlesBare) {
+  struct Look {
+    const char* language;
+    const char* send_time;  // how the send time's line begins
+  };
+  const Look looks[] = {{"en", "Send time: "}, {"ru", "Время отправки: "}};
+  window.set_default_size(test::kOpeningSize.width, test::kOpeningSize.height);
+  auto* screen = sign_in_and_open<app::AdminBroadcastListScreen>("/app/admin/broadcasts");
+  ASSERT_NE(screen, nullptr) << route();
+  auto& page = screen->page();
+  auto& table = page.table_box().table();
+  ASSERT_TRUE(test::run_until([&] { return !screen->controller().loading() && table.get_mapped(); }));
+  page.status_chip(1).tap();
+  ASSERT_TRUE(test::run_until(
+      [&] { return table.model().grid().row_count() == 1u && !screen->controller().any_flag(); }));
+  const std::string long_title(120, 'W');
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.language);
+    ASSERT_TRUE(switch_language(look.language));
+    painted_twice();
+    test::click_table_cell(table, row_of(table, "b-sent"), 1);
+    auto* view = top_dialog<app::BroadcastViewDialogContent>();
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> send_time;
+    for (auto* text : test::find_all<app::MyText>(*view))
+      if (text->get_text().rfind(look.send_time, 0) == 0) send_time.push_back(text->get_text());
+    EXPECT_EQ(send_time.size(), 1u) << "a line beginning \"" << look.send_time << "\"";
+    const auto marks = test::find_all<app::BroadcastMarkdownField>(*view);
+    ASSERT_EQ(marks.size(), 2u);
+    for (auto* field : marks) {
+      for (auto* text : test::find_all<app::MyText>(*field))
+        EXPECT_EQ(text->get_text().find("\U0001F441"), std::string::npos)
+            << "a pictograph needs an emoji font";
+      const auto images = test::find_all<Gtk::Image>(*field);
+      ASSERT_EQ(images.size(), 1u) << "the field's mark";
+      const Glib::ustring icon = images.front()->property_icon_name();
+      EXPECT_TRUE(!icon.empty() && Gtk::IconTheme::get_default()->has_icon(icon))
+          << "icon \"" << icon << "\"";
+    }
+    view->locale_fields().title_en().set_text(long_title);
+    view->locale_fields().title_en().set_position(-1);
+    painted_twice();
+    for (const std::string& fault : test::blocks_over_long_text(*view)) ADD_FAILURE() << fault;
+    test::save_png(window, std::string("broadcast_view_") + look.language);
+    test::press_key(window, GDK_KEY_Escape);
+    ASSERT_TRUE(dialog_closed());
+
+    test::click_button(page.add_button());
+    auto* create = top_dialog<app::BroadcastCreateDialogContent>();
+    ASSERT_NE(create, nullptr);
+    create->title_en().set_text(long_title);
+    painted_twice();
+    for (const std::string& fault : test::blocks_over_long_text(*create)) ADD_FAILURE() << fault;
+    create->title_en().set_text("");  // nothing to keep: Escape closes it at once
+    test::press_key(window, GDK_KEY_Escape);
+    ASSERT_TRUE(dialog_closed());
+  }
 }
 
 }  // namespace

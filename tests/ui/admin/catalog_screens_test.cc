@@ -38,6 +38,7 @@
 #include "tests/integration/account/workspace_family_fixture.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
+#include "tests/ui/window_sizes.h"
 
 namespace {
 
@@ -799,6 +800,90 @@ TEST_F(OrgListInTheApp, OpensFromTheRouteSearchesAndDeletesARow) {
   EXPECT_EQ(table.model().grid().row(0).text("short_name"), "Gazprom");
   EXPECT_EQ(route(), "/app/contact/org_list");
   expect_no_not_found(opened);
+}
+
+// An organisation's bank accounts and branches whose first load fails say
+// so with a "refresh" link, which loads the first page again.
+TEST_F(OrgListInTheApp, ARequisiteListThatFailedToLoadOffersRefresh) {
+  struct Kind {
+    const char* button;  // the edit dialog's button that opens the list
+    const char* method;
+    const char* row;  // the title of the row the second load brings
+  };
+  const Kind kinds[] = {{"admin_org_bank_accounts", "/quenlo.OrgsService/ListBankAccounts", "Sber bank"},
+                        {"admin_org_branches", "/quenlo.OrgsService/ListBranches", "Moscow, Vavilova 19"}};
+  // Every other call of each list fails, the first one of each opening.
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  const auto refused = [] {
+    test::ScriptedReply reply;
+    reply.code = grpc::StatusCode::UNAVAILABLE;
+    reply.message = "storage down";
+    return reply;
+  };
+  server.respond(kinds[0].method, [calls, refused](const test::CapturedCall&) -> test::ScriptedReply {
+    if ((*calls)++ % 2 == 0) return refused();
+    quenlo::ListBankAccountsResponse answer;
+    auto* a = answer.add_bank_accounts();
+    a->set_settlement_account("40702810900000000001");
+    a->set_bank_name("Sber bank");
+    answer.set_total(1);
+    answer.set_page(1);
+    answer.set_total_pages(1);
+    return ok(answer);
+  });
+  server.respond(kinds[1].method, [calls, refused](const test::CapturedCall&) -> test::ScriptedReply {
+    if ((*calls)++ % 2 == 0) return refused();
+    quenlo::ListBranchesResponse answer;
+    auto* b = answer.add_branches();
+    b->set_kpp("770701001");
+    b->set_address_full("Moscow, Vavilova 19");
+    answer.set_total(1);
+    answer.set_page(1);
+    answer.set_total_pages(1);
+    return ok(answer);
+  });
+  window.set_default_size(test::kOpeningSize.width, test::kOpeningSize.height);
+  auto* screen = sign_in_and_open<app::OrgListScreen>("/app/contact/org_list");
+  ASSERT_NE(screen, nullptr) << route();
+  auto& table = screen->page().table_box().table();
+  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 2u; }, 20s));
+  const auto top_button = [this](const std::string& caption) -> app::FormButtonBase* {
+    if (layer().empty()) return nullptr;
+    for (auto* b : test::find_all<app::FormButtonBase>(*layer().card(layer().top())))
+      if (b->label() && b->label()->get_text() == caption && test::clickable(*b)) return b;
+    return nullptr;
+  };
+  const auto shows = [this](const std::string& text) {
+    return !layer().empty() && test::shows_text(*layer().card(layer().top()), text);
+  };
+  for (const char* language : {"en", "ru"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(switch_language(language));
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(kind.button);
+      table.model().activate_cell(0, 2);
+      app::FormButtonBase* open = nullptr;
+      ASSERT_TRUE(
+          test::run_until([&] { return (open = top_button(app::tr(app::TrKey(kind.button)))) != nullptr; }));
+      const std::size_t before = calls_to(kind.method);
+      test::click_button(*open);
+      ASSERT_TRUE(test::run_until(
+          [&] { return calls_to(kind.method) == before + 1 && shows(app::tr("admin_org_not_found")); }));
+      app::FormButtonBase* refresh = nullptr;
+      ASSERT_TRUE(test::run_until([&] { return (refresh = top_button(app::tr("refresh"))) != nullptr; }, 3s))
+          << "no refresh under the failed list";
+      painted_twice();
+      test::save_png(window, std::string("org_requisites_failed_") + kind.button + "_" + language);
+      test::click_button(*refresh);
+      ASSERT_TRUE(test::run_until([&] { return shows(kind.row); })) << "the first page again";
+      EXPECT_EQ(top_button(app::tr("refresh")), nullptr);
+      for (int closing = 0; closing < 2; ++closing) {
+        const std::size_t open_dialogs = layer().size();
+        test::press_key(window, GDK_KEY_Escape);
+        ASSERT_TRUE(test::run_until([&] { return layer().size() < open_dialogs; }));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // downloads of source and result, renaming and deleting.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/controller/appearance.h"
 #include "app/controller/apps/tools/ombrel_converter_controller.h"
 #include "app/di/service_locator.h"
@@ -13,6 +15,7 @@
 #include "quenlo/ombrel.pb.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/documents/documents_fixture.h"
+#include "tests/ui/window_sizes.h"
 #include "tests/unit/archive/archive_fixtures.h"
 
 namespace {
@@ -231,6 +234,22 @@ class ConverterInTheApp : public test::AppRoadTest {
     return nullptr;
   }
 
+  // The screen's upload dialog, its choose button ready; the chooser will
+  // hand over a small JSON file. None when the dialog does not come.
+  app::OmbrelUploadContent* open_upload_with_a_pick(app::OmbrelConverterScreen& screen) {
+    namespace e = quenlo::embedding;
+    plugins.files->picks.push_back(
+        {e::PickedFile{"Report.json", "file:///tmp/Report.json", "/tmp/Report.json"}});
+    plugins.files->reads["file:///tmp/Report.json"].push_back(e::ReadResult{{'{', '}'}, std::nullopt});
+    test::click_button(screen.upload_button());
+    app::OmbrelUploadContent* upload = nullptr;
+    const bool ready = test::run_until([&] {
+      upload = test::find_widget<app::OmbrelUploadContent>(window);
+      return upload && upload->choose_button() && test::clickable(*upload->choose_button());
+    });
+    return ready ? upload : nullptr;
+  }
+
   std::shared_ptr<ServerConversions> conversions = std::make_shared<ServerConversions>();
 };
 
@@ -244,16 +263,8 @@ TEST_F(ConverterInTheApp, OpensFromTheRouteConvertsAnUploadAndDeletesIt) {
   EXPECT_EQ(table.model().grid().row(0).text("name"), "Estimate.json");
 
   // Upload: the chooser hands over a small JSON file, the tool converts it.
-  namespace e = quenlo::embedding;
-  plugins.files->picks.push_back(
-      {e::PickedFile{"Report.json", "file:///tmp/Report.json", "/tmp/Report.json"}});
-  plugins.files->reads["file:///tmp/Report.json"].push_back(e::ReadResult{{'{', '}'}, std::nullopt});
-  test::click_button(screen->upload_button());
-  app::OmbrelUploadContent* upload = nullptr;
-  ASSERT_TRUE(test::run_until([&] {
-    upload = test::find_widget<app::OmbrelUploadContent>(window);
-    return upload && upload->choose_button() && test::clickable(*upload->choose_button());
-  }));
+  app::OmbrelUploadContent* upload = open_upload_with_a_pick(*screen);
+  ASSERT_NE(upload, nullptr);
   test::click_button(*upload->choose_button());
   ASSERT_TRUE(test::run_until([&] {
     upload = test::find_widget<app::OmbrelUploadContent>(window);
@@ -309,6 +320,65 @@ TEST_F(ConverterInTheApp, AFailedHistorySaysSoAndRetries) {
   ASSERT_TRUE(
       test::run_until([&] { return table.model().grid().row_count() == 1u; }, std::chrono::seconds(20)));
   EXPECT_FALSE(test::shows_text(table, app::tr("table_load_failed")));
+}
+
+// The upload dialog at the opening size in both languages: before a pick
+// the zone's texts stand centred under its icon, as its choose button does;
+// after one the zone's choose button and Convert are the dialog's only
+// buttons, each shown once.
+TEST_F(ConverterInTheApp, TheUploadDialogShowsEachButtonOnceAndCentresItsZone) {
+  window.set_default_size(test::kOpeningSize.width, test::kOpeningSize.height);
+  auto* screen = sign_in_and_open<app::OmbrelConverterScreen>("/app/tools/ombrel-converter");
+  ASSERT_NE(screen, nullptr) << route();
+  for (const char* language : {"en", "ru"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(switch_language(language));
+    app::OmbrelUploadContent* upload = open_upload_with_a_pick(*screen);
+    ASSERT_NE(upload, nullptr);
+    painted_twice();
+    Gtk::Box* card = layer().card(layer().top());
+    ASSERT_NE(card, nullptr);
+    const auto centre = [card](Gtk::Widget& w) {
+      const auto area = test::area_in(w, *card);
+      return area ? area->get_x() + area->get_width() / 2 : -1;
+    };
+    const int button_centre = centre(*upload->choose_button());
+    for (const char* key : {"tools_converter_drop_hint", "tools_converter_drop_or"}) {
+      std::vector<app::MyText*> texts;
+      for (auto* text : test::find_all<app::MyText>(*upload))
+        if (text->get_mapped() && text->get_text() == app::tr(app::TrKey(key))) texts.push_back(text);
+      ASSERT_EQ(texts.size(), 1u) << key;
+      // Where the glyphs stand: the label's box and its alignment inside it.
+      const auto area = test::area_in(*texts.front(), *card);
+      ASSERT_TRUE(area);
+      const int drawn = texts.front()->get_layout()->get_pixel_logical_extents().get_width();
+      const int glyphs_centre = area->get_x() +
+                                static_cast<int>((area->get_width() - drawn) * texts.front()->get_xalign()) +
+                                drawn / 2;
+      EXPECT_NEAR(glyphs_centre, button_centre, 2) << key << " beside the centred button";
+    }
+    test::save_png(window, std::string("converter_upload_empty_") + language);
+    test::click_button(*upload->choose_button());
+    ASSERT_TRUE(test::run_until([&] {
+      upload = test::find_widget<app::OmbrelUploadContent>(window);
+      return upload && upload->convert_button() && test::clickable(*upload->convert_button());
+    }));
+    painted_twice();
+    card = layer().card(layer().top());
+    std::map<std::string, int> captions;
+    for (auto* b : test::find_all<app::FormButtonBase>(*card))
+      if (b->get_mapped() && b->label()) ++captions[b->label()->get_text()];
+    for (auto* text : test::find_all<app::MyText>(*card))
+      if (text->get_mapped() && text->get_text() == app::tr("tools_converter_upload_btn"))
+        ++captions["(text) " + text->get_text()];
+    EXPECT_EQ(captions[app::tr("tools_converter_upload_btn")], 1);
+    EXPECT_EQ(captions[app::tr("tools_converter_convert_btn")], 1);
+    EXPECT_EQ(captions["(text) " + app::tr("tools_converter_upload_btn")], 1)
+        << "the choose caption drawn once";
+    test::save_png(window, std::string("converter_upload_picked_") + language);
+    test::press_key(window, GDK_KEY_Escape);
+    ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/widgets/acl_roles_selector_box.h"
 #include "app/helpers/widgets/stock/stock_quantity_dialog.h"
+#include "app/helpers/widgets/app_page_header.h"
 #include "app/routes.h"
 #include "app/view/apps/admin/promo_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
@@ -287,6 +288,32 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
       return nullptr;
     return screen;
   }
+  // Each text field of `root` shows a text longer than itself with nothing
+  // drawn over its ends.
+  static void expect_long_texts_bare(Gtk::Widget& root, const char* what) {
+    for (const std::string& fault : test::blocks_over_long_text(root)) ADD_FAILURE() << what << ": " << fault;
+  }
+
+  // Where the screen's page title stands in the window, for the screens with one.
+  void note_title_height(const std::string& path, Gtk::Widget& screen) {
+    for (app::AppPageHeader* header : test::find_all<app::AppPageHeader>(screen)) {
+      if (!header->get_mapped()) continue;
+      if (const auto area = test::area_in(header->title(), window)) title_heights_[path] = area->get_y();
+      return;
+    }
+  }
+  // Every page title stands at one height: the one most pages share.
+  void expect_titles_level() {
+    std::map<int, int> count;
+    for (const auto& [path, y] : title_heights_) ++count[y];
+    ASSERT_FALSE(count.empty()) << "no page title seen";
+    const int usual = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                        return a.second < b.second;
+                      })->first;
+    for (const auto& [path, y] : title_heights_)
+      EXPECT_EQ(y, usual) << path << ": its page title stands " << y - usual << " px off the others'";
+  }
+  std::map<std::string, int> title_heights_;
 
   // The shown buttons of the screen's floating area.
   std::vector<Gtk::Button*> floating_buttons() {
@@ -592,6 +619,8 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     for (const std::string& fault : unreachable_controls(screen)) ADD_FAILURE() << fault;
     for (const std::string& fault : test::cut_captions(screen)) ADD_FAILURE() << fault;
     for (const std::string& fault : test::popups_below_faults(screen, window, popups)) ADD_FAILURE() << fault;
+    expect_long_texts_bare(screen, "screen");
+    note_title_height(path, screen);
     for (app::GenericTable* table : test::find_all<app::GenericTable>(screen)) {
       auto& rows = table->grid_view().scroller();
       if (!rows.get_mapped()) continue;  // the table's empty or failed state instead
@@ -636,10 +665,12 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
       for (const std::string& fault : role_box_faults(*box, kRoleBoxMost))
         ADD_FAILURE() << "dialog: " << fault;
     }
+    expect_long_texts_bare(*card, "dialog");
     picture("dialog_" + name);
     test::press_key(window, GDK_KEY_Escape);
     ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
   });
+  expect_titles_level();
   EXPECT_GE(dialogs, 5u) << "the floating buttons open their dialogs";
   EXPECT_GE(popups, 1u) << "the audience of a broadcast's dialog";
   EXPECT_GE(role_boxes, 1u) << "the new user's roles";

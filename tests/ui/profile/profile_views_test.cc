@@ -3,6 +3,7 @@
 // password dialog's checks and the account's self-deletion down to the
 // sign-in page.
 #include <gtest/gtest.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "app/view/profile/profile_screen.h"
 #include "app/view/profile/profile_wiring.h"
 #include "app/view/widget_route_content.h"
+#include "quenlo/consent.pb.h"
 #include "quenlo/info.pb.h"
 #include "quenlo/legal.pb.h"
 #include "quenlo/user.pb.h"
@@ -35,6 +37,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
+#include "tests/ui/window_sizes.h"
 
 namespace {
 
@@ -456,6 +459,78 @@ TEST_F(ProfileInApp, TheReauthenticationLandingKeepsTheRequestWhenTheOldDialogsC
   ASSERT_TRUE(root().navigator().off_all("/"));
   ASSERT_TRUE(test::run_until([&] { return calls_to(kCancelDeletion) == 1u; }))
       << "leaving the page cancels the request it held";
+}
+
+// The legal consents at the opening size in both languages and both themes:
+// each card's texts and buttons lie inside its border and padding, the
+// cookie card's history line after a withdrawal and a new grant included.
+TEST_F(ProfileInApp, TheConsentCardsHoldTheirContentInsideTheirBorder) {
+  quenlo::ConsentsListResponse consents;
+  const auto add = [&consents](const char* id, const char* kind, const char* action, const char* at) {
+    auto* c = consents.add_items();
+    c->set_id(id);
+    c->set_consent_id("consent-1");
+    c->set_kind(kind);
+    c->set_action(action);
+    c->set_policy_version("2.1");
+    c->set_created_at(at);
+  };
+  add("c1", "offer", "granted", "2026-11-02T09:15:00Z");
+  consents.mutable_items(0)->set_document_id("doc-1");
+  consents.mutable_items(0)->set_valid_from("2026-11-02T09:15:00Z");
+  add("c2", "cookie", "granted", "2026-11-02T09:16:00Z");
+  add("c3", "cookie", "withdrawn", "2026-11-20T18:40:00Z");
+  add("c4", "cookie", "granted", "2026-12-01T08:05:00Z");
+  server.reply("/quenlo.ConsentService/ListUserConsents", consents);
+  window.set_default_size(test::kOpeningSize.width, test::kOpeningSize.height);
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  struct Look {
+    const char* language;
+    app::ThemeMode theme;
+    const char* name;
+  };
+  const Look looks[] = {{"en", app::ThemeMode::light, "en_light"},
+                        {"ru", app::ThemeMode::light, "ru_light"},
+                        {"en", app::ThemeMode::dark, "en_dark"},
+                        {"ru", app::ThemeMode::dark, "ru_dark"}};
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.name);
+    ASSERT_TRUE(switch_language(look.language));
+    root().frame().actions.set_theme(look.theme);
+    root().frame().slots.show_legal_consents();
+    std::vector<Gtk::EventBox*> cards;
+    ASSERT_TRUE(test::run_until([&] {
+      cards.clear();
+      if (layer().empty()) return false;
+      for (auto* box : test::find_all<Gtk::EventBox>(*layer().card(layer().top())))
+        if (box->get_style_context()->has_class("legal-consent-card") && box->get_mapped())
+          cards.push_back(box);
+      return cards.size() == 2u;
+    })) << "the offer's card and the cookie card";
+    painted_twice();
+    for (Gtk::EventBox* card : cards) {
+      auto style = card->get_style_context();
+      const Gtk::Border border = style->get_border(style->get_state());
+      const Gtk::Border padding = style->get_padding(style->get_state());
+      Gtk::Widget* content = card->get_child();
+      ASSERT_NE(content, nullptr);
+      const auto inner = test::area_in(*content, *card);
+      ASSERT_TRUE(inner);
+      const int left = border.get_left() + padding.get_left(), top = border.get_top() + padding.get_top();
+      const int right = card->get_allocated_width() - border.get_right() - padding.get_right();
+      const int bottom = card->get_allocated_height() - border.get_bottom() - padding.get_bottom();
+      EXPECT_TRUE(inner->get_x() >= left && inner->get_y() >= top &&
+                  inner->get_x() + inner->get_width() <= right &&
+                  inner->get_y() + inner->get_height() <= bottom)
+          << "the card's content at " << test::describe(*inner) << " in a card of "
+          << card->get_allocated_width() << "x" << card->get_allocated_height() << " with " << left << "/"
+          << top << " of border and padding";
+    }
+    test::save_png(window, std::string("legal_consents_") + look.name);
+    test::press_key(window, GDK_KEY_Escape);
+    ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
+  }
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ Gtk::Widget* catalog_section_header(const UiText& title) {
   return row;
 }
 
-CatalogListArea::CatalogListArea(int height) : empty_(UiText{}, MyTextOptions{.muted = true}) {
+CatalogListArea::CatalogListArea(int height)
+    : empty_(UiText{}, MyTextOptions{.muted = true}),
+      retry_(FormButtonOptions{.label = UiText::key("refresh")}) {
   set_size_request(-1, height);
   spinner_.set_halign(Gtk::ALIGN_CENTER);
   spinner_.set_valign(Gtk::ALIGN_CENTER);
@@ -52,10 +54,16 @@ CatalogListArea::CatalogListArea(int height) : empty_(UiText{}, MyTextOptions{.m
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->add(rows_);
   add(*scroller, "rows");
+  auto* empty = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  empty->set_halign(Gtk::ALIGN_CENTER);
+  empty->set_valign(Gtk::ALIGN_CENTER);
   empty_.set_halign(Gtk::ALIGN_CENTER);
-  empty_.set_valign(Gtk::ALIGN_CENTER);
-  add(empty_, "empty");
+  retry_.set_halign(Gtk::ALIGN_CENTER);
+  empty->pack_start(empty_, Gtk::PACK_SHRINK);
+  empty->pack_start(retry_, Gtk::PACK_SHRINK);
+  add(*empty, "empty");
   show_all();
+  retry_.hide();
 }
 
 void CatalogListArea::show_loading() {
@@ -75,7 +83,15 @@ void CatalogListArea::show_empty(const UiText& text) {
   spinner_.stop();
   for (auto* child : rows_.get_children()) rows_.remove(*child);
   empty_.set_value(text);
+  retry_.hide();
+  retry_.set_on_pressed({});
   set_visible_child("empty");
+}
+
+void CatalogListArea::show_failed(const UiText& text, std::function<void()> retry) {
+  show_empty(text);
+  retry_.set_on_pressed(std::move(retry));
+  retry_.show();
 }
 
 std::unique_ptr<FormModalTemplate> finish_catalog_list(Gtk::Box& body, Gtk::Widget& add, Gtk::Widget& cancel,

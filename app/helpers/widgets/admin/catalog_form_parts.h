@@ -40,8 +40,12 @@ class CatalogListArea : public Gtk::Stack {
   void show_loading();
   void show_rows(const std::vector<Gtk::Widget*>& rows);
   void show_empty(const UiText& text);
+  // The text with a "refresh" link under it that calls `retry`: a load
+  // failed and nothing is shown.
+  void show_failed(const UiText& text, std::function<void()> retry);
   Gtk::Box& rows() { return rows_; }
   const MyText& empty_text() const { return empty_; }
+  FormTextActionButton& retry_button() { return retry_; }
   Gtk::ScrolledWindow& scroller() { return *scroller_; }
 
  private:
@@ -49,6 +53,7 @@ class CatalogListArea : public Gtk::Stack {
   Gtk::Spinner spinner_;
   Gtk::Box rows_{Gtk::ORIENTATION_VERTICAL, 4};
   MyText empty_;
+  FormTextActionButton retry_;
 };
 
 // A list dialog's frame: `add` above `cancel`, centred, under the body.

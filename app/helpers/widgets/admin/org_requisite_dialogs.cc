@@ -398,7 +398,9 @@ class RequisiteListContent : public FormSubmitScope {
       return;
     }
     if (list_.error() && list_.rows().empty()) {
-      area_.show_empty(UiText::key("admin_org_not_found"));
+      // The first page again, with the search the field holds.
+      area_.show_failed(UiText::key("admin_org_not_found"),
+                        [this] { scope_.spawn(list_.reload(list_.search())); });
       return;
     }
     // While a search runs the old total stands: its rows are gone, but

@@ -71,7 +71,8 @@ StockTreeTile::StockTreeTile(const StockTreeNode& node, StockTreeTileOptions opt
     check_->set_active(options_.checked);
     check_->set_can_focus(false);
     check_->set_size_request(28, 28);
-    set_widget_css(*check_, std::string("color: ") + kBlue + ";");
+    // The box's mark is a node of its own inside the button.
+    set_widget_style_sheet(*check_, std::string("checkbutton, check { color: ") + kBlue + "; }");
     // The box shows the state it is given; a press is the tick action.
     check_->signal_button_press_event().connect(
         [this](GdkEventButton* event) {

@@ -79,7 +79,10 @@ AnonymousCookieListScreen::~AnonymousCookieListScreen() {
 
 AnonymousCookieListPage::AnonymousCookieListPage(AnonymousCookieListController& controller, bool root)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), controller_(controller), root_(root) {
-  set_border_width(16);
+  // The page's sides and bottom; its title stands as high as every page's.
+  set_margin_start(16);
+  set_margin_end(16);
+  set_margin_bottom(16);
   pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key("admin_anonymous_cookies")), Gtk::PACK_SHRINK);
   table_ = make_admin_list_table();
   pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);

@@ -32,7 +32,10 @@ LegalBundleListScreen::LegalBundleListScreen(FrameContext& frame)
       controller_(frame.registry.find_or_put<LegalBundleListController>(
           [&frame] { return std::make_unique<LegalBundleListController>(frame.customizer.notifier()); },
           LegalBundleListController::kTag)) {
-  content_.set_border_width(16);
+  // The page's sides and bottom; its title stands as high as every page's.
+  content_.set_margin_start(16);
+  content_.set_margin_end(16);
+  content_.set_margin_bottom(16);
   refresh_.set_image_from_icon_name("view-refresh-symbolic", Gtk::ICON_SIZE_SMALL_TOOLBAR);
   refresh_.set_relief(Gtk::RELIEF_NONE);
   refresh_.set_tooltip_text(tr("refresh"));

@@ -30,7 +30,10 @@ UserAuditScreen::UserAuditScreen(FrameContext& frame)
       controller_(frame.registry.find_or_put<UserAuditController>(
           [&frame] { return std::make_unique<UserAuditController>(frame.customizer.notifier()); },
           UserAuditController::kTag)) {
-  content_.set_border_width(16);
+  // The page's sides and bottom; its title stands as high as every page's.
+  content_.set_margin_start(16);
+  content_.set_margin_end(16);
+  content_.set_margin_bottom(16);
   content_.pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key("admin_audit_title")), Gtk::PACK_SHRINK);
   auto* hint = Gtk::make_managed<MyText>(UiText::key("admin_audit_exact"),
                                          MyTextOptions{.type = MyTextType::bodySmall, .muted = true});

@@ -60,7 +60,12 @@ OmbrelUploadContent::OmbrelUploadContent(OmbrelConverterController& controller, 
   zone_.get_style_context()->add_class("ombrel-drop-zone");
   zone_box_.set_border_width(20);
   zone_box_.set_valign(Gtk::ALIGN_CENTER);
-  zone_.add(zone_box_);
+  // The zone's column stands in a row: a dialog's frame takes the buttons
+  // that end a column of its body for its closing row, and the choose
+  // button is the zone's own (the zone rebuilds it with each pick).
+  auto* zone_row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+  zone_row->pack_start(zone_box_, Gtk::PACK_EXPAND_WIDGET);
+  zone_.add(*zone_row);
   zone_.set_size_request(-1, 220);
   zone_.drag_dest_set({Gtk::TargetEntry("text/uri-list")}, Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY);
   zone_.signal_drag_motion().connect(
@@ -119,13 +124,16 @@ void OmbrelUploadContent::rebuild() {
       converting ? std::function<void()>() : std::function<void()>([this] { choose_file(); });
   if (!name) {
     zone_box_.pack_start(*icon("document-send-symbolic", 40), Gtk::PACK_SHRINK);
-    zone_box_.pack_start(*Gtk::make_managed<MyText>(UiText::key("tools_converter_drop_hint"),
-                                                    MyTextOptions{.font_weight = 600}),
-                         Gtk::PACK_SHRINK);
-    zone_box_.pack_start(
-        *Gtk::make_managed<MyText>(UiText::key("tools_converter_drop_or"),
-                                   MyTextOptions{.type = MyTextType::bodySmall, .muted = true}),
-        Gtk::PACK_SHRINK);
+    // Centred under the icon, as the choose button is.
+    for (auto* text :
+         {Gtk::make_managed<MyText>(UiText::key("tools_converter_drop_hint"),
+                                    MyTextOptions{.font_weight = 600}),
+          Gtk::make_managed<MyText>(UiText::key("tools_converter_drop_or"),
+                                    MyTextOptions{.type = MyTextType::bodySmall, .muted = true})}) {
+      text->set_halign(Gtk::ALIGN_CENTER);
+      text->set_justify(Gtk::JUSTIFY_CENTER);
+      zone_box_.pack_start(*text, Gtk::PACK_SHRINK);
+    }
   } else {
     zone_box_.pack_start(*icon("emblem-ok-symbolic", 40), Gtk::PACK_SHRINK);
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
@@ -205,7 +213,10 @@ OmbrelConverterScreen::OmbrelConverterScreen(FrameContext& frame)
         return std::make_unique<OmbrelConverterController>(frame.customizer.notifier(),
                                                            ombrel_converter_environment());
       })) {
-  page_.set_border_width(12);
+  // The page's sides and bottom; its title stands as high as every page's.
+  page_.set_margin_start(12);
+  page_.set_margin_end(12);
+  page_.set_margin_bottom(12);
   refresh_.set_image_from_icon_name("view-refresh-symbolic");
   refresh_.set_relief(Gtk::RELIEF_NONE);
   refresh_.set_tooltip_text(tr("refresh"));

@@ -76,7 +76,10 @@ IssueListPage::IssueListPage(IssueListController& controller, Actions actions,
                              ObservableValue<std::int64_t>& count, ThemeCustomizer* customizer,
                              LocalStorage* storage)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), controller_(controller), actions_(std::move(actions)) {
-  set_border_width(12);
+  // The page's sides and bottom; its title stands as high as every page's.
+  set_margin_start(12);
+  set_margin_end(12);
+  set_margin_bottom(12);
   const bool admin = controller_.admin_mode();
 
   badge_ = std::make_unique<InboxCountBadgeHost>(count, nullptr, false, true);
