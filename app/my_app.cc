@@ -90,8 +90,13 @@ MyApp::MyApp(std::shared_ptr<FrameAssets> assets, ThemeStyle* style)
   // A screen's error notices go with it when another route is shown.
   route_notices_ = navigator_->signal_changed().connect(
       [this] { services().get<SnackBarQueue>().set_screen(navigator_->current_route().value_or("")); });
-  // An operation works for the screen shown when it starts (work_origin.h).
-  WorkOrigin::set_source([this] { return navigator_->current_route().value_or(""); });
+  // An operation works for the screen shown when it starts (work_origin.h);
+  // one started while a route's screen is being built (its first load)
+  // works for that route, which is shown next.
+  WorkOrigin::set_source([this] {
+    if (const auto& building = navigator_->building_route()) return *building;
+    return navigator_->current_route().value_or("");
+  });
   navigator_->off_all(kInitialRoute);
 }
 
