@@ -22,14 +22,6 @@ void SnackBarQueue::show(SnackBar bar) {
     }
     // The screen it belongs to is no longer shown: nobody there to read it.
     if (!bar.screen.empty() && !screen_.empty() && bar.screen != screen_) return;
-    // An error answers the user's latest attempt: the errors of earlier
-    // attempts, shown or waiting, are stale once it comes.
-    std::erase_if(waiting_, is_error);
-    if (current_ && is_error(*current_)) {
-      waiting_.push_front(std::move(bar));
-      present_next();
-      return;
-    }
   }
   waiting_.push_back(std::move(bar));
   if (!current_) present_next();
