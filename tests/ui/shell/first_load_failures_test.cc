@@ -35,7 +35,7 @@ const std::string kWorkspaces = "/quenlo.WorkspaceService/ListPaginated";
 
 // The signed-in routes, each with what its screen's first load needs.
 const std::map<std::string, FirstLoad> kScreens = {
-    {"/app/admin/user-audit", {{}, false}},
+    {"/app/admin/user-audit", {{"/quenlo.RootService/ListDeletedUsers"}, false}},
     {"/app/contact/member_list", {{}, true}},
     {"/app/contact/org_list", {{}, true}},
     {"/app/admin/unit_list", {{}, true}},
@@ -43,7 +43,7 @@ const std::map<std::string, FirstLoad> kScreens = {
     {"/app/admin/tariffs", {{}, true}},
     {"/app/admin/promo", {{}, true}},
     {"/app/workspace/list", {{kWorkspaces}, false}},
-    {"/app/tools/ombrel-converter", {{}, true}},
+    {"/app/tools/ombrel-converter", {{"/quenlo.OmbrelService/ListConversions"}, true}},
     {"/app/notifications", {{"/quenlo.NotificationsService/ListNotifications"}, true}},
     {"/app/issues/mine", {{kIssues}, true}},
     {"/app/admin/issues", {{kIssues}, true}},
