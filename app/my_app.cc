@@ -93,8 +93,13 @@ MyApp::MyApp(std::shared_ptr<FrameAssets> assets, ThemeStyle* style)
     if (!below.empty()) below.pop_back();
     services().get<SnackBarQueue>().set_screen(navigator_->current_route().value_or(""), std::move(below));
   });
-  // An operation works for the screen shown when it starts (work_origin.h).
-  WorkOrigin::set_source([this] { return navigator_->current_route().value_or(""); });
+  // An operation works for the screen shown when it starts (work_origin.h);
+  // one started while a route's screen is being built (its first load)
+  // works for that route, which is shown next.
+  WorkOrigin::set_source([this] {
+    if (const auto& building = navigator_->building_route()) return *building;
+    return navigator_->current_route().value_or("");
+  });
   navigator_->off_all(kInitialRoute);
 }
 

@@ -331,8 +331,8 @@ void StandInGrpcServer::fail(std::string path, grpc::StatusCode code, std::strin
   script(std::move(path), std::move(r));
 }
 
-void StandInGrpcServer::fail_with_error_info(std::string path, grpc::StatusCode code, std::string message,
-                                             const google::rpc::ErrorInfo& info) {
+ScriptedReply StandInGrpcServer::failure_with_error_info(grpc::StatusCode code, std::string message,
+                                                         const google::rpc::ErrorInfo& info) {
   google::rpc::Status status;
   status.set_code(static_cast<int>(code));
   status.set_message(message);
@@ -343,7 +343,17 @@ void StandInGrpcServer::fail_with_error_info(std::string path, grpc::StatusCode 
   r.code = code;
   r.message = std::move(message);
   r.status_details = status.SerializeAsString();
-  script(std::move(path), std::move(r));
+  return r;
+}
+
+void StandInGrpcServer::fail_with_error_info(std::string path, grpc::StatusCode code, std::string message,
+                                             const google::rpc::ErrorInfo& info) {
+  script(std::move(path), failure_with_error_info(code, std::move(message), info));
+}
+
+void StandInGrpcServer::respond_to_unscripted(Responder responder) {
+  std::lock_guard lock(mutex_);
+  unscripted_ = std::move(responder);
 }
 
 void StandInGrpcServer::hang(std::string path) {
@@ -365,7 +375,10 @@ ScriptedReply StandInGrpcServer::scripted(const CapturedCall& call) const {
     const auto it = scripts_.find(path);
     if (it != scripts_.end()) return it->second;
     const auto r = responders_.find(path);
-    if (r != responders_.end()) responder = r->second;
+    if (r != responders_.end())
+      responder = r->second;
+    else
+      responder = unscripted_;
   }
   if (responder) return responder(call);
   ScriptedReply unknown;

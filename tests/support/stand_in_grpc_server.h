@@ -106,6 +106,10 @@ class StandInGrpcServer {
   // asked for, say). It runs on a gRPC thread and must only read the call.
   using Responder = std::function<ScriptedReply(const CapturedCall&)>;
   void respond(std::string path, Responder responder);
+  // Answers every call to a path that nothing else scripts with what
+  // `responder` makes of it (without one such a call is refused as
+  // UNIMPLEMENTED).
+  void respond_to_unscripted(Responder responder);
 
   std::vector<CapturedCall> calls() const;
   std::size_t call_count() const;
@@ -129,6 +133,9 @@ class StandInGrpcServer {
     return message;
   }
 
+  // The refusal fail_with_error_info scripts, for a responder to answer with.
+  static ScriptedReply failure_with_error_info(grpc::StatusCode code, std::string message,
+                                               const google::rpc::ErrorInfo& info);
   // A google.rpc.ErrorInfo of the service's domain.
   static google::rpc::ErrorInfo error_info(std::string reason, std::map<std::string, std::string> metadata,
                                            std::string domain = "quenlo.app");
@@ -149,6 +156,7 @@ class StandInGrpcServer {
   mutable std::mutex mutex_;
   std::map<std::string, ScriptedReply> scripts_;
   std::map<std::string, Responder> responders_;
+  Responder unscripted_;
   bool hold_all_ = false;
   std::set<std::string> held_paths_;
   std::vector<std::shared_ptr<HeldCall>> held_calls_;

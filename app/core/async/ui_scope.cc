@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "app/core/async/ui_thread.h"
@@ -107,6 +109,24 @@ std::uint64_t UiScope::adopt(std::coroutine_handle<> frame) {
 
 void UiScope::report(std::exception_ptr error) const noexcept {
   report_error(on_error_, std::move(error));
+}
+
+void UiScope::refuse_unclaimed(std::exception_ptr error) noexcept {
+#if QUENLO_THREAD_CHECKS
+  std::string what = "an unknown error";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  g_printerr(
+      "an operation's error reached no handler (nobody awaited it and its owner's scope has none): %s\n",
+      what.c_str());
+  std::abort();
+#else
+  report_error({}, std::move(error));
+#endif
 }
 
 void UiScope::finished(std::uint64_t id) noexcept {

@@ -41,6 +41,13 @@ class UiScope {
   // Hands an error nobody awaits to the scope's handler (or the default).
   void report(std::exception_ptr error) const noexcept;
 
+  bool has_own_handler() const noexcept { return static_cast<bool>(on_error_); }
+  // An operation's error that no one awaited and no handler of its owner's
+  // scope takes (work.h): a mistake of the code that started it. Debug and
+  // sanitized builds stop the program, naming the error; the users' build
+  // hands it to the process-wide default.
+  static void refuse_unclaimed(std::exception_ptr error) noexcept;
+
   bool stop_requested() const noexcept { return *stopped_; }
   // Called each time the last running root ends (work_keeper.h).
   void set_on_idle(std::function<void()> on_idle) { on_idle_ = std::move(on_idle); }

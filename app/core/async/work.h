@@ -23,7 +23,13 @@
 // A Work converts to a Task<T> that waits for it, so a callback typed
 // `std::function<Task<bool>(…)>` can hand one on as it is. An error escaping
 // an operation goes to whoever awaits it; when nobody does any more, to the
-// owner scope's error handler.
+// owner scope's error handler. An operation let go without ever being awaited
+// (its handle dropped, a second one of a batch left behind when the first
+// threw) may only fail into an owner whose scope has a handler of its own:
+// otherwise its error would reach the process-wide default as a notice that
+// names nothing, and debug and sanitized builds stop the program there
+// (UiScope::refuse_unclaimed). Await every operation you start, or give the
+// owner's scope a handler.
 #pragma once
 
 #include <concepts>
@@ -72,7 +78,9 @@ struct State {
   std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
   std::exception_ptr error;
   bool finished = false;
-  bool watched = true;  // a Work handle still holds the result
+  bool watched = true;         // a Work handle still holds the result
+  bool awaited = false;        // someone awaited it (and may have gone since)
+  bool owner_handles = false;  // the owner's scope has an error handler of its own
   std::coroutine_handle<> waiter;
 };
 
@@ -90,9 +98,13 @@ struct FinalAwaiter {
 template <typename T>
 struct PromiseBase {
   template <WorkOwner Owner, typename... Args>
-  explicit PromiseBase(Owner& owner, Args&...) : scope(&owner.work_scope()), origin(started_for()) {}
+  explicit PromiseBase(Owner& owner, Args&...) : scope(&owner.work_scope()), origin(started_for()) {
+    state->owner_handles = scope->has_own_handler();
+  }
   template <WorkOwner Owner, typename... Args>
-  explicit PromiseBase(Owner* owner, Args&...) : scope(&owner->work_scope()), origin(started_for()) {}
+  explicit PromiseBase(Owner* owner, Args&...) : scope(&owner->work_scope()), origin(started_for()) {
+    state->owner_handles = scope->has_own_handler();
+  }
 
   // Started by another operation's code: for the same screen; else for the
   // one shown now.
@@ -178,6 +190,7 @@ class Work {
   bool done() const noexcept { return state_ && state_->finished; }
 
   auto operator co_await() && noexcept {
+    state_->awaited = true;
     struct Awaiter {
       State* state;
       bool await_ready() const noexcept { return state->finished; }
@@ -202,6 +215,9 @@ class Work {
   // The awaiting frame (which holds this handle) is gone or done with it.
   void let_go() noexcept {
     if (!state_) return;
+    // It failed already and was never awaited: nobody will ever hear of it.
+    if (state_->finished && state_->error && !state_->awaited && !state_->owner_handles)
+      UiScope::refuse_unclaimed(state_->error);
     state_->waiter = {};
     state_->watched = false;
     state_.reset();
@@ -231,7 +247,12 @@ std::coroutine_handle<> FinalAwaiter<T>::await_suspend(std::coroutine_handle<Pro
   UiScope* scope = promise.scope;
   state->finished = true;
   std::coroutine_handle<> waiter = std::exchange(state->waiter, {});
-  if (state->error && !state->watched) scope->report(state->error);
+  if (state->error && !state->watched) {
+    if (!state->awaited && !state->owner_handles)
+      UiScope::refuse_unclaimed(state->error);
+    else
+      scope->report(state->error);
+  }
   // Frees this frame; nothing of it is touched after.
   scope->release(promise.root_id);
   return waiter ? waiter : std::noop_coroutine();

@@ -22,16 +22,10 @@ void SnackBarQueue::show(SnackBar bar) {
       const std::string* origin = WorkOrigin::current();
       bar.screen = origin && !origin->empty() ? *origin : screen_;
     }
-    // The screen it belongs to is no longer shown.
+    // The screen it belongs to is no longer shown: a change's failure is
+    // told where the user is, a screen under a pushed route gets its own
+    // back on its return, anything else has nobody there to read it.
     if (!bar.screen.empty() && !screen_.empty() && bar.screen != screen_ && !hold_or_drop(bar)) return;
-    // An error answers the user's latest attempt: the errors of earlier
-    // attempts, shown or waiting, are stale once it comes.
-    std::erase_if(waiting_, is_error);
-    if (current_ && is_error(*current_)) {
-      waiting_.push_front(std::move(bar));
-      present_next();
-      return;
-    }
   }
   waiting_.push_back(std::move(bar));
   if (!current_) present_next();

@@ -1,8 +1,8 @@
 // The one queue of snack bars and pop-up notices: one shown at a time, each
 // for its display time plus the animations in and out, the rest waiting in
-// order. A new error takes the place of a shown error at once and drops the
-// errors still waiting: the user sees the answer to the latest attempt, not
-// the earlier ones first. Display-free; the overlay's view follows
+// order, errors as well: a new one never replaces the one shown nor drops
+// those waiting, so each failure is read in turn (an import's row errors
+// and then its failure). Display-free; the overlay's view follows
 // signal_changed().
 #pragma once
 

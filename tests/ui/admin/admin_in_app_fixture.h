@@ -10,6 +10,8 @@
 #include "quenlo/consent.pb.h"
 #include "quenlo/issues.pb.h"
 #include "quenlo/notifications.pb.h"
+#include "quenlo/ombrel.pb.h"
+#include "quenlo/root.pb.h"
 #include "quenlo/workspaces.pb.h"
 #include "tests/ui/app_road_fixture.h"
 
@@ -24,6 +26,10 @@ class AdminInAppTest : public AppRoadTest {
     server.reply("/quenlo.WorkspaceService/ListPaginated", quenlo::ListWorkspacesDetailResponse());
     server.reply("/quenlo.IssuesService/ListIssues", quenlo::IssuesListResponse());
     server.reply("/quenlo.ConsentService/ListUserConsents", quenlo::ConsentsListResponse());
+    // The first loads of the screens a test passes through on its way
+    // elsewhere: the converter's list and the user audit, both empty.
+    server.reply("/quenlo.OmbrelService/ListConversions", quenlo::OmbrelConversionsListResponse());
+    server.reply("/quenlo.RootService/ListDeletedUsers", quenlo::DeletedUsersListResponse());
   }
 
   template <typename T>

@@ -7,9 +7,11 @@
 // directory.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
+#include "app/controller/apps/admin/product_list_controller.h"
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -527,6 +529,56 @@ TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
   painted_twice();
   test::save_png(window, "products_after_import");
   expect_no_not_found();
+}
+
+// An import whose first piece is taken with row errors and whose second is
+// refused: the row errors are shown and stay until read; the import's
+// failure waits behind them and comes next, one notice at a time.
+TEST_F(ProductsInTheApp, AnImportsRowErrorsStayShownBeforeItsFailure) {
+  auto answered = std::make_shared<std::atomic<int>>(0);
+  server.respond(method("CreateCSV"), [answered](const test::CapturedCall&) {
+    if (answered->fetch_add(1) > 0) {
+      test::ScriptedReply refused;
+      refused.code = grpc::StatusCode::UNAVAILABLE;
+      refused.message = "gone";
+      return refused;
+    }
+    quenlo::ProductBatchResponse out;
+    out.set_count(1);
+    out.add_errors("row 5: no unit");
+    return test::ok(out);
+  });
+  auto* screen = open_catalogue();
+  ASSERT_NE(screen, nullptr) << route();
+  auto& page = screen->page();
+  // Two pieces' worth of rows.
+  std::string csv = app::tr("csv_header_name") + ";" + app::tr("csv_header_full_name") + ";" +
+                    app::tr("csv_header_model") + ";" + app::tr("csv_header_article") + ";" +
+                    app::tr("csv_header_description") + ";" + app::tr("csv_header_inn_manufacturer") + ";" +
+                    app::tr("csv_header_unit") + "\n";
+  const std::string row = "Washer;" + std::string(200, 'w') + ";;;;;\n";
+  while (csv.size() < app::ProductListController::kCsvPieceBytes * 3 / 2) csv += row;
+  plugins.files->picks.push_back({quenlo::embedding::PickedFile{"import.csv", "file:///tmp/import.csv", ""}});
+  plugins.files->reads["file:///tmp/import.csv"].push_back(
+      quenlo::embedding::ReadResult{quenlo::embedding::ByteBuffer(csv.begin(), csv.end()), std::nullopt});
+  notices().clear();
+  test::click_button(page.fab().main_button());
+  ASSERT_TRUE(test::run_until([&] { return page.fab().file_button().get_mapped(); }));
+  test::click_button(page.fab().file_button());
+  ASSERT_TRUE(test::run_until([&] { return notices().current() && notices().waiting() == 1u; }, 60s))
+      << "calls " << calls_to(method("CreateCSV")) << ", waiting " << notices().waiting();
+  EXPECT_EQ(calls_to(method("CreateCSV")), 2u);
+  const std::string rows_told = notices().current()->message;
+  EXPECT_EQ(rows_told.rfind(app::tr("catalog_batch_done"), 0), 0u) << rows_told;
+  EXPECT_NE(rows_told.find("row 5: no unit"), std::string::npos) << rows_told;
+  // Still shown after the failure came, until its time is up or it is dismissed.
+  test::pump_for(300ms);
+  ASSERT_TRUE(notices().current());
+  EXPECT_EQ(notices().current()->message, rows_told) << "the failure took the row errors' place";
+  notices().dismiss_current();
+  ASSERT_TRUE(test::run_until([&] { return notices().current() && notices().waiting() == 0u; }));
+  EXPECT_EQ(notices().current()->style, app::SnackBarStyle::error);
+  EXPECT_NE(notices().current()->message, rows_told) << "the import's failure";
 }
 
 }  // namespace

@@ -303,10 +303,10 @@ TEST_F(ProfileInApp, PasswordDialogRefusesBadEntriesWithoutACallAndSendsAGoodOne
   EXPECT_FALSE(test::find_all<app::ProfileView>(*top()).empty()) << "the profile stays open beneath";
 }
 
-// Three failed attempts in a row, the last refused by the server: each press
-// shows its own error at once, in place of the one before, and leaves none
-// waiting behind it.
-TEST_F(ProfileInApp, EachFailedAttemptShowsItsOwnErrorAtOnce) {
+// Three failed attempts in a row, the last refused by the server: the
+// notices queue and show one at a time, in the order of the presses; a later
+// error neither takes the shown one's place nor drops those waiting.
+TEST_F(ProfileInApp, FailedAttemptsShowTheirErrorsInTurn) {
   server.fail(kChangePassword, grpc::StatusCode::INVALID_ARGUMENT, "current password is wrong");
   start();
   const std::vector<app::QuenloTextField*> fields = open_password_dialog();
@@ -318,25 +318,36 @@ TEST_F(ProfileInApp, EachFailedAttemptShowsItsOwnErrorAtOnce) {
   };
   const Attempt attempts[] = {
       {"", "", ""}, {"old-pass", "secret-one", "secret-two"}, {"wrong-pass", "secret-one", "secret-one"}};
-  std::string before;
-  for (const Attempt& a : attempts) {
+  std::string first;
+  for (std::size_t i = 0; i < std::size(attempts); ++i) {
+    const Attempt& a = attempts[i];
     SCOPED_TRACE(a.confirmation);
     fields[0]->entry().set_text(a.current);
     fields[1]->entry().set_text(a.fresh);
     fields[2]->entry().set_text(a.confirmation);
     fields[2]->entry().grab_focus();
     enter();
-    // The attempt's error has come once a notice other than the last one is
-    // shown, or once one waits behind it.
-    ASSERT_TRUE(test::run_until([&] {
-      return notices().waiting() > 0 || (notices().current() && notices().current()->message != before);
-    })) << "no error for the attempt";
-    ASSERT_TRUE(notices().current());
-    EXPECT_NE(notices().current()->message, before) << "the previous attempt's error is still shown";
-    EXPECT_EQ(notices().waiting(), 0u) << "the new error waits behind the old one";
-    before = notices().current()->message;
+    // The attempt's error has come once it is shown or waits in the queue.
+    ASSERT_TRUE(test::run_until([&] { return notices().current() && notices().waiting() == i; }))
+        << "the attempt's error is not in the queue; waiting " << notices().waiting();
+    if (i == 0) first = notices().current()->message;
+    EXPECT_EQ(notices().current()->message, first) << "a later error took the first one's place";
   }
   EXPECT_EQ(calls_to(kChangePassword), 1u);
+
+  // Each is read in turn.
+  std::vector<std::string> shown{notices().current()->message};
+  while (shown.size() < std::size(attempts)) {
+    const std::size_t waiting = notices().waiting();
+    notices().dismiss_current();
+    ASSERT_TRUE(test::run_until([&] { return notices().current() && notices().waiting() + 1 == waiting; }))
+        << "the waiting error was not shown next";
+    shown.push_back(notices().current()->message);
+  }
+  EXPECT_EQ(shown[0], "Fill in all password fields.");
+  EXPECT_EQ(shown[1], "The new password and its confirmation differ.");
+  EXPECT_NE(shown[2], shown[1]) << "the server's refusal";
+  EXPECT_FALSE(shown[2].empty());
 }
 
 // --- the account's self-deletion ------------------------------------------------

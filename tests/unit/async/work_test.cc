@@ -205,6 +205,65 @@ TEST(Work, ItsCodeRunsForTheScreenThatStartedItWhateverIsShownWhenTheAnswerComes
   app::WorkOrigin::set_source({});
 }
 
+// An owner whose scope has no handler of its own.
+class Unhandled {
+ public:
+  explicit Unhandled(test::FakeClock& clock) : clock_(clock) {}
+  app::Work<void> fail() {
+    co_await app::sleep_for(clock_, 10ms);
+    throw std::runtime_error("refused");
+  }
+  app::Work<void> fail_at_once() {
+    throw std::runtime_error("refused at once");
+    co_return;
+  }
+  app::UiScope& work_scope() noexcept { return scope_; }
+
+ private:
+  test::FakeClock& clock_;
+  app::UiScope scope_;
+};
+
+// An operation started and let go without being awaited may only fail into
+// a handler of its owner's scope; with none, the error would reach the
+// process-wide default as a notice that names nothing: the test and debug
+// builds stop the program, whether it fails after it was let go or before.
+// One that was awaited and whose waiter left (a dialog closed) still reaches
+// the default as before.
+TEST(WorkDeathTest, AFailureNobodyAwaitsIntoAScopeWithoutAHandlerStopsTheProgram) {
+  if (!QUENLO_THREAD_CHECKS) GTEST_SKIP() << "the users' build checks nothing";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        test::FakeClock clock;
+        Unhandled owner(clock);
+        (void)owner.fail();
+        clock.advance(10ms);
+      },
+      "an operation's error reached no handler.*refused");
+  EXPECT_DEATH(
+      {
+        test::FakeClock clock;
+        Unhandled owner(clock);
+        app::Work<void> dropped = owner.fail_at_once();
+      },
+      "an operation's error reached no handler.*refused at once");
+
+  std::vector<std::string> defaults;
+  app::UiScope::set_default_error_handler([&defaults](std::exception_ptr) { defaults.push_back("default"); });
+  test::FakeClock clock;
+  Unhandled owner(clock);
+  std::string caught;
+  {
+    app::UiScope dialog;
+    dialog.spawn(catch_into(owner.fail(), &caught));
+  }  // the dialog closed before the answer
+  clock.advance(10ms);
+  EXPECT_EQ(caught, "");
+  EXPECT_EQ(defaults, std::vector<std::string>{"default"});
+  app::UiScope::set_default_error_handler({});
+}
+
 app::Task<void> nothing() {
   co_return;
 }

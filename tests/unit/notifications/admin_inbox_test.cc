@@ -6,6 +6,8 @@
 
 #include "app/controller/apps/admin/admin_inbox_delivery.h"
 #include "app/controller/apps/admin/admin_inbox_list_controller.h"
+#include "app/core/async/sleep.h"
+#include "app/core/async/ui_scope.h"
 #include "app/domain/usecases/notifications_use_cases.h"
 #include "app/helpers/utils/broadcast_labels.h"
 #include "tests/support/main_loop.h"
@@ -58,12 +60,18 @@ class ScriptedInbox final : public test::UnusedNotificationsRepository {
   std::vector<std::vector<app::InboxRecipientPair>> purges;
   std::vector<std::string> errors;
   bool fail = false;
+  // Each list call answers this much later than the one before it (0: at once).
+  std::chrono::milliseconds answer_step{0};
 
   app::Task<PaginatedNotifications> admin_list(bool only_unread, std::int32_t page,
                                                std::optional<std::string> user_id,
                                                std::int32_t limit) override {
     requests.push_back(std::string(only_unread ? "unread " : "") + "p" + std::to_string(page) +
                        (user_id ? " " + *user_id : ""));
+    if (answer_step.count() > 0) {
+      auto later = app::sleep_for(app::Clock::system(), answer_step * static_cast<int>(requests.size()));
+      co_await std::move(later);
+    }
     if (fail) throw std::runtime_error("down");
     std::vector<AppNotification> rows;
     for (const auto& n : server)
@@ -151,6 +159,27 @@ TEST(AdminInboxList, UserFilterAsksOncePerUserAndTheSwitchPersists) {
   rig.run(rig.c->set_filter_users({}));
   rig.c->set_search_query("BORIS@");
   EXPECT_EQ(keys(rig.c->filtered_items()), (std::vector<std::string>{"n1|boris"}));
+}
+
+// Several chosen users whose pages all fail, one answer after the other:
+// the load is told once, by the list, and no failure is left over for the
+// process-wide default (which would show a second notice naming nothing).
+TEST(AdminInboxList, ALoadOfSeveralUsersThatFailsIsToldOnce) {
+  std::vector<std::string> unclaimed;
+  app::UiScope::set_default_error_handler(
+      [&unclaimed](std::exception_ptr) { unclaimed.push_back("default"); });
+  Rig rig;
+  rig.start();
+  rig.notices.clear();
+  rig.repo.fail = true;
+  rig.repo.answer_step = std::chrono::milliseconds(5);
+  rig.run(rig.c->set_filter_users({{"anna", "", ""}, {"boris", "", ""}, {"carl", "", ""}}));
+  test::pump_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(std::vector<std::string>(rig.repo.requests.end() - 3, rig.repo.requests.end()),
+            (std::vector<std::string>{"p1 anna", "p1 boris", "p1 carl"}));
+  EXPECT_EQ(rig.notices, std::vector<std::string>{"error"});
+  EXPECT_TRUE(unclaimed.empty()) << unclaimed.size() << " more notices from the default handler";
+  app::UiScope::set_default_error_handler({});
 }
 
 TEST(AdminInboxList, PurgesOnlyRowsWithARecipient) {

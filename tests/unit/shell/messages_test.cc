@@ -228,12 +228,13 @@ TEST_F(Messages, NotifierQueuesOneNoticeAtATime) {
                                                "snackbar|[WARN] issues.created: Created",
                                                "snackbar|[ERROR] no_key: <b>plain</b>",
                                                "snackbar|[ERROR] common.unknown_error: Unknown"}));
-  // Each error took the shown error's place at once; the event waits.
+  // One at a time, in the order they came: a later error neither takes the
+  // shown one's place nor drops those waiting.
   ASSERT_TRUE(queue.current());
   EXPECT_EQ(queue.current()->title, "Error");
-  EXPECT_EQ(queue.current()->message, "Unknown");
+  EXPECT_EQ(queue.current()->message, "Journal failed");
   EXPECT_EQ(queue.current()->style, app::SnackBarStyle::error);
-  EXPECT_EQ(queue.waiting(), 1u);
+  EXPECT_EQ(queue.waiting(), 3u);
 
   clock.advance(std::chrono::milliseconds(3999));
   EXPECT_FALSE(queue.leaving());
@@ -247,6 +248,12 @@ TEST_F(Messages, NotifierQueuesOneNoticeAtATime) {
   queue.dismiss_current();
   EXPECT_TRUE(queue.leaving());
   clock.advance(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(queue.current());
+  EXPECT_EQ(queue.current()->message, "<b>plain</b>");
+  clock.advance(std::chrono::milliseconds(5000));
+  ASSERT_TRUE(queue.current());
+  EXPECT_EQ(queue.current()->message, "Unknown");
+  clock.advance(std::chrono::milliseconds(5000));
   EXPECT_FALSE(queue.current());
   EXPECT_EQ(clock.pending_timers(), 0u);
 }

@@ -98,11 +98,21 @@ Task<AdminInboxListController::Page> AdminInboxListController::run_fetch(AdminIn
     PaginatedNotifications found = co_await std::move(call);
     co_return found;
   }
-  // Every user's page is asked at once; the first failure fails the page.
+  // Every user's page is asked at once, and every answer awaited: the page
+  // fails with the first failure, told once; the others fail the same load.
   std::vector<Work<PaginatedNotifications>> runs;
   for (const auto& user : self->users_) runs.push_back(fetch_user_page(self, number, user.id));
   std::vector<PaginatedNotifications> pages;
-  for (auto& run : runs) pages.push_back(co_await std::move(run));
+  std::exception_ptr failure;
+  for (auto& run : runs) {
+    try {
+      PaginatedNotifications one = co_await std::move(run);
+      pages.push_back(std::move(one));
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
   co_return merge_admin_inbox_pages(pages, page);
 }
 
