@@ -88,8 +88,9 @@ MyApp::MyApp(std::shared_ptr<FrameAssets> assets, ThemeStyle* style)
   navigator_->set_on_route_changed(
       [](const std::optional<std::string>& route) { PostAuthNavigator::instance().remember_route(route); });
   // A screen's error notices go with it when another route is shown.
-  route_notices_ = navigator_->signal_changed().connect(
-      [this] { services().get<SnackBarQueue>().set_screen(navigator_->current_route().value_or("")); });
+  route_notices_ = navigator_->signal_changed().connect([this] {
+    ServiceLocator::instance().get<SnackBarQueue>().set_screen(navigator_->current_route().value_or(""));
+  });
   // An operation works for the screen shown when it starts (work_origin.h).
   WorkOrigin::set_source([this] { return navigator_->current_route().value_or(""); });
   navigator_->off_all(kInitialRoute);
