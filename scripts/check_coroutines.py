@@ -1,10 +1,19 @@
 #!/usr/bin/env python3
 """Finds the coroutine forms GCC 12 miscompiles (docs/architecture.md).
 
-  - co_await inside the condition of if, while or switch;
+  - co_await inside the condition of if, while or switch, or a for header;
   - co_await in an expression with ?: (its operands or its condition);
-  - a lambda or an aggregate built in place inside a co_await expression;
+  - co_await as an operand of && or ||;
+  - a lambda, an aggregate or a temporary (a class object built by a
+    constructor other than a copy or a move, written or implicit) built inside
+    a co_await expression;
   - a lambda with captures whose own body is a coroutine.
+
+The rules are read on the compiler's reading of the code (libclang over the
+build's compile commands, scripts/clang_reading.py): an await is what the
+compiler makes of `co_await`, whatever macro spells it, a temporary is a
+constructor call whatever the case of its name, a condition is the
+statement's own.
 
 Usage: check_coroutines.py [--self-test] PATH...  (files or directories)
 Prints each finding as file:line: what, and exits 1 when there is one.
@@ -14,357 +23,406 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import clang_reading as cr  # noqa: E402
+
+K = cr.K
 SOURCE_SUFFIXES = (".cc", ".h", ".cpp", ".hpp")
+FUNCTION_KINDS = (K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONSTRUCTOR, K.DESTRUCTOR,
+                  K.CONVERSION_FUNCTION)
+HEADED = {K.IF_STMT: "the condition of if", K.WHILE_STMT: "the condition of while",
+          K.SWITCH_STMT: "the condition of switch", K.FOR_STMT: "a for header", K.CXX_FOR_RANGE_STMT: "a for header"}
 COROUTINE_WORDS = re.compile(r"\bco_(await|return|yield)\b")
-IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 
 
-def blank_comments_and_literals(text):
-    """The text with comments, string and character literals blanked out
-    (newlines kept), so that brackets and words in them do not count."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif c == "R" and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            open_paren = text.find("(", i)
-            delim = text[i + 2:open_paren]
-            end = text.find(")" + delim + '"', open_paren)
-            end = n if end < 0 else end + len(delim) + 2
-            out.append('""' + re.sub(r"[^\n]", " ", text[i + 2:end]))
-            i = end
-        elif c in "\"'":
-            # A digit separator (1'000) is no character literal.
-            if c == "'" and i > 0 and text[i - 1].isalnum() and i + 1 < n and text[i + 1].isalnum():
-                out.append(c)
-                i += 1
-                continue
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(c + " " * (min(j, n) - i - 1) + (c if j < n else ""))
-            i = j + 1
+def called(cursor):
+    """The name a call (under its implicit wrappers) calls, or None."""
+    while cursor.kind == K.UNEXPOSED_EXPR:
+        children = list(cursor.get_children())
+        if len(children) != 1:
+            return None
+        cursor = children[0]
+    return cursor.spelling if cursor.kind == K.CALL_EXPR else None
+
+
+def first_token(cursor):
+    for token in cursor.get_tokens():
+        return token.spelling
+    return None
+
+
+def await_operand(cursor, children):
+    """The awaited operand when `cursor` is a written co_await (or co_yield), else None."""
+    if cursor.kind != K.UNEXPOSED_EXPR or len(children) < 2:
+        return None
+    names = [called(c) for c in children[1:]]
+    if "await_resume" in names and "await_ready" in names:
+        operand = children[0]
+        name = called(operand)
+        if name in ("initial_suspend", "final_suspend"):
+            return None  # the ones the compiler adds around the body
+        return written(operand)
+    if len(children) <= 2 and first_token(cursor) == "co_await":
+        return written(children[0])  # an await that depends on a template's parameter
+    return None
+
+
+def written(operand):
+    """What is written after co_await, out of the promise's await_transform
+    and an operator co_await the compiler called on it."""
+    while True:
+        call = operand
+        while call.kind == K.UNEXPOSED_EXPR:
+            inner = list(call.get_children())
+            if len(inner) != 1:
+                return operand
+            call = inner[0]
+        if call.kind != K.CALL_EXPR or call.spelling not in ("await_transform", "operator co_await"):
+            return operand
+        parts = list(call.get_children())
+        arguments = [c for c in parts if c.kind != K.MEMBER_REF_EXPR and c.spelling != "operator co_await"]
+        if arguments:
+            operand = arguments[-1]
         else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+            member = [c for c in parts if c.kind == K.MEMBER_REF_EXPR]
+            objects = list(member[0].get_children()) if member else []
+            if not objects:
+                return operand
+            operand = objects[0]
 
 
-def matching(text, start):
-    """Index of the bracket closing the one at `start`, or -1."""
-    pairs = {"(": ")", "[": "]", "{": "}"}
-    stack = [pairs[text[start]]]
-    for i in range(start + 1, len(text)):
-        c = text[i]
-        if c in pairs:
-            stack.append(pairs[c])
-        elif c in ")]}":
-            if not stack or stack[-1] != c:
-                return -1
-            stack.pop()
-            if not stack:
-                return i
-    return -1
+def is_coroutine_body(body):
+    """Whether a function's or a lambda's body is a coroutine's."""
+    if body is None or body.kind != K.UNEXPOSED_STMT:
+        return False
+    for child in body.get_children():
+        for inner in child.get_children():
+            if called(inner) == "initial_suspend":
+                return True
+            for deeper in inner.get_children():
+                if called(deeper) == "initial_suspend":
+                    return True
+    return False
 
 
-def line_of(text, index):
-    return text.count("\n", 0, index) + 1
-
-
-def skip_space(text, i):
-    while i < len(text) and text[i].isspace():
-        i += 1
-    return i
-
-
-def lambdas(text):
-    """(introducer start, capture text, body start, body end) of each lambda."""
-    found = []
-    for m in re.finditer(r"\[", text):
-        start = m.start()
-        if text.startswith("[[", start) or (start > 0 and text[start - 1] == "["):
-            continue  # an attribute
-        k = start - 1
-        while k >= 0 and text[k].isspace():
-            k -= 1
-        prev = text[k] if k >= 0 else ""
-        # A subscript follows a name, a call or another subscript.
-        if prev and (prev.isalnum() or prev in "_)]>\"'"):
-            word = IDENT.findall(text[max(0, k - 11):k + 1])
-            if not (word and word[-1] in ("return", "co_return", "co_await", "co_yield", "case", "else")):
-                continue
-        close = matching(text, start)
-        if close < 0:
-            continue
-        i = skip_space(text, close + 1)
-        if i < len(text) and text[i] == "<":  # template parameters
-            depth = 0
-            while i < len(text):
-                depth += {"<": 1, ">": -1}.get(text[i], 0)
-                i += 1
-                if depth == 0:
-                    break
-            i = skip_space(text, i)
-        if i < len(text) and text[i] == "(":
-            end = matching(text, i)
-            if end < 0:
-                continue
-            i = skip_space(text, end + 1)
-        # Specifiers and a trailing return type up to the body.
-        while i < len(text) and text[i] != "{":
-            if text[i] in ";,)]}=":
-                i = -1
-                break
-            if text[i] in "([":
-                end = matching(text, i)
-                if end < 0:
-                    i = -1
-                    break
-                i = end
-            i += 1
-        if i < 0 or i >= len(text):
-            continue
-        body_end = matching(text, i)
-        if body_end < 0:
-            continue
-        found.append((start, text[start + 1:close].strip(), i, body_end))
+def body_of(function):
+    found = None
+    for child in function.get_children():
+        if child.kind in (K.COMPOUND_STMT, K.UNEXPOSED_STMT):
+            found = child
     return found
 
 
-def own_body_is_coroutine(text, lam, all_lambdas):
-    _, _, body_start, body_end = lam
-    body = list(text[body_start + 1:body_end])
-    for other in all_lambdas:
-        if other is lam:
-            continue
-        o_start, _, _, o_end = other
-        if body_start < o_start and o_end < body_end:
-            for k in range(o_start - body_start - 1, o_end - body_start):
-                body[k] = " "
-    own = "".join(body)
-    # The member functions of a local class are functions of their own.
-    for m in re.finditer(r"\b(struct|class)\s+[A-Za-z_]\w*[^;{(]*\{", own):
-        close = matching(own, m.end() - 1)
-        if close > 0:
-            own = own[:m.start()] + " " * (close + 1 - m.start()) + own[close + 1:]
-    return COROUTINE_WORDS.search(own) is not None
-
-
-def statement_around(text, index):
-    """The span of the statement or condition holding `index`."""
-    start = index
-    depth = 0
-    while start > 0:
-        c = text[start - 1]
-        if c in ")]":
-            depth += 1
-        elif c in "([":
-            if depth == 0:
-                break
-            depth -= 1
-        elif c in ";{}" and depth == 0:
-            break
-        start -= 1
-    end = index
-    depth = 0
-    while end < len(text):
-        c = text[end]
-        if c in "([":
-            depth += 1
-        elif c in ")]":
-            if depth == 0:
-                break
-            depth -= 1
-        elif c in ";{}" and depth == 0:
-            break
-        end += 1
-    return start, end
-
-
-def top_level_segments(text, start, end):
-    """Splits text[start:end] at its commas outside brackets."""
-    segments = []
-    depth = 0
-    seg_start = start
-    for i in range(start, end):
-        c = text[i]
-        if c in "([{":
-            depth += 1
-        elif c in ")]}":
-            depth -= 1
-        elif c == "," and depth == 0:
-            segments.append((seg_start, i))
-            seg_start = i + 1
-    segments.append((seg_start, end))
-    return segments
-
-
-def has_ternary(segment):
-    flat = segment.replace("::", "  ")
-    depth = 0
-    for i, c in enumerate(flat):
-        if c in "([{":
-            depth += 1
-        elif c in ")]}":
-            depth -= 1
-        elif c == "?" and depth == 0:
-            return ":" in flat[i:]
+def lambda_captures(lam):
+    children = list(lam.get_children())
+    if any(c.kind == K.VARIABLE_REF for c in children):
+        return True
+    size = lam.type.get_size()
+    if size > 1:
+        return True  # it holds state: this or something captured by default
+    if size < 0:  # a lambda in a template: read its introducer
+        tokens = [t.spelling for t in lam.get_tokens()][:2]
+        return len(tokens) == 2 and tokens[0] == "[" and tokens[1] != "]"
     return False
 
 
-def depth_zero(text):
-    """`text` with everything inside brackets blanked."""
-    out = []
-    depth = 0
-    for c in text:
-        if c in "([{":
-            depth += 1
-            out.append(c if depth == 1 else " ")
-        elif c in ")]}":
-            depth -= 1
-            out.append(c if depth == 0 else " ")
-        else:
-            out.append(c if depth == 0 else " ")
-    return "".join(out)
+def binary_operator(cursor):
+    children = list(cursor.get_children())
+    if len(children) != 2:
+        return None
+    lhs_end = children[0].extent.end.offset
+    for token in cursor.get_tokens():
+        if token.extent.start.offset >= lhs_end:
+            return token.spelling
+    return None
 
 
-def built_in_place(operand):
-    """Whether an argument inside the awaited operand constructs a temporary
-    of a class (T(1, 2): types are CamelCase, functions snake_case)."""
-    depth = 0
-    for i, c in enumerate(operand):
-        if c in "([{":
-            depth += 1
-        elif c in ")]}":
-            depth -= 1
-        elif depth >= 1 and c.isupper() and (i == 0 or not (operand[i - 1].isalnum() or operand[i - 1] in "_.>")):
-            if re.match(r"[A-Z]\w*\s*(<[^()]*>)?\s*\(", operand[i:]):
-                return True
-    return False
+def is_copy_or_move(constructor):
+    if constructor is None or constructor.kind != K.CONSTRUCTOR:
+        return True
+    return constructor.is_copy_constructor() or constructor.is_move_constructor()
 
 
-def check_text(text):
-    """[(line, message)] for one file's text."""
-    code = blank_comments_and_literals(text)
-    # The name of an awaitable's operator is no await.
-    code = re.sub(r"\boperator\s+co_await\b", lambda m: " " * len(m.group(0)), code)
-    findings = []
+def built_inside(operand):
+    """What is built in place inside an awaited operand (the operand itself,
+    the awaitable, may be built there)."""
+    found = []
+    whole = (operand.extent.start.offset, operand.extent.end.offset)
 
-    for m in re.finditer(r"\b(if|while|switch|for)\s*(?:constexpr\s*)?\(", code):
-        open_paren = m.end() - 1
-        close = matching(code, open_paren)
-        if close > 0 and re.search(r"\bco_await\b", code[open_paren:close]):
-            where = "a for header" if m.group(1) == "for" else "the condition of " + m.group(1)
-            findings.append((line_of(code, m.start()), "co_await in " + where))
+    def visit(cursor, top):
+        # What spans the whole operand is the awaitable itself.
+        top = top or (cursor.extent.start.offset, cursor.extent.end.offset) == whole
+        kind = cursor.kind
+        if kind == K.LAMBDA_EXPR:
+            found.append("a lambda built inside a co_await expression")
+            return
+        if kind == K.INIT_LIST_EXPR and not top:
+            found.append("an aggregate (%s) built inside a co_await expression" % cursor.type.spelling)
+        elif kind == K.CONDITIONAL_OPERATOR:
+            found.append("co_await in an expression with ?:")
+        elif kind in (K.CALL_EXPR, K.CXX_FUNCTIONAL_CAST_EXPR) and not top:
+            target = cursor.referenced
+            if target is not None and target.kind == K.CONSTRUCTOR and not is_copy_or_move(target):
+                if not cursor.type.get_canonical().is_pod():
+                    found.append("a temporary (%s) built inside a co_await expression" % cursor.type.spelling)
+        for child in cursor.get_children():
+            # A top construct's own braces (T{...}) are no aggregate of their own.
+            braces = kind == K.CALL_EXPR and child.kind == K.INIT_LIST_EXPR and \
+                child.extent.end.offset == cursor.extent.end.offset
+            visit(child, top and (kind in (K.UNEXPOSED_EXPR, K.CXX_FUNCTIONAL_CAST_EXPR, K.INIT_LIST_EXPR) or braces))
 
-    all_lambdas = lambdas(code)
-    lambda_spans = [(s, e) for s, _, _, e in all_lambdas]
+    visit(operand, True)
+    return found
 
-    for m in re.finditer(r"\bco_await\b", code):
-        start, end = statement_around(code, m.start())
-        # The awaited operand: up to the end of its statement.
-        operand_end = end
-        operand = code[m.end():operand_end]
-        for seg_start, seg_end in top_level_segments(code, start, end):
-            if not seg_start <= m.start() < seg_end:
+
+class Walk:
+    def __init__(self, path):
+        self.path = path
+        self.found = []
+
+    def add(self, cursor, what):
+        self.found.append((self.path, cursor.location.line, what))
+
+    def function(self, fn):
+        self.visit(fn, [])
+
+    def visit(self, cursor, ancestors):
+        children = list(cursor.get_children())
+        operand = await_operand(cursor, children)
+        if operand is not None:
+            self.await_found(cursor, operand, ancestors)
+            self.visit(operand, ancestors + [cursor])
+            return
+        if cursor.kind == K.LAMBDA_EXPR and is_coroutine_body(body_of(cursor)) and lambda_captures(cursor):
+            self.add(cursor, "a capturing lambda that is a coroutine")
+        chain = ancestors + [cursor]
+        for child in children:
+            self.visit(child, chain)
+
+    def await_found(self, node, operand, ancestors):
+        where = node
+        # Up to the statement holding the expression.
+        for i in range(len(ancestors) - 1, -1, -1):
+            a = ancestors[i]
+            if a.kind in HEADED:
+                child = ancestors[i + 1] if i + 1 < len(ancestors) else node
+                if self.in_header(a, child):
+                    self.add(where, "co_await in " + HEADED[a.kind])
+                break
+            if a.kind.is_statement() and a.kind != K.UNEXPOSED_STMT or a.kind == K.LAMBDA_EXPR:
+                # A declaration in a statement's head (an if's or a for's).
+                if i > 0 and ancestors[i - 1].kind in HEADED and self.in_header(ancestors[i - 1], a):
+                    self.add(where, "co_await in " + HEADED[ancestors[i - 1].kind])
+                break
+            if a.kind == K.CONDITIONAL_OPERATOR:
+                self.add(where, "co_await in an expression with ?:")
+            elif a.kind == K.BINARY_OPERATOR and binary_operator(a) in ("&&", "||", "and", "or"):
+                self.add(where, "co_await as an operand of && or ||")
+        for what in built_inside(operand):
+            self.add(where, what)
+
+    @staticmethod
+    def in_header(statement, child):
+        """Whether `child` of a statement is in its parenthesised head (not
+        its body or branches)."""
+        tokens = list(statement.get_tokens())
+        depth = 0
+        close = None
+        for t in tokens[1:]:
+            if t.spelling == "constexpr" and depth == 0:
                 continue
-            segment = code[seg_start:seg_end]
-            if has_ternary(segment) or "?" in operand:
-                findings.append((line_of(code, m.start()), "co_await in an expression with ?:"))
-            if re.search(r"\s(&&|\|\|)\s", depth_zero(segment)):
-                findings.append((line_of(code, m.start()), "co_await as an operand of && or ||"))
-        if any(m.end() <= s < operand_end for s, _ in lambda_spans):
-            findings.append((line_of(code, m.start()), "a lambda built inside a co_await expression"))
-        elif re.search(r"[A-Za-z0-9_>]\s*\{|[(,]\s*\{", operand):
-            findings.append((line_of(code, m.start()), "an aggregate built inside a co_await expression"))
-        elif built_in_place(operand):
-            findings.append((line_of(code, m.start()), "a temporary built inside a co_await expression"))
-
-    for lam in all_lambdas:
-        start, captures, _, _ = lam
-        if captures and own_body_is_coroutine(code, lam, all_lambdas):
-            findings.append((line_of(code, start), "a capturing lambda that is a coroutine"))
-
-    return sorted(set(findings))
+            if t.spelling == "(":
+                depth += 1
+            elif t.spelling == ")":
+                depth -= 1
+                if depth == 0:
+                    close = t.extent.end.offset
+                    break
+        return close is not None and child.extent.start.offset < close
 
 
-def source_files(paths):
-    for path in paths:
-        if os.path.isfile(path):
-            yield path
+def functions_in(tu, path):
+    """The function definitions a file holds, found from its own tokens: the
+    token naming each (a walk from the top would pass over every declaration
+    of every header)."""
+    extent = tu.get_extent(path, (0, os.path.getsize(path)))
+    found, seen = [], set()
+    for token in tu.get_tokens(extent=extent):
+        if token.kind != cr.cindex.TokenKind.IDENTIFIER and token.kind != cr.cindex.TokenKind.KEYWORD:
             continue
-        for root, dirs, files in os.walk(path):
-            dirs[:] = sorted(d for d in dirs if not d.startswith(".") and not d.startswith("build"))
-            for name in sorted(files):
-                if name.endswith(SOURCE_SUFFIXES):
-                    yield os.path.join(root, name)
+        cursor = token.cursor
+        if cursor.kind in FUNCTION_KINDS and cursor.is_definition() and cursor.location.file is not None:
+            if os.path.realpath(cursor.location.file.name) != path:
+                continue
+            key = cursor.hash
+            if key not in seen:
+                seen.add(key)
+                found.append(cursor)
+    return found
 
+
+def findings_in(tu, path):
+    walk = Walk(path)
+    for fn in functions_in(tu, path):
+        walk.function(fn)
+    return walk.found
+
+
+def read_one(reader, path):
+    tu = reader.read(path, bodies=True)
+    return findings_in(tu, path), [e for e in cr.errors_of(tu) if os.path.realpath(e.split(":")[0]) == path]
+
+
+def coroutine_macros(texts):
+    names = set()
+    for text in texts.values():
+        for m in re.finditer(r"^\s*#\s*define\s+([A-Za-z_]\w*)[^\n]*(?:\\\n[^\n]*)*", text, re.M):
+            if COROUTINE_WORDS.search(m.group(0)):
+                names.add(m.group(1))
+    return names
+
+
+def check_paths(paths):
+    files = sorted(set(os.path.realpath(f) for f in cr.source_files(paths, SOURCE_SUFFIXES)))
+    texts = {}
+    for f in files:
+        with open(f, encoding="utf-8", errors="replace") as handle:
+            texts[f] = handle.read()
+    # Only a file whose text awaits or returns from a coroutine, by the
+    # words or by a macro that holds them, can hold a coroutine.
+    macros = coroutine_macros(texts)
+    spelled = re.compile(r"\b(co_await|co_return|co_yield%s)\b" % "".join("|" + re.escape(m) for m in macros))
+    wanted = [f for f in files if spelled.search(texts[f])]
+    results, _ = cr.run_over(wanted, read_one)
+    findings, errors = set(), set()
+    for found, errs in results:
+        findings.update(found)
+        errors.update(errs)
+    return sorted(findings), sorted(errors)
+
+
+# Just enough of a task type and the library for the self-test's cases.
+PRELUDE = """
+#include <coroutine>
+#include <utility>
+namespace app {
+template <typename T = void> class Task {
+ public:
+  struct promise_type {
+    Task get_return_object();
+    std::suspend_always initial_suspend() noexcept;
+    std::suspend_always final_suspend() noexcept;
+    void unhandled_exception();
+    template <typename U> void return_value(U&&);
+    template <typename A> A&& await_transform(A&& a) { return static_cast<A&&>(a); }
+  };
+  bool await_ready();
+  void await_suspend(std::coroutine_handle<>);
+  T await_resume();
+  ~Task();
+};
+template <> struct Task<void>::promise_type {
+  Task get_return_object();
+  std::suspend_always initial_suspend() noexcept;
+  std::suspend_always final_suspend() noexcept;
+  void unhandled_exception();
+  void return_void();
+  template <typename A> A&& await_transform(A&& a) { return static_cast<A&&>(a); }
+};
+}
+using namespace app;
+#include <string>
+struct Request { int a; int b; };
+struct Range { Range(int, int); ~Range(); };
+template <typename T> struct Page { Page(int); ~Page(); };
+struct Row { int n; };
+struct S { int n; };
+struct P { int Name() const; };
+struct Session { struct Wait { Wait(S); ~Wait(); bool await_ready(); void await_suspend(std::coroutine_handle<>); void await_resume(); }; };
+struct Scope { void spawn(Task<void>); };
+Task<bool> g(); Task<int> g(int); Task<bool> more(); Task<bool> more(int); Task<int> kind(); Task<void> h();
+Task<void> load(Request); Task<void> load(Range); Task<void> load(std::string); Task<void> send(Request); Task<void> load(std::pair<int, int>);
+Task<void> load(Request, Page<Row>); Task<void> step(int); Task<int*> rows(); Task<void> run(int (*)());
+Task<void> g(int, int); Task<void> g(bool, bool);
+template <typename F> Task<void> run(F);
+int x(); int y(); void use(int);
+#define AWAIT(e) co_await e
+"""
 
 BAD = {
     "negated await in if": "Task<void> f() { if (!co_await g()) co_return; }",
     "await in while": "Task<void> f() { while (co_await more()) {} }",
     "await in switch": "Task<void> f() { switch (co_await kind()) { default: break; } }",
-    "await as ?: operand": "Task<int> f(bool a) { int x = a ? co_await g() : 0; co_return x; }",
+    "await as ?: operand": "Task<int> f(bool a) { int x = a ? co_await g(1) : 0; co_return x; }",
     "await under ?:": "Task<int> f() { co_return co_await g() ? 1 : 2; }",
-    "lambda in await": "Task<void> f() { co_await run([] { return g(); }); }",
+    "lambda in await": "Task<void> f() { co_await run([] { return x(); }); }",
     "aggregate in await": "Task<void> f() { co_await load(Request{1, 2}); }",
-    "braced list in await": "Task<void> f() { co_await load({1, 2}); }",
-    "?: inside the awaited call": "Task<void> f(bool a) { co_await load(a ? x() : y()); }",
-    "await in a for header": "Task<void> f() { for (auto& row : co_await rows()) use(row); }",
+    "braced list in await": "Task<void> f() { co_await send({1, 2}); }",
+    "?: inside the awaited call": "Task<void> f(bool a) { co_await step(a ? x() : y()); }",
+    "await in a for header": "Task<void> f() { for (int* r = co_await rows(); r; ++r) use(*r); }",
     "await in a for condition": "Task<void> f() { for (int i = 0; co_await more(i); ++i) {} }",
     "await after &&": "Task<bool> f(bool a) { const bool ok = a && co_await g(); co_return ok; }",
     "await after ||": "Task<bool> f(bool a) { co_return a || co_await g(); }",
     "temporary in await": "Task<void> f() { co_await load(Range(1, 2)); }",
-    "template temporary in await": "Task<void> f() { co_await load(std::move(x), Page<Row>(1)); }",
+    "template temporary in await": "Task<void> f(Request r) { co_await load(std::move(r), Page<Row>(1)); }",
     "capturing coroutine lambda": "void f(Scope& s, int a) { s.spawn([a]() -> Task<void> { co_await g(a); }()); }",
     "capturing lambda returning": "auto f(int a) { return [&a]() -> Task<int> { co_return a; }; }",
+    # Spellings a reading of the text let pass.
+    "a lowercase temporary": "Task<void> f() { co_await load(std::pair(1, 2)); }",
+    "and spelled as a word": "Task<bool> f(bool a) { const bool ok = a and co_await g(); co_return ok; }",
+    "&& without spaces": "Task<bool> f(bool a) { const bool ok = a&&co_await g(); co_return ok; }",
+    "an await wrapped in a macro": "Task<void> f() { if (!AWAIT(g())) co_return; }",
+    "an implicit conversion's temporary": 'Task<void> f() { co_await load("text"); }',
+    "a capturing coroutine lambda capturing by default":
+        "auto f(int a) { return [=]() -> Task<int> { co_return a; }; }",
 }
 GOOD = {
     "awaits named values": """
-        Task<void> f(std::vector<int> v) {
+        Task<void> f(int* v, bool a) {
           auto call = g();  // if (co_await x) in a comment
           const bool ok = co_await std::move(call);
           if (!ok) co_return;
           if (v[0] > 1) co_await h();
           const char* text = "while (co_await x) a ? co_await b : c";
-          auto make = [v] { return v.size() > 1 ? 1 : 2; };
-          int n = v.empty() ? 0 : v[0];
+          auto make = [v] { return v[0] > 1 ? 1 : 2; };
+          int n = a ? 0 : v[0];
           auto request = Request{1, 2};
           co_await load(std::move(request));
-          for (int i : v) co_await step(i);
+          for (int i = 0; i < n; ++i) co_await step(i);
         }""",
     "captureless coroutine lambda": "auto f() { return [](int a) -> Task<int> { co_return a; }; }",
     "coroutine inside a capturing lambda's nested free lambda": """
         void f(int a) { auto outer = [a] { auto inner = [](int b) -> Task<int> { co_return b; }; return a; }; }""",
-    "subscripts": "Task<void> f(int* a) { co_await g(a[1], m[k]); }",
+    "subscripts": "Task<void> f(int* a, int* m, int k) { co_await g(a[1], m[k]); }",
     "an awaiter built as the operand itself": "Task<void> f(S s) { co_await Session::Wait(s); }",
     "&& and || inside the awaited call": "Task<void> f(bool a, bool b) { co_await g(a && b, a || b); }",
-    "an awaitable's operator": "struct T { auto operator co_await() && noexcept { return A{}; } };",
     "an rvalue reference bound to an await": "Task<void> f() { auto&& r = co_await g(); use(r); }",
-    "a method with a capital inside": "Task<void> f(P p) { co_await g(p.Name(), h(x)); }",
+    "a method with a capital inside": "Task<void> f(P p) { co_await g(p.Name(), x()); }",
+    "a copy of a named value": "Task<void> f(Range r) { co_await load(r); }",
     "local class inside a capturing lambda": """
         auto f(int a) { return [a] { struct Run { static Task<int> go(int b) { co_return b; } }; return Run::go(a); }; }""",
 }
 
 
+def check_snippet(text):
+    tu, path = cr.read_snippet(PRELUDE + text, name="check_coroutines_case.cc", bodies=True)
+    errors = [e for e in cr.errors_of(tu) if "check_coroutines_case.cc" in e]
+    return findings_in(tu, path), errors
+
+
 def self_test():
     failed = []
     for name, snippet in BAD.items():
-        if not check_text(snippet):
+        found, errors = check_snippet(snippet)
+        if errors:
+            failed.append("does not compile: %s: %s" % (name, errors))
+        elif not found:
             failed.append("not caught: " + name)
     for name, snippet in GOOD.items():
-        found = check_text(snippet)
-        if found:
+        found, errors = check_snippet(snippet)
+        if errors:
+            failed.append("does not compile: %s: %s" % (name, errors))
+        elif found:
             failed.append("wrongly caught: %s: %s" % (name, found))
     for line in failed:
         print(line)
@@ -374,18 +432,16 @@ def self_test():
 def main(argv):
     if len(argv) > 1 and argv[1] == "--self-test":
         return self_test()
-    paths = argv[1:]
-    if not paths:
+    if len(argv) < 2:
         print(__doc__)
         return 2
-    bad = 0
-    for path in source_files(paths):
-        with open(path, encoding="utf-8", errors="replace") as f:
-            text = f.read()
-        for line, message in check_text(text):
-            print("%s:%d: %s" % (path, line, message))
-            bad += 1
-    return 1 if bad else 0
+    findings, errors = check_paths(argv[1:])
+    root = os.getcwd() + os.sep
+    for error in errors:
+        print("cannot read: " + error.replace(root, ""))
+    for path, line, message in findings:
+        print("%s:%d: %s" % (path.replace(root, ""), line, message))
+    return 1 if findings or errors else 0
 
 
 if __name__ == "__main__":

@@ -1,180 +1,353 @@
 #!/usr/bin/env python3
-"""Finds controller operations a view could run in its own scope.
+"""Finds owner operations a view could run in its own scope.
 
-A controller's (or a service's) asynchronous operations run in its own scope
-(app/core/async/work.h): their public face returns Work<T>, never Task<T>,
-so a dialog or page that starts one can only wait for it. This check holds
-the rule where the type system cannot: every class that derives, directly or
-not, from Controller, or that lends a work scope (`work_scope()`), may offer
-no public member function returning Task<...>.
+A controller's or a service's asynchronous operations run in its own scope
+(app/core/async/work.h): their public face returns Work<T>, never Task<T>, so
+a dialog or page that starts one can only wait for it. This check holds the
+rule where the type system cannot, on the compiler's reading of the code
+(libclang over the build's compile commands, scripts/clang_reading.py).
 
-Usage: check_work.py [--self-test] DIR...
-Prints each finding as file:line: class::function, and exits 1 when there is one.
+An owner is a class that derives, directly or not, from app::Controller, that
+lends a work scope (a member `work_scope()` returning app::UiScope&), or that
+holds an app::UiScope as a member (a service). An owner offers publicly (its own members,
+members it brings in with `using`, and friends it declares):
+  - no non-static member function whose return type is app::Task<...>, however
+    spelled (an alias, a trailing return type, attributes);
+  - no member function taking an app::Task<...> to run (a `spawn(Task)`: a
+    caller's task would run as the owner's work);
+  - no data member holding a callable that returns app::Task<...>;
+  - no friend function returning app::Task<...>.
+A widget holding a scope is a view, whose scope runs its own steps: no owner.
+The mechanism itself (app/core/async) is not held to the rule it makes.
+
+Usage: check_work.py [--self-test] PATH...  (files or directories)
+Prints each finding as file:line: what, and exits 1 when there is one.
 """
 
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_coroutines import blank_comments_and_literals, line_of, matching  # noqa: E402
+import clang_reading as cr  # noqa: E402
 
-CLASS_HEAD = re.compile(r"\b(class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)\s*(?:final\s*)?(:[^{;]*)?\{")
-PUBLIC_TASK = re.compile(r"^\s*(?:virtual\s+|static\s+)*Task<")
-
-
-def classes(code):
-    """(name, kind, base names, body start, body end) of each class in `code`."""
-    found = []
-    for m in CLASS_HEAD.finditer(code):
-        open_brace = m.end() - 1
-        close = matching(code, open_brace)
-        if close < 0:
-            continue
-        bases = []
-        if m.group(3):
-            for part in m.group(3)[1:].split(","):
-                words = re.findall(r"[A-Za-z_]\w*", re.sub(r"<.*", "", part))
-                words = [w for w in words if w not in ("public", "protected", "private", "virtual")]
-                if words:
-                    bases.append(words[-1])
-        found.append((m.group(2), m.group(1), bases, open_brace + 1, close))
-    return found
+K = cr.K
+ACCESS = cr.cindex.AccessSpecifier
+CLASS_KINDS = (K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE, K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION)
+FUNCTION_KINDS = (K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONVERSION_FUNCTION)
 
 
-def public_task_functions(code, kind, start, end):
-    """(index, name) of the public member functions returning Task<...> declared
-    directly in the body code[start:end] (nested classes and bodies left out)."""
-    access = "public" if kind == "struct" else "private"
-    found = []
-    i = start
-    decl_start = start
-    while i < end:
-        label = re.match(r"\s*(public|protected|private)\s*:(?!:)", code[i:end]) if i == decl_start else None
-        if label:
-            access = label.group(1)
-            i += label.end()
-            decl_start = i
-            continue
-        c = code[i]
-        if c == "{":
-            close = matching(code, i)
-            if close < 0:
-                break
-            declaration = code[decl_start:i]
-            check_declaration(code, declaration, decl_start, access, found)
-            i = close + 1
-            # A function body ends its declaration; a class body's ends at ';'.
-            if not re.search(r"\b(class|struct|enum|union)\b", declaration):
-                decl_start = i
-            continue
-        if c == ";":
-            check_declaration(code, code[decl_start:i], decl_start, access, found)
-            decl_start = i + 1
-        i += 1
-    return found
+def is_ui_scope(type_):
+    decl = cr.canonical_decl(type_)
+    return decl.kind != K.NO_DECL_FOUND and cr.qualified_name(decl) == "app::UiScope"
 
 
-def check_declaration(code, declaration, offset, access, found):
-    if access != "public":
-        return
-    head = re.match(r"\s*(?:(?:virtual|static|inline)\s+)*Task<", declaration)
-    if not head:
-        return
-    k = head.end() - 1
-    angle = 0
-    while k < len(declaration):
-        angle += {"<": 1, ">": -1}.get(declaration[k], 0)
-        k += 1
-        if angle == 0:
-            break
-    name = re.match(r"\s*([A-Za-z_]\w*)\s*\(", declaration[k:])
-    if name:
-        found.append((offset + len(declaration) - len(declaration.lstrip()), name.group(1)))
+def definition_of(cursor):
+    if cursor is None:
+        return None
+    if cursor.kind == K.TYPEDEF_DECL or cursor.kind == K.TYPE_ALIAS_DECL:
+        cursor = cr.canonical_decl(cursor.underlying_typedef_type)
+    found = cursor.get_definition()
+    return found if found is not None else cursor
 
 
-def check_texts(texts):
-    """[(path, line, message)] over {path: text}."""
-    infos = []
-    for path, text in texts.items():
-        code = blank_comments_and_literals(text)
-        for name, kind, bases, start, end in classes(code):
-            body = code[start:end]
-            lends = re.search(r"\bUiScope\s*&\s*work_scope\s*\(\s*\)", body) is not None
-            infos.append((path, code, name, kind, bases, start, end, lends))
-    by_name = {}
-    for info in infos:
-        by_name.setdefault(info[2], []).append(info)
+def bases_of(cls):
+    for child in cls.get_children():
+        if child.kind == K.CXX_BASE_SPECIFIER:
+            base = definition_of(child.referenced) if child.referenced is not None else None
+            if base is None or base.kind == K.NO_DECL_FOUND:
+                base = definition_of(cr.canonical_decl(child.type))
+            if base is not None and base.kind != K.NO_DECL_FOUND:
+                # A specialization leads to its template's own declaration.
+                template = cr.specialized_template(base) if base.kind == K.CLASS_DECL else None
+                yield definition_of(template) if template is not None else base
 
-    def is_owner(name, seen=()):
-        if name == "Controller":
-            return True
-        if name in seen:
-            return False
-        for info in by_name.get(name, []):
-            if info[7] or any(is_owner(b, seen + (name,)) for b in info[4]):
+
+def lends_scope(cls):
+    for child in cls.get_children():
+        if child.kind == K.CXX_METHOD and child.spelling == "work_scope":
+            result = child.result_type
+            if result.kind == cr.cindex.TypeKind.LVALUEREFERENCE and is_ui_scope(result.get_pointee()):
                 return True
+    return False
+
+
+def holds_scope(cls):
+    return any(c.kind == K.FIELD_DECL and is_ui_scope(c.type) for c in cls.get_children())
+
+
+def derives_from_controller(cls, seen):
+    key = cls.get_usr() or cls.spelling
+    if key in seen:
         return False
+    seen.add(key)
+    if cr.qualified_name(cls) == "app::Controller":
+        return True
+    return any(derives_from_controller(b, seen) for b in bases_of(cls))
 
-    findings = []
-    for path, code, name, kind, bases, start, end, _ in infos:
-        if not is_owner(name):
+
+def owner_kind(cls):
+    if derives_from_controller(cls, set()):
+        return "a controller"
+    if is_widget(cls, set()):
+        return None  # a view: its scope runs its own steps
+    if lends_scope(cls) or holds_scope(cls):
+        return "a work owner"
+    for base in bases_of(cls):
+        if lends_scope(base) or holds_scope(base):
+            return "a work owner"
+    return None
+
+
+def is_widget(cls, seen):
+    key = cls.get_usr() or cls.spelling
+    if key in seen:
+        return False
+    seen.add(key)
+    if cr.qualified_name(cls) == "Gtk::Widget":
+        return True
+    return any(is_widget(b, seen) for b in bases_of(cls))
+
+
+def function_type_of(type_):
+    """The function type a std::function (or a pointer) holds, or None."""
+    canonical = type_.get_canonical()
+    if canonical.kind == cr.cindex.TypeKind.POINTER:
+        pointee = canonical.get_pointee()
+        return pointee if pointee.kind == cr.cindex.TypeKind.FUNCTIONPROTO else None
+    decl = canonical.get_declaration()
+    if decl.kind == K.NO_DECL_FOUND or cr.qualified_name(decl) not in ("std::function", "std::move_only_function"):
+        return None
+    if canonical.get_num_template_arguments() < 1:
+        return None
+    held = canonical.get_template_argument_type(0)
+    return held if held.kind == cr.cindex.TypeKind.FUNCTIONPROTO else None
+
+
+def function_problems(fn):
+    """What a public member function does wrong, as short texts."""
+    found = []
+    if fn.kind == K.CXX_METHOD and fn.is_static_method():
+        return found  # no owner to run in: a factory or a helper
+    if cr.is_task_type(fn.result_type):
+        found.append("returns a Task; an owner's operation returns Work")
+    for arg in fn.get_arguments():
+        t = arg.type
+        if t.kind in (cr.cindex.TypeKind.RVALUEREFERENCE, cr.cindex.TypeKind.LVALUEREFERENCE):
+            t = t.get_pointee()
+        if cr.is_task_type(t):
+            found.append("takes a Task to run in the owner's scope; run it with as_work in an operation instead")
+            break
+    return found
+
+
+def class_findings(cls):
+    owner = owner_kind(cls)
+    if owner is None:
+        return []
+    name = cls.spelling or "(anonymous)"
+    found = []
+
+    def add(cursor, what):
+        found.append((cr.file_of(cursor), cursor.location.line, "%s::%s %s" % (name, cursor.spelling, what)))
+
+    for child in cls.get_children():
+        if child.kind == K.FRIEND_DECL:
+            for fn in child.get_children():
+                if fn.kind in (K.FUNCTION_DECL, K.FUNCTION_TEMPLATE) and cr.is_task_type(fn.result_type):
+                    add(fn, "is a friend returning a Task; an owner's operation returns Work")
             continue
-        for index, function in public_task_functions(code, kind, start, end):
-            findings.append((path, line_of(code, index),
-                             "%s::%s returns a Task; a controller's operation returns Work" % (name, function)))
-    return sorted(set(findings))
+        if child.access_specifier != ACCESS.PUBLIC:
+            continue
+        if child.kind in FUNCTION_KINDS:
+            for what in function_problems(child):
+                add(child, what)
+        elif child.kind == K.USING_DECLARATION:
+            for target in child.get_children():
+                if target.kind == K.OVERLOADED_DECL_REF:
+                    targets = cr.overloaded_decls(target)
+                else:
+                    targets = [target.referenced] if target.referenced is not None else []
+                for fn in targets:
+                    if fn is not None and fn.kind in FUNCTION_KINDS:
+                        for what in function_problems(fn):
+                            add(child, "(brought in by using) " + what)
+        elif child.kind in (K.FIELD_DECL, K.VAR_DECL):
+            held = function_type_of(child.type)
+            if held is not None and cr.is_task_type(held.get_result()):
+                add(child, "is a public callable returning a Task; an owner's operation returns Work")
+    return found
 
 
-def source_texts(paths):
-    texts = {}
-    for path in paths:
-        walk = [(os.path.dirname(path), [], [os.path.basename(path)])] if os.path.isfile(path) else os.walk(path)
-        for root, dirs, files in walk:
-            dirs[:] = sorted(d for d in dirs if not d.startswith(".") and not d.startswith("build"))
-            for name in sorted(files):
-                if name.endswith((".h", ".hpp")):
-                    full = os.path.join(root, name)
-                    with open(full, encoding="utf-8", errors="replace") as f:
-                        texts[full] = f.read()
-    return texts
+def findings_in(tu, files):
+    """[(path, line, message)] over the classes the files of `files` define."""
+    found = []
+    inside = cr.FileFilter(files)
 
+    def walk(cursor):
+        for child in cursor.get_children():
+            if not inside(child):
+                continue
+            if child.kind in CLASS_KINDS and child.is_definition():
+                found.extend(class_findings(child))
+                walk(child)  # nested classes
+            elif child.kind in (K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL):
+                walk(child)
+            elif child.kind in (K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE):
+                walk(child)  # classes defined inside a function
+            elif child.kind == K.COMPOUND_STMT or child.kind == K.DECL_STMT:
+                walk(child)
+
+    walk(tu.cursor)
+    return found
+
+
+def classes_in_source(tu, path):
+    """The classes a source file defines, found from its own tokens (a walk
+    from the top would pass over every declaration of every header)."""
+    size = os.path.getsize(path)
+    extent = tu.get_extent(path, (0, size))
+    found, seen = [], set()
+    for token in tu.get_tokens(extent=extent):
+        if token.kind != cr.cindex.TokenKind.KEYWORD or token.spelling not in ("class", "struct", "union"):
+            continue
+        cursor = token.cursor
+        if cursor.kind in CLASS_KINDS and cursor.is_definition():
+            key = cursor.hash
+            if key not in seen:
+                seen.add(key)
+                found.append(cursor)
+    return found
+
+
+def read_one(reader, path):
+    tu = reader.read(path, bodies=False)
+    found = []
+    for cls in classes_in_source(tu, path):
+        found.extend(class_findings(cls))
+    return found, [e for e in cr.errors_of(tu) if os.path.realpath(e.split(":")[0]) == path]
+
+
+MECHANISM = os.path.join("app", "core", "async") + os.sep
+
+
+def check_paths(paths):
+    files = sorted(set(os.path.realpath(f) for f in cr.source_files(paths, (".h", ".hpp", ".cc", ".cpp"))))
+    files = [f for f in files if MECHANISM not in f]
+    headers = [f for f in files if f.endswith((".h", ".hpp"))]
+    # The headers are read together, once, as the prelude every source file
+    # is read from; a source file is read when it defines a class of its own.
+    sources = [f for f in files if not f.endswith((".h", ".hpp")) and cr.may_define_class(f)]
+    results, in_headers = cr.run_over(sources, read_one, headers=headers,
+                                      on_prelude=lambda tu: findings_in(tu, frozenset(headers)))
+    findings, errors = set(in_headers), set()
+    for found, errs in results:
+        findings.update(found)
+        errors.update(errs)
+    return sorted(findings), sorted(errors)
+
+
+# The pieces of app/core the rules speak of, for the self-test.
+PRELUDE = """
+namespace std {
+template <typename F> class function;
+template <typename R, typename... A> class function<R(A...)> { public: R operator()(A...) const; };
+class string { public: string(const char*); };
+}
+namespace app {
+template <typename T = void> class Task { public: Task(Task&&); ~Task(); };
+template <typename T = void> class Work { public: Work(Work&&); ~Work(); };
+class UiScope { public: void spawn(Task<void>); };
+class Controller { public: virtual ~Controller(); };
+}
+using namespace app;
+"""
 
 BAD = {
-    "a controller's public task": """
-        class Controller {};
-        class ListController : public MyController { public: Task<void> load(); };
-        class MyController : public Controller {};""",
+    "a controller's public task, its base declared after it": """
+        class MyController;
+        class ListController;
+        class MyController : public Controller {};
+        class ListController : public MyController { public: Task<void> load(); };""",
     "an owner's public task": """
-        class Inbox { public: UiScope& work_scope() { return s_; } Task<bool> mark(std::string id); };""",
-    "a struct owner": """
+        class Inbox { public: UiScope& work_scope() { return s_; } Task<bool> mark(std::string id); private: UiScope s_; };""",
+    "a struct owner with a pure virtual task": """
         struct Model { UiScope& work_scope(); virtual Task<int> count() = 0; };""",
+    "a qualified app::Task": """
+        class C : public Controller { public: app::Task<> load(); };""",
+    "a trailing return type": """
+        class C : public Controller { public: auto load() -> Task<int>; };""",
+    "an attribute before the type": """
+        class C : public Controller { public: [[nodiscard]] Task<int> load(); };""",
+    "an alias of a task": """
+        using Job = app::Task<void>;
+        class C : public Controller { public: Job load(); };""",
+    "a typedef of a task in the class": """
+        class C : public Controller { public: typedef Task<bool> Step; Step save(); };""",
+    "a friend returning a task": """
+        class C : public Controller { friend Task<void> run(C& c); };""",
+    "a base's private task made public by using": """
+        class B : public Controller { protected: Task<void> load(); };
+        class C : public B { public: using B::load; };""",
+    "a class defined in a source file": """
+        namespace { class Local : public Controller { public: Task<void> go(); }; }""",
+    "a public spawn of a caller's task": """
+        class C : public Controller { public: void spawn(Task<void> task); };""",
+    "a spawn taking the task by reference": """
+        class C : public Controller { public: void spawn(Task<void>&& task); };""",
+    "an owner holding a scope without lending it": """
+        class Service { public: Task<void> refresh(); private: UiScope scope_; };""",
+    "a public callable returning a task": """
+        class C : public Controller { public: std::function<Task<>()> reload; };""",
+    "a template owner": """
+        template <typename Row> class ListBase : public Controller { public: Task<Row> first(); };""",
+    "a struct's default public access": """
+        struct C : Controller { Task<void> load(); };""",
+    "an owner by its base's scope": """
+        class B { public: UiScope& work_scope(); private: UiScope s_; };
+        class C : public B { public: Task<void> load(); };""",
 }
 GOOD = {
     "work and private tasks": """
-        class Controller {};
         class ListController : public Controller {
          public:
           Work<void> load();
-          std::function<Task<void>()> hook;  // a callback type is no operation
+          static Task<int> open(std::string path);  // no owner yet to run in
+          void set_hook(std::function<Task<void>()> hook);  // a callback handed in
          protected:
-          virtual Task<Page> list_page(int page) = 0;
+          virtual Task<int> list_page(int page) = 0;
+          void spawn(Task<void> task);
          private:
           Task<void> run(int a);
+          std::function<Task<void>()> hook_;
           struct Step { Task<int> go(); };
         };""",
     "a plain class": "class Repository { public: Task<int> count(); };",
+    "an owner lending its scope": """
+        class Inbox { public: Work<bool> mark(std::string id); UiScope& work_scope() { return s_; } private: UiScope s_; };""",
+    "an interface a service is given": """
+        class Gateway { public: virtual ~Gateway(); virtual Task<void> disconnect() = 0; };""",
 }
+
+
+def check_snippet(text):
+    tu, path = cr.read_snippet(PRELUDE + text, name="check_work_case.cc", bodies=False)
+    errors = [e for e in cr.errors_of(tu) if "check_work_case.cc" in e]
+    return findings_in(tu, frozenset([path])), errors
 
 
 def self_test():
     failed = []
     for name, snippet in BAD.items():
-        if not check_texts({"bad.h": snippet}):
+        found, errors = check_snippet(snippet)
+        if errors:
+            failed.append("does not compile: %s: %s" % (name, errors))
+        elif not found:
             failed.append("not caught: " + name)
     for name, snippet in GOOD.items():
-        found = check_texts({"good.h": snippet})
-        if found:
+        found, errors = check_snippet(snippet)
+        if errors:
+            failed.append("does not compile: %s: %s" % (name, errors))
+        elif found:
             failed.append("wrongly caught: %s: %s" % (name, found))
     for line in failed:
         print(line)
@@ -187,10 +360,13 @@ def main(argv):
     if len(argv) < 2:
         print(__doc__)
         return 2
-    findings = check_texts(source_texts(argv[1:]))
+    findings, errors = check_paths(argv[1:])
+    root = os.getcwd() + os.sep
+    for error in errors:
+        print("cannot read: " + error.replace(root, ""))
     for path, line, message in findings:
-        print("%s:%d: %s" % (path, line, message))
-    return 1 if findings else 0
+        print("%s:%d: %s" % (path.replace(root, ""), line, message))
+    return 1 if findings or errors else 0
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
   clang-14 libclang-rt-14-dev clang-format clang-tidy lld
+  # the rule checks read the code through libclang (scripts/clang_reading.py)
+  python3-clang-14
   # UI
   libgtkmm-3.0-dev libgtk-3-dev libglib2.0-dev libwebkit2gtk-4.1-dev
   libnotify-dev librsvg2-dev libpoppler-glib-dev webp-pixbuf-loader

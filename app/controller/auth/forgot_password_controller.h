@@ -34,9 +34,8 @@ class ForgotPasswordController : public MyController {
   // Back to the screen below, else the sign-in in place of this one.
   void goto_log_in();
 
-  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
-
  private:
+  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
   FrameNavigation& navigation_;
   std::string route_;
   MyFormValidator form_;

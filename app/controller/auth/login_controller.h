@@ -75,11 +75,8 @@ class LoginController : public MyController {
   void go_to_register_screen();
   Work<void> start_oauth(std::string provider);
 
-  // The screen's buttons start the operations here; the scope ends with
-  // the controller.
-  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
-
  private:
+  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
   Task<void> load_remembered_password();
   Task<std::optional<LegalAcceptance>> prompt_legal_acceptance();
   Task<void> run_oauth(std::string provider);

@@ -59,9 +59,8 @@ class OAuthCallbackController : public MyController {
   void set_legal_accepted(bool value);
   void go_to_login();
 
-  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
-
  private:
+  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
   Task<void> complete_from_callback();
   Task<void> complete(std::optional<std::string> code, std::optional<std::string> state,
                       std::optional<std::string> device_id, std::optional<std::string> pending_id,

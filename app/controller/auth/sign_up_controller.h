@@ -43,9 +43,8 @@ class SignUpController : public Controller {
   void set_legal_accepted(bool value);
   void show_password_toggle();
 
-  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
-
  private:
+  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
   Task<void> refresh_current_bundle();
   void show_field_error(const std::string& field, const std::string& text);
 

@@ -36,9 +36,8 @@ class VerifyEmailController : public MyController {
   Work<void> on_verify();
   Work<void> on_resend_code();
 
-  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
-
  private:
+  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
   // The normalised address, or nothing when it is no e-mail address (the
   // code field then shows why).
   std::optional<std::string> checked_email();

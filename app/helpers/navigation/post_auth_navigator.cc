@@ -16,7 +16,7 @@ PostAuthNavigator& PostAuthNavigator::instance() {
   return ServiceLocator::instance().get<PostAuthNavigator>();
 }
 
-Task<std::string> PostAuthNavigator::landing_route(std::optional<std::string> explicit_next) {
+Work<std::string> PostAuthNavigator::landing_route(std::optional<std::string> explicit_next) {
   auto& locator = ServiceLocator::instance();
   if (locator.is_registered<SessionHooks>()) {
     auto& hooks = locator.get<SessionHooks>();
@@ -45,7 +45,7 @@ Task<std::string> PostAuthNavigator::landing_route(std::optional<std::string> ex
   co_return resolve_post_auth_route(privileged, user, last, root);
 }
 
-Task<void> PostAuthNavigator::open_landing(std::optional<std::string> explicit_next) {
+Work<void> PostAuthNavigator::open_landing(std::optional<std::string> explicit_next) {
   auto choose = landing_route(std::move(explicit_next));
   const std::string target = co_await std::move(choose);
   auto& locator = ServiceLocator::instance();

@@ -19,7 +19,7 @@ AppNotifier::AppNotifier(ThemeCustomizer& customizer, LocalStorage& storage)
 
 AppNotifier::~AppNotifier() = default;
 
-Task<void> AppNotifier::change_language(Language language) {
+Work<void> AppNotifier::change_language(Language language) {
   if (text_direction_) text_direction_();
   co_await customizer_.change_language(language);
   try {

@@ -10,6 +10,7 @@
 
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/helpers/services/localizations/language.h"
 #include "app/helpers/services/storage/theme_settings.h"
 
@@ -29,7 +30,7 @@ class AppNotifier {
   // stored "lang_code", the push registration's language, then the
   // listeners. The caller then calls ThemeCustomizer::notify(). A failed
   // store of the choice is logged; the switch itself stands.
-  Task<void> change_language(Language language);
+  Work<void> change_language(Language language);
 
   // The application's styles for the customizer's mode, the listeners, and
   // the stored settings (written without waiting; a failure is logged only).
@@ -42,6 +43,9 @@ class AppNotifier {
   // skipped.
   void set_text_direction_hook(std::function<void()> hook) { text_direction_ = std::move(hook); }
   void set_push_language_refresh(std::function<Task<void>()> refresh) { push_refresh_ = std::move(refresh); }
+
+  // Its operations run here (app/core/async/work.h).
+  UiScope& work_scope() noexcept { return scope_; }
 
  private:
   static Task<void> store_theme(LocalStorage& storage, ThemeMode mode);

@@ -2,6 +2,8 @@
 
 #include <gtkmm/stylecontext.h>
 
+#include <functional>
+
 #include "app/helpers/services/io/atomic_file.h"
 #include "app/helpers/services/io/background_io.h"
 #include "app/helpers/services/io/diagnostics.h"
@@ -23,14 +25,14 @@ std::optional<std::string> read_or_nothing(const std::filesystem::path& path) {
 }  // namespace
 
 Task<ThemeSheets> ThemeSheets::read(std::filesystem::path theme_dir) {
-  auto job = [theme_dir] {
+  std::function<ThemeSheets()> job = [theme_dir] {
     ThemeSheets sheets;
     sheets.kit = read_or_nothing(theme_dir / "kit.css");
     sheets.light = read_or_nothing(theme_dir / "light.css");
     sheets.dark = read_or_nothing(theme_dir / "dark.css");
     return sheets;
   };
-  ThemeSheets sheets = co_await run_blocking<ThemeSheets>(job);
+  ThemeSheets sheets = co_await run_blocking<ThemeSheets>(std::move(job));
   if (!sheets.light)
     log_problem("ThemeStyle", "assets/theme/light.css is missing; the toolkit's look is used");
   if (!sheets.dark)

@@ -123,7 +123,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(FrameContext& frame)
   email_ = std::make_unique<QuenloTextField>(std::move(options));
   form_view_ = std::make_unique<QuenloForm>(
       controller_.form(), std::vector<std::pair<std::string, QuenloTextField*>>{{"email", email_.get()}});
-  email_->entry().signal_activate().connect([this] { controller_.spawn(controller_.on_login()); });
+  email_->entry().signal_activate().connect([this] { static_cast<void>(controller_.on_login()); });
   column_.pack_start(*email_, Gtk::PACK_SHRINK);
   send_ = primary("send");
   column_.pack_start(*send_, Gtk::PACK_SHRINK);
@@ -156,7 +156,7 @@ void ForgotPasswordScreen::rebuild_for_theme() {
 }
 
 void ForgotPasswordScreen::refresh_submit() {
-  bind_press(*send_, controller_.submitting(), [this] { controller_.spawn(controller_.on_login()); });
+  bind_press(*send_, controller_.submitting(), [this] { static_cast<void>(controller_.on_login()); });
 }
 
 // --- e-mail verification -----------------------------------------------------
@@ -189,7 +189,7 @@ VerifyEmailScreen::VerifyEmailScreen(FrameContext& frame)
   code_ = std::make_unique<QuenloTextField>(std::move(options));
   form_view_ = std::make_unique<QuenloForm>(
       controller_.form(), std::vector<std::pair<std::string, QuenloTextField*>>{{"code", code_.get()}});
-  code_->entry().signal_activate().connect([this] { controller_.spawn(controller_.on_verify()); });
+  code_->entry().signal_activate().connect([this] { static_cast<void>(controller_.on_verify()); });
   column_.pack_start(*code_, Gtk::PACK_SHRINK);
   FormButtonOptions resend;
   resend.label = UiText::key("quenlo_resend_code");
@@ -225,11 +225,11 @@ void VerifyEmailScreen::rebuild_for_theme() {
 
 void VerifyEmailScreen::refresh(const std::vector<std::string>& ids) {
   if (Controller::targets(ids, VerifyEmailController::kVerifyRegion)) {
-    bind_press(*verify_, controller_.submitting(), [this] { controller_.spawn(controller_.on_verify()); });
+    bind_press(*verify_, controller_.submitting(), [this] { static_cast<void>(controller_.on_verify()); });
   }
   if (Controller::targets(ids, VerifyEmailController::kResendRegion)) {
     bind_press(*resend_, controller_.resending(),
-               [this] { controller_.spawn(controller_.on_resend_code()); });
+               [this] { static_cast<void>(controller_.on_resend_code()); });
   }
 }
 
@@ -288,7 +288,7 @@ SignUpScreen::SignUpScreen(FrameContext& frame)
       options.suffix = field.eye;
     }
     auto input = std::make_unique<QuenloTextField>(std::move(options));
-    input->entry().signal_activate().connect([this] { controller_.spawn(controller_.on_login()); });
+    input->entry().signal_activate().connect([this] { static_cast<void>(controller_.on_login()); });
     fields_.pack_start(*input, Gtk::PACK_SHRINK);
     bound.emplace_back(field.name, input.get());
     inputs_.emplace_back(field.name, std::move(input));
@@ -375,7 +375,7 @@ void SignUpScreen::refresh_form() {
 
 void SignUpScreen::refresh_submit() {
   submit_->set_visible(!controller_.registration_closed());
-  bind_press(*submit_, controller_.submitting(), [this] { controller_.spawn(controller_.on_login()); });
+  bind_press(*submit_, controller_.submitting(), [this] { static_cast<void>(controller_.on_login()); });
 }
 
 }  // namespace app

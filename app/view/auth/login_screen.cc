@@ -142,12 +142,12 @@ LoginScreen::LoginScreen(FrameContext& frame)
 
   remember_.signal_toggled().connect([this] {
     if (applying_) return;
-    controller_.spawn(controller_.toggle_remember_me(!controller_.remember_me()));
+    static_cast<void>(controller_.toggle_remember_me(!controller_.remember_me()));
   });
   remember_label_.set_relief(Gtk::RELIEF_NONE);
   use_hand_cursor(remember_label_);
   remember_label_.signal_clicked().connect(
-      [this] { controller_.spawn(controller_.toggle_remember_me(!controller_.remember_me())); });
+      [this] { static_cast<void>(controller_.toggle_remember_me(!controller_.remember_me())); });
   remember_row_.pack_start(remember_, Gtk::PACK_SHRINK);
   remember_row_.pack_start(remember_label_, Gtk::PACK_SHRINK);
   forgot_.set_relief(Gtk::RELIEF_NONE);
@@ -177,8 +177,8 @@ LoginScreen::LoginScreen(FrameContext& frame)
     column_.pack_start(*button, Gtk::PACK_SHRINK);
   }
   yandex_.signal_clicked().connect(
-      [this] { controller_.spawn(controller_.start_oauth(kOAuthProviderYandex)); });
-  vk_.signal_clicked().connect([this] { controller_.spawn(controller_.start_oauth(kOAuthProviderVk)); });
+      [this] { static_cast<void>(controller_.start_oauth(kOAuthProviderYandex)); });
+  vk_.signal_clicked().connect([this] { static_cast<void>(controller_.start_oauth(kOAuthProviderVk)); });
 
   register_.set_relief(Gtk::RELIEF_NONE);
   add_classes(register_, {"auth-link"});
@@ -216,7 +216,7 @@ LoginScreen::~LoginScreen() {
 }
 
 void LoginScreen::submit() {
-  controller_.spawn(controller_.on_login());
+  static_cast<void>(controller_.on_login());
 }
 
 void LoginScreen::rebuild_for_theme() {

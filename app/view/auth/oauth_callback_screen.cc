@@ -136,7 +136,7 @@ void OAuthCallbackScreen::refresh_submit() {
   if (controller_.busy()) {
     continue_->set_on_pressed({});
   } else {
-    continue_->set_on_pressed([this] { controller_.spawn(controller_.submit_legal()); });
+    continue_->set_on_pressed([this] { static_cast<void>(controller_.submit_legal()); });
   }
 }
 

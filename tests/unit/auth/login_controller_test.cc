@@ -11,6 +11,7 @@
 
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/services/session/legal_bundle_cache.h"
+#include "app/helpers/services/session/session_check_service.h"
 #include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/services/url/url_service.h"
 #include "app/helpers/theme/theme_customizer.h"
@@ -143,6 +144,40 @@ TEST_F(LoginControllerTest, ASignInRemembersAndLandsOnTheNextRoute) {
   EXPECT_EQ(prefs.str().find("secret-pass-1"), std::string::npos);
   EXPECT_FALSE(sink->contains("secret-pass-1"));
   EXPECT_FALSE(controller->busy());
+}
+
+// The session is the service's work: leaving the screen while the server
+// answers does not cut it short.
+TEST_F(LoginControllerTest, LeavingForRegistrationDuringSignInStillStartsTheSession) {
+  signs_in_as("u1");
+  auth_repo->sign_in_gate = &clock;  // the answer is held at the stand-in
+  open_login();
+  type("anna@mail.ru", "secret-pass-1");
+  static_cast<void>(controller->on_login());
+  settle();
+  ASSERT_EQ(auth_repo->logins, 1);
+
+  // "I don't have an account yet": the screen and its controller go.
+  ASSERT_TRUE(controller->registration_open());
+  controller->go_to_register_screen();
+  controller->form().detach_view(&form_view);  // the screen goes with its route
+  controller = nullptr;
+  settle();
+  ASSERT_EQ(route(), "/auth/register_account");
+  ASSERT_FALSE(registry.remove<LoginController>(LoginController::kTag))
+      << "the controller went with its route";
+
+  clock.advance(std::chrono::seconds(1));  // the server's answer arrives
+  settle();
+  auto& auth = app::AuthService::instance();
+  EXPECT_TRUE(auth.is_logged_in());
+  EXPECT_EQ(auth.current_user_id(), "u1");
+  EXPECT_TRUE(app::SessionCheckService::instance().running());
+  const test::HookLog& started = test::SessionTest::hooks;
+  EXPECT_TRUE(started.has("start_inbox"));
+  EXPECT_TRUE(started.has("start_issue_badge"));
+  EXPECT_TRUE(started.has("start_legal_gate"));
+  EXPECT_EQ(storage().preferences().get_bool(app::prefs_keys::kUser), true) << "\"signed in\" is stored";
 }
 
 TEST_F(LoginControllerTest, RememberMeOffForgetsThePasswordAndNoNextLandsByRules) {

@@ -87,7 +87,8 @@ TEST(ImageToPdf, WrongArgumentsAreRefused) {
 }
 
 app::Task<void> convert_into(Bytes bytes, std::optional<Bytes>* out) {
-  *out = co_await app::normalize_image_bytes_for_pdf(std::move(bytes), 64);
+  auto convert = app::normalize_image_bytes_for_pdf(std::move(bytes), 64);
+  *out = co_await std::move(convert);
 }
 
 TEST(ImageToPdf, DroppedConversionEndsCleanlyWhileTheWorkerFinishes) {

@@ -35,8 +35,8 @@ class ScriptedReports : public app::WsReportsRepository {
   std::map<std::string, int> delays;  // seconds of the fake clock, by the arguments
   test::FakeClock* clock = nullptr;
 
-  app::Task<void> call(std::string op, std::string args) {
-    calls.push_back(op + "|" + args);
+  app::Task<void> call(const char* op, std::string args) {
+    calls.push_back(std::string(op) + "|" + args);
     const std::string key = args;
     if (clock && delays.count(key)) co_await app::sleep_for(*clock, std::chrono::seconds(delays[key]));
     if (failing.count(op)) throw std::runtime_error("grpc status 14: raw transport text");
@@ -109,7 +109,8 @@ class ScriptedReports : public app::WsReportsRepository {
     co_return app::SettlementReport{};
   }
   app::Task<app::SettlementReport> get_settlement_summary() override {
-    co_await call("summary", "");
+    const std::string everything;
+    co_await call("summary", everything);
     co_return app::SettlementReport{};
   }
   app::Task<app::OrganizationDebtsReport> get_organization_debts(std::string target,

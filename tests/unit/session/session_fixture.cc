@@ -61,6 +61,7 @@ app::Task<app::AuthSession> FakeAuthRepository::login(std::string email, std::st
   login_legal.push_back(std::move(legal));
   last_email = email;
   if (!sign_in) unused();
+  if (sign_in_gate) co_await app::sleep_for(*sign_in_gate, std::chrono::seconds(1));
   co_return sign_in();
 }
 

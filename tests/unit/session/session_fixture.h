@@ -55,6 +55,9 @@ class FakeAuthRepository final : public app::AuthRepository {
   std::function<void(const std::string& email, const std::string& language)> resend;
   std::function<void(const std::string& email, const std::string& language)> reset_password;
   std::vector<std::optional<app::LegalAcceptance>> login_legal;  // per sign-in call
+  // Holds the answer of a sign-in with e-mail and password until this clock
+  // moves.
+  FakeClock* sign_in_gate = nullptr;
   int logins = 0;
   int logouts = 0;
 

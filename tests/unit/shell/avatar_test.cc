@@ -275,7 +275,8 @@ TEST(AvatarCacheClear, WaitsForAWriteStillRunningSoNoFileOutlivesTheSession) {
   app::UiScope scope;
   bool put_done = false, cleared = false;
   scope.spawn([](AvatarCache& c, std::string id, bool* done) -> app::Task<void> {
-    co_await c.put(std::move(id), bytes_of("previous user"), c.epoch());
+    auto put = c.put(std::move(id), bytes_of("previous user"), c.epoch());
+    co_await std::move(put);
     *done = true;
   }(cache, id, &put_done));
   ASSERT_TRUE(test::run_until([&] { return files.writes_started == 1; }));

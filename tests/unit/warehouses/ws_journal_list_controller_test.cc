@@ -133,7 +133,8 @@ TEST_F(StockJournal, ASecondDeleteWhileTheFirstRunsIsRefused) {
   bool first = false;
   bool done = false;
   controller->spawn([](app::WsJournalListController* c, bool* result, bool* finished) -> app::Task<void> {
-    *result = co_await c->delete_entry("e1");
+    auto removal = c->delete_entry("e1");
+    *result = co_await std::move(removal);
     *finished = true;
   }(controller.get(), &first, &done));
   EXPECT_TRUE(controller->is_busy("e1"));

@@ -123,8 +123,10 @@ Task<AvatarBytes> AvatarCache::get_or_fetch(std::string id, AvatarLoader loader)
     retired_.push_back(std::make_unique<InFlight<AvatarBytes>>());
     InFlight<AvatarBytes>& own = *retired_.back();
     const Generation::Ticket epoch = epochs_.current();
-    auto start = [this, loader, epoch] { return fetch(std::string(), loader, epoch); };
-    co_return co_await own.run(start);
+    InFlight<AvatarBytes>::Factory start = [this, loader, epoch] {
+      return fetch(std::string(), loader, epoch);
+    };
+    co_return co_await own.run(std::move(start));
   }
   if (auto hit = peek(key)) co_return std::move(*hit);
   auto it = pending_.find(key);
@@ -134,8 +136,8 @@ Task<AvatarBytes> AvatarCache::get_or_fetch(std::string id, AvatarLoader loader)
   const std::uint64_t serial = it->second.serial;
   const Generation::Ticket epoch = epochs_.current();
   auto alive = alive_;
-  auto start = [this, key, loader, epoch] { return fetch(key, loader, epoch); };
-  AvatarBytes bytes = co_await it->second.flight->run(start);
+  InFlight<AvatarBytes>::Factory start = [this, key, loader, epoch] { return fetch(key, loader, epoch); };
+  AvatarBytes bytes = co_await it->second.flight->run(std::move(start));
   // Resumed after the fetch's own frame ended: forget it unless a newer
   // fetch has taken its place or it is running again.
   if (*alive) {

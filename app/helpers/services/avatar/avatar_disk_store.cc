@@ -39,7 +39,7 @@ Task<std::optional<AvatarBytes>> FileAvatarDiskStore::read(std::string id) {
     bool dir_ok = false;
     std::optional<AvatarBytes> bytes;
   };
-  auto job = [dir, id, create] {
+  std::function<Result()> job = [dir, id, create] {
     Result out;
     out.dir_ok = create ? ensure_dir(dir) : true;
     if (!out.dir_ok) return out;
@@ -50,7 +50,7 @@ Task<std::optional<AvatarBytes>> FileAvatarDiskStore::read(std::string id) {
     }
     return out;
   };
-  Result result = co_await run_blocking<Result>(job);
+  Result result = co_await run_blocking<Result>(std::move(job));
   if (*alive && result.dir_ok) dir_ready_ = true;
   co_return std::move(result.bytes);
 }
@@ -60,7 +60,7 @@ Task<void> FileAvatarDiskStore::write(std::string id, AvatarBytes bytes) {
   const fs::path dir = dir_;
   const bool create = !dir_ready_;
   auto alive = alive_;
-  auto job = [dir, id, create, bytes = std::move(bytes)] {
+  std::function<bool()> job = [dir, id, create, bytes = std::move(bytes)] {
     if (create && !ensure_dir(dir)) return false;
     try {
       write_file_atomically(dir / id,
@@ -70,19 +70,19 @@ Task<void> FileAvatarDiskStore::write(std::string id, AvatarBytes bytes) {
     }
     return true;
   };
-  const bool dir_ok = co_await run_blocking<bool>(job);
+  const bool dir_ok = co_await run_blocking<bool>(std::move(job));
   if (*alive && dir_ok) dir_ready_ = true;
 }
 
 Task<void> FileAvatarDiskStore::clear() {
   dir_ready_ = false;
   const fs::path dir = dir_;
-  auto job = [dir] {
+  std::function<bool()> job = [dir] {
     std::error_code ec;
     fs::remove_all(dir, ec);
     return !ec;
   };
-  co_await run_blocking<bool>(job);
+  co_await run_blocking<bool>(std::move(job));
 }
 
 }  // namespace app

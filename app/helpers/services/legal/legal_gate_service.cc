@@ -18,18 +18,18 @@ Task<void> LegalGateService::guarded(Task<void> work) {
   }
 }
 
-Task<void> LegalGateService::handle_required(int code) {
+Work<void> LegalGateService::handle_required(int code) {
   auto gate = run(code == 70000 || code == 70001);
   co_await std::move(gate);
 }
 
-Task<void> LegalGateService::run(bool force_hard) {
+Work<void> LegalGateService::run(bool force_hard) {
   auto joined = in_flight_.run([this, force_hard] { return guarded(show_loop(force_hard)); });
   auto safe = guarded(std::move(joined));
   co_await std::move(safe);
 }
 
-Task<void> LegalGateService::show_from_inbox() {
+Work<void> LegalGateService::show_from_inbox() {
   if (in_flight_.running()) {
     auto before = run(false);  // joins the run in flight
     co_await std::move(before);

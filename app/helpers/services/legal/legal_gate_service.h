@@ -22,6 +22,7 @@
 #include "app/core/async/in_flight.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/legal_acceptance.h"
 #include "app/domain/entities/legal_current_set.h"
 #include "app/domain/usecases/legal_use_cases.h"
@@ -64,15 +65,18 @@ class LegalGateService {
   static LegalGateService& instance();
 
   // Forced for 70000 and 70001. Never fails.
-  Task<void> handle_required(int code);
+  Work<void> handle_required(int code);
   // Joins the run in flight, or starts the mandatory loop. Never fails.
-  Task<void> run(bool force_hard = false);
+  Work<void> run(bool force_hard = false);
   // After the run in flight (if any), the inbox loop. Never fails.
-  Task<void> show_from_inbox();
+  Work<void> show_from_inbox();
   // run() without waiting for it (the session's start hook).
   void start();
 
   bool running() const noexcept { return in_flight_.running(); }
+
+  // Its operations run here (app/core/async/work.h).
+  UiScope& work_scope() noexcept { return scope_; }
 
  private:
   Task<void> show_loop(bool forced);

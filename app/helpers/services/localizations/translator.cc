@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <functional>
+
 #include "app/helpers/services/io/atomic_file.h"
 #include "app/helpers/services/io/background_io.h"
 #include "app/helpers/services/io/diagnostics.h"
@@ -63,7 +65,7 @@ Task<bool> Translator::change_language(Language language) {
   std::vector<std::filesystem::path> paths;
   for (const auto& name : file_names()) paths.push_back(lang_dir_ / name);
   using Files = std::vector<std::optional<std::string>>;
-  auto job = [paths] {
+  std::function<Files()> job = [paths] {
     Files out;
     for (const auto& path : paths) {
       try {
@@ -74,7 +76,7 @@ Task<bool> Translator::change_language(Language language) {
     }
     return out;
   };
-  Files files = co_await run_blocking<Files>(job);
+  Files files = co_await run_blocking<Files>(std::move(job));
   co_return load(language, files);
 }
 

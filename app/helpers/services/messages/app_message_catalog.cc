@@ -1,6 +1,7 @@
 #include "app/helpers/services/messages/app_message_catalog.h"
 
 #include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -89,13 +90,13 @@ Task<bool> AppMessageCatalog::change_language(Language language) {
     std::vector<File> events;
   };
   const fs::path dir = assets_dir_;
-  auto job = [dir] {
+  std::function<Read()> job = [dir] {
     Read out;
     out.errors = read_files(dir, find_files(dir, "errors", "_err.json", kErrorFallback));
     out.events = read_files(dir, find_files(dir, "event", "_event.json", kEventFallback));
     return out;
   };
-  Read read = co_await run_blocking<Read>(job);
+  Read read = co_await run_blocking<Read>(std::move(job));
   load(language, read.errors, read.events);
   co_return !read.errors.empty() || !read.events.empty();
 }

@@ -100,7 +100,7 @@ std::string OsNotificationsService::current_user() const {
   return env_.user_id().value_or("");
 }
 
-Task<void> OsNotificationsService::init() {
+Work<void> OsNotificationsService::init() {
   if (initialised_) co_return;
   try {
     if (!env_.notifier) throw std::runtime_error("no desktop notification service");
@@ -138,7 +138,7 @@ Task<void> OsNotificationsService::save_seen(std::string user_id, SeenSet seen) 
   }
 }
 
-Task<void> OsNotificationsService::bind_session(std::string user_id) {
+Work<void> OsNotificationsService::bind_session(std::string user_id) {
   auto ready = init();
   co_await std::move(ready);
   seen_ = load_seen(user_id);
@@ -147,7 +147,7 @@ Task<void> OsNotificationsService::bind_session(std::string user_id) {
   scope_.spawn(request_permission_when_ready());
 }
 
-Task<void> OsNotificationsService::sync_inbox(bool suppress, std::int64_t count,
+Work<void> OsNotificationsService::sync_inbox(bool suppress, std::int64_t count,
                                               std::vector<AppNotification> items) {
   auto ready = init();
   co_await std::move(ready);
@@ -244,7 +244,7 @@ Task<void> OsNotificationsService::cancel_all_toasts() {
   }
 }
 
-Task<void> OsNotificationsService::clear_session() {
+Work<void> OsNotificationsService::clear_session() {
   const std::string user = current_user();
   seen_ = SeenSet();
   permission_asked_ = false;
@@ -261,7 +261,7 @@ Task<void> OsNotificationsService::clear_session() {
   co_await std::move(cancel);
 }
 
-Task<void> OsNotificationsService::ensure_permission() {
+Work<void> OsNotificationsService::ensure_permission() {
   auto ready = init();
   co_await std::move(ready);
   if (permission_asked_) co_return;
@@ -276,7 +276,7 @@ Task<void> OsNotificationsService::ensure_permission() {
   }
 }
 
-Task<void> OsNotificationsService::ensure_permission_from_gesture() {
+Work<void> OsNotificationsService::ensure_permission_from_gesture() {
   permission_asked_ = false;
   auto ensure = ensure_permission();
   co_await std::move(ensure);

@@ -14,6 +14,7 @@
 
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/notification.h"
 
 namespace app {
@@ -88,18 +89,21 @@ class OsNotificationsService {
   explicit OsNotificationsService(OsNotificationsEnvironment env);
   static OsNotificationsService& instance();
 
-  Task<void> init();
-  Task<void> bind_session(std::string user_id);
-  Task<void> clear_session();
-  Task<void> sync_inbox(bool suppress, std::int64_t count, std::vector<AppNotification> items);
-  Task<void> ensure_permission();
-  Task<void> ensure_permission_from_gesture();
+  Work<void> init();
+  Work<void> bind_session(std::string user_id);
+  Work<void> clear_session();
+  Work<void> sync_inbox(bool suppress, std::int64_t count, std::vector<AppNotification> items);
+  Work<void> ensure_permission();
+  Work<void> ensure_permission_from_gesture();
   // A clicked pop-up: opens it after the next frame; empty payloads are
   // ignored.
   void schedule_open(std::string payload);
 
   bool initialised() const noexcept { return initialised_; }
   const SeenSet& seen() const noexcept { return seen_; }
+
+  // Its operations run here (app/core/async/work.h).
+  UiScope& work_scope() noexcept { return scope_; }
 
  private:
   Task<bool> show(AppNotification item);

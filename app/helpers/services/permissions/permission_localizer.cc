@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <charconv>
+#include <functional>
 
 #include "app/helpers/services/io/atomic_file.h"
 #include "app/helpers/services/io/background_io.h"
@@ -68,14 +69,14 @@ std::optional<PermText> PermissionTexts::lookup(const Json& definitions, int bit
 }
 
 Task<std::optional<std::string>> PermissionTexts::read(std::filesystem::path file) {
-  auto job = [file]() -> std::optional<std::string> {
+  std::function<std::optional<std::string>()> job = [file]() -> std::optional<std::string> {
     try {
       return read_file(file);
     } catch (const std::exception&) {
       return std::nullopt;
     }
   };
-  co_return co_await run_blocking<std::optional<std::string>>(job);
+  co_return co_await run_blocking<std::optional<std::string>>(std::move(job));
 }
 
 AclPermissionLocalizer::AclPermissionLocalizer(std::filesystem::path file, const SystemInfoService& roles,

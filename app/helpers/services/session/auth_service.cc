@@ -120,7 +120,7 @@ Task<void> AuthService::remove_logged_in() {
 
 // --- bootstrap and sign-in ---------------------------------------------------
 
-Task<void> AuthService::bootstrap() {
+Work<void> AuthService::bootstrap() {
   std::exception_ptr failure;
   try {
     if (ensure_locator_) ensure_locator_();
@@ -182,7 +182,7 @@ Task<void> AuthService::apply_session(AuthSession session) {
   run_hook(&SessionHooks::start_legal_gate);
 }
 
-Task<std::optional<LoginErrors>> AuthService::login_user(std::map<std::string, std::string> form,
+Work<std::optional<LoginErrors>> AuthService::login_user(std::map<std::string, std::string> form,
                                                          std::optional<LegalAcceptance> legal) {
   if (ensure_locator_) ensure_locator_();
   const std::string email = lower_email(form_value(form, "email"));
@@ -209,7 +209,7 @@ Task<std::optional<LoginErrors>> AuthService::login_user(std::map<std::string, s
   co_return map_error(failure);
 }
 
-Task<std::optional<LoginErrors>> AuthService::login_with_tokens(std::string access_token,
+Work<std::optional<LoginErrors>> AuthService::login_with_tokens(std::string access_token,
                                                                 std::string refresh_token) {
   if (ensure_locator_) ensure_locator_();
   std::optional<AuthSession> session;
@@ -243,7 +243,7 @@ LoginErrors AuthService::map_error(const std::exception_ptr& failure) const {
 
 // --- ending a session ----------------------------------------------------------
 
-Task<void> AuthService::logout() {
+Work<void> AuthService::logout() {
   std::exception_ptr failure;
   try {
     auto sign_out = ServiceLocator::instance().get<AuthUseCases>().logout();
@@ -266,7 +266,7 @@ Task<void> AuthService::logout() {
   run_hook(&SessionHooks::refresh_cookie_banner);
 }
 
-Task<void> AuthService::erase_local_session() {
+Work<void> AuthService::erase_local_session() {
   run_hook(&SessionHooks::drop_push_registration);
   stop_session_services();
   clear_user_state();
@@ -290,7 +290,7 @@ Task<void> AuthService::erase_local_session() {
   run_hook(&SessionHooks::refresh_cookie_banner);
 }
 
-Task<void> AuthService::handle_session_expired(bool silent) {
+Work<void> AuthService::handle_session_expired(bool silent) {
   auto flow = expiry_.run([this, silent] { return run_expiry(silent); });
   co_await std::move(flow);
 }
@@ -314,7 +314,7 @@ Task<void> AuthService::run_expiry(bool silent) {
   }
 }
 
-Task<void> AuthService::show_session_expired_dialog() {
+Work<void> AuthService::show_session_expired_dialog() {
   if (!expired_dialog_) co_return;
   auto dialog = expired_dialog_();
   co_await std::move(dialog);
@@ -370,7 +370,7 @@ Task<void> AuthService::refresh_system_info() {
   if (labels_failure) log_problem(kLog, "role labels not loaded: " + describe_failure(labels_failure));
 }
 
-Task<AclRoleTable> AuthService::get_acl_info() {
+Work<AclRoleTable> AuthService::get_acl_info() {
   if (!logged_in_) co_return AclRoleTable{};
   auto refresh = refresh_system_info();
   co_await std::move(refresh);
@@ -406,7 +406,7 @@ bool AuthService::has_current_user_avatar() const {
   return avatar_bytes_ && !avatar_bytes_->empty();
 }
 
-Task<void> AuthService::refresh_current_user_avatar(std::optional<std::string> avatar_id, bool has_avatar) {
+Work<void> AuthService::refresh_current_user_avatar(std::optional<std::string> avatar_id, bool has_avatar) {
   if (!has_avatar) {
     avatar_bytes_.reset();
     user_info_version_.raise();

@@ -19,6 +19,7 @@
 #include "app/core/async/in_flight.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/domain/entities/auth_session.h"
 #include "app/domain/entities/legal_acceptance.h"
 #include "app/helpers/services/session/version_notifier.h"
@@ -62,21 +63,21 @@ class AuthService {
 
   // Restores the saved session or records that nobody is signed in. Never
   // fails.
-  Task<void> bootstrap();
+  Work<void> bootstrap();
   // Sign-in with the form's "email" and "password". Nothing on success.
-  Task<std::optional<LoginErrors>> login_user(std::map<std::string, std::string> form,
+  Work<std::optional<LoginErrors>> login_user(std::map<std::string, std::string> form,
                                               std::optional<LegalAcceptance> legal = std::nullopt);
   // Sign-in with a pair from the OAuth completion. Nothing on success.
-  Task<std::optional<LoginErrors>> login_with_tokens(std::string access_token, std::string refresh_token);
+  Work<std::optional<LoginErrors>> login_with_tokens(std::string access_token, std::string refresh_token);
   // Ends the session on the server (a failure is only logged) and here.
   // Never fails and does not navigate.
-  Task<void> logout();
+  Work<void> logout();
   // Ends the session here only, erasing the stored tokens and the avatar
   // cache (after the server confirmed the account's deletion).
-  Task<void> erase_local_session();
+  Work<void> erase_local_session();
   // The expiry flow: one at a time; a call while it runs joins it (its own
   // `silent` is then not used).
-  Task<void> handle_session_expired(bool silent = false);
+  Work<void> handle_session_expired(bool silent = false);
   bool expiry_running() const noexcept { return expiry_.running(); }
 
   // Role tests on the account's role bits; false when signed out or no bits
@@ -87,7 +88,7 @@ class AuthService {
 
   // The service-wide role table, read from the server (empty when signed
   // out or on failure).
-  Task<AclRoleTable> get_acl_info();
+  Work<AclRoleTable> get_acl_info();
 
   void update_current_user_name(const std::string& name);
   void update_current_user_avatar_id(const std::string& avatar_id);
@@ -97,7 +98,7 @@ class AuthService {
   // the bytes when the user has none or the download fails. An answer that
   // comes after a sign-out, or once the user's avatar id has changed,
   // changes nothing.
-  Task<void> refresh_current_user_avatar(std::optional<std::string> avatar_id, bool has_avatar);
+  Work<void> refresh_current_user_avatar(std::optional<std::string> avatar_id, bool has_avatar);
   bool has_current_user_avatar() const;
 
   // The modal alert of an ended session; completes when it is closed. The
@@ -105,7 +106,10 @@ class AuthService {
   // once.
   using ExpiredDialog = std::function<Task<void>()>;
   void set_session_expired_dialog(ExpiredDialog dialog) { expired_dialog_ = std::move(dialog); }
-  Task<void> show_session_expired_dialog();
+  Work<void> show_session_expired_dialog();
+
+  // Its operations run here (app/core/async/work.h).
+  UiScope& work_scope() noexcept { return scope_; }
 
  private:
   void apply_user(const User& user);

@@ -85,7 +85,7 @@ void SessionCheckService::on_resumed_changed(const std::shared_ptr<Run>& run, bo
   if (run_ == run) arm(run);
 }
 
-Task<void> SessionCheckService::check() {
+Work<void> SessionCheckService::check() {
   if (!run_) co_return;
   auto once = run_check(run_);
   co_await std::move(once);

@@ -15,6 +15,7 @@
 #include "app/core/async/clock.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 
 namespace app {
 
@@ -40,7 +41,10 @@ class SessionCheckService {
 
   // One check now (what a tick does); a check already running makes this
   // one do nothing.
-  Task<void> check();
+  Work<void> check();
+
+  // Its operations run here (app/core/async/work.h).
+  UiScope& work_scope() noexcept { return scope_; }
 
  private:
   struct Run {

@@ -23,7 +23,7 @@ WorkspaceSessionService& WorkspaceSessionService::instance() {
   return ServiceLocator::instance().get<WorkspaceSessionService>();
 }
 
-Task<void> WorkspaceSessionService::load_acl_ws_info(std::string workspace_id) {
+Work<void> WorkspaceSessionService::load_acl_ws_info(std::string workspace_id) {
   workspace_id_ = workspace_id;
   // Whatever fails below, this workspace never runs with the rights of the
   // one entered before.
@@ -102,7 +102,7 @@ void WorkspaceSessionService::set_disconnected() {
   session_version_.raise();
 }
 
-Task<void> WorkspaceSessionService::disconnect() {
+Work<void> WorkspaceSessionService::disconnect() {
   auto& locator = ServiceLocator::instance();
   if (locator.is_registered<WorkspaceSessionGateway>()) {
     std::exception_ptr failure;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 #include "app/helpers/services/session/version_notifier.h"
 
 namespace app {
@@ -54,16 +56,19 @@ class WorkspaceSessionService {
   // Keeps the id, loads the workspace role table and its labels, then looks
   // for the signed-in user among the members for their role bits. Never
   // fails: a failed step leaves the table empty or the bits unknown.
-  Task<void> load_acl_ws_info(std::string workspace_id);
+  Work<void> load_acl_ws_info(std::string workspace_id);
   void set_connected(std::string workspace_name);
   void set_disconnected();
   // Leaves the workspace on the server (any failure ignored), ends the
   // session here, tells the user and opens the workspace list. Never fails.
-  Task<void> disconnect();
+  Work<void> disconnect();
 
   // True for an empty list; false without role bits; else whether any bit
   // is held (bits outside 0..63 never are).
   bool has_ws_permissions_any_sync(const std::vector<int>& bits) const;
+
+  // Its operations run here (app/core/async/work.h).
+  UiScope& work_scope() noexcept { return scope_; }
 
  private:
   Task<void> load_role_table();
@@ -74,6 +79,7 @@ class WorkspaceSessionService {
   std::string workspace_id_;
   std::optional<std::int64_t> member_acl_;
   VersionNotifier session_version_;
+  UiScope scope_;  // last: dies first
 };
 
 }  // namespace app

@@ -103,7 +103,8 @@ Task<bool> LocalStorage::set_last_auth_password(std::string password) {
 }
 
 Task<std::string> LocalStorage::get_last_auth_password() {
-  auto stored = co_await secrets_.get(kLastAuthPasswordSecret);
+  auto read = secrets_.get(kLastAuthPasswordSecret);
+  auto stored = co_await std::move(read);
   co_return stored.value_or("");
 }
 

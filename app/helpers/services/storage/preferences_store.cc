@@ -1,5 +1,6 @@
 #include "app/helpers/services/storage/preferences_store.h"
 
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -43,8 +44,8 @@ PreferencesStore::PreferencesStore(fs::path file) : file_(std::move(file)) {}
 
 Task<std::unique_ptr<PreferencesStore>> PreferencesStore::open(fs::path file) {
   auto store = std::make_unique<PreferencesStore>(file);
-  auto load = [file] { return load_blocking(file); };
-  LoadResult loaded = co_await run_blocking<LoadResult>(load);
+  std::function<LoadResult()> load = [file] { return load_blocking(file); };
+  LoadResult loaded = co_await run_blocking<LoadResult>(std::move(load));
   if (!loaded.read_error.empty()) {
     log_problem("LocalStorage",
                 "cannot read " + file.string() + ": " + loaded.read_error + "; using defaults");
@@ -55,8 +56,8 @@ Task<std::unique_ptr<PreferencesStore>> PreferencesStore::open(fs::path file) {
   if (!doc.is_object()) {
     log_problem("LocalStorage", "preferences file " + file.string() +
                                     " is not a JSON object; using defaults, the file is kept as .corrupt");
-    auto set_aside = [file] { return set_aside_blocking(file); };
-    co_await run_blocking<bool>(set_aside);
+    std::function<bool()> set_aside = [file] { return set_aside_blocking(file); };
+    co_await run_blocking<bool>(std::move(set_aside));
     co_return store;
   }
   store->doc_ = std::move(doc);
@@ -96,24 +97,28 @@ std::vector<std::string> PreferencesStore::keys() const {
   return out;
 }
 
-Task<bool> PreferencesStore::set_bool(std::string key, bool value) {
+Work<bool> PreferencesStore::set_bool(std::string key, bool value) {
   doc_[key] = value;
-  return changed();
+  auto write = changed();
+  co_return co_await std::move(write);
 }
 
-Task<bool> PreferencesStore::set_string(std::string key, std::string value) {
+Work<bool> PreferencesStore::set_string(std::string key, std::string value) {
   doc_[key] = std::move(value);
-  return changed();
+  auto write = changed();
+  co_return co_await std::move(write);
 }
 
-Task<bool> PreferencesStore::set_string_list(std::string key, std::vector<std::string> value) {
+Work<bool> PreferencesStore::set_string_list(std::string key, std::vector<std::string> value) {
   doc_[key] = std::move(value);
-  return changed();
+  auto write = changed();
+  co_return co_await std::move(write);
 }
 
-Task<bool> PreferencesStore::remove(std::string key) {
+Work<bool> PreferencesStore::remove(std::string key) {
   doc_.erase(key);
-  return changed();
+  auto write = changed();
+  co_return co_await std::move(write);
 }
 
 std::string PreferencesStore::serialized() const {
@@ -136,8 +141,8 @@ Task<bool> PreferencesStore::commit(std::uint64_t wanted) {
   for (;;) {
     // A write already running may have taken its snapshot before this change;
     // then a further write carries it.
-    auto start = [this] { return write_snapshot(); };
-    WriteOutcome outcome = co_await writer_.run(start);
+    InFlight<WriteOutcome>::Factory start = [this] { return write_snapshot(); };
+    WriteOutcome outcome = co_await writer_.run(std::move(start));
     if (outcome.covered >= wanted) co_return outcome.ok;
   }
 }
@@ -148,11 +153,11 @@ Task<PreferencesStore::WriteOutcome> PreferencesStore::write_snapshot() {
   const fs::path file = file_;
   const std::string bytes = serialized();
   try {
-    auto job = [file, bytes] {
+    std::function<bool()> job = [file, bytes] {
       write_file_atomically(file, bytes);
       return true;
     };
-    outcome.ok = co_await run_blocking<bool>(job);
+    outcome.ok = co_await run_blocking<bool>(std::move(job));
   } catch (const std::exception& e) {
     log_problem("LocalStorage", std::string("cannot write preferences: ") + e.what());
   }

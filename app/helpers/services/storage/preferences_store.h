@@ -20,6 +20,7 @@
 #include "app/core/async/in_flight.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
+#include "app/core/async/work.h"
 
 namespace app {
 
@@ -43,13 +44,16 @@ class PreferencesStore {
   std::optional<std::vector<std::string>> get_string_list(const std::string& key) const;
   std::vector<std::string> keys() const;
 
-  Task<bool> set_bool(std::string key, bool value);
-  Task<bool> set_string(std::string key, std::string value);
-  Task<bool> set_string_list(std::string key, std::vector<std::string> value);
-  Task<bool> remove(std::string key);
+  Work<bool> set_bool(std::string key, bool value);
+  Work<bool> set_string(std::string key, std::string value);
+  Work<bool> set_string_list(std::string key, std::vector<std::string> value);
+  Work<bool> remove(std::string key);
 
   // The store's content as written to the file.
   std::string serialized() const;
+
+  // Its operations run here (app/core/async/work.h).
+  UiScope& work_scope() noexcept { return scope_; }
 
  private:
   struct WriteOutcome {

@@ -245,6 +245,12 @@ Task<bool> reason_with(TrackedWorkspaces controller, Workspace workspace, std::s
 
 }  // namespace
 
+void WorkspaceRowFlows::start_reason_flow(Workspace workspace, WorkspaceTextDialogTexts texts,
+                                          Work<bool> (WorkspaceListController::*operation)(Workspace,
+                                                                                           std::string)) {
+  scope_.spawn(reason_flow(std::move(workspace), std::move(texts), operation));
+}
+
 Task<void> WorkspaceRowFlows::reason_flow(Workspace workspace, WorkspaceTextDialogTexts texts,
                                           Work<bool> (WorkspaceListController::*operation)(Workspace,
                                                                                            std::string)) {
@@ -323,18 +329,18 @@ AdminWorkspaceListScreen::AdminWorkspaceListScreen(FrameContext& frame)
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
   WorkspaceRowActions actions = flows_.actions();
   actions.billing_activate = [this](const Workspace& w) {
-    flows_.scope().spawn(flows_.reason_flow(
+    flows_.start_reason_flow(
         w,
         {UiText::key("workspace_billing_activate_title"), UiText::key("workspace_billing_activate_reason"),
          UiText::key("workspace_billing_activate_btn")},
-        &WorkspaceListController::activate_billing_workspace));
+        &WorkspaceListController::activate_billing_workspace);
   };
   actions.billing_block = [this](const Workspace& w) {
-    flows_.scope().spawn(flows_.reason_flow(
+    flows_.start_reason_flow(
         w,
         {UiText::key("workspace_billing_block_title"), UiText::key("workspace_billing_block_reason"),
          UiText::key("workspace_billing_block_btn")},
-        &WorkspaceListController::deactivate_billing_workspace));
+        &WorkspaceListController::deactivate_billing_workspace);
   };
   page_ = std::make_unique<WorkspaceListPage>(controller_, std::move(actions), &frame.customizer, storage,
                                               WorkspaceTableMode::admin);

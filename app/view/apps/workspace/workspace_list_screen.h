@@ -101,15 +101,21 @@ class WorkspaceRowFlows {
   ~WorkspaceRowFlows();
 
   WorkspaceRowActions actions();
+  // Starts, in this scope, a reason dialog whose submit runs `operation` on
+  // the controller.
+  void start_reason_flow(Workspace workspace, WorkspaceTextDialogTexts texts,
+                         Work<bool> (WorkspaceListController::*operation)(Workspace, std::string));
+  UiScope& scope() { return scope_; }
+
+ private:
+  // The flows run in this scope only, started by the row's actions.
   Task<void> block_flow(Workspace workspace);
   Task<void> unblock_flow(Workspace workspace);
   Task<void> delete_flow(Workspace workspace);
   // A reason dialog whose submit runs `operation` on the controller.
   Task<void> reason_flow(Workspace workspace, WorkspaceTextDialogTexts texts,
                          Work<bool> (WorkspaceListController::*operation)(Workspace, std::string));
-  UiScope& scope() { return scope_; }
 
- private:
   Gtk::Widget& host_;
   FrameContext& frame_;
   WorkspaceListController& controller_;
