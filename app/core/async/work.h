@@ -93,6 +93,13 @@ struct PromiseBase {
   explicit PromiseBase(Owner& owner, Args&...) : scope(&owner.work_scope()), origin(started_for()) {}
   template <WorkOwner Owner, typename... Args>
   explicit PromiseBase(Owner* owner, Args&...) : scope(&owner->work_scope()), origin(started_for()) {}
+  // A change is counted from its mark until its frame goes (ended or
+  // destroyed with its scope).
+  ~PromiseBase() {
+    if (counted) scope->change_ended();
+  }
+  PromiseBase(const PromiseBase&) = delete;
+  PromiseBase& operator=(const PromiseBase&) = delete;
 
   // Started by another operation's code: for the same screen; else for the
   // one shown now.
@@ -106,6 +113,7 @@ struct PromiseBase {
   std::shared_ptr<State<T>> state = std::make_shared<State<T>>();
   std::string origin;
   app::detail::OriginTrack track;
+  bool counted = false;
 
   // Runs up to its first suspension inside the call, as a plain function would.
   struct Start {
@@ -122,6 +130,10 @@ struct PromiseBase {
   std::suspend_never await_transform(ChangeMark mark) noexcept {
     track.change = mark.what_key;
     WorkOrigin::set_current_change(mark.what_key);
+    if (!counted) {
+      counted = true;
+      scope->change_began();
+    }
     return {};
   }
   template <typename A>

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "app/controller/apps/workspace/journal/journal_stock_quantity.h"
-#include "app/core/async/outliving_work.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/products_use_cases.h"
 #include "app/domain/usecases/ws_supply_plans_use_cases.h"
@@ -24,7 +23,6 @@ SupplyPlanListEnvironment supply_plan_list_environment() {
     if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>())
       n->show_resolved({status, std::move(text), std::nullopt});
   };
-  env.outliving = [] { return ServiceLocator::instance().find<OutlivingWork>(); };
   return env;
 }
 
@@ -377,15 +375,15 @@ Work<bool> WsSupplyPlanListController::create_supply_plan_csv(SupplyPlanCsvImpor
 
 Work<bool> WsSupplyPlanListController::import_supply_plan_csv(std::shared_ptr<PlatformFile> file,
                                                               SupplyPlanCsvImport import) {
-  return as_work(this, run_csv_import(std::move(file), std::move(import)));
+  return as_change(this, changes("change_supply_plan_import"),
+                   run_csv_import(std::move(file), std::move(import)));
 }
 
 Task<bool> WsSupplyPlanListController::run_csv_import(std::shared_ptr<PlatformFile> file,
                                                       SupplyPlanCsvImport import) {
   set_plans_busy(true);
   auto prepared = prepare_and_send_supply_plan_csv(plan_env_, std::move(file), std::move(import));
-  auto run = in_outliving_work(plan_env_.outliving ? plan_env_.outliving() : nullptr, std::move(prepared));
-  const bool sent = co_await std::move(run);
+  const bool sent = co_await std::move(prepared);
   if (sent) {
     auto reload = refresh_plans();
     co_await std::move(reload);
