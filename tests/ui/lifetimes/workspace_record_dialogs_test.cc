@@ -490,6 +490,12 @@ SubmittingDialog manufacturer_record(const char* name, const char* elsewhere, co
           makers_busy};
 }
 
+// `c`, whose held call a marked change sends among others' calls.
+SubmittingDialog changing(SubmittingDialog c, const char* change) {
+  c.change = change;
+  return c;
+}
+
 const test::SweepCases& cases() {
   static const test::SweepCases all = {
       org_record("Organisations: change a phone", "admin_org_contacts", phone_row(), "UpdatePhone",
@@ -519,14 +525,15 @@ const test::SweepCases& cases() {
        },
        reread,
        reference::orgs_busy},
-      {"Products: a manufacturer from the register",
-       kProducts,
-       kWarehouses,
-       {"/quenlo.OrgsService/Create"},
-       script_products,
-       create_manually,
-       save_with_new_manufacturer,
-       goods::products_busy},
+      changing({"Products: a manufacturer from the register",
+                kProducts,
+                kWarehouses,
+                {"/quenlo.OrgsService/Create"},
+                script_products,
+                create_manually,
+                save_with_new_manufacturer,
+                goods::products_busy},
+               "change_product_create"),
       {"Products: a product's units",
        kProducts,
        kJournal,

@@ -38,6 +38,8 @@ struct CatalogSetup {
   std::string delete_failed_key;      // fallback of a failed delete
   std::string deleted_text_key;       // the info after a delete
   std::string deleted_one_text_key;   // after deleting one row; empty: deleted_text_key
+  // The change a delete is (work.h `changes`), naming it; null: not marked.
+  const char* delete_change = nullptr;
 };
 
 // One answer of the server's listing.

@@ -28,6 +28,7 @@ CatalogSetup product_setup() {
   setup.dialogs_region = ProductListController::kDialogsRegion;
   setup.list_failed_key = "root.products_list.failed";
   setup.delete_failed_key = "root.delete_product.failed";
+  setup.delete_change = "change_product_delete";
   setup.deleted_text_key = "admin_product_deleted";
   setup.deleted_one_text_key = "admin_product_deleted_one";
   return setup;

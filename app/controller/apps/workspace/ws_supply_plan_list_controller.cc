@@ -251,6 +251,7 @@ std::optional<std::string> WsSupplyPlanListController::checked_quantity(const st
 // --- writes ----------------------------------------------------------------------
 
 Work<bool> WsSupplyPlanListController::create_supply_plan(NewSupplyPlan plan) {
+  co_await changes("change_supply_plan_create");
   set_plans_busy(true);
   try {
     auto call = supply_plans().create_supply_plan(std::move(plan));
@@ -278,6 +279,7 @@ void WsSupplyPlanListController::end_adding() {
 }
 
 Work<bool> WsSupplyPlanListController::update_supply_plan(SupplyPlanChange change) {
+  co_await changes("change_supply_plan_update");
   set_plans_busy(true);
   try {
     auto call = supply_plans().update_supply_plan(std::move(change));
@@ -362,6 +364,7 @@ Task<bool> prepare_and_send_supply_plan_csv(SupplyPlanListEnvironment env, std::
 }  // namespace
 
 Work<bool> WsSupplyPlanListController::create_supply_plan_csv(SupplyPlanCsvImport import) {
+  co_await changes("change_supply_plan_import");
   set_plans_busy(true);
   auto call = send_supply_plan_csv(plan_env_, std::move(import));
   const bool sent = co_await std::move(call);
@@ -393,6 +396,7 @@ Task<bool> WsSupplyPlanListController::run_csv_import(std::shared_ptr<PlatformFi
 }
 
 Work<bool> WsSupplyPlanListController::delete_supply_plan_batch(std::vector<std::string> ids) {
+  co_await changes("change_supply_plan_delete");
   if (ids.empty()) co_return false;
   set_plans_busy(true);
   BatchResult result;

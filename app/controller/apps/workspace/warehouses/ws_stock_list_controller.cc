@@ -333,8 +333,9 @@ Work<bool> WsStockListController::add_product_to_stock(std::optional<std::vector
     receipt.document_ids = document_ids;
     return as_single(s.create_journal_entry(std::move(receipt)));
   };
-  return as_work(
-      this, run_booking(std::move(booking), "", "ws_stock.product_added", "ws_stock.add_product.failed"));
+  return as_change(
+      this, changes("change_stock_receipt"),
+      run_booking(std::move(booking), "", "ws_stock.product_added", "ws_stock.add_product.failed"));
 }
 
 Work<bool> WsStockListController::inventory_stock(std::optional<std::vector<std::string>> document_ids,
@@ -349,8 +350,9 @@ Work<bool> WsStockListController::inventory_stock(std::optional<std::vector<std:
     inventory.document_ids = document_ids;
     return as_batch(s.inventory_stock(std::move(inventory)));
   };
-  return as_work(this, run_booking(std::move(booking), "ws_stock_inventory_partial",
-                                   "ws_stock_inventory_done", "ws_stock.inventory.failed"));
+  return as_change(this, changes("change_stock_inventory"),
+                   run_booking(std::move(booking), "ws_stock_inventory_partial", "ws_stock_inventory_done",
+                               "ws_stock.inventory.failed"));
 }
 
 Work<bool> WsStockListController::move_product(std::optional<std::vector<std::string>> document_ids,
@@ -366,20 +368,23 @@ Work<bool> WsStockListController::move_product(std::optional<std::vector<std::st
     transfer.document_ids = document_ids;
     return as_batch(s.move_product(std::move(transfer)));
   };
-  return as_work(this, run_booking(std::move(booking), "ws_stock_transfer_partial", "ws_stock_transfer_done",
-                                   "ws_stock.move_product.failed"));
+  return as_change(this, changes("change_stock_transfer"),
+                   run_booking(std::move(booking), "ws_stock_transfer_partial", "ws_stock_transfer_done",
+                               "ws_stock.move_product.failed"));
 }
 
 Work<bool> WsStockListController::add_product_csv(std::vector<std::uint8_t> bytes,
                                                   std::optional<std::vector<std::string>> document_ids,
                                                   std::string stock_id) {
-  return as_work(this, book_csv(false, std::move(bytes), std::move(document_ids), std::move(stock_id)));
+  return as_change(this, changes("change_stock_import"),
+                   book_csv(false, std::move(bytes), std::move(document_ids), std::move(stock_id)));
 }
 
 Work<bool> WsStockListController::inventory_csv(std::vector<std::uint8_t> bytes,
                                                 std::optional<std::vector<std::string>> document_ids,
                                                 std::string stock_id) {
-  return as_work(this, book_csv(true, std::move(bytes), std::move(document_ids), std::move(stock_id)));
+  return as_change(this, changes("change_stock_import"),
+                   book_csv(true, std::move(bytes), std::move(document_ids), std::move(stock_id)));
 }
 
 Work<bool> WsStockListController::import_stock_csv(bool inventory, std::vector<std::uint8_t> bytes,
