@@ -5,7 +5,6 @@
 #include <glibmm/main.h>
 
 #include "app/controller/apps/support/issues/issue_inbox_link.h"
-#include "app/core/async/outliving_work.h"
 #include "app/core/async/sleep.h"
 #include "app/core/async/ui_thread.h"
 #include "app/core/async/work_keeper.h"
@@ -115,9 +114,8 @@ void register_shell_views(ServiceLocator& l, quenlo::embedding::BinaryMessenger:
   // the session next to the legal gate.
   register_notification_services(l, data_dir);
   l.register_lazy<IssuesWorkScope>([] { return std::make_shared<IssuesWorkScope>(); });
-  // Confirmed imports finish after their screen is left.
-  l.register_lazy<OutlivingWork>([] { return std::make_shared<OutlivingWork>(); });
-  // The dialogs' own controllers whose work still runs after they closed.
+  // The dialogs' own controllers whose work still runs after they closed,
+  // and the routes' ones whose changes still run after their route left.
   l.register_lazy<WorkKeeper>([] { return std::make_shared<WorkKeeper>(); });
   l.register_lazy<IssueCardOpener>([] { return std::make_shared<IssueCardOpener>(issue_card_opener()); });
   l.register_lazy<BroadcastUserPicker>([] {

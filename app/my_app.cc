@@ -5,6 +5,7 @@
 #include "app/controller/layout/frame_actions.h"
 #include "app/controller/layout/frame_navigation.h"
 #include "app/controller/layout/session_frame_adapter.h"
+#include "app/core/async/work_keeper.h"
 #include "app/core/async/work_origin.h"
 #include "app/core/navigation/navigation_service.h"
 #include "app/core/navigation/route_guards.h"
@@ -64,6 +65,9 @@ MyApp::MyApp(std::shared_ptr<FrameAssets> assets, ThemeStyle* style)
   if (l.is_registered<StartupHooks>()) app_notifier_.set_push_language_refresh(refresh_push_language);
   if (style) style->follow(app_notifier_, customizer);
 
+  // A route left while its controller runs a change keeps that controller
+  // until the change ends (controller_registry.h).
+  if (l.is_registered<WorkKeeper>()) registry_.keep_changes_in(&l.get<WorkKeeper>());
   navigator_ = std::make_unique<Navigator>(registry_, &l.get<NavigationService>().navigator_key());
   frame_navigation_ = std::make_unique<FrameNavigation>(*navigator_);
   session_ = std::make_unique<SessionFrameAdapter>(
@@ -104,6 +108,8 @@ MyApp::MyApp(std::shared_ptr<FrameAssets> assets, ThemeStyle* style)
 }
 
 MyApp::~MyApp() {
+  // The application's end: what runs goes with its controller.
+  registry_.keep_changes_in(nullptr);
   WorkOrigin::set_source({});
   route_notices_.disconnect();
   changed_.disconnect();

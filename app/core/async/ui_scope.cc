@@ -138,6 +138,11 @@ void UiScope::finished(std::uint64_t id) noexcept {
   if (roots_.empty() && on_idle_ && !*stopped_) on_idle_();
 }
 
+void UiScope::change_ended() noexcept {
+  if (changes_ > 0) --changes_;
+  if (changes_ == 0 && on_idle_ && !*stopped_) on_idle_();
+}
+
 void UiScope::cancel_all() {
   // Destroying a frame can destroy awaiters whose clean-up touches other
   // roots only through their own state, never through this map, so taking

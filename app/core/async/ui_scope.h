@@ -49,9 +49,15 @@ class UiScope {
   static void refuse_unclaimed(std::exception_ptr error) noexcept;
 
   bool stop_requested() const noexcept { return *stopped_; }
-  // Called each time the last running root ends (work_keeper.h).
+  // Called each time the last running root, or the last running change,
+  // ends (work_keeper.h).
   void set_on_idle(std::function<void()> on_idle) { on_idle_ = std::move(on_idle); }
   std::size_t active() const noexcept { return roots_.size(); }
+  // The running operations marked as changes (`co_await changes(…)`, work.h):
+  // a route's controller with one is kept until they end (controller_registry.h).
+  std::size_t changes() const noexcept { return changes_; }
+  void change_began() noexcept { ++changes_; }
+  void change_ended() noexcept;
 
   // Process-wide fallback for root tasks whose scope has no handler of its
   // own. The application points this at the pop-up notifier at start-up.
@@ -65,6 +71,7 @@ class UiScope {
   ErrorHandler on_error_;
   std::function<void()> on_idle_;
   std::uint64_t next_id_ = 1;
+  std::size_t changes_ = 0;
   std::unordered_map<std::uint64_t, std::coroutine_handle<>> roots_;
   std::shared_ptr<bool> stopped_;
 };

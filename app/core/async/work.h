@@ -105,6 +105,13 @@ struct PromiseBase {
   explicit PromiseBase(Owner* owner, Args&...) : scope(&owner->work_scope()), origin(started_for()) {
     state->owner_handles = scope->has_own_handler();
   }
+  // A change is counted from its mark until its frame goes (ended or
+  // destroyed with its scope).
+  ~PromiseBase() {
+    if (counted) scope->change_ended();
+  }
+  PromiseBase(const PromiseBase&) = delete;
+  PromiseBase& operator=(const PromiseBase&) = delete;
 
   // Started by another operation's code: for the same screen; else for the
   // one shown now.
@@ -118,6 +125,7 @@ struct PromiseBase {
   std::shared_ptr<State<T>> state = std::make_shared<State<T>>();
   std::string origin;
   app::detail::OriginTrack track;
+  bool counted = false;
 
   // Runs up to its first suspension inside the call, as a plain function would.
   struct Start {
@@ -134,6 +142,10 @@ struct PromiseBase {
   std::suspend_never await_transform(ChangeMark mark) noexcept {
     track.change = mark.what_key;
     WorkOrigin::set_current_change(mark.what_key);
+    if (!counted) {
+      counted = true;
+      scope->change_began();
+    }
     return {};
   }
   template <typename A>

@@ -17,20 +17,26 @@ WorkKeeper::~WorkKeeper() {
   }
 }
 
-void WorkKeeper::add(std::shared_ptr<void> owner, UiScope& scope) {
+bool WorkKeeper::keep_until_changes_end(std::shared_ptr<void> owner, UiScope& scope) {
+  if (!owner || scope.changes() == 0) return false;
+  add(std::move(owner), scope, true);
+  return true;
+}
+
+void WorkKeeper::add(std::shared_ptr<void> owner, UiScope& scope, bool changes_only) {
   // The scope's last operation ends inside the scope: the owner goes on a
   // later turn, never under its own feet.
   scope.set_on_idle([this] {
     if (!pending_) pending_ = clock_.start_timer(std::chrono::milliseconds(0), [this] { let_go_of_idle(); });
   });
-  kept_.push_back(Kept{std::move(owner), &scope});
+  kept_.push_back(Kept{std::move(owner), &scope, changes_only});
 }
 
 void WorkKeeper::let_go_of_idle() {
   pending_.reset();
   std::vector<Kept> idle;
   for (auto it = kept_.begin(); it != kept_.end();) {
-    if (it->scope->active() == 0) {
+    if ((it->changes_only ? it->scope->changes() : it->scope->active()) == 0) {
       it->scope->set_on_idle({});
       idle.push_back(std::move(*it));
       it = kept_.erase(it);

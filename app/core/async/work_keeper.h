@@ -2,7 +2,10 @@
 // work still runs.
 //
 // A dialog that owns its controller (the profile, the issue card) hands the
-// controller here when it closes instead of deleting it. The controller is
+// controller here when it closes instead of deleting it; a route's
+// controller comes here when its route leaves while one of its changes
+// (`co_await changes(…)`, work.h) runs, and stays until its changes end (its
+// reads and polls go with it then; controller_registry.h). The controller is
 // deleted at once when none of its operations runs, else on the main-loop
 // turn after the last one ends, so a save, delete or upload the user asked
 // for finishes as a route controller's does: its reloads and notices reach
@@ -40,6 +43,10 @@ class WorkKeeper {
     add(std::shared_ptr<void>(std::move(owner)), scope);
   }
 
+  // Takes `owner`, whose work runs in `scope`, until the changes running in
+  // `scope` end; false (nothing taken) when none runs.
+  bool keep_until_changes_end(std::shared_ptr<void> owner, UiScope& scope);
+
   // The owners still kept.
   std::size_t kept() const noexcept { return kept_.size(); }
 
@@ -47,8 +54,9 @@ class WorkKeeper {
   struct Kept {
     std::shared_ptr<void> owner;
     UiScope* scope;
+    bool changes_only;  // kept for its changes, not for all its work
   };
-  void add(std::shared_ptr<void> owner, UiScope& scope);
+  void add(std::shared_ptr<void> owner, UiScope& scope, bool changes_only = false);
   void let_go_of_idle();
 
   Clock& clock_;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "app/core/async/ui_scope.h"
+#include "app/core/async/work_keeper.h"
+
 namespace app {
 
 ControllerRegistry::~ControllerRegistry() {
@@ -13,11 +16,11 @@ ControllerRegistry::~ControllerRegistry() {
 }
 
 void ControllerRegistry::add(std::type_index type, std::string tag, std::unique_ptr<Controller> controller,
-                             bool permanent) {
+                             bool permanent, UiScope* scope) {
   Controller* raw = controller.get();
   std::vector<RouteInstanceId> owners;
   if (active_route_) owners.push_back(*active_route_);
-  entries_.push_back(Entry{type, std::move(tag), std::move(controller), std::move(owners), permanent});
+  entries_.push_back(Entry{type, std::move(tag), std::move(controller), std::move(owners), permanent, scope});
   // Initialised after it is findable, so its on_init may look itself up.
   raw->init_once();
 }
@@ -82,8 +85,19 @@ void ControllerRegistry::remove_route(RouteInstanceId route) {
   while (!doomed.empty()) {
     Entry entry = std::move(doomed.back());
     doomed.pop_back();
-    close_and_delete(std::move(entry));
+    if (!keep_for_its_changes(entry)) close_and_delete(std::move(entry));
   }
+}
+
+bool ControllerRegistry::keep_for_its_changes(Entry& entry) {
+  if (!keeper_ || !entry.scope || entry.scope->changes() == 0) return false;
+  UiScope& scope = *entry.scope;
+  // Closed only when it goes: a controller's on_close may stop its scope.
+  std::shared_ptr<Controller> kept(entry.controller.release(), [](Controller* controller) {
+    std::unique_ptr<Controller> owned(controller);
+    owned->close_once();
+  });
+  return keeper_->keep_until_changes_end(std::move(kept), scope);
 }
 
 void ControllerRegistry::close_and_delete(Entry entry) {

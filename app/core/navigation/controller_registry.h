@@ -6,6 +6,14 @@
 // two routes showing one controller (or a route replaced by itself) keep it
 // until the last of them goes. Only the routes decide over the controllers
 // they own: nothing removes one of those by type.
+//
+// A route's controller that runs a change when its route goes (a save, a
+// delete, an import: an operation marked `co_await changes(…)`, work.h) is
+// not deleted then but handed to the WorkKeeper given here: it is out of the
+// registry at once (a screen opened later builds a fresh one, which reads
+// fresh data) and is closed and deleted when its changes end, so their
+// reloads and failure notices happen. One running only reads or polls goes
+// at once, as does any when no keeper is given.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +27,9 @@
 #include "app/core/navigation/controller.h"
 
 namespace app {
+
+class UiScope;
+class WorkKeeper;
 
 using RouteInstanceId = std::uint64_t;
 
@@ -37,7 +48,9 @@ class ControllerRegistry {
     static_assert(std::is_base_of_v<Controller, T>);
     if (Controller* existing = claim(typeid(T), tag)) return *static_cast<T*>(existing);
     T& ref = *controller;
-    add(typeid(T), std::move(tag), std::move(controller), permanent);
+    UiScope* scope = nullptr;
+    if constexpr (requires(T & owner) { owner.work_scope(); }) scope = &ref.work_scope();
+    add(typeid(T), std::move(tag), std::move(controller), permanent, scope);
     return ref;
   }
 
@@ -81,6 +94,10 @@ class ControllerRegistry {
   // belongs to the route instance.
   void remove_route(RouteInstanceId route);
 
+  // Where a leaving route's controllers with running changes go; null:
+  // nowhere, they are deleted with their changes.
+  void keep_changes_in(WorkKeeper* keeper) noexcept { keeper_ = keeper; }
+
   // The route instance that controllers put from now on belong to.
   void set_active_route(std::optional<RouteInstanceId> route) { active_route_ = route; }
   std::optional<RouteInstanceId> active_route() const noexcept { return active_route_; }
@@ -94,9 +111,11 @@ class ControllerRegistry {
     std::unique_ptr<Controller> controller;
     std::vector<RouteInstanceId> owners;  // empty: put outside any route
     bool permanent = false;
+    UiScope* scope = nullptr;  // the controller's work scope, when it has one
   };
 
-  void add(std::type_index type, std::string tag, std::unique_ptr<Controller> controller, bool permanent);
+  void add(std::type_index type, std::string tag, std::unique_ptr<Controller> controller, bool permanent,
+           UiScope* scope);
   Controller* find_entry(std::type_index type, const std::string& tag) const;
   // The registered one, now also owned by the active route when it is
   // owned by routes at all.
@@ -104,9 +123,13 @@ class ControllerRegistry {
   bool remove_entry(std::type_index type, const std::string& tag);
   std::unique_ptr<Controller> take_entry(std::type_index type, const std::string& tag);
   static void close_and_delete(Entry entry);
+  // Hands a leaving route's controller to the keeper when a change of it
+  // runs; false when it is to be deleted now.
+  bool keep_for_its_changes(Entry& entry);
 
   std::vector<Entry> entries_;  // in registration order
   std::optional<RouteInstanceId> active_route_;
+  WorkKeeper* keeper_ = nullptr;
 };
 
 }  // namespace app

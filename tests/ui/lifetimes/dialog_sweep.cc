@@ -302,22 +302,42 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
 const char* DialogSweep::change_of(const SubmittingDialog& dialog) {
   if (dialog.change) return dialog.change;
   // The calls only one marked operation sends: their cases need not say it.
-  // The catalogue's own create is its route's controller's, which goes with
-  // the route: not told elsewhere yet.
+  // A route's controller running one when its route leaves is kept until it
+  // ends (controller_registry.h), so its failure is told elsewhere too.
   struct Marked {
     const char* held;
     const char* change;
-    const char* not_on_route = "";
   };
   static const Marked kMarked[] = {
       {"/quenlo.DocumentsService/Upload", "change_document_attach"},
       {"/quenlo.DocumentsService/UpdateFilename", "change_document_rename"},
       {"/quenlo.DocumentsService/Delete", "change_document_delete"},
-      {"/quenlo.WsProductsService/Create", "change_product_create", "/app/ws/products"},
+      {"/quenlo.WsProductsService/Create", "change_product_create"},
+      {"/quenlo.WsProductsService/Delete", "change_product_delete"},
+      {"/quenlo.WsProductsService/CreateCSV", "change_products_import"},
+      {"/quenlo.WsProductsService/DeleteBatch", "change_product_delete"},
+      {"/quenlo.WsStocksService/CreateStock", "change_stock_create"},
+      {"/quenlo.WsStocksService/UpdateStock", "change_stock_rename"},
+      {"/quenlo.WsStocksService/MoveStock", "change_stock_move"},
+      {"/quenlo.WsStocksService/BlockStock", "change_stock_block"},
+      {"/quenlo.WsStocksService/UnblockStock", "change_stock_unblock"},
+      {"/quenlo.WsStocksService/DeleteStock", "change_stock_delete"},
+      {"/quenlo.WsStocksService/CreateJournalEntry", "change_stock_receipt"},
+      {"/quenlo.WsStocksService/InventoryStock", "change_stock_inventory"},
+      {"/quenlo.WsStocksService/MoveProduct", "change_stock_transfer"},
+      {"/quenlo.WsStocksService/AddProductCSV", "change_stock_import"},
+      {"/quenlo.WsStocksService/InventoryCSV", "change_stock_import"},
+      {"/quenlo.WsStocksService/StornoJournalEntry", "change_journal_storno"},
+      {"/quenlo.WsStocksService/DeleteJournalEntry", "change_journal_delete"},
+      {"/quenlo.WsStocksService/DeleteJournalBatch", "change_journal_delete"},
+      {"/quenlo.WsSupplyPlansService/Create", "change_supply_plan_create"},
+      {"/quenlo.WsSupplyPlansService/Update", "change_supply_plan_update"},
+      {"/quenlo.WsSupplyPlansService/CreateCSV", "change_supply_plan_import"},
+      {"/quenlo.WsSupplyPlansService/DeleteBatch", "change_supply_plan_delete"},
       {"/quenlo.IssuesService/CreateIssue", "change_issue_create"},
   };
   for (const Marked& m : kMarked)
-    if (dialog.held.front() == m.held && dialog.route != m.not_on_route) return m.change;
+    if (dialog.held.front() == m.held) return m.change;
   return nullptr;
 }
 

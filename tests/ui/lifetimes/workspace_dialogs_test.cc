@@ -206,6 +206,12 @@ std::string journal_busy(DialogSweep&, Gtk::Widget& screen) {
 
 class WorkspaceDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
 
+// `c`, whose held call a marked change sends among others' calls.
+SubmittingDialog changing(SubmittingDialog c, const char* change) {
+  c.change = change;
+  return c;
+}
+
 const test::SweepCases& cases() {
   static const test::SweepCases all = {
       {"Workspace card: save",
@@ -422,22 +428,24 @@ const test::SweepCases& cases() {
        },
        [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
        orgs_busy},
-      {"Organisations: add a phone",
-       kOrgs,
-       kUnits,
-       {ws_orgs("CreatePhone")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_contacts"); },
-       [](DialogSweep& t) { return fill_and_save(t, {"+7 900 123-45-67"}); },
-       orgs_busy},
-      {"Organisations: add an e-mail",
-       kOrgs,
-       kUnits,
-       {ws_orgs("CreateEmail")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_emails"); },
-       [](DialogSweep& t) { return fill_and_save(t, {"office@sber.ru"}); },
-       orgs_busy},
+      changing({"Organisations: add a phone",
+                kOrgs,
+                kUnits,
+                {ws_orgs("CreatePhone")},
+                script_reference,
+                [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_contacts"); },
+                [](DialogSweep& t) { return fill_and_save(t, {"+7 900 123-45-67"}); },
+                orgs_busy},
+               "change_org_phone_save"),
+      changing({"Organisations: add an e-mail",
+                kOrgs,
+                kUnits,
+                {ws_orgs("CreateEmail")},
+                script_reference,
+                [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_emails"); },
+                [](DialogSweep& t) { return fill_and_save(t, {"office@sber.ru"}); },
+                orgs_busy},
+               "change_org_email_save"),
       {"Organisations: add a branch",
        kOrgs,
        kUnits,

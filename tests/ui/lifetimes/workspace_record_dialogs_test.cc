@@ -427,14 +427,23 @@ bool write_issue(DialogSweep& t) {
 // organisations).
 SubmittingDialog org_record(const char* name, const char* opener_key, std::string row, const char* method,
                             std::function<bool(DialogSweep&)> submit, const char* elsewhere) {
-  return {name,
-          kOrgs,
-          elsewhere,
-          {reference::ws_orgs(method)},
-          script_org_records,
-          [opener_key, row](DialogSweep& t, Gtk::Widget& s) { return open_record(t, s, opener_key, row); },
-          std::move(submit),
-          reference::orgs_busy};
+  SubmittingDialog c{
+      name,
+      kOrgs,
+      elsewhere,
+      {reference::ws_orgs(method)},
+      script_org_records,
+      [opener_key, row](DialogSweep& t, Gtk::Widget& s) { return open_record(t, s, opener_key, row); },
+      std::move(submit),
+      reference::orgs_busy};
+  // The contacts' changes are marked; the branches and bank accounts are
+  // their dialogs' to tell.
+  const std::string sent = method;
+  if (sent == "UpdatePhone") c.change = "change_org_phone_save";
+  if (sent == "DeletePhone") c.change = "change_org_phone_delete";
+  if (sent == "UpdateEmail") c.change = "change_org_email_save";
+  if (sent == "DeleteEmail") c.change = "change_org_email_delete";
+  return c;
 }
 
 // The form saved with its fields set to `values` (none: as it is).
@@ -490,6 +499,12 @@ SubmittingDialog manufacturer_record(const char* name, const char* elsewhere, co
           makers_busy};
 }
 
+// `c`, whose held call a marked change sends among others' calls.
+SubmittingDialog changing(SubmittingDialog c, const char* change) {
+  c.change = change;
+  return c;
+}
+
 const test::SweepCases& cases() {
   static const test::SweepCases all = {
       org_record("Organisations: change a phone", "admin_org_contacts", phone_row(), "UpdatePhone",
@@ -519,14 +534,15 @@ const test::SweepCases& cases() {
        },
        reread,
        reference::orgs_busy},
-      {"Products: a manufacturer from the register",
-       kProducts,
-       kWarehouses,
-       {"/quenlo.OrgsService/Create"},
-       script_products,
-       create_manually,
-       save_with_new_manufacturer,
-       goods::products_busy},
+      changing({"Products: a manufacturer from the register",
+                kProducts,
+                kWarehouses,
+                {"/quenlo.OrgsService/Create"},
+                script_products,
+                create_manually,
+                save_with_new_manufacturer,
+                goods::products_busy},
+               "change_product_create"),
       {"Products: a product's units",
        kProducts,
        kJournal,

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "app/core/async/outliving_work.h"
+#include "app/core/async/work_keeper.h"
 #include "app/domain/usecases/orgs_use_cases.h"
 #include "app/domain/usecases/products_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -313,10 +313,9 @@ TEST_F(ProductCatalog, AConfirmedImportIsBusyThroughItsPreparationAndOutlivesIts
   const auto path = dir.path() / "products.csv";
   std::ofstream(path, std::ios::binary) << text;
   repo.on_csv = [](std::string) { return BatchResult{1, {}}; };
-  OutlivingWork outliving;
+  WorkKeeper keeper;  // where the page left hands its controller
   auto screen = std::make_unique<ProductListController>(
-      appearance, ProductCatalogServices{.products = &use_cases, .orgs = &orgs, .outliving = &outliving},
-      notices.bind());
+      appearance, ProductCatalogServices{.products = &use_cases, .orgs = &orgs}, notices.bind());
   {
     auto work = screen->import_products_csv_file(platform_file_from_path(path.string()));
     EXPECT_TRUE(screen->is_create_submitting()) << "no busy mark while the file is read and prepared";
@@ -327,10 +326,15 @@ TEST_F(ProductCatalog, AConfirmedImportIsBusyThroughItsPreparationAndOutlivesIts
   EXPECT_TRUE(notices.error_texts.empty()) << notices.error_texts.front();
 
   auto left = screen->import_products_csv_file(platform_file_from_path(path.string()));
-  screen.reset();  // the page is left while the file is prepared
-  EXPECT_TRUE(test::run_until([&] { return repo.csv_pieces.size() == 2u && notices.infos.size() == 2u; },
-                              std::chrono::seconds(120)))
-      << "the import was dropped with its screen";
+  // The page is left while the file is prepared: its route hands the
+  // controller to the keeper, as the registry does.
+  UiScope& scope = screen->work_scope();
+  ASSERT_TRUE(keeper.keep_until_changes_end(std::shared_ptr<ProductListController>(std::move(screen)), scope))
+      << "the import is not a change";
+  EXPECT_TRUE(test::run_until(
+      [&] { return repo.csv_pieces.size() == 2u && notices.infos.size() == 2u && keeper.kept() == 0u; },
+      std::chrono::seconds(120)))
+      << "the import was dropped with its screen, or its controller kept after it";
 }
 
 }  // namespace

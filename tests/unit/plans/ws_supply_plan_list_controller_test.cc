@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "app/controller/apps/workspace/supply_plan_substitutions.h"
-#include "app/core/async/outliving_work.h"
+#include "app/core/async/work_keeper.h"
 #include "app/domain/repositories/products_repository.h"
 #include "app/domain/usecases/products_use_cases.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
@@ -124,7 +124,6 @@ class PlansTree : public ::testing::Test {
     env.tree.show_info = [this](std::string key) { infos.push_back(key); };
     env.supply_plans = [this] { return &plan_cases; };
     env.show_notice = [this](app::AppMessageStatus status, std::string) { notices.push_back(status); };
-    env.outliving = [this] { return &outliving; };
     controller = std::make_unique<app::WsSupplyPlanListController>(appearance, std::move(env));
     run_task(controller->load_tree());
   }
@@ -148,7 +147,7 @@ class PlansTree : public ::testing::Test {
   Strings errors;
   Strings infos;
   std::vector<app::AppMessageStatus> notices;
-  app::OutlivingWork outliving;
+  app::WorkKeeper keeper;  // where the page left hands its controller
   std::unique_ptr<app::WsSupplyPlanListController> controller;
 };
 
@@ -440,9 +439,15 @@ TEST_F(PlansTree, AConfirmedImportIsBusyThroughItsPreparationAndOutlivesItsScree
   EXPECT_TRUE(errors.empty());
 
   auto left = controller->import_supply_plan_csv(app::platform_file_from_path(path.string()), import);
-  controller.reset();  // the page is left while the file is prepared
-  EXPECT_TRUE(test::run_until([&] { return csv_calls() == 2 && notices.size() == 2u; }, 120s))
-      << "the import was dropped with its screen";
+  // The page is left while the file is prepared: its route hands the
+  // controller to the keeper, as the registry does.
+  app::UiScope& scope = controller->work_scope();
+  ASSERT_TRUE(keeper.keep_until_changes_end(
+      std::shared_ptr<app::WsSupplyPlanListController>(std::move(controller)), scope))
+      << "the import is not a change";
+  EXPECT_TRUE(
+      test::run_until([&] { return csv_calls() == 2 && notices.size() == 2u && keeper.kept() == 0u; }, 120s))
+      << "the import was dropped with its screen, or its controller kept after it";
 }
 
 }  // namespace

@@ -6,13 +6,18 @@
 #include <vector>
 
 #include "app/controller/my_controller.h"
+#include "app/core/async/sleep.h"
+#include "app/core/async/work.h"
+#include "app/core/async/work_keeper.h"
 #include "app/core/navigation/controller_registry.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/route_guards.h"
 #include "app/utils/acl/acl_role_bits.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using app::Acl;
 using app::Navigator;
 using app::RoutePage;
@@ -267,6 +272,75 @@ TEST(Navigator, ARouteReplacedByItselfKeepsItsControllerAlive) {
   ASSERT_TRUE(navigator.off_all("/other"));
   EXPECT_EQ(log, (std::vector<std::string>{"init list", "close list", "delete list"}));
   EXPECT_FALSE(registry.is_registered<CountingController>());
+}
+
+// A route's controller with work of its own: a save (a change) and a read,
+// each answered 10 ms later.
+class SavingController : public CountingController {
+ public:
+  SavingController(std::vector<std::string>& log, std::string name, test::FakeClock& clock)
+      : CountingController(log, name), events_(log), name_(std::move(name)), clock_(clock) {}
+  app::Work<void> save() {
+    co_await app::changes("change_test_save");
+    co_await app::sleep_for(clock_, 10ms);
+    events_.push_back("saved " + name_);
+  }
+  app::Work<void> read() {
+    co_await app::sleep_for(clock_, 10ms);
+    events_.push_back("read " + name_);
+  }
+  app::UiScope& work_scope() noexcept { return scope_; }
+
+ private:
+  std::vector<std::string>& events_;
+  std::string name_;
+  test::FakeClock& clock_;
+  app::UiScope scope_;  // last: dies first
+};
+
+// A route left while its controller saves: the controller is out of the
+// registry at once (a screen opened again builds a fresh one) and kept
+// until the save ends, then closed and deleted; one that only reads goes
+// with its route.
+TEST(ControllerRegistry, ARouteLeftWhileItsControllerSavesKeepsItUntilTheSaveEnds) {
+  test::FakeClock clock;
+  app::WorkKeeper keeper(clock);
+  std::vector<std::string> log;
+  app::ControllerRegistry registry;
+  registry.keep_changes_in(&keeper);
+  Navigator navigator(registry);
+  SavingController* shown = nullptr;
+  auto screen_with = [&](std::string tag) {
+    return [&, tag] {
+      shown = &registry.put(std::make_unique<SavingController>(log, tag, clock), tag);
+      return std::make_unique<app::RouteContent>();
+    };
+  };
+  navigator.set_pages({{"/home", [] { return std::make_unique<app::RouteContent>(); }, {}},
+                       {"/saving", screen_with("saving"), {}},
+                       {"/reading", screen_with("reading"), {}}});
+  ASSERT_TRUE(navigator.to("/home"));
+
+  ASSERT_TRUE(navigator.to("/saving"));
+  SavingController* saving = shown;
+  { auto dropped = saving->save(); }  // the page that waited for it is gone with its route
+  log.clear();
+  ASSERT_TRUE(navigator.back());
+  EXPECT_EQ(log, std::vector<std::string>{}) << "deleted with its save running";
+  EXPECT_FALSE(registry.is_registered<SavingController>("saving")) << "a screen opened again would reuse it";
+  EXPECT_EQ(keeper.kept(), 1u);
+  clock.advance(10ms);
+  clock.advance(0ms);
+  EXPECT_EQ(log, (std::vector<std::string>{"saved saving", "close saving", "delete saving"}))
+      << "the save was cut short, or the controller kept after it";
+  EXPECT_EQ(keeper.kept(), 0u);
+
+  ASSERT_TRUE(navigator.to("/reading"));
+  { auto reading = shown->read(); }
+  log.clear();
+  ASSERT_TRUE(navigator.back());
+  EXPECT_EQ(log, (std::vector<std::string>{"close reading", "delete reading"})) << "kept for a read";
+  EXPECT_EQ(keeper.kept(), 0u);
 }
 
 TEST(ControllerRegistry, FindPutRemove) {

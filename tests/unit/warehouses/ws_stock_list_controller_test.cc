@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "app/core/async/outliving_work.h"
+#include "app/core/async/work_keeper.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
 #include "tests/support/main_loop.h"
@@ -55,7 +55,6 @@ class WarehouseTree : public ::testing::Test {
     env.show_notice = [this](bool warning, std::string text) {
       notices.push_back((warning ? "warn:" : "info:") + text);
     };
-    env.outliving = [this] { return &outliving; };
     controller = std::make_unique<app::WsStockListController>(appearance, std::move(env));
     run_task(controller->load_tree());
   }
@@ -79,7 +78,7 @@ class WarehouseTree : public ::testing::Test {
   Strings infos;
   Strings notices;
   std::string user_id = "u1";
-  app::OutlivingWork outliving;
+  app::WorkKeeper keeper;  // where the page left hands its controller
   std::unique_ptr<app::WsStockListController> controller;
 };
 
@@ -610,9 +609,15 @@ TEST_F(WarehouseTree, AConfirmedImportIsBusyThroughItsPreparationAndOutlivesItsS
   ASSERT_EQ(repo.csv_imports.size(), 1u);
 
   auto left = controller->import_stock_csv(true, {file.begin(), file.end()}, std::nullopt, "a");
-  controller.reset();  // the page is left while the file is prepared
-  ASSERT_TRUE(test::run_until([&] { return repo.csv_imports.size() == 2u && notices.size() == 2u; }, 120s))
-      << "the import was dropped with its screen";
+  // The page is left while the file is prepared: its route hands the
+  // controller to the keeper, as the registry does.
+  app::UiScope& scope = controller->work_scope();
+  ASSERT_TRUE(keeper.keep_until_changes_end(
+      std::shared_ptr<app::WsStockListController>(std::move(controller)), scope))
+      << "the import is not a change";
+  ASSERT_TRUE(test::run_until(
+      [&] { return repo.csv_imports.size() == 2u && notices.size() == 2u && keeper.kept() == 0u; }, 120s))
+      << "the import was dropped with its screen, or its controller kept after it";
   EXPECT_EQ(repo.calls.back(), "csv_inventory:a");
   EXPECT_TRUE(errors.empty());
 }

@@ -233,24 +233,30 @@ Work<std::vector<std::string>> OrgListController::get_emails(std::string inn) {
   return as_work(this, use_cases().get_emails(std::move(inn)));
 }
 Work<bool> OrgListController::create_phone(std::string inn, std::string phone) {
-  return as_work(this, change_contact(Contact::phone, Change::add, std::move(inn), std::move(phone), {}));
+  return as_change(this, changes("change_org_phone_save"),
+                   change_contact(Contact::phone, Change::add, std::move(inn), std::move(phone), {}));
 }
 Work<bool> OrgListController::update_phone(std::string inn, std::string old_phone, std::string new_phone) {
-  return as_work(this, change_contact(Contact::phone, Change::replace, std::move(inn), std::move(old_phone),
-                                      std::move(new_phone)));
+  return as_change(this, changes("change_org_phone_save"),
+                   change_contact(Contact::phone, Change::replace, std::move(inn), std::move(old_phone),
+                                  std::move(new_phone)));
 }
 Work<bool> OrgListController::delete_phone(std::string inn, std::string phone) {
-  return as_work(this, change_contact(Contact::phone, Change::remove, std::move(inn), std::move(phone), {}));
+  return as_change(this, changes("change_org_phone_delete"),
+                   change_contact(Contact::phone, Change::remove, std::move(inn), std::move(phone), {}));
 }
 Work<bool> OrgListController::create_email(std::string inn, std::string email) {
-  return as_work(this, change_contact(Contact::email, Change::add, std::move(inn), std::move(email), {}));
+  return as_change(this, changes("change_org_email_save"),
+                   change_contact(Contact::email, Change::add, std::move(inn), std::move(email), {}));
 }
 Work<bool> OrgListController::update_email(std::string inn, std::string old_email, std::string new_email) {
-  return as_work(this, change_contact(Contact::email, Change::replace, std::move(inn), std::move(old_email),
-                                      std::move(new_email)));
+  return as_change(this, changes("change_org_email_save"),
+                   change_contact(Contact::email, Change::replace, std::move(inn), std::move(old_email),
+                                  std::move(new_email)));
 }
 Work<bool> OrgListController::delete_email(std::string inn, std::string email) {
-  return as_work(this, change_contact(Contact::email, Change::remove, std::move(inn), std::move(email), {}));
+  return as_change(this, changes("change_org_email_delete"),
+                   change_contact(Contact::email, Change::remove, std::move(inn), std::move(email), {}));
 }
 
 Task<std::string> OrgListController::contact_call(Contact kind, Change change, const std::string& inn,

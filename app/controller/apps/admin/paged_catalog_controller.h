@@ -133,6 +133,7 @@ class PagedCatalogController : public PagedListController<Item> {
   // One row: dropped locally, from the selection too, and the total
   // lowered at once.
   Work<bool> delete_one(Key key) {
+    if (this->setup().delete_change) co_await changes(this->setup().delete_change);
     std::function<Task<void>()> send = [this, key] { return delete_single(key); };
     const std::string& done = this->setup().deleted_one_text_key.empty() ? this->setup().deleted_text_key
                                                                          : this->setup().deleted_one_text_key;
@@ -143,6 +144,7 @@ class PagedCatalogController : public PagedListController<Item> {
   // The selection in one batch. The notice tells what the server did: its
   // per-item errors, one per line, or its count of deleted rows.
   Work<void> delete_selected() {
+    if (this->setup().delete_change) co_await changes(this->setup().delete_change);
     std::function<Task<BatchResult>(std::vector<Key>)> send = [this](std::vector<Key> keys) {
       return delete_batch(std::move(keys));
     };

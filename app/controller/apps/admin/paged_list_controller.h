@@ -41,6 +41,8 @@ struct CatalogSetup {
   // A batch on the selection tells the number of keys it sent, whatever the
   // server counts or reports per item.
   bool batch_counts_sent = false;
+  // The change a delete is (work.h `changes`), naming it; null: not marked.
+  const char* delete_change = nullptr;
 };
 
 // One answer of the server's listing.

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "app/core/async/outliving_work.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/orgs_use_cases.h"
 #include "app/domain/usecases/products_use_cases.h"
@@ -29,6 +28,7 @@ CatalogSetup product_setup() {
   setup.dialogs_region = ProductListController::kDialogsRegion;
   setup.list_failed_key = "root.products_list.failed";
   setup.delete_failed_key = "root.delete_product.failed";
+  setup.delete_change = "change_product_delete";
   setup.deleted_text_key = "admin_product_deleted";
   setup.deleted_one_text_key = "admin_product_deleted_one";
   setup.batch_counts_sent = true;
@@ -107,7 +107,6 @@ void ProductListController::on_init() {
   take_from_locator(services_.ws_orgs);
   take_from_locator(services_.units);
   take_from_locator(services_.ws_units);
-  take_from_locator(services_.outliving);
   orgs_->on_init();
   MyController::on_init();
 }
@@ -401,19 +400,18 @@ Task<ProductsCsvOutcome> send_products_csv(ProductsUseCases* products, CatalogNo
 }  // namespace
 
 Work<bool> ProductListController::import_products_from_file(std::vector<std::uint8_t> csv) {
-  return as_work(this, run_csv_import(nullptr, std::move(csv)));
+  return as_change(this, changes("change_products_import"), run_csv_import(nullptr, std::move(csv)));
 }
 
 Work<bool> ProductListController::import_products_csv_file(std::shared_ptr<PlatformFile> file) {
-  return as_work(this, run_csv_import(std::move(file), {}));
+  return as_change(this, changes("change_products_import"), run_csv_import(std::move(file), {}));
 }
 
 Task<bool> ProductListController::run_csv_import(std::shared_ptr<PlatformFile> file,
                                                  std::vector<std::uint8_t> csv) {
   begin_busy(kNewKey);
   auto sending = send_products_csv(services_.products, notices(), std::move(file), std::move(csv));
-  auto run = in_outliving_work(services_.outliving, std::move(sending));
-  const ProductsCsvOutcome outcome = co_await std::move(run);
+  const ProductsCsvOutcome outcome = co_await std::move(sending);
   if (outcome.accepted_any) request_grid_reset();
   end_busy(kNewKey);
   co_return outcome.ok;

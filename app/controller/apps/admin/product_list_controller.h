@@ -29,7 +29,6 @@ class OrgsUseCases;
 class WsOrgsUseCases;
 class UnitsUseCases;
 class WsUnitsUseCases;
-class OutlivingWork;
 class PlatformFile;
 
 // The use cases the catalogue reaches the server through; absent ones are
@@ -40,9 +39,6 @@ struct ProductCatalogServices {
   WsOrgsUseCases* ws_orgs = nullptr;
   UnitsUseCases* units = nullptr;
   WsUnitsUseCases* ws_units = nullptr;
-  // Where a confirmed CSV import runs, so that it finishes once the screen
-  // is left; none: in the controller's own scope.
-  OutlivingWork* outliving = nullptr;
 };
 
 // What a create sends, as the form hands it over.
@@ -104,8 +100,8 @@ class ProductListController : public PagedCatalogController<Product, std::string
 
   // The normalised CSV in pieces, one request at a time; the first failure
   // stops. The rows the server refused are reported. Busy (kNewKey) from
-  // the start until the end; the pieces are sent where `outliving` says, so
-  // leaving the screen does not drop them.
+  // the start until the end. A change ("change_products_import"): leaving
+  // the screen does not drop it (controller_registry.h).
   Work<bool> import_products_from_file(std::vector<std::uint8_t> csv);
   // The same for a picked file (seven columns), read on workers, its header
   // checked ("admin_product_csv_bad_headers" otherwise) and rewritten on a

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "app/controller/apps/workspace/journal/journal_stock_quantity.h"
-#include "app/core/async/outliving_work.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/products_use_cases.h"
 #include "app/domain/usecases/ws_supply_plans_use_cases.h"
@@ -24,7 +23,6 @@ SupplyPlanListEnvironment supply_plan_list_environment() {
     if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>())
       n->show_resolved({status, std::move(text), std::nullopt});
   };
-  env.outliving = [] { return ServiceLocator::instance().find<OutlivingWork>(); };
   return env;
 }
 
@@ -253,6 +251,7 @@ std::optional<std::string> WsSupplyPlanListController::checked_quantity(const st
 // --- writes ----------------------------------------------------------------------
 
 Work<bool> WsSupplyPlanListController::create_supply_plan(NewSupplyPlan plan) {
+  co_await changes("change_supply_plan_create");
   set_plans_busy(true);
   try {
     auto call = supply_plans().create_supply_plan(std::move(plan));
@@ -280,6 +279,7 @@ void WsSupplyPlanListController::end_adding() {
 }
 
 Work<bool> WsSupplyPlanListController::update_supply_plan(SupplyPlanChange change) {
+  co_await changes("change_supply_plan_update");
   set_plans_busy(true);
   try {
     auto call = supply_plans().update_supply_plan(std::move(change));
@@ -364,6 +364,7 @@ Task<bool> prepare_and_send_supply_plan_csv(SupplyPlanListEnvironment env, std::
 }  // namespace
 
 Work<bool> WsSupplyPlanListController::create_supply_plan_csv(SupplyPlanCsvImport import) {
+  co_await changes("change_supply_plan_import");
   set_plans_busy(true);
   auto call = send_supply_plan_csv(plan_env_, std::move(import));
   const bool sent = co_await std::move(call);
@@ -377,15 +378,15 @@ Work<bool> WsSupplyPlanListController::create_supply_plan_csv(SupplyPlanCsvImpor
 
 Work<bool> WsSupplyPlanListController::import_supply_plan_csv(std::shared_ptr<PlatformFile> file,
                                                               SupplyPlanCsvImport import) {
-  return as_work(this, run_csv_import(std::move(file), std::move(import)));
+  return as_change(this, changes("change_supply_plan_import"),
+                   run_csv_import(std::move(file), std::move(import)));
 }
 
 Task<bool> WsSupplyPlanListController::run_csv_import(std::shared_ptr<PlatformFile> file,
                                                       SupplyPlanCsvImport import) {
   set_plans_busy(true);
   auto prepared = prepare_and_send_supply_plan_csv(plan_env_, std::move(file), std::move(import));
-  auto run = in_outliving_work(plan_env_.outliving ? plan_env_.outliving() : nullptr, std::move(prepared));
-  const bool sent = co_await std::move(run);
+  const bool sent = co_await std::move(prepared);
   if (sent) {
     auto reload = refresh_plans();
     co_await std::move(reload);
@@ -395,6 +396,7 @@ Task<bool> WsSupplyPlanListController::run_csv_import(std::shared_ptr<PlatformFi
 }
 
 Work<bool> WsSupplyPlanListController::delete_supply_plan_batch(std::vector<std::string> ids) {
+  co_await changes("change_supply_plan_delete");
   if (ids.empty()) co_return false;
   set_plans_busy(true);
   BatchResult result;

@@ -23,7 +23,6 @@ namespace app {
 
 class WsSupplyPlansUseCases;
 class ProductsUseCases;
-class OutlivingWork;
 class PlatformFile;
 
 struct SupplyPlanListEnvironment {
@@ -33,9 +32,6 @@ struct SupplyPlanListEnvironment {
   std::function<ProductsUseCases*()> products;
   // A notice whose text is already made (counts inside).
   std::function<void(AppMessageStatus status, std::string text)> show_notice;
-  // Where a confirmed CSV import runs, so that it finishes once the screen
-  // is left; none: in the controller's own scope.
-  std::function<OutlivingWork*()> outliving;
 };
 
 // The application's services, found in the locator.
@@ -92,9 +88,9 @@ class WsSupplyPlanListController : public StockTreeController {
   // is the file's): read on workers, its header checked ("ws_supply_plan_
   // csv_bad_header" otherwise) and rewritten on a worker, then sent. A file
   // over the import limit is refused ("import_file_too_large"). Busy from
-  // the start (no second import meanwhile) until the reload; the reading,
-  // the preparation and the request run where the environment's
-  // `outliving` says, so leaving the screen does not drop them.
+  // the start (no second import meanwhile) until the reload. A change
+  // ("change_supply_plan_import"): leaving the screen does not drop its
+  // reading, preparation or request (controller_registry.h).
   Work<bool> import_supply_plan_csv(std::shared_ptr<PlatformFile> file, SupplyPlanCsvImport import);
   Work<bool> delete_supply_plan_batch(std::vector<std::string> ids);
 

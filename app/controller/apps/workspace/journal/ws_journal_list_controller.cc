@@ -17,6 +17,7 @@ CatalogSetup journal_setup() {
   setup.list_failed_key = "root.journal_list.failed";
   setup.select_all_failed_key = "root.journal_list_ids.failed";
   setup.delete_failed_key = "root.journal_delete.failed";
+  setup.delete_change = "change_journal_delete";
   setup.deleted_text_key = "admin_journal_deleted";
   return setup;
 }
@@ -66,6 +67,7 @@ Task<BatchResult> WsJournalListController::delete_batch(std::vector<std::string>
 }
 
 Work<bool> WsJournalListController::delete_selected_entries() {
+  co_await changes("change_journal_delete");
   std::function<Task<BatchResult>(std::vector<std::string>)> send = [this](std::vector<std::string> ids) {
     return delete_batch(std::move(ids));
   };
@@ -80,6 +82,7 @@ void WsJournalListController::reload_from_server() {
 }
 
 Work<bool> WsJournalListController::delete_entry(std::string id) {
+  co_await changes("change_journal_delete");
   if (is_busy(id)) co_return false;
   auto remove = delete_one(id);
   const bool deleted = co_await std::move(remove);
@@ -92,6 +95,7 @@ Work<bool> WsJournalListController::delete_entry(std::string id) {
 Work<bool> WsJournalListController::storno_entry(std::string entry_id,
                                                  std::optional<std::vector<std::string>> document_ids,
                                                  std::optional<std::string> note) {
+  co_await changes("change_journal_storno");
   if (is_busy(entry_id)) co_return false;
   begin_busy(entry_id);
   bool done = false;

@@ -325,6 +325,7 @@ Task<bool> StockTreeController::run_stock_operation(StockRequest request, std::s
 
 Work<bool> StockTreeController::create_stock(std::optional<std::string> inn, std::string name,
                                              std::string path, bool is_provider) {
+  co_await changes("change_stock_create");
   std::string trimmed = text::trim(name);
   if (trimmed.empty()) {
     if (env_.show_error_key) env_.show_error_key("ws_stock_name_required");
@@ -339,6 +340,7 @@ Work<bool> StockTreeController::create_stock(std::optional<std::string> inn, std
 }
 
 Work<bool> StockTreeController::update_stock(std::string stock_id, std::string name) {
+  co_await changes("change_stock_rename");
   std::string trimmed = text::trim(name);
   if (trimmed.empty()) {
     if (env_.show_error_key) env_.show_error_key("ws_stock_name_required");
@@ -356,24 +358,27 @@ Work<bool> StockTreeController::move_stock(std::string stock_id, std::string new
   StockRequest request = [stock_id, new_parent_id](WsStocksUseCases& s) {
     return s.move_stock(stock_id, new_parent_id);
   };
-  return as_work(this, run_stock_operation(std::move(request), "ws_stock.moved", "ws_stock.move.failed"));
+  return as_change(this, changes("change_stock_move"),
+                   run_stock_operation(std::move(request), "ws_stock.moved", "ws_stock.move.failed"));
 }
 
 Work<bool> StockTreeController::block_stock(std::string stock_id) {
   StockRequest request = [stock_id](WsStocksUseCases& s) { return s.block_stock(stock_id); };
-  return as_work(this, run_stock_operation(std::move(request), "ws_stock.blocked", "ws_stock.block.failed"));
+  return as_change(this, changes("change_stock_block"),
+                   run_stock_operation(std::move(request), "ws_stock.blocked", "ws_stock.block.failed"));
 }
 
 Work<bool> StockTreeController::unblock_stock(std::string stock_id) {
   StockRequest request = [stock_id](WsStocksUseCases& s) { return s.unblock_stock(stock_id); };
-  return as_work(this,
-                 run_stock_operation(std::move(request), "ws_stock.unblocked", "ws_stock.unblock.failed"));
+  return as_change(this, changes("change_stock_unblock"),
+                   run_stock_operation(std::move(request), "ws_stock.unblocked", "ws_stock.unblock.failed"));
 }
 
 Work<bool> StockTreeController::delete_stock(std::string stock_id) {
   StockRequest request = [stock_id](WsStocksUseCases& s) { return s.delete_stock(stock_id); };
-  return as_work(
-      this, run_stock_operation(std::move(request), "ws_stock.deleted", "ws_stock.delete.failed", stock_id));
+  return as_change(
+      this, changes("change_stock_delete"),
+      run_stock_operation(std::move(request), "ws_stock.deleted", "ws_stock.delete.failed", stock_id));
 }
 
 // --- forwarders ----------------------------------------------------------------

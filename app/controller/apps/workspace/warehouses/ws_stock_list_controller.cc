@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "app/controller/apps/workspace/warehouses/stock_operations.h"
-#include "app/core/async/outliving_work.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/orgs_use_cases.h"
 #include "app/domain/usecases/products_use_cases.h"
@@ -132,7 +131,6 @@ WsStockListEnvironment ws_stock_list_environment() {
   env.show_error_text = [](std::string text) {
     if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>()) n->show_error_text(std::move(text));
   };
-  env.outliving = [] { return ServiceLocator::instance().find<OutlivingWork>(); };
   return env;
 }
 
@@ -335,8 +333,9 @@ Work<bool> WsStockListController::add_product_to_stock(std::optional<std::vector
     receipt.document_ids = document_ids;
     return as_single(s.create_journal_entry(std::move(receipt)));
   };
-  return as_work(
-      this, run_booking(std::move(booking), "", "ws_stock.product_added", "ws_stock.add_product.failed"));
+  return as_change(
+      this, changes("change_stock_receipt"),
+      run_booking(std::move(booking), "", "ws_stock.product_added", "ws_stock.add_product.failed"));
 }
 
 Work<bool> WsStockListController::inventory_stock(std::optional<std::vector<std::string>> document_ids,
@@ -351,8 +350,9 @@ Work<bool> WsStockListController::inventory_stock(std::optional<std::vector<std:
     inventory.document_ids = document_ids;
     return as_batch(s.inventory_stock(std::move(inventory)));
   };
-  return as_work(this, run_booking(std::move(booking), "ws_stock_inventory_partial",
-                                   "ws_stock_inventory_done", "ws_stock.inventory.failed"));
+  return as_change(this, changes("change_stock_inventory"),
+                   run_booking(std::move(booking), "ws_stock_inventory_partial", "ws_stock_inventory_done",
+                               "ws_stock.inventory.failed"));
 }
 
 Work<bool> WsStockListController::move_product(std::optional<std::vector<std::string>> document_ids,
@@ -368,34 +368,39 @@ Work<bool> WsStockListController::move_product(std::optional<std::vector<std::st
     transfer.document_ids = document_ids;
     return as_batch(s.move_product(std::move(transfer)));
   };
-  return as_work(this, run_booking(std::move(booking), "ws_stock_transfer_partial", "ws_stock_transfer_done",
-                                   "ws_stock.move_product.failed"));
+  return as_change(this, changes("change_stock_transfer"),
+                   run_booking(std::move(booking), "ws_stock_transfer_partial", "ws_stock_transfer_done",
+                               "ws_stock.move_product.failed"));
 }
 
 Work<bool> WsStockListController::add_product_csv(std::vector<std::uint8_t> bytes,
                                                   std::optional<std::vector<std::string>> document_ids,
                                                   std::string stock_id) {
-  return as_work(this, book_csv(false, std::move(bytes), std::move(document_ids), std::move(stock_id)));
+  return as_change(this, changes("change_stock_import"),
+                   book_csv(false, std::move(bytes), std::move(document_ids), std::move(stock_id)));
 }
 
 Work<bool> WsStockListController::inventory_csv(std::vector<std::uint8_t> bytes,
                                                 std::optional<std::vector<std::string>> document_ids,
                                                 std::string stock_id) {
-  return as_work(this, book_csv(true, std::move(bytes), std::move(document_ids), std::move(stock_id)));
+  return as_change(this, changes("change_stock_import"),
+                   book_csv(true, std::move(bytes), std::move(document_ids), std::move(stock_id)));
 }
 
 Work<bool> WsStockListController::import_stock_csv(bool inventory, std::vector<std::uint8_t> bytes,
                                                    std::optional<std::vector<std::string>> document_ids,
                                                    std::string stock_id) {
-  return as_work(this, run_csv_import(inventory, nullptr, std::move(bytes), std::move(document_ids),
-                                      std::move(stock_id)));
+  return as_change(
+      this, changes("change_stock_import"),
+      run_csv_import(inventory, nullptr, std::move(bytes), std::move(document_ids), std::move(stock_id)));
 }
 
 Work<bool> WsStockListController::import_stock_csv_file(bool inventory, std::shared_ptr<PlatformFile> file,
                                                         std::optional<std::vector<std::string>> document_ids,
                                                         std::string stock_id) {
-  return as_work(
-      this, run_csv_import(inventory, std::move(file), {}, std::move(document_ids), std::move(stock_id)));
+  return as_change(
+      this, changes("change_stock_import"),
+      run_csv_import(inventory, std::move(file), {}, std::move(document_ids), std::move(stock_id)));
 }
 
 Task<bool> WsStockListController::run_csv_import(bool inventory, std::shared_ptr<PlatformFile> file,
@@ -405,8 +410,7 @@ Task<bool> WsStockListController::run_csv_import(bool inventory, std::shared_ptr
   set_busy(true);
   auto prepared = prepare_and_book_stock_csv(ws_env_, inventory, std::move(file), std::move(bytes),
                                              std::move(document_ids), std::move(stock_id));
-  auto run = in_outliving_work(ws_env_.outliving ? ws_env_.outliving() : nullptr, std::move(prepared));
-  const bool booked = co_await std::move(run);
+  const bool booked = co_await std::move(prepared);
   if (booked) {
     auto refresh = refresh_products();
     co_await std::move(refresh);

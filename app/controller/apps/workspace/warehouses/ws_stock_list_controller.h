@@ -21,7 +21,6 @@
 namespace app {
 
 class ProductsUseCases;
-class OutlivingWork;
 class PlatformFile;
 
 // What the warehouse screen reaches beyond the stock tree.
@@ -34,9 +33,6 @@ struct WsStockListEnvironment : StockTreeEnvironment {
   std::function<void(bool warning, std::string text)> show_notice;
   // An error shown as it is written (a text, not a key).
   std::function<void(std::string text)> show_error_text;
-  // Where a confirmed CSV import runs, so that it finishes once the screen
-  // is left; none: in the controller's own scope.
-  std::function<OutlivingWork*()> outliving;
 };
 
 // The application's services, found in the locator.
@@ -92,9 +88,9 @@ class WsStockListController : public StockTreeController {
   // as an inventory. A wrong header is shown with the expected one
   // ("ws_stock_csv_bad_header") and books nothing. The controller is busy
   // from the start (no second import meanwhile) until the balances are
-  // reloaded. The preparation and the booking run where the environment's
-  // `outliving` says: leaving the screen does not stop them, and what the
-  // server did (or why nothing was done) is told all the same.
+  // reloaded. A change ("change_stock_import"): leaving the screen does not
+  // stop its preparation or booking, and what the server did (or why
+  // nothing was done) is told all the same (controller_registry.h).
   Work<bool> import_stock_csv(bool inventory, std::vector<std::uint8_t> bytes,
                               std::optional<std::vector<std::string>> document_ids, std::string stock_id);
   // The same for a picked file, read first (on workers); one over the
