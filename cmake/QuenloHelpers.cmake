@@ -46,6 +46,9 @@ function(quenlo_add_test name)
     quenlo_protocol_pch(${name})
   endif()
   if(ARG_DISPLAY)
+    quenlo_road_pch_if_used(${name} ${ARG_SOURCES})
+  endif()
+  if(ARG_DISPLAY)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quenlo_ui_test_support>")
     if(NOT ARG_LABELS)
       set(ARG_LABELS ui)
@@ -120,6 +123,12 @@ function(quenlo_shared_pch target kind)
   else()
     set(from quenlo_${kind}_pch_lib)
   endif()
+  # The running-application fixture's header holds the toolkit's: a target
+  # that has it keeps it.
+  get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(reused STREQUAL "quenlo_road_pch_exe")
+    return()
+  endif()
   if(NOT TARGET ${from})
     if(type STREQUAL "EXECUTABLE")
       add_executable(${from} ${PROJECT_SOURCE_DIR}/cmake/pch_main.cc)
@@ -130,6 +139,17 @@ function(quenlo_shared_pch target kind)
     if(kind STREQUAL "gtkmm")
       target_link_libraries(${from} PRIVATE PkgConfig::GTKMM)
       target_precompile_headers(${from} PRIVATE <gtkmm.h>)
+    elseif(kind STREQUAL "road")
+      # Built with what a display test in the running application links, so
+      # that its flags and defines (-fPIE, the sanitizer's, -pthread,
+      # FMT_SHARED, NOMINMAX, GTEST_HAS_PTHREAD) are the tests' own: a
+      # header made with other flags is refused (-Winvalid-pch says so).
+      target_link_libraries(${from} PRIVATE quenlo_test_support quenlo_ui_test_support app_shell
+        quenlo_fake_plugins quenlo_server_test_support widgets_test_support GTest::gmock)
+      # Not the protocol's stubs: the fixture reaches few of them, and with
+      # them the header doubles to 1.1 GB, whose loading costs each unit
+      # more than the stubs it spares.
+      target_precompile_headers(${from} PRIVATE <gtkmm.h> ${PROJECT_SOURCE_DIR}/tests/ui/app_road_fixture.h)
     else()
       # The units that take it are built with -pthread (GLib's and GTest's
       # flags), which defines _REENTRANT: so must the header.
@@ -148,4 +168,67 @@ endfunction()
 
 function(quenlo_protocol_pch target)
   quenlo_shared_pch(${target} protocol)
+endfunction()
+
+# quenlo_road_pch_if_used(TARGET SOURCES...) gives a display test whose
+# sources include the running-application fixture (tests/ui/app_road_fixture.h,
+# directly or through a header of tests/ui that includes it) one precompiled
+# header of the toolkit and the fixture with the headers of the application
+# it reaches, which some thirty display tests parse whole. Only executables
+# take it (a -fPIC library would need a copy of its own). A source of such a
+# test compiled apart from its unity batch that does not include the fixture
+# (tests/ui/runner/x_input.cc) goes without: loading the header costs more
+# than such a file's own compile.
+function(quenlo_road_pch_if_used target)
+  get_property(headers GLOBAL PROPERTY QUENLO_ROAD_FIXTURE_HEADERS)
+  if(NOT headers)
+    # The headers of tests/ui that reach the fixture, to a fixed point.
+    file(GLOB_RECURSE candidates RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/ui/*.h)
+    set(headers tests/ui/app_road_fixture.h)
+    set(grew ON)
+    while(grew)
+      set(grew OFF)
+      foreach(candidate IN LISTS candidates)
+        if(candidate IN_LIST headers)
+          continue()
+        endif()
+        file(STRINGS ${PROJECT_SOURCE_DIR}/${candidate} includes REGEX "^#include \"tests/ui/")
+        foreach(header IN LISTS headers)
+          if(includes MATCHES "\"${header}\"")
+            list(APPEND headers ${candidate})
+            set(grew ON)
+            break()
+          endif()
+        endforeach()
+      endforeach()
+    endwhile()
+    set_property(GLOBAL PROPERTY QUENLO_ROAD_FIXTURE_HEADERS ${headers})
+  endif()
+  set(uses OFF)
+  set(apart)
+  foreach(source IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    file(STRINGS ${source} includes REGEX "^#include \"tests/ui/")
+    set(reaches OFF)
+    foreach(header IN LISTS headers)
+      if(includes MATCHES "\"${header}\"")
+        set(reaches ON)
+        break()
+      endif()
+    endforeach()
+    if(reaches)
+      set(uses ON)
+    else()
+      get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+      if(skip)
+        list(APPEND apart ${source})
+      endif()
+    endif()
+  endforeach()
+  if(uses)
+    quenlo_shared_pch(${target} road)
+    if(apart)
+      set_source_files_properties(${apart} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
 endfunction()
