@@ -22,8 +22,8 @@
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/widgets/acl_roles_selector_box.h"
-#include "app/helpers/widgets/stock/stock_quantity_dialog.h"
 #include "app/helpers/widgets/app_page_header.h"
+#include "app/helpers/widgets/stock/stock_quantity_dialog.h"
 #include "app/routes.h"
 #include "app/view/apps/admin/promo_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
@@ -474,6 +474,20 @@ TEST_P(ScreensFit, TheQuantityDialogsShowARefusedQuantityInRed) {
         },
         3s);
     EXPECT_EQ(shown, red) << "the refused quantity's text";
+    if (opening()) {
+      // The grid fits the dialog at the opening size: the quantity input
+      // lies whole in view, with no sideways scroll.
+      painted_twice();
+      auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(
+          Glib::wrap(gtk_widget_get_ancestor(GTK_WIDGET(entry->gobj()), GTK_TYPE_SCROLLED_WINDOW)));
+      ASSERT_NE(scroller, nullptr);
+      int x = 0, y = 0;
+      ASSERT_TRUE(entry->translate_coordinates(*scroller, 0, 0, x, y));
+      EXPECT_LE(x + entry->get_allocated_width(), scroller->get_allocated_width())
+          << "the quantity input ends past the grid's view";
+      EXPECT_EQ(scroller->get_hadjustment()->get_upper(), scroller->get_hadjustment()->get_page_size())
+          << "the grid scrolls sideways";
+    }
     picture(std::string("quantity_") + c.name + "_refused");
     test::press_key(window, GDK_KEY_Escape);
     ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";

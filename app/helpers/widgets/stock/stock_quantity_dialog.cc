@@ -31,13 +31,16 @@ std::vector<GridColumn> grid_columns(QuantityGridKind kind) {
           {"ws_stock_quantity", 120}};
 }
 
+// A cell's side margins lie within its column's width.
+constexpr int kCellMargin = 8;
+
 Gtk::Label* cell_label(const std::string& text, int width, bool header) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->set_xalign(0);
   label->set_ellipsize(Pango::ELLIPSIZE_END);
-  label->set_size_request(width, kRowHeight);
-  label->set_margin_start(8);
-  label->set_margin_end(8);
+  label->set_size_request(width - 2 * kCellMargin, kRowHeight);
+  label->set_margin_start(kCellMargin);
+  label->set_margin_end(kCellMargin);
   if (header) set_widget_css(*label, "font-weight: 600;");
   return label;
 }
@@ -76,10 +79,12 @@ StockQuantityContent::StockQuantityContent(DialogCloser dialog, StockQuantityDia
     entry->set_text(grid_.text(line.product_id));
     entry->set_alignment(0.5);
     entry->set_input_purpose(Gtk::INPUT_PURPOSE_NUMBER);
-    entry->set_width_chars(8);
+    // As wide as its column, not as its characters ask.
+    entry->set_width_chars(1);
+    entry->set_size_request(columns[4].width - 2 * kCellMargin, -1);
     entry->set_valign(Gtk::ALIGN_CENTER);
-    entry->set_margin_start(8);
-    entry->set_margin_end(8);
+    entry->set_margin_start(kCellMargin);
+    entry->set_margin_end(kCellMargin);
     // Digits, "." and "," only: a comma passes, so the row can show it is
     // no number until it becomes a point.
     entry->signal_insert_text().connect(
