@@ -68,9 +68,6 @@ class ProfileController : public MyController {
   // Needs no instance: a form may end after its controller.
   static void cancel_account_deletion();
 
-  // The views start operations here; the scope ends with the controller.
-  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
-
   const std::shared_ptr<TextController>& name_text() const noexcept { return name_; }
   const std::string& email() const noexcept { return email_; }
   bool email_verified() const noexcept { return email_verified_; }

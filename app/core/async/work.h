@@ -305,4 +305,14 @@ Work<T> as_change(Owner* owner, ChangeMark mark, Task<T> task) {
   }
 }
 
+// Starts `work` and leaves its outcome to its owner: a view's button that
+// sets an operation going and waits for nothing. It runs awaited, as a root of
+// the owner's scope, so its error goes to that scope's handler (or the default
+// notice) and never counts as let go unclaimed.
+template <WorkOwner Owner, typename T>
+void run_detached(Owner& owner, Work<T> work) {
+  owner.work_scope().spawn(
+      [](Work<T> running) -> Task<void> { co_await std::move(running); }(std::move(work)));
+}
+
 }  // namespace app

@@ -343,7 +343,7 @@ TEST_F(TariffList, ChangesAreReadOnceAndKeptPerPlan) {
 
   // A failed read unfolds nothing and reports nothing; a second click while
   // it runs is ignored, and the failure is not asked again.
-  controller.spawn(controller.toggle_revisions("3"));
+  app::run_detached(controller, controller.toggle_revisions("3"));
   EXPECT_TRUE(controller.revisions_loading("3"));
   toggle("3");
   ASSERT_TRUE(test::run_until([&] { return !controller.revisions_loading("3"); }));

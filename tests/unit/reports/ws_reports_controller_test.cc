@@ -361,8 +361,8 @@ TEST_F(ReportLaunchers, OnlyTheNewestLaunchsAnswerIsShown) {
   repo.delays = {{"slow", 5}, {"fast", 1}};
   // The first launch waits longer than the second one.
   screen.stocks = {picked("slow", "Central"), picked("fast", "North")};
-  controller->start(controller->show_supply_fulfillment(screen.ui()));
-  controller->start(controller->show_over_supply(screen.ui()));
+  app::run_detached(*controller, controller->show_supply_fulfillment(screen.ui()));
+  app::run_detached(*controller, controller->show_over_supply(screen.ui()));
   test::pump_for(10ms);
   EXPECT_TRUE(controller->loading());
   clock.advance(std::chrono::seconds(1));
@@ -382,8 +382,8 @@ TEST_F(ReportLaunchers, OnlyTheNewestLaunchsAnswerIsShown) {
   // The same when the late one fails: no message for it.
   repo.failing = {"fulfillment"};
   screen.stocks = {picked("slow", "Central"), picked("fast", "North")};
-  controller->start(controller->show_supply_fulfillment(screen.ui()));
-  controller->start(controller->show_over_supply(screen.ui()));
+  app::run_detached(*controller, controller->show_supply_fulfillment(screen.ui()));
+  app::run_detached(*controller, controller->show_over_supply(screen.ui()));
   test::pump_for(10ms);
   clock.advance(std::chrono::seconds(6));
   test::pump_for(10ms);

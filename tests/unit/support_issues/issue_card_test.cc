@@ -224,7 +224,7 @@ TEST(IssueCard, ActionsStopTheTimerAndAFailureStartsItAgain) {
   rig.privileged = true;
   rig.open(true);
   rig.repo.action_hold = 1s;
-  rig.c->spawn(rig.c->resolve({}, "  "));
+  app::run_detached(*rig.c, rig.c->resolve({}, "  "));
   rig.settle();
   EXPECT_TRUE(rig.c->busy());
   EXPECT_FALSE(rig.c->timer_running());

@@ -132,7 +132,9 @@ TEST_F(StockJournal, ASecondDeleteWhileTheFirstRunsIsRefused) {
   controller->set_selected("e1", true);
   bool first = false;
   bool done = false;
-  controller->spawn([](app::WsJournalListController* c, bool* result, bool* finished) -> app::Task<void> {
+  // Waits for the first delete as a dialog would.
+  app::UiScope dialog;
+  dialog.spawn([](app::WsJournalListController* c, bool* result, bool* finished) -> app::Task<void> {
     auto removal = c->delete_entry("e1");
     *result = co_await std::move(removal);
     *finished = true;

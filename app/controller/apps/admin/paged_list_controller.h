@@ -90,9 +90,6 @@ class PagedListController : public MyController {
   bool take_grid_reset_request() { return std::exchange(grid_reset_, false); }
   void request_row_sync() { row_sync_ = true; }
 
-  // Runs a view action in the controller's scope.
-  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
-
   // Where the list's operations run (see Work): they end with the controller,
   // never with the dialog or page that started them.
   UiScope& work_scope() noexcept { return scope_; }

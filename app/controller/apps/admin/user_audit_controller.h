@@ -72,9 +72,6 @@ class UserAuditController : public MyController {
   // Loads the card's data; true when the card should open.
   Work<bool> open_user(std::string user_id);
 
-  // Runs a view action in the controller's scope.
-  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
-
   // "dd.MM.yyyy HH:mm" in local time; empty for none.
   static std::string format_time(const std::optional<DateTime>& time);
 

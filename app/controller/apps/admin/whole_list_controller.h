@@ -67,8 +67,6 @@ class WholeListController : public MyController {
     update({region_});
   }
 
-  // Runs a view action in the controller's scope.
-  void spawn(Task<void> task) { scope_.spawn(std::move(task)); }
   // Where the list's operations run (see Work): they end with the controller,
   // never with the dialog or page that started them.
   UiScope& work_scope() noexcept { return scope_; }

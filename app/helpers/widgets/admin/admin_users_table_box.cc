@@ -133,7 +133,7 @@ ServerPagedTableSetup AdminUsersTableBox::setup(MemberListController& c,
       [root](const User& user) { return user_buttons(user, root()); },
       [actions, &c](std::string_view id, const User& user) {
         if (id == "edit" && actions.edit) actions.edit(user);
-        if (id == "block") c.spawn(c.toggle_user_blocked(user));
+        if (id == "block") run_detached(c, c.toggle_user_blocked(user));
         if (id == "erase" && actions.erase) actions.erase(user);
         if (id == "hard_delete" && actions.hard_delete) actions.hard_delete(user);
       }};

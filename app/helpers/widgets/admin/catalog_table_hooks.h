@@ -50,7 +50,7 @@ ServerPagedTableHooks catalog_hooks(C& c, TableRow (*row)(const C&, const Item&)
 template <typename C>
 void check_all_rows(C& c, bool checked) {
   if (checked) {
-    c.spawn(c.select_all_filtered());
+    run_detached(c, c.select_all_filtered());
   } else {
     c.deselect_all_filtered();
   }

@@ -338,7 +338,7 @@ ServerPagedTableSetup TariffsTableBox::setup(TariffListController& c, Glib::RefP
   s.hooks.update_in_place = [&c](TableGrid& grid, bool row_sync) {
     if (row_sync) c.drop_expanded_revisions();
     tariff_rows_in_place(c, grid, row_sync);
-    if (row_sync) c.spawn(c.reload_expanded());
+    if (row_sync) run_detached(c, c.reload_expanded());
   };
   // The total is the server's count of plans: changes are not counted.
   s.hooks.counted = [](const TableRow& row) { return !is_revision_row(row); };
@@ -359,7 +359,7 @@ ServerPagedTableSetup TariffsTableBox::setup(TariffListController& c, Glib::RefP
     const BillingPlan* plan = row.key ? c.find(*row.key) : nullptr;
     if (!plan) return;
     if (field == "expand") {
-      c.spawn(c.toggle_revisions(plan->id));
+      run_detached(c, c.toggle_revisions(plan->id));
       return;
     }
     if (info) info(*plan);

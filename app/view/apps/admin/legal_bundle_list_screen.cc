@@ -39,7 +39,7 @@ LegalBundleListScreen::LegalBundleListScreen(FrameContext& frame)
   refresh_.set_image_from_icon_name("view-refresh-symbolic", Gtk::ICON_SIZE_SMALL_TOOLBAR);
   refresh_.set_relief(Gtk::RELIEF_NONE);
   refresh_.set_tooltip_text(tr("refresh"));
-  refresh_.signal_clicked().connect([this] { controller_.spawn(controller_.refresh_list()); });
+  refresh_.signal_clicked().connect([this] { run_detached(controller_, controller_.refresh_list()); });
   content_.pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key("admin_legal_bundles"), &refresh_),
                       Gtk::PACK_SHRINK);
   table_ = make_admin_list_table();
@@ -150,9 +150,7 @@ void LegalBundleListScreen::preview(const LegalDocument& document) {
 
 void LegalBundleListScreen::copy(const LegalDocument& document) {
   if (controller_.busy() || !legal_document_actions(document).copy) return;
-  controller_.spawn([](LegalBundleListController* c, std::string id, std::string kind) -> Task<void> {
-    co_await c->fork_document(std::move(id), std::move(kind));
-  }(&controller_, document.id, document.kind));
+  run_detached(controller_, controller_.fork_document(document.id, document.kind));
 }
 
 void LegalBundleListScreen::download(const LegalDocument& document) {

@@ -39,7 +39,7 @@ bool reason_refused(const std::string& reason) {
   return true;
 }
 
-Task<void> remove_and_close(MemberListController* c, User user, std::string reason, bool hard,
+Work<void> remove_and_close(MemberListController* c, User user, std::string reason, bool hard,
                             DialogCloser closer) {
   auto run = hard ? c->delete_user(std::move(user), std::move(reason))
                   : c->erase_user(std::move(user), std::move(reason));
@@ -47,7 +47,7 @@ Task<void> remove_and_close(MemberListController* c, User user, std::string reas
   if (done) closer.close();
 }
 
-Task<void> erase_selected_and_close(MemberListController* c, std::string reason, DialogCloser closer) {
+Work<void> erase_selected_and_close(MemberListController* c, std::string reason, DialogCloser closer) {
   co_await c->erase_selected_users(std::move(reason));
   closer.close();
 }
@@ -75,15 +75,15 @@ MemberListPage::MemberListPage(MemberListController& controller, ControllerRegis
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), registry_(registry) {
   MemberListController& c = controller_;
   page_ = std::make_unique<CatalogListPage>(
-      "admin_users", [&c] { c.spawn(c.load_users()); },
+      "admin_users", [&c] { run_detached(c, c.load_users()); },
       std::vector<CatalogListAction>{
           {"changes-prevent-symbolic", "admin_bulk_block", "#FFB74D",
            [&c] {
-             if (c.selected_count() > 0 && !c.any_busy()) c.spawn(c.block_selected_users());
+             if (c.selected_count() > 0 && !c.any_busy()) run_detached(c, c.block_selected_users());
            }},
           {"changes-allow-symbolic", "admin_bulk_unblock", "#2E7D32",
            [&c] {
-             if (c.selected_count() > 0 && !c.any_busy()) c.spawn(c.unblock_selected_users());
+             if (c.selected_count() > 0 && !c.any_busy()) run_detached(c, c.unblock_selected_users());
            }},
           {"user-trash-symbolic", "admin_bulk_delete", "#DC3545", [this] { start_erase_selected(); }}});
   UserRowActions actions;
@@ -172,7 +172,7 @@ void MemberListPage::start_removal(User user, bool hard) {
       [id](MemberListController& c) { return c.is_busy(id); },
       [user, reason, hard](MemberListController& c, DialogCloser closer) {
         if (c.is_busy(user.id) || reason_refused(reason->text())) return;
-        c.spawn(remove_and_close(&c, user, text::trim(reason->text()), hard, std::move(closer)));
+        run_detached(c, remove_and_close(&c, user, text::trim(reason->text()), hard, std::move(closer)));
       },
       UiText::key(hard ? "admin_delete_user_title" : "admin_cleanup"), UiText::plain(message),
       std::move(options)));
@@ -192,7 +192,7 @@ void MemberListPage::start_erase_selected() {
       [](MemberListController& c) { return c.any_busy(); },
       [reason](MemberListController& c, DialogCloser closer) {
         if (c.any_busy() || reason_refused(reason->text())) return;
-        c.spawn(erase_selected_and_close(&c, text::trim(reason->text()), std::move(closer)));
+        run_detached(c, erase_selected_and_close(&c, text::trim(reason->text()), std::move(closer)));
       },
       UiText::key("admin_cleanup"), UiText::plain(message), std::move(options)));
 }

@@ -10,15 +10,6 @@
 #include "app/view/layouts/layout.h"
 
 namespace app {
-namespace {
-
-Task<void> discard(Task<bool> work) {
-  const bool done = co_await std::move(work);
-  (void)done;
-}
-
-}  // namespace
-
 OrgListScreen::OrgListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   auto& controller = frame.registry.find_or_put<OrgListController>(
       [&frame] { return std::make_unique<OrgListController>(frame.customizer.notifier()); });
@@ -40,20 +31,20 @@ OrgListPage::OrgListPage(OrgListController& controller, AppearanceNotifier* appe
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), options_(options) {
   CatalogListAction refresh_selected;
   if (options_.refresh_actions) {
-    refresh_selected = CatalogListAction{"view-refresh-symbolic", "refresh", "#43A047",
-                                         [this] { controller_.spawn(controller_.refresh_selected_orgs()); }};
+    refresh_selected = CatalogListAction{"view-refresh-symbolic", "refresh", "#43A047", [this] {
+                                           run_detached(controller_, controller_.refresh_selected_orgs());
+                                         }};
   }
   page_ = std::make_unique<CatalogListPage>(
-      options_.title_key, [this] { controller_.spawn(controller_.load()); }, std::move(refresh_selected),
+      options_.title_key, [this] { run_detached(controller_, controller_.load()); },
+      std::move(refresh_selected),
       CatalogListAction{"user-trash-symbolic", "admin_bulk_delete", "#E53935",
                         [this] { start_delete_selected(); }});
   OrgRowActions actions;
   actions.edit = [this](Org org) { start_edit(std::move(org)); };
   actions.remove = [this](Org org) { start_delete(std::move(org)); };
   if (options_.refresh_actions) {
-    actions.refresh = [this](Org org) {
-      controller_.spawn(discard(controller_.refresh_org(std::move(org))));
-    };
+    actions.refresh = [this](Org org) { run_detached(controller_, controller_.refresh_org(std::move(org))); };
   }
   table_box_ =
       std::make_unique<AdminOrgsTableBox>(controller_, filter_, std::move(actions), appearance, storage);
@@ -99,21 +90,21 @@ Task<void> OrgListPage::create(OrgListPage* self) {
   std::optional<Org> picked = co_await std::move(search);
   // One pick closes the dialog, so a second pick cannot start a second create.
   if (!picked || c.is_create_submitting()) co_return;
-  c.spawn(discard(c.create_org(std::move(*picked))));
+  run_detached(c, c.create_org(std::move(*picked)));
 }
 
 void OrgListPage::start_edit(Org org) {
   scope_.spawn(show_org_edit_dialog(*this, std::move(org), org_edit_callbacks(controller_)));
 }
 
-Task<void> OrgListPage::delete_and_close(OrgListController* controller, Org org, DialogCloser closer) {
+Work<void> OrgListPage::delete_and_close(OrgListController* controller, Org org, DialogCloser closer) {
   if (controller->is_busy(org.inn)) co_return;
   auto remove = controller->delete_org(std::move(org));
   const bool deleted = co_await std::move(remove);
   if (deleted) closer.close();
 }
 
-Task<void> OrgListPage::delete_selected_and_close(OrgListController* controller, DialogCloser closer) {
+Work<void> OrgListPage::delete_selected_and_close(OrgListController* controller, DialogCloser closer) {
   if (controller->selected_count() == 0 || controller->any_busy()) co_return;
   co_await controller->delete_selected();
   closer.close();
@@ -125,7 +116,7 @@ void OrgListPage::start_delete(Org org) {
       *this, controller_, controller_.setup().dialogs_region,
       [inn](OrgListController& c) { return c.is_busy(inn); },
       [org](OrgListController& c, DialogCloser closer) {
-        c.spawn(delete_and_close(&c, org, std::move(closer)));
+        run_detached(c, delete_and_close(&c, org, std::move(closer)));
       },
       UiText::key("admin_delete_org_title"), UiText::key(options_.delete_warning_key)));
 }
@@ -139,7 +130,7 @@ void OrgListPage::start_delete_selected() {
       *this, controller_, controller_.setup().dialogs_region,
       [](OrgListController& c) { return c.any_busy(); },
       [](OrgListController& c, DialogCloser closer) {
-        c.spawn(delete_selected_and_close(&c, std::move(closer)));
+        run_detached(c, delete_selected_and_close(&c, std::move(closer)));
       },
       UiText::key("admin_bulk_delete"), UiText::plain(message)));
 }

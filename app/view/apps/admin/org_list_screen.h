@@ -54,8 +54,8 @@ class OrgListPage : public Gtk::Box {
 
  private:
   static Task<void> create(OrgListPage* self);
-  static Task<void> delete_and_close(OrgListController* controller, Org org, DialogCloser closer);
-  static Task<void> delete_selected_and_close(OrgListController* controller, DialogCloser closer);
+  static Work<void> delete_and_close(OrgListController* controller, Org org, DialogCloser closer);
+  static Work<void> delete_selected_and_close(OrgListController* controller, DialogCloser closer);
   void update_toolbar();
 
   OrgListController& controller_;

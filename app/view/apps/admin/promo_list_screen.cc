@@ -33,31 +33,17 @@ PromoListPage::PromoListPage(PromoListController& controller, ControllerRegistry
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), registry_(registry) {
   PromoListController& c = controller_;
   page_ = std::make_unique<CatalogListPage>(
-      "admin_promos", [&c] { c.spawn(c.load()); },
+      "admin_promos", [&c] { run_detached(c, c.load()); },
       std::vector<CatalogListAction>{
           {"media-playback-start-symbolic", "admin_bulk_activate", "#43A047",
-           [&c] {
-             c.spawn([](PromoListController* c) -> Task<void> {
-               co_await c->activate_batch(c->selected_keys());
-             }(&c));
-           }},
+           [&c] { run_detached(c, c.activate_batch(c.selected_keys())); }},
           {"media-playback-pause-symbolic", "admin_bulk_deactivate", "#FB8C00",
-           [&c] {
-             c.spawn([](PromoListController* c) -> Task<void> {
-               co_await c->deactivate_batch(c->selected_keys());
-             }(&c));
-           }},
+           [&c] { run_detached(c, c.deactivate_batch(c.selected_keys())); }},
           {"user-trash-symbolic", "admin_bulk_delete", "#DC3545", [this] { start_delete_selected(); }}});
   PromoRowActions actions;
   actions.edit = [this](PromoCode promo) { start_edit(std::move(promo)); };
-  actions.activate = [&c](PromoCode promo) {
-    c.spawn(
-        [](PromoListController* c, std::string id) -> Task<void> { co_await c->activate(id); }(&c, promo.id));
-  };
-  actions.deactivate = [&c](PromoCode promo) {
-    c.spawn([](PromoListController* c, std::string id) -> Task<void> { co_await c->deactivate(id); }(
-                                                           &c, promo.id));
-  };
+  actions.activate = [&c](PromoCode promo) { run_detached(c, c.activate(promo.id)); };
+  actions.deactivate = [&c](PromoCode promo) { run_detached(c, c.deactivate(promo.id)); };
   actions.remove = [this](PromoCode promo) { start_delete(std::move(promo)); };
   table_box_ =
       std::make_unique<PromosTableBox>(controller_, filter_, std::move(actions), appearance, storage);
@@ -107,7 +93,7 @@ void PromoListPage::start_edit(PromoCode promo) {
   scope_.spawn(show_promo_edit_dialog(*this, std::move(on_save), std::move(promo)));
 }
 
-Task<void> PromoListPage::delete_and_close(PromoListController* controller, std::string id,
+Work<void> PromoListPage::delete_and_close(PromoListController* controller, std::string id,
                                            DialogCloser closer) {
   if (controller->is_busy(id)) co_return;
   auto remove = controller->remove(id);
@@ -115,7 +101,7 @@ Task<void> PromoListPage::delete_and_close(PromoListController* controller, std:
   if (deleted) closer.close();
 }
 
-Task<void> PromoListPage::delete_selected_and_close(PromoListController* controller, DialogCloser closer) {
+Work<void> PromoListPage::delete_selected_and_close(PromoListController* controller, DialogCloser closer) {
   if (controller->selected_count() == 0 || controller->any_busy()) co_return;
   auto remove = controller->remove_batch(controller->selected_keys());
   const bool deleted = co_await std::move(remove);
@@ -129,7 +115,7 @@ void PromoListPage::start_delete(PromoCode promo) {
       *this, registry_, PromoListController::kDialogsRegion,
       [id](PromoListController& c) { return c.is_busy(id); },
       [id](PromoListController& c, DialogCloser closer) {
-        c.spawn(delete_and_close(&c, id, std::move(closer)));
+        run_detached(c, delete_and_close(&c, id, std::move(closer)));
       },
       UiText::key("admin_promo_delete_title"), UiText::key("admin_promo_delete_warning"),
       ReactiveDeleteConfirmOptions<PromoListController>{.tag = PromoListController::kTag}));
@@ -141,7 +127,7 @@ void PromoListPage::start_delete_selected() {
       *this, registry_, PromoListController::kDialogsRegion,
       [](PromoListController& c) { return c.any_busy(); },
       [](PromoListController& c, DialogCloser closer) {
-        c.spawn(delete_selected_and_close(&c, std::move(closer)));
+        run_detached(c, delete_selected_and_close(&c, std::move(closer)));
       },
       UiText::key("admin_promo_delete_title"), UiText::key("admin_promo_delete_warning"),
       ReactiveDeleteConfirmOptions<PromoListController>{.tag = PromoListController::kTag}));

@@ -39,8 +39,8 @@ class PromoListPage : public Gtk::Box {
   void start_delete_selected();
 
  private:
-  static Task<void> delete_and_close(PromoListController* controller, std::string id, DialogCloser closer);
-  static Task<void> delete_selected_and_close(PromoListController* controller, DialogCloser closer);
+  static Work<void> delete_and_close(PromoListController* controller, std::string id, DialogCloser closer);
+  static Work<void> delete_selected_and_close(PromoListController* controller, DialogCloser closer);
   void update_toolbar();
 
   PromoListController& controller_;

@@ -63,15 +63,13 @@ TariffListPage::TariffListPage(TariffListController& controller, AppearanceNotif
   page_ = std::make_unique<CatalogListPage>(
       "ws_nav_tariffs",
       [&c] {
-        c.spawn(c.load_policy());
-        c.spawn(c.load());
+        run_detached(c, c.load_policy());
+        run_detached(c, c.load());
       },
       std::vector<CatalogListAction>{{"starred-symbolic", "admin_tariff_default_plan", "#2E7D32",
                                       [&c] {
                                         if (c.selected_count() != 1) return;
-                                        c.spawn([](TariffListController* c, std::string id) -> Task<void> {
-                                          co_await c->set_default_plan(id);
-                                        }(&c, c.selected_keys().front()));
+                                        run_detached(c, c.set_default_plan(c.selected_keys().front()));
                                       }},
                                      {"media-playback-start-symbolic", "admin_bulk_activate", "#43A047",
                                       [this] { scope_.spawn(batch(this, kActivate)); }},
@@ -107,7 +105,7 @@ TariffListPage::TariffListPage(TariffListController& controller, AppearanceNotif
   update_toolbar();
   pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
-  c.spawn(c.load_policy());
+  run_detached(c, c.load_policy());
 }
 
 TariffListPage::~TariffListPage() {
@@ -159,7 +157,7 @@ Task<void> TariffListPage::batch(TariffListPage* self, int kind) {
   auto run = kind == kActivate     ? c.activate_batch(ids)
              : kind == kDeactivate ? c.deactivate_batch(ids)
                                    : c.remove_batch(ids);
-  c.spawn([](Task<bool> run) -> Task<void> { co_await std::move(run); }(std::move(run)));
+  run_detached(c, std::move(run));
 }
 
 Task<void> TariffListPage::one(TariffListPage* self, int kind, std::string id) {
@@ -169,7 +167,7 @@ Task<void> TariffListPage::one(TariffListPage* self, int kind, std::string id) {
   const bool yes = co_await std::move(asked);
   if (!yes) co_return;
   auto run = kind == kActivate ? c.activate(id) : kind == kDeactivate ? c.deactivate(id) : c.remove(id);
-  c.spawn([](Task<bool> run) -> Task<void> { co_await std::move(run); }(std::move(run)));
+  run_detached(c, std::move(run));
 }
 
 void TariffListPage::start_create() {

@@ -42,7 +42,7 @@ UnitListPage::UnitListPage(UnitListController& controller, AppearanceNotifier* a
                            LocalStorage* storage, const char* table_id)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller) {
   page_ = std::make_unique<CatalogListPage>(
-      "admin_units", [this] { controller_.spawn(controller_.load()); },
+      "admin_units", [this] { run_detached(controller_, controller_.load()); },
       CatalogListAction{"document-save-symbolic", "admin_unit_save_selected_to_file", "#FFA000",
                         [this] { start_save_selected(); }},
       CatalogListAction{"user-trash-symbolic", "admin_bulk_delete", "#E53935",
@@ -159,14 +159,14 @@ void UnitListPage::start_edit(Unit unit) {
   scope_.spawn(show_unit_edit_dialog(*this, std::move(options)));
 }
 
-Task<void> UnitListPage::delete_and_close(UnitListController* controller, Unit unit, DialogCloser closer) {
+Work<void> UnitListPage::delete_and_close(UnitListController* controller, Unit unit, DialogCloser closer) {
   if (controller->is_busy(unit.id)) co_return;
   auto remove = controller->delete_unit(std::move(unit));
   const bool deleted = co_await std::move(remove);
   if (deleted) closer.close();
 }
 
-Task<void> UnitListPage::delete_selected_and_close(UnitListController* controller, DialogCloser closer) {
+Work<void> UnitListPage::delete_selected_and_close(UnitListController* controller, DialogCloser closer) {
   if (controller->selected_count() == 0 || controller->any_busy()) co_return;
   co_await controller->delete_selected();
   closer.close();
@@ -179,7 +179,7 @@ void UnitListPage::start_delete(Unit unit) {
       *this, controller_, controller_.setup().dialogs_region,
       [id](UnitListController& c) { return c.is_busy(id); },
       [unit](UnitListController& c, DialogCloser closer) {
-        c.spawn(delete_and_close(&c, unit, std::move(closer)));
+        run_detached(c, delete_and_close(&c, unit, std::move(closer)));
       },
       UiText::key("admin_delete_unit_title"), UiText::plain(message)));
 }
@@ -193,7 +193,7 @@ void UnitListPage::start_delete_selected() {
       *this, controller_, controller_.setup().dialogs_region,
       [](UnitListController& c) { return c.any_busy(); },
       [](UnitListController& c, DialogCloser closer) {
-        c.spawn(delete_selected_and_close(&c, std::move(closer)));
+        run_detached(c, delete_selected_and_close(&c, std::move(closer)));
       },
       UiText::key("admin_bulk_delete"), UiText::plain(message)));
 }

@@ -60,8 +60,8 @@ class UnitListPage : public Gtk::Box {
   static Task<void> save_units(UnitListPage* self, std::vector<Unit> units, bool single);
   static Task<void> save_selected(UnitListPage* self);
   static Task<void> import_file(UnitListPage* self);
-  static Task<void> delete_and_close(UnitListController* controller, Unit unit, DialogCloser closer);
-  static Task<void> delete_selected_and_close(UnitListController* controller, DialogCloser closer);
+  static Work<void> delete_and_close(UnitListController* controller, Unit unit, DialogCloser closer);
+  static Work<void> delete_selected_and_close(UnitListController* controller, DialogCloser closer);
   void update_toolbar();
   void set_menu_open(bool open);
 

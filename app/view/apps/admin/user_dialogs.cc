@@ -31,12 +31,6 @@ const AclPermissionLocalizer* role_texts() {
   return l.is_registered<AclPermissionLocalizer>() ? &l.get<AclPermissionLocalizer>() : nullptr;
 }
 
-// Runs in the controller's scope: the dialog is gone by then.
-Task<void> create_in(MemberListController* c, std::int64_t acl, std::string email, std::string name) {
-  auto create = c->create_user(acl, std::move(email), std::move(name));
-  co_await std::move(create);
-}
-
 }  // namespace
 
 UserFormContent::UserFormContent(MemberListController& controller, DialogHandle<bool> dialog,
@@ -238,7 +232,7 @@ Task<void> UserFormContent::save() {
     // The create dialog closes first; the controller reports what follows.
     saving_ = true;
     const std::int64_t acl = MemberListController::acl_from_bits(ticked_);
-    if (!c->is_create_submitting()) c->spawn(create_in(c, acl, email, name));
+    if (!c->is_create_submitting()) run_detached(*c, c->create_user(acl, email, name));
     dialog_.complete(true);
     co_return;
   }

@@ -99,9 +99,6 @@ class IssueCardController : public Controller {
   Work<void> delete_issue();
   // The broadcast of the notify action; true when created.
   Work<bool> create_notification(CreateBroadcastInput input);
-  // Runs an action in the card's scope.
-  void spawn(Task<void> work);
-
   // Viewer facts.
   bool privileged() const;
   bool root() const;
@@ -143,6 +140,8 @@ class IssueCardController : public Controller {
   void stop_live_timer();
 
  private:
+  // Runs one of the card's own steps in its scope.
+  void spawn(Task<void> work);
   void arm_timer();
   void replace_issue(UserIssue issue);
   void changed();

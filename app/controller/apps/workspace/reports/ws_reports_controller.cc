@@ -96,10 +96,6 @@ void WsReportsController::on_init() {
   MyController::on_init();
 }
 
-void WsReportsController::start(Task<void> launch) {
-  scope_.spawn(std::move(launch));
-}
-
 Task<void> WsReportsController::run_report(ReportLaunchUi ui, std::string title, Fetch fetch,
                                            std::vector<std::string> lines, SupplyReportMode mode) {
   const std::uint64_t launch = ++launch_;

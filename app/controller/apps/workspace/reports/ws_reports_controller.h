@@ -119,10 +119,6 @@ class WsReportsController : public MyController {
   Work<void> show_user_activity(ReportLaunchUi ui);
   Work<void> show_abc_analysis(ReportLaunchUi ui);
 
-  // A launch in the controller's own scope, so leaving the catalogue does
-  // not cut an answer off.
-  void start(Task<void> launch);
-
   // The pickers' loaders.
   Work<std::vector<Stock>> list_top_stocks();
   Work<std::vector<Stock>> list_child_stocks(std::string parent_id);

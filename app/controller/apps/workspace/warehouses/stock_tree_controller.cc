@@ -42,10 +42,6 @@ void StockTreeController::on_init() {
   scope_.spawn(load_tree());
 }
 
-void StockTreeController::start(Task<void> task) {
-  scope_.spawn(std::move(task));
-}
-
 WsStocksUseCases& StockTreeController::stocks() {
   WsStocksUseCases* use_cases = env_.stocks ? env_.stocks() : nullptr;
   if (!use_cases) throw std::logic_error("the workspace stocks are not registered");

@@ -97,9 +97,6 @@ class StockTreeController : public MyController {
   // selected stock; nothing without either.
   Work<void> refresh_rows();
 
-  // The view's actions, run in the controller's own scope.
-  void start(Task<void> task);
-
   const StockTreeRegions& regions() const noexcept { return regions_; }
   const StockNodes& roots() const noexcept { return roots_; }
   bool tree_loading() const noexcept { return tree_loading_; }

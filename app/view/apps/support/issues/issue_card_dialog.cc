@@ -62,7 +62,7 @@ IssueCardView::IssueCardView(std::unique_ptr<IssueCardController> controller, Di
                                  .on_submit =
                                      [this] {
                                        if (controller_->can_send_comment())
-                                         controller_->spawn(controller_->send_comment());
+                                         run_detached(*controller_, controller_->send_comment());
                                      },
                                  .max_lines = 3});
   // Typed or set from outside alike, the composer's text reaches the
@@ -78,7 +78,7 @@ IssueCardView::IssueCardView(std::unique_ptr<IssueCardController> controller, Di
   send_.set_relief(Gtk::RELIEF_NONE);
   send_.set_tooltip_text(tr("issue_comment_send"));
   send_.signal_clicked().connect([this] {
-    if (controller_->can_send_comment()) controller_->spawn(controller_->send_comment());
+    if (controller_->can_send_comment()) run_detached(*controller_, controller_->send_comment());
   });
   composer_row_.set_border_width(8);
   composer_row_.pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);

@@ -33,7 +33,7 @@ WsJournalListPage::WsJournalListPage(WsJournalListController& controller, Contro
                                      AppearanceNotifier* appearance, LocalStorage* storage)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), controller_(controller), registry_(registry) {
   page_ = std::make_unique<CatalogListPage>(
-      "admin_journal", [this] { controller_.spawn(controller_.load()); },
+      "admin_journal", [this] { run_detached(controller_, controller_.load()); },
       std::vector<CatalogListAction>{CatalogListAction{"user-trash-symbolic", "admin_journal_delete_entry",
                                                        "#DC3545", [this] { start_delete_selected(); }}});
   JournalRowActions actions;
@@ -81,17 +81,17 @@ void WsJournalListPage::start_documents(StockJournalFull entry) {
 Task<void> WsJournalListPage::documents_then_reload(WsJournalListPage* self, StockJournalFull entry) {
   auto shown = open_journal_documents(*self, std::move(entry), false);
   co_await std::move(shown);
-  self->controller_.spawn(self->controller_.load());
+  run_detached(self->controller_, self->controller_.load());
 }
 
-Task<void> WsJournalListPage::delete_and_close(WsJournalListController* controller, std::string id,
+Work<void> WsJournalListPage::delete_and_close(WsJournalListController* controller, std::string id,
                                                DialogCloser closer) {
   auto remove = controller->delete_entry(std::move(id));
   const bool deleted = co_await std::move(remove);
   if (deleted) closer.close();
 }
 
-Task<void> WsJournalListPage::delete_selected_and_close(WsJournalListController* controller,
+Work<void> WsJournalListPage::delete_selected_and_close(WsJournalListController* controller,
                                                         DialogCloser closer) {
   if (controller->selected_count() == 0 || controller->any_busy()) co_return;
   // A failed delete keeps the confirmation open for another try.
@@ -107,7 +107,7 @@ void WsJournalListPage::start_delete(StockJournalFull entry) {
       [id](WsJournalListController& c) { return c.is_busy(id); },
       [id](WsJournalListController& c, DialogCloser closer) {
         // A second confirmation while the first runs is refused by the busy mark.
-        if (!c.is_busy(id)) c.spawn(delete_and_close(&c, id, std::move(closer)));
+        if (!c.is_busy(id)) run_detached(c, delete_and_close(&c, id, std::move(closer)));
       },
       UiText::key("admin_journal_delete_title"), UiText::key("admin_journal_delete_warning")));
 }
@@ -121,7 +121,7 @@ void WsJournalListPage::start_delete_selected() {
       *this, registry_, WsJournalListController::kDialogsRegion,
       [](WsJournalListController& c) { return c.any_busy(); },
       [](WsJournalListController& c, DialogCloser closer) {
-        c.spawn(delete_selected_and_close(&c, std::move(closer)));
+        run_detached(c, delete_selected_and_close(&c, std::move(closer)));
       },
       UiText::key("admin_journal_delete_batch_title"), UiText::plain(message)));
 }

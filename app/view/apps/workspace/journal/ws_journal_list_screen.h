@@ -39,9 +39,9 @@ class WsJournalListPage : public Gtk::Box {
   void start_documents(StockJournalFull entry);
 
  private:
-  static Task<void> delete_and_close(WsJournalListController* controller, std::string id,
+  static Work<void> delete_and_close(WsJournalListController* controller, std::string id,
                                      DialogCloser closer);
-  static Task<void> delete_selected_and_close(WsJournalListController* controller, DialogCloser closer);
+  static Work<void> delete_selected_and_close(WsJournalListController* controller, DialogCloser closer);
   static Task<void> documents_then_reload(WsJournalListPage* self, StockJournalFull entry);
   void update_toolbar();
 

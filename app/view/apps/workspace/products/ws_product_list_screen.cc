@@ -18,11 +18,6 @@
 namespace app {
 namespace {
 
-Task<void> discard(Task<bool> work) {
-  const bool done = co_await std::move(work);
-  (void)done;
-}
-
 Task<void> discard_form(Task<std::optional<ProductFormData>> work) {
   std::optional<ProductFormData> saved = co_await std::move(work);
   (void)saved;
@@ -116,19 +111,19 @@ ProductListPage::ProductListPage(ProductListController& controller, ControllerRe
       {"media-playback-start-symbolic", "admin_bulk_activate", "#43A047",
        [this] {
          if (controller_.selected_count() > 0 && !controller_.any_busy())
-           controller_.spawn(controller_.activate_selected_products());
+           run_detached(controller_, controller_.activate_selected_products());
        }},
       {"media-playback-pause-symbolic", "admin_bulk_deactivate", "#FB8C00",
        [this] {
          if (controller_.selected_count() > 0 && !controller_.any_busy())
-           controller_.spawn(controller_.deactivate_selected_products());
+           run_detached(controller_, controller_.deactivate_selected_products());
        }},
       {"document-save-symbolic", "admin_product_save_selected_to_file", "#FFA000",
        [this] { start_export_selected(); }},
       {"user-trash-symbolic", "admin_bulk_delete", "#E53935", [this] { start_delete_selected(); }},
   };
   page_ = std::make_unique<CatalogListPage>(
-      "admin_products", [this] { controller_.spawn(controller_.load()); }, std::move(actions));
+      "admin_products", [this] { run_detached(controller_, controller_.load()); }, std::move(actions));
   ProductRowActions rows;
   rows.edit = [this](Product p) { start_edit(std::move(p)); };
   rows.save_to_file = [this](Product p) { start_export(std::move(p)); };
@@ -255,13 +250,13 @@ Task<bool> ProductListPage::submit_update(ProductListController* controller, std
 
 void ProductListPage::toggle_active(Product product) {
   if (controller_.is_busy(product.id)) return;
-  controller_.spawn(discard(product.is_active ? controller_.deactivate_product(std::move(product))
-                                              : controller_.activate_product(std::move(product))));
+  run_detached(controller_, product.is_active ? controller_.deactivate_product(std::move(product))
+                                              : controller_.activate_product(std::move(product)));
 }
 
 // --- delete ------------------------------------------------------------------------------
 
-Task<void> ProductListPage::delete_and_close(ProductListController* controller, Product product,
+Work<void> ProductListPage::delete_and_close(ProductListController* controller, Product product,
                                              DialogCloser closer) {
   if (controller->is_busy(product.id)) co_return;
   auto remove = controller->delete_product(std::move(product));
@@ -269,7 +264,7 @@ Task<void> ProductListPage::delete_and_close(ProductListController* controller, 
   if (deleted) closer.close();
 }
 
-Task<void> ProductListPage::delete_selected_and_close(ProductListController* controller,
+Work<void> ProductListPage::delete_selected_and_close(ProductListController* controller,
                                                       DialogCloser closer) {
   if (controller->selected_count() == 0 || controller->any_busy()) co_return;
   co_await controller->delete_selected_products();
@@ -283,7 +278,7 @@ void ProductListPage::start_delete(Product product) {
       *this, registry_, ProductListController::kDialogsRegion,
       [id](ProductListController& c) { return c.is_busy(id); },
       [product](ProductListController& c, DialogCloser closer) {
-        c.spawn(delete_and_close(&c, product, std::move(closer)));
+        run_detached(c, delete_and_close(&c, product, std::move(closer)));
       },
       UiText::key("admin_delete_product_title"), UiText::plain(message)));
 }
@@ -297,7 +292,7 @@ void ProductListPage::start_delete_selected() {
       *this, registry_, ProductListController::kDialogsRegion,
       [](ProductListController& c) { return c.any_busy(); },
       [](ProductListController& c, DialogCloser closer) {
-        c.spawn(delete_selected_and_close(&c, std::move(closer)));
+        run_detached(c, delete_selected_and_close(&c, std::move(closer)));
       },
       UiText::key("admin_bulk_delete"), UiText::plain(message)));
 }

@@ -80,8 +80,8 @@ class ProductListPage : public Gtk::Box {
   static Task<bool> submit_create(ProductListController* controller, ProductFormData data);
   static Task<bool> submit_update(ProductListController* controller, std::string id, ProductFormData data);
   static Task<bool> save_units(ProductListController* controller, std::string id, UnitData units);
-  static Task<void> delete_and_close(ProductListController* controller, Product product, DialogCloser closer);
-  static Task<void> delete_selected_and_close(ProductListController* controller, DialogCloser closer);
+  static Work<void> delete_and_close(ProductListController* controller, Product product, DialogCloser closer);
+  static Work<void> delete_selected_and_close(ProductListController* controller, DialogCloser closer);
   UnitCallbacks unit_callbacks(std::optional<std::string> product_id);
   void update_toolbar();
 

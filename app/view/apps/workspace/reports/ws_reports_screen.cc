@@ -158,7 +158,7 @@ MyContainer* WsReportsPage::row(const std::string& title_key) const {
 void WsReportsPage::launch(ReportLauncher launcher) {
   // Every tap is a launch of its own, also while another one waits for its
   // answer; the controller shows only the newest one's.
-  controller_.start((controller_.*launcher)(launch_ui()));
+  run_detached(controller_, (controller_.*launcher)(launch_ui()));
 }
 
 ReportLaunchUi WsReportsPage::launch_ui() {

@@ -216,9 +216,9 @@ void StockTreePage::rebuild_tree() {
       o.show_check = true;
       o.checked = controller_.is_ticked(node->stock.id);
       o.show_blocked = true;
-      o.on_tap = [this, node] { controller_.start(controller_.select_node(node)); };
-      o.on_toggle = [this, node] { controller_.start(controller_.toggle_node(node)); };
-      o.on_check = [this, node] { controller_.start(controller_.toggle_check(node)); };
+      o.on_tap = [this, node] { run_detached(controller_, controller_.select_node(node)); };
+      o.on_toggle = [this, node] { run_detached(controller_, controller_.toggle_node(node)); };
+      o.on_check = [this, node] { run_detached(controller_, controller_.toggle_check(node)); };
       tree_rows_.pack_start(*Gtk::make_managed<StockTreeTile>(*node, std::move(o)), Gtk::PACK_SHRINK);
     }
   }
