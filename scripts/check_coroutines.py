@@ -294,11 +294,7 @@ def check_paths(paths):
     spelled = re.compile(r"\b(co_await|co_return|co_yield%s)\b" % "".join("|" + re.escape(m) for m in macros))
     wanted = [f for f in files if spelled.search(texts[f])]
     results, _ = cr.run_over(wanted, read_one)
-    findings, errors = set(), set()
-    for found, errs in results:
-        findings.update(found)
-        errors.update(errs)
-    return sorted(findings), sorted(errors)
+    return cr.gathered(results)
 
 
 # Just enough of a task type and the library for the self-test's cases.

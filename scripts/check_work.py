@@ -75,20 +75,21 @@ def holds_scope(cls):
     return any(c.kind == K.FIELD_DECL and is_ui_scope(c.type) for c in cls.get_children())
 
 
-def derives_from_controller(cls, seen):
+def derives_from(cls, name, seen):
+    """Whether the class is `name` or derives from it."""
     key = cls.get_usr() or cls.spelling
     if key in seen:
         return False
     seen.add(key)
-    if cr.qualified_name(cls) == "app::Controller":
+    if cr.qualified_name(cls) == name:
         return True
-    return any(derives_from_controller(b, seen) for b in bases_of(cls))
+    return any(derives_from(b, name, seen) for b in bases_of(cls))
 
 
 def owner_kind(cls):
-    if derives_from_controller(cls, set()):
+    if derives_from(cls, "app::Controller", set()):
         return "a controller"
-    if is_widget(cls, set()):
+    if derives_from(cls, "Gtk::Widget", set()):
         return None  # a view: its scope runs its own steps
     if lends_scope(cls) or holds_scope(cls):
         return "a work owner"
@@ -96,16 +97,6 @@ def owner_kind(cls):
         if lends_scope(base) or holds_scope(base):
             return "a work owner"
     return None
-
-
-def is_widget(cls, seen):
-    key = cls.get_usr() or cls.spelling
-    if key in seen:
-        return False
-    seen.add(key)
-    if cr.qualified_name(cls) == "Gtk::Widget":
-        return True
-    return any(is_widget(b, seen) for b in bases_of(cls))
 
 
 def function_type_of(type_):
@@ -239,11 +230,7 @@ def check_paths(paths):
     sources = [f for f in files if not f.endswith((".h", ".hpp")) and cr.may_define_class(f)]
     results, in_headers = cr.run_over(sources, read_one, headers=headers,
                                       on_prelude=lambda tu: findings_in(tu, frozenset(headers)))
-    findings, errors = set(in_headers), set()
-    for found, errs in results:
-        findings.update(found)
-        errors.update(errs)
-    return sorted(findings), sorted(errors)
+    return cr.gathered(results, in_headers)
 
 
 # The pieces of app/core the rules speak of, for the self-test.

@@ -200,6 +200,16 @@ def run_over(items, job, headers=(), on_prelude=None):
             return pending.get(), seen
 
 
+def gathered(results, findings=()):
+    """The findings and the errors of run_over's results, each sorted, with
+    `findings` already found elsewhere."""
+    found, errors = set(findings), set()
+    for one, errs in results:
+        found.update(one)
+        errors.update(errs)
+    return sorted(found), sorted(errors)
+
+
 def read_snippet(text, name="snippet.cc", bodies=True):
     """A snippet read on its own (the self-tests), from a file of its own."""
     handle, path = tempfile.mkstemp(suffix="-" + name)

@@ -20,6 +20,7 @@
 #include "app/view/legal/legal_consents_dialog.h"
 #include "quenlo/root.pb.h"
 #include "quenlo/user.pb.h"
+#include "tests/ui/admin/admin_replies.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/widgets/widget_test_support.h"
@@ -53,13 +54,7 @@ class AccountsInTheApp : public test::AppRoadTest {
  protected:
   // Root and admin: the hard delete shows, and the audit opens.
   AccountsInTheApp() : test::AppRoadTest((std::int64_t{1} << 1) | (std::int64_t{1} << 2)) {
-    quenlo::AclInfoResponse roles;
-    for (auto [name, bit] : {std::pair{"root", 1}, {"admin", 2}, {"user", 3}}) {
-      auto* r = roles.add_roles();
-      r->set_name(name);
-      r->set_bit(bit);
-    }
-    server.reply("/quenlo.InfoService/GetAclInfo", roles);
+    server.reply("/quenlo.InfoService/GetAclInfo", test::service_roles());
     accounts->users = {proto_user("a1", "boris@mail.ru", 8),
                        proto_user("a2", "vera@mail.ru", 8 | (1ll << 40))};
     accounts->users[0].set_name("Анна Кузнецова");

@@ -3,11 +3,24 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "quenlo/billing.pb.h"
+#include "quenlo/info.pb.h"
 #include "quenlo/notifications.pb.h"
 
 namespace test {
+
+// The service's three roles: root, admin and user.
+inline quenlo::AclInfoResponse service_roles() {
+  quenlo::AclInfoResponse roles;
+  for (auto [name, bit] : {std::pair{"root", 1}, {"admin", 2}, {"user", 3}}) {
+    auto* r = roles.add_roles();
+    r->set_name(name);
+    r->set_bit(bit);
+  }
+  return roles;
+}
 
 // An active plan of 30 days, on sale.
 inline quenlo::BillingPlan billing_plan(const std::string& id, const std::string& name,

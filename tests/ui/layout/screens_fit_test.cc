@@ -41,6 +41,7 @@
 #include "quenlo/ws_stocks.pb.h"
 #include "quenlo/ws_supply_plans.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
+#include "tests/ui/admin/admin_replies.h"
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/popup_checks.h"
 #include "tests/ui/runner/x_input.h"
@@ -145,13 +146,7 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     item->set_deletion_kind("self");
     item->set_reason("moved abroad");
     server.reply("/quenlo.RootService/ListDeletedUsers", deleted);
-    quenlo::AclInfoResponse roles;
-    for (auto [name, bit] : {std::pair{"root", 1}, {"admin", 2}, {"user", 3}}) {
-      auto* r = roles.add_roles();
-      r->set_name(name);
-      r->set_bit(bit);
-    }
-    server.reply("/quenlo.InfoService/GetAclInfo", roles);
+    server.reply("/quenlo.InfoService/GetAclInfo", test::service_roles());
   }
 
   // Signed in, in the look's language, inside workspace "Site 7".

@@ -42,6 +42,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using test::changing;
 using test::DialogSweep;
 using test::SubmittingDialog;
 using test::SweepPass;
@@ -220,22 +221,24 @@ const test::SweepCases& cases() {
        },
        [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
        org_busy},
-      {"Organisations: add a phone",
-       "/app/contact/org_list",
-       "/app/admin/workspace_list",
-       {orgs("CreatePhone")},
-       script_admin,
-       [](DialogSweep& t, Gtk::Widget& s) { return open_org_list_form(t, s, "admin_org_contacts"); },
-       [](DialogSweep& t) { return fill_and_press(t, "9991234567", DialogSweep::text("save")); },
-       org_busy},
-      {"Organisations: add an e-mail",
-       "/app/contact/org_list",
-       "/app/admin/site-cookies",
-       {orgs("CreateEmail")},
-       script_admin,
-       [](DialogSweep& t, Gtk::Widget& s) { return open_org_list_form(t, s, "admin_org_emails"); },
-       [](DialogSweep& t) { return fill_and_press(t, "office@bank.ru", DialogSweep::text("save")); },
-       org_busy},
+      changing({"Organisations: add a phone",
+                "/app/contact/org_list",
+                "/app/admin/workspace_list",
+                {orgs("CreatePhone")},
+                script_admin,
+                [](DialogSweep& t, Gtk::Widget& s) { return open_org_list_form(t, s, "admin_org_contacts"); },
+                [](DialogSweep& t) { return fill_and_press(t, "9991234567", DialogSweep::text("save")); },
+                org_busy},
+               "change_org_phone_save"),
+      changing({"Organisations: add an e-mail",
+                "/app/contact/org_list",
+                "/app/admin/site-cookies",
+                {orgs("CreateEmail")},
+                script_admin,
+                [](DialogSweep& t, Gtk::Widget& s) { return open_org_list_form(t, s, "admin_org_emails"); },
+                [](DialogSweep& t) { return fill_and_press(t, "office@bank.ru", DialogSweep::text("save")); },
+                org_busy},
+               "change_org_email_save"),
 
       // Users.
       {"Users: create",

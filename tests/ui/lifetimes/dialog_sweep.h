@@ -70,6 +70,12 @@ struct SubmittingDialog {
   const char* change = nullptr;
 };
 
+// `c`, whose held call a marked change sends among others' calls.
+inline SubmittingDialog changing(SubmittingDialog c, const char* change) {
+  c.change = change;
+  return c;
+}
+
 enum class SweepPass { same_screen_again, another_screen };
 
 class DialogSweep : public AdminInAppTest {

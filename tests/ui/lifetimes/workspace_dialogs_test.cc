@@ -44,6 +44,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using test::changing;
 using test::DialogSweep;
 using test::SubmittingDialog;
 using test::SweepPass;
@@ -205,12 +206,6 @@ std::string journal_busy(DialogSweep&, Gtk::Widget& screen) {
 }
 
 class WorkspaceDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
-
-// `c`, whose held call a marked change sends among others' calls.
-SubmittingDialog changing(SubmittingDialog c, const char* change) {
-  c.change = change;
-  return c;
-}
 
 const test::SweepCases& cases() {
   static const test::SweepCases all = {

@@ -34,6 +34,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using test::changing;
 using test::DialogSweep;
 using test::SubmittingDialog;
 using test::SweepPass;
@@ -497,12 +498,6 @@ SubmittingDialog manufacturer_record(const char* name, const char* elsewhere, co
           [opener_key](DialogSweep& t, Gtk::Widget& s) { return manufacturer_add_form(t, s, opener_key); },
           [value](DialogSweep& t) { return reference::fill_and_save(t, {value}); },
           makers_busy};
-}
-
-// `c`, whose held call a marked change sends among others' calls.
-SubmittingDialog changing(SubmittingDialog c, const char* change) {
-  c.change = change;
-  return c;
 }
 
 const test::SweepCases& cases() {
