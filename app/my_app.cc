@@ -95,7 +95,8 @@ MyApp::MyApp(std::shared_ptr<FrameAssets> assets, ThemeStyle* style)
   route_notices_ = navigator_->signal_changed().connect([this] {
     std::vector<std::string> below = navigator_->history();
     if (!below.empty()) below.pop_back();
-    ServiceLocator::instance().get<SnackBarQueue>().set_screen(navigator_->current_route().value_or(""), std::move(below));
+    ServiceLocator::instance().get<SnackBarQueue>().set_screen(navigator_->current_route().value_or(""),
+                                                               std::move(below));
   });
   // An operation works for the screen shown when it starts (work_origin.h);
   // one started while a route's screen is being built (its first load)
