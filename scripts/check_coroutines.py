@@ -242,23 +242,12 @@ class Walk:
 
 
 def functions_in(tu, path):
-    """The function definitions a file holds, found from its own tokens: the
-    token naming each (a walk from the top would pass over every declaration
-    of every header)."""
-    extent = tu.get_extent(path, (0, os.path.getsize(path)))
-    found, seen = [], set()
-    for token in tu.get_tokens(extent=extent):
-        if token.kind != cr.cindex.TokenKind.IDENTIFIER and token.kind != cr.cindex.TokenKind.KEYWORD:
-            continue
-        cursor = token.cursor
-        if cursor.kind in FUNCTION_KINDS and cursor.is_definition() and cursor.location.file is not None:
-            if os.path.realpath(cursor.location.file.name) != path:
-                continue
-            key = cursor.hash
-            if key not in seen:
-                seen.add(key)
-                found.append(cursor)
-    return found
+    """The function definitions a file holds, found from the tokens naming them."""
+    word = (cr.cindex.TokenKind.IDENTIFIER, cr.cindex.TokenKind.KEYWORD)
+    return cr.defined_by_tokens(
+        tu, path, lambda token: token.kind in word,
+        lambda cursor: (cursor.kind in FUNCTION_KINDS and cursor.is_definition() and cursor.location.file is not None
+                        and os.path.realpath(cursor.location.file.name) == path))
 
 
 def findings_in(tu, path):

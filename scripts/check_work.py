@@ -193,21 +193,11 @@ def findings_in(tu, files):
 
 
 def classes_in_source(tu, path):
-    """The classes a source file defines, found from its own tokens (a walk
-    from the top would pass over every declaration of every header)."""
-    size = os.path.getsize(path)
-    extent = tu.get_extent(path, (0, size))
-    found, seen = [], set()
-    for token in tu.get_tokens(extent=extent):
-        if token.kind != cr.cindex.TokenKind.KEYWORD or token.spelling not in ("class", "struct", "union"):
-            continue
-        cursor = token.cursor
-        if cursor.kind in CLASS_KINDS and cursor.is_definition():
-            key = cursor.hash
-            if key not in seen:
-                seen.add(key)
-                found.append(cursor)
-    return found
+    """The classes a source file defines, found from its own class keys."""
+    return cr.defined_by_tokens(
+        tu, path,
+        lambda token: token.kind == cr.cindex.TokenKind.KEYWORD and token.spelling in ("class", "struct", "union"),
+        lambda cursor: cursor.kind in CLASS_KINDS and cursor.is_definition())
 
 
 def read_one(reader, path):

@@ -200,6 +200,22 @@ def run_over(items, job, headers=(), on_prelude=None):
             return pending.get(), seen
 
 
+def defined_by_tokens(tu, path, token_wanted, cursor_wanted):
+    """The definitions a file holds, found from its own tokens, once each: a
+    token `token_wanted` keeps whose cursor `cursor_wanted` keeps (a walk from
+    the top would pass over every declaration of every header)."""
+    extent = tu.get_extent(path, (0, os.path.getsize(path)))
+    found, seen = [], set()
+    for token in tu.get_tokens(extent=extent):
+        if not token_wanted(token):
+            continue
+        cursor = token.cursor
+        if cursor_wanted(cursor) and cursor.hash not in seen:
+            seen.add(cursor.hash)
+            found.append(cursor)
+    return found
+
+
 def gathered(results, findings=()):
     """The findings and the errors of run_over's results, each sorted, with
     `findings` already found elsewhere."""
