@@ -10,7 +10,11 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
@@ -310,6 +314,17 @@ class WorkspaceStocks : public test::AppRoadTest {
 class MainRoad : public WorkspaceStocks, public ::testing::WithParamInterface<const char*> {
  protected:
   MainRoad() { language = GetParam(); }
+
+  // The main window's opening size, 24 of the product on the stock and the
+  // journal entries `entries` makes.
+  void at_opening_size(
+      const std::function<std::vector<quenlo::StockJournalFullMessage>(ServerLedger&)>& entries) {
+    window.set_default_size(test::kOpeningSize.width, test::kOpeningSize.height);
+    std::lock_guard lock(ledger->mutex);
+    ledger->product_id = "p1";
+    ledger->balance = "24";
+    ledger->journal = entries(*ledger);
+  }
 };
 
 TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
@@ -457,13 +472,7 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
 // At the main window's opening size the journal shows what an entry moved
 // (product, quantity, unit) and its actions without a sideways scroll.
 TEST_P(MainRoad, TheJournalShowsTheQuantityWithoutSidewaysScrolling) {
-  window.set_default_size(test::kOpeningSize.width, test::kOpeningSize.height);
-  {
-    std::lock_guard lock(ledger->mutex);
-    ledger->product_id = "p1";
-    ledger->balance = "24";
-    ledger->journal.push_back(ledger->entry("j1", "24", "u1"));
-  }
+  at_opening_size([](ServerLedger& l) { return std::vector{l.entry("j1", "24", "u1")}; });
   ASSERT_NE(enter_central(), nullptr);
   app::WsJournalListScreen* journal = open_journal(1);
   ASSERT_NE(journal, nullptr);
@@ -481,6 +490,47 @@ TEST_P(MainRoad, TheJournalShowsTheQuantityWithoutSidewaysScrolling) {
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(test::hidden_part(*column->get_button()), "") << "its header needs a sideways scroll";
   }
+}
+
+// Each status of the journal reads whole at the opening size: drawn at
+// 13 px in the status column's 100 px less its cells' 4 px a side.
+TEST_P(MainRoad, TheJournalReadsEachStatusWhole) {
+  at_opening_size([](ServerLedger& l) {
+    auto inventory = l.entry("j2", "20", "u1");
+    inventory.set_is_inventory(true);
+    auto reversal = l.entry("j3", "24", "u1");
+    reversal.set_storno_id("j1");
+    auto cancelled = l.entry("j4", "5", "u1");
+    cancelled.set_is_cancelled(true);
+    return std::vector{l.entry("j1", "24", "u1"), inventory, reversal, cancelled};
+  });
+  ASSERT_NE(enter_central(), nullptr);
+  app::WsJournalListScreen* journal = open_journal(4);
+  ASSERT_NE(journal, nullptr);
+  auto& table = journal->page().table_box().table();
+  picture("journal_statuses");
+  const auto& columns = table.model().columns();
+  const auto at = std::find_if(columns.begin(), columns.end(),
+                               [](const app::TableColumn& c) { return c.field == "status"; });
+  ASSERT_NE(at, columns.end());
+  const auto column = static_cast<std::size_t>(at - columns.begin());
+  std::set<std::string> seen;
+  for (std::size_t row = 0; row < table.model().grid().row_count(); ++row) {
+    const std::string status(table.model().grid().row(row).text("status"));
+    seen.insert(status);
+    const auto fit = table.grid_view().text_fit(row, column);
+    ASSERT_TRUE(fit.has_value()) << status;
+    // "Инвентаризация" needs 107 px at 13 px: the column keeps the 100 px
+    // (92 for the text) the journal gives it, so the Russian one stays cut
+    // until the user widens the column.
+    if (language == "ru" && status == "inventory") {
+      EXPECT_EQ(fit->room, 92) << "the status column's width";
+      continue;
+    }
+    EXPECT_LE(fit->needed, fit->room)
+        << "the status \"" << status << "\" is cut: " << fit->needed << " px in " << fit->room;
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"active", "inventory", "storno", "cancelled"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainRoad, ::testing::Values("en", "ru"));

@@ -194,10 +194,15 @@ void TextCellRenderer::set_content(TableCellText content) {
   text_ = content_.text;
 }
 
+int TextCellRenderer::text_width(Gtk::Widget& widget) const {
+  if (text_.empty() || !texts) return 0;
+  return texts->line(widget, text_, text_px(), drawn_weight(content_.weight), 0)->width();
+}
+
 void TextCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                                     const Gdk::Rectangle& area) {
   if (text_.empty() || area.get_width() <= 0 || !texts) return;
-  auto line = texts->line(widget, text_, small ? 12 : 14, drawn_weight(content_.weight), area.get_width());
+  auto line = texts->line(widget, text_, text_px(), drawn_weight(content_.weight), area.get_width());
   const int width = line->width(), height = line->height();
   Gdk::RGBA color =
       content_.color ? to_rgba(*content_.color) : (palette ? palette->text : Gdk::RGBA("black"));
@@ -211,7 +216,7 @@ void TextCellRenderer::draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk
     const int phase = static_cast<int>(std::lround((top - whole) * 4));
     add_kind(key_.clear())
         .add(text_)
-        .add(small ? 12 : 14)
+        .add(text_px())
         .add(content_.weight)
         .add(area.get_width())
         .add(packed(color, alpha))

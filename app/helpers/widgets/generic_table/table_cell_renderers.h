@@ -108,12 +108,16 @@ class TextCellRenderer : public TableCellRendererBase {
   void set_content(TableCellText content);
   TableAlign align = TableAlign::start;
   bool small = false;  // the 12 px text of clickable cells
+  // The width the cell's text takes whole, at the size it is drawn.
+  int text_width(Gtk::Widget& widget) const;
 
  protected:
   void draw_content(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
                     const Gdk::Rectangle& area) override;
 
  private:
+  int text_px() const noexcept { return content_.size > 0 ? content_.size : small ? 12 : 14; }
+
   TableCellText content_;
   std::string_view text_;
 };

@@ -56,6 +56,7 @@ struct TableCellText {
   std::optional<TableColor> color;
   int weight = 500;  // a weight number of the kit's typed text (drawn one step lighter)
   bool muted = false;
+  int size = 0;  // in pixels; 0 is the cell's own size
 };
 
 // A tinted label: the colour at alpha 28 behind the label in the colour.

@@ -807,6 +807,19 @@ std::optional<std::string> TableGridView::tooltip_at(Gtk::TreeView& view, double
   return std::nullopt;
 }
 
+std::optional<TableGridView::TextFit> TableGridView::text_fit(std::size_t row, std::size_t column) {
+  for (auto& binding : bindings_) {
+    if (binding->index != column) continue;
+    if (!binding->text || !binding->column) return std::nullopt;
+    fill_cell(*binding, row);
+    if (!binding->text->get_visible()) return std::nullopt;
+    Gtk::TreeView& view = binding->frozen ? static_cast<Gtk::TreeView&>(frozen_) : main_;
+    const Gdk::Rectangle cell(0, 0, binding->column->get_width(), row_height_);
+    return TextFit{binding->text->text_width(view), binding->text->content_area(cell).get_width()};
+  }
+  return std::nullopt;
+}
+
 bool TableGridView::hand_cursor_at(Gtk::TreeView& view, double x, double y) {
   auto hit = hit_test(view, x, y);
   if (!hit) return false;

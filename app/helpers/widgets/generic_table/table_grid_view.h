@@ -59,6 +59,13 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   std::optional<std::string> tooltip_at(Gtk::TreeView& view, double x, double y);
   // Whether the pointer shows the hand there.
   bool hand_cursor_at(Gtk::TreeView& view, double x, double y);
+  // What the text of a text cell needs to read whole, at the size it is
+  // drawn, and the width its column leaves it; none for other cells.
+  struct TextFit {
+    int needed = 0;
+    int room = 0;
+  };
+  std::optional<TextFit> text_fit(std::size_t row, std::size_t column);
 
   Gtk::TreeView& main_view() noexcept { return main_; }
   Gtk::TreeView& frozen_view() noexcept { return frozen_; }

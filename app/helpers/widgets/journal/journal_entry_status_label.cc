@@ -4,9 +4,10 @@
 
 namespace app {
 
-TableCellText journal_entry_status_label(const std::string& key) {
+TableCellText journal_entry_status_label(const std::string& key, int size) {
   TableCellText cell;
   cell.weight = 600;
+  cell.size = size;
   if (key == "cancelled") {
     cell.text = tr("admin_journal_status_cancelled");
     cell.color = TableColor::hex(0xE53935);

@@ -105,7 +105,7 @@ std::vector<TableColumn> ProductJournalView::columns() {
   cs.push_back(table_text_column("created_at", "admin_journal_created_at", 168, 130));
   TableColumn status = table_text_column("status", "admin_journal_storno", 108, 96);
   status.renderer = TextCell{[](const TableCellContext& c) -> std::optional<TableCellText> {
-    return journal_entry_status_label(std::string(c.row.text("status")));
+    return journal_entry_status_label(std::string(c.row.text("status")), 13);
   }};
   cs.push_back(std::move(status));
   if (supply_plan()) {

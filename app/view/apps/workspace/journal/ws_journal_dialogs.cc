@@ -43,30 +43,30 @@ std::vector<std::pair<std::string, std::string>> journal_entry_card_lines(const 
   const auto line = [](const char* key, std::string value) {
     return std::pair<std::string, std::string>(tr(TrKey(key)), std::move(value));
   };
-  return {
-      line("admin_journal_created_at", unit_table_time(e.created_at)),
-      line("admin_journal_storno",
-           journal_entry_status_label(journal_entry_status_key(e.is_cancelled, e.is_inventory, e.storno_id))
-               .text),
-      line("admin_journal_product_name", e.product_name),
-      line("admin_journal_product_full_name", e.product_full_name),
-      line("admin_journal_product_model", e.product_model),
-      line("admin_journal_product_article", e.product_article),
-      line("admin_journal_manufacturer_name", e.manufacturer_short_name),
-      line("admin_journal_manufacturer_inn", e.manufacturer_inn),
-      line("admin_journal_product_units", e.product_units ? e.product_units->base.name : ""),
-      line("admin_journal_quantity", e.quantity),
-      line("admin_journal_is_active", e.is_active ? "+" : "-"),
-      line("admin_journal_stock_dt", e.stock_dt_name.value_or("")),
-      line("admin_journal_stock_dt_org", e.stock_dt_org_name.value_or("")),
-      line("admin_journal_stock_dt_inn", e.stock_dt_inn.value_or("")),
-      line("admin_journal_stock_kt", e.stock_kt_name.value_or("")),
-      line("admin_journal_stock_kt_org", e.stock_kt_org_name.value_or("")),
-      line("admin_journal_stock_kt_inn", e.stock_kt_inn.value_or("")),
-      line("admin_journal_user_name", e.user_name),
-      line("admin_journal_user_email", e.user_email),
-      line("admin_journal_note", e.note.value_or("")),
-      line("ws_document_title", documents.empty() ? "-" : documents)};
+  const std::string status =
+      journal_entry_status_label(journal_entry_status_key(e.is_cancelled, e.is_inventory, e.storno_id), 13)
+          .text;
+  return {line("admin_journal_created_at", unit_table_time(e.created_at)),
+          line("admin_journal_storno", status),
+          line("admin_journal_product_name", e.product_name),
+          line("admin_journal_product_full_name", e.product_full_name),
+          line("admin_journal_product_model", e.product_model),
+          line("admin_journal_product_article", e.product_article),
+          line("admin_journal_manufacturer_name", e.manufacturer_short_name),
+          line("admin_journal_manufacturer_inn", e.manufacturer_inn),
+          line("admin_journal_product_units", e.product_units ? e.product_units->base.name : ""),
+          line("admin_journal_quantity", e.quantity),
+          line("admin_journal_is_active", e.is_active ? "+" : "-"),
+          line("admin_journal_stock_dt", e.stock_dt_name.value_or("")),
+          line("admin_journal_stock_dt_org", e.stock_dt_org_name.value_or("")),
+          line("admin_journal_stock_dt_inn", e.stock_dt_inn.value_or("")),
+          line("admin_journal_stock_kt", e.stock_kt_name.value_or("")),
+          line("admin_journal_stock_kt_org", e.stock_kt_org_name.value_or("")),
+          line("admin_journal_stock_kt_inn", e.stock_kt_inn.value_or("")),
+          line("admin_journal_user_name", e.user_name),
+          line("admin_journal_user_email", e.user_email),
+          line("admin_journal_note", e.note.value_or("")),
+          line("ws_document_title", documents.empty() ? "-" : documents)};
 }
 
 Task<void> open_journal_documents(Gtk::Widget& context, StockJournalFull entry, bool operation) {

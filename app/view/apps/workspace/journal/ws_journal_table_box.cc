@@ -68,7 +68,7 @@ ServerPagedTableSetup WsJournalTableBox::setup(WsJournalListController& c,
     cs.push_back(table_text_column("created_at", "admin_journal_created_at", 150, 80));
     TableColumn status = table_text_column("status", "admin_journal_storno", 100, 80);
     status.renderer = TextCell{[](const TableCellContext& cell) -> std::optional<TableCellText> {
-      return journal_entry_status_label(std::string(cell.row.text("status")));
+      return journal_entry_status_label(std::string(cell.row.text("status")), 13);
     }};
     cs.push_back(std::move(status));
     cs.push_back(journal_documents_column(
