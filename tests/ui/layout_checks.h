@@ -15,10 +15,12 @@
 #include <gtkmm/widget.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/helpers/widgets/form_buttons.h"
@@ -294,6 +296,78 @@ inline std::vector<std::string> dialog_view_faults(Gtk::Widget& card) {
     if (fault.empty()) continue;
     const std::string label = button->label() ? std::string(button->label()->get_text()) : "";
     faults.push_back("the closing button \"" + label + "\" is out of view: " + fault);
+  }
+  return faults;
+}
+
+// Where a label's text starts as drawn, in `root`'s coordinates: its left
+// edge and its first line's baseline.
+struct TextStart {
+  int x = 0;
+  int baseline = 0;
+};
+inline std::optional<TextStart> text_start(Gtk::Label& label, Gtk::Widget& root) {
+  const auto area = area_in(label, root);
+  if (!area) return std::nullopt;
+  int x = 0, y = 0;
+  label.get_layout_offsets(x, y);  // in the window the label draws in
+  const Gtk::Allocation own = label.get_allocation();
+  Pango::Rectangle ink;
+  Pango::Rectangle logical;
+  label.get_layout()->get_pixel_extents(ink, logical);
+  return TextStart{
+      area->get_x() + x - own.get_x() + logical.get_x(),
+      area->get_y() + y - own.get_y() + label.get_layout()->get_iter().get_baseline() / PANGO_SCALE};
+}
+
+// Rows of a caption and its value (the label beside it) that stand out of
+// line: a value off its caption's first line, or a value not starting in the
+// column of the first row's value. `captions` are the captions' texts.
+inline std::vector<std::string> texts_out_of_line(Gtk::Widget& root,
+                                                  const std::vector<std::string>& captions) {
+  std::vector<std::string> faults;
+  const auto find = [](auto& self, Gtk::Widget& w, const std::string& text) -> Gtk::Label* {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&w))
+      if (label->get_mapped() && std::string(label->get_text()) == text) return label;
+    if (auto* container = dynamic_cast<Gtk::Container*>(&w))
+      for (Gtk::Widget* child : container->get_children())
+        if (Gtk::Label* found = self(self, *child, text)) return found;
+    return nullptr;
+  };
+  std::optional<std::pair<std::string, int>> column;  // the first value's caption and start
+  for (const std::string& caption : captions) {
+    Gtk::Label* label = find(find, root, caption);
+    if (!label) {
+      faults.push_back("no caption \"" + caption + "\"");
+      continue;
+    }
+    Gtk::Label* value = nullptr;
+    if (auto* row = dynamic_cast<Gtk::Container*>(label->get_parent())) {
+      const std::vector<Gtk::Widget*> children = row->get_children();
+      const auto at = std::find(children.begin(), children.end(), label);
+      if (at != children.end() && at + 1 != children.end()) value = dynamic_cast<Gtk::Label*>(*(at + 1));
+    }
+    if (!value || !value->get_mapped()) {
+      faults.push_back("no value beside \"" + caption + "\"");
+      continue;
+    }
+    const auto said = text_start(*label, root);
+    const auto shown = text_start(*value, root);
+    if (!said || !shown) {
+      faults.push_back("\"" + caption + "\" is not in the window");
+      continue;
+    }
+    const int below = shown->baseline - said->baseline;
+    if (std::abs(below) > 1)
+      faults.push_back("the value of \"" + caption + "\" stands " + std::to_string(std::abs(below)) + " px " +
+                       (below > 0 ? "below" : "above") + " its caption's first line");
+    if (!column) {
+      column.emplace(caption, shown->x);
+    } else if (std::abs(shown->x - column->second) > 1) {
+      faults.push_back("the value of \"" + caption + "\" starts " +
+                       std::to_string(std::abs(shown->x - column->second)) + " px off the column of \"" +
+                       column->first + "\"'s");
+    }
   }
   return faults;
 }

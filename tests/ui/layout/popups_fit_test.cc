@@ -21,6 +21,7 @@
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/stock/add_product_dialog.h"
 #include "app/view/apps/admin/member_list_screen.h"
+#include "app/view/apps/admin/user_dialogs.h"
 #include "app/view/layouts/frame_popups.h"
 #include "app/view/layouts/layout.h"
 #include "app/view/notifications/broadcast_form_fields.h"
@@ -343,6 +344,33 @@ TEST_P(PopupsFit, DialogsWithALongNameKeepTheirButtonsInView) {
     if (std::string(key) == "admin_cleanup") picture("erase_long_name");
     close_dialog();
   }
+
+  // Edit user at the opening size: each date stands at its caption's first
+  // line, the dates in one column however the captions wrap ("-" for an
+  // unverified address).
+  if (!opening()) return;
+  auto h = table.grid_view().scroller().get_hadjustment();
+  h->set_value(0);
+  painted_twice();
+  std::size_t name_column = 0;
+  while (name_column < table.model().columns().size() && table.model().columns()[name_column].field != "name")
+    ++name_column;
+  const Gdk::Rectangle cell = test::cell_area(table, 0, name_column);
+  test::click_at(*table.grid_view().view_of(name_column), cell.get_x() + cell.get_width() / 2.0,
+                 cell.get_y() + cell.get_height() / 2.0);
+  app::UserFormContent* edit = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    edit = layer().empty() ? nullptr : test::find_widget<app::UserFormContent>(*layer().card(layer().top()));
+    return edit && edit->get_mapped();
+  })) << "no Edit user";
+  Gtk::Box& card = *layer().card(layer().top());
+  test::settled_area(card, window);
+  std::vector<std::string> captions;
+  for (const char* key : {"admin_created", "admin_verified", "admin_updated", "admin_status_blocked"})
+    captions.push_back(app::tr(app::TrKey(key)));
+  for (const std::string& fault : test::texts_out_of_line(card, captions)) ADD_FAILURE() << fault;
+  picture("edit_user_dates");
+  close_dialog();
 }
 
 // The receipt's "add product" with a product of whole units: the save and

@@ -150,14 +150,21 @@ std::string catalog_dialog_time(const std::optional<DateTime>& time) {
 
 Gtk::Widget* catalog_time_row(const char* caption_key, const std::optional<DateTime>& time) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* label =
-      Gtk::make_managed<MyText>(UiText::key(caption_key), MyTextOptions{.font_weight = 600, .muted = true});
+  auto* label = Gtk::make_managed<MyText>(
+      UiText::key(caption_key),
+      MyTextOptions{.type = MyTextType::bodySmall, .font_weight = 600, .muted = true});
+  // The caption keeps its 120 and wraps within it: the values of all rows
+  // start in one column, each at its caption's first line.
   label->set_size_request(120, -1);
+  label->set_max_width_chars(1);
   label->set_xalign(0);
+  label->set_valign(Gtk::ALIGN_START);
   row->pack_start(*label, Gtk::PACK_SHRINK);
-  row->pack_start(
-      *Gtk::make_managed<MyText>(UiText::plain(catalog_dialog_time(time)), MyTextOptions{.font_weight = 500}),
-      Gtk::PACK_SHRINK);
+  auto* value = Gtk::make_managed<MyText>(UiText::plain(catalog_dialog_time(time)),
+                                          MyTextOptions{.type = MyTextType::bodySmall, .font_weight = 500});
+  value->set_xalign(0);
+  value->set_valign(Gtk::ALIGN_START);
+  row->pack_start(*value, Gtk::PACK_SHRINK);
   return row;
 }
 

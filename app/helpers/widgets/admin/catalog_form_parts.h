@@ -28,7 +28,8 @@ Gtk::Widget* catalog_section_header(const UiText& title);
 // "dd/MM/yyyy HH:mm:ss" in local time, "-" for none: the read-only dates of
 // the administrators' dialogs (users, organisations).
 std::string catalog_dialog_time(const std::optional<DateTime>& time);
-// A read-only date row: the caption in a box 120 wide, the time beside it.
+// A read-only date row in small text: the caption in a box 120 wide (wrapped
+// within it), the time beside it at the caption's first line.
 Gtk::Widget* catalog_time_row(const char* caption_key, const std::optional<DateTime>& time);
 
 // The list area of the requisite dialogs: a spinner while loading, the rows
