@@ -75,6 +75,15 @@ TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
     create = find_widget<app::WorkspaceCreateDialog>(window);
     return create && test::clickable(create->save_button());
   }));
+  // The dialog opens with the cursor in Name.
+  const auto focus_in = [&](Gtk::Widget& field) {
+    Gtk::Widget* focus = window.get_focus();
+    return focus && (focus == &field || focus->is_ancestor(field));
+  };
+  test::run_until([&] { return focus_in(create->name_field()); }, 2s);
+  painted_twice();
+  EXPECT_FALSE(focus_in(create->description_field())) << "the description has the focus";
+  EXPECT_TRUE(focus_in(create->name_field())) << "the name has no focus";
   create->name_field().entry().set_text("   ");
   painted_twice();
   // Every notice shown from here on.

@@ -160,6 +160,13 @@ WorkspaceCreateDialog::WorkspaceCreateDialog(WorkspaceListController& controller
   buttons_.pack_start(*cancel_, Gtk::PACK_EXPAND_WIDGET);
   pack_start(buttons_, Gtk::PACK_SHRINK);
   show_all();
+  // The dialog layer gives an opening dialog its first focus as it shows
+  // it; the cursor then goes to Name, once, on the next turn.
+  signal_map().connect([this] {
+    if (opened_) return;
+    opened_ = true;
+    focus_name_.post([this] { name_->entry().grab_focus(); });
+  });
 }
 
 void WorkspaceCreateDialog::save() {

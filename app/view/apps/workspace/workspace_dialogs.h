@@ -17,6 +17,7 @@
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/tracked.h"
+#include "app/view/layouts/idle_once.h"
 
 namespace app {
 
@@ -90,6 +91,8 @@ class WorkspaceCreateDialog : public Gtk::Box {
   FormPrimaryButton* save_ = nullptr;
   FormOutlinedButton* cancel_ = nullptr;
   Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 12};
+  bool opened_ = false;
+  IdleOnce focus_name_;
 };
 
 Task<void> show_workspace_create_dialog(Gtk::Widget& context, WorkspaceListController& controller);
