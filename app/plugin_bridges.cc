@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/core/async/gio_async.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/messages/app_errors.h"
 #include "app/helpers/utils/files/safe_file_name.h"
 #include "embedding/plugins/file_selector.h"
@@ -306,7 +307,7 @@ Task<std::optional<PickedImage>> pick_image_with(PlatformFiles* files, std::size
 // Only the names and sizes first: the files are read once they pass the
 // attachment limits.
 Task<std::vector<PickedIssueFile>> pick_issue_files(PlatformFiles* files) {
-  auto pick = files->pick(PickFilesOptions{.multiple = true});
+  auto pick = files->pick(PickFilesOptions{.multiple = true, .title = pick_dialog_title({})});
   std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
   std::vector<PickedIssueFile> out;
   for (auto& file : picked) {
@@ -362,7 +363,7 @@ IssueFilePicker platform_issue_file_picker(PlatformFiles& files) {
 LegalFileSaver platform_file_saver(PlatformFiles& files) {
   PlatformFiles* f = &files;
   return LegalFileSaver{[f](std::string name, SharedBytes bytes) {
-    return f->save(std::move(name), std::string{}, std::move(bytes));
+    return f->save(std::move(name), tr("file_save_file_title"), std::move(bytes));
   }};
 }
 

@@ -54,7 +54,7 @@ DocumentsDialogEnvironment documents_dialog_environment() {
   env.use_cases = []() -> DocumentsUseCases& { return ServiceLocator::instance().get<DocumentsUseCases>(); };
   env.pick_files = [] { return pick_document_attachments(platform_files(), kMaxDocumentUploadBytes); };
   env.save = [](std::string name, SharedBytes bytes) {
-    return platform_files().save(std::move(name), "", std::move(bytes));
+    return platform_files().save(std::move(name), tr("file_save_document_title"), std::move(bytes));
   };
   env.can_attach = [] {
     auto& l = ServiceLocator::instance();

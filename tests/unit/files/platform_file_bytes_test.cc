@@ -10,8 +10,13 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/core/async/ui_scope.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/localizations/translator.h"
 #include "tests/support/camera_photo.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
@@ -209,6 +214,59 @@ TEST(PickDocumentAttachments, CancelGivesNothingAndPickedFilesAreReadInOrder) {
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[1].bytes, (FileBytes{1, 2}));
   EXPECT_EQ(read[1].filename, "picked.csv");
+}
+
+// Every pick opens a dialog titled by what it picks, in the language chosen.
+TEST(PickDialogs, EachPickIsTitledByWhatItPicks) {
+  using Pick = std::function<void(app::PlatformFiles&, test::FakeClock&)>;
+  const struct {
+    const char* what;
+    Pick pick;
+    const char* en;
+    const char* ru;
+  } cases[] = {
+      {"files to attach",
+       [](app::PlatformFiles& files, test::FakeClock& clock) {
+         test::run_task(app::pick_document_attachments(files, 100, clock));
+       },
+       "Choose files to attach", "Выберите файлы для прикрепления"},
+      {"a CSV to import",
+       [](app::PlatformFiles& files, test::FakeClock& clock) {
+         test::run_task(app::pick_import_file(files, {"csv"}, clock));
+       },
+       "Choose a CSV file to import", "Выберите CSV-файл для импорта"},
+      {"a JSON to convert",
+       [](app::PlatformFiles& files, test::FakeClock& clock) {
+         test::run_task(app::pick_single_file(files, {"json"}, clock));
+       },
+       "Choose a JSON file to convert", "Выберите JSON-файл для конвертации"},
+      {"a picture",
+       [](app::PlatformFiles& files, test::FakeClock& clock) {
+         test::run_task(app::pick_gallery_image_bytes(files, 100, clock));
+       },
+       "Choose a picture", "Выберите изображение"},
+  };
+  for (const char* code : {"en", "ru"}) {
+    app::Translator translator{test::source_dir() / "assets" / "lang"};
+    ASSERT_TRUE(test::run_task(translator.change_language(app::Language::from_code(code))));
+    app::CurrentTranslator current(translator);
+    for (const auto& c : cases) {
+      std::vector<std::string> titles;
+      app::PlatformFiles files;
+      files.pick =
+          [&titles](
+              app::PickFilesOptions options) -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> {
+        titles.push_back(options.title);
+        return []() -> app::Task<std::vector<std::shared_ptr<app::PlatformFile>>> {
+          co_return std::vector<std::shared_ptr<app::PlatformFile>>{};
+        }();
+      };
+      test::FakeClock clock;
+      c.pick(files, clock);
+      EXPECT_EQ(titles, std::vector<std::string>{std::string(code) == "en" ? c.en : c.ru})
+          << c.what << " in " << code;
+    }
+  }
 }
 
 // A file over the limit, whether its size is known or not, is never read

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string_view>
 
 #include "app/core/async/sleep.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/io/background_io.h"
 #include "app/helpers/services/lifecycle/app_lifecycle.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/office/image_to_pdf.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 
@@ -196,9 +198,21 @@ Task<FileBytes> require_platform_file_bytes(std::shared_ptr<PlatformFile> file, 
   co_return std::move(*bytes);
 }
 
+std::string pick_dialog_title(const std::vector<std::string>& extensions) {
+  const auto picks = [&extensions](std::string_view ext) {
+    return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+  };
+  if (extensions.empty()) return tr("file_pick_attach_title");
+  if (picks("csv")) return tr("file_pick_csv_title");
+  if (picks("json")) return tr("file_pick_json_title");
+  if (picks("jpg") || picks("png")) return tr("file_pick_picture_title");
+  return tr("file_pick_title");
+}
+
 Task<std::vector<PickedFileBytes>> pick_document_attachments(PlatformFiles& files, std::size_t max_bytes,
                                                              Clock& clock) {
-  auto pick = files.pick(PickFilesOptions{.extensions = {}, .multiple = true, .title = {}});
+  auto pick =
+      files.pick(PickFilesOptions{.extensions = {}, .multiple = true, .title = pick_dialog_title({})});
   std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
   std::vector<PickedFileBytes> out;
   if (picked.empty()) co_return out;
@@ -259,8 +273,9 @@ Task<std::optional<PickedFileBytes>> read_import_file_telling(
 
 Task<std::shared_ptr<PlatformFile>> pick_import_file(PlatformFiles& files,
                                                      std::vector<std::string> extensions, Clock& clock) {
-  auto pick =
-      files.pick(PickFilesOptions{.extensions = std::move(extensions), .multiple = false, .title = {}});
+  std::string title = pick_dialog_title(extensions);
+  auto pick = files.pick(
+      PickFilesOptions{.extensions = std::move(extensions), .multiple = false, .title = std::move(title)});
   std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
   if (picked.empty()) co_return nullptr;
   auto foreground = wait_for_foreground(files, clock);
@@ -303,10 +318,10 @@ std::string gallery_image_name(std::string_view path, std::int64_t now_ms) {
 
 Task<std::optional<PickedFileBytes>> pick_gallery_image_bytes(PlatformFiles& files, std::size_t max_bytes,
                                                               Clock& clock) {
-  auto pick =
-      files.pick(PickFilesOptions{.extensions = {"jpg", "jpeg", "png", "gif", "webp", "bmp", "tif", "tiff"},
-                                  .multiple = false,
-                                  .title = {}});
+  std::vector<std::string> pictures = {"jpg", "jpeg", "png", "gif", "webp", "bmp", "tif", "tiff"};
+  std::string title = pick_dialog_title(pictures);
+  auto pick = files.pick(
+      PickFilesOptions{.extensions = std::move(pictures), .multiple = false, .title = std::move(title)});
   std::vector<std::shared_ptr<PlatformFile>> picked = co_await std::move(pick);
   if (picked.empty()) co_return std::nullopt;
   auto foreground = wait_for_foreground(files, clock);

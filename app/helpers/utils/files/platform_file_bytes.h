@@ -86,6 +86,11 @@ struct PickFilesOptions {
   std::string title;
 };
 
+// The title of a dialog picking files of these extensions (without the
+// dot), named by what is picked: files to attach (any file), a CSV to import,
+// a JSON to convert, a picture.
+std::string pick_dialog_title(const std::vector<std::string>& extensions);
+
 // The platform's file dialogs.
 struct PlatformFiles {
   // The picked files in the dialog's order; empty when cancelled.

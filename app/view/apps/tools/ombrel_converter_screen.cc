@@ -36,7 +36,7 @@ bool is_json_name(const std::string& name) {
 
 Task<void> save_bytes(std::string name, std::vector<std::uint8_t> bytes) {
   try {
-    auto save = platform_files().save(std::move(name), "", std::move(bytes));
+    auto save = platform_files().save(std::move(name), tr("file_save_spreadsheet_title"), std::move(bytes));
     const bool saved = co_await std::move(save);
     (void)saved;
   } catch (...) {

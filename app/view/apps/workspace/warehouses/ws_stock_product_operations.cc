@@ -144,7 +144,8 @@ Task<void> WsStockListPage::save_csv_flow(WsStockListPage* self) {
   const std::string text =
       CsvIo::build_export_text(CsvHeaderController::nine_columns().localized_headers(), rows);
   try {
-    auto save = platform_files().save("stock_products.csv", "", CsvIo::encode_for_download(text));
+    auto save = platform_files().save("stock_products.csv", tr("ws_stock_save_to_file"),
+                                      CsvIo::encode_for_download(text));
     const bool written = co_await std::move(save);
     (void)written;
   } catch (...) {
