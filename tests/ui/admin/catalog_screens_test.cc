@@ -33,6 +33,7 @@
 #include "app/view/app_overlay.h"
 #include "app/view/apps/admin/org_list_screen.h"
 #include "app/view/apps/admin/unit_list_screen.h"
+#include "app/view/snack_bar_view.h"
 #include "quenlo/orgs.pb.h"
 #include "quenlo/units.pb.h"
 #include "tests/integration/account/workspace_family_fixture.h"
@@ -751,6 +752,14 @@ class OrgListInTheApp : public test::AppRoadTest {
  protected:
   OrgListInTheApp() : test::AppRoadTest(std::int64_t{1} << 2) { serve_orgs_from(server, catalogue); }
 
+  // The top dialog's button captioned `caption`, when it can be pressed.
+  app::FormButtonBase* top_button(const std::string& caption) {
+    if (layer().empty()) return nullptr;
+    for (auto* b : test::find_all<app::FormButtonBase>(*layer().card(layer().top())))
+      if (b->label() && b->label()->get_text() == caption && test::clickable(*b)) return b;
+    return nullptr;
+  }
+
   std::shared_ptr<ServerCatalogue> catalogue = std::make_shared<ServerCatalogue>();
 };
 
@@ -802,6 +811,59 @@ TEST_F(OrgListInTheApp, OpensFromTheRouteSearchesAndDeletesARow) {
   expect_no_not_found(opened);
 }
 
+// Saving an organisation says "Updated" and deleting one "Deleted", on
+// screen, in English and Russian.
+TEST_F(OrgListInTheApp, SavingAndDeletingAnOrganisationSayWhatWasDone) {
+  window.set_default_size(test::kOpeningSize.width, test::kOpeningSize.height);
+  auto* screen = sign_in_and_open<app::OrgListScreen>("/app/contact/org_list");
+  ASSERT_NE(screen, nullptr) << route();
+  auto& table = screen->page().table_box().table();
+  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 2u; }, 20s));
+  const auto press = [&](const std::string& caption) {
+    app::FormButtonBase* b = nullptr;
+    if (!test::run_until([&] { return (b = top_button(caption)) != nullptr; })) return false;
+    test::click_button(*b);
+    return true;
+  };
+  // The notice is read on screen, in the window's notice bar, then put away
+  // for the next one.
+  const auto notice_reads = [&](const std::string& text) {
+    const bool shown = test::run_until([&] {
+      for (auto* bar : test::find_all<app::SnackBarView>(window))
+        if (bar->get_mapped() && bar->get_reveal_child() && bar->message_label().get_text() == text)
+          return true;
+      return false;
+    });
+    if (notices().current()) notices().dismiss_current();
+    return shown;
+  };
+  std::size_t action = 0;
+  while (action < table.model().columns().size() && table.model().columns()[action].field != "action")
+    ++action;
+  const struct {
+    const char* language;
+    const char* updated;
+    const char* deleted;
+  } cases[] = {{"en", "Updated", "Deleted"}, {"ru", "Обновлено", "Удалено"}};
+  std::size_t rows = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(switch_language(c.language));
+    const std::size_t updates = calls_to("/quenlo.OrgsService/Update");
+    table.model().activate_cell(0, 2);
+    ASSERT_TRUE(press(app::tr("save"))) << "the edit dialog";
+    ASSERT_TRUE(test::run_until(
+        [&] { return calls_to("/quenlo.OrgsService/Update") == updates + 1 && layer().empty(); }));
+    EXPECT_TRUE(notice_reads(c.updated)) << "the save's notice";
+    painted_twice();
+    ASSERT_TRUE(test::click_cell_button(table, 0, action, app::tr("admin_action_delete")));
+    ASSERT_TRUE(press(app::tr("delete"))) << "the confirmation";
+    --rows;
+    ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == rows; }));
+    EXPECT_TRUE(notice_reads(c.deleted)) << "the delete's notice";
+  }
+}
+
 // An organisation's bank accounts and branches whose first load fails say
 // so with a "refresh" link, which loads the first page again.
 TEST_F(OrgListInTheApp, ARequisiteListThatFailedToLoadOffersRefresh) {
@@ -847,12 +909,6 @@ TEST_F(OrgListInTheApp, ARequisiteListThatFailedToLoadOffersRefresh) {
   ASSERT_NE(screen, nullptr) << route();
   auto& table = screen->page().table_box().table();
   ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 2u; }, 20s));
-  const auto top_button = [this](const std::string& caption) -> app::FormButtonBase* {
-    if (layer().empty()) return nullptr;
-    for (auto* b : test::find_all<app::FormButtonBase>(*layer().card(layer().top())))
-      if (b->label() && b->label()->get_text() == caption && test::clickable(*b)) return b;
-    return nullptr;
-  };
   const auto shows = [this](const std::string& text) {
     return !layer().empty() && test::shows_text(*layer().card(layer().top()), text);
   };

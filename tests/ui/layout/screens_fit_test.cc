@@ -294,6 +294,7 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     for (app::AppPageHeader* header : test::find_all<app::AppPageHeader>(screen)) {
       if (!header->get_mapped()) continue;
       if (const auto area = test::area_in(header->title(), window)) title_heights_[path] = area->get_y();
+      title_texts_[path] = header->title().get_text();
       return;
     }
   }
@@ -309,6 +310,26 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
       EXPECT_EQ(y, usual) << path << ": its page title stands " << y - usual << " px off the others'";
   }
   std::map<std::string, int> title_heights_;
+  // The page titles read, as each language gives them.
+  void expect_titles_read() {
+    const struct {
+      const char* path;
+      const char* en;
+      const char* ru;
+    } titles[] = {
+        {"/app/tools/ombrel-converter", "JSON to Excel converter", "Конвертер JSON в Excel"},
+    };
+    const bool russian = std::string(GetParam().language) == "ru";
+    for (const auto& t : titles) {
+      const auto read = title_texts_.find(t.path);
+      if (read == title_texts_.end()) {
+        ADD_FAILURE() << t.path << ": no page title seen";
+        continue;
+      }
+      EXPECT_EQ(read->second, russian ? t.ru : t.en) << t.path << ": its page title";
+    }
+  }
+  std::map<std::string, std::string> title_texts_;
 
   // The shown buttons of the screen's floating area.
   std::vector<Gtk::Button*> floating_buttons() {
@@ -680,6 +701,7 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
   });
   expect_titles_level();
+  expect_titles_read();
   EXPECT_GE(dialogs, 5u) << "the floating buttons open their dialogs";
   EXPECT_GE(popups, 1u) << "the audience of a broadcast's dialog";
   EXPECT_GE(role_boxes, 1u) << "the new user's roles";

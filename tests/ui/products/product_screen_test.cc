@@ -357,6 +357,23 @@ TEST_P(ProductsAtOpeningSize, TheLastRowsActionsScrollClearOfTheFloatingButton) 
       << test::describe(*fab) << ")";
 }
 
+// A row's delete asks to delete the product, in the look's language.
+TEST_P(ProductsAtOpeningSize, TheRowsDeleteAsksToDeleteTheProduct) {
+  auto* screen = open_in_language(2);
+  ASSERT_NE(screen, nullptr) << route();
+  auto& table = screen->page().table_box().table();
+  ASSERT_TRUE(test::click_cell_button(table, 0, column(table, "action"), app::tr("delete")));
+  ASSERT_TRUE(test::run_until([&] { return !layer().empty() && layer().card(layer().top())->get_mapped(); }));
+  painted_twice();
+  const std::vector<Gtk::Label*> titles = test::dialog_titles(*layer().card(layer().top()));
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(std::string(titles.front()->get_text()),
+            std::string(GetParam().language) == "ru" ? "Удалить продукт?" : "Delete the product?");
+  picture("product_delete_confirmation");
+  test::press_key(window, GDK_KEY_Escape);
+  EXPECT_TRUE(test::run_until([&] { return layer().empty(); }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, ProductsAtSize,
                          ::testing::Values(Look{test::kOpeningSize, "en"}, Look{test::kOpeningSize, "ru"},
                                            Look{test::kPopupWindowSizes[2], "en"},
