@@ -1,9 +1,11 @@
 #include "app/view/modal_layer.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/core/async/ui_thread.h"
 #include "app/view/container_util.h"
@@ -35,6 +37,7 @@ void ModalLayer::follow_window() {
 
 ModalLayer::~ModalLayer() {
   window_keys_.disconnect();
+  scroll_back_.disconnect();
   for (auto& dialog : dialogs_) {
     if (has_child(*dialog.card, dialog.content)) dialog.card->remove(*dialog.content);
   }
@@ -47,6 +50,7 @@ ModalLayer::DialogId ModalLayer::open(Gtk::Widget& content) {
   card->pack_start(content, Gtk::PACK_EXPAND_WIDGET);
   content.show();
   const DialogId id = next_id_++;
+  if (!dialogs_.empty()) dialogs_.back().left = left_of(*dialogs_.back().card);
   dialogs_.push_back(Dialog{id, &content, std::move(card)});
   restack();
   return id;
@@ -80,10 +84,65 @@ void ModalLayer::restack() {
   stage_.pack_start(top, Gtk::PACK_SHRINK);
   top.show();
   show();
-  // Into the dialog when it has something to focus, else onto the scrim,
-  // which still answers Escape.
-  if (!top.child_focus(Gtk::DIR_TAB_FORWARD)) grab_focus();
+  give_back(dialogs_.back());
   changed_.emit();
+}
+
+namespace {
+
+// Whether `widget` lies within `root`, without touching `widget`.
+bool holds(Gtk::Widget& root, const Gtk::Widget* widget) {
+  if (&root == widget) return true;
+  auto* container = dynamic_cast<Gtk::Container*>(&root);
+  if (!container) return false;
+  for (Gtk::Widget* child : container->get_children())
+    if (holds(*child, widget)) return true;
+  return false;
+}
+
+void each_scrolled(Gtk::Widget& root, const std::function<void(Gtk::ScrolledWindow&)>& visit) {
+  if (auto* scrolled = dynamic_cast<Gtk::ScrolledWindow*>(&root)) visit(*scrolled);
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root))
+    for (Gtk::Widget* child : container->get_children()) each_scrolled(*child, visit);
+}
+
+}  // namespace
+
+ModalLayer::Left ModalLayer::left_of(Gtk::Box& card) {
+  Left left;
+  if (auto* window = dynamic_cast<Gtk::Window*>(card.get_toplevel())) {
+    Gtk::Widget* focus = window->get_focus();
+    if (focus && focus->is_ancestor(card)) left.focus = focus;
+  }
+  each_scrolled(card, [&left](Gtk::ScrolledWindow& scrolled) {
+    for (auto adjustment : {scrolled.get_hadjustment(), scrolled.get_vadjustment()})
+      if (adjustment) left.scrolled.emplace_back(adjustment, adjustment->get_value());
+  });
+  return left;
+}
+
+void ModalLayer::give_back(Dialog& dialog) {
+  scroll_back_.disconnect();
+  Gtk::Box& card = *dialog.card;
+  std::optional<Left> left = std::exchange(dialog.left, std::nullopt);
+  // The focus where the user left it; a new dialog's goes to its first
+  // control. Onto the scrim when it has none: that still answers Escape.
+  Gtk::Widget* focus = left && holds(card, left->focus) ? left->focus : nullptr;
+  if (focus && focus->get_can_focus() && focus->is_sensitive()) focus->grab_focus();
+  if (!(focus && focus->has_focus()) && !card.child_focus(Gtk::DIR_TAB_FORWARD)) grab_focus();
+  if (!left || left->scrolled.empty()) return;
+  // The views take their values back once the card is laid out again: until
+  // then their ranges may not reach them.
+  const auto put_back = [scrolled = std::move(left->scrolled)] {
+    for (const auto& [adjustment, value] : scrolled) adjustment->set_value(value);
+  };
+  put_back();
+  scroll_back_ = card.signal_size_allocate().connect(
+      [this, put_back](Gtk::Allocation&) {
+        put_back();
+        scroll_back_.disconnect();
+      },
+      true);
 }
 
 bool ModalLayer::on_scrim_press(GdkEventButton* event) {

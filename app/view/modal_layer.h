@@ -5,11 +5,14 @@
 // or a click on the scrim asks the top dialog to close (its owner decides).
 #pragma once
 
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -39,12 +42,22 @@ class ModalLayer : public Gtk::EventBox {
   sigc::signal<void()>& signal_changed() { return changed_; }
 
  private:
+  // What a dialog had when another covered it, given back once it is on
+  // top again: the widget with the focus and where each of its scrolled
+  // views stood.
+  struct Left {
+    Gtk::Widget* focus = nullptr;  // compared, never followed: it may be gone
+    std::vector<std::pair<Glib::RefPtr<Gtk::Adjustment>, double>> scrolled;
+  };
   struct Dialog {
     DialogId id;
     Gtk::Widget* content;
     std::unique_ptr<Gtk::Box> card;
+    std::optional<Left> left;
   };
 
+  static Left left_of(Gtk::Box& card);
+  void give_back(Dialog& dialog);
   void restack();
   bool on_scrim_press(GdkEventButton* event);
   bool on_key(GdkEventKey* event);
@@ -54,6 +67,9 @@ class ModalLayer : public Gtk::EventBox {
   // Escape still reaches the top dialog when nothing in it has the focus
   // (its focused button was turned off while its call runs).
   sigc::connection window_keys_;
+  // Puts the scrolled views of a dialog back on top where they stood, once
+  // its card has its size again.
+  sigc::connection scroll_back_;
 
   Gtk::Box stage_{Gtk::ORIENTATION_VERTICAL};
   std::vector<Dialog> dialogs_;

@@ -36,6 +36,69 @@ PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom
   return p;
 }
 
+// The menu's scrolled frame. Once placed it asks for its content's own
+// width and its content's height at the menu's width, its border added,
+// no more than its placement allows: measured so in every layout pass, a
+// content that grows or shrinks while the menu is open is followed in the
+// same frame. Until then it measures as any scrolled window.
+class PopupMenuFrame : public Gtk::ScrolledWindow {
+ public:
+  void place(Gtk::Widget& content, Size chrome, Size most) {
+    const Placed now{&content, chrome, most};
+    if (placed_ == now) return;
+    placed_ = now;
+    queue_resize();
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override {
+    return placed_ ? Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH : Gtk::ScrolledWindow::get_request_mode_vfunc();
+  }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    if (!placed_) return Gtk::ScrolledWindow::get_preferred_width_vfunc(minimum, natural);
+    int least = 0;
+    int own = 0;
+    placed_->content->get_preferred_width(least, own);
+    // Asked for outright: an overlay gives a frame that scrolls both ways
+    // no more than its minimum.
+    minimum = natural = std::min(own + chrome_width(), most_width());
+  }
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
+    get_preferred_width_vfunc(minimum, natural);
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    if (!placed_) return Gtk::ScrolledWindow::get_preferred_height_vfunc(minimum, natural);
+    int ignored = 0;
+    int width = 0;
+    get_preferred_width_vfunc(ignored, width);
+    get_preferred_height_for_width_vfunc(width, minimum, natural);
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    if (!placed_) return Gtk::ScrolledWindow::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    int least = 0;
+    int own = 0;
+    placed_->content->get_preferred_width(least, own);
+    int ignored = 0;
+    int height = 0;
+    placed_->content->get_preferred_height_for_width(std::max(least, width - chrome_width()), ignored,
+                                                     height);
+    minimum = natural =
+        std::min(height + static_cast<int>(placed_->chrome.height), static_cast<int>(placed_->most.height));
+  }
+
+ private:
+  struct Placed {
+    Gtk::Widget* content;  // the frame's own, through its viewport
+    Size chrome;
+    Size most;
+    friend bool operator==(const Placed&, const Placed&) = default;
+  };
+  int chrome_width() const { return static_cast<int>(placed_->chrome.width); }
+  int most_width() const { return static_cast<int>(placed_->most.width); }
+
+  std::optional<Placed> placed_;
+};
+
 CustomPopupMenu::CustomPopupMenu(Gtk::Widget& child, CustomPopupMenuOptions options)
     : options_(std::move(options)) {
   add_style_class(*this, "custom-popup-button");
@@ -104,7 +167,7 @@ void CustomPopupMenu::open() {
       return true;
     });
 
-    frame_ = std::make_unique<Gtk::ScrolledWindow>();
+    frame_ = std::make_unique<PopupMenuFrame>();
     add_style_class(*frame_, "custom-popup-menu");
     // Narrower than its content only on a window narrower than the menu;
     // content that cannot shrink as far then scrolls rather than being cut.
@@ -121,8 +184,10 @@ void CustomPopupMenu::open() {
     // for no room, and the window's style gives the frame its border.
     frame_->show();
     place_frame(*content);
-    // Measured again when the content's height changes: its sizes from the
-    // theme come once shown, and a list in it may be filled later.
+    // Placed again when the content's size changes (its sizes from the
+    // theme come once shown, and a list in it may be filled later): the
+    // frame follows the size itself, this moves it where the new size
+    // asks (a menu that ends above its button).
     content_allocated_ = content->signal_size_allocate().connect([this, content](Gtk::Allocation&) {
       if (replace_.connected()) return;
       replace_ = Glib::signal_idle().connect([this, content] {
@@ -148,9 +213,10 @@ void CustomPopupMenu::close() {
 }
 
 void CustomPopupMenu::measure_chrome(Gtk::Widget& content) {
-  // Measured once, on the frame as it comes: once placed, its margins and
-  // size request are part of what it asks for, and a later measure would
-  // take them for its border and grow the menu over the whole window.
+  // Measured once, on the frame as it comes, before it is placed: placed,
+  // it asks for its placed size. Both without a width: the frame hands a
+  // width-less measure on to its content, and a text that wraps is far
+  // higher measured so than at any width it is given.
   int ignored = 0;
   int content_width = 0;
   int frame_width = 0;
@@ -158,8 +224,8 @@ void CustomPopupMenu::measure_chrome(Gtk::Widget& content) {
   frame_->get_preferred_width(ignored, frame_width);
   int content_height = 0;
   int frame_height = 0;
-  content.get_preferred_height_for_width(content_width, ignored, content_height);
-  frame_->get_preferred_height_for_width(frame_width, ignored, frame_height);
+  content.get_preferred_height(ignored, content_height);
+  frame_->get_preferred_height(ignored, frame_height);
   chrome_ = Size{static_cast<double>(std::max(0, frame_width - content_width)),
                  static_cast<double>(std::max(0, frame_height - content_height))};
 }
@@ -212,12 +278,7 @@ void CustomPopupMenu::place_frame(Gtk::Widget& content) {
       PopupMenuAbove{
           static_cast<double>(y),
           static_cast<double>(first_entry_height(content, menu_width - chrome_width) + chrome_height)});
-  frame_->set_max_content_width(std::max(0, static_cast<int>(placement_.max_width) - chrome_width));
-  frame_->set_max_content_height(std::max(0, static_cast<int>(placement_.max_height) - chrome_height));
-  // The overlay would give a frame that scrolls both ways no more than its
-  // minimum: the size it is to have is asked for outright.
-  frame_->set_size_request(static_cast<int>(placement_.max_width),
-                           std::min(content_height + chrome_height, static_cast<int>(placement_.max_height)));
+  frame_->place(content, *chrome_, Size{placement_.max_width, placement_.max_height});
   frame_->set_margin_start(static_cast<int>(std::lround(placement_.left)));
   frame_->set_margin_top(static_cast<int>(std::lround(placement_.top)));
 }

@@ -20,6 +20,8 @@
 
 namespace app {
 
+class PopupMenuFrame;
+
 enum class CustomPopupMenuPlacement { bottom };
 
 // Where the menu goes and how large it may be (window coordinates; the
@@ -94,7 +96,7 @@ class CustomPopupMenu : public Gtk::EventBox {
   PopupMenuPlacement placement_;
   Tracked<Gtk::Overlay> overlay_;
   std::unique_ptr<Gtk::EventBox> backdrop_;
-  std::unique_ptr<Gtk::ScrolledWindow> frame_;
+  std::unique_ptr<PopupMenuFrame> frame_;
   std::unique_ptr<Gtk::Popover> popover_;
   std::optional<Size> chrome_;  // the frame's border and padding around the content
   sigc::connection escape_;

@@ -2,11 +2,12 @@
 // window's opening size and at the smallest window, in English and Russian,
 // in the running application as a root administrator: the language menu,
 // the bell's inbox panel and the account menu open at their own sizes by
-// their anchors and close on Escape and on a click beside them; every kind of
+// their anchors and close on Escape and on a click beside them; the inbox
+// panel with nothing new is as high as what it shows; every kind of
 // confirmation, information and linked-items dialog, a user's erase and
 // delete, and the receipt's "add product" keep their buttons in view with a
-// 200-character name. Pictures of the language menu, the inbox panel, the
-// erase confirmation and "add product" go to the build directory's
+// 200-character name. Pictures of the language menu, the inbox panel (with
+// one notification and with none), the erase confirmation and "add product" go to the build directory's
 // screenshots/layout.
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "app/view/layouts/layout.h"
 #include "app/view/notifications/broadcast_form_fields.h"
 #include "app/view/notifications/notifications_inbox_panel.h"
+#include "quenlo/common.pb.h"
 #include "quenlo/notifications.pb.h"
 #include "quenlo/root.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
@@ -233,6 +235,47 @@ TEST_P(PopupsFit, TheFramePopupsOpenAtTheirSizeByTheirAnchorAndClose) {
     EXPECT_TRUE(test::run_until([&] { return frame.account_panel() == nullptr; }, 2s))
         << (way == 0 ? "Escape" : "a click beside it") << " left the account panel open";
   }
+}
+
+// The inbox panel with nothing new, 360 wide and as high as what it shows:
+// emptied while it is open (read all), from the first frame after, and
+// opened anew.
+TEST_P(PopupsFit, TheEmptyInboxPanelIsAsHighAsWhatItShows) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  app::NotificationsPopup* bell =
+      wide() ? layout()->top_bar().notifications_popup() : layout()->app_bar().notifications_popup();
+  ASSERT_NE(bell, nullptr);
+  bell->open();
+  app::NotificationsInboxPanel* panel = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    panel = test::find_widget<app::NotificationsInboxPanel>(window);
+    return panel && panel->tiles().size() == 1u && panel->get_mapped();
+  })) << "the inbox panel with its notification";
+  test::settled_area(*bell->menu_frame(), window);
+  reply_inbox(quenlo::NotificationsListResponse());
+  server.reply("/quenlo.NotificationsService/MarkAllNotificationsRead", quenlo::MessageResponse());
+  test::click_button(panel->read_all_button());
+  ASSERT_TRUE(test::run_until([&] { return panel->tiles().empty(); })) << "read all left the panel's tile";
+  test::paint_once(window);
+  {
+    int least = 0;
+    int width = 0;
+    panel->get_preferred_width(least, width);
+    int ignored = 0;
+    int height = 0;
+    panel->get_preferred_height_for_width(std::max(least, panel->get_allocated_width()), ignored, height);
+    const int shown = bell->menu_frame()->get_allocated_height();
+    EXPECT_LE(shown, height + 4) << "the inbox panel emptied while open: is " << shown << " px high for "
+                                 << height << " px it shows";
+  }
+  for (const std::string& fault :
+       test::popup_faults(*bell, window, {"the inbox panel emptied while open", 360}))
+    ADD_FAILURE() << fault;
+  ASSERT_FALSE(bell->is_open());
+  for (const std::string& fault : test::popup_faults(*bell, window, {"the empty inbox panel", 360}))
+    ADD_FAILURE() << fault;
+  if (opening()) picture_open(*bell, "inbox_panel_empty");
 }
 
 // Each kind of confirmation, information and linked-items dialog, and a

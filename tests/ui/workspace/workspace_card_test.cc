@@ -739,6 +739,44 @@ TEST_F(WorkspaceCardTest, AFailedNameSaveChangesNoPlanAndTheCardKeepsWhatWasEnte
   expect_no_not_found();
 }
 
+// Members, then back: the card stands as it was left, scrolled where the
+// user had scrolled it, the focus on the button that opened Members.
+TEST_F(WorkspaceCardTest, BackFromMembersTheCardKeepsItsPlaceAndItsFocus) {
+  app::WorkspaceEditCard* card = signed_in_card();
+  ASSERT_NE(card, nullptr);
+  Gtk::ScrolledWindow* scroller = nullptr;
+  for (Gtk::Widget* w = card->get_parent(); w && !scroller; w = w->get_parent())
+    scroller = dynamic_cast<Gtk::ScrolledWindow*>(w);
+  ASSERT_NE(scroller, nullptr) << "the card does not scroll";
+  auto v = scroller->get_vadjustment();
+  ASSERT_TRUE(test::run_until([&] { return v->get_upper() - v->get_page_size() > 100; }))
+      << "the card at 1280x720 has nothing to scroll";
+  v->set_value(v->get_upper() - v->get_page_size());
+  painted_twice();
+  Gtk::Button* members = card->action_button("workspace_members_btn");
+  ASSERT_NE(members, nullptr);
+  const auto place = [&] {
+    int x = 0;
+    int y = 0;
+    members->translate_coordinates(window, 0, 0, x, y);
+    return y;
+  };
+  const int left_at = place();
+  test::click_button(*members);
+  ASSERT_TRUE(test::run_until([&] {
+    auto* people = on_top<app::WorkspacePeopleList>();
+    return people && people->list().loaded();
+  }));
+  painted_twice();
+  press(app::tr("cancel"));
+  ASSERT_TRUE(test::run_until([&] { return on_top<app::WorkspaceEditCard>() == card; }));
+  for (int i = 0; i < 3; ++i) painted_twice();
+  EXPECT_EQ(place(), left_at) << "the card stands " << place() - left_at << " px higher up than it was left";
+  Gtk::Widget* focus = window.get_focus();
+  EXPECT_EQ(focus, members) << "the focus is on " << (focus ? G_OBJECT_TYPE_NAME(focus->gobj()) : "nothing")
+                            << ", not on the button that opened Members";
+}
+
 TEST_F(WorkspaceCardTest, AMembersRolesChangeAndTheMemberIsRemovedOnceConfirmed) {
   member_added = true;
   auto* members = people_list("workspace_members_btn", 2);
