@@ -55,14 +55,21 @@ app::ProfileView* profile_in(Gtk::Widget& card) {
 
 app::ProfileView* loaded_profile(DialogSweep& t) {
   app::ProfileView* view = nullptr;
-  test::run_until(
-      [&] {
-        Gtk::Widget* card = t.dialog_card();
-        view = card ? profile_in(*card) : nullptr;
-        return view && !view->shows_progress() && !view->rebuild_pending() && view->name_field() &&
-               view->name_field()->get_mapped();
-      },
-      20s);
+  if (!test::run_until(
+          [&] {
+            Gtk::Widget* card = t.dialog_card();
+            view = card ? profile_in(*card) : nullptr;
+            return view && !view->shows_progress() && !view->rebuild_pending() && view->name_field() &&
+                   view->name_field()->get_mapped();
+          },
+          20s)) {
+    ADD_FAILURE() << "the profile did not load: "
+                  << (!view                    ? "no profile on top"
+                      : view->shows_progress() ? "still loading"
+                                               : "its name field is not shown")
+                  << "; " << t.top_shown();
+    return nullptr;
+  }
   return view;
 }
 
@@ -72,9 +79,7 @@ app::ProfileView* open_profile(DialogSweep& t) {
   if (layer.empty() || !profile_in(*layer.card(layer.top()))) {
     if (!choose_account_entry(t, AccountEntry::profile)) return nullptr;
   }
-  app::ProfileView* view = loaded_profile(t);
-  if (!view) ADD_FAILURE() << "the profile did not open";
-  return view;
+  return loaded_profile(t);
 }
 
 bool reopen_profile(DialogSweep& t) {
@@ -227,15 +232,18 @@ app::IssueCardView* open_card(DialogSweep& t, Gtk::Widget& screen, const std::st
   if (!row) return nullptr;
   test::click_table_cell(list->page().table_box().table(), *row, list->controller().admin_mode() ? 2 : 1);
   app::IssueCardView* card = nullptr;
-  test::run_until(
-      [&] {
-        Gtk::Widget* top = t.dialog_card();
-        auto found = top ? test::find_all<app::IssueCardView>(*top) : std::vector<app::IssueCardView*>{};
-        card = found.empty() ? nullptr : found.front();
-        return card && card->controller().issue() && !card->controller().loading() && card->get_mapped();
-      },
-      20s);
-  if (!card) ADD_FAILURE() << "the card of " << id << " did not open";
+  if (!test::run_until(
+          [&] {
+            Gtk::Widget* top = t.dialog_card();
+            auto found = top ? test::find_all<app::IssueCardView>(*top) : std::vector<app::IssueCardView*>{};
+            card = found.empty() ? nullptr : found.front();
+            return card && card->controller().issue() && !card->controller().loading() && card->get_mapped();
+          },
+          20s)) {
+    ADD_FAILURE() << "the card of " << id << " did not open" << (card ? " (it is still loading)" : "") << "; "
+                  << t.top_shown();
+    return nullptr;
+  }
   return card;
 }
 
@@ -430,16 +438,19 @@ app::LegalConsentsDialogContent* consents_in(Gtk::Widget& card) {
 bool open_consents(DialogSweep& t) {
   if (!choose_account_entry(t, AccountEntry::legal_consents)) return false;
   app::LegalConsentsDialogContent* content = nullptr;
-  test::run_until(
-      [&] {
-        Gtk::Widget* top = t.dialog_card();
-        content = top ? consents_in(*top) : nullptr;
-        return content && !content->controller().loading() && content->cookie_toggle() &&
-               content->cookie_toggle()->get_mapped();
-      },
-      20s);
-  if (!content) ADD_FAILURE() << "the legal consents did not open";
-  return content != nullptr;
+  if (!test::run_until(
+          [&] {
+            Gtk::Widget* top = t.dialog_card();
+            content = top ? consents_in(*top) : nullptr;
+            return content && !content->controller().loading() && content->cookie_toggle() &&
+                   content->cookie_toggle()->get_mapped();
+          },
+          20s)) {
+    ADD_FAILURE() << "the legal consents did not open" << (content ? " (still loading)" : "") << "; "
+                  << t.top_shown();
+    return false;
+  }
+  return true;
 }
 
 bool open_consents_case(DialogSweep& t, Gtk::Widget&) {

@@ -21,7 +21,10 @@ inline bool choose_account_entry(DialogSweep& t, AccountEntry entry) {
     return false;
   }
   app::Layout& layout = *layouts.front();
-  test::run_until([&] { return test::clickable(layout.top_bar().account_button()); });
+  if (!test::run_until([&] { return test::clickable(layout.top_bar().account_button()); })) {
+    ADD_FAILURE() << "the account button cannot be clicked";
+    return false;
+  }
   test::click_button(layout.top_bar().account_button());
   const auto index = static_cast<std::size_t>(entry);
   if (!test::run_until([&] {

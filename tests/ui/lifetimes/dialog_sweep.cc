@@ -40,8 +40,9 @@ Gtk::Widget* DialogSweep::show(const std::string& path) {
   }
   if (!root().navigator().off_all(path)) return nullptr;
   Gtk::Widget* screen = nullptr;
-  run_until([&] { return route() == path && (screen = current_screen()) && screen->get_mapped(); }, 20s);
-  if (screen) settled(*screen);
+  if (!run_until([&] { return route() == path && (screen = current_screen()) && screen->get_mapped(); }, 20s))
+    return nullptr;
+  settled(*screen);
   return screen;
 }
 
@@ -57,9 +58,8 @@ Gtk::Button* DialogSweep::menu_entry(const std::string& path) {
 
 Gtk::Widget* DialogSweep::open_from_menu(const std::string& path) {
   Gtk::Button* entry = nullptr;
-  run_until([&] { return (entry = menu_entry(path)) && entry->get_mapped(); }, 10s);
-  if (!entry) {
-    ADD_FAILURE() << "no left-menu entry for " << path;
+  if (!run_until([&] { return (entry = menu_entry(path)) && clickable(*entry); }, 10s)) {
+    ADD_FAILURE() << "no left-menu entry for " << path << " to click";
     return nullptr;
   }
   Gtk::Widget* before = current_screen();
@@ -103,14 +103,74 @@ void DialogSweep::settled(Gtk::Widget& screen) {
   painted_twice();
 }
 
+namespace {
+
+// Mapped and given its size: a widget mapped before its first allocation is
+// 1×1 and shows nothing yet.
+bool laid_out(const Gtk::Widget& widget) {
+  return widget.get_mapped() && widget.get_allocated_width() > 1 && widget.get_allocated_height() > 1;
+}
+
+}  // namespace
+
 Gtk::Widget* DialogSweep::dialog_card() {
+  const auto top_card = [this]() -> Gtk::Widget* {
+    return layer().empty() ? nullptr : layer().card(layer().top());
+  };
   Gtk::Widget* card = nullptr;
-  run_until([&] {
-    card = layer().empty() ? nullptr : layer().card(layer().top());
-    return card && card->get_mapped();
+  const bool shown = run_until([&] {
+    card = top_card();
+    if (!card || !laid_out(*card)) return false;
+    // Painting runs the loop: the card may have been closed or covered meanwhile.
+    painted_twice();
+    return top_card() == card && laid_out(*card);
   });
-  if (card) painted_twice();
-  return card;
+  return shown ? card : nullptr;
+}
+
+Gtk::Button* DialogSweep::top_clickable(const std::function<bool(Gtk::Button&)>& matches,
+                                        std::chrono::milliseconds timeout) {
+  const auto find = [&]() -> Gtk::Button* {
+    Gtk::Widget* card = layer().empty() ? nullptr : layer().card(layer().top());
+    Gtk::Button* found = nullptr;
+    if (card)
+      for (Gtk::Button* b : find_all<Gtk::Button>(*card))
+        if (clickable(*b) && matches(*b)) found = b;
+    return found;
+  };
+  Gtk::Button* found = nullptr;
+  const bool ready = run_until(
+      [&] {
+        Gtk::Button* seen = find();
+        if (!seen) return false;
+        // Painted, then looked up again: a rebuild meanwhile replaces the button.
+        painted_twice();
+        found = find();
+        return found == seen;
+      },
+      timeout);
+  return ready ? found : nullptr;
+}
+
+std::string DialogSweep::top_shown() {
+  if (layer().empty()) return "no dialog is open";
+  std::string out = std::to_string(layer().size()) + " dialog(s) open, the top one shows:";
+  std::size_t n = 0;
+  for (Gtk::Label* label : find_all<Gtk::Label>(*layer().card(layer().top())))
+    if (label->get_mapped() && !label->get_text().empty() && n++ < 24) out += " [" + label->get_text() + "]";
+  return out;
+}
+
+void DialogSweep::idle_turns() {
+  int turns = 0;
+  const auto turn = [](gpointer data) -> gboolean {
+    ++*static_cast<int*>(data);
+    return G_SOURCE_REMOVE;
+  };
+  g_idle_add_full(G_PRIORITY_LOW, turn, &turns, nullptr);
+  run_until([&] { return turns == 1; }, 10s);
+  g_idle_add_full(G_PRIORITY_LOW, turn, &turns, nullptr);
+  run_until([&] { return turns == 2; }, 10s);
 }
 
 std::vector<Gtk::Entry*> DialogSweep::dialog_entries() {
@@ -122,32 +182,23 @@ std::vector<Gtk::Entry*> DialogSweep::dialog_entries() {
 }
 
 bool DialogSweep::press(const std::string& label) {
-  if (app::FormButtonBase* b = top_button(label)) {
-    if (!b->get_sensitive()) return false;
-    click_button(*b);
-    return true;
+  Gtk::Button* found = top_clickable([&](Gtk::Button& b) {
+    auto* form = dynamic_cast<app::FormButtonBase*>(&b);
+    return form && !form->is_loading() && form->label() && form->label()->get_text() == label;
+  });
+  if (!found) {
+    ADD_FAILURE() << "no button \"" << label << "\" to press on top; " << top_shown();
+    return false;
   }
-  if (app::FormTextActionButton* a = top_action(label)) {
-    click_button(*a);
-    return true;
-  }
-  return false;
+  click_button(*found);
+  return true;
 }
 
 bool DialogSweep::press_tooltip(const char* tooltip_key) {
   const std::string tooltip = text(tooltip_key);
-  Gtk::Button* found = nullptr;
-  run_until(
-      [&] {
-        Gtk::Widget* card = layer().empty() ? nullptr : layer().card(layer().top());
-        if (card)
-          for (Gtk::Button* b : find_all<Gtk::Button>(*card))
-            if (b->get_mapped() && b->get_tooltip_text() == tooltip) found = b;
-        return found != nullptr;
-      },
-      10s);
+  Gtk::Button* found = top_clickable([&](Gtk::Button& b) { return b.get_tooltip_text() == tooltip; });
   if (!found) {
-    ADD_FAILURE() << "no button " << tooltip << " on top";
+    ADD_FAILURE() << "no button " << tooltip << " on top; " << top_shown();
     return false;
   }
   click_button(*found);
@@ -241,7 +292,7 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   // The closed dialogs' contents go on the loop's next idle turns, as they
   // do between a user's Escape and the next click: from here on only an owner
   // that outlives them can finish their work.
-  pump_for(300ms);
+  idle_turns();
   // Back on its own screen while the call is held, the call's spinner turns by right.
   held_here_ = again;
   Gtk::Widget* moved = open_by(dialog, again ? dialog.route : dialog.elsewhere);

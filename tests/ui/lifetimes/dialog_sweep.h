@@ -98,13 +98,25 @@ class DialogSweep : public AdminInAppTest {
   // Waits for the screen's first load to end: no spinner is turning.
   void settled(Gtk::Widget& screen);
 
-  // The topmost dialog's card, once shown.
+  // The topmost dialog's card once it is mapped, laid out and painted, and
+  // still on top after the painting; null when none is within 10 s.
   Gtk::Widget* dialog_card();
+  // A button of the topmost dialog that `matches` and takes the pointer
+  // (mapped, sensitive, laid out), found again after the window painted it;
+  // null when none is within `timeout`.
+  Gtk::Button* top_clickable(const std::function<bool(Gtk::Button&)>& matches,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // What the topmost dialog shows, for a failure's message.
+  std::string top_shown();
+  // Lets the loop run its pending work: returns once a low-priority idle
+  // turn came twice, every source of higher priority ready before it run.
+  static void idle_turns();
   // The open dialogs, looked at without waiting.
   app::ModalLayer& dialogs() { return layer(); }
   // The entries of the topmost dialog, in order (text fields).
   std::vector<Gtk::Entry*> dialog_entries();
-  // Presses the topmost dialog's button whose label reads `label`.
+  // Presses the topmost dialog's button whose label reads `label`, once it
+  // takes the pointer; false with an ADD_FAILURE when it does not.
   bool press(const std::string& label);
   // Presses the topmost dialog's button whose tooltip reads the text of
   // `tooltip_key`, once shown.

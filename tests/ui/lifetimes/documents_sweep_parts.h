@@ -14,6 +14,7 @@
 
 namespace test::documents_sweep {
 
+using namespace std::chrono_literals;
 using test::DialogSweep;
 using test::reference_sweep::document;
 using test::reference_sweep::documents;
@@ -41,12 +42,22 @@ inline void script_document_replies(DialogSweep& t) {
 // The documents dialog on top, once it lists its document.
 inline app::DocumentsDialogContent* listed_documents(DialogSweep& t) {
   app::DocumentsDialogContent* content = nullptr;
-  test::run_until([&] {
-    content = test::reference_sweep::top_of<app::DocumentsDialogContent>(t);
-    return content && !content->controller().loading() && !content->tiles().empty() &&
-           !content->rebuild_pending();
-  });
-  if (!content) ADD_FAILURE() << "the documents dialog did not list its document";
+  const bool listed = test::run_until(
+      [&] {
+        content = test::reference_sweep::top_of<app::DocumentsDialogContent>(t);
+        return content && !content->controller().loading() && !content->tiles().empty() &&
+               !content->rebuild_pending();
+      },
+      20s);
+  if (!listed) {
+    ADD_FAILURE() << "the documents dialog did not list its document: "
+                  << (!content                          ? "no documents dialog on top"
+                      : content->controller().loading() ? "still loading"
+                      : content->rebuild_pending()      ? "still to be rebuilt"
+                                                        : "it lists nothing")
+                  << "; " << t.top_shown();
+    return nullptr;
+  }
   return content;
 }
 
@@ -55,15 +66,29 @@ inline app::DocumentsDialogContent* listed_documents(DialogSweep& t) {
 inline bool press_document(DialogSweep& t, Gtk::Widget* app::DocumentTileButtons::*which) {
   app::DocumentsDialogContent* content = listed_documents(t);
   if (!content) return false;
-  auto* button = dynamic_cast<Gtk::Button*>(content->tiles().front().*which);
-  if (!button) {
+  Gtk::Widget* wanted = content->tiles().front().*which;
+  if (!dynamic_cast<Gtk::Button*>(wanted)) {
     ADD_FAILURE() << "the document's row lacks the button";
     return false;
   }
-  t.dialog_card();  // painted
+  // Looked up through the dialog that holds it: a rebuild replaces the row.
+  Gtk::Button* button = t.top_clickable([&](Gtk::Button& b) {
+    for (Gtk::Widget* w = b.get_parent(); w; w = w->get_parent())
+      if (auto* holder = dynamic_cast<app::DocumentsDialogContent*>(w))
+        return !holder->tiles().empty() && &b == holder->tiles().front().*which;
+    return false;
+  });
+  if (!button) {
+    ADD_FAILURE() << "the document's button cannot be pressed; " << t.top_shown();
+    return false;
+  }
   test::click_button(*button);
-  return test::run_until(
-      [&] { return test::reference_sweep::top_of<app::DocumentsDialogContent>(t) == nullptr; });
+  if (!test::run_until(
+          [&] { return test::reference_sweep::top_of<app::DocumentsDialogContent>(t) == nullptr; })) {
+    ADD_FAILURE() << "the document's button opened nothing over the documents dialog; " << t.top_shown();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace test::documents_sweep

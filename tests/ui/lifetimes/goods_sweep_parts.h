@@ -269,15 +269,17 @@ inline bool rename_to(DialogSweep& t, const char* name) {
 template <typename T>
 inline T* on_top(DialogSweep& t) {
   T* found = nullptr;
-  test::run_until(
-      [&] {
-        Gtk::Widget* card = t.dialog_card();
-        auto all = card ? test::find_all<T>(*card) : std::vector<T*>{};
-        found = all.empty() ? nullptr : all.front();
-        return found && found->get_mapped();
-      },
-      10s);
-  if (!found) ADD_FAILURE() << "the expected dialog is not on top";
+  if (!test::run_until(
+          [&] {
+            Gtk::Widget* card = t.dialog_card();
+            auto all = card ? test::find_all<T>(*card) : std::vector<T*>{};
+            found = all.empty() ? nullptr : all.front();
+            return found && found->get_mapped();
+          },
+          10s)) {
+    ADD_FAILURE() << "the expected dialog is not on top; " << t.top_shown();
+    return nullptr;
+  }
   return found;
 }
 

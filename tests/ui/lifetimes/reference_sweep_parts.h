@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <typeinfo>
 #include <vector>
 
 #include "app/helpers/widgets/admin/org_search_dialog.h"
@@ -50,26 +51,22 @@ inline T* top_of(DialogSweep& t) {
 template <typename T>
 inline T* on_top(DialogSweep& t) {
   T* found = nullptr;
-  test::run_until([&] { return (found = top_of<T>(t)) != nullptr; });
-  if (!found) ADD_FAILURE() << "the dialog expected on top is not there";
+  if (!test::run_until([&] { return (found = top_of<T>(t)) != nullptr; })) {
+    ADD_FAILURE() << "the dialog expected on top (" << typeid(T).name() << ") is not there; "
+                  << t.top_shown();
+    return nullptr;
+  }
   return found;
 }
 
-// A mapped, sensitive button of the topmost dialog showing `text`.
+// Clicks a button of the topmost dialog showing `text`, once it takes the
+// pointer (a row of a list the dialog loads: as long as a table's first rows).
 inline bool click_text(DialogSweep& t, const std::string& text) {
-  Gtk::Button* found = nullptr;
-  test::run_until([&] {
-    Gtk::Widget* card = t.dialog_card();
-    if (!card) return false;
-    for (Gtk::Button* b : test::find_all<Gtk::Button>(*card))
-      if (b->get_mapped() && b->is_sensitive() && test::shows_text(*b, text)) found = b;
-    return found != nullptr;
-  });
+  Gtk::Button* found = t.top_clickable([&](Gtk::Button& b) { return test::shows_text(b, text); }, 20s);
   if (!found) {
-    ADD_FAILURE() << "no button " << text << " on top";
+    ADD_FAILURE() << "no button " << text << " on top; " << t.top_shown();
     return false;
   }
-  t.dialog_card();  // painted
   test::click_button(*found);
   return true;
 }
