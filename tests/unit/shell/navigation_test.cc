@@ -343,6 +343,77 @@ TEST(ControllerRegistry, ARouteLeftWhileItsControllerSavesKeepsItUntilTheSaveEnd
   EXPECT_EQ(keeper.kept(), 0u);
 }
 
+// A saving controller that notes its reloads.
+class ReloadingController : public SavingController {
+ public:
+  ReloadingController(std::vector<std::string>& log, std::string name, test::FakeClock& clock)
+      : SavingController(log, name, clock), log_(log), name_(std::move(name)) {}
+  void reload_after_change() override { log_.push_back("reload " + name_); }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string name_;
+};
+
+// The user saves, leaves the route before the answer and, in some cases,
+// comes back to it: its new screen read its data while the save still ran.
+// When the kept controller's change ends, the controller registered under
+// its key by then (shown, or under a pushed route) reloads, after the kept
+// one has gone; a screen of another key, or none, reloads nothing.
+TEST(ShellNavigation, TheLiveControllerOfAKeptOnesKeyReloadsWhenItsChangeEnds) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> after_leaving;  // the routes gone to, in order
+    std::vector<std::string> expected;
+  };
+  const std::vector<std::string> went = {"saved saving", "close saving", "delete saving"};
+  const auto then = [&](std::vector<std::string> more) {
+    std::vector<std::string> all = went;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const Case cases[] = {
+      {"back on the route", {"/saving"}, then({"reload saving"})},
+      {"back, then a route pushed over it", {"/saving", "/dialog"}, then({"reload saving"})},
+      {"elsewhere", {"/other"}, went},
+      {"on a screen of another key", {"/reading"}, went},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeClock clock;
+    app::WorkKeeper keeper(clock);
+    std::vector<std::string> log;
+    app::ControllerRegistry registry;
+    registry.keep_changes_in(&keeper);
+    Navigator navigator(registry);
+    ReloadingController* shown = nullptr;
+    auto screen_with = [&](std::string tag) {
+      return [&, tag] {
+        shown = &registry.find_or_put<ReloadingController>(
+            [&] { return std::make_unique<ReloadingController>(log, tag, clock); }, tag);
+        return std::make_unique<app::RouteContent>();
+      };
+    };
+    auto plain = [] { return std::make_unique<app::RouteContent>(); };
+    navigator.set_pages({{"/home", plain, {}},
+                         {"/other", plain, {}},
+                         {"/dialog", plain, {}},
+                         {"/saving", screen_with("saving"), {}},
+                         {"/reading", screen_with("reading"), {}}});
+    ASSERT_TRUE(navigator.to("/home"));
+    ASSERT_TRUE(navigator.to("/saving"));
+    { auto dropped = shown->save(); }
+    ASSERT_TRUE(navigator.off_all("/home"));
+    ASSERT_EQ(keeper.kept(), 1u);
+    for (const std::string& route : c.after_leaving) ASSERT_TRUE(navigator.to(route));
+    log.clear();
+    clock.advance(10ms);
+    clock.advance(0ms);
+    EXPECT_EQ(log, c.expected);
+    EXPECT_EQ(keeper.kept(), 0u);
+  }
+}
+
 TEST(ControllerRegistry, FindPutRemove) {
   std::vector<std::string> log;
   app::ControllerRegistry registry;
