@@ -321,7 +321,8 @@ std::function<std::string(DialogSweep&, Gtk::Widget&)> workspace_named(std::stri
     auto shown = shown_workspace(s, id);
     if (!shown) return kListNotLoaded;
     if (!shown->detail || !shown->row) return id + " is not listed; ";
-    if (shown->detail->workspace.name != name || shown->row->text("name") != name)
+    // The row's name may carry the workspace's public number after it.
+    if (shown->detail->workspace.name != name || shown->row->text("name").substr(0, name.size()) != name)
       return id + " keeps its old name, not " + name + "; ";
     return "";
   };
