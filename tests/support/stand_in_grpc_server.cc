@@ -65,8 +65,11 @@ class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
     if (request_.Valid() && request_.DumpToSingleSlice(&slice).ok()) {
       call.request_bytes.assign(reinterpret_cast<const char*>(slice.begin()), slice.size());
     }
-    const ScriptedReply script = server_.scripted(call);
     held_ = server_.held_call(call, this);
+    // A held call's reply is made when it is released (release()), so it
+    // follows what changed meanwhile, and a refused one runs no responder.
+    std::optional<ScriptedReply> script;
+    if (!held_) script = server_.scripted(call);
     server_.record(std::move(call));
     if (held_) {
       // Answered by release(), or ended by OnCancel when its client gives up.
@@ -79,7 +82,7 @@ class StandInGrpcServer::Reactor final : public grpc::ServerGenericBidiReactor {
       if (cancelled) finish(grpc::Status(grpc::StatusCode::CANCELLED, "cancelled"));
       return;
     }
-    answer(script);
+    answer(*script);
   }
 
   // Ends the call with `script`. Nothing of this is touched after: gRPC

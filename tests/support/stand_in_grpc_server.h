@@ -95,12 +95,14 @@ class StandInGrpcServer {
   // held call ends only when its client cancels it or the server stops).
   void hold_all(bool on);
   // Holds the calls to `path` unanswered until release(path) (or until
-  // their client cancels them).
+  // their client cancels them). Nothing scripted for them runs before.
   void hold(std::string path);
   // The calls to `path` held now.
   std::size_t held(const std::string& path) const;
   // Stops holding `path` and answers each call held there with `answer`,
-  // or without one with what is scripted for `path` at this moment.
+  // or without one with what is scripted for `path` at this moment: a
+  // responder makes the reply now, from the state the test has set by
+  // then (run on the caller's thread).
   void release(const std::string& path, std::optional<ScriptedReply> answer = std::nullopt);
   // Answers each call to `path` with what `responder` makes of it (a page
   // asked for, say). It runs on a gRPC thread and must only read the call.

@@ -17,19 +17,21 @@ WorkKeeper::~WorkKeeper() {
   }
 }
 
-bool WorkKeeper::keep_until_changes_end(std::shared_ptr<void> owner, UiScope& scope) {
+bool WorkKeeper::keep_until_changes_end(std::shared_ptr<void> owner, UiScope& scope,
+                                        std::function<void()> after) {
   if (!owner || scope.changes() == 0) return false;
-  add(std::move(owner), scope, true);
+  add(std::move(owner), scope, true, std::move(after));
   return true;
 }
 
-void WorkKeeper::add(std::shared_ptr<void> owner, UiScope& scope, bool changes_only) {
+void WorkKeeper::add(std::shared_ptr<void> owner, UiScope& scope, bool changes_only,
+                     std::function<void()> after) {
   // The scope's last operation ends inside the scope: the owner goes on a
   // later turn, never under its own feet.
   scope.set_on_idle([this] {
     if (!pending_) pending_ = clock_.start_timer(std::chrono::milliseconds(0), [this] { let_go_of_idle(); });
   });
-  kept_.push_back(Kept{std::move(owner), &scope, changes_only});
+  kept_.push_back(Kept{std::move(owner), &scope, changes_only, std::move(after)});
 }
 
 void WorkKeeper::let_go_of_idle() {
@@ -45,7 +47,12 @@ void WorkKeeper::let_go_of_idle() {
     }
   }
   // Deleted after the list is settled: a deletion may start nothing here.
+  std::vector<std::function<void()>> afters;
+  for (Kept& gone : idle)
+    if (gone.after) afters.push_back(std::move(gone.after));
   idle.clear();
+  // Then what follows their going, which may start work of others.
+  for (const auto& after : afters) after();
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@
 // end) deletes what it still keeps, and with it their work.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -44,8 +45,9 @@ class WorkKeeper {
   }
 
   // Takes `owner`, whose work runs in `scope`, until the changes running in
-  // `scope` end; false (nothing taken) when none runs.
-  bool keep_until_changes_end(std::shared_ptr<void> owner, UiScope& scope);
+  // `scope` end; false (nothing taken) when none runs. `after`, when set,
+  // runs once the owner is let go and deleted (never when the keeper goes).
+  bool keep_until_changes_end(std::shared_ptr<void> owner, UiScope& scope, std::function<void()> after = {});
 
   // The owners still kept.
   std::size_t kept() const noexcept { return kept_.size(); }
@@ -55,8 +57,10 @@ class WorkKeeper {
     std::shared_ptr<void> owner;
     UiScope* scope;
     bool changes_only;  // kept for its changes, not for all its work
+    std::function<void()> after;
   };
-  void add(std::shared_ptr<void> owner, UiScope& scope, bool changes_only = false);
+  void add(std::shared_ptr<void> owner, UiScope& scope, bool changes_only = false,
+           std::function<void()> after = {});
   void let_go_of_idle();
 
   Clock& clock_;

@@ -27,6 +27,12 @@ class Controller : public sigc::trackable {
 
   virtual void on_init() {}
   virtual void on_close() {}
+  // Another controller of this one's type and tag, kept after its route
+  // left for a change it ran (controller_registry.h), has seen that change
+  // end: this one, registered since (its route's new screen, shown or
+  // under a pushed route), read its data before the change landed and
+  // reads it again as its own refresh does. Nothing by default.
+  virtual void reload_after_change() {}
 
   // Rebuilds the views of the given regions; no ids: all views.
   void update(std::vector<std::string> ids = {}) {

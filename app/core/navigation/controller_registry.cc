@@ -97,7 +97,15 @@ bool ControllerRegistry::keep_for_its_changes(Entry& entry) {
     std::unique_ptr<Controller> owned(controller);
     owned->close_once();
   });
-  return keeper_->keep_until_changes_end(std::move(kept), scope);
+  std::weak_ptr<int> alive = alive_;
+  return keeper_->keep_until_changes_end(
+      std::move(kept), scope, [this, alive = std::move(alive), type = entry.type, tag = entry.tag] {
+        if (!alive.expired()) reload_after_change(type, tag);
+      });
+}
+
+void ControllerRegistry::reload_after_change(std::type_index type, const std::string& tag) const {
+  if (Controller* live = find_entry(type, tag)) live->reload_after_change();
 }
 
 void ControllerRegistry::close_and_delete(Entry entry) {

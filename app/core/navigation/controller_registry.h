@@ -13,7 +13,10 @@
 // registry at once (a screen opened later builds a fresh one, which reads
 // fresh data) and is closed and deleted when its changes end, so their
 // reloads and failure notices happen. One running only reads or polls goes
-// at once, as does any when no keeper is given.
+// at once, as does any when no keeper is given. When a kept controller goes,
+// the one registered under its type and tag by then (the route's new
+// screen) reloads its data (Controller::reload_after_change): it read them
+// while the change was still running.
 #pragma once
 
 #include <cstdint>
@@ -126,10 +129,15 @@ class ControllerRegistry {
   // Hands a leaving route's controller to the keeper when a change of it
   // runs; false when it is to be deleted now.
   bool keep_for_its_changes(Entry& entry);
+  // The kept controller of this type and tag went: the one registered now
+  // reloads.
+  void reload_after_change(std::type_index type, const std::string& tag) const;
 
   std::vector<Entry> entries_;  // in registration order
   std::optional<RouteInstanceId> active_route_;
   WorkKeeper* keeper_ = nullptr;
+  // Gone with the registry: the keeper's reloads then find nothing.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace app

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "app/core/async/ui_scope.h"
@@ -355,6 +357,53 @@ TEST_F(CallPath, ACallDestroyedUndeliveredLeavesItsQueue) {
   }
   EXPECT_EQ(hanging->abandoned, 1);
   EXPECT_EQ(hanging_status.error_code(), grpc::StatusCode::CANCELLED);
+}
+
+// A held call's reply is made when it is released, not when it came: it
+// follows what changed meanwhile, and a call released refused runs no
+// responder (one that records a change records none).
+TEST_F(CallPath, AHeldCallIsAnsweredWithWhatItsResponderMakesAtItsRelease) {
+  const std::string health = "/quenlo.CheckService/Health";
+  std::atomic<int> version = 1;
+  std::atomic<int> made = 0;
+  server.respond(health, [&](const test::CapturedCall&) {
+    ++made;
+    quenlo::HealthResponse reply;
+    reply.set_version("v" + std::to_string(version.load()));
+    return test::ok(reply);
+  });
+  auto stub = quenlo::CheckService::NewStub(app::create_api_channel(api.config()));
+  std::string answered;
+  grpc::Status status;
+  // One call held, the version moved on meanwhile, then released with `answer`.
+  const auto held_call = [&](std::optional<test::ScriptedReply> answer) {
+    server.hold(health);
+    std::thread caller([&] {
+      grpc::ClientContext context;
+      context.set_deadline(std::chrono::system_clock::now() + 20s);
+      quenlo::HealthResponse reply;
+      status = stub->Health(&context, quenlo::HealthRequest{}, &reply);
+      answered = reply.version();
+    });
+    EXPECT_TRUE(test::run_until([&] { return server.held(health) == 1u; }));
+    EXPECT_EQ(made, 0) << "the reply was made when the call came";
+    version = 2;
+    server.release(health, std::move(answer));
+    caller.join();
+  };
+
+  held_call(std::nullopt);
+  EXPECT_TRUE(status.ok()) << status.error_message();
+  EXPECT_EQ(answered, "v2") << "the reply does not follow the state at its release";
+  EXPECT_EQ(made, 1);
+
+  made = 0;
+  test::ScriptedReply refused;
+  refused.code = grpc::StatusCode::UNAVAILABLE;
+  refused.message = "the server is restarting";
+  held_call(refused);
+  EXPECT_EQ(status.error_code(), grpc::StatusCode::UNAVAILABLE);
+  EXPECT_EQ(made, 0) << "a refused call ran its responder";
 }
 
 }  // namespace

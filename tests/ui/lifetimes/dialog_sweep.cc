@@ -2,6 +2,11 @@
 
 #include <gtkmm/entry.h>
 
+#include <chrono>
+#include <functional>
+#include <utility>
+
+#include "app/core/async/work_keeper.h"
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/session/workspace_session_service.h"
@@ -214,6 +219,19 @@ std::optional<std::pair<std::string, std::string>> https_request(const std::stri
   return std::pair{held.substr(0, space), held.substr(space + 1)};
 }
 
+// Waits, at most 10 s, until `stirring` has answered false for half a
+// second on end.
+void calm_for(const std::function<bool()>& stirring) {
+  auto calm_since = std::chrono::steady_clock::now();
+  run_until(
+      [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (stirring()) calm_since = now;
+        return now - calm_since > 500ms;
+      },
+      10s);
+}
+
 }  // namespace
 
 void DialogSweep::hold_call(const std::string& held) {
@@ -245,8 +263,15 @@ void DialogSweep::release_call(const std::string& held, bool failing) {
 
 void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   const bool again = pass == SweepPass::same_screen_again;
+  const bool returning = pass == SweepPass::after_return;
+  // Only a change stated to show can be looked for on the screen come back to.
+  if (returning && !dialog.shown) return;
+  // Refused while the user is elsewhere; answered when on the route.
+  const bool failing = pass == SweepPass::another_screen;
   pass_ = pass;
-  SCOPED_TRACE(dialog.name + (again ? ", then the same screen again" : ", then " + dialog.elsewhere));
+  SCOPED_TRACE(dialog.name + (again       ? ", then the same screen again"
+                              : returning ? ", then " + dialog.elsewhere + " and back before the answer"
+                                          : ", then " + dialog.elsewhere));
   if (dialog.script) dialog.script(*this);
   Gtk::Widget* screen = show(dialog.route);
   ASSERT_NE(screen, nullptr) << "not shown: " << dialog.route << " (shown: " << route() << ")";
@@ -264,7 +289,7 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
     release_all(false);
     return;
   }
-  if (dialog.reopen && layer().size() > 1 && !beneath_idle(dialog, *screen, !again, release_all)) {
+  if (dialog.reopen && layer().size() > 1 && !beneath_idle(dialog, *screen, failing, release_all)) {
     release_all(false);
     return;
   }
@@ -297,30 +322,58 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   held_here_ = again;
   Gtk::Widget* moved = open_by(dialog, again ? dialog.route : dialog.elsewhere);
   held_here_ = false;
-  // What the screen moved to says of its own load is not the question here.
-  if (!again && notices().current() && notices().current()->style == app::SnackBarStyle::error) {
-    ADD_FAILURE() << route() << " failed its own load: " << notices().current()->message
-                  << " (script its replies in the case)";
-  }
+  // What the screen moved to says of its own load is not the question here;
+  // a refused change of the case's first round (one over another dialog) is
+  // not that screen's.
+  const auto load_failed = [&] {
+    const auto& bar = notices().current();
+    if (bar && bar->style == app::SnackBarStyle::error && !bar->change) {
+      ADD_FAILURE() << route() << " failed its own load: " << bar->message
+                    << " (script its replies in the case)";
+    }
+  };
+  if (!again) load_failed();
   notices().clear();
+  if (returning) {
+    // Back before the answer: a new screen of the route reads its data while
+    // the change still runs, and has read them once settled.
+    if (moved) moved = open_by(dialog, dialog.route);
+    if (!moved) {
+      release_all(false);
+      return;
+    }
+    // Its reads have come (nothing more reaches the server for a while) and
+    // been taken (no spinner turns).
+    std::size_t calls = server.call_count();
+    calm_for([&] {
+      const std::size_t now = server.call_count();
+      return std::exchange(calls, now) != now;
+    });
+    settled(*moved);
+    load_failed();
+    notices().clear();
+  }
   // Every notice presented from now on, as the user sees it come.
   told_.clear();
   sigc::connection telling = notices().signal_changed().connect([this] {
     if (notices().current() && !notices().leaving()) told_.push_back(*notices().current());
   });
   const std::shared_ptr<void> stop_telling(nullptr, [&telling](void*) { telling.disconnect(); });
-  // The answer comes now: a success for the same screen, a failure for the
-  // screen that did not ask.
-  release_all(!again);
+  // The answer comes now: a success for the screen of the route, a failure
+  // for the screen that did not ask.
+  release_all(failing);
   pump_for(300ms);
-  if (!again) check_told_elsewhere(dialog);
-  (void)moved;
+  if (failing) {
+    check_told_elsewhere(dialog);
+    check_let_go(moved);
+  }
   // Back to the screen: nothing of the closed dialog's call is left on it.
-  Gtk::Widget* back = again ? current_screen() : open_by(dialog, dialog.route);
+  Gtk::Widget* back = failing ? open_by(dialog, dialog.route) : current_screen();
   ASSERT_NE(back, nullptr);
+  if (returning && back != moved) ADD_FAILURE() << "the screen come back to was replaced under the user";
   // The answered change reached the screen the user is back on, as it is
   // (a reopened card would read it afresh from the server).
-  if (again && dialog.shown) {
+  if (!failing && dialog.shown) {
     std::string missing;
     run_until(
         [&] {
@@ -396,17 +449,31 @@ std::string DialogSweep::change_failed(const char* change_key) {
   return app::tr(app::TrKey("change_failed"), {{"what", text(change_key)}});
 }
 
+void DialogSweep::close_notice() {
+  if (notices().current() && !notices().leaving()) notices().dismiss_current();
+}
+
 void DialogSweep::check_told_elsewhere(const SubmittingDialog& dialog) {
   const char* change = change_of(dialog);
   std::vector<std::string> errors;
+  const auto read = [&] {
+    close_notice();
+    errors.clear();
+    for (const app::SnackBar& bar : told_)
+      if (bar.style == app::SnackBarStyle::error) errors.push_back(bar.title + ": " + bar.message);
+  };
   run_until(
       [&] {
-        errors.clear();
-        for (const app::SnackBar& bar : told_)
-          if (bar.style == app::SnackBarStyle::error) errors.push_back(bar.title + ": " + bar.message);
+        read();
         return !change || !errors.empty();
       },
       change ? 10s : 1s);
+  // The notices come one at a time: each seen is closed, as a user would,
+  // until none is left to come, so a second telling is seen too.
+  calm_for([&] {
+    read();
+    return notices().current() || notices().waiting() > 0;
+  });
   if (!change) {
     for (const std::string& error : errors)
       ADD_FAILURE() << "an error shown on " << route() << ", which did not ask: " << error;
@@ -419,6 +486,17 @@ void DialogSweep::check_told_elsewhere(const SubmittingDialog& dialog) {
     ADD_FAILURE() << "the refused change was not told once on " << route() << " under \"" << title
                   << "\"; told: " << (seen.empty() ? "nothing" : seen);
   }
+}
+
+void DialogSweep::check_let_go(Gtk::Widget* here) {
+  app::WorkKeeper& keeper = app::ServiceLocator::instance().get<app::WorkKeeper>();
+  if (!run_until([&] { return keeper.kept() == 0u; }, 10s)) {
+    ADD_FAILURE() << "the kept controller's work never ended: " << keeper.kept()
+                  << " controller(s) still kept after the answer";
+  }
+  if (!here || current_screen() != here) return;
+  const std::string turning = turning_spinners(*here);
+  if (!turning.empty()) ADD_FAILURE() << "the answer turned something on " << route() << ": " << turning;
 }
 
 bool DialogSweep::beneath_idle(const SubmittingDialog& dialog, Gtk::Widget& screen, bool failing,

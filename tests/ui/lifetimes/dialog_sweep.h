@@ -7,7 +7,10 @@
 // screen; then the answer comes and the user returns. The returned screen
 // must be idle: no busy mark, no spinner, no action left disabled; an error
 // answered meanwhile must not show on the screen that did not ask; and the
-// program must not touch freed memory (the sanitizer stops it).
+// program must not touch freed memory (the sanitizer stops it). A third
+// pass comes back before the answer, to a new screen of the route that has
+// read its data while the change still ran: once answered, the change must
+// show there.
 #pragma once
 
 #include <gtkmm/spinner.h>
@@ -59,8 +62,9 @@ struct SubmittingDialog {
   // The change as the user sees it once the answer came and the user is back
   // on the route (before `reopen`, which would read it afresh): the new
   // name, the row gone, the new status. Answers what is missing ("" once it shows); it reads the view
-  // and controller on screen. Checked after the answered pass. Unset: the
-  // case shows no change yet (the areas still to state theirs).
+  // and controller on screen. Checked after the answered passes, the one
+  // back before the answer running only the cases that state it. Unset:
+  // the case shows no change yet (the areas still to state theirs).
   std::function<std::string(DialogSweep&, Gtk::Widget& screen)> shown;
   // The key of the text naming the change (its operation's `changes` mark):
   // refused while the user is on another screen, the failure is told there
@@ -76,7 +80,17 @@ inline SubmittingDialog changing(SubmittingDialog c, const char* change) {
   return c;
 }
 
-enum class SweepPass { same_screen_again, another_screen };
+// `c`, whose answered change the screen shows as `shown` finds it.
+inline SubmittingDialog showing(SubmittingDialog c,
+                                std::function<std::string(DialogSweep&, Gtk::Widget& screen)> shown) {
+  c.shown = std::move(shown);
+  return c;
+}
+
+// The same screen again before the answer (a route replaced by itself);
+// another screen while the answer comes, refused; another screen, then back
+// to a new screen of the route before the answer, which then comes.
+enum class SweepPass { same_screen_again, another_screen, after_return };
 
 class DialogSweep : public AdminInAppTest {
  public:
@@ -157,6 +171,11 @@ class DialogSweep : public AdminInAppTest {
   // After the answer, on the other screen: the change's failure told once,
   // or (unmarked) nothing told.
   void check_told_elsewhere(const SubmittingDialog& dialog);
+  // After the answer, on the other screen `here`: every controller kept
+  // for its work has been let go, and nothing turns on `here`.
+  void check_let_go(Gtk::Widget* here);
+  // Closes the notice shown, as a user would, so the next one comes.
+  void close_notice();
   std::size_t dialogs_run_ = 0;
   std::vector<app::SnackBar> told_;
   SweepPass pass_ = SweepPass::same_screen_again;
@@ -167,23 +186,46 @@ class DialogSweep : public AdminInAppTest {
 // The cases of one area; each test file of the sweep defines its table.
 using SweepCases = std::vector<SubmittingDialog>;
 
-// "same_screen" and "elsewhere": the names the test command runs the passes by.
+// "same_screen", "elsewhere" and "after_return": the names the test command
+// runs the passes by.
 inline std::string sweep_pass_name(const ::testing::TestParamInfo<SweepPass>& info) {
-  return info.param == SweepPass::same_screen_again ? "same_screen" : "elsewhere";
+  switch (info.param) {
+    case SweepPass::same_screen_again:
+      return "same_screen";
+    case SweepPass::another_screen:
+      return "elsewhere";
+    case SweepPass::after_return:
+      break;
+  }
+  return "after_return";
+}
+
+// The cases `pass` runs: all of them, but only those that state what they
+// show when the user comes back before the answer.
+inline std::size_t sweep_cases_run(const SweepCases& cases, SweepPass pass) {
+  if (pass != SweepPass::after_return) return cases.size();
+  std::size_t n = 0;
+  for (const SubmittingDialog& c : cases) n += c.shown ? 1 : 0;
+  return n;
 }
 
 }  // namespace test
 
 // The test of one area: its fixture `Fixture` (a DialogSweep with a `cases()`
-// table) runs every case through both passes, each pass a test of its own.
-#define QUENLO_DIALOG_SWEEP(Fixture)                                                              \
-  TEST_P(Fixture, EveryDialogsCallEndsInItsControllerAndLeavesTheScreenIdle) {                    \
-    arrive();                                                                                     \
-    ASSERT_FALSE(HasFatalFailure());                                                              \
-    for (const ::test::SubmittingDialog& dialog : cases()) run(dialog, GetParam());               \
-    EXPECT_EQ(dialogs_run(), cases().size());                                                     \
-  }                                                                                               \
-  INSTANTIATE_TEST_SUITE_P(                                                                       \
-      Passes, Fixture,                                                                            \
-      ::testing::Values(::test::SweepPass::same_screen_again, ::test::SweepPass::another_screen), \
+// table) runs every case through the passes, each pass a test of its own.
+// An area with no case stating what it shows skips the pass back before the
+// answer.
+#define QUENLO_DIALOG_SWEEP(Fixture)                                                             \
+  TEST_P(Fixture, EveryDialogsCallEndsInItsControllerAndLeavesTheScreenIdle) {                   \
+    const std::size_t expected = ::test::sweep_cases_run(cases(), GetParam());                   \
+    if (expected == 0) GTEST_SKIP() << "no case of this area states what it shows";              \
+    arrive();                                                                                    \
+    ASSERT_FALSE(HasFatalFailure());                                                             \
+    for (const ::test::SubmittingDialog& dialog : cases()) run(dialog, GetParam());              \
+    EXPECT_EQ(dialogs_run(), expected);                                                          \
+  }                                                                                              \
+  INSTANTIATE_TEST_SUITE_P(                                                                      \
+      Passes, Fixture,                                                                           \
+      ::testing::Values(::test::SweepPass::same_screen_again, ::test::SweepPass::another_screen, \
+                        ::test::SweepPass::after_return),                                        \
       ::test::sweep_pass_name)

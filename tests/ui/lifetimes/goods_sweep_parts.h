@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -59,6 +61,129 @@ inline quenlo::WsProduct product(const char* id, const char* name) {
   return p;
 }
 
+// The stocks as the stand-in server keeps them: the tree's reads answer
+// what its answered changes made of them (a held change is made when it is
+// released; a refused one makes nothing). Each case starts afresh.
+class StockState {
+ public:
+  struct Row {
+    std::string id, name, path;
+    bool blocked = false;
+  };
+  static StockState& the() {
+    static StockState state;
+    return state;
+  }
+  void reset() {
+    std::lock_guard lock(mutex_);
+    rows_ = {
+        {"s1", "Central", "1"}, {"s2", "North", "2"}, {"s3", "South", "3", true}, {"s11", "Shelf A", "1.1"}};
+  }
+  // The level below `parent_path` (empty: the top level).
+  quenlo::ListStocksArrayResponse level(const std::string& parent_path) {
+    std::lock_guard lock(mutex_);
+    quenlo::ListStocksArrayResponse out;
+    for (const Row& row : rows_) {
+      if (parent_of(row.path) != parent_path) continue;
+      auto* s = out.add_stocks();
+      s->set_id(row.id);
+      s->set_name(row.name);
+      s->set_path(row.path);
+      s->set_inn("7701");
+      s->set_is_blocked(row.blocked);
+      s->set_has_children(std::any_of(rows_.begin(), rows_.end(),
+                                      [&](const Row& r) { return parent_of(r.path) == row.path; }));
+    }
+    return out;
+  }
+  std::string path_of(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    const Row* row = find(id);
+    return row ? row->path : std::string("-");
+  }
+  void create(std::string name, std::string path) {
+    std::lock_guard lock(mutex_);
+    rows_.push_back({"s9", std::move(name), std::move(path)});
+  }
+  void rename(const std::string& id, std::string name) {
+    std::lock_guard lock(mutex_);
+    if (Row* row = find(id)) row->name = std::move(name);
+  }
+  void block(const std::string& id, bool blocked) {
+    std::lock_guard lock(mutex_);
+    if (Row* row = find(id)) row->blocked = blocked;
+  }
+  // `id` and its subtree under `parent`, as its ninth child.
+  void move(const std::string& id, const std::string& parent) {
+    std::lock_guard lock(mutex_);
+    const Row* row = find(id);
+    const Row* to = find(parent);
+    if (!row || !to) return;
+    const std::string from = row->path, onto = to->path + ".9";
+    for (Row& r : rows_)
+      if (r.path == from || r.path.rfind(from + ".", 0) == 0) r.path = onto + r.path.substr(from.size());
+  }
+  void remove(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    const Row* row = find(id);
+    if (!row) return;
+    const std::string path = row->path;
+    std::erase_if(rows_, [&](const Row& r) { return r.path == path || r.path.rfind(path + ".", 0) == 0; });
+  }
+
+ private:
+  static std::string parent_of(const std::string& path) {
+    const auto dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : path.substr(0, dot);
+  }
+  Row* find(const std::string& id) {
+    for (Row& row : rows_)
+      if (row.id == id) return &row;
+    return nullptr;
+  }
+  std::mutex mutex_;
+  std::vector<Row> rows_;
+};
+
+// The stock tree's reads and changes, following StockState.
+inline void script_stock_tree(DialogSweep& t) {
+  StockState::the().reset();
+  t.grpc().respond(stocks("ListTopLevelStocks"),
+                   [](const test::CapturedCall&) { return test::ok(StockState::the().level("")); });
+  t.grpc().respond(stocks("ListNextLevelStocks"), [](const test::CapturedCall& call) {
+    StockState& state = StockState::the();
+    return test::ok(
+        state.level(state.path_of(call.request<quenlo::ListNextLevelStocksRequest>().parent_id())));
+  });
+  t.grpc().respond(stocks("CreateStock"), [](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::CreateStockRequest>();
+    StockState::the().create(request.name(), request.path());
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().respond(stocks("UpdateStock"), [](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::UpdateStockRequest>();
+    StockState::the().rename(request.id(), request.name());
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().respond(stocks("MoveStock"), [](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::MoveStockRequest>();
+    StockState::the().move(request.id(), request.new_parent_id());
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().respond(stocks("DeleteStock"), [](const test::CapturedCall& call) {
+    StockState::the().remove(call.request<quenlo::DeleteStockRequest>().id());
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().respond(stocks("BlockStock"), [](const test::CapturedCall& call) {
+    StockState::the().block(call.request<quenlo::BlockStockRequest>().id(), true);
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().respond(stocks("UnblockStock"), [](const test::CapturedCall& call) {
+    StockState::the().block(call.request<quenlo::UnblockStockRequest>().id(), false);
+    return test::ok(quenlo::MessageResponse());
+  });
+}
+
 // Three top-level stocks of one organisation: "Central" with a child,
 // "North", and "South", blocked. Every stock holds 12.5 of "Bolt M8"; every
 // stock's plan has one position; the journal one receipt; the catalogue two
@@ -67,38 +192,14 @@ inline void script_goods(DialogSweep& t) {
   // The user's rights in the workspace (an owner's), as entering it reads them: the
   // analog dialogs write only for a manager or above.
   test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("w1"));
-  t.grpc().respond(stocks("ListTopLevelStocks"), [](const test::CapturedCall&) {
-    quenlo::ListStocksArrayResponse out;
-    for (const auto& [id, name, path, blocked] :
-         {std::tuple{"s1", "Central", "1", false}, std::tuple{"s2", "North", "2", false},
-          std::tuple{"s3", "South", "3", true}}) {
-      auto* s = out.add_stocks();
-      s->set_id(id);
-      s->set_name(name);
-      s->set_path(path);
-      s->set_inn("7701");
-      s->set_is_blocked(blocked);
-      s->set_has_children(std::string(id) == "s1");
-    }
-    return test::ok(out);
-  });
-  t.grpc().respond(stocks("ListNextLevelStocks"), [](const test::CapturedCall&) {
-    quenlo::ListStocksArrayResponse out;
-    auto* s = out.add_stocks();
-    s->set_id("s11");
-    s->set_name("Shelf A");
-    s->set_path("1.1");
-    s->set_inn("7701");
-    return test::ok(out);
-  });
+  script_stock_tree(t);
   quenlo::BalanceEntriesResponse balances;
   auto* line = balances.add_entries();
   line->set_product_id("p1");
   line->set_product_name("Bolt M8");
   line->set_balance("12.500");
   t.grpc().reply(stocks("GetStockBalances"), balances);
-  for (const char* m : {"CreateStock", "UpdateStock", "MoveStock", "DeleteStock", "BlockStock",
-                        "UnblockStock", "CreateJournalEntry", "DeleteJournalEntry"})
+  for (const char* m : {"CreateJournalEntry", "DeleteJournalEntry"})
     t.grpc().reply(stocks(m), quenlo::MessageResponse());
   t.grpc().reply(stocks("MoveProduct"), quenlo::MoveProductResponse());
   for (const char* m : {"InventoryStock", "AddProductCSV", "InventoryCSV"})

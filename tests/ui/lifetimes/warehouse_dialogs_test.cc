@@ -3,8 +3,13 @@
 // the product catalogue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
 #include <tuple>
 
+#include "app/controller/apps/workspace/warehouses/stock_tree_node.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
@@ -36,12 +41,96 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::DialogSweep;
+using test::showing;
 using test::SubmittingDialog;
 using test::SweepPass;
 
 using namespace test::goods_sweep;
 
 class WarehouseDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
+
+// --- what the tree shows of an answered change -----------------------------------------
+
+// The stock `id` as the warehouses screen shows it: its node in the
+// controller's tree and its row in the view (either may be missing).
+struct ShownStock {
+  app::StockNodePtr node;
+  app::StockTreeTile* tile = nullptr;
+  bool top_level = false;
+};
+std::optional<ShownStock> shown_stock(Gtk::Widget& screen, const std::string& id) {
+  auto* warehouses = dynamic_cast<app::WsStockListScreen*>(&screen);
+  if (!warehouses || warehouses->controller().tree_loading() || warehouses->page().rebuild_pending())
+    return std::nullopt;
+  const app::StockNodes& roots = warehouses->controller().roots();
+  ShownStock out{app::find_stock_node(roots, id), warehouses->page().tile(id), false};
+  out.top_level = std::any_of(roots.begin(), roots.end(), [&](const auto& n) { return n->stock.id == id; });
+  return out;
+}
+
+const std::string kNotLoaded = "the tree is loading or not shown; ";
+
+// The stock `id` listed under `name`.
+std::function<std::string(DialogSweep&, Gtk::Widget&)> stock_named(std::string id, std::string name) {
+  return [id, name](DialogSweep&, Gtk::Widget& s) -> std::string {
+    auto shown = shown_stock(s, id);
+    if (!shown) return kNotLoaded;
+    if (!shown->node || !shown->tile) return id + " not in the tree; ";
+    if (shown->node->stock.name != name || !test::shows_text(*shown->tile, name))
+      return id + " keeps its old name, not " + name + "; ";
+    return "";
+  };
+}
+
+// The stock `id` (named `name`) shown blocked, or not.
+std::function<std::string(DialogSweep&, Gtk::Widget&)> stock_blocked(std::string id, std::string name,
+                                                                     bool blocked) {
+  return [id, name, blocked](DialogSweep&, Gtk::Widget& s) -> std::string {
+    auto shown = shown_stock(s, id);
+    if (!shown) return kNotLoaded;
+    if (!shown->node || !shown->tile) return id + " not in the tree; ";
+    const std::string text = blocked ? name + DialogSweep::text("ws_stock_blocked_suffix") : name;
+    if (shown->node->stock.is_blocked != blocked || !test::shows_text(*shown->tile, text))
+      return id + (blocked ? " is not blocked; " : " is still blocked; ");
+    return "";
+  };
+}
+
+// A new top-level stock (the stand-in server names it s9).
+std::string top_stock_made(DialogSweep&, Gtk::Widget& s) {
+  auto shown = shown_stock(s, "s9");
+  if (!shown) return kNotLoaded;
+  if (!shown->top_level || !shown->tile) return "s9 not in the tree; ";
+  return "";
+}
+
+// A stock below `parent`: it shows one to unfold (or unfolded).
+std::function<std::string(DialogSweep&, Gtk::Widget&)> stock_below(std::string parent) {
+  return [parent](DialogSweep&, Gtk::Widget& s) -> std::string {
+    auto shown = shown_stock(s, parent);
+    if (!shown) return kNotLoaded;
+    if (!shown->node || !shown->tile) return parent + " not in the tree; ";
+    if (!shown->node->has_children() || (!shown->tile->expander() && !shown->node->expanded))
+      return parent + " shows no stock below it; ";
+    return "";
+  };
+}
+
+// s2 moved below s1: no longer at the top level, s1 with a stock below it.
+std::string moved_below_central(DialogSweep& t, Gtk::Widget& s) {
+  auto shown = shown_stock(s, "s2");
+  if (!shown) return kNotLoaded;
+  if (shown->top_level) return "s2 is still at the top level; ";
+  return stock_below("s1")(t, s);
+}
+
+// The deleted s2: neither in the controller's tree nor on screen.
+std::string deleted_gone(DialogSweep&, Gtk::Widget& s) {
+  auto shown = shown_stock(s, "s2");
+  if (!shown) return kNotLoaded;
+  if (shown->node || shown->tile) return "the deleted s2 is still in the tree; ";
+  return "";
+}
 
 // --- the cases -------------------------------------------------------------------------
 
@@ -50,80 +139,87 @@ const test::SweepCases& cases() {
                            journal_route = "/app/ws/journal", catalogue_route = "/app/ws/products";
   static const test::SweepCases all = {
       // The stock tree.
-      {"Warehouses: a top-level stock",
-       warehouses,
-       journal_route,
-       {stocks("CreateStock")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         return select_and_press(s, nullptr, &app::StockTreePage::create_button);
-       },
-       save_stock_of_org,
-       tree_busy},
-      {"Warehouses: a child stock",
-       warehouses,
-       catalogue_route,
-       {stocks("CreateStock")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         return select_and_press(s, "s2", &app::StockTreePage::create_button);
-       },
-       [](DialogSweep& t) { return rename_to(t, "Склад Б"); },
-       tree_busy},
-      {"Warehouses: rename a stock",
-       warehouses,
-       supply,
-       {stocks("UpdateStock")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         return select_and_press(s, "s1", &app::StockTreePage::edit_button);
-       },
-       [](DialogSweep& t) { return rename_to(t, "Central depot"); },
-       tree_busy},
-      {"Warehouses: move a stock",
-       warehouses,
-       journal_route,
-       {stocks("MoveStock")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         return select_and_press(s, "s2", &app::StockTreePage::move_button);
-       },
-       [](DialogSweep& t) { return pick_stock(t, "s1"); },
-       tree_busy},
-      {"Warehouses: delete a stock",
-       warehouses,
-       catalogue_route,
-       {stocks("DeleteStock")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         return select_and_press(s, "s2", &app::StockTreePage::delete_button);
-       },
-       confirm_delete,
-       tree_busy},
-      {"Warehouses: block a stock",
-       warehouses,
-       supply,
-       {stocks("BlockStock")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         return select_and_press(s, "s2", &app::StockTreePage::block_button);
-       },
-       nullptr,
-       tree_busy,
-       nullptr,
-       true},
-      {"Warehouses: unblock a stock",
-       warehouses,
-       journal_route,
-       {stocks("UnblockStock")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         return select_and_press(s, "s3", &app::StockTreePage::block_button);
-       },
-       nullptr,
-       tree_busy,
-       nullptr,
-       true},
+      showing({"Warehouses: a top-level stock",
+               warehouses,
+               journal_route,
+               {stocks("CreateStock")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 return select_and_press(s, nullptr, &app::StockTreePage::create_button);
+               },
+               save_stock_of_org,
+               tree_busy},
+              top_stock_made),
+      showing({"Warehouses: a child stock",
+               warehouses,
+               catalogue_route,
+               {stocks("CreateStock")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 return select_and_press(s, "s2", &app::StockTreePage::create_button);
+               },
+               [](DialogSweep& t) { return rename_to(t, "Склад Б"); },
+               tree_busy},
+              stock_below("s2")),
+      showing({"Warehouses: rename a stock",
+               warehouses,
+               supply,
+               {stocks("UpdateStock")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 return select_and_press(s, "s1", &app::StockTreePage::edit_button);
+               },
+               [](DialogSweep& t) { return rename_to(t, "Central depot"); },
+               tree_busy},
+              stock_named("s1", "Central depot")),
+      showing({"Warehouses: move a stock",
+               warehouses,
+               journal_route,
+               {stocks("MoveStock")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 return select_and_press(s, "s2", &app::StockTreePage::move_button);
+               },
+               [](DialogSweep& t) { return pick_stock(t, "s1"); },
+               tree_busy},
+              moved_below_central),
+      showing({"Warehouses: delete a stock",
+               warehouses,
+               catalogue_route,
+               {stocks("DeleteStock")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 return select_and_press(s, "s2", &app::StockTreePage::delete_button);
+               },
+               confirm_delete,
+               tree_busy},
+              deleted_gone),
+      showing({"Warehouses: block a stock",
+               warehouses,
+               supply,
+               {stocks("BlockStock")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 return select_and_press(s, "s2", &app::StockTreePage::block_button);
+               },
+               nullptr,
+               tree_busy,
+               nullptr,
+               true},
+              stock_blocked("s2", "North", true)),
+      showing({"Warehouses: unblock a stock",
+               warehouses,
+               journal_route,
+               {stocks("UnblockStock")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 return select_and_press(s, "s3", &app::StockTreePage::block_button);
+               },
+               nullptr,
+               tree_busy,
+               nullptr,
+               true},
+              stock_blocked("s3", "South", false)),
       // The balances of one stock.
       {"Warehouses: a receipt of a product",
        warehouses,

@@ -8,8 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
@@ -46,6 +50,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::changing;
 using test::DialogSweep;
+using test::showing;
 using test::SubmittingDialog;
 using test::SweepPass;
 using namespace test::reference_sweep;
@@ -205,18 +210,159 @@ std::string journal_busy(DialogSweep&, Gtk::Widget& screen) {
   return out;
 }
 
+// --- the workspace list as the server keeps it ------------------------------------
+
+// The user's workspaces as the stand-in server keeps them: the list answers
+// what its answered changes made of them (a held change is made when it is
+// released; a refused one makes nothing). Each case starts afresh.
+class WorkspaceState {
+ public:
+  struct Row {
+    std::string id, name, owner;
+    bool deleted = false;
+  };
+  static WorkspaceState& the() {
+    static WorkspaceState state;
+    return state;
+  }
+  void reset() {
+    std::lock_guard lock(mutex_);
+    rows_ = {{"w1", "Site 7", "u1"}, {"w2", "Depot North", "u2"}, {"w4", "Old Yard", "u1", true}};
+  }
+  // The list as script_workspaces answers it: the user owns w1 (on "Start")
+  // and the blocked w4.
+  quenlo::ListWorkspacesDetailResponse list() {
+    std::lock_guard lock(mutex_);
+    quenlo::ListWorkspacesDetailResponse out;
+    for (const Row& row : rows_) {
+      auto* d = out.add_workspaces();
+      *d = test::road_workspace(row.id, row.name, row.owner);
+      d->mutable_workspace()->set_is_delete(row.deleted);
+      if (row.id == "w1") {
+        d->set_caller_acl(std::int64_t{1} << 3);
+        *d->mutable_plan() = plan("p1", "Start");
+      }
+    }
+    out.set_total(out.workspaces_size());
+    out.set_page(1);
+    out.set_total_pages(1);
+    return out;
+  }
+  void rename(const std::string& id, std::string name) {
+    std::lock_guard lock(mutex_);
+    for (Row& row : rows_)
+      if (row.id == id) row.name = std::move(name);
+  }
+  void set_deleted(const std::string& id, bool deleted) {
+    std::lock_guard lock(mutex_);
+    for (Row& row : rows_)
+      if (row.id == id) row.deleted = deleted;
+  }
+  void remove(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(rows_, [&](const Row& row) { return row.id == id; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Row> rows_;
+};
+
+// script_workspaces, with the list and its row changes following WorkspaceState.
+void script_workspace_list(DialogSweep& t) {
+  script_workspaces(t);
+  WorkspaceState::the().reset();
+  auto& s = t.grpc();
+  s.respond(workspaces("ListPaginated"),
+            [](const test::CapturedCall&) { return test::ok(WorkspaceState::the().list()); });
+  s.respond(workspaces("Update"), [](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::UpdateWorkspaceRequest>();
+    WorkspaceState::the().rename(request.workspace_id(), request.name());
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(workspaces("SetDelete"), [](const test::CapturedCall& call) {
+    WorkspaceState::the().set_deleted(call.request<quenlo::SetDeleteWorkspaceRequest>().workspace_id(), true);
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(workspaces("UnDelete"), [](const test::CapturedCall& call) {
+    WorkspaceState::the().set_deleted(call.request<quenlo::UnDeleteWorkspaceRequest>().workspace_id(), false);
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(workspaces("Delete"), [](const test::CapturedCall& call) {
+    WorkspaceState::the().remove(call.request<quenlo::DeleteWorkspaceRequest>().workspace_id());
+    return test::ok(quenlo::MessageResponse());
+  });
+}
+
+// --- what the list shows of an answered change ------------------------------------
+
+// The workspace `id` as the list on screen shows it: its row among the
+// controller's and in the grid (either may be missing).
+struct ShownWorkspace {
+  const app::WorkspaceDetail* detail = nullptr;
+  std::optional<app::TableRow> row;
+};
+std::optional<ShownWorkspace> shown_workspace(Gtk::Widget& screen, const std::string& id) {
+  auto* list = dynamic_cast<app::WorkspaceListScreen*>(&screen);
+  if (!list || list->controller().loading()) return std::nullopt;
+  ShownWorkspace out;
+  for (const app::WorkspaceDetail& d : list->controller().visible_workspaces())
+    if (d.workspace.id == id) out.detail = &d;
+  const auto& grid = list->page().table_box().table().model().grid();
+  for (std::size_t i = 0; i < grid.row_count(); ++i)
+    if (grid.row(i).key == id) out.row = grid.row(i);
+  return out;
+}
+
+const std::string kListNotLoaded = "the list is loading or not shown; ";
+
+std::function<std::string(DialogSweep&, Gtk::Widget&)> workspace_named(std::string id, std::string name) {
+  return [id, name](DialogSweep&, Gtk::Widget& s) -> std::string {
+    auto shown = shown_workspace(s, id);
+    if (!shown) return kListNotLoaded;
+    if (!shown->detail || !shown->row) return id + " is not listed; ";
+    // The row's name may carry the workspace's public number after it.
+    if (shown->detail->workspace.name != name || shown->row->text("name").substr(0, name.size()) != name)
+      return id + " keeps its old name, not " + name + "; ";
+    return "";
+  };
+}
+
+// The workspace `id` shown blocked (deleted, restorable), or not.
+std::function<std::string(DialogSweep&, Gtk::Widget&)> workspace_blocked(std::string id, bool blocked) {
+  return [id, blocked](DialogSweep&, Gtk::Widget& s) -> std::string {
+    auto shown = shown_workspace(s, id);
+    if (!shown) return kListNotLoaded;
+    if (!shown->detail || !shown->row) return id + " is not listed; ";
+    const bool marked = shown->row->text("status").find("deleted") != std::string_view::npos;
+    if (shown->detail->workspace.is_delete != blocked || marked != blocked)
+      return id + (blocked ? " is not shown blocked; " : " is still shown blocked; ");
+    return "";
+  };
+}
+
+std::function<std::string(DialogSweep&, Gtk::Widget&)> workspace_gone(std::string id) {
+  return [id](DialogSweep&, Gtk::Widget& s) -> std::string {
+    auto shown = shown_workspace(s, id);
+    if (!shown) return kListNotLoaded;
+    if (shown->detail || shown->row) return "the deleted " + id + " is still listed; ";
+    return "";
+  };
+}
+
 class WorkspaceDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
 
 const test::SweepCases& cases() {
   static const test::SweepCases all = {
-      {"Workspace card: save",
-       kList,
-       kConverter,
-       {workspaces("Update")},
-       script_workspaces,
-       open_card,
-       save_card,
-       list_busy},
+      showing({"Workspace card: save",
+               kList,
+               kConverter,
+               {workspaces("Update")},
+               script_workspace_list,
+               open_card,
+               save_card,
+               list_busy},
+              workspace_named("w1", "Site 8")),
       {"Workspace card: a plan change",
        kList,
        kConverter,
@@ -281,30 +427,34 @@ const test::SweepCases& cases() {
        [](DialogSweep& t, Gtk::Widget& s) { return open_from_card(t, s, "workspace_invoices_btn"); },
        pay_invoice,
        list_busy},
-      {"Workspaces: block",
-       kList,
-       kConverter,
-       {workspaces("SetDelete")},
-       script_workspaces,
-       [](DialogSweep& t, Gtk::Widget& s) { return press_row(t, s, "w1", "workspace_block_title"); },
-       [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-       list_busy},
-      {"Workspaces: restore",
-       kList,
-       kConverter,
-       {workspaces("UnDelete")},
-       script_workspaces,
-       [](DialogSweep& t, Gtk::Widget& s) { return press_row(t, s, "w4", "workspace_unblock_title"); },
-       [](DialogSweep& t) { return reason(t, "Paid up", "workspace_unblock_btn"); },
-       list_busy},
-      {"Workspaces: delete",
-       kList,
-       kConverter,
-       {workspaces("Delete")},
-       script_workspaces,
-       [](DialogSweep& t, Gtk::Widget& s) { return press_row(t, s, "w1", "workspace_delete_title"); },
-       [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-       list_busy},
+      showing({"Workspaces: block",
+               kList,
+               kConverter,
+               {workspaces("SetDelete")},
+               script_workspace_list,
+               [](DialogSweep& t, Gtk::Widget& s) { return press_row(t, s, "w1", "workspace_block_title"); },
+               [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+               list_busy},
+              workspace_blocked("w1", true)),
+      showing(
+          {"Workspaces: restore",
+           kList,
+           kConverter,
+           {workspaces("UnDelete")},
+           script_workspace_list,
+           [](DialogSweep& t, Gtk::Widget& s) { return press_row(t, s, "w4", "workspace_unblock_title"); },
+           [](DialogSweep& t) { return reason(t, "Paid up", "workspace_unblock_btn"); },
+           list_busy},
+          workspace_blocked("w4", false)),
+      showing({"Workspaces: delete",
+               kList,
+               kConverter,
+               {workspaces("Delete")},
+               script_workspace_list,
+               [](DialogSweep& t, Gtk::Widget& s) { return press_row(t, s, "w1", "workspace_delete_title"); },
+               [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+               list_busy},
+              workspace_gone("w1")),
       {"Workspaces: create",
        kList,
        kConverter,

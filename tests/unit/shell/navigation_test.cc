@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -275,7 +276,7 @@ TEST(Navigator, ARouteReplacedByItselfKeepsItsControllerAlive) {
 }
 
 // A route's controller with work of its own: a save (a change) and a read,
-// each answered 10 ms later.
+// each answered 10 ms later; it notes its reloads after another's change.
 class SavingController : public CountingController {
  public:
   SavingController(std::vector<std::string>& log, std::string name, test::FakeClock& clock)
@@ -289,6 +290,7 @@ class SavingController : public CountingController {
     co_await app::sleep_for(clock_, 10ms);
     events_.push_back("read " + name_);
   }
+  void reload_after_change() override { events_.push_back("reload " + name_); }
   app::UiScope& work_scope() noexcept { return scope_; }
 
  private:
@@ -298,27 +300,46 @@ class SavingController : public CountingController {
   app::UiScope scope_;  // last: dies first
 };
 
+// A navigator whose leaving controllers with a change running go to a
+// keeper on a fake clock. "/saving" and "/reading" show the controller of
+// their tag (made, or the one registered); the others show nothing.
+struct KeepingShell {
+  test::FakeClock clock;
+  std::vector<std::string> log;
+  app::WorkKeeper keeper{clock};
+  app::ControllerRegistry registry;
+  Navigator navigator{registry};
+  SavingController* shown = nullptr;
+
+  KeepingShell() {
+    registry.keep_changes_in(&keeper);
+    auto plain = [] { return std::make_unique<app::RouteContent>(); };
+    navigator.set_pages({{"/home", plain, {}},
+                         {"/other", plain, {}},
+                         {"/dialog", plain, {}},
+                         {"/saving", screen_with("saving"), {}},
+                         {"/reading", screen_with("reading"), {}}});
+  }
+  std::function<std::unique_ptr<app::RouteContent>()> screen_with(std::string tag) {
+    return [this, tag] {
+      shown = &registry.put(std::make_unique<SavingController>(log, tag, clock), tag);
+      return std::make_unique<app::RouteContent>();
+    };
+  }
+  // The answers due now, and the turn after them.
+  void answer() {
+    clock.advance(10ms);
+    clock.advance(0ms);
+  }
+};
+
 // A route left while its controller saves: the controller is out of the
 // registry at once (a screen opened again builds a fresh one) and kept
 // until the save ends, then closed and deleted; one that only reads goes
 // with its route.
 TEST(ControllerRegistry, ARouteLeftWhileItsControllerSavesKeepsItUntilTheSaveEnds) {
-  test::FakeClock clock;
-  app::WorkKeeper keeper(clock);
-  std::vector<std::string> log;
-  app::ControllerRegistry registry;
-  registry.keep_changes_in(&keeper);
-  Navigator navigator(registry);
-  SavingController* shown = nullptr;
-  auto screen_with = [&](std::string tag) {
-    return [&, tag] {
-      shown = &registry.put(std::make_unique<SavingController>(log, tag, clock), tag);
-      return std::make_unique<app::RouteContent>();
-    };
-  };
-  navigator.set_pages({{"/home", [] { return std::make_unique<app::RouteContent>(); }, {}},
-                       {"/saving", screen_with("saving"), {}},
-                       {"/reading", screen_with("reading"), {}}});
+  KeepingShell shell;
+  auto& [clock, log, keeper, registry, navigator, shown] = shell;
   ASSERT_TRUE(navigator.to("/home"));
 
   ASSERT_TRUE(navigator.to("/saving"));
@@ -329,8 +350,7 @@ TEST(ControllerRegistry, ARouteLeftWhileItsControllerSavesKeepsItUntilTheSaveEnd
   EXPECT_EQ(log, std::vector<std::string>{}) << "deleted with its save running";
   EXPECT_FALSE(registry.is_registered<SavingController>("saving")) << "a screen opened again would reuse it";
   EXPECT_EQ(keeper.kept(), 1u);
-  clock.advance(10ms);
-  clock.advance(0ms);
+  shell.answer();
   EXPECT_EQ(log, (std::vector<std::string>{"saved saving", "close saving", "delete saving"}))
       << "the save was cut short, or the controller kept after it";
   EXPECT_EQ(keeper.kept(), 0u);
@@ -341,6 +361,42 @@ TEST(ControllerRegistry, ARouteLeftWhileItsControllerSavesKeepsItUntilTheSaveEnd
   ASSERT_TRUE(navigator.back());
   EXPECT_EQ(log, (std::vector<std::string>{"close reading", "delete reading"})) << "kept for a read";
   EXPECT_EQ(keeper.kept(), 0u);
+}
+
+// The user saves, leaves the route before the answer and, in some cases,
+// comes back to it: its new screen read its data while the save still ran.
+// When the kept controller's change ends, the controller registered under
+// its key by then (shown, or under a pushed route) reloads, after the kept
+// one has gone; a screen of another key, or none, reloads nothing.
+TEST(ShellNavigation, TheLiveControllerOfAKeptOnesKeyReloadsWhenItsChangeEnds) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> after_leaving;  // the routes gone to, in order
+    std::vector<std::string> expected;
+  };
+  const std::vector<std::string> went = {"saved saving", "close saving", "delete saving"};
+  std::vector<std::string> reloaded = went;
+  reloaded.push_back("reload saving");
+  const Case cases[] = {
+      {"back on the route", {"/saving"}, reloaded},
+      {"back, then a route pushed over it", {"/saving", "/dialog"}, reloaded},
+      {"elsewhere", {"/other"}, went},
+      {"on a screen of another key", {"/reading"}, went},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeepingShell shell;
+    ASSERT_TRUE(shell.navigator.to("/home"));
+    ASSERT_TRUE(shell.navigator.to("/saving"));
+    { auto dropped = shell.shown->save(); }
+    ASSERT_TRUE(shell.navigator.off_all("/home"));
+    ASSERT_EQ(shell.keeper.kept(), 1u);
+    for (const std::string& route : c.after_leaving) ASSERT_TRUE(shell.navigator.to(route));
+    shell.log.clear();
+    shell.answer();
+    EXPECT_EQ(shell.log, c.expected);
+    EXPECT_EQ(shell.keeper.kept(), 0u);
+  }
 }
 
 TEST(ControllerRegistry, FindPutRemove) {

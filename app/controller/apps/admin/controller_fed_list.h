@@ -42,6 +42,8 @@ class ControllerFedListBase : public MyController {
         scope_(std::move(on_error)) {}
 
   void on_theme_changed() override { update({toolbar_region_, table_region_}); }
+  // As the table's refresh does.
+  void reload_after_change() override { start_load_first(); }
 
   virtual Work<void> load_first(bool silent = false) = 0;
   virtual Work<void> load_more() = 0;

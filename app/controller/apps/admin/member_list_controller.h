@@ -53,6 +53,8 @@ class MemberListController : public PagedCatalogController<User, std::string> {
                        CatalogNotices notices = catalog_notices());
 
   void on_init() override;
+  // As the header's reload does: the role list, then page 1.
+  void reload_after_change() override { run_detached(*this, load_users()); }
 
   // --- state ---------------------------------------------------------------
   const std::vector<AclRole>& acl_roles() const noexcept { return roles_; }

@@ -71,6 +71,8 @@ class PagedListController : public MyController {
     MyController::on_close();
   }
   void on_theme_changed() override { update_table_and_toolbar(); }
+  // As the header's reload does; a list whose reload reads more says so.
+  void reload_after_change() override { run_detached(*this, load()); }
 
   const CatalogSetup& setup() const noexcept { return setup_; }
 

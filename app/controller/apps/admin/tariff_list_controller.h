@@ -80,6 +80,11 @@ class TariffListController : public PagedCatalogController<BillingPlan, std::str
                                 CatalogNotices notices = catalog_notices());
 
   void on_init() override;
+  // As the header's reload does: the billing policy and page 1.
+  void reload_after_change() override {
+    run_detached(*this, load_policy());
+    run_detached(*this, load());
+  }
 
   const std::optional<BillingPolicy>& policy() const noexcept { return policy_; }
   // The active plans among the first 100 of the whole list: the candidates

@@ -36,6 +36,7 @@ class WholeListController : public MyController {
     scope_.cancel_all();
     MyController::on_close();
   }
+  void reload_after_change() override { scope_.spawn(refresh_list()); }
 
   const std::vector<Item>& items() const noexcept { return items_; }
   bool loading() const noexcept { return loading_; }

@@ -138,6 +138,8 @@ class WorkspaceListController : public MyController {
   void on_init() override;
   void on_close() override;
   void on_theme_changed() override;
+  // As the header's refresh does.
+  void reload_after_change() override { start_load(); }
 
   bool admin_mode() const noexcept { return admin_mode_; }
 

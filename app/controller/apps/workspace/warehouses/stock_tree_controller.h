@@ -58,6 +58,8 @@ class StockTreeController : public MyController {
   ~StockTreeController() override;
 
   void on_init() override;
+  // As the page header's refresh does.
+  void reload_after_change() override { scope_.spawn(load_tree()); }
 
   // Reloads the tree, keeping expansion, selection and ticks, then the
   // rows. Never fails: failures are shown. Only the latest reload sets the
