@@ -60,6 +60,19 @@ bool fill_and_press(DialogSweep& t, const std::string& text, const std::string& 
 
 // --- what the stand-in keeps -----------------------------------------------------
 
+namespace {
+
+// A list answer holding its `count` items on its one page.
+template <typename Response>
+void one_page(Response& list, int count) {
+  list.set_total(count);
+  list.set_page(1);
+  list.set_limit(20);
+  list.set_total_pages(1);
+}
+
+}  // namespace
+
 CaseCalls::CaseCalls(DialogSweep& t)
     : server_(&t.grpc()), from_(t.grpc().call_count()), answered_(t.pass() != SweepPass::another_screen) {}
 
@@ -147,10 +160,7 @@ void script_orgs(DialogSweep& t) {
     }
     quenlo::OrgsListResponse list;
     for (const quenlo::Org& o : kept) *list.add_orgs() = o;
-    list.set_total(list.orgs_size());
-    list.set_page(1);
-    list.set_limit(20);
-    list.set_total_pages(1);
+    one_page(list, list.orgs_size());
     return test::ok(list);
   });
   quenlo::SearchOrgsResponse found;
@@ -286,10 +296,7 @@ void keep_users(DialogSweep& t, std::vector<quenlo::User> users) {
   t.grpc().respond(root("ListUsers"), [calls, users](const test::CapturedCall&) {
     quenlo::UsersListResponse list;
     for (const quenlo::User& u : kept_users(calls, users)) *list.add_users() = u;
-    list.set_total(list.users_size());
-    list.set_page(1);
-    list.set_limit(20);
-    list.set_total_pages(1);
+    one_page(list, list.users_size());
     return test::ok(list);
   });
   t.grpc().respond(root("GetUser"), [calls, users](const test::CapturedCall& call) {
@@ -385,10 +392,7 @@ void script_units(DialogSweep& t) {
     }
     quenlo::UnitsListResponse list;
     for (const quenlo::Unit& u : kept) *list.add_units() = u;
-    list.set_total(list.units_size());
-    list.set_page(1);
-    list.set_limit(20);
-    list.set_total_pages(1);
+    one_page(list, list.units_size());
     return test::ok(list);
   });
   quenlo::UnitResponse created;
@@ -730,10 +734,7 @@ void script_billing(DialogSweep& t) {
     }
     quenlo::ListPlansResponse plans;
     for (const quenlo::BillingPlan& p : kept) *plans.add_plans() = p;
-    plans.set_total(plans.plans_size());
-    plans.set_page(1);
-    plans.set_limit(20);
-    plans.set_total_pages(1);
+    one_page(plans, plans.plans_size());
     return test::ok(plans);
   });
   quenlo::BillingPolicyResponse policy;
