@@ -101,6 +101,14 @@ app::GenericTable& template_table(Gtk::Widget& screen) {
   return template_screen(screen).page().table_box().table();
 }
 
+// A draft uploaded now (the stand-in gives it version 2026.2) is among the
+// legal documents shown.
+std::string new_draft_shown(DialogSweep&, Gtk::Widget& screen) {
+  for (const app::LegalDocument& d : legal_screen(screen).shown())
+    if (d.version == "2026.2" && d.is_draft()) return "";
+  return "the uploaded draft is not listed";
+}
+
 // The deleted draft of the offer is gone from the legal documents shown.
 std::string draft_gone(DialogSweep&, Gtk::Widget& screen) {
   for (const app::LegalDocument& d : legal_screen(screen).shown())
@@ -458,7 +466,7 @@ const test::SweepCases& cases() {
                         },
                         broadcast_busy},
                        "change_broadcast_create"),
-              lists(broadcast_table, "Release b-2", "the new notification b-2")),
+              row_listed(broadcast_table, "b-2", "the new notification b-2")),
       showing(changing({"Broadcasts: cancel one from its card",
                         "/app/admin/broadcasts",
                         "/app/contact/org_list",
@@ -535,7 +543,7 @@ const test::SweepCases& cases() {
                         [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
                         broadcast_busy},
                        "change_broadcasts_delete"),
-              no_longer_lists(broadcast_table, "Release b-sent", "notification b-sent")),
+              row_gone(broadcast_table, "b-sent", "notification b-sent")),
 
       // Broadcast templates.
       showing(changing({"Templates: create",
@@ -642,7 +650,7 @@ const test::SweepCases& cases() {
                         },
                         legal_busy},
                        "change_legal_draft"),
-              lists(legal_table, "2026.2", "the new draft")),
+              new_draft_shown),
       showing(changing({"Legal documents: delete a draft from its row",
                         "/app/admin/legal-bundles",
                         "/app/admin/inbox",
@@ -1021,7 +1029,7 @@ const test::SweepCases& cases() {
                         nullptr,
                         true},
                        "change_legal_next_version"),
-              lists(legal_table, "2026.2", "the next version")),
+              new_draft_shown),
   };
   return all;
 }

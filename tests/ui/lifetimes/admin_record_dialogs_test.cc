@@ -628,7 +628,7 @@ const test::SweepCases& cases() {
        .open = repeat_sent,
        .submit = save_repeat,
        .busy = broadcast_busy,
-       .shown = lists(broadcast_table, "Release b-2", "the repeated notification b-2"),
+       .shown = row_listed(broadcast_table, "b-2", "the repeated notification b-2"),
        .change = "change_broadcast_create"},
 
       // The support issues' inboxes.

@@ -116,6 +116,18 @@ Shown no_longer_lists(TableOf table, std::string text, std::string what) {
   };
 }
 
+Shown row_listed(TableOf table, std::string key, std::string what) {
+  return [table, key, what](DialogSweep&, Gtk::Widget& screen) {
+    return row_text(table(screen), key, "check") ? std::string() : what + " is not listed";
+  };
+}
+
+Shown row_gone(TableOf table, std::string key, std::string what) {
+  return [table, key, what](DialogSweep&, Gtk::Widget& screen) {
+    return row_text(table(screen), key, "check") ? "the deleted " + what + " is still listed" : std::string();
+  };
+}
+
 Shown row_shows(TableOf table, std::string key, const char* field, const char* key_of_text) {
   return [table, key, field, key_of_text](DialogSweep&, Gtk::Widget& screen) {
     const std::string wanted = DialogSweep::text(key_of_text);
@@ -615,10 +627,6 @@ std::optional<app::LegalDocument> listed_document(Gtk::Widget& screen, const std
     return std::nullopt;
   }
   return *found;
-}
-
-app::GenericTable& legal_table(Gtk::Widget& screen) {
-  return legal_screen(screen).table();
 }
 
 std::string legal_busy(DialogSweep&, Gtk::Widget& screen) {

@@ -77,13 +77,15 @@ using TableOf = app::GenericTable& (*)(Gtk::Widget& screen);
 Shown lists(TableOf table, std::string text, std::string what);
 // The screen's table no longer lists `text`, deleted.
 Shown no_longer_lists(TableOf table, std::string text, std::string what);
+// The screen's table lists a row keyed `key`, or (deleted) no longer does.
+Shown row_listed(TableOf table, std::string key, std::string what);
+Shown row_gone(TableOf table, std::string key, std::string what);
 // The row `key` of the screen's table shows `field` as the text of `key_of_text`.
 Shown row_shows(TableOf table, std::string key, const char* field, const char* key_of_text);
 
 app::GenericTable& org_table(Gtk::Widget& screen);
 app::GenericTable& user_table(Gtk::Widget& screen);
 app::GenericTable& broadcast_table(Gtk::Widget& screen);
-app::GenericTable& legal_table(Gtk::Widget& screen);
 
 // The topmost dialog's content of type T, if it shows one (none open is
 // told at once, not waited on).
