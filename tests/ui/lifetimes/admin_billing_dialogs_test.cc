@@ -25,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test::admin_sweep;
 using namespace test::billing_sweep;
+using test::changing;
 using test::DialogSweep;
 using test::SubmittingDialog;
 using test::SweepPass;
@@ -283,124 +284,135 @@ const test::SweepCases& cases() {
        admin_card_busy},
 
       // Promo codes: switched at once, without a dialog.
-      {"Promo codes: activate one from its row",
-       kPromos,
-       kTariffs,
-       {rest("PUT", std::string(kPromo) + "/activate/p2")},
-       script_promos,
-       [](DialogSweep&, Gtk::Widget& s) { return press_promo(s, "p2", "admin_tariff_activate"); },
-       nullptr,
-       promo_busy,
-       nullptr,
-       true},
-      {"Promo codes: deactivate one from its row",
-       kPromos,
-       kAdminList,
-       {rest("PUT", std::string(kPromo) + "/deactivate/p1")},
-       script_promos,
-       [](DialogSweep&, Gtk::Widget& s) { return press_promo(s, "p1", "admin_tariff_deactivate"); },
-       nullptr,
-       promo_busy,
-       nullptr,
-       true},
-      {"Promo codes: activate the selection",
-       kPromos,
-       "/app/admin/unit_list",
-       {rest("PUT", std::string(kPromo) + "/activate/batch")},
-       script_promos,
-       [](DialogSweep&, Gtk::Widget& s) {
-         if (!listed_promo(s)) return false;
-         promo_page(s).controller().clear_selection();
-         promo_page(s).controller().set_selected("p2", true);
-         test::click_button(promo_page(s).page().first_action());
-         return true;
-       },
-       nullptr,
-       promo_busy,
-       nullptr,
-       true},
+      changing({"Promo codes: activate one from its row",
+                kPromos,
+                kTariffs,
+                {rest("PUT", std::string(kPromo) + "/activate/p2")},
+                script_promos,
+                [](DialogSweep&, Gtk::Widget& s) { return press_promo(s, "p2", "admin_tariff_activate"); },
+                nullptr,
+                promo_busy,
+                nullptr,
+                true},
+               "change_promo_activate"),
+      changing({"Promo codes: deactivate one from its row",
+                kPromos,
+                kAdminList,
+                {rest("PUT", std::string(kPromo) + "/deactivate/p1")},
+                script_promos,
+                [](DialogSweep&, Gtk::Widget& s) { return press_promo(s, "p1", "admin_tariff_deactivate"); },
+                nullptr,
+                promo_busy,
+                nullptr,
+                true},
+               "change_promo_deactivate"),
+      changing({"Promo codes: activate the selection",
+                kPromos,
+                "/app/admin/unit_list",
+                {rest("PUT", std::string(kPromo) + "/activate/batch")},
+                script_promos,
+                [](DialogSweep&, Gtk::Widget& s) {
+                  if (!listed_promo(s)) return false;
+                  promo_page(s).controller().clear_selection();
+                  promo_page(s).controller().set_selected("p2", true);
+                  test::click_button(promo_page(s).page().first_action());
+                  return true;
+                },
+                nullptr,
+                promo_busy,
+                nullptr,
+                true},
+               "change_promo_activate"),
 
       // Tariffs.
-      {"Tariffs: activate one from its row",
-       kTariffs,
-       kPromos,
-       {billing("ActivatePlan")},
-       script_tariffs,
-       [](DialogSweep&, Gtk::Widget& s) {
-         return listed_plan(s, "p3") &&
-                press_row(tariff_page(s).table_box().table(), "p3", "admin_tariff_activate");
-       },
-       [](DialogSweep& t) { return confirm(t, "admin_tariff_activate"); },
-       tariff_busy},
-      {"Tariffs: activate the selection",
-       kTariffs,
-       kAdminList,
-       {billing("ActivatePlanBatch")},
-       script_tariffs,
-       [](DialogSweep&, Gtk::Widget& s) { return tariff_selection_action(s, "p3", 1); },
-       [](DialogSweep& t) { return confirm(t, "admin_bulk_activate"); },
-       tariff_busy},
-      {"Tariffs: delete a change from its row",
-       kTariffs,
-       "/app/admin/broadcasts",
-       {billing("DeletePlanRevision")},
-       script_tariffs,
-       [](DialogSweep&, Gtk::Widget& s) {
-         if (!listed_plan(s, "p2")) return false;
-         app::TariffListController& c = tariff_page(s).controller();
-         if (!c.is_expanded("p2")) {
-           auto unfold = c.toggle_revisions("p2");
-           (void)unfold;  // it runs in the controller
-         }
-         if (!test::run_until([&] { return c.cached_revisions("p2") && !c.revisions_loading("p2"); }, 10s)) {
-           ADD_FAILURE() << "the changes of Pro were not listed";
-           return false;
-         }
-         return press_row(tariff_page(s).table_box().table(), "", "admin_tariff_delete_change");
-       },
-       [](DialogSweep& t) { return confirm(t, "delete"); },
-       tariff_busy},
-      {"Tariffs: delete a change from the plan's card",
-       kTariffs,
-       "/app/contact/member_list",
-       {billing("DeletePlanRevision")},
-       script_tariffs,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         if (!open_plan_card(t, s)) return false;
-         Gtk::Widget* card = t.dialog_card();
-         return t.press_tooltip("admin_tariff_delete_change") &&
-                test::run_until([&] { return t.dialog_card() != card; }, 10s);
-       },
-       [](DialogSweep& t) { return confirm(t, "delete"); },
-       tariff_busy},
-      {"Tariffs: delete a plan from its card",
-       kTariffs,
-       "/app/admin/inbox",
-       {billing("DeletePlan")},
-       script_tariffs,
-       open_plan_card,
-       [](DialogSweep& t) { return press_then_confirm(t, "delete", "delete"); },
-       tariff_busy},
-      {"Tariffs: deactivate a plan through its card",
-       kTariffs,
-       kAdminList,
-       {billing("DeActivatePlan")},
-       script_tariffs,
-       open_plan_card,
-       deactivate_on_card,
-       tariff_busy},
-      {"Tariffs: edit a scheduled change",
-       kTariffs,
-       "/app/admin/legal-bundles",
-       {billing("UpdatePlanRevision")},
-       script_tariffs,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto plan = listed_plan(s, "p2");
-         if (plan) tariff_page(s).start_change(*plan);
-         return plan.has_value();
-       },
-       [](DialogSweep& t) { return confirm(t, "save"); },
-       tariff_busy},
+      changing({"Tariffs: activate one from its row",
+                kTariffs,
+                kPromos,
+                {billing("ActivatePlan")},
+                script_tariffs,
+                [](DialogSweep&, Gtk::Widget& s) {
+                  return listed_plan(s, "p3") &&
+                         press_row(tariff_page(s).table_box().table(), "p3", "admin_tariff_activate");
+                },
+                [](DialogSweep& t) { return confirm(t, "admin_tariff_activate"); },
+                tariff_busy},
+               "change_tariff_activate"),
+      changing({"Tariffs: activate the selection",
+                kTariffs,
+                kAdminList,
+                {billing("ActivatePlanBatch")},
+                script_tariffs,
+                [](DialogSweep&, Gtk::Widget& s) { return tariff_selection_action(s, "p3", 1); },
+                [](DialogSweep& t) { return confirm(t, "admin_bulk_activate"); },
+                tariff_busy},
+               "change_tariff_activate"),
+      changing({"Tariffs: delete a change from its row",
+                kTariffs,
+                "/app/admin/broadcasts",
+                {billing("DeletePlanRevision")},
+                script_tariffs,
+                [](DialogSweep&, Gtk::Widget& s) {
+                  if (!listed_plan(s, "p2")) return false;
+                  app::TariffListController& c = tariff_page(s).controller();
+                  if (!c.is_expanded("p2")) {
+                    auto unfold = c.toggle_revisions("p2");
+                    (void)unfold;  // it runs in the controller
+                  }
+                  if (!test::run_until([&] { return c.cached_revisions("p2") && !c.revisions_loading("p2"); },
+                                       10s)) {
+                    ADD_FAILURE() << "the changes of Pro were not listed";
+                    return false;
+                  }
+                  return press_row(tariff_page(s).table_box().table(), "", "admin_tariff_delete_change");
+                },
+                [](DialogSweep& t) { return confirm(t, "delete"); },
+                tariff_busy},
+               "change_tariff_revision_delete"),
+      changing({"Tariffs: delete a change from the plan's card",
+                kTariffs,
+                "/app/contact/member_list",
+                {billing("DeletePlanRevision")},
+                script_tariffs,
+                [](DialogSweep& t, Gtk::Widget& s) {
+                  if (!open_plan_card(t, s)) return false;
+                  Gtk::Widget* card = t.dialog_card();
+                  return t.press_tooltip("admin_tariff_delete_change") &&
+                         test::run_until([&] { return t.dialog_card() != card; }, 10s);
+                },
+                [](DialogSweep& t) { return confirm(t, "delete"); },
+                tariff_busy},
+               "change_tariff_revision_delete"),
+      changing({"Tariffs: delete a plan from its card",
+                kTariffs,
+                "/app/admin/inbox",
+                {billing("DeletePlan")},
+                script_tariffs,
+                open_plan_card,
+                [](DialogSweep& t) { return press_then_confirm(t, "delete", "delete"); },
+                tariff_busy},
+               "change_tariff_delete"),
+      changing({"Tariffs: deactivate a plan through its card",
+                kTariffs,
+                kAdminList,
+                {billing("DeActivatePlan")},
+                script_tariffs,
+                open_plan_card,
+                deactivate_on_card,
+                tariff_busy},
+               "change_tariff_deactivate"),
+      changing({"Tariffs: edit a scheduled change",
+                kTariffs,
+                "/app/admin/legal-bundles",
+                {billing("UpdatePlanRevision")},
+                script_tariffs,
+                [](DialogSweep&, Gtk::Widget& s) {
+                  auto plan = listed_plan(s, "p2");
+                  if (plan) tariff_page(s).start_change(*plan);
+                  return plan.has_value();
+                },
+                [](DialogSweep& t) { return confirm(t, "save"); },
+                tariff_busy},
+               "change_tariff_revision_save"),
 
       // The user's own card.
       {"Workspace card: pay the invoice of a plan change",

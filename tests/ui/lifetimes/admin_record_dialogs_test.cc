@@ -97,18 +97,10 @@ void script_org_records(DialogSweep& t) {
 // A third user, a3, blocked and with an avatar; the avatar's changes
 // answered.
 void script_user_records(DialogSweep& t) {
-  quenlo::UsersListResponse list;
-  *list.add_users() = proto_user("a1", "boris@mail.ru");
-  *list.add_users() = proto_user("a2", "vera@mail.ru");
   quenlo::User blocked = proto_user("a3", "gleb@mail.ru");
   blocked.set_blocked(true);
   blocked.set_avatar_id(std::string(64, 'a'));
-  *list.add_users() = blocked;
-  list.set_total(3);
-  list.set_page(1);
-  list.set_limit(20);
-  list.set_total_pages(1);
-  t.grpc().reply(root("ListUsers"), list);
+  keep_users(t, {proto_user("a1", "boris@mail.ru"), proto_user("a2", "vera@mail.ru"), blocked});
   quenlo::AvatarContentResponse picture;
   const auto jpeg = test::camera_photo_jpeg(48, 48);
   picture.set_content_type("image/jpeg");
@@ -362,6 +354,17 @@ bool press_avatar(DialogSweep& t, app::FormOutlinedButton* (app::UserFormContent
   return true;
 }
 
+// The user `id` of the list on screen holds the picture `avatar` (none when
+// empty), as the list's avatar cells read it.
+Shown avatar_of(std::string id, std::string avatar) {
+  return [id, avatar](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    const app::User* user = member_page(screen).controller().find(id);
+    if (!user) return id + " is not listed";
+    if (user->avatar_id.value_or("") == avatar) return "";
+    return avatar.empty() ? id + " keeps its deleted picture" : id + " does not show the uploaded picture";
+  };
+}
+
 bool tick_and_press(Gtk::Widget& screen, const char* id, std::size_t action) {
   if (!listed_user(screen, id)) return false;
   auto& page = member_page(screen);
@@ -496,7 +499,8 @@ const test::SweepCases& cases() {
        .open = record_form("admin_org_branches"),
        .submit = branches_read.submit(1, "Moscow, Tverskaya 1"),
        .busy = branches_read.busy(),
-       .reopen = reopen_list("admin_org_branches")},
+       .reopen = reopen_list("admin_org_branches"),
+       .change = "change_org_branch_save"},
       // The form waits for its deletion over the list: closed alone, the
       // list beneath must still drop the deleted record when it is answered.
       {.name = "Organisations: delete a branch",
@@ -507,7 +511,8 @@ const test::SweepCases& cases() {
        .open = record_form("admin_org_branches"),
        .submit = delete_record,
        .busy = kept_branches().busy(),
-       .reopen = reopen_list("admin_org_branches")},
+       .reopen = reopen_list("admin_org_branches"),
+       .change = "change_org_branch_delete"},
       {.name = "Organisations: change a bank account",
        .route = kOrgs,
        .elsewhere = kUnits,
@@ -516,7 +521,8 @@ const test::SweepCases& cases() {
        .open = record_form("admin_org_bank_accounts"),
        .submit = accounts_read.submit(1, "Sberbank PAO"),
        .busy = accounts_read.busy(),
-       .reopen = reopen_list("admin_org_bank_accounts")},
+       .reopen = reopen_list("admin_org_bank_accounts"),
+       .change = "change_org_bank_account_save"},
       {.name = "Organisations: delete a bank account",
        .route = kOrgs,
        .elsewhere = kLegal,
@@ -525,7 +531,8 @@ const test::SweepCases& cases() {
        .open = record_form("admin_org_bank_accounts"),
        .submit = delete_record,
        .busy = kept_accounts().busy(),
-       .reopen = reopen_list("admin_org_bank_accounts")},
+       .reopen = reopen_list("admin_org_bank_accounts"),
+       .change = "change_org_bank_account_delete"},
 
       // Users.
       {.name = "Users: delete the avatar",
@@ -535,7 +542,9 @@ const test::SweepCases& cases() {
        .script = script_records,
        .open = [](DialogSweep&, Gtk::Widget& s) { return edit_user_of(s, "a3"); },
        .submit = [](DialogSweep& t) { return press_avatar(t, &app::UserFormContent::avatar_delete_button); },
-       .busy = member_busy},
+       .busy = member_busy,
+       .shown = avatar_of("a3", ""),
+       .change = "change_user_avatar_delete"},
       {.name = "Users: upload an avatar",
        .route = kUsers,
        .elsewhere = kBroadcasts,
@@ -551,7 +560,9 @@ const test::SweepCases& cases() {
                  quenlo::embedding::ReadResult{{jpeg.begin(), jpeg.end()}, std::nullopt});
              return press_avatar(t, &app::UserFormContent::avatar_upload_button);
            },
-       .busy = member_busy},
+       .busy = member_busy,
+       .shown = avatar_of("a2", std::string(64, 'b')),
+       .change = "change_user_avatar_upload"},
       {.name = "Users: unblock one",
        .route = kUsers,
        .elsewhere = kLegal,
@@ -563,7 +574,9 @@ const test::SweepCases& cases() {
                     press_row(member_page(s).table_box().table(), "a3", "admin_action_unblock");
            },
        .busy = member_busy,
-       .direct = true},
+       .direct = true,
+       .shown = row_shows(user_table, "a3", "status", "admin_status_active"),
+       .change = "change_user_unblock"},
       {.name = "Users: unblock the selection",
        .route = kUsers,
        .elsewhere = kInbox,
@@ -571,7 +584,9 @@ const test::SweepCases& cases() {
        .script = script_records,
        .open = [](DialogSweep&, Gtk::Widget& s) { return tick_and_press(s, "a3", 1); },
        .busy = member_busy,
-       .direct = true},
+       .direct = true,
+       .shown = row_shows(user_table, "a3", "status", "admin_status_active"),
+       .change = "change_users_unblock"},
 
       // The same list at the workspace's address.
       {.name = "Users (in a workspace): edit",
@@ -589,7 +604,9 @@ const test::SweepCases& cases() {
              return true;
            },
        .busy = member_busy,
-       .reach = reach_workspace_users},
+       .reach = reach_workspace_users,
+       .shown = lists(user_table, "Vera Orlova", "the new name Vera Orlova"),
+       .change = "change_user_save"},
       {.name = "Users (in a workspace): block the selection",
        .route = kWsUsers,
        .elsewhere = "/app/ws/users",
@@ -598,7 +615,9 @@ const test::SweepCases& cases() {
        .open = [](DialogSweep&, Gtk::Widget& s) { return tick_and_press(s, "a1", 0); },
        .busy = member_busy,
        .direct = true,
-       .reach = reach_workspace_users},
+       .reach = reach_workspace_users,
+       .shown = row_shows(user_table, "a1", "status", "admin_status_blocked"),
+       .change = "change_users_block"},
 
       // Broadcasts.
       {.name = "Broadcasts: repeat a sent one",
@@ -608,7 +627,9 @@ const test::SweepCases& cases() {
        .script = script_records,
        .open = repeat_sent,
        .submit = save_repeat,
-       .busy = broadcast_busy},
+       .busy = broadcast_busy,
+       .shown = row_listed(broadcast_table, "b-2", "the repeated notification b-2"),
+       .change = "change_broadcast_create"},
 
       // The support issues' inboxes.
       {.name = "Issues: purge the ticked from a picked user's inbox",
@@ -619,7 +640,8 @@ const test::SweepCases& cases() {
        .open = [](DialogSweep& t,
                   Gtk::Widget& s) { return bulk(t, s, "a1aaaaaa-0001", "issue_inbox_purge"); },
        .submit = purge_first_user,
-       .busy = issues_busy},
+       .busy = issues_busy,
+       .change = "change_issues_inbox_purge"},
 
       // Legal documents.
       {.name = "Legal documents: sign and publish a draft from its card",
@@ -635,7 +657,8 @@ const test::SweepCases& cases() {
              return true;
            },
        .submit = sign_and_publish,
-       .busy = legal_busy},
+       .busy = legal_busy,
+       .change = "change_legal_draft"},
   };
   return all;
 }

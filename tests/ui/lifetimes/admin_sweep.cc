@@ -58,6 +58,86 @@ bool fill_and_press(DialogSweep& t, const std::string& text, const std::string& 
   return t.press(label);
 }
 
+// --- what the stand-in keeps -----------------------------------------------------
+
+namespace {
+
+// A list answer holding its `count` items on its one page.
+template <typename Response>
+void one_page(Response& list, int count) {
+  list.set_total(count);
+  list.set_page(1);
+  list.set_limit(20);
+  list.set_total_pages(1);
+}
+
+}  // namespace
+
+CaseCalls::CaseCalls(DialogSweep& t)
+    : server_(&t.grpc()), from_(t.grpc().call_count()), answered_(t.pass() != SweepPass::another_screen) {}
+
+std::vector<test::CapturedCall> CaseCalls::answered() const {
+  std::vector<test::CapturedCall> calls = server_->calls();
+  if (!answered_ || calls.size() <= from_) return {};
+  return {calls.begin() + static_cast<std::ptrdiff_t>(from_), calls.end()};
+}
+
+bool table_lists(app::GenericTable& table, const std::string& text) {
+  const auto& grid = table.model().grid();
+  for (std::size_t row = 0; row < grid.row_count(); ++row) {
+    const app::TableRow& r = grid.row(row);
+    for (std::size_t cell = 0; cell < r.cell_count(); ++cell)
+      if (r.value_at(cell).value_or("").find(text) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> row_text(app::GenericTable& table, const std::string& key, const char* field) {
+  const auto& grid = table.model().grid();
+  for (std::size_t row = 0; row < grid.row_count(); ++row)
+    if (grid.row(row).key == key) return std::string(grid.row(row).text(field));
+  return std::nullopt;
+}
+
+SubmittingDialog showing(SubmittingDialog c, Shown shown) {
+  c.shown = std::move(shown);
+  return c;
+}
+
+Shown lists(TableOf table, std::string text, std::string what) {
+  return [table, text, what](DialogSweep&, Gtk::Widget& screen) {
+    return table_lists(table(screen), text) ? std::string() : what + " is not listed";
+  };
+}
+
+Shown no_longer_lists(TableOf table, std::string text, std::string what) {
+  return [table, text, what](DialogSweep&, Gtk::Widget& screen) {
+    return table_lists(table(screen), text) ? "the deleted " + what + " is still listed" : std::string();
+  };
+}
+
+Shown row_listed(TableOf table, std::string key, std::string what) {
+  return [table, key, what](DialogSweep&, Gtk::Widget& screen) {
+    return row_text(table(screen), key, "check") ? std::string() : what + " is not listed";
+  };
+}
+
+Shown row_gone(TableOf table, std::string key, std::string what) {
+  return [table, key, what](DialogSweep&, Gtk::Widget& screen) {
+    return row_text(table(screen), key, "check") ? "the deleted " + what + " is still listed" : std::string();
+  };
+}
+
+Shown row_shows(TableOf table, std::string key, const char* field, const char* key_of_text) {
+  return [table, key, field, key_of_text](DialogSweep&, Gtk::Widget& screen) {
+    const std::string wanted = DialogSweep::text(key_of_text);
+    const std::optional<std::string> shown = row_text(table(screen), key, field);
+    if (!shown) return key + " is not listed";
+    return *shown == wanted ? std::string()
+                            : key + " shows " + field + " \"" + *shown + "\", not \"" + wanted + "\"";
+  };
+}
+
 // --- organisations ---------------------------------------------------------
 
 namespace {
@@ -75,14 +155,26 @@ quenlo::Org proto_org(const std::string& inn, const std::string& name) {
 }  // namespace
 
 void script_orgs(DialogSweep& t) {
-  quenlo::OrgsListResponse list;
-  *list.add_orgs() = proto_org("7707083893", "Sberbank");
-  *list.add_orgs() = proto_org("7736050003", "Gazprom");
-  list.set_total(2);
-  list.set_page(1);
-  list.set_limit(20);
-  list.set_total_pages(1);
-  t.grpc().reply(orgs("List"), list);
+  // Sberbank and Gazprom, VTB once created from the register, less the
+  // deleted ones.
+  t.grpc().respond(orgs("List"), [calls = CaseCalls(t)](const test::CapturedCall&) {
+    std::vector<quenlo::Org> kept{proto_org("7707083893", "Sberbank"), proto_org("7736050003", "Gazprom")};
+    const auto drop = [&kept](const std::string& inn) {
+      std::erase_if(kept, [&inn](const quenlo::Org& o) { return o.inn() == inn; });
+    };
+    for (const test::CapturedCall& call : calls.answered()) {
+      if (call.path == orgs("FetchCreate") &&
+          call.request<quenlo::FetchCreateRequest>().inn() == "7702070139")
+        kept.push_back(proto_org("7702070139", "VTB"));
+      if (call.path == orgs("Delete")) drop(call.request<quenlo::DeleteOrgRequest>().inn());
+      if (call.path == orgs("DeleteBatch"))
+        for (const std::string& inn : call.request<quenlo::DeleteOrgBatchRequest>().inns()) drop(inn);
+    }
+    quenlo::OrgsListResponse list;
+    for (const quenlo::Org& o : kept) *list.add_orgs() = o;
+    one_page(list, list.orgs_size());
+    return test::ok(list);
+  });
   quenlo::SearchOrgsResponse found;
   auto vtb = proto_org("7702070139", "VTB");
   vtb.clear_source();
@@ -137,6 +229,10 @@ bool open_org_list_form(DialogSweep& t, Gtk::Widget& screen, const char* opener)
   return true;
 }
 
+app::GenericTable& org_table(Gtk::Widget& screen) {
+  return org_page(screen).table_box().table();
+}
+
 std::string org_busy(DialogSweep&, Gtk::Widget& screen) {
   auto& page = org_page(screen);
   return catalogue_busy(page, page.add_button(), "the organisation list");
@@ -153,6 +249,77 @@ quenlo::User proto_user(const std::string& id, const std::string& email) {
   return u;
 }
 
+namespace {
+
+// `users` as the case's answered changes left them: created (as a4),
+// edited, erased or deleted, blocked or unblocked, their pictures changed.
+std::vector<quenlo::User> kept_users(const CaseCalls& calls, std::vector<quenlo::User> users) {
+  const auto user = [&users](const std::string& id) -> quenlo::User* {
+    for (quenlo::User& u : users)
+      if (u.id() == id) return &u;
+    return nullptr;
+  };
+  const auto drop = [&users](const std::string& id) {
+    std::erase_if(users, [&id](const quenlo::User& u) { return u.id() == id; });
+  };
+  const auto block = [&user](const std::string& id, bool blocked) {
+    if (quenlo::User* u = user(id)) u->set_blocked(blocked);
+  };
+  for (const test::CapturedCall& call : calls.answered()) {
+    const std::string& m = call.path;
+    if (m == root("CreateUser")) {
+      const auto r = call.request<quenlo::CreateUserRequest>();
+      quenlo::User created = proto_user("a4", r.email());
+      created.set_name(r.name());
+      created.set_acl(r.acl());
+      users.push_back(created);
+    } else if (m == root("UpdateUser")) {
+      const auto r = call.request<quenlo::UpdateUserRequest>();
+      if (quenlo::User* u = user(r.id())) {
+        u->set_email(r.email());
+        u->set_name(r.name());
+        u->set_acl(r.acl());
+      }
+    } else if (m == root("EraseUser")) {
+      drop(call.request<quenlo::EraseUserRequest>().id());
+    } else if (m == root("DeleteUser")) {
+      drop(call.request<quenlo::DeleteUserRequest>().id());
+    } else if (m == root("EraseUsersArray")) {
+      for (const std::string& id : call.request<quenlo::EraseUsersArrayRequest>().ids()) drop(id);
+    } else if (m == root("BlockUser") || m == root("UnblockUser")) {
+      block(call.request<quenlo::BlockUserRequest>().id(), m == root("BlockUser"));
+    } else if (m == root("BlockUsersArray") || m == root("UnblockUsersArray")) {
+      for (const std::string& id : call.request<quenlo::UUIDArrayRequest>().ids())
+        block(id, m == root("BlockUsersArray"));
+    } else if (m == root("UploadUserAvatar")) {
+      if (quenlo::User* u = user(call.request<quenlo::UploadUserAvatarRequest>().id()))
+        u->set_avatar_id(std::string(64, 'b'));
+    } else if (m == root("DeleteUserAvatar")) {
+      if (quenlo::User* u = user(call.request<quenlo::DeleteUserAvatarRequest>().id())) u->clear_avatar_id();
+    }
+  }
+  return users;
+}
+
+}  // namespace
+
+void keep_users(DialogSweep& t, std::vector<quenlo::User> users) {
+  const CaseCalls calls(t);
+  t.grpc().respond(root("ListUsers"), [calls, users](const test::CapturedCall&) {
+    quenlo::UsersListResponse list;
+    for (const quenlo::User& u : kept_users(calls, users)) *list.add_users() = u;
+    one_page(list, list.users_size());
+    return test::ok(list);
+  });
+  t.grpc().respond(root("GetUser"), [calls, users](const test::CapturedCall& call) {
+    const std::string id = call.request<quenlo::GetUserRequest>().id();
+    quenlo::UserResponse one;
+    for (const quenlo::User& u : kept_users(calls, users))
+      if (u.id() == id) *one.mutable_user() = u;
+    return test::ok(one);
+  });
+}
+
 void script_users(DialogSweep& t) {
   quenlo::AclInfoResponse roles;
   for (auto [name, bit] : {std::pair{"root", 1}, {"admin", 2}, {"user", 3}}) {
@@ -161,20 +328,13 @@ void script_users(DialogSweep& t) {
     r->set_bit(bit);
   }
   t.grpc().reply("/quenlo.InfoService/GetAclInfo", roles);
-  quenlo::UsersListResponse list;
-  *list.add_users() = proto_user("a1", "boris@mail.ru");
-  *list.add_users() = proto_user("a2", "vera@mail.ru");
-  list.set_total(2);
-  list.set_page(1);
-  list.set_limit(20);
-  list.set_total_pages(1);
-  t.grpc().reply(root("ListUsers"), list);
-  quenlo::UserResponse one;
-  *one.mutable_user() = proto_user("a2", "vera@mail.ru");
-  t.grpc().reply(root("GetUser"), one);
+  keep_users(t, {proto_user("a1", "boris@mail.ru"), proto_user("a2", "vera@mail.ru")});
+  quenlo::UserIdResponse created;
+  created.set_id("a4");
+  t.grpc().reply(root("CreateUser"), created);
   quenlo::UserIdResponse id;
   id.set_id("a2");
-  for (const char* m : {"CreateUser", "UpdateUser", "DeleteUser", "EraseUser", "BlockUser", "UnblockUser"})
+  for (const char* m : {"UpdateUser", "DeleteUser", "EraseUser", "BlockUser", "UnblockUser"})
     t.grpc().reply(root(m), id);
   for (const char* m : {"ChangePasswordAdmin", "EraseUsersArray", "BlockUsersArray", "UnblockUsersArray"})
     t.grpc().reply(root(m), quenlo::MessageResponse());
@@ -195,6 +355,10 @@ bool edit_user(DialogSweep&, Gtk::Widget& screen) {
   return true;
 }
 
+app::GenericTable& user_table(Gtk::Widget& screen) {
+  return member_page(screen).table_box().table();
+}
+
 std::string member_busy(DialogSweep&, Gtk::Widget& screen) {
   auto& page = member_page(screen);
   std::string out = catalogue_busy(page, page.create_button(), "the user list");
@@ -205,20 +369,46 @@ std::string member_busy(DialogSweep&, Gtk::Widget& screen) {
 // --- units -----------------------------------------------------------------
 
 void script_units(DialogSweep& t) {
-  quenlo::UnitsListResponse list;
-  auto* kg = list.add_units();
-  kg->set_id(1);
-  kg->set_name("Килограмм");
-  kg->mutable_units()->mutable_base()->set_name("кг");
-  kg->mutable_units()->mutable_base()->set_full_name("килограмм");
-  kg->mutable_units()->set_precision(3);
-  list.set_total(1);
-  list.set_page(1);
-  list.set_limit(20);
-  list.set_total_pages(1);
-  t.grpc().reply(units("List"), list);
+  quenlo::Unit kg;
+  kg.set_id(1);
+  kg.set_name("Килограмм");
+  kg.mutable_units()->mutable_base()->set_name("кг");
+  kg.mutable_units()->mutable_base()->set_full_name("килограмм");
+  kg.mutable_units()->set_precision(3);
+  // Килограмм, the created ones (as 2) and the edited ones as saved, less
+  // the deleted ones.
+  t.grpc().respond(units("List"), [calls = CaseCalls(t), kg](const test::CapturedCall&) {
+    std::vector<quenlo::Unit> kept{kg};
+    const auto drop = [&kept](std::int32_t id) {
+      std::erase_if(kept, [id](const quenlo::Unit& u) { return u.id() == id; });
+    };
+    for (const test::CapturedCall& call : calls.answered()) {
+      if (call.path == units("Create")) {
+        const auto r = call.request<quenlo::CreateUnitRequest>();
+        quenlo::Unit& u = kept.emplace_back();
+        u.set_id(2);
+        u.set_name(r.name());
+        *u.mutable_units() = r.units();
+      }
+      if (call.path == units("Update")) {
+        const auto r = call.request<quenlo::UpdateUnitRequest>();
+        for (quenlo::Unit& u : kept)
+          if (u.id() == r.id()) {
+            u.set_name(r.name());
+            *u.mutable_units() = r.units();
+          }
+      }
+      if (call.path == units("Delete")) drop(call.request<quenlo::DeleteUnitRequest>().id());
+      if (call.path == units("DeleteBatch"))
+        for (std::int32_t id : call.request<quenlo::DeleteUnitBatchRequest>().ids()) drop(id);
+    }
+    quenlo::UnitsListResponse list;
+    for (const quenlo::Unit& u : kept) *list.add_units() = u;
+    one_page(list, list.units_size());
+    return test::ok(list);
+  });
   quenlo::UnitResponse created;
-  *created.mutable_unit() = list.units(0);
+  *created.mutable_unit() = kg;
   created.mutable_unit()->set_id(2);
   t.grpc().reply(units("Create"), created);
   t.grpc().reply(units("Update"), quenlo::MessageResponse());
@@ -246,22 +436,60 @@ quenlo::Broadcast proto_broadcast(const char* id, const char* status) {
 }  // namespace
 
 void script_broadcasts(DialogSweep& t) {
-  t.grpc().respond(notices("ListBroadcasts"), [](const test::CapturedCall& call) {
+  // b-new and b-sent, the created ones (as b-2), the cancelled ones
+  // cancelled, less the deleted ones.
+  t.grpc().respond(notices("ListBroadcasts"), [calls = CaseCalls(t)](const test::CapturedCall& call) {
     const auto request = call.request<quenlo::ListBroadcastsRequest>();
+    std::vector<quenlo::Broadcast> kept{proto_broadcast("b-new", "pending"),
+                                        proto_broadcast("b-sent", "sent")};
+    const auto cancel = [&kept](const std::string& id) {
+      for (quenlo::Broadcast& b : kept)
+        if (b.id() == id) b.set_status("canceled");
+    };
+    for (const test::CapturedCall& change : calls.answered()) {
+      if (change.path == notices("CreateBroadcast")) kept.push_back(proto_broadcast("b-2", "pending"));
+      if (change.path == notices("CancelBroadcast"))
+        cancel(change.request<quenlo::GetBroadcastRequest>().id());
+      if (change.path == notices("CancelBroadcastsBatch"))
+        for (const std::string& id : change.request<quenlo::BroadcastBatchIDsRequest>().ids()) cancel(id);
+      if (change.path == notices("DeleteBroadcastsBatch"))
+        for (const std::string& id : change.request<quenlo::BroadcastBatchIDsRequest>().ids())
+          std::erase_if(kept, [&id](const quenlo::Broadcast& b) { return b.id() == id; });
+    }
     quenlo::BroadcastsListResponse answer;
-    for (const auto& b : {proto_broadcast("b-new", "pending"), proto_broadcast("b-sent", "sent")})
+    for (const auto& b : kept)
       if (request.status().empty() || b.status() == request.status()) *answer.add_broadcasts() = b;
     answer.set_total(answer.broadcasts_size());
     answer.set_page(1);
     answer.set_total_pages(1);
     return test::ok(answer);
   });
-  quenlo::BroadcastTemplatesListResponse templates;
-  *templates.add_templates() = test::maintenance_template();
-  templates.set_total(1);
-  templates.set_page(1);
-  templates.set_total_pages(1);
-  t.grpc().reply(notices("ListBroadcastTemplates"), templates);
+  // t1, the created ones (as t2) and the edited ones renamed, less the
+  // deleted ones.
+  t.grpc().respond(notices("ListBroadcastTemplates"), [calls = CaseCalls(t)](const test::CapturedCall&) {
+    std::vector<quenlo::BroadcastTemplate> kept{test::maintenance_template()};
+    for (const test::CapturedCall& change : calls.answered()) {
+      if (change.path == notices("CreateBroadcastTemplate")) {
+        quenlo::BroadcastTemplate& created = kept.emplace_back(test::maintenance_template());
+        created.set_id("t2");
+        created.set_name(change.request<quenlo::CreateBroadcastTemplateRequest>().name());
+      }
+      if (change.path == notices("UpdateBroadcastTemplate")) {
+        const auto r = change.request<quenlo::UpdateBroadcastTemplateRequest>();
+        for (quenlo::BroadcastTemplate& kept_one : kept)
+          if (kept_one.id() == r.id()) kept_one.set_name(r.name());
+      }
+      if (change.path == notices("DeleteBroadcastTemplatesBatch"))
+        for (const std::string& id : change.request<quenlo::BroadcastBatchIDsRequest>().ids())
+          std::erase_if(kept, [&id](const quenlo::BroadcastTemplate& b) { return b.id() == id; });
+    }
+    quenlo::BroadcastTemplatesListResponse templates;
+    for (const auto& kept_one : kept) *templates.add_templates() = kept_one;
+    templates.set_total(templates.templates_size());
+    templates.set_page(1);
+    templates.set_total_pages(1);
+    return test::ok(templates);
+  });
   quenlo::BroadcastTemplateResponse one;
   *one.mutable_template_() = test::maintenance_template();
   t.grpc().reply(notices("GetBroadcastTemplate"), one);
@@ -326,6 +554,10 @@ bool view_broadcast(Gtk::Widget& screen, const std::string& id) {
   return true;
 }
 
+app::GenericTable& broadcast_table(Gtk::Widget& screen) {
+  return broadcast_screen(screen).page().table_box().table();
+}
+
 std::string broadcast_busy(DialogSweep&, Gtk::Widget& screen) {
   auto& s = broadcast_screen(screen);
   return fed_busy(s, &s.page().add_button(), "the broadcast list");
@@ -346,10 +578,28 @@ quenlo::LegalDocumentItem legal_item(const char* id, const char* kind, const cha
 }
 
 void script_legal(DialogSweep& t) {
-  quenlo::ListLegalDocumentsResponse list;
-  *list.add_items() = legal_item("d-offer", "offer", "current", true);
-  *list.add_items() = legal_item("offer-draft", "offer", "draft", false);
-  t.grpc().reply(legal("ListLegalDocuments"), list);
+  // The offer and its draft, a draft of each kind uploaded (as
+  // "<kind>-draft", replacing that kind's draft), less the deleted ones.
+  t.grpc().respond(legal("ListLegalDocuments"), [calls = CaseCalls(t)](const test::CapturedCall&) {
+    std::vector<quenlo::LegalDocumentItem> kept{legal_item("d-offer", "offer", "current", true),
+                                                legal_item("offer-draft", "offer", "draft", false)};
+    for (const test::CapturedCall& change : calls.answered()) {
+      if (change.path == legal("UploadLegalDocument")) {
+        const std::string kind = change.request<quenlo::UploadLegalDocumentRequest>().kind();
+        const std::string id = kind + "-draft";
+        std::erase_if(kept, [&id](const quenlo::LegalDocumentItem& d) { return d.id() == id; });
+        kept.push_back(legal_item(id.c_str(), kind.c_str(), "draft", false));
+        kept.back().set_version("2026.2");
+      }
+      if (change.path == legal("DeleteLegalDocument")) {
+        const std::string id = change.request<quenlo::DeleteLegalDocumentRequest>().id();
+        std::erase_if(kept, [&id](const quenlo::LegalDocumentItem& d) { return d.id() == id; });
+      }
+    }
+    quenlo::ListLegalDocumentsResponse list;
+    for (const auto& d : kept) *list.add_items() = d;
+    return test::ok(list);
+  });
   t.grpc().reply(legal("UploadLegalDocument"), legal_item("pdn-draft", "pdn", "draft", false));
   t.grpc().reply(legal("DeleteLegalDocument"), quenlo::DeleteLegalDocumentResponse());
   quenlo::LegalFileResponse source;
@@ -462,14 +712,39 @@ void script_billing(DialogSweep& t) {
   t.rest().reply_json("DELETE", std::string(kPromo) + "/delete/p1", 200, ok);
   t.rest().reply_json("DELETE", std::string(kPromo) + "/delete/batch", 200, {{"deleted", 1}});
   t.rest().reply_json("PUT", std::string(kPromo) + "/deactivate/batch", 200, {{"updated", 1}});
-  quenlo::ListPlansResponse plans;
-  *plans.add_plans() = test::billing_plan("p1", "Basic", "490.00");
-  *plans.add_plans() = test::billing_plan("p2", "Pro", "990.00");
-  plans.set_total(2);
-  plans.set_page(1);
-  plans.set_limit(20);
-  plans.set_total_pages(1);
-  t.grpc().reply(billing("ListPlans"), plans);
+  // Basic and Pro, switched on and off and deleted as the case's answered
+  // changes did.
+  t.grpc().respond(billing("ListPlans"), [calls = CaseCalls(t)](const test::CapturedCall&) {
+    std::vector<quenlo::BillingPlan> kept{test::billing_plan("p1", "Basic", "490.00"),
+                                          test::billing_plan("p2", "Pro", "990.00")};
+    const auto set_active = [&kept](const std::string& id, bool on) {
+      for (quenlo::BillingPlan& p : kept)
+        if (p.id() == id) p.set_is_active(on);
+    };
+    const auto drop = [&kept](const std::string& id) {
+      std::erase_if(kept, [&id](const quenlo::BillingPlan& p) { return p.id() == id; });
+    };
+    for (const test::CapturedCall& change : calls.answered()) {
+      const std::string& m = change.path;
+      if (m == billing("ActivatePlan")) set_active(change.request<quenlo::ActivatePlanRequest>().id(), true);
+      if (m == billing("DeActivatePlan"))
+        set_active(change.request<quenlo::DeActivatePlanRequest>().id(), false);
+      if (m == billing("DeletePlan")) drop(change.request<quenlo::DeletePlanRequest>().id());
+      if (m == billing("ActivatePlanBatch") || m == billing("DeActivatePlanBatch") ||
+          m == billing("DeletePlanBatch"))
+        for (const std::string& id : change.request<quenlo::UUIDArrayRequest>().ids()) {
+          if (m == billing("DeletePlanBatch")) {
+            drop(id);
+          } else {
+            set_active(id, m == billing("ActivatePlanBatch"));
+          }
+        }
+    }
+    quenlo::ListPlansResponse plans;
+    for (const quenlo::BillingPlan& p : kept) *plans.add_plans() = p;
+    one_page(plans, plans.plans_size());
+    return test::ok(plans);
+  });
   quenlo::BillingPolicyResponse policy;
   policy.mutable_policy()->set_default_plan_id("p1");
   t.grpc().reply(billing("GetBillingPolicy"), policy);

@@ -42,6 +42,51 @@ inline constexpr const char* kCookies = "/api/v1/root/cookie-consents";
 // Every administrators' screen answers: the one a case leaves for loads too.
 void script_admin(DialogSweep& t);
 
+// --- what the stand-in keeps -----------------------------------------------------
+
+// The server as a case left it: the calls it sent from its start on, in a
+// pass that answers them as scripted (none in the pass that refuses them,
+// whose changes the server never made). The lists the stand-in answers
+// apply them, so a screen that reads its list again after a change shows
+// what the server holds; each case starts from the scripted lists.
+class CaseCalls {
+ public:
+  explicit CaseCalls(DialogSweep& t);
+  std::vector<test::CapturedCall> answered() const;
+
+ private:
+  const StandInGrpcServer* server_;
+  std::size_t from_;
+  bool answered_;
+};
+
+// Whether a row of `table` has a cell reading `text`, as the table shows it.
+bool table_lists(app::GenericTable& table, const std::string& text);
+
+// The text the row `key` of `table` shows in `field`; none when it lists
+// no such row.
+std::optional<std::string> row_text(app::GenericTable& table, const std::string& key, const char* field);
+
+// What a case's answered change shows (SubmittingDialog::shown).
+using Shown = std::function<std::string(DialogSweep&, Gtk::Widget&)>;
+// `c`, whose answered change shows on its screen as `shown` tells.
+SubmittingDialog showing(SubmittingDialog c, Shown shown);
+// The table a screen shows its rows in.
+using TableOf = app::GenericTable& (*)(Gtk::Widget& screen);
+// The screen's table lists `text` (`what` names it when it does not).
+Shown lists(TableOf table, std::string text, std::string what);
+// The screen's table no longer lists `text`, deleted.
+Shown no_longer_lists(TableOf table, std::string text, std::string what);
+// The screen's table lists a row keyed `key`, or (deleted) no longer does.
+Shown row_listed(TableOf table, std::string key, std::string what);
+Shown row_gone(TableOf table, std::string key, std::string what);
+// The row `key` of the screen's table shows `field` as the text of `key_of_text`.
+Shown row_shows(TableOf table, std::string key, const char* field, const char* key_of_text);
+
+app::GenericTable& org_table(Gtk::Widget& screen);
+app::GenericTable& user_table(Gtk::Widget& screen);
+app::GenericTable& broadcast_table(Gtk::Widget& screen);
+
 // The topmost dialog's content of type T, if it shows one (none open is
 // told at once, not waited on).
 template <typename T>
@@ -110,6 +155,9 @@ std::string org_busy(DialogSweep&, Gtk::Widget& screen);
 // --- users -------------------------------------------------------------------
 
 quenlo::User proto_user(const std::string& id, const std::string& email);
+// The user list and each user's card answer `users` as the case's answered
+// changes left them (a created user is a4).
+void keep_users(DialogSweep& t, std::vector<quenlo::User> users);
 // The roles, and the users a1 (boris@mail.ru) and a2 (vera@mail.ru); every
 // change answered.
 void script_users(DialogSweep& t);

@@ -166,7 +166,7 @@ std::vector<InboxRecipientPair> AdminInboxListController::selected_pairs() const
 }
 
 Work<void> AdminInboxListController::purge_selected() {
-  return as_work(this, run_purge(this));
+  return as_change(this, changes("change_inbox_purge"), run_purge(this));
 }
 
 Task<void> AdminInboxListController::run_purge(AdminInboxListController* self) {

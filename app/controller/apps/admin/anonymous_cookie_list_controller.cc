@@ -85,6 +85,7 @@ Task<std::vector<AnonymousCookieConsent>> AnonymousCookieListController::fetch_a
 }
 
 Work<bool> AnonymousCookieListController::withdraw(std::string consent_id) {
+  co_await changes("change_cookie_withdraw");
   auto call = [](AnonymousCookieListController* self, std::string id) -> Task<void> {
     auto withdraw = self->use_cases().withdraw_anonymous_cookie_consent(std::move(id));
     co_await std::move(withdraw);
@@ -94,6 +95,7 @@ Work<bool> AnonymousCookieListController::withdraw(std::string consent_id) {
 }
 
 Work<bool> AnonymousCookieListController::delete_withdrawn(std::string consent_id) {
+  co_await changes("change_cookie_delete");
   auto call = [](AnonymousCookieListController* self, std::string id) -> Task<void> {
     auto remove = self->use_cases().delete_withdrawn_anonymous_cookie_consent(std::move(id));
     co_await std::move(remove);

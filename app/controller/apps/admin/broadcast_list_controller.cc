@@ -186,7 +186,7 @@ bool BroadcastListController::can_cancel_selected() const {
 }
 
 Work<void> BroadcastListController::delete_selected() {
-  return as_work(this, run_delete(this));
+  return as_change(this, changes("change_broadcasts_delete"), run_delete(this));
 }
 
 Task<void> BroadcastListController::run_delete(BroadcastListController* self) {
@@ -203,7 +203,7 @@ Task<void> BroadcastListController::run_delete(BroadcastListController* self) {
 }
 
 Work<void> BroadcastListController::cancel_selected() {
-  return as_work(this, run_cancel_selected(this));
+  return as_change(this, changes("change_broadcasts_cancel"), run_cancel_selected(this));
 }
 
 Task<void> BroadcastListController::run_cancel_selected(BroadcastListController* self) {
@@ -221,7 +221,7 @@ Task<void> BroadcastListController::run_cancel_selected(BroadcastListController*
 }
 
 Work<bool> BroadcastListController::cancel_broadcast(std::string id) {
-  return as_work(this, run_cancel(this, std::move(id)));
+  return as_change(this, changes("change_broadcast_cancel"), run_cancel(this, std::move(id)));
 }
 
 Task<bool> BroadcastListController::run_cancel(BroadcastListController* self, std::string id) {
@@ -245,7 +245,7 @@ Task<bool> BroadcastListController::run_cancel(BroadcastListController* self, st
 }
 
 Work<bool> BroadcastListController::create_broadcast(CreateBroadcastInput input) {
-  return as_work(this, run_create(this, std::move(input)));
+  return as_change(this, changes("change_broadcast_create"), run_create(this, std::move(input)));
 }
 
 Task<bool> BroadcastListController::run_create(BroadcastListController* self, CreateBroadcastInput input) {
@@ -270,7 +270,8 @@ Task<bool> BroadcastListController::run_create(BroadcastListController* self, Cr
 
 Work<bool> BroadcastListController::purge_recipients(std::string broadcast_id,
                                                      std::vector<std::string> user_ids) {
-  return as_work(this, run_purge(this, std::move(broadcast_id), std::move(user_ids)));
+  return as_change(this, changes("change_broadcast_purge"),
+                   run_purge(this, std::move(broadcast_id), std::move(user_ids)));
 }
 
 Task<bool> BroadcastListController::run_purge(BroadcastListController* self, std::string id,

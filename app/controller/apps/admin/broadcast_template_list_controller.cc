@@ -46,7 +46,7 @@ Task<BroadcastTemplateListController::Page> BroadcastTemplateListController::run
 }
 
 Work<void> BroadcastTemplateListController::delete_selected() {
-  return as_work(this, run_delete(this));
+  return as_change(this, changes("change_templates_delete"), run_delete(this));
 }
 
 Task<void> BroadcastTemplateListController::run_delete(BroadcastTemplateListController* self) {
@@ -63,11 +63,11 @@ Task<void> BroadcastTemplateListController::run_delete(BroadcastTemplateListCont
 }
 
 Work<bool> BroadcastTemplateListController::create_template(BroadcastTemplateInput input) {
-  return as_work(this, run_save(this, "", std::move(input)));
+  return as_change(this, changes("change_template_create"), run_save(this, "", std::move(input)));
 }
 
 Work<bool> BroadcastTemplateListController::update_template(std::string id, BroadcastTemplateInput input) {
-  return as_work(this, run_save(this, std::move(id), std::move(input)));
+  return as_change(this, changes("change_template_save"), run_save(this, std::move(id), std::move(input)));
 }
 
 // An empty id creates; after a create the selection is cleared and the list

@@ -74,6 +74,7 @@ Task<std::vector<LegalDocument>> LegalBundleListController::fetch_all() {
 }
 
 Work<bool> LegalBundleListController::delete_document(std::string id) {
+  co_await changes("change_legal_delete");
   auto call = [](LegalBundleListController* self, std::string id) -> Task<void> {
     auto remove = self->use_cases().delete_document(std::move(id));
     co_await std::move(remove);
@@ -83,6 +84,7 @@ Work<bool> LegalBundleListController::delete_document(std::string id) {
 }
 
 Work<bool> LegalBundleListController::fork_document(std::string id, std::string kind) {
+  co_await changes("change_legal_next_version");
   auto call = [](LegalBundleListController* self, std::string id, std::string kind) -> Task<void> {
     auto fork = self->use_cases().fork_document(std::move(id), std::move(kind));
     co_await std::move(fork);
@@ -92,6 +94,7 @@ Work<bool> LegalBundleListController::fork_document(std::string id, std::string 
 }
 
 Work<bool> LegalBundleListController::save_source(std::string kind, std::string source) {
+  co_await changes("change_legal_draft");
   auto call = [](LegalBundleListController* self, std::string kind, std::string source) -> Task<void> {
     auto save = self->use_cases().save_source(std::move(kind), std::move(source));
     co_await std::move(save);
@@ -125,6 +128,7 @@ Work<std::vector<std::uint8_t>> LegalBundleListController::pdf_bytes(std::string
 
 Work<bool> LegalBundleListController::sign_and_publish(DateTime effective_at, std::string id,
                                                        std::string kind) {
+  co_await changes("change_legal_publish");
   (void)effective_at;
   (void)id;
   (void)kind;

@@ -188,6 +188,7 @@ void MemberListController::patch_user(const std::string& id, const UserChanges& 
 }
 
 Work<bool> MemberListController::create_user(std::int64_t acl, std::string email, std::string name) {
+  co_await changes("change_user_create");
   name = text::trim(name);
   email = MyStringUtils::normalize_email(email);
   if (const char* key = refusal(name, email)) {
@@ -219,6 +220,7 @@ Work<bool> MemberListController::create_user(std::int64_t acl, std::string email
 
 Work<bool> MemberListController::update_user_data(std::set<int> ticked, std::string email, std::string name,
                                                   User user) {
+  co_await changes("change_user_save");
   name = text::trim(name);
   email = MyStringUtils::normalize_email(email);
   if (const char* key = refusal(name, email)) {
@@ -251,6 +253,8 @@ Work<bool> MemberListController::update_user_data(std::set<int> ticked, std::str
 
 Work<void> MemberListController::toggle_user_blocked(User user) {
   const bool block = !user.blocked;
+  const char* change = block ? "change_user_block" : "change_user_unblock";
+  co_await changes(change);
   begin_busy(user.id);
   try {
     auto send = root().toggle_block(user.id, block);
@@ -270,6 +274,7 @@ Work<void> MemberListController::toggle_user_blocked(User user) {
 }
 
 Work<bool> MemberListController::erase_user(User user, std::string reason) {
+  co_await changes("change_user_erase");
   RootUseCases* r = &root();
   std::function<Task<void>()> send = [r, id = user.id, reason] { return r->erase_user(id, reason); };
   auto run = remove_one(user.id, std::move(send), "admin_user_deleted", "root.delete_user.failed");
@@ -277,6 +282,7 @@ Work<bool> MemberListController::erase_user(User user, std::string reason) {
 }
 
 Work<bool> MemberListController::delete_user(User user, std::string reason) {
+  co_await changes("change_user_delete");
   RootUseCases* r = &root();
   std::function<Task<void>()> send = [r, id = user.id, reason] { return r->delete_user(id, reason); };
   auto run = remove_one(user.id, std::move(send), "admin_user_deleted", "root.delete_user.failed");
@@ -294,6 +300,7 @@ Task<BatchResult> MemberListController::delete_batch(std::vector<std::string>) {
 }
 
 Work<bool> MemberListController::change_password_admin(std::string password, std::string user_id) {
+  co_await changes("change_user_password");
   // Sent as typed, as the sign-in and the registration send it; a password
   // of blanks alone is no password.
   if (text::trim(password).empty()) {
@@ -316,6 +323,7 @@ Work<bool> MemberListController::change_password_admin(std::string password, std
 
 Work<bool> MemberListController::upload_user_avatar(std::vector<std::uint8_t> bytes, std::string file_name,
                                                     std::string user_id) {
+  co_await changes("change_user_avatar_upload");
   static const std::set<std::string> kTypes{"jpg", "jpeg", "png", "gif", "webp"};
   if (!kTypes.count(extension_of(file_name))) {
     notices().error_text(tr("profile_avatar_invalid_type"));
@@ -350,6 +358,7 @@ Work<bool> MemberListController::upload_user_avatar(std::vector<std::uint8_t> by
 }
 
 Work<bool> MemberListController::delete_user_avatar(std::string user_id) {
+  co_await changes("change_user_avatar_delete");
   begin_busy(user_id);
   bool ok = false;
   try {
@@ -410,6 +419,7 @@ Task<void> MemberListController::bulk(std::function<Task<void>(std::vector<std::
 }
 
 Work<void> MemberListController::erase_selected_users(std::string reason) {
+  co_await changes("change_users_erase");
   RootUseCases* r = &root();
   std::function<Task<void>(std::vector<std::string>)> send = [r, reason](std::vector<std::string> ids) {
     return r->erase_users_array(std::move(ids), reason);
@@ -418,6 +428,7 @@ Work<void> MemberListController::erase_selected_users(std::string reason) {
 }
 
 Work<void> MemberListController::block_selected_users() {
+  co_await changes("change_users_block");
   RootUseCases* r = &root();
   std::function<Task<void>(std::vector<std::string>)> send = [r](std::vector<std::string> ids) {
     return r->block_users_array(std::move(ids));
@@ -426,6 +437,7 @@ Work<void> MemberListController::block_selected_users() {
 }
 
 Work<void> MemberListController::unblock_selected_users() {
+  co_await changes("change_users_unblock");
   RootUseCases* r = &root();
   std::function<Task<void>(std::vector<std::string>)> send = [r](std::vector<std::string> ids) {
     return r->unblock_users_array(std::move(ids));

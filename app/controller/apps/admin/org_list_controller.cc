@@ -28,6 +28,8 @@ CatalogSetup OrgListController::org_setup() {
   setup.list_failed_key = "root.orgs_list.failed";
   setup.delete_failed_key = "root.delete_org.failed";
   setup.deleted_text_key = "admin_org_deleted";
+  setup.create_change = "change_org_create";
+  setup.delete_change = "change_org_delete";
   return setup;
 }
 
@@ -87,6 +89,7 @@ Work<std::vector<Org>> OrgListController::search_orgs_for_add(std::string query)
 }
 
 Work<bool> OrgListController::create_org(Org org) {
+  if (setup().create_change) co_await changes(setup().create_change);
   const std::string inn = text::trim(org.inn);
   if (inn.empty()) {
     notices().error_text(tr("admin_org_inn_required"));
@@ -114,6 +117,7 @@ Task<void> OrgListController::send_create(std::string inn) {
 }
 
 Work<std::optional<Org>> OrgListController::fetch_org_data(std::string inn) {
+  co_await changes("change_org_refresh");
   const std::string trimmed = text::trim(inn);
   if (trimmed.empty()) co_return std::nullopt;
   try {
@@ -130,6 +134,7 @@ Work<std::optional<Org>> OrgListController::fetch_org_data(std::string inn) {
 }
 
 Work<bool> OrgListController::refresh_org(Org org) {
+  co_await changes("change_org_refresh");
   const std::string inn = org.inn;
   begin_busy(inn);
   bool ok = false;
@@ -148,6 +153,7 @@ Work<bool> OrgListController::refresh_org(Org org) {
 }
 
 Work<void> OrgListController::refresh_selected_orgs() {
+  co_await changes("change_orgs_refresh");
   std::vector<std::string> inns = selected_keys();
   if (inns.empty()) co_return;
   for (const auto& inn : inns) begin_busy(inn);
@@ -176,6 +182,7 @@ Work<void> OrgListController::refresh_selected_orgs() {
 }
 
 Work<bool> OrgListController::update_org(Org org) {
+  co_await changes("change_org_save");
   const std::string inn = text::trim(org.inn);
   const std::string ogrn = text::trim(org.ogrn);
   const std::string full_name = text::trim(org.full_name);
@@ -328,38 +335,45 @@ void OrgListController::patch_contacts(const std::string& inn, Contact kind, std
 Work<PaginatedBankAccounts> OrgListController::list_bank_accounts(std::string inn, PageQuery query) {
   return as_work(this, use_cases().list_bank_accounts(std::move(inn), std::move(query)));
 }
-Work<void> OrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
-  auto call = use_cases().create_bank_account(std::move(account), std::move(inn));
-  std::string message = co_await std::move(call);
-  (void)message;
+Work<bool> OrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
+  return as_change(this, changes("change_org_bank_account_save"),
+                   record_call(use_cases().create_bank_account(std::move(account), std::move(inn))));
 }
-Work<void> OrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
-  auto call = use_cases().update_bank_account(std::move(account), std::move(inn));
-  std::string message = co_await std::move(call);
-  (void)message;
+Work<bool> OrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
+  return as_change(this, changes("change_org_bank_account_save"),
+                   record_call(use_cases().update_bank_account(std::move(account), std::move(inn))));
 }
-Work<void> OrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
-  auto call = use_cases().delete_bank_account(std::move(inn), std::move(settlement_account));
-  std::string message = co_await std::move(call);
-  (void)message;
+Work<bool> OrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
+  return as_change(
+      this, changes("change_org_bank_account_delete"),
+      record_call(use_cases().delete_bank_account(std::move(inn), std::move(settlement_account))));
 }
 Work<PaginatedBranches> OrgListController::list_branches(std::string inn, PageQuery query) {
   return as_work(this, use_cases().list_branches(std::move(inn), std::move(query)));
 }
-Work<void> OrgListController::create_branch(std::string inn, OrgBranch branch) {
-  auto call = use_cases().create_branch(std::move(branch), std::move(inn));
-  std::string message = co_await std::move(call);
-  (void)message;
+Work<bool> OrgListController::create_branch(std::string inn, OrgBranch branch) {
+  return as_change(this, changes("change_org_branch_save"),
+                   record_call(use_cases().create_branch(std::move(branch), std::move(inn))));
 }
-Work<void> OrgListController::update_branch(std::string inn, OrgBranch branch) {
-  auto call = use_cases().update_branch(std::move(branch), std::move(inn));
-  std::string message = co_await std::move(call);
-  (void)message;
+Work<bool> OrgListController::update_branch(std::string inn, OrgBranch branch) {
+  return as_change(this, changes("change_org_branch_save"),
+                   record_call(use_cases().update_branch(std::move(branch), std::move(inn))));
 }
-Work<void> OrgListController::delete_branch(std::string inn, std::string kpp) {
-  auto call = use_cases().delete_branch(std::move(inn), std::move(kpp));
-  std::string message = co_await std::move(call);
-  (void)message;
+Work<bool> OrgListController::delete_branch(std::string inn, std::string kpp) {
+  return as_change(this, changes("change_org_branch_delete"),
+                   record_call(use_cases().delete_branch(std::move(inn), std::move(kpp))));
+}
+
+Task<bool> OrgListController::record_call(Task<std::string> call) {
+  bool ok = false;
+  try {
+    std::string message = co_await std::move(call);
+    (void)message;
+    ok = true;
+  } catch (...) {
+    notices().error(std::current_exception(), "root.update_org.failed");
+  }
+  co_return ok;
 }
 
 }  // namespace app

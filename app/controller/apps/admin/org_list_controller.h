@@ -61,15 +61,16 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
   virtual Work<bool> update_email(std::string inn, std::string old_email, std::string new_email);
   virtual Work<bool> delete_email(std::string inn, std::string email);
 
-  // The requisite dialogs' callbacks: failures reach the dialog.
+  // The requisite dialogs' callbacks. Reads let failures through to the
+  // dialog; changes show their failure and answer false.
   virtual Work<PaginatedBankAccounts> list_bank_accounts(std::string inn, PageQuery query);
-  virtual Work<void> create_bank_account(std::string inn, OrgBankAccount account);
-  virtual Work<void> update_bank_account(std::string inn, OrgBankAccount account);
-  virtual Work<void> delete_bank_account(std::string inn, std::string settlement_account);
+  virtual Work<bool> create_bank_account(std::string inn, OrgBankAccount account);
+  virtual Work<bool> update_bank_account(std::string inn, OrgBankAccount account);
+  virtual Work<bool> delete_bank_account(std::string inn, std::string settlement_account);
   virtual Work<PaginatedBranches> list_branches(std::string inn, PageQuery query);
-  virtual Work<void> create_branch(std::string inn, OrgBranch branch);
-  virtual Work<void> update_branch(std::string inn, OrgBranch branch);
-  virtual Work<void> delete_branch(std::string inn, std::string kpp);
+  virtual Work<bool> create_branch(std::string inn, OrgBranch branch);
+  virtual Work<bool> update_branch(std::string inn, OrgBranch branch);
+  virtual Work<bool> delete_branch(std::string inn, std::string kpp);
 
  protected:
   OrgListController(AppearanceNotifier& appearance, CatalogSetup setup, OrgsUseCases* use_cases,
@@ -90,6 +91,9 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
   // Runs `save` for the row `key` under its busy mark: true and the
   // "updated" notice when it went through, else the failure shown.
   Task<bool> busy_update(std::string key, Task<void> save);
+  // A branch's or bank account's call: true when it went through, else its
+  // failure shown here (the dialog that asked may be gone) and false.
+  Task<bool> record_call(Task<std::string> call);
 
   std::string key_of(const Org& org) const override { return org.inn; }
   Task<CatalogPage<Org>> list_page(int page, std::optional<std::string> search) override;

@@ -43,6 +43,11 @@ struct CatalogSetup {
   bool batch_counts_sent = false;
   // The change a delete is (work.h `changes`), naming it; null: not marked.
   const char* delete_change = nullptr;
+  // The same for a create, a save and an import, where the list's
+  // controller offers them.
+  const char* create_change = nullptr;
+  const char* save_change = nullptr;
+  const char* import_change = nullptr;
 };
 
 // One answer of the server's listing.

@@ -267,11 +267,11 @@ Task<std::string> ProductListController::changed_on_server(std::string id, Task<
 }
 
 Work<bool> ProductListController::activate_product(Product product) {
-  return as_work(this, set_active(std::move(product), true));
+  return as_change(this, changes("change_product_activate"), set_active(std::move(product), true));
 }
 
 Work<bool> ProductListController::deactivate_product(Product product) {
-  return as_work(this, set_active(std::move(product), false));
+  return as_change(this, changes("change_product_deactivate"), set_active(std::move(product), false));
 }
 
 Task<bool> ProductListController::set_active(Product product, bool active) {
@@ -309,6 +309,7 @@ Task<BatchResult> ProductListController::delete_batch(std::vector<std::string> i
 }
 
 Work<void> ProductListController::activate_selected_products() {
+  co_await changes("change_product_activate");
   auto run = run_on_selection(
       [this](std::vector<std::string> ids) { return products().activate_product_batch(std::move(ids)); },
       "admin_product_activated", "root.activate_product.failed");
@@ -316,6 +317,7 @@ Work<void> ProductListController::activate_selected_products() {
 }
 
 Work<void> ProductListController::deactivate_selected_products() {
+  co_await changes("change_product_deactivate");
   auto run = run_on_selection(
       [this](std::vector<std::string> ids) { return products().deactivate_product_batch(std::move(ids)); },
       "admin_product_deactivated", "root.deactivate_product.failed");

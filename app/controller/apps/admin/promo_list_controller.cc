@@ -82,22 +82,28 @@ Task<BatchResult> PromoListController::delete_batch(std::vector<std::string> ids
 }
 
 Work<bool> PromoListController::remove(std::string id) {
-  return as_work(this, run_on_key(std::move(id), operations().remove, kUpdateFailed));
+  return as_change(this, changes("change_promo_delete"),
+                   run_on_key(std::move(id), operations().remove, kUpdateFailed));
 }
 Work<bool> PromoListController::activate(std::string id) {
-  return as_work(this, run_on_key(std::move(id), operations().activate, kUpdateFailed));
+  return as_change(this, changes("change_promo_activate"),
+                   run_on_key(std::move(id), operations().activate, kUpdateFailed));
 }
 Work<bool> PromoListController::deactivate(std::string id) {
-  return as_work(this, run_on_key(std::move(id), operations().deactivate, kUpdateFailed));
+  return as_change(this, changes("change_promo_deactivate"),
+                   run_on_key(std::move(id), operations().deactivate, kUpdateFailed));
 }
 Work<bool> PromoListController::remove_batch(std::vector<std::string> ids) {
-  return as_work(this, run_batch_on(std::move(ids), operations().remove_batch, kUpdateFailed));
+  return as_change(this, changes("change_promo_delete"),
+                   run_batch_on(std::move(ids), operations().remove_batch, kUpdateFailed));
 }
 Work<bool> PromoListController::activate_batch(std::vector<std::string> ids) {
-  return as_work(this, run_batch_on(std::move(ids), operations().activate_batch, kUpdateFailed));
+  return as_change(this, changes("change_promo_activate"),
+                   run_batch_on(std::move(ids), operations().activate_batch, kUpdateFailed));
 }
 Work<bool> PromoListController::deactivate_batch(std::vector<std::string> ids) {
-  return as_work(this, run_batch_on(std::move(ids), operations().deactivate_batch, kUpdateFailed));
+  return as_change(this, changes("change_promo_deactivate"),
+                   run_batch_on(std::move(ids), operations().deactivate_batch, kUpdateFailed));
 }
 
 Task<bool> PromoListController::run_change(Task<PromoCode> call, const char* failed_key) {
@@ -115,12 +121,13 @@ Task<bool> PromoListController::run_change(Task<PromoCode> call, const char* fai
 
 Work<bool> PromoListController::create(PromoCodeDraft draft) {
   auto call = operations().create(std::move(draft));
-  return as_work(this, run_change(std::move(call), "root.promo.create_failed"));
+  return as_change(this, changes("change_promo_create"),
+                   run_change(std::move(call), "root.promo.create_failed"));
 }
 
 Work<bool> PromoListController::save(PromoCodeChange change) {
   auto call = operations().update(std::move(change));
-  return as_work(this, run_change(std::move(call), kUpdateFailed));
+  return as_change(this, changes("change_promo_save"), run_change(std::move(call), kUpdateFailed));
 }
 
 }  // namespace app

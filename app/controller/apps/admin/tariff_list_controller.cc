@@ -195,28 +195,35 @@ Task<BatchResult> TariffListController::delete_batch(std::vector<std::string> id
 }
 
 Work<bool> TariffListController::activate(std::string id) {
-  return as_work(this, run_on_key(std::move(id), operations().activate, "root.tariff.activate_failed"));
+  return as_change(this, changes("change_tariff_activate"),
+                   run_on_key(std::move(id), operations().activate, "root.tariff.activate_failed"));
 }
 Work<bool> TariffListController::deactivate(std::string id) {
-  return as_work(this, run_on_key(std::move(id), operations().deactivate, "root.tariff.deactivate_failed"));
+  return as_change(this, changes("change_tariff_deactivate"),
+                   run_on_key(std::move(id), operations().deactivate, "root.tariff.deactivate_failed"));
 }
 Work<bool> TariffListController::remove(std::string id) {
-  return as_work(this, run_on_key(std::move(id), operations().remove, kDeleteFailed));
+  return as_change(this, changes("change_tariff_delete"),
+                   run_on_key(std::move(id), operations().remove, kDeleteFailed));
 }
 Work<bool> TariffListController::activate_batch(std::vector<std::string> ids) {
-  return as_work(
-      this, run_batch_on(std::move(ids), operations().activate_batch, "root.tariff.activate_batch_failed"));
+  return as_change(
+      this, changes("change_tariff_activate"),
+      run_batch_on(std::move(ids), operations().activate_batch, "root.tariff.activate_batch_failed"));
 }
 Work<bool> TariffListController::deactivate_batch(std::vector<std::string> ids) {
-  return as_work(this, run_batch_on(std::move(ids), operations().deactivate_batch,
-                                    "root.tariff.deactivate_batch_failed"));
+  return as_change(
+      this, changes("change_tariff_deactivate"),
+      run_batch_on(std::move(ids), operations().deactivate_batch, "root.tariff.deactivate_batch_failed"));
 }
 Work<bool> TariffListController::remove_batch(std::vector<std::string> ids) {
-  return as_work(this,
-                 run_batch_on(std::move(ids), operations().remove_batch, "root.tariff.delete_batch_failed"));
+  return as_change(
+      this, changes("change_tariff_delete"),
+      run_batch_on(std::move(ids), operations().remove_batch, "root.tariff.delete_batch_failed"));
 }
 
 Work<bool> TariffListController::create(PlanDraft draft) {
+  co_await changes("change_tariff_create");
   std::function<Task<std::string>(std::string)> send = [this, draft = std::move(draft)](std::string) {
     return operations().create(draft);
   };
@@ -244,12 +251,14 @@ Task<bool> TariffListController::run_in_place(std::string id, Task<std::string> 
 }
 
 Work<bool> TariffListController::update_plan(std::string id, PlanTerms terms) {
+  co_await changes("change_tariff_save");
   auto call = operations().update(id, std::move(terms));
   auto run = run_in_place(std::move(id), std::move(call), kUpdateFailed);
   co_return co_await std::move(run);
 }
 
 Work<bool> TariffListController::update_revision(PlanRevisionChange change) {
+  co_await changes("change_tariff_revision_save");
   std::string id = change.plan_id;
   auto call = operations().update_revision(std::move(change));
   auto run = run_in_place(std::move(id), std::move(call), kUpdateFailed);
@@ -257,6 +266,7 @@ Work<bool> TariffListController::update_revision(PlanRevisionChange change) {
 }
 
 Work<bool> TariffListController::delete_revision(std::string plan_id, std::string revision_id) {
+  co_await changes("change_tariff_revision_delete");
   auto call = operations().delete_revision(plan_id, std::move(revision_id));
   auto run = run_in_place(std::move(plan_id), std::move(call), kDeleteFailed);
   co_return co_await std::move(run);
@@ -309,6 +319,7 @@ Work<void> TariffListController::load_policy() {
 // the server half changed: the policy and the plans are read again, so card
 // and table show what it holds.
 Work<bool> TariffListController::save_policy(BillingPolicy policy, bool hide_beta) {
+  co_await changes("change_billing_policy");
   update({kPolicyRegion});
   const std::optional<std::string> old_beta = policy_ ? policy_->beta_plan_id : std::nullopt;
   if (!policy.beta_enabled) {
@@ -354,6 +365,7 @@ Work<bool> TariffListController::save_policy(BillingPolicy policy, bool hide_bet
 }
 
 Work<bool> TariffListController::set_default_plan(std::string id) {
+  co_await changes("change_billing_policy");
   if (!policy_ || id.empty()) co_return false;
   std::optional<std::string> beta = policy_->beta_plan_id;
   if (beta == id) beta.reset();
@@ -364,6 +376,7 @@ Work<bool> TariffListController::set_default_plan(std::string id) {
 }
 
 Work<bool> TariffListController::save_plan_card(std::string id, PlanCard card) {
+  co_await changes("change_billing_policy");
   if (!policy_ || id.empty()) co_return false;
   const BillingPolicy held = *policy_;
   std::string default_id = card.is_default || held.default_plan_id.empty() ? id : held.default_plan_id;

@@ -18,6 +18,10 @@ CatalogSetup unit_spec() {
   setup.list_failed_key = "root.units_list.failed";
   setup.delete_failed_key = "root.delete_unit.failed";
   setup.deleted_text_key = "admin_unit_deleted";
+  setup.create_change = "change_unit_create";
+  setup.save_change = "change_unit_save";
+  setup.delete_change = "change_unit_delete";
+  setup.import_change = "change_units_import";
   return setup;
 }
 
@@ -88,6 +92,7 @@ Task<BatchResult> UnitListController::delete_batch(std::vector<std::int32_t> ids
 }
 
 Work<bool> UnitListController::create_unit(std::string name, UnitData data) {
+  if (setup().create_change) co_await changes(setup().create_change);
   const std::string trimmed = text::trim(name);
   if (trimmed.empty()) {
     notices().error_text(tr("admin_unit_name_required"));
@@ -109,6 +114,7 @@ Work<bool> UnitListController::create_unit(std::string name, UnitData data) {
 }
 
 Work<bool> UnitListController::update_unit(std::int32_t id, std::string name, UnitData data) {
+  if (setup().save_change) co_await changes(setup().save_change);
   const std::string trimmed = text::trim(name);
   if (trimmed.empty()) {
     notices().error_text(tr("admin_unit_name_required"));
@@ -140,6 +146,7 @@ Work<std::vector<Unit>> UnitListController::get_unit_batch(std::vector<std::int3
 }
 
 Work<bool> UnitListController::import_units_from_file(SharedBytes bytes) {
+  if (setup().import_change) co_await changes(setup().import_change);
   begin_busy(kCreateKey);
   bool ok = false;
   try {

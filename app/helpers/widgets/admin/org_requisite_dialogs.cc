@@ -325,15 +325,11 @@ class RequisiteListContent : public FormSubmitScope {
 
   void start_form(std::optional<T> existing) { scope_.spawn(open_form(this, std::move(existing))); }
 
-  // A refused deletion answers false and leaves the rows as they are.
+  // A refused deletion (told by its call) answers false and leaves the rows
+  // as they are.
   static Work<bool> delete_step(RequisiteListContent* self, std::string key) {
-    bool deleted = false;
-    try {
-      auto call = self->callbacks_.remove(self->inn_, std::move(key));
-      co_await std::move(call);
-      deleted = true;
-    } catch (...) {
-    }
+    auto call = self->callbacks_.remove(self->inn_, std::move(key));
+    const bool deleted = co_await std::move(call);
     if (deleted) {
       auto reload = self->list_.reload(self->list_.search());
       co_await std::move(reload);
@@ -341,17 +337,11 @@ class RequisiteListContent : public FormSubmitScope {
     co_return deleted;
   }
 
-  // A refused save is told and answers false; the form stays open.
+  // A refused save (told by its call) answers false; the form stays open.
   static Work<bool> save_step(RequisiteListContent* self, bool editing, T record) {
-    bool saved = false;
-    try {
-      auto call =
-          editing ? self->callbacks_.update(self->inn_, record) : self->callbacks_.create(self->inn_, record);
-      co_await std::move(call);
-      saved = true;
-    } catch (...) {
-      catalog_notices().error(std::current_exception(), kUnknownErrorKey);
-    }
+    auto call =
+        editing ? self->callbacks_.update(self->inn_, record) : self->callbacks_.create(self->inn_, record);
+    const bool saved = co_await std::move(call);
     if (saved) {
       auto reload = self->list_.reload(self->list_.search());
       co_await std::move(reload);

@@ -380,6 +380,7 @@ bool IssueListController::apply_local_removals() {
 
 Work<bool> IssueListController::resolve_selected(std::vector<IssueAttachment> files,
                                                  std::optional<std::string> note) {
+  co_await changes("change_issues_resolve");
   if (!can_bulk_resolve()) co_return false;
   auto run = run_bulk(Bulk::resolve, ids_of(selected_active()), std::move(files), std::move(note), {});
   const bool ok = co_await std::move(run);
@@ -387,6 +388,7 @@ Work<bool> IssueListController::resolve_selected(std::vector<IssueAttachment> fi
 }
 
 Work<bool> IssueListController::comment_selected(std::string text, std::vector<IssueAttachment> files) {
+  co_await changes("change_issues_comment");
   if (!can_bulk_resolve()) co_return false;
   if (text::trim(text).empty() && files.empty()) co_return false;
   auto run = run_bulk(Bulk::comment, ids_of(selected_active()), std::move(files), std::move(text), {});
@@ -395,6 +397,7 @@ Work<bool> IssueListController::comment_selected(std::string text, std::vector<I
 }
 
 Work<bool> IssueListController::unresolve_selected() {
+  co_await changes("change_issues_reopen");
   if (!can_bulk_reopen()) co_return false;
   auto run = run_bulk(Bulk::reopen, ids_of(selected_resolved()), {}, std::nullopt, {});
   const bool ok = co_await std::move(run);
@@ -402,6 +405,7 @@ Work<bool> IssueListController::unresolve_selected() {
 }
 
 Work<bool> IssueListController::delete_selected() {
+  co_await changes("change_issues_delete");
   if (!can_bulk_delete()) co_return false;
   std::vector<std::string> ids(selected_.begin(), selected_.end());
   auto run = run_bulk(Bulk::remove, std::move(ids), {}, std::nullopt, {});
@@ -410,6 +414,7 @@ Work<bool> IssueListController::delete_selected() {
 }
 
 Work<bool> IssueListController::purge_inbox_selected(std::vector<std::string> user_ids) {
+  co_await changes("change_issues_inbox_purge");
   if (!can_bulk_purge_inbox() || user_ids.empty()) co_return false;
   std::vector<std::string> ids(selected_.begin(), selected_.end());
   auto run = run_bulk(Bulk::purge, std::move(ids), {}, std::nullopt, std::move(user_ids));
