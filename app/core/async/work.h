@@ -254,17 +254,19 @@ inline Work<void> Promise<void>::get_return_object() {
 template <typename T>
 std::coroutine_handle<> FinalAwaiter<T>::await_suspend(std::coroutine_handle<Promise<T>> self) noexcept {
   PromiseBase<T>& promise = self.promise();
-  promise.track.leave();
   std::shared_ptr<State<T>> state = promise.state;
   UiScope* scope = promise.scope;
   state->finished = true;
   std::coroutine_handle<> waiter = std::exchange(state->waiter, {});
+  // Reported while the operation's origin and change still stand: a change
+  // whose waiter left is told under its name, for the screen that asked.
   if (state->error && !state->watched) {
     if (!state->awaited && !state->owner_handles)
       UiScope::refuse_unclaimed(state->error);
     else
       scope->report(state->error);
   }
+  promise.track.leave();
   // Frees this frame; nothing of it is touched after.
   scope->release(promise.root_id);
   return waiter ? waiter : std::noop_coroutine();

@@ -29,6 +29,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using test::changing;
 using test::DialogSweep;
 using test::SubmittingDialog;
 using test::SweepPass;
@@ -399,22 +400,24 @@ test::SweepCases report_cases() {
 const test::SweepCases& cases() {
   static const test::SweepCases all = [] {
     test::SweepCases supply = {
-        {"Supply plans: change a substitution",
-         kSupply,
-         kJournal,
-         {plans("CancelSubstitution")},
-         script_substitution,
-         [](DialogSweep& t, Gtk::Widget& s) {
-           return press_in_substitutions(t, s, &app::SupplyPlanSubstitutionsView::edit_button);
-         },
-         [](DialogSweep& t) {
-           return save_linked_form(t, {"2", "4"});
-         },
-         substitutions_busy,
-         [](DialogSweep& t) {
-           Gtk::Widget* screen = t.current_screen();
-           return screen && open_substitutions(t, *screen);
-         }},
+        // Its cancel is held, sent by the substitution's save: a change of its own.
+        changing({"Supply plans: change a substitution",
+                  kSupply,
+                  kJournal,
+                  {plans("CancelSubstitution")},
+                  script_substitution,
+                  [](DialogSweep& t, Gtk::Widget& s) {
+                    return press_in_substitutions(t, s, &app::SupplyPlanSubstitutionsView::edit_button);
+                  },
+                  [](DialogSweep& t) {
+                    return save_linked_form(t, {"2", "4"});
+                  },
+                  substitutions_busy,
+                  [](DialogSweep& t) {
+                    Gtk::Widget* screen = t.current_screen();
+                    return screen && open_substitutions(t, *screen);
+                  }},
+                 "change_substitution_save"),
         {"Supply plans: cancel a substitution",
          kSupply,
          kProducts,

@@ -160,7 +160,8 @@ TEST_F(ProductCatalog, SingleOperationsPatchTheRowsAndTheSelection) {
   repo.on_single = []() -> std::string { throw std::runtime_error("refused"); };
   EXPECT_FALSE(test::run_task(controller.deactivate_product(a2)));
   EXPECT_EQ(notices.fallbacks.back(), "root.deactivate_product.failed");
-  EXPECT_THROW(test::run_task(controller.update_product("a2", ProductTexts{"x"})), std::runtime_error);
+  EXPECT_FALSE(test::run_task(controller.update_product("a2", ProductTexts{"x"})));
+  EXPECT_EQ(notices.fallbacks.back(), "root.update_product.failed");
   EXPECT_FALSE(controller.any_busy());
 }
 

@@ -264,6 +264,49 @@ TEST(WorkDeathTest, AFailureNobodyAwaitsIntoAScopeWithoutAHandlerStopsTheProgram
   app::UiScope::set_default_error_handler({});
 }
 
+// A change whose dialog closed before its answer: its failure reaches the
+// owner's handler (or the default) still named by its mark and for the
+// screen that asked, so the notice can be told wherever the user is.
+class Changing {
+ public:
+  explicit Changing(test::FakeClock& clock)
+      : clock_(clock), scope_([this](std::exception_ptr) {
+          const char* change = app::WorkOrigin::current_change();
+          const std::string* origin = app::WorkOrigin::current();
+          told.push_back(std::string(change ? change : "-") + " for " + (origin ? *origin : "-"));
+        }) {}
+  app::Work<void> hold() {
+    co_await app::changes("change_billing_hold");
+    co_await app::sleep_for(clock_, 10ms);
+    throw std::runtime_error("refused");
+  }
+  std::vector<std::string> told;
+  app::UiScope& work_scope() noexcept { return scope_; }
+
+ private:
+  test::FakeClock& clock_;
+  app::UiScope scope_;
+};
+
+TEST(Work, AChangesFailureNobodyAwaitsAnyMoreIsReportedUnderItsNameAndOrigin) {
+  test::FakeClock clock;
+  std::string shown = "/app/admin/workspaces";
+  app::WorkOrigin::set_source([&shown] { return shown; });
+  Changing owner(clock);
+  std::string caught;
+  {
+    app::UiScope dialog;
+    dialog.spawn(catch_into(owner.hold(), &caught));
+  }  // the dialog closed before the answer
+  shown = "/app/admin/users";
+  clock.advance(10ms);
+  EXPECT_EQ(caught, "");
+  EXPECT_EQ(owner.told, std::vector<std::string>{"change_billing_hold for /app/admin/workspaces"});
+  EXPECT_EQ(app::WorkOrigin::current_change(), nullptr) << "the change's name outlived it";
+  EXPECT_EQ(app::WorkOrigin::current(), nullptr);
+  app::WorkOrigin::set_source({});
+}
+
 app::Task<void> nothing() {
   co_return;
 }

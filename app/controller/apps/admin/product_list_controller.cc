@@ -243,27 +243,32 @@ Work<std::optional<std::string>> ProductListController::create_product_id(NewPro
   co_return created;
 }
 
-Work<std::string> ProductListController::update_product(std::string id, ProductTexts texts) {
+Work<bool> ProductListController::update_product(std::string id, ProductTexts texts) {
   auto update = products().update_product(id, std::move(texts));
-  return as_work(this, changed_on_server(std::move(id), std::move(update)));
+  return as_change(this, changes("change_product_save"),
+                   changed_on_server(std::move(id), std::move(update), "root.update_product.failed"));
 }
 
-Work<std::string> ProductListController::update_product_units(std::string id, UnitData units) {
+Work<bool> ProductListController::update_product_units(std::string id, UnitData units) {
   auto update = products().update_product_units(id, std::move(units));
-  return as_work(this, changed_on_server(std::move(id), std::move(update)));
+  return as_change(this, changes("change_product_units"),
+                   changed_on_server(std::move(id), std::move(update), "root.update_product_units.failed"));
 }
 
-Task<std::string> ProductListController::changed_on_server(std::string id, Task<std::string> change) {
+Task<bool> ProductListController::changed_on_server(std::string id, Task<std::string> change,
+                                                    const char* failed_key) {
   begin_busy(id);
+  bool done = false;
   try {
     std::string message = co_await std::move(change);
+    (void)message;
     request_grid_reset();
-    end_busy(id);
-    co_return message;
+    done = true;
   } catch (...) {
-    end_busy(id);
-    throw;
+    notices().error(std::current_exception(), failed_key);
   }
+  end_busy(id);
+  co_return done;
 }
 
 Work<bool> ProductListController::activate_product(Product product) {

@@ -85,9 +85,9 @@ class ProductListController : public PagedCatalogController<Product, std::string
   Work<bool> create_product(ProductTexts texts, std::optional<Org> manufacturer, UnitData units);
   // The same, answering the new product's id (none after a failure, shown).
   Work<std::optional<std::string>> create_product_id(NewProduct product);
-  // Failures reach the caller.
-  Work<std::string> update_product(std::string id, ProductTexts texts);
-  Work<std::string> update_product_units(std::string id, UnitData units);
+  // True once saved; a failure is told, named, wherever the user is.
+  Work<bool> update_product(std::string id, ProductTexts texts);
+  Work<bool> update_product_units(std::string id, UnitData units);
   Work<bool> activate_product(Product product);
   Work<bool> deactivate_product(Product product);
   Work<bool> delete_product(Product product) { return delete_one(product.id); }
@@ -125,8 +125,9 @@ class ProductListController : public PagedCatalogController<Product, std::string
 
  private:
   Task<bool> set_active(Product product, bool active);
-  // The product busy while `change` runs; the grid starts over after it.
-  Task<std::string> changed_on_server(std::string id, Task<std::string> change);
+  // The product busy while `change` runs; the grid starts over after it, a
+  // failure is shown with `failed_key`.
+  Task<bool> changed_on_server(std::string id, Task<std::string> change, const char* failed_key);
   Task<std::vector<Product>> with_manufacturers(std::vector<Product> products);
   ProductsUseCases& products();
   Task<bool> run_csv_import(std::shared_ptr<PlatformFile> file, std::vector<std::uint8_t> csv);

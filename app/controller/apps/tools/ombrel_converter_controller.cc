@@ -99,6 +99,7 @@ void OmbrelConverterController::clear_file() {
 }
 
 Work<std::optional<OmbrelConvertResult>> OmbrelConverterController::convert() {
+  co_await changes("change_conversion_convert");
   if (!file_name_ || !file_bytes_) co_return std::nullopt;
   converting_ = true;
   update({kUploadRegion});
@@ -141,6 +142,7 @@ Work<std::optional<OmbrelFileData>> OmbrelConverterController::download_result(s
 }
 
 Work<bool> OmbrelConverterController::update_conversion_name(std::string id, std::string name) {
+  co_await changes("change_conversion_rename");
   try {
     auto run = use_cases().update_conversion_name(id, std::move(name));
     OmbrelConversion updated = co_await std::move(run);
@@ -160,6 +162,7 @@ Work<bool> OmbrelConverterController::update_conversion_name(std::string id, std
 }
 
 Work<void> OmbrelConverterController::delete_conversion(std::string id) {
+  co_await changes("change_conversion_delete");
   try {
     auto run = use_cases().delete_conversion(id);
     std::string message = co_await std::move(run);

@@ -117,6 +117,7 @@ Work<void> SupplyPlanSubstitutionsModel::load() {
 Work<SupplyPlanSubstitutionsModel::SaveResult> SupplyPlanSubstitutionsModel::save(
     std::string substitute_product_id, std::optional<std::string> existing_id, std::string qty_planned,
     std::string qty_substitute, std::string reason, std::vector<std::string> document_ids) {
+  co_await changes("change_substitution_save");
   const auto planned = normalized_positive_quantity(qty_planned);
   const auto substitute = normalized_positive_quantity(qty_substitute);
   if (!planned || !substitute) {
@@ -163,6 +164,7 @@ Work<SupplyPlanSubstitutionsModel::SaveResult> SupplyPlanSubstitutionsModel::sav
 }
 
 Work<bool> SupplyPlanSubstitutionsModel::cancel(std::string product_id, std::string substitution_id) {
+  co_await changes("change_substitution_cancel");
   busy_.insert(product_id);
   changed();
   bool done = false;

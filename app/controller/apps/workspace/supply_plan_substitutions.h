@@ -1,7 +1,8 @@
 // The substitutions of one supply-plan position: the analogs of its planned
 // product joined with the position's active substitutions into one row per
 // product, and the writes (substitute, change, cancel). The dialog holds
-// one model while it is open; the model's tasks die with it. No GTK.
+// one model while it is open and hands it to the application's WorkKeeper
+// as it closes: a save or cancel the user started ends in it. No GTK.
 #pragma once
 
 #include <exception>

@@ -49,6 +49,7 @@ Task<std::vector<T>> WorkspaceListController::listing(Task<std::vector<T>> call,
 
 Work<bool> WorkspaceListController::add_member_to_workspace(std::string workspace_id, std::string email,
                                                             std::int64_t acl) {
+  co_await changes("change_workspace_member_add");
   auto call = env_.add_member(acl, std::move(email), std::move(workspace_id));
   auto run = report(std::move(call), "workspace_member_added", "root.add_workspace_member.failed");
   const bool done = co_await std::move(run);
@@ -57,6 +58,7 @@ Work<bool> WorkspaceListController::add_member_to_workspace(std::string workspac
 
 Work<bool> WorkspaceListController::update_member_acl_for_workspace(std::string workspace_id,
                                                                     std::string member_id, std::int64_t acl) {
+  co_await changes("change_workspace_member_roles");
   auto call = env_.update_member_acl(std::move(member_id), acl, std::move(workspace_id));
   auto run = report(std::move(call), "workspace_member_acl_updated", "root.update_member_acl.failed");
   const bool done = co_await std::move(run);
@@ -65,6 +67,7 @@ Work<bool> WorkspaceListController::update_member_acl_for_workspace(std::string 
 
 Work<bool> WorkspaceListController::remove_member_from_workspace(std::string workspace_id,
                                                                  std::string member_id) {
+  co_await changes("change_workspace_member_remove");
   auto call = env_.remove_member(std::move(member_id), std::move(workspace_id));
   auto run = report(std::move(call), "workspace_member_removed", "root.remove_workspace_member.failed");
   const bool done = co_await std::move(run);
@@ -99,6 +102,7 @@ Work<std::vector<BillingInvoice>> WorkspaceListController::fetch_workspace_invoi
 }
 
 Work<bool> WorkspaceListController::pay_workspace_invoice(std::string invoice_id) {
+  co_await changes("change_invoice_pay");
   auto call = env_.pay_invoice(std::move(invoice_id));
   auto run = report(std::move(call), "invoice_pay_success", "billing.pay_invoice.failed");
   const bool done = co_await std::move(run);
@@ -135,6 +139,7 @@ Task<void> WorkspaceListController::refresh_plan_detail(std::string workspace_id
 
 Work<std::optional<PlanChangeResult>> WorkspaceListController::change_workspace_plan(
     Workspace workspace, std::string plan_id, bool refund_statement_accepted) {
+  co_await changes("change_workspace_plan");
   const std::string id = workspace.id;
   if (is_busy(id)) co_return std::nullopt;
   begin_busy(id);
@@ -159,6 +164,7 @@ Work<std::optional<PlanChangeResult>> WorkspaceListController::change_workspace_
 
 Work<bool> WorkspaceListController::edit_workspace(std::string description, std::string name,
                                                    Workspace workspace) {
+  co_await changes("change_workspace_save");
   const std::string trimmed = text::trim(name);
   if (trimmed.empty()) {
     if (env_.show_error_key) env_.show_error_key("workspace_name_required");
@@ -190,6 +196,7 @@ Work<bool> WorkspaceListController::edit_workspace(std::string description, std:
 Work<bool> WorkspaceListController::transfer_ownership_for_workspace(std::string workspace_id,
                                                                      std::string email,
                                                                      bool refund_statement_accepted) {
+  co_await changes("change_workspace_owner");
   auto call = env_.transfer_ownership(std::move(email), refund_statement_accepted, std::move(workspace_id));
   auto run = report(std::move(call), "workspace_transfer_owner_success", "root.transfer_ownership.failed");
   const bool done = co_await std::move(run);
@@ -241,6 +248,7 @@ Work<bool> WorkspaceListController::create_workspace_invite(std::int64_t acl,
                                                             std::optional<std::string> expires_at,
                                                             std::optional<int> max_uses,
                                                             std::string workspace_id) {
+  co_await changes("change_workspace_invite_create");
   auto call = env_.create_invite(acl, std::move(expires_at), max_uses, std::move(workspace_id));
   auto run = report(std::move(call), "workspace_invite_created", "root.create_invite.failed");
   const bool done = co_await std::move(run);
@@ -249,6 +257,7 @@ Work<bool> WorkspaceListController::create_workspace_invite(std::int64_t acl,
 
 Work<bool> WorkspaceListController::deactivate_workspace_invite(std::string invite_id,
                                                                 std::string workspace_id) {
+  co_await changes("change_workspace_invite_deactivate");
   auto call = env_.deactivate_invite(std::move(invite_id), std::move(workspace_id));
   auto run = report(std::move(call), "workspace_invite_deactivated", "root.deactivate_invite.failed");
   const bool done = co_await std::move(run);
@@ -290,12 +299,14 @@ Task<bool> WorkspaceListController::switch_active(Workspace workspace, bool acti
 }
 
 Work<bool> WorkspaceListController::activate_billing_workspace(Workspace workspace, std::string reason) {
+  co_await changes("change_billing_activate");
   auto run = switch_active(std::move(workspace), true, std::move(reason));
   const bool done = co_await std::move(run);
   co_return done;
 }
 
 Work<bool> WorkspaceListController::deactivate_billing_workspace(Workspace workspace, std::string reason) {
+  co_await changes("change_billing_deactivate");
   auto run = switch_active(std::move(workspace), false, std::move(reason));
   const bool done = co_await std::move(run);
   co_return done;
@@ -303,6 +314,7 @@ Work<bool> WorkspaceListController::deactivate_billing_workspace(Workspace works
 
 Work<bool> WorkspaceListController::admin_set_workspace_plan(Workspace workspace, std::string plan_id,
                                                              std::string refund_mode) {
+  co_await changes("change_workspace_admin_plan");
   const std::string id = workspace.id;
   if (is_busy(id)) co_return false;
   begin_busy(id);
@@ -323,18 +335,21 @@ Work<bool> WorkspaceListController::admin_set_workspace_plan(Workspace workspace
 
 Work<AdminBillingCard> WorkspaceListController::hold_admin_billing(std::string workspace_id,
                                                                    std::string comment) {
+  co_await changes("change_billing_hold");
   auto call = env_.hold_billing(std::move(comment), std::move(workspace_id));
   AdminBillingCard card = co_await std::move(call);
   co_return card;
 }
 
 Work<AdminBillingCard> WorkspaceListController::refund_admin_billing(std::string workspace_id) {
+  co_await changes("change_billing_refund");
   auto call = env_.refund_billing(std::move(workspace_id));
   AdminBillingCard card = co_await std::move(call);
   co_return card;
 }
 
 Work<AdminBillingCard> WorkspaceListController::release_admin_billing(std::string workspace_id) {
+  co_await changes("change_billing_release");
   auto call = env_.release_billing(std::move(workspace_id));
   AdminBillingCard card = co_await std::move(call);
   co_return card;

@@ -106,6 +106,7 @@ Task<WorkspaceListController::Joined> WorkspaceListController::pick_joined(std::
 }
 
 Work<bool> WorkspaceListController::join_workspace_by_invite(std::string text) {
+  co_await changes("change_workspace_join");
   if (join_submitting()) co_return false;
   std::string token = extract_invite_token(text);
   if (token.empty()) co_return false;
@@ -162,6 +163,7 @@ bool WorkspaceListController::check_workspace_name(const std::string& name) {
 }
 
 Work<bool> WorkspaceListController::create_workspace(std::string description, std::string name) {
+  co_await changes("change_workspace_create");
   if (create_submitting()) co_return false;
   if (!check_workspace_name(name)) co_return false;
   begin_busy(kCreateKey);

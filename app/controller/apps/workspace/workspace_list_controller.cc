@@ -295,6 +295,7 @@ Task<bool> WorkspaceListController::patch_deleted(Workspace workspace, bool dele
 }
 
 Work<bool> WorkspaceListController::block_workspace(Workspace workspace, bool refund_statement_accepted) {
+  co_await changes("change_workspace_block");
   if (is_busy(workspace.id)) co_return false;
   auto call = env_.set_delete(refund_statement_accepted, workspace.id);
   auto run = patch_deleted(std::move(workspace), true, "workspace_blocked", "root.block_workspace.failed",
@@ -304,6 +305,7 @@ Work<bool> WorkspaceListController::block_workspace(Workspace workspace, bool re
 }
 
 Work<bool> WorkspaceListController::unblock_workspace(Workspace workspace, std::string reason) {
+  co_await changes("change_workspace_restore");
   if (is_busy(workspace.id)) co_return false;
   auto call = env_.un_delete(std::move(reason), workspace.id);
   auto run = patch_deleted(std::move(workspace), false, "workspace_unblocked",
@@ -313,6 +315,7 @@ Work<bool> WorkspaceListController::unblock_workspace(Workspace workspace, std::
 }
 
 Work<bool> WorkspaceListController::hard_delete_workspace(Workspace workspace) {
+  co_await changes("change_workspace_delete");
   const std::string id = workspace.id;
   if (is_busy(id)) co_return false;
   begin_busy(id);

@@ -6,6 +6,7 @@
 #include <gtkmm/spinner.h>
 
 #include "app/controller/apps/admin/catalog_notices.h"
+#include "app/di/keep_work.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/products_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -62,19 +63,7 @@ struct AnalogFormState {
   bool saving = false;
 };
 
-Task<bool> create_analog(ProductsUseCases* use_cases, NewProductAnalog analog) {
-  try {
-    auto call = use_cases->create_analog(std::move(analog));
-    ProductAnalog created = co_await std::move(call);
-    (void)created;
-    co_return true;
-  } catch (...) {
-    catalog_notices().error(std::current_exception(), "analogs.create.failed");
-  }
-  co_return false;
-}
-
-Task<void> save_analog(DialogHandle<bool> dialog, ProductsUseCases* use_cases, std::string product_id,
+Task<void> save_analog(DialogHandle<bool> dialog, ProductAnalogWrites* writes, std::string product_id,
                        Product chosen, std::shared_ptr<AnalogFormState> state,
                        std::function<void(bool)> show_saving) {
   if (state->saving) co_return;
@@ -87,7 +76,7 @@ Task<void> save_analog(DialogHandle<bool> dialog, ProductsUseCases* use_cases, s
   show_saving(true);
   NewProductAnalog analog{product_id, chosen.id, *ratio, state->bidirectional,
                           text::trim(state->note->text())};
-  auto create = create_analog(use_cases, std::move(analog));
+  auto create = writes->create(std::move(analog));
   const bool created = co_await std::move(create);
   if (!dialog.is_open()) co_return;
   state->saving = false;
@@ -96,12 +85,12 @@ Task<void> save_analog(DialogHandle<bool> dialog, ProductsUseCases* use_cases, s
 }
 
 // Opens the form for `chosen`; true once an analog was created.
-Task<bool> show_analog_form(Gtk::Widget& context, ProductsUseCases* use_cases, std::string product_id,
+Task<bool> show_analog_form(Gtk::Widget& context, ProductAnalogWrites* writes, std::string product_id,
                             Product chosen) {
   auto state = std::make_shared<AnalogFormState>();
   state->ratio->set_text("1");
   auto scope = std::make_shared<UiScope>();
-  ModalBuilder<bool> build = [use_cases, product_id, chosen, state,
+  ModalBuilder<bool> build = [writes, product_id, chosen, state,
                               scope](DialogHandle<bool> dialog) -> std::unique_ptr<Gtk::Widget> {
     std::vector<Gtk::Widget*> fields;
     std::string title = chosen.name;
@@ -137,8 +126,8 @@ Task<bool> show_analog_form(Gtk::Widget& context, ProductsUseCases* use_cases, s
       note->set_enabled(!saving);
       if (*content_slot) (*content_slot)->save_button().set_loading(saving);
     };
-    auto on_save = [dialog, use_cases, product_id, chosen, state, scope, show_saving] {
-      scope->spawn(save_analog(dialog, use_cases, product_id, chosen, state, show_saving));
+    auto on_save = [dialog, writes, product_id, chosen, state, scope, show_saving] {
+      scope->spawn(save_analog(dialog, writes, product_id, chosen, state, show_saving));
     };
     note->set_on_submit(on_save);
     auto content = std::make_unique<LinkedItemFormScaffold>(
@@ -188,11 +177,17 @@ ProductAnalogsContent::ProductAnalogsContent(DialogCloser dialog, ProductAnalogs
 
 ProductAnalogsContent::~ProductAnalogsContent() {
   scope_.cancel_all();
+  keep_until_done(std::move(writes_));
 }
 
 ProductsUseCases& ProductAnalogsContent::use_cases() {
   if (!options_.use_cases) options_.use_cases = &ServiceLocator::instance().get<ProductsUseCases>();
   return *options_.use_cases;
+}
+
+ProductAnalogWrites& ProductAnalogsContent::writes() {
+  if (!writes_) writes_ = std::make_shared<ProductAnalogWrites>(use_cases());
+  return *writes_;
 }
 
 Task<void> ProductAnalogsContent::load(ProductAnalogsContent* self) {
@@ -253,7 +248,7 @@ Task<void> ProductAnalogsContent::pick_and_add(ProductAnalogsContent* self) {
     catalog_notices().error_text(tr("ws_analog_same_product_error"));
     co_return;
   }
-  auto form = show_analog_form(*self, &self->use_cases(), self->options_.product.id, **chosen);
+  auto form = show_analog_form(*self, &self->writes(), self->options_.product.id, **chosen);
   const bool created = co_await std::move(form);
   if (!created) co_return;
   catalog_notices().info(tr("ws_analog_created"));
@@ -267,7 +262,7 @@ Task<void> ProductAnalogsContent::confirm_delete(ProductAnalogsContent* self, Pr
   if (!yes || !*yes) co_return;
   self->deleting_.insert(analog.id);
   self->rebuild();
-  auto removal = self->delete_link(analog.id);
+  auto removal = self->writes().remove(analog.id);
   const bool removed = co_await std::move(removal);
   if (removed) {
     std::vector<ProductAnalog> kept;
@@ -281,13 +276,24 @@ Task<void> ProductAnalogsContent::confirm_delete(ProductAnalogsContent* self, Pr
   self->rebuild();
 }
 
-// An operation of the dialog, not a bare task: its failure is raised for the
-// screen the dialog was opened on and is not shown on the next one when the
-// dialog's content outlives its closing until the answer comes.
-Work<bool> ProductAnalogsContent::delete_link(std::string id) {
+Work<bool> ProductAnalogWrites::create(NewProductAnalog analog) {
+  co_await changes("change_analog_create");
   try {
-    auto remove = use_cases().delete_analog(std::move(id));
-    co_await std::move(remove);
+    auto call = use_cases_.create_analog(std::move(analog));
+    ProductAnalog created = co_await std::move(call);
+    (void)created;
+    co_return true;
+  } catch (...) {
+    catalog_notices().error(std::current_exception(), "analogs.create.failed");
+  }
+  co_return false;
+}
+
+Work<bool> ProductAnalogWrites::remove(std::string id) {
+  co_await changes("change_analog_delete");
+  try {
+    auto call = use_cases_.delete_analog(std::move(id));
+    co_await std::move(call);
     co_return true;
   } catch (...) {
     catalog_notices().error(std::current_exception(), "analogs.delete.failed");

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,6 +47,24 @@ std::string analog_row_title(const ProductAnalog& analog, const std::map<std::st
 
 Task<void> show_product_analogs_dialog(Gtk::Widget& context, ProductAnalogsOptions options);
 
+// The dialog's writes: a new link and a link's removal, each told on failure
+// (named, wherever the user is by then). The dialog hands its writes to the
+// application's WorkKeeper as it closes, so a save or delete the user
+// started ends even when the form and the dialog were closed first.
+class ProductAnalogWrites {
+ public:
+  explicit ProductAnalogWrites(ProductsUseCases& use_cases) : use_cases_(use_cases) {}
+  UiScope& work_scope() noexcept { return scope_; }
+  // True once created.
+  Work<bool> create(NewProductAnalog analog);
+  // True once the link is gone.
+  Work<bool> remove(std::string id);
+
+ private:
+  ProductsUseCases& use_cases_;
+  UiScope scope_;  // last: dies first
+};
+
 // The dialog's content (exposed for tests).
 class ProductAnalogsContent : public Gtk::Box {
  public:
@@ -67,11 +86,10 @@ class ProductAnalogsContent : public Gtk::Box {
   static Task<void> load_articles(ProductAnalogsContent* self);
   static Task<void> pick_and_add(ProductAnalogsContent* self);
   static Task<void> confirm_delete(ProductAnalogsContent* self, ProductAnalog analog);
-  // True once the link is gone; a failure is shown.
-  Work<bool> delete_link(std::string id);
   void rebuild();
   Gtk::Widget* build_row(const ProductAnalog& analog);
   ProductsUseCases& use_cases();
+  ProductAnalogWrites& writes();
 
   DialogCloser dialog_;
   ProductAnalogsOptions options_;
@@ -81,6 +99,7 @@ class ProductAnalogsContent : public Gtk::Box {
   std::set<std::string> deleting_;
   std::map<std::string, std::string> articles_;
   Gtk::Widget* body_ = nullptr;
+  std::shared_ptr<ProductAnalogWrites> writes_;
   UiScope scope_;  // last: dies first
 };
 

@@ -5,6 +5,7 @@
 #include <gtkmm/spinner.h>
 
 #include "app/controller/apps/workspace/ws_supply_plan_list_controller.h"
+#include "app/di/keep_work.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/documents/document_attachments.h"
@@ -61,7 +62,7 @@ SupplyPlanSubstitutionsView::SupplyPlanSubstitutionsView(DialogCloser dialog, Su
                                                          SubstitutionsEnvironment env)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
       dialog_(std::move(dialog)),
-      model_(std::move(plan), std::move(env)),
+      model_(std::make_unique<SupplyPlanSubstitutionsModel>(std::move(plan), std::move(env))),
       list_products_(std::move(list_products)) {
   set_border_width(12);
   auto header_button = [this](const char* icon, const char* key, std::function<void()> action) {
@@ -80,15 +81,16 @@ SupplyPlanSubstitutionsView::SupplyPlanSubstitutionsView(DialogCloser dialog, Su
   header_button("view-list-symbolic", "ws_product_journal_btn", [this] { scope_.spawn(journal(this)); });
   pack_start(header_, Gtk::PACK_SHRINK);
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
-  model_.on_changed = [this] { rebuild(); };
+  model_->on_changed = [this] { rebuild(); };
   rebuild();
   show_all();
-  scope_.spawn(model_.load());
+  scope_.spawn(model_->load());
 }
 
 SupplyPlanSubstitutionsView::~SupplyPlanSubstitutionsView() {
-  model_.on_changed = nullptr;
+  model_->on_changed = nullptr;
   scope_.cancel_all();
+  keep_until_done(std::move(model_));
 }
 
 Gtk::Button* SupplyPlanSubstitutionsView::row_button(std::size_t index) {
@@ -103,11 +105,11 @@ Gtk::Button* SupplyPlanSubstitutionsView::clear_button(std::size_t index) {
 
 void SupplyPlanSubstitutionsView::rebuild() {
   for (auto* child : body_.get_children()) body_.remove(*child);
-  const std::vector<SubstitutionRow> rows = model_.rows();
+  const std::vector<SubstitutionRow> rows = model_->rows();
   rows_.assign(rows.size(), RowWidgets{});
-  const bool writer = model_.can_write();
+  const bool writer = model_->can_write();
   LinkedItemsListBodyOptions o;
-  o.is_loading = model_.loading();
+  o.is_loading = model_->loading();
   o.is_empty = rows.empty();
   o.empty_text = UiText::key("ws_substitution_no_analogs");
   o.item_count = static_cast<int>(rows.size());
@@ -128,8 +130,8 @@ void SupplyPlanSubstitutionsView::rebuild() {
 
 Gtk::Widget* SupplyPlanSubstitutionsView::build_row(const SubstitutionRow& row, RowWidgets& widgets) {
   const bool active = row.substitution.has_value();
-  const bool busy = model_.is_busy(row.product_id);
-  const bool writer = model_.can_write();
+  const bool busy = model_->is_busy(row.product_id);
+  const bool writer = model_->can_write();
   const bool tappable = !active && writer;
 
   auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
@@ -215,7 +217,7 @@ Gtk::Widget* SupplyPlanSubstitutionsView::build_row(const SubstitutionRow& row, 
 // the form stays open as a plain substitution with the same input.
 Task<void> SupplyPlanSubstitutionsView::form(SupplyPlanSubstitutionsView* self, SubstitutionRow row,
                                              bool change) {
-  if (!self->model_.can_write()) co_return;
+  if (!self->model_->can_write()) co_return;
   if (change && !row.substitution) co_return;
   struct FormState {
     std::shared_ptr<TextController> planned = std::make_shared<TextController>();
@@ -232,9 +234,10 @@ Task<void> SupplyPlanSubstitutionsView::form(SupplyPlanSubstitutionsView* self, 
     state->reason->set_text(row.substitution->substitution.reason.value_or(""));
     state->existing_id = row.substitution->substitution.id;
   }
-  SupplyPlanSubstitutionsModel* model = &self->model_;
-  // The save runs in the list's scope: it dies with the model it writes
-  // through, even when the form was closed first.
+  SupplyPlanSubstitutionsModel* model = self->model_.get();
+  // The form's wait runs in the list's scope; the save itself runs in the
+  // model's, which the keeper takes when the list closes, so it ends even
+  // when the form and the list were closed first.
   UiScope* scope = &self->scope_;
   const SupplyPlan plan = model->plan();
   ModalBuilder<bool> build = [state, row, change, model, scope,
@@ -297,13 +300,13 @@ Task<void> SupplyPlanSubstitutionsView::clear(SupplyPlanSubstitutionsView* self,
                                            UiText::key("ws_substitution_cancel_warning"));
   std::optional<bool> yes = co_await std::move(asking);
   if (!yes || !*yes) co_return;
-  auto cancel = self->model_.cancel(row.product_id, row.substitution->substitution.id);
+  auto cancel = self->model_->cancel(row.product_id, row.substitution->substitution.id);
   const bool done = co_await std::move(cancel);
   (void)done;
 }
 
 Task<void> SupplyPlanSubstitutionsView::plan_documents(SupplyPlanSubstitutionsView* self) {
-  const SupplyPlan& plan = self->model_.plan();
+  const SupplyPlan& plan = self->model_->plan();
   DocumentsDialogArgs args;
   args.entity_type = "supply_plan";
   args.entity_id = plan.id;
@@ -327,16 +330,16 @@ Task<void> SupplyPlanSubstitutionsView::substitution_documents(SupplyPlanSubstit
   auto ids = co_await std::move(shown);
   (void)ids;
   // The row's count of documents may have changed.
-  auto reload = self->model_.load();
+  auto reload = self->model_->load();
   co_await std::move(reload);
 }
 
 void SupplyPlanSubstitutionsView::open_analogs() {
-  if (model_.can_write()) scope_.spawn(analogs(this));
+  if (model_->can_write()) scope_.spawn(analogs(this));
 }
 
 void SupplyPlanSubstitutionsView::submit() {
-  if (model_.can_write()) {
+  if (model_->can_write()) {
     open_analogs();
   } else {
     dialog_.close();
@@ -344,7 +347,7 @@ void SupplyPlanSubstitutionsView::submit() {
 }
 
 Task<void> SupplyPlanSubstitutionsView::analogs(SupplyPlanSubstitutionsView* self) {
-  const SupplyPlan& plan = self->model_.plan();
+  const SupplyPlan& plan = self->model_->plan();
   ProductAnalogsOptions options;
   options.product.id = plan.product_id;
   options.product.name = plan.product_name;
@@ -355,12 +358,12 @@ Task<void> SupplyPlanSubstitutionsView::analogs(SupplyPlanSubstitutionsView* sel
   auto shown = show_product_analogs_dialog(*self, std::move(options));
   co_await std::move(shown);
   // Analogs added or deleted there change the rows.
-  auto reload = self->model_.load();
+  auto reload = self->model_->load();
   co_await std::move(reload);
 }
 
 Task<void> SupplyPlanSubstitutionsView::journal(SupplyPlanSubstitutionsView* self) {
-  const SupplyPlan& plan = self->model_.plan();
+  const SupplyPlan& plan = self->model_->plan();
   ProductJournalArgs args;
   args.product_article = plan.product_article;
   args.product_id = plan.product_id;

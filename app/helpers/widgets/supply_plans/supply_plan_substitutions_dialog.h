@@ -34,7 +34,7 @@ class SupplyPlanSubstitutionsView : public Gtk::Box {
                               SubstitutionsEnvironment env);
   ~SupplyPlanSubstitutionsView() override;
 
-  SupplyPlanSubstitutionsModel& model() { return model_; }
+  SupplyPlanSubstitutionsModel& model() { return *model_; }
   // A row's tap target (substitute), and its change and cancel buttons
   // when it has an active substitution and the user may write.
   Gtk::Button* row_button(std::size_t index);
@@ -63,7 +63,9 @@ class SupplyPlanSubstitutionsView : public Gtk::Box {
   static Task<void> analogs(SupplyPlanSubstitutionsView* self);
 
   DialogCloser dialog_;
-  SupplyPlanSubstitutionsModel model_;
+  // Handed to the application's WorkKeeper when the dialog closes, so a
+  // save or cancel the user started ends in it (keep_work.h).
+  std::unique_ptr<SupplyPlanSubstitutionsModel> model_;
   ProductListing list_products_;
   Gtk::Box header_{Gtk::ORIENTATION_HORIZONTAL, 12};
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};

@@ -178,15 +178,9 @@ UnitCallbacks ProductListPage::unit_callbacks(std::optional<std::string> product
 }
 
 Task<bool> ProductListPage::save_units(ProductListController* controller, std::string id, UnitData units) {
-  try {
-    auto save = controller->update_product_units(std::move(id), std::move(units));
-    std::string message = co_await std::move(save);
-    (void)message;
-    co_return true;
-  } catch (...) {
-    catalog_notices().error(std::current_exception(), "root.update_product_units.failed");
-  }
-  co_return false;
+  auto save = controller->update_product_units(std::move(id), std::move(units));
+  const bool saved = co_await std::move(save);
+  co_return saved;
 }
 
 // --- create and edit ------------------------------------------------------------------
@@ -236,16 +230,10 @@ void ProductListPage::start_edit(Product product) {
 
 Task<bool> ProductListPage::submit_update(ProductListController* controller, std::string id,
                                           ProductFormData data) {
-  try {
-    ProductTexts texts{data.name, data.full_name, data.model, data.article, data.description};
-    auto update = controller->update_product(std::move(id), std::move(texts));
-    std::string message = co_await std::move(update);
-    (void)message;
-    co_return true;
-  } catch (...) {
-    catalog_notices().error(std::current_exception(), "root.update_product.failed");
-  }
-  co_return false;
+  ProductTexts texts{data.name, data.full_name, data.model, data.article, data.description};
+  auto update = controller->update_product(std::move(id), std::move(texts));
+  const bool saved = co_await std::move(update);
+  co_return saved;
 }
 
 void ProductListPage::toggle_active(Product product) {
