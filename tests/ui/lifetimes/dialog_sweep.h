@@ -74,6 +74,13 @@ struct SubmittingDialog {
   const char* change = nullptr;
 };
 
+// `c`, whose answered change the screen shows as `shown` reads it.
+inline SubmittingDialog showing(SubmittingDialog c,
+                                std::function<std::string(DialogSweep&, Gtk::Widget& screen)> shown) {
+  c.shown = std::move(shown);
+  return c;
+}
+
 // `c`, whose held call a marked change sends among others' calls.
 inline SubmittingDialog changing(SubmittingDialog c, const char* change) {
   c.change = change;

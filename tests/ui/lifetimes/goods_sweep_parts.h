@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -184,6 +185,24 @@ inline void script_stock_tree(DialogSweep& t) {
   });
 }
 
+// What the stand-in's catalogue, plans and journal hold. Each answered
+// change changes it, so a screen that reads them again shows the change;
+// each case starts from a fresh one. The responders run on gRPC threads.
+struct GoodsShelf {
+  std::mutex lock;
+  std::vector<quenlo::WsProduct> products;
+  std::vector<quenlo::SupplyPlanFullMessage> plans;
+  std::vector<quenlo::StockJournalFullMessage> journal;
+  int made = 0;
+};
+
+// Drops the items of `items` whose id is one of `ids`.
+template <typename Item, typename Ids>
+inline void drop_ids(std::vector<Item>& items, const Ids& ids) {
+  std::erase_if(items,
+                [&](const Item& item) { return std::find(ids.begin(), ids.end(), item.id()) != ids.end(); });
+}
+
 // Three top-level stocks of one organisation: "Central" with a child,
 // "North", and "South", blocked. Every stock holds 12.5 of "Bolt M8"; every
 // stock's plan has one position; the journal one receipt; the catalogue two
@@ -199,69 +218,143 @@ inline void script_goods(DialogSweep& t) {
   line->set_product_name("Bolt M8");
   line->set_balance("12.500");
   t.grpc().reply(stocks("GetStockBalances"), balances);
-  for (const char* m : {"CreateJournalEntry", "DeleteJournalEntry"})
-    t.grpc().reply(stocks(m), quenlo::MessageResponse());
+  auto shelf = std::make_shared<GoodsShelf>();
+  for (const char* m : {"CreateJournalEntry"}) t.grpc().reply(stocks(m), quenlo::MessageResponse());
   t.grpc().reply(stocks("MoveProduct"), quenlo::MoveProductResponse());
   for (const char* m : {"InventoryStock", "AddProductCSV", "InventoryCSV"})
     t.grpc().reply(stocks(m), quenlo::InventoryStockResponse());
-  t.grpc().reply(stocks("StornoJournalEntry"), quenlo::StockJournalResponse());
-  t.grpc().reply(stocks("DeleteJournalBatch"), quenlo::JournalBatchResponse());
-  quenlo::ListJournalFullResponse journal;
-  auto* entry = journal.add_entries();
-  entry->set_id("j1");
-  entry->set_product_id("p1");
-  entry->set_product_name("Bolt M8");
-  entry->set_quantity("12.5");
-  entry->set_stock_dt_id("s2");
-  entry->set_stock_dt_name("North");
-  entry->set_is_active(true);
-  entry->mutable_created_at()->set_seconds(1700000100);
-  journal.set_total(1);
-  journal.set_page(1);
-  journal.set_total_pages(1);
-  t.grpc().reply(stocks("ListJournalFull"), journal);
-  quenlo::UUIDArrayResponse journal_ids;
-  journal_ids.add_ids("j1");
-  t.grpc().reply(stocks("ListJournalIDs"), journal_ids);
+  quenlo::StockJournalFullMessage entry;
+  entry.set_id("j1");
+  entry.set_product_id("p1");
+  entry.set_product_name("Bolt M8");
+  entry.set_quantity("12.5");
+  entry.set_stock_dt_id("s2");
+  entry.set_stock_dt_name("North");
+  entry.set_is_active(true);
+  entry.mutable_created_at()->set_seconds(1700000100);
+  shelf->journal.push_back(entry);
+  t.grpc().respond(stocks("StornoJournalEntry"), [shelf](const test::CapturedCall& call) {
+    const std::string id = call.request<quenlo::StornoJournalEntryRequest>().entry_id();
+    std::lock_guard held(shelf->lock);
+    for (auto& e : shelf->journal)
+      if (e.id() == id) e.set_is_cancelled(true);
+    return test::ok(quenlo::StockJournalResponse());
+  });
+  t.grpc().respond(stocks("DeleteJournalEntry"), [shelf](const test::CapturedCall& call) {
+    std::lock_guard held(shelf->lock);
+    drop_ids(shelf->journal, std::vector{call.request<quenlo::DeleteJournalEntryRequest>().id()});
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().respond(stocks("DeleteJournalBatch"), [shelf](const test::CapturedCall& call) {
+    std::lock_guard held(shelf->lock);
+    drop_ids(shelf->journal, call.request<quenlo::UUIDArrayRequest>().ids());
+    return test::ok(quenlo::JournalBatchResponse());
+  });
+  t.grpc().respond(stocks("ListJournalFull"), [shelf](const test::CapturedCall&) {
+    quenlo::ListJournalFullResponse journal;
+    std::lock_guard held(shelf->lock);
+    for (const auto& e : shelf->journal) *journal.add_entries() = e;
+    journal.set_total(static_cast<std::int64_t>(shelf->journal.size()));
+    journal.set_page(1);
+    journal.set_total_pages(1);
+    return test::ok(journal);
+  });
+  t.grpc().respond(stocks("ListJournalIDs"), [shelf](const test::CapturedCall&) {
+    quenlo::UUIDArrayResponse ids;
+    std::lock_guard held(shelf->lock);
+    for (const auto& e : shelf->journal) ids.add_ids(e.id());
+    return test::ok(ids);
+  });
   t.grpc().reply(stocks("ListJournal"), quenlo::ListJournalResponse());
 
-  t.grpc().respond(plans("ListPaginated"), [](const test::CapturedCall& call) {
+  // One position per stock: every stock's plan lists the positions made.
+  quenlo::SupplyPlanFullMessage position;
+  position.set_id("x1");
+  position.set_provider_id("s2");
+  position.set_provider_name("North");
+  position.set_product_id("p1");
+  position.set_product_name("Bolt M8");
+  position.set_unit_name("pcs");
+  position.set_planned_qty("5.000");
+  shelf->plans.push_back(position);
+  t.grpc().respond(plans("ListPaginated"), [shelf](const test::CapturedCall& call) {
     quenlo::ListSupplyPlansPaginatedResponse out;
-    auto* p = out.add_plans();
-    p->set_id("x1");
-    p->set_provider_id("s2");
-    p->set_provider_name("North");
-    p->set_target_id(call.request<quenlo::ListSupplyPlansPaginatedRequest>().target_id());
-    p->set_product_id("p1");
-    p->set_product_name("Bolt M8");
-    p->set_unit_name("pcs");
-    p->set_planned_qty("5.000");
-    out.set_total(1);
+    std::lock_guard held(shelf->lock);
+    for (const auto& plan : shelf->plans) {
+      auto* p = out.add_plans();
+      *p = plan;
+      p->set_target_id(call.request<quenlo::ListSupplyPlansPaginatedRequest>().target_id());
+    }
+    out.set_total(static_cast<std::int64_t>(shelf->plans.size()));
     return test::ok(out);
   });
-  for (const char* m : {"Create", "Update"}) t.grpc().reply(plans(m), quenlo::MessageResponse());
-  for (const char* m : {"CreateCSV", "DeleteBatch"})
-    t.grpc().reply(plans(m), quenlo::SupplyPlanBatchResponse());
+  t.grpc().respond(plans("Create"), [shelf, position](const test::CapturedCall& call) {
+    const auto& asked = call.request<quenlo::CreateSupplyPlanRequest>();
+    std::lock_guard held(shelf->lock);
+    quenlo::SupplyPlanFullMessage made = position;
+    made.set_id("x" + std::to_string(2 + shelf->made++));
+    made.set_provider_id(asked.provider_id());
+    made.set_planned_qty(asked.planned_qty());
+    shelf->plans.push_back(made);
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().respond(plans("Update"), [shelf](const test::CapturedCall& call) {
+    const auto& asked = call.request<quenlo::UpdateSupplyPlanRequest>();
+    std::lock_guard held(shelf->lock);
+    for (auto& plan : shelf->plans)
+      if (plan.id() == asked.id()) plan.set_planned_qty(asked.planned_qty());
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().reply(plans("CreateCSV"), quenlo::SupplyPlanBatchResponse());
+  t.grpc().respond(plans("DeleteBatch"), [shelf](const test::CapturedCall& call) {
+    std::lock_guard held(shelf->lock);
+    drop_ids(shelf->plans, call.request<quenlo::UUIDArrayRequest>().ids());
+    return test::ok(quenlo::SupplyPlanBatchResponse());
+  });
   t.grpc().reply(plans("ListSubstitutions"), quenlo::ListSubstitutionsPaginatedResponse());
   t.grpc().reply(plans("CreateSubstitution"), quenlo::SubstitutionResponse());
 
-  quenlo::ListProductsResponse catalogue;
-  *catalogue.add_products() = product("p1", "Bolt M8");
-  *catalogue.add_products() = product("p2", "Nut M8");
-  catalogue.set_total(2);
-  catalogue.set_page(1);
-  catalogue.set_total_pages(1);
-  t.grpc().reply(products("List"), catalogue);
-  quenlo::UUIDArrayResponse product_ids;
-  product_ids.add_ids("p1");
-  product_ids.add_ids("p2");
-  t.grpc().reply(products("ListIDs"), product_ids);
-  quenlo::CreateProductResponse made;
-  made.set_id("p3");
-  t.grpc().reply(products("Create"), made);
-  for (const char* m : {"Update", "Delete", "SetActive"})
-    t.grpc().reply(products(m), quenlo::MessageResponse());
-  t.grpc().reply(products("DeleteBatch"), quenlo::ProductBatchResponse());
+  shelf->products = {product("p1", "Bolt M8"), product("p2", "Nut M8")};
+  t.grpc().respond(products("List"), [shelf](const test::CapturedCall&) {
+    quenlo::ListProductsResponse catalogue;
+    std::lock_guard held(shelf->lock);
+    for (const auto& p : shelf->products) *catalogue.add_products() = p;
+    catalogue.set_total(static_cast<std::int64_t>(shelf->products.size()));
+    catalogue.set_page(1);
+    catalogue.set_total_pages(1);
+    return test::ok(catalogue);
+  });
+  t.grpc().respond(products("ListIDs"), [shelf](const test::CapturedCall&) {
+    quenlo::UUIDArrayResponse ids;
+    std::lock_guard held(shelf->lock);
+    for (const auto& p : shelf->products) ids.add_ids(p.id());
+    return test::ok(ids);
+  });
+  t.grpc().respond(products("Create"), [shelf](const test::CapturedCall& call) {
+    std::lock_guard held(shelf->lock);
+    shelf->products.push_back(product("p3", call.request<quenlo::CreateProductRequest>().name().c_str()));
+    quenlo::CreateProductResponse made;
+    made.set_id("p3");
+    return test::ok(made);
+  });
+  t.grpc().respond(products("Update"), [shelf](const test::CapturedCall& call) {
+    const auto& asked = call.request<quenlo::UpdateProductRequest>();
+    std::lock_guard held(shelf->lock);
+    for (auto& p : shelf->products)
+      if (p.id() == asked.id()) p.set_name(asked.name());
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().respond(products("Delete"), [shelf](const test::CapturedCall& call) {
+    std::lock_guard held(shelf->lock);
+    drop_ids(shelf->products, std::vector{call.request<quenlo::DeleteProductRequest>().id()});
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().respond(products("DeleteBatch"), [shelf](const test::CapturedCall& call) {
+    std::lock_guard held(shelf->lock);
+    drop_ids(shelf->products, call.request<quenlo::UUIDArrayRequest>().ids());
+    return test::ok(quenlo::ProductBatchResponse());
+  });
+  t.grpc().reply(products("SetActive"), quenlo::MessageResponse());
   t.grpc().reply(products("SetActiveBatch"), quenlo::ProductBatchResponse());
   t.grpc().reply("/quenlo.WsUnitsService/List", quenlo::ListWsUnitsResponse());
   // "Nut M8" stands in for "Bolt M8".
@@ -567,6 +660,49 @@ inline std::optional<app::Product> catalogue_product(Gtk::Widget& screen) {
     return std::nullopt;
   }
   return *c.find("p1");
+}
+
+// --- what the screens show of an answered change -----------------------------------------
+
+// The catalogue lists a product named `name` (none: that `id` is gone), in
+// its controller and on its grid.
+inline std::string catalogue_shows(Gtk::Widget& screen, const char* id, const char* name) {
+  auto& page = catalogue(screen);
+  const app::Product* row = nullptr;
+  for (const app::Product& p : page.controller().rows())
+    if (p.id == id) row = &p;
+  const std::optional<std::string> cell = test::table_cell(page.table_box().table(), id, "name");
+  if (!name) return row || cell ? std::string("the deleted product ") + id + " is still listed" : "";
+  if (!row || row->name != name) return std::string(name) + " is not in the catalogue's rows";
+  if (cell != name) return std::string(name) + " is not on the catalogue's grid";
+  return "";
+}
+
+// The stock's positions below the tree: `id` planned at `quantity` (none:
+// the position is gone), in the controller and on the grid.
+inline std::string plans_show(Gtk::Widget& screen, const char* id, const char* quantity) {
+  auto& w = dynamic_cast<app::WsSupplyPlanListScreen&>(screen);
+  const app::SupplyPlan* row = nullptr;
+  for (const app::SupplyPlan& p : w.controller().plans())
+    if (p.id == id) row = &p;
+  const std::optional<std::string> cell = test::table_cell(w.page().plans().table(), id, "quantity");
+  if (!quantity) return row || cell ? std::string("the deleted position ") + id + " is still listed" : "";
+  if (!row || app::editable_plan_quantity(row->planned_qty) != quantity)
+    return std::string("position ") + id + " is not planned at " + quantity;
+  if (cell != app::format_plan_quantity(row->planned_qty))
+    return std::string("the grid does not show ") + id + " at " + quantity;
+  return "";
+}
+
+// The journal's entry `id` with the status `status` (none: the entry is
+// gone), in the controller and on the grid.
+inline std::string journal_shows(Gtk::Widget& screen, const char* id, const char* status) {
+  auto& page = dynamic_cast<app::WsJournalListScreen&>(screen).page();
+  const app::StockJournalFull* row = page.controller().find(id);
+  const std::optional<std::string> cell = test::table_cell(page.table_box().table(), id, "status");
+  if (!status) return row || cell ? std::string("the deleted entry ") + id + " is still listed" : "";
+  if (!row || cell != status) return std::string("entry ") + id + " is not shown as " + status;
+  return "";
 }
 
 // Fills the linked-item form on top (its text fields in order) and saves it.

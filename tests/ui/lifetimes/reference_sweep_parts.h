@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <typeinfo>
@@ -24,6 +28,7 @@
 #include "quenlo/ws_reports.pb.h"
 #include "quenlo/ws_units.pb.h"
 #include "tests/ui/lifetimes/dialog_sweep.h"
+#include "tests/ui/widgets/table_cell_click.h"
 
 namespace test::reference_sweep {
 
@@ -88,23 +93,69 @@ inline quenlo::WsOrg ws_org(const std::string& inn, const std::string& name) {
   return o;
 }
 
-// The workspace's two units and one organisation, the catalogue's unit and
-// organisation to copy, and every change answered.
+// What the stand-in's units and organisations hold. Each answered change
+// changes it, so a list read again shows the change; each case starts from
+// a fresh one. The responders run on gRPC threads.
+struct ReferenceShelf {
+  std::mutex lock;
+  std::vector<quenlo::WsUnit> units;
+  std::vector<quenlo::WsOrg> orgs;
+};
+
+inline quenlo::WsUnit ws_unit(int id, const std::string& name, const std::string& base) {
+  quenlo::WsUnit u;
+  u.set_id(id);
+  u.set_workspace_id("w1");
+  u.set_name(name);
+  u.mutable_units()->mutable_base()->set_name(base);
+  u.mutable_units()->set_precision(2);
+  return u;
+}
+
+// The workspace's two units and two organisations, the catalogue's unit
+// and organisation to copy, and every change answered and kept.
 inline void script_reference(DialogSweep& t) {
   auto& s = t.grpc();
-  quenlo::ListWsUnitsResponse units;
-  for (auto [id, name, base] : {std::tuple{1, "Килограмм", "кг"}, std::tuple{2, "Метр", "м"}}) {
-    auto* u = units.add_units();
-    u->set_id(id);
-    u->set_workspace_id("w1");
-    u->set_name(name);
-    u->mutable_units()->mutable_base()->set_name(base);
-    u->mutable_units()->set_precision(2);
-  }
-  units.set_total(2);
-  units.set_page(1);
-  units.set_total_pages(1);
-  s.reply(ws_units("List"), units);
+  auto shelf = std::make_shared<ReferenceShelf>();
+  shelf->units = {ws_unit(1, "Килограмм", "кг"), ws_unit(2, "Метр", "м")};
+  s.respond(ws_units("List"), [shelf](const test::CapturedCall&) {
+    quenlo::ListWsUnitsResponse units;
+    std::lock_guard held(shelf->lock);
+    for (const auto& u : shelf->units) *units.add_units() = u;
+    units.set_total(static_cast<std::int64_t>(shelf->units.size()));
+    units.set_page(1);
+    units.set_total_pages(1);
+    return test::ok(units);
+  });
+  s.respond(ws_units("Create"), [shelf](const test::CapturedCall& call) {
+    const auto& asked = call.request<quenlo::CreateWsUnitRequest>();
+    std::lock_guard held(shelf->lock);
+    quenlo::WsUnit made = ws_unit(3, asked.name(), "");
+    *made.mutable_units() = asked.units();
+    shelf->units.push_back(made);
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(ws_units("Update"), [shelf](const test::CapturedCall& call) {
+    const auto& asked = call.request<quenlo::UpdateWsUnitRequest>();
+    std::lock_guard held(shelf->lock);
+    for (auto& u : shelf->units)
+      if (u.id() == asked.id()) u.set_name(asked.name());
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(ws_units("Delete"), [shelf](const test::CapturedCall& call) {
+    const int id = call.request<quenlo::DeleteWsUnitRequest>().id();
+    std::lock_guard held(shelf->lock);
+    std::erase_if(shelf->units, [id](const quenlo::WsUnit& u) { return u.id() == id; });
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(ws_units("DeleteBatch"), [shelf](const test::CapturedCall& call) {
+    const auto& ids = call.request<quenlo::DeleteWsUnitBatchRequest>().ids();
+    std::lock_guard held(shelf->lock);
+    std::erase_if(shelf->units, [&ids](const quenlo::WsUnit& u) {
+      return std::find(ids.begin(), ids.end(), u.id()) != ids.end();
+    });
+    return test::ok(quenlo::DeleteWsUnitBatchResponse());
+  });
   quenlo::UnitsListResponse catalogue;
   auto* tonne = catalogue.add_units();
   tonne->set_id(77);
@@ -115,26 +166,50 @@ inline void script_reference(DialogSweep& t) {
   catalogue.set_page(1);
   catalogue.set_total_pages(1);
   s.reply("/quenlo.UnitsService/List", catalogue);
-  for (const char* m : {"Create", "Update", "Delete"}) s.reply(ws_units(m), quenlo::MessageResponse());
-  s.reply(ws_units("DeleteBatch"), quenlo::DeleteWsUnitBatchResponse());
 
-  quenlo::ListWsOrgsResponse orgs;
-  *orgs.add_orgs() = ws_org("7707083893", "Sberbank");
-  *orgs.add_orgs() = ws_org("7710140679", "Yandex");
-  orgs.set_total(2);
-  orgs.set_page(1);
-  orgs.set_total_pages(1);
-  s.reply(ws_orgs("List"), orgs);
+  shelf->orgs = {ws_org("7707083893", "Sberbank"), ws_org("7710140679", "Yandex")};
+  s.respond(ws_orgs("List"), [shelf](const test::CapturedCall&) {
+    quenlo::ListWsOrgsResponse orgs;
+    std::lock_guard held(shelf->lock);
+    for (const auto& o : shelf->orgs) *orgs.add_orgs() = o;
+    orgs.set_total(static_cast<std::int64_t>(shelf->orgs.size()));
+    orgs.set_page(1);
+    orgs.set_total_pages(1);
+    return test::ok(orgs);
+  });
   quenlo::WsOrgResponse one;
   *one.mutable_org() = ws_org("7707083893", "Sberbank");
   s.reply(ws_orgs("Get"), one);
-  quenlo::WsOrgResponse copied;
-  *copied.mutable_org() = ws_org("7736050003", "Gazprom");
-  s.reply(ws_orgs("CopyGlobal"), copied);
-  for (const char* m :
-       {"Update", "Delete", "CreatePhone", "CreateEmail", "CreateBranch", "CreateBankAccount"})
+  s.respond(ws_orgs("CopyGlobal"), [shelf](const test::CapturedCall&) {
+    quenlo::WsOrgResponse copied;
+    *copied.mutable_org() = ws_org("7736050003", "Gazprom");
+    std::lock_guard held(shelf->lock);
+    shelf->orgs.push_back(copied.org());
+    return test::ok(copied);
+  });
+  s.respond(ws_orgs("Update"), [shelf](const test::CapturedCall& call) {
+    const auto& asked = call.request<quenlo::UpdateWsOrgRequest>();
+    std::lock_guard held(shelf->lock);
+    for (auto& o : shelf->orgs)
+      if (o.inn() == asked.inn()) o.set_full_name(asked.full_name());
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(ws_orgs("Delete"), [shelf](const test::CapturedCall& call) {
+    const std::string inn = call.request<quenlo::DeleteWsOrgRequest>().inn();
+    std::lock_guard held(shelf->lock);
+    std::erase_if(shelf->orgs, [&inn](const quenlo::WsOrg& o) { return o.inn() == inn; });
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(ws_orgs("DeleteBatch"), [shelf](const test::CapturedCall& call) {
+    const auto& inns = call.request<quenlo::DeleteWsOrgBatchRequest>().inns();
+    std::lock_guard held(shelf->lock);
+    std::erase_if(shelf->orgs, [&inns](const quenlo::WsOrg& o) {
+      return std::find(inns.begin(), inns.end(), o.inn()) != inns.end();
+    });
+    return test::ok(quenlo::DeleteWsOrgBatchResponse());
+  });
+  for (const char* m : {"CreatePhone", "CreateEmail", "CreateBranch", "CreateBankAccount"})
     s.reply(ws_orgs(m), quenlo::MessageResponse());
-  s.reply(ws_orgs("DeleteBatch"), quenlo::DeleteWsOrgBatchResponse());
   s.reply(ws_orgs("GetPhones"), quenlo::GetWsPhonesResponse());
   s.reply(ws_orgs("GetEmails"), quenlo::GetWsEmailsResponse());
   s.reply(ws_orgs("ListBranches"), quenlo::ListWsBranchesResponse());
@@ -229,6 +304,34 @@ inline std::string units_busy(DialogSweep&, Gtk::Widget& screen) {
   if (c.selected_count() > 0 && !page.page().second_action().get_sensitive())
     out += "the selection's delete is off; ";
   return out;
+}
+
+// The units' list shows the unit `id` named `name` (none: `id` is gone), in
+// its controller and on its grid.
+inline std::string units_show(Gtk::Widget& screen, int id, const char* name) {
+  app::UnitListPage& page = units_page(screen);
+  const app::Unit* row = nullptr;
+  for (const app::Unit& u : page.controller().rows())
+    if (u.id == id) row = &u;
+  const std::optional<std::string> cell =
+      test::table_cell(page.table_box().table(), std::to_string(id), "name");
+  if (!name) return row || cell ? "the deleted unit " + std::to_string(id) + " is still listed" : "";
+  if (!row || row->name != name || cell != name) return std::string("the unit ") + name + " is not listed";
+  return "";
+}
+
+// The organisations' list shows `inn` named `name` (none: `inn` is gone),
+// in its controller and on its grid.
+inline std::string orgs_show(Gtk::Widget& screen, const char* inn, const char* name) {
+  app::OrgListPage& page = orgs_page(screen);
+  const app::Org* row = nullptr;
+  for (const app::Org& o : page.controller().rows())
+    if (o.inn == inn) row = &o;
+  const bool on_grid = test::table_cell(page.table_box().table(), inn, "inn").has_value();
+  if (!name) return row || on_grid ? std::string("the deleted organisation ") + inn + " is still listed" : "";
+  if (!row || row->full_name != name || !on_grid || !test::table_shows(page.table_box().table(), name))
+    return std::string(name) + " " + inn + " is not shown";
+  return "";
 }
 
 inline std::string orgs_busy(DialogSweep&, Gtk::Widget& screen) {

@@ -295,30 +295,32 @@ const test::SweepCases& cases() {
        continue_without_documents,
        balances_busy},
       // The supply plans.
-      {"Supply plans: add a position",
-       supply,
-       journal_route,
-       {plans("Create")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
-         return select(s, "s1") && press_when_enabled(page.plans().add_button());
-       },
-       [](DialogSweep& t) { return pick_stock(t, "s2") && receive(t); },
-       plans_busy},
-      {"Supply plans: a position's quantity",
-       supply,
-       catalogue_route,
-       {plans("Update")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
-         if (!select(s, "s1")) return false;
-         if (!tick_first_row(page, page.plans())) return false;
-         return press_when_enabled(page.plans().edit_button());
-       },
-       [](DialogSweep& t) { return rename_to(t, "7"); },
-       plans_busy},
+      showing({"Supply plans: add a position",
+               supply,
+               journal_route,
+               {plans("Create")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
+                 return select(s, "s1") && press_when_enabled(page.plans().add_button());
+               },
+               [](DialogSweep& t) { return pick_stock(t, "s2") && receive(t); },
+               plans_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return plans_show(s, "x2", "2"); }),
+      showing({"Supply plans: a position's quantity",
+               supply,
+               catalogue_route,
+               {plans("Update")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
+                 if (!select(s, "s1")) return false;
+                 if (!tick_first_row(page, page.plans())) return false;
+                 return press_when_enabled(page.plans().edit_button());
+               },
+               [](DialogSweep& t) { return rename_to(t, "7"); },
+               plans_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return plans_show(s, "x1", "7"); }),
       {"Supply plans: positions from a CSV file",
        supply,
        warehouses,
@@ -331,19 +333,20 @@ const test::SweepCases& cases() {
        },
        [](DialogSweep& t) { return pick_stock(t, "s2") && continue_without_documents(t); },
        plans_busy},
-      {"Supply plans: delete the ticked positions",
-       supply,
-       journal_route,
-       {plans("DeleteBatch")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
-         if (!select(s, "s1")) return false;
-         if (!tick_first_row(page, page.plans())) return false;
-         return press_when_enabled(page.plans().delete_button());
-       },
-       confirm_delete,
-       plans_busy},
+      showing({"Supply plans: delete the ticked positions",
+               supply,
+               journal_route,
+               {plans("DeleteBatch")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
+                 if (!select(s, "s1")) return false;
+                 if (!tick_first_row(page, page.plans())) return false;
+                 return press_when_enabled(page.plans().delete_button());
+               },
+               confirm_delete,
+               plans_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return plans_show(s, "x1", nullptr); }),
       {"Supply plans: substitute an analog",
        supply,
        catalogue_route,
@@ -369,112 +372,119 @@ const test::SweepCases& cases() {
        },
        plans_busy},
       // The stock journal.
-      {"Journal: reverse an entry",
-       journal_route,
-       warehouses,
-       {stocks("StornoJournalEntry")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto entry = journal_entry(s);
-         if (entry) journal(s).start_storno(*entry);
-         return entry.has_value();
-       },
-       [](DialogSweep& t) { return t.press(DialogSweep::text("admin_journal_cancel_entry")); },
-       journal_busy},
-      {"Journal: delete an entry",
-       journal_route,
-       catalogue_route,
-       {stocks("DeleteJournalEntry")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto entry = journal_entry(s);
-         if (entry) journal(s).start_delete(*entry);
-         return entry.has_value();
-       },
-       confirm_delete,
-       journal_busy},
-      {"Journal: delete the selected entries",
-       journal_route,
-       supply,
-       {stocks("DeleteJournalBatch")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         if (!journal_entry(s)) return false;
-         journal(s).controller().set_selected("j1", true);
-         auto& button = journal(s).page().first_action();
-         if (!test::run_until([&] { return button.get_sensitive(); }, 10s)) return false;
-         test::click_button(button);
-         return true;
-       },
-       confirm_delete,
-       journal_busy},
+      showing({"Journal: reverse an entry",
+               journal_route,
+               warehouses,
+               {stocks("StornoJournalEntry")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto entry = journal_entry(s);
+                 if (entry) journal(s).start_storno(*entry);
+                 return entry.has_value();
+               },
+               [](DialogSweep& t) { return t.press(DialogSweep::text("admin_journal_cancel_entry")); },
+               journal_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return journal_shows(s, "j1", "cancelled"); }),
+      showing({"Journal: delete an entry",
+               journal_route,
+               catalogue_route,
+               {stocks("DeleteJournalEntry")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto entry = journal_entry(s);
+                 if (entry) journal(s).start_delete(*entry);
+                 return entry.has_value();
+               },
+               confirm_delete,
+               journal_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return journal_shows(s, "j1", nullptr); }),
+      showing({"Journal: delete the selected entries",
+               journal_route,
+               supply,
+               {stocks("DeleteJournalBatch")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 if (!journal_entry(s)) return false;
+                 journal(s).controller().set_selected("j1", true);
+                 auto& button = journal(s).page().first_action();
+                 if (!test::run_until([&] { return button.get_sensitive(); }, 10s)) return false;
+                 test::click_button(button);
+                 return true;
+               },
+               confirm_delete,
+               journal_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return journal_shows(s, "j1", nullptr); }),
       // The product catalogue.
-      {"Products: create a product",
-       catalogue_route,
-       warehouses,
-       {products("Create")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& fab = catalogue(s).fab();
-         if (!catalogue_product(s)) return false;
-         test::click_button(fab.main_button());
-         if (!test::run_until([&] { return fab.manual_button().get_mapped(); }, 10s)) return false;
-         test::click_button(fab.manual_button());
-         return true;
-       },
-       [](DialogSweep& t) {
-         auto* form = on_top<app::ProductFormContent>(t);
-         if (!form) return false;
-         form->name().set_text("Washer 8");
-         test::click_button(form->buttons().save());
-         return true;
-       },
-       products_busy},
-      {"Products: edit a product",
-       catalogue_route,
-       journal_route,
-       {products("Update")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto p = catalogue_product(s);
-         if (p) catalogue(s).start_edit(*p);
-         return p.has_value();
-       },
-       [](DialogSweep& t) {
-         auto* form = on_top<app::ProductFormContent>(t);
-         if (!form) return false;
-         form->name().set_text("Bolt M8 zinc");
-         test::click_button(form->buttons().save());
-         return true;
-       },
-       products_busy},
-      {"Products: delete a product",
-       catalogue_route,
-       supply,
-       {products("Delete")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto p = catalogue_product(s);
-         if (p) catalogue(s).start_delete(*p);
-         return p.has_value();
-       },
-       confirm_delete,
-       products_busy},
-      {"Products: delete the selected products",
-       catalogue_route,
-       warehouses,
-       {products("DeleteBatch")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         if (!catalogue_product(s)) return false;
-         catalogue(s).controller().set_selected("p1", true);
-         auto& button = catalogue(s).page().action(3);
-         if (!test::run_until([&] { return button.get_sensitive(); }, 10s)) return false;
-         test::click_button(button);
-         return true;
-       },
-       confirm_delete,
-       products_busy},
+      showing({"Products: create a product",
+               catalogue_route,
+               warehouses,
+               {products("Create")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto& fab = catalogue(s).fab();
+                 if (!catalogue_product(s)) return false;
+                 test::click_button(fab.main_button());
+                 if (!test::run_until([&] { return fab.manual_button().get_mapped(); }, 10s)) return false;
+                 test::click_button(fab.manual_button());
+                 return true;
+               },
+               [](DialogSweep& t) {
+                 auto* form = on_top<app::ProductFormContent>(t);
+                 if (!form) return false;
+                 form->name().set_text("Washer 8");
+                 test::click_button(form->buttons().save());
+                 return true;
+               },
+               products_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return catalogue_shows(s, "p3", "Washer 8"); }),
+      showing({"Products: edit a product",
+               catalogue_route,
+               journal_route,
+               {products("Update")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto p = catalogue_product(s);
+                 if (p) catalogue(s).start_edit(*p);
+                 return p.has_value();
+               },
+               [](DialogSweep& t) {
+                 auto* form = on_top<app::ProductFormContent>(t);
+                 if (!form) return false;
+                 form->name().set_text("Bolt M8 zinc");
+                 test::click_button(form->buttons().save());
+                 return true;
+               },
+               products_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return catalogue_shows(s, "p1", "Bolt M8 zinc"); }),
+      showing({"Products: delete a product",
+               catalogue_route,
+               supply,
+               {products("Delete")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto p = catalogue_product(s);
+                 if (p) catalogue(s).start_delete(*p);
+                 return p.has_value();
+               },
+               confirm_delete,
+               products_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return catalogue_shows(s, "p1", nullptr); }),
+      showing({"Products: delete the selected products",
+               catalogue_route,
+               warehouses,
+               {products("DeleteBatch")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 if (!catalogue_product(s)) return false;
+                 catalogue(s).controller().set_selected("p1", true);
+                 auto& button = catalogue(s).page().action(3);
+                 if (!test::run_until([&] { return button.get_sensitive(); }, 10s)) return false;
+                 test::click_button(button);
+                 return true;
+               },
+               confirm_delete,
+               products_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return catalogue_shows(s, "p1", nullptr); }),
       {"Products: an analog",
        catalogue_route,
        supply,

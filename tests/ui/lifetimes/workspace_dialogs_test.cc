@@ -476,103 +476,114 @@ const test::SweepCases& cases() {
        [](DialogSweep& t, Gtk::Widget& s) { return open_fab(t, s, false); },
        [](DialogSweep& t) { return reason(t, "tok-0123456789abcdefghij", "workspace_join_btn"); },
        list_busy},
-      {"Units: create",
-       kUnits,
-       kOrgs,
-       {ws_units("Create")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) { return units_menu(t, s, &app::UnitListPage::manual_button); },
-       [](DialogSweep& t) { return fill_unit(t, "Литр", "л"); },
-       units_busy},
-      {"Units: a copy from the catalogue",
-       kUnits,
-       kReports,
-       {ws_units("Create")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         if (!units_menu(t, s, &app::UnitListPage::copy_button)) return false;
-         app::WsCopyUnitPicker* picker = on_top<app::WsCopyUnitPicker>(t);
-         if (!picker ||
-             !test::run_until([&] { return picker->loaded_once() && picker->items().size() == 1u; }))
-           return false;
-         picker->pick(0);
-         return test::run_until([&] { return top_of<app::WsCopyUnitPicker>(t) == nullptr; });
-       },
-       [](DialogSweep& t) { return t.press(DialogSweep::text("save")); },
-       units_busy},
-      {"Units: edit",
-       kUnits,
-       kOrgs,
-       {ws_units("Update")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         return press_first_row(t, s, units_page(s).table_box().table(), "admin_action_edit");
-       },
-       [](DialogSweep& t) { return fill_unit(t, "Килограммы", nullptr); },
-       units_busy},
-      {"Units: delete",
-       kUnits,
-       kOrgs,
-       {ws_units("Delete")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         return press_first_row(t, s, units_page(s).table_box().table(), "admin_action_delete");
-       },
-       [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-       units_busy},
-      {"Units: delete the selection",
-       kUnits,
-       kOrgs,
-       {ws_units("DeleteBatch")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         return delete_selection(t, s, units_page(s), std::vector<std::int32_t>{1, 2});
-       },
-       [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-       units_busy},
-      {"Organisations: a copy by taxpayer number",
-       kOrgs,
-       kUnits,
-       {ws_orgs("CopyGlobal")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         t.settled(s);
-         test::click_button(orgs_page(s).add_button());
-         return true;
-       },
-       copy_org,
-       orgs_busy},
-      {"Organisations: edit",
-       kOrgs,
-       kUnits,
-       {ws_orgs("Update")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         return press_first_row(t, s, orgs_page(s).table_box().table(), "admin_action_edit");
-       },
-       edit_org,
-       orgs_busy},
-      {"Organisations: delete",
-       kOrgs,
-       kReports,
-       {ws_orgs("Delete")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         return press_first_row(t, s, orgs_page(s).table_box().table(), "admin_action_delete");
-       },
-       [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-       orgs_busy},
-      {"Organisations: delete the selection",
-       kOrgs,
-       kUnits,
-       {ws_orgs("DeleteBatch")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         // One organisation goes as a single delete, two as a batch.
-         return delete_selection(t, s, orgs_page(s), std::vector<std::string>{"7707083893", "7710140679"});
-       },
-       [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-       orgs_busy},
+      showing(
+          {"Units: create",
+           kUnits,
+           kOrgs,
+           {ws_units("Create")},
+           script_reference,
+           [](DialogSweep& t, Gtk::Widget& s) { return units_menu(t, s, &app::UnitListPage::manual_button); },
+           [](DialogSweep& t) { return fill_unit(t, "Литр", "л"); },
+           units_busy},
+          [](DialogSweep&, Gtk::Widget& s) { return units_show(s, 3, "Литр"); }),
+      showing({"Units: a copy from the catalogue",
+               kUnits,
+               kReports,
+               {ws_units("Create")},
+               script_reference,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 if (!units_menu(t, s, &app::UnitListPage::copy_button)) return false;
+                 app::WsCopyUnitPicker* picker = on_top<app::WsCopyUnitPicker>(t);
+                 if (!picker ||
+                     !test::run_until([&] { return picker->loaded_once() && picker->items().size() == 1u; }))
+                   return false;
+                 picker->pick(0);
+                 return test::run_until([&] { return top_of<app::WsCopyUnitPicker>(t) == nullptr; });
+               },
+               [](DialogSweep& t) { return t.press(DialogSweep::text("save")); },
+               units_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return units_show(s, 3, "Тонна"); }),
+      showing({"Units: edit",
+               kUnits,
+               kOrgs,
+               {ws_units("Update")},
+               script_reference,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 return press_first_row(t, s, units_page(s).table_box().table(), "admin_action_edit");
+               },
+               [](DialogSweep& t) { return fill_unit(t, "Килограммы", nullptr); },
+               units_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return units_show(s, 1, "Килограммы"); }),
+      showing({"Units: delete",
+               kUnits,
+               kOrgs,
+               {ws_units("Delete")},
+               script_reference,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 return press_first_row(t, s, units_page(s).table_box().table(), "admin_action_delete");
+               },
+               [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+               units_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return units_show(s, 1, nullptr); }),
+      showing({"Units: delete the selection",
+               kUnits,
+               kOrgs,
+               {ws_units("DeleteBatch")},
+               script_reference,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 return delete_selection(t, s, units_page(s), std::vector<std::int32_t>{1, 2});
+               },
+               [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+               units_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return units_show(s, 2, nullptr); }),
+      showing({"Organisations: a copy by taxpayer number",
+               kOrgs,
+               kUnits,
+               {ws_orgs("CopyGlobal")},
+               script_reference,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 t.settled(s);
+                 test::click_button(orgs_page(s).add_button());
+                 return true;
+               },
+               copy_org,
+               orgs_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return orgs_show(s, "7736050003", "Gazprom"); }),
+      showing({"Organisations: edit",
+               kOrgs,
+               kUnits,
+               {ws_orgs("Update")},
+               script_reference,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 return press_first_row(t, s, orgs_page(s).table_box().table(), "admin_action_edit");
+               },
+               edit_org,
+               orgs_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return orgs_show(s, "7707083893", "Sberbank PJSC"); }),
+      showing({"Organisations: delete",
+               kOrgs,
+               kReports,
+               {ws_orgs("Delete")},
+               script_reference,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 return press_first_row(t, s, orgs_page(s).table_box().table(), "admin_action_delete");
+               },
+               [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+               orgs_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return orgs_show(s, "7707083893", nullptr); }),
+      showing({"Organisations: delete the selection",
+               kOrgs,
+               kUnits,
+               {ws_orgs("DeleteBatch")},
+               script_reference,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 // One organisation goes as a single delete, two as a batch.
+                 return delete_selection(t, s, orgs_page(s),
+                                         std::vector<std::string>{"7707083893", "7710140679"});
+               },
+               [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+               orgs_busy},
+              [](DialogSweep&, Gtk::Widget& s) { return orgs_show(s, "7710140679", nullptr); }),
       changing({"Organisations: add a phone",
                 kOrgs,
                 kUnits,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -31,6 +32,25 @@ inline std::optional<app::TableImage> cell_image(app::GenericTable& table, std::
         app::TableCellContext{grid.row(row), grid.row_checked(row), row, columns[index], index});
   }
   return std::nullopt;
+}
+
+// The value of cell `field` in the grid's row keyed `key`; none when no row
+// has that key.
+inline std::optional<std::string> table_cell(app::GenericTable& table, std::string_view key,
+                                             std::string_view field) {
+  const auto& grid = table.model().grid();
+  for (std::size_t row = 0; row < grid.row_count(); ++row)
+    if (grid.row(row).key == key) return std::string(grid.row(row).text(field));
+  return std::nullopt;
+}
+
+// Whether a cell of the grid reads `text`.
+inline bool table_shows(app::GenericTable& table, std::string_view text) {
+  const auto& grid = table.model().grid();
+  for (std::size_t row = 0; row < grid.row_count(); ++row)
+    for (std::size_t cell = 0; cell < grid.row(row).cell_count(); ++cell)
+      if (grid.row(row).value_at(cell) == text) return true;
+  return false;
 }
 
 }  // namespace test
