@@ -167,19 +167,51 @@ bool press_row(DialogSweep& t, Gtk::Widget& screen, const char* id, const char* 
   return true;
 }
 
+namespace {
+
+// The workspace card holding `b`, if any.
+app::WorkspaceEditCard* card_of(Gtk::Widget& b) {
+  for (Gtk::Widget* w = b.get_parent(); w; w = w->get_parent())
+    if (auto* card = dynamic_cast<app::WorkspaceEditCard*>(w)) return card;
+  return nullptr;
+}
+
+// Presses the button of the workspace card on top that `which` names once it
+// takes the pointer (looked up through the card that holds it: a reload of
+// the card replaces its buttons); the card pressed on, or null with a failure
+// naming `what`.
+app::WorkspaceEditCard* press_on_card(DialogSweep& t,
+                                      const std::function<Gtk::Button*(app::WorkspaceEditCard&)>& which,
+                                      const std::string& what) {
+  if (!on_top<app::WorkspaceEditCard>(t)) return nullptr;
+  Gtk::Button* button = t.top_clickable([&](Gtk::Button& b) {
+    app::WorkspaceEditCard* card = card_of(b);
+    return card && which(*card) == &b;
+  });
+  if (!button) {
+    ADD_FAILURE() << "the card offers no " << what << " to press; " << t.top_shown();
+    return nullptr;
+  }
+  app::WorkspaceEditCard* card = card_of(*button);
+  test::click_button(*button);
+  return card;
+}
+
+}  // namespace
+
 bool open_card(DialogSweep& t, Gtk::Widget& screen) {
   return press_row(t, screen, "w1", "workspace_edit_title") && on_top<app::WorkspaceEditCard>(t);
 }
 
 bool open_from_card(DialogSweep& t, const char* key) {
-  app::WorkspaceEditCard* card = on_top<app::WorkspaceEditCard>(t);
-  Gtk::Button* button = card ? card->action_button(key) : nullptr;
-  if (!button) {
-    ADD_FAILURE() << "the card has no " << key;
+  app::WorkspaceEditCard* card = press_on_card(
+      t, [key](app::WorkspaceEditCard& c) { return c.action_button(key); }, key);
+  if (!card) return false;
+  if (!test::run_until([&] { return top_of<app::WorkspaceEditCard>(t) != card; })) {
+    ADD_FAILURE() << "the card's " << key << " opened nothing over it; " << t.top_shown();
     return false;
   }
-  test::click_button(*button);
-  return test::run_until([&] { return top_of<app::WorkspaceEditCard>(t) != card; });
+  return true;
 }
 
 std::string list_busy(DialogSweep&, Gtk::Widget& screen) {
@@ -198,9 +230,9 @@ std::string list_busy(DialogSweep&, Gtk::Widget& screen) {
 }
 
 bool change_plan(DialogSweep& t) {
-  app::WorkspaceEditCard* card = on_top<app::WorkspaceEditCard>(t);
-  if (!card || !card->plan_edit_button()) return false;
-  test::click_button(*card->plan_edit_button());
+  app::WorkspaceEditCard* card = press_on_card(
+      t, [](app::WorkspaceEditCard& c) { return c.plan_edit_button(); }, "plan change");
+  if (!card) return false;
   if (!click_text(t, "Pro")) return false;
   if (!test::run_until(
           [&] { return top_of<app::WorkspaceEditCard>(t) == card && card->plan_name_shown() == "Pro"; }))
@@ -209,9 +241,9 @@ bool change_plan(DialogSweep& t) {
 }
 
 bool transfer(DialogSweep& t) {
-  app::WorkspaceEditCard* card = on_top<app::WorkspaceEditCard>(t);
-  if (!card || !card->owner_edit_button()) return false;
-  test::click_button(*card->owner_edit_button());
+  app::WorkspaceEditCard* card = press_on_card(
+      t, [](app::WorkspaceEditCard& c) { return c.owner_edit_button(); }, "ownership transfer");
+  if (!card) return false;
   if (!test::run_until([&] { return top_of<app::WorkspaceEditCard>(t) != card; })) return false;
   auto entries = t.dialog_entries();
   if (entries.empty()) return false;
