@@ -87,13 +87,6 @@ inline SubmittingDialog changing(SubmittingDialog c, const char* change) {
   return c;
 }
 
-// `c`, whose answered change the screen shows as `shown` finds it.
-inline SubmittingDialog showing(SubmittingDialog c,
-                                std::function<std::string(DialogSweep&, Gtk::Widget& screen)> shown) {
-  c.shown = std::move(shown);
-  return c;
-}
-
 // The same screen again before the answer (a route replaced by itself);
 // another screen while the answer comes, refused; another screen, then back
 // to a new screen of the route before the answer, which then comes.
