@@ -426,6 +426,7 @@ class DialogReachWatch {
       seen->tick = 0;
       seen->look = Glib::signal_idle().connect(
           [seen] {
+            seen->look = {};  // done with: the look may ask for the next
             look(seen);
             return false;
           },
