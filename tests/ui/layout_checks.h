@@ -3,6 +3,7 @@
 // viewport, a clipped card), and whether another widget covers it.
 #pragma once
 
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/combobox.h>
@@ -13,6 +14,7 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/viewport.h>
 #include <gtkmm/widget.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -435,8 +437,16 @@ inline std::vector<std::string> blocks_over_long_text(Gtk::Widget& root) {
 // once settled (a few frames after it shows, watched for half a second, as a
 // dialog may fill in when its call answers), has each control in view or a
 // scroll away, its closing buttons in view, its titles on their lines
-// (ending in an ellipsis when long) and its buttons' captions whole. A fault that stands for 30 frames is a
-// failure of the test, reported at its end.
+// (ending in an ellipsis when long) and its buttons' captions whole. A fault
+// that stands for 30 looks is a failure of the test, reported at its end.
+// Each resize of the window starts the watch of the shown dialog over: a
+// dialog may change its layout at another width.
+//
+// The watch looks once a frame, after the idle work queued before that
+// frame has run: a dialog re-lays itself in an idle after a resize (a column
+// beside the form goes above it), and a look each frame from the frame clock
+// itself would keep the clock busy and that idle waiting on a loaded
+// machine, so a layout on its way would pass for one that stays.
 class DialogReachWatch {
  public:
   DialogReachWatch() = default;
@@ -456,53 +466,111 @@ class DialogReachWatch {
   }
 
  private:
+  using Faults = std::shared_ptr<std::vector<std::string>>;
+  // One shown dialog: what its handlers hold, as a card may go after the
+  // watch (with the window, at the end of a test). Its frame and idle
+  // handlers and the window's resize handler are there while it is shown
+  // and go as it is taken down.
   struct Card {
-    int frames = 0;
-    int faulty_from = -1;  // the frame since which the faults have stood
+    Gtk::Box* card = nullptr;
+    Faults out;
+    int looks = 0;
+    int faulty_from = -1;  // the look since which the faults have stood
     bool done = false;
     std::vector<std::string> faults;
+    guint tick = 0;
+    sigc::connection look;
+    sigc::connection resized;
+    int width = 0, height = 0;  // the window's size watched at
   };
-  // The card's handlers hold what they write to: a card may go after the
-  // watch (with the window, at the end of a test).
-  void watch_card(Gtk::Box& card) {
-    auto seen = std::make_shared<Card>();
-    const auto record = [faults = faults_, seen, &card] {
-      seen->done = true;
-      const Gtk::Widget* top = card.get_toplevel();
-      const std::string size =
-          top ? std::to_string(top->get_allocated_width()) + "x" + std::to_string(top->get_allocated_height())
-              : "?";
-      for (const std::string& fault : seen->faults) faults->push_back("a dialog at " + size + ": " + fault);
-    };
-    // A fault counts once it has stood for 30 frames: a dialog being laid
-    // out, filled in or taken down passes through a frame or two that would
-    // fail.
-    constexpr int kStanding = 30;
-    card.add_tick_callback([&card, seen, record](const Glib::RefPtr<Gdk::FrameClock>&) {
-      if (seen->done) return false;
-      if (++seen->frames < 3) return true;
+  // A fault counts once it has stood for 30 looks: a dialog being laid
+  // out, filled in or taken down passes through a frame or two that would
+  // fail.
+  static constexpr int kStanding = 30;
+
+  static void record(Card& seen) {
+    seen.done = true;
+    const std::string size = std::to_string(seen.width) + "x" + std::to_string(seen.height);
+    for (const std::string& fault : seen.faults) seen.out->push_back("a dialog at " + size + ": " + fault);
+  }
+  // The next look, after the next frame and the idle work queued before it.
+  static void next_frame(const std::shared_ptr<Card>& seen) {
+    if (seen->tick != 0 || seen->look.connected()) return;
+    seen->tick = seen->card->add_tick_callback([seen](const Glib::RefPtr<Gdk::FrameClock>&) {
+      seen->tick = 0;
+      seen->look = Glib::signal_idle().connect(
+          [seen] {
+            seen->look = {};  // done with: the look may ask for the next
+            look(seen);
+            return false;
+          },
+          Glib::PRIORITY_DEFAULT_IDLE);
+      return false;
+    });
+  }
+  static void look(const std::shared_ptr<Card>& seen) {
+    if (seen->done) return;
+    Gtk::Box& card = *seen->card;
+    if (++seen->looks >= 3) {
       seen->faults = controls_out_of_reach(card);
       for (std::string& fault : dialog_view_faults(card)) seen->faults.push_back(std::move(fault));
       for (std::string& fault : cut_captions(card)) seen->faults.push_back(std::move(fault));
       for (std::string& fault : blocks_over_long_text(card)) seen->faults.push_back(std::move(fault));
       if (seen->faults.empty()) {
         seen->faulty_from = -1;
-        seen->done = seen->frames >= kStanding;  // watched for half a second: it may fill in late
-        return !seen->done;
+        seen->done = seen->looks >= kStanding;  // watched for half a second: it may fill in late
+      } else {
+        if (seen->faulty_from < 0) seen->faulty_from = seen->looks;
+        if (seen->looks - seen->faulty_from >= kStanding) record(*seen);
       }
-      if (seen->faulty_from < 0) seen->faulty_from = seen->frames;
-      if (seen->frames - seen->faulty_from < kStanding) return true;
-      record();
-      return false;
+    }
+    if (!seen->done) next_frame(seen);
+  }
+  // From the start, at the window's size now.
+  static void start_over(const std::shared_ptr<Card>& seen, int width, int height) {
+    seen->width = width;
+    seen->height = height;
+    seen->looks = 0;
+    seen->faulty_from = -1;
+    seen->faults.clear();
+    seen->done = false;
+    next_frame(seen);
+  }
+
+  void watch_card(Gtk::Box& card) {
+    auto seen = std::make_shared<Card>();
+    seen->card = &card;
+    seen->out = faults_;
+    const auto follow_window = [seen] {
+      auto* window = dynamic_cast<Gtk::Window*>(seen->card->get_toplevel());
+      if (!window || seen->resized.connected()) return;
+      seen->width = window->get_allocated_width();
+      seen->height = window->get_allocated_height();
+      seen->resized = window->signal_size_allocate().connect([seen](Gtk::Allocation& size) {
+        if (size.get_width() == seen->width && size.get_height() == seen->height) return;
+        start_over(seen, size.get_width(), size.get_height());
+      });
+    };
+    if (card.get_mapped()) {
+      follow_window();
+      next_frame(seen);
+    }
+    card.signal_map().connect([seen, follow_window] {
+      if (seen->done) return;
+      follow_window();
+      next_frame(seen);
     });
-    card.signal_unmap().connect([seen, record] {
-      if (!seen->done && seen->faulty_from >= 0 && seen->frames - seen->faulty_from >= kStanding) record();
+    card.signal_unmap().connect([seen] {
       seen->done = true;
+      seen->look.disconnect();
+      seen->resized.disconnect();
+      if (seen->tick != 0) seen->card->remove_tick_callback(seen->tick);
+      seen->tick = 0;
     });
   }
 
   sigc::connection opened_;
-  std::shared_ptr<std::vector<std::string>> faults_ = std::make_shared<std::vector<std::string>>();
+  Faults faults_ = std::make_shared<std::vector<std::string>>();
 };
 
 // One notch of the mouse wheel down over a scrolled window's content, through
