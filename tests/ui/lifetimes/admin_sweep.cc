@@ -62,6 +62,12 @@ bool fill_and_press(DialogSweep& t, const std::string& text, const std::string& 
 
 namespace {
 
+// The items of a request's repeated field, kept beyond the request.
+template <typename Repeated>
+auto copied(const Repeated& items) {
+  return std::vector<std::decay_t<decltype(*items.begin())>>(items.begin(), items.end());
+}
+
 // A list answer holding its `count` items on its one page.
 template <typename Response>
 void one_page(Response& list, int count) {
@@ -168,7 +174,7 @@ void script_orgs(DialogSweep& t) {
         kept.push_back(proto_org("7702070139", "VTB"));
       if (call.path == orgs("Delete")) drop(call.request<quenlo::DeleteOrgRequest>().inn());
       if (call.path == orgs("DeleteBatch"))
-        for (const std::string& inn : call.request<quenlo::DeleteOrgBatchRequest>().inns()) drop(inn);
+        for (const std::string& inn : copied(call.request<quenlo::DeleteOrgBatchRequest>().inns())) drop(inn);
     }
     quenlo::OrgsListResponse list;
     for (const quenlo::Org& o : kept) *list.add_orgs() = o;
@@ -285,11 +291,11 @@ std::vector<quenlo::User> kept_users(const CaseCalls& calls, std::vector<quenlo:
     } else if (m == root("DeleteUser")) {
       drop(call.request<quenlo::DeleteUserRequest>().id());
     } else if (m == root("EraseUsersArray")) {
-      for (const std::string& id : call.request<quenlo::EraseUsersArrayRequest>().ids()) drop(id);
+      for (const std::string& id : copied(call.request<quenlo::EraseUsersArrayRequest>().ids())) drop(id);
     } else if (m == root("BlockUser") || m == root("UnblockUser")) {
       block(call.request<quenlo::BlockUserRequest>().id(), m == root("BlockUser"));
     } else if (m == root("BlockUsersArray") || m == root("UnblockUsersArray")) {
-      for (const std::string& id : call.request<quenlo::UUIDArrayRequest>().ids())
+      for (const std::string& id : copied(call.request<quenlo::UUIDArrayRequest>().ids()))
         block(id, m == root("BlockUsersArray"));
     } else if (m == root("UploadUserAvatar")) {
       if (quenlo::User* u = user(call.request<quenlo::UploadUserAvatarRequest>().id()))
@@ -400,7 +406,7 @@ void script_units(DialogSweep& t) {
       }
       if (call.path == units("Delete")) drop(call.request<quenlo::DeleteUnitRequest>().id());
       if (call.path == units("DeleteBatch"))
-        for (std::int32_t id : call.request<quenlo::DeleteUnitBatchRequest>().ids()) drop(id);
+        for (std::int32_t id : copied(call.request<quenlo::DeleteUnitBatchRequest>().ids())) drop(id);
     }
     quenlo::UnitsListResponse list;
     for (const quenlo::Unit& u : kept) *list.add_units() = u;
@@ -451,9 +457,10 @@ void script_broadcasts(DialogSweep& t) {
       if (change.path == notices("CancelBroadcast"))
         cancel(change.request<quenlo::GetBroadcastRequest>().id());
       if (change.path == notices("CancelBroadcastsBatch"))
-        for (const std::string& id : change.request<quenlo::BroadcastBatchIDsRequest>().ids()) cancel(id);
+        for (const std::string& id : copied(change.request<quenlo::BroadcastBatchIDsRequest>().ids()))
+          cancel(id);
       if (change.path == notices("DeleteBroadcastsBatch"))
-        for (const std::string& id : change.request<quenlo::BroadcastBatchIDsRequest>().ids())
+        for (const std::string& id : copied(change.request<quenlo::BroadcastBatchIDsRequest>().ids()))
           std::erase_if(kept, [&id](const quenlo::Broadcast& b) { return b.id() == id; });
     }
     quenlo::BroadcastsListResponse answer;
@@ -480,7 +487,7 @@ void script_broadcasts(DialogSweep& t) {
           if (kept_one.id() == r.id()) kept_one.set_name(r.name());
       }
       if (change.path == notices("DeleteBroadcastTemplatesBatch"))
-        for (const std::string& id : change.request<quenlo::BroadcastBatchIDsRequest>().ids())
+        for (const std::string& id : copied(change.request<quenlo::BroadcastBatchIDsRequest>().ids()))
           std::erase_if(kept, [&id](const quenlo::BroadcastTemplate& b) { return b.id() == id; });
     }
     quenlo::BroadcastTemplatesListResponse templates;
@@ -732,7 +739,7 @@ void script_billing(DialogSweep& t) {
       if (m == billing("DeletePlan")) drop(change.request<quenlo::DeletePlanRequest>().id());
       if (m == billing("ActivatePlanBatch") || m == billing("DeActivatePlanBatch") ||
           m == billing("DeletePlanBatch"))
-        for (const std::string& id : change.request<quenlo::UUIDArrayRequest>().ids()) {
+        for (const std::string& id : copied(change.request<quenlo::UUIDArrayRequest>().ids())) {
           if (m == billing("DeletePlanBatch")) {
             drop(id);
           } else {
