@@ -273,6 +273,9 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
                               : returning ? ", then " + dialog.elsewhere + " and back before the answer"
                                           : ", then " + dialog.elsewhere));
   if (dialog.script) dialog.script(*this);
+  // A case starts on a new screen of its route, which reads the case's own
+  // replies: one left shown by the case before would keep its controller.
+  if (route() == dialog.route) show(dialog.elsewhere);
   Gtk::Widget* screen = show(dialog.route);
   ASSERT_NE(screen, nullptr) << "not shown: " << dialog.route << " (shown: " << route() << ")";
   for (const std::string& path : dialog.held) hold_call(path);
