@@ -762,6 +762,8 @@ TEST_F(WorkspaceCardTest, BackFromMembersTheCardKeepsItsPlaceAndItsFocus) {
     return y;
   };
   const int left_at = place();
+  // The focus where the user left it: in the card.
+  members->grab_focus();
   test::click_button(*members);
   ASSERT_TRUE(test::run_until([&] {
     auto* people = on_top<app::WorkspacePeopleList>();
