@@ -129,7 +129,7 @@ void ModalLayer::give_back(Dialog& dialog) {
   // control. Onto the scrim when it has none: that still answers Escape.
   Gtk::Widget* focus = left && holds(card, left->focus) ? left->focus : nullptr;
   if (focus && focus->get_can_focus() && focus->is_sensitive()) focus->grab_focus();
-  if (!(focus && focus->has_focus()) && !card.child_focus(Gtk::DIR_TAB_FORWARD)) grab_focus();
+  if (!(focus && focus->is_focus()) && !card.child_focus(Gtk::DIR_TAB_FORWARD)) grab_focus();
   if (!left || left->scrolled.empty()) return;
   // The views take their values back once the card is laid out again: until
   // then their ranges may not reach them.

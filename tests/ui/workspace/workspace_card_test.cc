@@ -8,6 +8,7 @@
 // itself; the owner hands the workspace over after the refund statement.
 // And the member search typed while a load runs is searched after that
 // load.
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/image.h>
 
@@ -762,7 +763,9 @@ TEST_F(WorkspaceCardTest, BackFromMembersTheCardKeepsItsPlaceAndItsFocus) {
     return y;
   };
   const int left_at = place();
-  test::click_button(*members);
+  // Opened from the keyboard: the focus on Members, Space.
+  members->grab_focus();
+  test::press_key(window, GDK_KEY_space);
   ASSERT_TRUE(test::run_until([&] {
     auto* people = on_top<app::WorkspacePeopleList>();
     return people && people->list().loaded();
