@@ -399,7 +399,7 @@ const test::SweepCases& cases() {
                 open_plan_card,
                 deactivate_on_card,
                 tariff_busy},
-               "change_tariff_deactivate"),
+               "change_billing_policy"),
       changing({"Tariffs: edit a scheduled change",
                 kTariffs,
                 "/app/admin/legal-bundles",

@@ -205,7 +205,7 @@ struct KeptRecords {
 
   std::set<std::string> deleted(const test::StandInGrpcServer& server, SweepPass pass) const {
     std::set<std::string> gone;
-    if (pass != SweepPass::same_screen_again) return gone;
+    if (pass == SweepPass::another_screen) return gone;  // refused there
     for (const test::CapturedCall& call : server.calls())
       if (call.path == remove) gone.insert(key(call.request<Request>()));
     return gone;

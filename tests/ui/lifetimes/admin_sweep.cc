@@ -105,11 +105,6 @@ std::optional<std::string> row_text(app::GenericTable& table, const std::string&
   return std::nullopt;
 }
 
-SubmittingDialog showing(SubmittingDialog c, Shown shown) {
-  c.shown = std::move(shown);
-  return c;
-}
-
 Shown lists(TableOf table, std::string text, std::string what) {
   return [table, text, what](DialogSweep&, Gtk::Widget& screen) {
     return table_lists(table(screen), text) ? std::string() : what + " is not listed";

@@ -69,8 +69,6 @@ std::optional<std::string> row_text(app::GenericTable& table, const std::string&
 
 // What a case's answered change shows (SubmittingDialog::shown).
 using Shown = std::function<std::string(DialogSweep&, Gtk::Widget&)>;
-// `c`, whose answered change shows on its screen as `shown` tells.
-SubmittingDialog showing(SubmittingDialog c, Shown shown);
 // The table a screen shows its rows in.
 using TableOf = app::GenericTable& (*)(Gtk::Widget& screen);
 // The screen's table lists `text` (`what` names it when it does not).
