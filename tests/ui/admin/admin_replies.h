@@ -8,8 +8,20 @@
 #include "quenlo/billing.pb.h"
 #include "quenlo/info.pb.h"
 #include "quenlo/notifications.pb.h"
+#include "quenlo/units.pb.h"
 
 namespace test {
+
+// The catalogue's kilogram, id 1, three decimals.
+inline quenlo::Unit kilogram_unit() {
+  quenlo::Unit kg;
+  kg.set_id(1);
+  kg.set_name("Килограмм");
+  kg.mutable_units()->mutable_base()->set_name("кг");
+  kg.mutable_units()->mutable_base()->set_full_name("килограмм");
+  kg.mutable_units()->set_precision(3);
+  return kg;
+}
 
 // The service's three roles: root, admin and user.
 inline quenlo::AclInfoResponse service_roles() {

@@ -37,6 +37,7 @@
 #include "quenlo/orgs.pb.h"
 #include "quenlo/units.pb.h"
 #include "tests/integration/account/workspace_family_fixture.h"
+#include "tests/ui/admin/admin_replies.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 #include "tests/ui/window_sizes.h"
@@ -230,12 +231,7 @@ class CatalogPages : public test::WorkspaceFamilyFixture {
   void serve_orgs() { serve_orgs_from(server, catalogue); }
 
   void serve_units() {
-    quenlo::Unit kg;
-    kg.set_id(1);
-    kg.set_name("Килограмм");
-    kg.mutable_units()->mutable_base()->set_name("кг");
-    kg.mutable_units()->mutable_base()->set_full_name("килограмм");
-    kg.mutable_units()->set_precision(3);
+    const quenlo::Unit kg = test::kilogram_unit();
     catalogue->units = {kg};
     auto cat = catalogue;
     server.respond("/quenlo.UnitsService/List", [cat](const test::CapturedCall& call) {
@@ -658,14 +654,15 @@ TEST_F(CatalogPages, BranchesAreListedSearchedCreatedEditedAndDeleted) {
   ASSERT_TRUE(test::run_until([&] { return fields().size() == 2u && fields()[0]->text() == "770701001"; }));
   EXPECT_FALSE(fields()[0]->entry().get_editable());
   fail_updates(true);
-  queue.clear();
+  const std::size_t errors_before = notices.errors.size();
   fields()[1]->entry().set_text("Moscow, Vavilova 21");
   press("save");
   ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.OrgsService/UpdateBranch") == 1; }));
+  // The controller tells the refused save (the page's notices stand for the
+  // pop-up notifier here).
   ASSERT_TRUE(test::run_until([&] {
-    return queue.current() && queue.current()->style == app::SnackBarStyle::error && button("save") &&
-           !button("save")->is_loading();
-  })) << "no failure shown, or not ready for another try";
+    return notices.errors.size() == errors_before + 1 && button("save") && !button("save")->is_loading();
+  })) << "no failure told, or not ready for another try";
   EXPECT_EQ(fields()[1]->text(), "Moscow, Vavilova 21");
   fail_updates(false);
   press("save");

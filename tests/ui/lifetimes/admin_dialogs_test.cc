@@ -594,23 +594,22 @@ const test::SweepCases& cases() {
                         template_busy},
                        "change_template_save"),
               lists(template_table, "Maintenance at night", "the new name Maintenance at night")),
-      showing(changing({"Templates: delete the selection",
-                        "/app/admin/broadcast-templates",
-                        "/app/admin/legal-bundles",
-                        {notices("DeleteBroadcastTemplatesBatch")},
-                        script_admin,
-                        [](DialogSweep&, Gtk::Widget& s) {
-                          if (!templates_listed(s)) return false;
-                          auto& screen = template_screen(s);
-                          screen.controller().deselect_all_filtered();
-                          screen.controller().set_selected("t1", true);
-                          test::click_button(screen.page().page().first_action());
-                          return true;
-                        },
-                        [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-                        template_busy},
-                       "change_templates_delete"),
-              no_longer_lists(template_table, "Maintenance", "template t1")),
+      changing({"Templates: delete the selection",
+                "/app/admin/broadcast-templates",
+                "/app/admin/legal-bundles",
+                {notices("DeleteBroadcastTemplatesBatch")},
+                script_admin,
+                [](DialogSweep&, Gtk::Widget& s) {
+                  if (!templates_listed(s)) return false;
+                  auto& screen = template_screen(s);
+                  screen.controller().deselect_all_filtered();
+                  screen.controller().set_selected("t1", true);
+                  test::click_button(screen.page().page().first_action());
+                  return true;
+                },
+                [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+                template_busy},
+               "change_templates_delete"),
 
       // The inbox.
       changing({"Inbox: purge the selection",

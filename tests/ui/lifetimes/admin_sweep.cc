@@ -370,12 +370,7 @@ std::string member_busy(DialogSweep&, Gtk::Widget& screen) {
 // --- units -----------------------------------------------------------------
 
 void script_units(DialogSweep& t) {
-  quenlo::Unit kg;
-  kg.set_id(1);
-  kg.set_name("Килограмм");
-  kg.mutable_units()->mutable_base()->set_name("кг");
-  kg.mutable_units()->mutable_base()->set_full_name("килограмм");
-  kg.mutable_units()->set_precision(3);
+  const quenlo::Unit kg = test::kilogram_unit();
   // Килограмм, the created ones (as 2) and the edited ones as saved, less
   // the deleted ones.
   t.grpc().respond(units("List"), [calls = CaseCalls(t), kg](const test::CapturedCall&) {

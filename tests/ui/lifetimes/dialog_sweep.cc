@@ -417,6 +417,14 @@ const char* DialogSweep::change_of(const SubmittingDialog& dialog) {
   };
   static const Marked kMarked[] = {
       {"/quenlo.DocumentsService/Upload", "change_document_attach"},
+      {"/quenlo.WsUnitsService/Create", "change_unit_create"},
+      {"/quenlo.WsUnitsService/Update", "change_unit_save"},
+      {"/quenlo.WsUnitsService/Delete", "change_unit_delete"},
+      {"/quenlo.WsUnitsService/DeleteBatch", "change_unit_delete"},
+      {"/quenlo.WsUnitsService/CreateJSON", "change_units_import"},
+      {"/quenlo.WsOrgsService/CopyGlobal", "change_org_create"},
+      {"/quenlo.WsOrgsService/Delete", "change_org_delete"},
+      {"/quenlo.WsOrgsService/DeleteBatch", "change_org_delete"},
       {"/quenlo.DocumentsService/UpdateFilename", "change_document_rename"},
       {"/quenlo.DocumentsService/Delete", "change_document_delete"},
       {"/quenlo.WsProductsService/Create", "change_product_create"},

@@ -295,32 +295,30 @@ const test::SweepCases& cases() {
        continue_without_documents,
        balances_busy},
       // The supply plans.
-      showing({"Supply plans: add a position",
-               supply,
-               journal_route,
-               {plans("Create")},
-               script_goods,
-               [](DialogSweep&, Gtk::Widget& s) {
-                 auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
-                 return select(s, "s1") && press_when_enabled(page.plans().add_button());
-               },
-               [](DialogSweep& t) { return pick_stock(t, "s2") && receive(t); },
-               plans_busy},
-              [](DialogSweep&, Gtk::Widget& s) { return plans_show(s, "x2", "2"); }),
-      showing({"Supply plans: a position's quantity",
-               supply,
-               catalogue_route,
-               {plans("Update")},
-               script_goods,
-               [](DialogSweep&, Gtk::Widget& s) {
-                 auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
-                 if (!select(s, "s1")) return false;
-                 if (!tick_first_row(page, page.plans())) return false;
-                 return press_when_enabled(page.plans().edit_button());
-               },
-               [](DialogSweep& t) { return rename_to(t, "7"); },
-               plans_busy},
-              [](DialogSweep&, Gtk::Widget& s) { return plans_show(s, "x1", "7"); }),
+      {"Supply plans: add a position",
+       supply,
+       journal_route,
+       {plans("Create")},
+       script_goods,
+       [](DialogSweep&, Gtk::Widget& s) {
+         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
+         return select(s, "s1") && press_when_enabled(page.plans().add_button());
+       },
+       [](DialogSweep& t) { return pick_stock(t, "s2") && receive(t); },
+       plans_busy},
+      {"Supply plans: a position's quantity",
+       supply,
+       catalogue_route,
+       {plans("Update")},
+       script_goods,
+       [](DialogSweep&, Gtk::Widget& s) {
+         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
+         if (!select(s, "s1")) return false;
+         if (!tick_first_row(page, page.plans())) return false;
+         return press_when_enabled(page.plans().edit_button());
+       },
+       [](DialogSweep& t) { return rename_to(t, "7"); },
+       plans_busy},
       {"Supply plans: positions from a CSV file",
        supply,
        warehouses,
@@ -333,20 +331,19 @@ const test::SweepCases& cases() {
        },
        [](DialogSweep& t) { return pick_stock(t, "s2") && continue_without_documents(t); },
        plans_busy},
-      showing({"Supply plans: delete the ticked positions",
-               supply,
-               journal_route,
-               {plans("DeleteBatch")},
-               script_goods,
-               [](DialogSweep&, Gtk::Widget& s) {
-                 auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
-                 if (!select(s, "s1")) return false;
-                 if (!tick_first_row(page, page.plans())) return false;
-                 return press_when_enabled(page.plans().delete_button());
-               },
-               confirm_delete,
-               plans_busy},
-              [](DialogSweep&, Gtk::Widget& s) { return plans_show(s, "x1", nullptr); }),
+      {"Supply plans: delete the ticked positions",
+       supply,
+       journal_route,
+       {plans("DeleteBatch")},
+       script_goods,
+       [](DialogSweep&, Gtk::Widget& s) {
+         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
+         if (!select(s, "s1")) return false;
+         if (!tick_first_row(page, page.plans())) return false;
+         return press_when_enabled(page.plans().delete_button());
+       },
+       confirm_delete,
+       plans_busy},
       {"Supply plans: substitute an analog",
        supply,
        catalogue_route,

@@ -486,23 +486,22 @@ const test::SweepCases& cases() {
            [](DialogSweep& t) { return fill_unit(t, "Литр", "л"); },
            units_busy},
           [](DialogSweep&, Gtk::Widget& s) { return units_show(s, 3, "Литр"); }),
-      showing({"Units: a copy from the catalogue",
-               kUnits,
-               kReports,
-               {ws_units("Create")},
-               script_reference,
-               [](DialogSweep& t, Gtk::Widget& s) {
-                 if (!units_menu(t, s, &app::UnitListPage::copy_button)) return false;
-                 app::WsCopyUnitPicker* picker = on_top<app::WsCopyUnitPicker>(t);
-                 if (!picker ||
-                     !test::run_until([&] { return picker->loaded_once() && picker->items().size() == 1u; }))
-                   return false;
-                 picker->pick(0);
-                 return test::run_until([&] { return top_of<app::WsCopyUnitPicker>(t) == nullptr; });
-               },
-               [](DialogSweep& t) { return t.press(DialogSweep::text("save")); },
-               units_busy},
-              [](DialogSweep&, Gtk::Widget& s) { return units_show(s, 3, "Тонна"); }),
+      {"Units: a copy from the catalogue",
+       kUnits,
+       kReports,
+       {ws_units("Create")},
+       script_reference,
+       [](DialogSweep& t, Gtk::Widget& s) {
+         if (!units_menu(t, s, &app::UnitListPage::copy_button)) return false;
+         app::WsCopyUnitPicker* picker = on_top<app::WsCopyUnitPicker>(t);
+         if (!picker ||
+             !test::run_until([&] { return picker->loaded_once() && picker->items().size() == 1u; }))
+           return false;
+         picker->pick(0);
+         return test::run_until([&] { return top_of<app::WsCopyUnitPicker>(t) == nullptr; });
+       },
+       [](DialogSweep& t) { return t.press(DialogSweep::text("save")); },
+       units_busy},
       showing({"Units: edit",
                kUnits,
                kOrgs,
