@@ -102,10 +102,8 @@ UserFormContent::UserFormContent(MemberListController& controller, DialogHandle<
       FormButtonOptions{.on_pressed = [this] { dialog_.dismiss(); }, .label = UiText::key("cancel")});
   buttons->pack_start(*save_, Gtk::PACK_EXPAND_WIDGET);
   buttons->pack_start(*cancel_, Gtk::PACK_EXPAND_WIDGET);
+  form->pack_start(*buttons, Gtk::PACK_SHRINK);
   buttons_ = buttons;
-  // The row ends the body, so the dialog keeps it in its footer, in view
-  // however far the form scrolls; it stands under the form's column.
-  buttons_row_ = Gtk::make_managed<IndentedRow>(*buttons);
   // One row from a form width of 360, stacked when narrower.
   buttons_layout_ = std::make_unique<WidthSwitch>(*form, kButtonsInARowFrom, [this](bool wide) {
     buttons_->set_orientation(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
@@ -124,7 +122,6 @@ UserFormContent::UserFormContent(MemberListController& controller, DialogHandle<
   }
   columns_.pack_start(*form, Gtk::PACK_EXPAND_WIDGET);
   body_.pack_start(columns_, Gtk::PACK_SHRINK);
-  body_.pack_start(*buttons_row_, Gtk::PACK_SHRINK);
   body_.show_all();
 
   FormModalOptions frame;
@@ -149,18 +146,6 @@ void UserFormContent::arrange(bool wide) {
   columns_.set_spacing(wide ? 24 : 20);
   avatar_box_.set_size_request(wide ? 168 : -1, -1);
   avatar_box_.set_halign(wide ? Gtk::ALIGN_FILL : Gtk::ALIGN_CENTER);
-  indent_buttons();
-}
-
-// Under the form: past the avatar column while it stands beside the form.
-void UserFormContent::indent_buttons() {
-  if (!side_by_side() || !avatar_box_.get_parent()) {
-    buttons_row_->set_indent(0);
-    return;
-  }
-  int minimum = 0, natural = 0;
-  avatar_box_.get_preferred_width(minimum, natural);
-  buttons_row_->set_indent(natural + columns_.get_spacing());
 }
 
 UserFormContent::~UserFormContent() {
@@ -219,7 +204,6 @@ void UserFormContent::rebuild_avatar() {
   column->pack_start(*chips, Gtk::PACK_SHRINK);
   avatar_box_.pack_start(*column, Gtk::PACK_SHRINK);
   avatar_box_.show_all();
-  indent_buttons();
 }
 
 // The first download answers for the picture shown when it started: an

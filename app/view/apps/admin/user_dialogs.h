@@ -22,7 +22,6 @@
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/form_modal_template.h"
 #include "app/helpers/widgets/form_submit_scope.h"
-#include "app/helpers/widgets/indented_row.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/tracked.h"
@@ -68,7 +67,6 @@ class UserFormContent : public FormSubmitScope {
   void follow_controller();
   Gtk::Widget* avatar_column();
   void arrange(bool wide);
-  void indent_buttons();
   void rebuild_avatar();
   Task<void> save();
   Task<void> load_avatar(std::string user_id, std::string avatar_id, Generation::Ticket version);
@@ -86,7 +84,6 @@ class UserFormContent : public FormSubmitScope {
   Gtk::Box avatar_box_{Gtk::ORIENTATION_VERTICAL, 12};  // in columns_
   std::unique_ptr<WidthSwitch> layout_;
   Gtk::Box* buttons_ = nullptr;
-  IndentedRow* buttons_row_ = nullptr;  // ends the body: the dialog's footer takes it
   std::unique_ptr<WidthSwitch> buttons_layout_;
   QuenloTextField* name_ = nullptr;
   QuenloTextField* email_ = nullptr;
