@@ -149,7 +149,8 @@ inline void script_reference(DialogSweep& t) {
     return test::ok(quenlo::MessageResponse());
   });
   s.respond(ws_units("DeleteBatch"), [shelf](const test::CapturedCall& call) {
-    const auto& ids = call.request<quenlo::DeleteWsUnitBatchRequest>().ids();
+    const auto request = call.request<quenlo::DeleteWsUnitBatchRequest>();
+    const auto& ids = request.ids();
     std::lock_guard held(shelf->lock);
     std::erase_if(shelf->units, [&ids](const quenlo::WsUnit& u) {
       return std::find(ids.begin(), ids.end(), u.id()) != ids.end();
@@ -201,7 +202,8 @@ inline void script_reference(DialogSweep& t) {
     return test::ok(quenlo::MessageResponse());
   });
   s.respond(ws_orgs("DeleteBatch"), [shelf](const test::CapturedCall& call) {
-    const auto& inns = call.request<quenlo::DeleteWsOrgBatchRequest>().inns();
+    const auto request = call.request<quenlo::DeleteWsOrgBatchRequest>();
+    const auto& inns = request.inns();
     std::lock_guard held(shelf->lock);
     std::erase_if(shelf->orgs, [&inns](const quenlo::WsOrg& o) {
       return std::find(inns.begin(), inns.end(), o.inn()) != inns.end();

@@ -554,14 +554,16 @@ const test::SweepCases& cases() {
        edit_made_product,
        save_manufacturer,
        makers_busy},
-      product_action("Products: deactivate a product", kWarehouses, "SetActive",
-                     [](DialogSweep&, Gtk::Widget& s) {
-                       auto p = goods::catalogue_product(s);
-                       if (p) goods::catalogue(s).toggle_active(*p);
-                       return p.has_value();
-                     }),
-      product_action("Products: deactivate the selection", kJournal, "SetActiveBatch",
-                     [](DialogSweep&, Gtk::Widget& s) { return selection_action(s, 1); }),
+      changing(product_action("Products: deactivate a product", kWarehouses, "SetActive",
+                              [](DialogSweep&, Gtk::Widget& s) {
+                                auto p = goods::catalogue_product(s);
+                                if (p) goods::catalogue(s).toggle_active(*p);
+                                return p.has_value();
+                              }),
+               "change_product_deactivate"),
+      changing(product_action("Products: deactivate the selection", kJournal, "SetActiveBatch",
+                              [](DialogSweep&, Gtk::Widget& s) { return selection_action(s, 1); }),
+               "change_product_deactivate"),
       product_action("Products: a CSV file", kSupply, "CreateCSV", import_products),
       manufacturer_record("Products: a manufacturer's phone from the product's form", kWarehouses,
                           "CreatePhone", "admin_org_contacts", "+7 900 123-45-67"),

@@ -116,6 +116,7 @@ Work<void> WsOrgListController::refresh_selected_orgs() {
 }
 
 Work<bool> WsOrgListController::update_org(Org org) {
+  co_await changes("change_org_save");
   const std::string inn = text::trim(org.inn);
   const std::string full_name = text::trim(org.full_name);
   if (inn.empty() || full_name.empty()) {
