@@ -337,12 +337,13 @@ TEST_P(ProductsAtOpeningSize, TheLastRowsActionsScrollClearOfTheFloatingButton) 
     return shown && in_window.get_y() + in_window.get_height() <= shown->get_y() + shown->get_height();
   };
   // Scrolled to the end as far as the table lets the user (again while the
-  // rows are still being measured: the end moves as they are).
+  // rows are still being measured: the end moves as they are), until the end
+  // holds over two painted frames.
   test::run_until([&] {
     rows->set_value(rows->get_upper() - rows->get_page_size());
-    return last_row_in_window();
+    painted_twice();
+    return rows->get_value() + 0.5 >= rows->get_upper() - rows->get_page_size() && last_row_in_window();
   });
-  painted_twice();
   picture("products_scrolled_to_the_end");
   last_row_in_window();
   ASSERT_TRUE(shown);
