@@ -353,6 +353,9 @@ TEST(PickSingleFile, AnImportOverTheLimitIsRefusedBeforeItIsRead) {
 // A picked file too large to be a picture is refused, whether its size is
 // known or not, before it is read (past the limit).
 TEST(PickGalleryImage, AFileTooLargeForAPictureIsRefusedWithoutBeingRead) {
+  // These refusals of a file past the 257 MiB limit take about 5 s under the
+  // sanitizer, over 10 s on a busy machine.
+  constexpr auto kWholeLimitRead = std::chrono::seconds(60);
   test::TempDir dir;
   const auto path = sparse_file(dir, app::kMaxGallerySourceBytes + 1);
   for (const bool size_unknown : {false, true}) {
@@ -361,7 +364,7 @@ TEST(PickGalleryImage, AFileTooLargeForAPictureIsRefusedWithoutBeingRead) {
     file->size_unknown = size_unknown;
     auto files = picking(file);
     try {
-      test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024));
+      test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024), kWholeLimitRead);
       ADD_FAILURE() << "accepted, size unknown: " << size_unknown;
     } catch (const app::PlatformFileTooLargeError& e) {
       EXPECT_EQ(e.limit(), app::kMaxGallerySourceBytes);
@@ -370,7 +373,7 @@ TEST(PickGalleryImage, AFileTooLargeForAPictureIsRefusedWithoutBeingRead) {
   }
   auto local = app::platform_file_from_path(path.string());
   auto files = picking(local);
-  EXPECT_THROW(test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024)),
+  EXPECT_THROW(test::run_task(app::pick_gallery_image_bytes(files, 5 * 1024 * 1024), kWholeLimitRead),
                app::PlatformFileTooLargeError);
 }
 
