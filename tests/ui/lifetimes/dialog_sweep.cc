@@ -406,6 +406,16 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   }
 }
 
+void expect_each_case_states(const SweepCases& cases) {
+  for (const SubmittingDialog& c : cases) {
+    if (!c.shown && !c.shows_nothing)
+      ADD_FAILURE() << c.name
+                    << ": states neither what the screen shows of its answered change nor why nothing shows";
+    if (!DialogSweep::change_of(c) && !c.reads)
+      ADD_FAILURE() << c.name << ": its change is not marked, nor is its held call a read";
+  }
+}
+
 const char* DialogSweep::change_of(const SubmittingDialog& dialog) {
   if (dialog.change) return dialog.change;
   // The calls only one marked operation sends: their cases need not say it.

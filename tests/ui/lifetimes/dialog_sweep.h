@@ -63,15 +63,22 @@ struct SubmittingDialog {
   // on the route (before `reopen`, which would read it afresh): the new
   // name, the row gone, the new status. Answers what is missing ("" once it shows); it reads the view
   // and controller on screen. Checked after the answered passes, the one
-  // back before the answer running only the cases that state it. Unset:
-  // the case shows no change yet (the areas still to state theirs).
+  // back before the answer running only the cases that state it. Unset,
+  // `shows_nothing` says why.
   std::function<std::string(DialogSweep&, Gtk::Widget& screen)> shown;
   // The key of the text naming the change (its operation's `changes` mark):
   // refused while the user is on another screen, the failure is told there
   // once, under that name. Unset: the one its first held call stands for
-  // (DialogSweep::change_of), else the operation is not marked yet and the
-  // old rule holds (no error on the screen that did not ask).
+  // (DialogSweep::change_of), else the call is a read (`reads`) and no error
+  // shows on the screen that did not ask.
   const char* change = nullptr;
+  // Why the screen come back to shows nothing of the answered change, for a
+  // case with no `shown`: a password or a purge changes nothing a screen
+  // lists; a number only its dialog shows.
+  const char* shows_nothing = nullptr;
+  // The held call is a read (a report, a search), no change: its failure
+  // belongs to its screen and goes with it, so nothing is told elsewhere.
+  bool reads = false;
 };
 
 // `c`, whose answered change the screen shows as `shown` reads it.
@@ -84,6 +91,19 @@ inline SubmittingDialog showing(SubmittingDialog c,
 // `c`, whose held call a marked change sends among others' calls.
 inline SubmittingDialog changing(SubmittingDialog c, const char* change) {
   c.change = change;
+  return c;
+}
+
+// `c`, whose answered change the screen come back to does not show, for
+// the reason `why`.
+inline SubmittingDialog showing_nothing(SubmittingDialog c, const char* why) {
+  c.shows_nothing = why;
+  return c;
+}
+
+// `c`, whose held call is a read, not a change.
+inline SubmittingDialog reading(SubmittingDialog c) {
+  c.reads = true;
   return c;
 }
 
@@ -200,6 +220,11 @@ inline std::string sweep_pass_name(const ::testing::TestParamInfo<SweepPass>& in
   return "after_return";
 }
 
+// Each case states what the user sees once its change is answered (`shown`,
+// or why nothing shows) and what its refusal is told under (a marked change,
+// or a read): a case stating neither would pass the sweep unseen.
+void expect_each_case_states(const SweepCases& cases);
+
 // The cases `pass` runs: all of them, but only those that state what they
 // show when the user comes back before the answer.
 inline std::size_t sweep_cases_run(const SweepCases& cases, SweepPass pass) {
@@ -215,17 +240,18 @@ inline std::size_t sweep_cases_run(const SweepCases& cases, SweepPass pass) {
 // table) runs every case through the passes, each pass a test of its own.
 // An area with no case stating what it shows skips the pass back before the
 // answer.
-#define QUENLO_DIALOG_SWEEP(Fixture)                                                             \
-  TEST_P(Fixture, EveryDialogsCallEndsInItsControllerAndLeavesTheScreenIdle) {                   \
-    const std::size_t expected = ::test::sweep_cases_run(cases(), GetParam());                   \
-    if (expected == 0) GTEST_SKIP() << "no case of this area states what it shows";              \
-    arrive();                                                                                    \
-    ASSERT_FALSE(HasFatalFailure());                                                             \
-    for (const ::test::SubmittingDialog& dialog : cases()) run(dialog, GetParam());              \
-    EXPECT_EQ(dialogs_run(), expected);                                                          \
-  }                                                                                              \
-  INSTANTIATE_TEST_SUITE_P(                                                                      \
-      Passes, Fixture,                                                                           \
-      ::testing::Values(::test::SweepPass::same_screen_again, ::test::SweepPass::another_screen, \
-                        ::test::SweepPass::after_return),                                        \
+#define QUENLO_DIALOG_SWEEP(Fixture)                                                                  \
+  TEST_P(Fixture, EveryDialogsCallEndsInItsControllerAndLeavesTheScreenIdle) {                        \
+    const std::size_t expected = ::test::sweep_cases_run(cases(), GetParam());                        \
+    if (GetParam() == ::test::SweepPass::same_screen_again) ::test::expect_each_case_states(cases()); \
+    if (expected == 0) GTEST_SKIP() << "no case of this area states what it shows";                   \
+    arrive();                                                                                         \
+    ASSERT_FALSE(HasFatalFailure());                                                                  \
+    for (const ::test::SubmittingDialog& dialog : cases()) run(dialog, GetParam());                   \
+    EXPECT_EQ(dialogs_run(), expected);                                                               \
+  }                                                                                                   \
+  INSTANTIATE_TEST_SUITE_P(                                                                           \
+      Passes, Fixture,                                                                                \
+      ::testing::Values(::test::SweepPass::same_screen_again, ::test::SweepPass::another_screen,      \
+                        ::test::SweepPass::after_return),                                             \
       ::test::sweep_pass_name)
