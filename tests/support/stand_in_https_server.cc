@@ -97,7 +97,15 @@ StandInHttpsServer::~StandInHttpsServer() {
 }
 
 void StandInHttpsServer::reply(std::string method, std::string path, ScriptedHttpReply reply) {
-  scripts_[{std::move(method), std::move(path)}] = std::move(reply);
+  std::pair<std::string, std::string> key{std::move(method), std::move(path)};
+  responders_.erase(key);
+  scripts_[std::move(key)] = std::move(reply);
+}
+
+void StandInHttpsServer::respond(std::string method, std::string path, Responder responder) {
+  std::pair<std::string, std::string> key{std::move(method), std::move(path)};
+  scripts_.erase(key);
+  responders_[std::move(key)] = std::move(responder);
 }
 
 void StandInHttpsServer::reply_json(std::string method, std::string path, int status,
@@ -174,6 +182,10 @@ void StandInHttpsServer::handle(SoupServerMessage* message, const char* path) {
     soup_server_message_pause(message);
     g_signal_connect(message, "disconnected", G_CALLBACK(&StandInHttpsServer::on_disconnected), this);
     held_.emplace_back(std::move(key), message);
+    return;
+  }
+  if (const auto r = responders_.find(key); r != responders_.end()) {
+    answer(message, key, r->second(requests_.back()));
     return;
   }
   answer(message, key, std::nullopt);

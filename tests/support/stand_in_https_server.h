@@ -6,6 +6,7 @@
 
 #include <libsoup/soup.h>
 
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -46,8 +47,13 @@ class StandInHttpsServer {
   // "https://127.0.0.1:<port>".
   std::string origin() const { return "https://" + endpoint(); }
 
+  // A fixed reply, or one made for each request as it comes (a list that
+  // shows the changes the server was asked for; a held request is answered
+  // by its fixed reply); the latest set for (method, path) stands.
   void reply(std::string method, std::string path, ScriptedHttpReply reply);
   void reply_json(std::string method, std::string path, int status, const nlohmann::json& body);
+  using Responder = std::function<ScriptedHttpReply(const CapturedHttpRequest&)>;
+  void respond(std::string method, std::string path, Responder responder);
 
   const std::vector<CapturedHttpRequest>& requests() const noexcept { return requests_; }
   std::size_t requests_to(const std::string& method, const std::string& path) const;
@@ -71,6 +77,7 @@ class StandInHttpsServer {
   SoupServer* server_ = nullptr;
   int port_ = 0;
   std::map<std::pair<std::string, std::string>, ScriptedHttpReply> scripts_;
+  std::map<std::pair<std::string, std::string>, Responder> responders_;
   std::vector<CapturedHttpRequest> requests_;
   std::set<std::pair<std::string, std::string>> holding_;
   // Paused requests, each with a reference of its own.

@@ -19,6 +19,7 @@
 #include "tests/ui/lifetimes/billing_sweep_parts.h"
 #include "tests/ui/lifetimes/dialog_sweep.h"
 #include "tests/ui/lifetimes/reference_sweep_parts.h"
+#include "tests/ui/workspace/workspace_road_replies.h"
 
 namespace {
 
@@ -27,8 +28,12 @@ using namespace test::admin_sweep;
 using namespace test::billing_sweep;
 using test::changing;
 using test::DialogSweep;
+using test::showing;
+using test::showing_nothing;
 using test::SubmittingDialog;
 using test::SweepPass;
+using test::admin_sweep::CaseCalls;
+using test::admin_sweep::row_text;
 using test::reference_sweep::on_top;
 using test::reference_sweep::top_of;
 
@@ -48,6 +53,26 @@ quenlo::AdminBillingCard billing_card() {
   card.set_workspace_name("Site 7");
   card.set_owner_email("anna@mail.ru");
   return card;
+}
+
+// The administrators' list: "Site 7" (w1) and "Depot North" (w2, inactive),
+// on the plan the case's answered assignment set.
+void keep_admin_list(DialogSweep& t) {
+  t.grpc().respond(workspaces("ListPaginatedRoot"), [calls = CaseCalls(t)](const test::CapturedCall&) {
+    quenlo::ListWorkspacesDetailResponse list;
+    *list.add_workspaces() = test::road_workspace("w1", "Site 7", "u1");
+    *list.add_workspaces() = test::road_workspace("w2", "Depot North", "u2");
+    list.mutable_workspaces(1)->mutable_workspace()->set_is_active(false);
+    for (const test::CapturedCall& call : calls.answered())
+      if (call.path == billing("AdminSetPlan"))
+        for (auto& w : *list.mutable_workspaces())
+          if (w.workspace().id() == call.request<quenlo::AdminSetPlanRequest>().workspace_id())
+            *w.mutable_plan() = test::billing_plan("p2", "Pro", "990.00");
+    list.set_total(list.workspaces_size());
+    list.set_page(1);
+    list.set_total_pages(1);
+    return test::ok(list);
+  });
 }
 
 // Every administrators' screen answers; the card saves, assigns a plan, and
@@ -73,6 +98,19 @@ void script_admin_card(DialogSweep& t) {
   script_invoice(t, open_invoice("inv7"));
   for (const char* m : {"AdminHoldWorkspace", "AdminRefundFrozen", "AdminReleaseHold"})
     s.reply(billing(m), one);
+  keep_admin_list(t);
+}
+
+// The row of workspace `id` on the list on screen shows `text` in `field`.
+template <typename Screen>
+test::admin_sweep::Shown workspace_shows(std::string id, const char* field, std::string text) {
+  return [id, field, text](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    const auto shown = row_text(dynamic_cast<Screen&>(screen).page().table_box().table(), id, field);
+    if (!shown) return "workspace " + id + " is not listed";
+    return shown->find(text) != std::string::npos
+               ? ""
+               : "workspace " + id + " shows " + field + " \"" + *shown + "\", not \"" + text + "\"";
+  };
 }
 
 bool open_admin_card(DialogSweep& t, Gtk::Widget& screen) {
@@ -128,15 +166,38 @@ nlohmann::json promo(const char* id, const char* code, bool active) {
 // "WINTER10" (p1) on, "AUTUMN30" (p2) off; switching them answered.
 void script_promos(DialogSweep& t) {
   script_admin(t);
-  t.rest().reply_json("GET", kPromo, 200,
-                      {{"items", {promo("p1", "WINTER10", true), promo("p2", "AUTUMN30", false)}},
-                       {"total", 2},
-                       {"page", 1},
-                       {"total_pages", 1}});
+  // The list as the case's answered switches left it.
+  t.rest().respond("GET", kPromo, [calls = CaseRequests(t)](const test::CapturedHttpRequest&) {
+    bool p1 = true;
+    bool p2 = false;
+    for (const test::CapturedHttpRequest& r : calls.answered()) {
+      if (r.method != "PUT") continue;
+      if (r.path == std::string(kPromo) + "/activate/p2") p2 = true;
+      if (r.path == std::string(kPromo) + "/deactivate/p1") p1 = false;
+      if (r.path == std::string(kPromo) + "/activate/batch") {
+        const nlohmann::json body = nlohmann::json::parse(r.body);
+        for (const auto& id : body.at("ids")) (id == "p1" ? p1 : p2) = true;
+      }
+    }
+    const nlohmann::json list = {{"items", {promo("p1", "WINTER10", p1), promo("p2", "AUTUMN30", p2)}},
+                                 {"total", 2},
+                                 {"page", 1},
+                                 {"total_pages", 1}};
+    return test::ScriptedHttpReply{200, list.dump(), "application/json"};
+  });
   const nlohmann::json ok = {{"message", "ok"}};
   t.rest().reply_json("PUT", std::string(kPromo) + "/activate/p2", 200, ok);
   t.rest().reply_json("PUT", std::string(kPromo) + "/deactivate/p1", 200, ok);
   t.rest().reply_json("PUT", std::string(kPromo) + "/activate/batch", 200, {{"updated", 1}});
+}
+
+// The promo code `id` on screen shows as switched `on`.
+test::admin_sweep::Shown promo_shows(std::string id, bool on) {
+  return [id, on](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    const app::PromoCode* code = promo_page(screen).controller().find(id);
+    if (!code) return "the promo code " + id + " is not listed";
+    return code->is_active == on ? "" : "the promo code " + id + (on ? " shows as off" : " shows as on");
+  };
 }
 
 bool press_promo(Gtk::Widget& screen, const char* id, const char* tooltip_key) {
@@ -158,21 +219,55 @@ bool accept_statement(DialogSweep& t) {
 // scheduled) and "Team" (p3, inactive); every change answered.
 void script_tariffs(DialogSweep& t) {
   script_admin(t);
-  quenlo::ListPlansResponse plans;
-  for (const auto& [id, name, active] :
-       {std::tuple{"p1", "Basic", true}, std::tuple{"p2", "Pro", true}, std::tuple{"p3", "Team", false}}) {
-    auto* p = plans.add_plans();
-    *p = test::billing_plan(id, name, "490.00");
-    p->set_is_active(active);
-  }
-  plans.set_total(3);
-  plans.set_page(1);
-  plans.set_limit(20);
-  plans.set_total_pages(1);
-  t.grpc().reply(billing("ListPlans"), plans);
-  quenlo::PlanResponse pro;
-  *pro.mutable_plan() = test::billing_plan("p2", "Pro", "990.00");
-  t.grpc().reply(billing("GetPlan"), pro);
+  // The plans as the case's answered changes left them: Pro's scheduled
+  // change (r2) awaits until deleted.
+  const auto kept = [](const CaseCalls& calls) {
+    std::vector<quenlo::BillingPlan> plans;
+    for (const auto& [id, name, active] :
+         {std::tuple{"p1", "Basic", true}, std::tuple{"p2", "Pro", true}, std::tuple{"p3", "Team", false}}) {
+      plans.push_back(test::billing_plan(id, name, "490.00"));
+      plans.back().set_is_active(active);
+    }
+    plans[1].set_awaiting_effective(true);
+    const auto set_active = [&plans](const std::string& id, bool on) {
+      for (quenlo::BillingPlan& p : plans)
+        if (p.id() == id) p.set_is_active(on);
+    };
+    for (const test::CapturedCall& call : calls.answered()) {
+      const std::string& m = call.path;
+      if (m == billing("ActivatePlan")) set_active(call.request<quenlo::ActivatePlanRequest>().id(), true);
+      if (m == billing("DeActivatePlan"))
+        set_active(call.request<quenlo::DeActivatePlanRequest>().id(), false);
+      if (m == billing("ActivatePlanBatch")) {
+        const auto batch = call.request<quenlo::UUIDArrayRequest>();
+        for (const std::string& id : batch.ids()) set_active(id, true);
+      }
+      if (m == billing("DeletePlan")) {
+        const std::string id = call.request<quenlo::DeletePlanRequest>().id();
+        std::erase_if(plans, [&id](const quenlo::BillingPlan& p) { return p.id() == id; });
+      }
+      if (m == billing("DeletePlanRevision"))
+        for (quenlo::BillingPlan& p : plans)
+          if (p.id() == call.request<quenlo::DeletePlanRevisionRequest>().plan_id())
+            p.set_awaiting_effective(false);
+    }
+    return plans;
+  };
+  t.grpc().respond(billing("ListPlans"), [calls = CaseCalls(t), kept](const test::CapturedCall&) {
+    quenlo::ListPlansResponse plans;
+    for (const quenlo::BillingPlan& p : kept(calls)) *plans.add_plans() = p;
+    plans.set_total(plans.plans_size());
+    plans.set_page(1);
+    plans.set_limit(20);
+    plans.set_total_pages(1);
+    return test::ok(plans);
+  });
+  t.grpc().respond(billing("GetPlan"), [calls = CaseCalls(t), kept](const test::CapturedCall& call) {
+    quenlo::PlanResponse one;
+    for (const quenlo::BillingPlan& p : kept(calls))
+      if (p.id() == call.request<quenlo::GetPlanRequest>().id()) *one.mutable_plan() = p;
+    return test::ok(one);
+  });
   for (const char* m : {"DeletePlanRevision", "UpdatePlanRevision"})
     t.grpc().reply(billing(m), quenlo::MessageResponse());
   nlohmann::json changes = nlohmann::json::array();
@@ -184,6 +279,17 @@ void script_tariffs(DialogSweep& t) {
                        {"effective_at", at},
                        {"created_at", "2025-12-01T00:00:00Z"}});
   t.rest().reply_json("GET", "/api/v1/billing/plans/p2/revisions", 200, {{"items", changes}});
+}
+
+// The plan `id` shows as `status` ("active", "inactive") in the tariff
+// table on screen; with `status` empty, it is gone from it.
+test::admin_sweep::Shown plan_shows(std::string id, std::string status) {
+  return [id, status](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    const std::optional<std::string> shown = row_text(tariff_page(screen).table_box().table(), id, "status");
+    if (status.empty()) return shown ? "the deleted plan " + id + " is still listed" : "";
+    if (!shown) return "the plan " + id + " is not listed";
+    return *shown == status ? "" : "the plan " + id + " shows as " + *shown + ", not " + status;
+  };
 }
 
 // The card of "Pro" (its changes are listed once read).
@@ -218,6 +324,32 @@ bool press_then_confirm(DialogSweep& t, const char* label, const char* confirm_k
 
 // --- the user's card -----------------------------------------------------------------
 
+// The user's list as the case's answered plan change, transfer or block
+// left "Site 7" (w1).
+void keep_user_list(DialogSweep& t) {
+  t.grpc().respond(workspaces("ListPaginated"), [calls = CaseCalls(t)](const test::CapturedCall&) {
+    quenlo::ListWorkspacesDetailResponse list;
+    auto* own = list.add_workspaces();
+    *own = test::road_workspace("w1", "Site 7", "u1");
+    own->set_caller_acl(std::int64_t{1} << 3);
+    *own->mutable_plan() = plan("p1", "Start");
+    *list.add_workspaces() = test::road_workspace("w2", "Depot North", "u2");
+    auto* gone = list.add_workspaces();
+    *gone = test::road_workspace("w4", "Old Yard", "u1");
+    gone->mutable_workspace()->set_is_delete(true);
+    for (const test::CapturedCall& call : calls.answered()) {
+      if (call.path == billing("ChangePlan")) *own->mutable_plan() = plan("p2", "Pro");
+      if (call.path == workspaces("TransferOwnership"))
+        own->set_owner_email(call.request<quenlo::TransferOwnershipRequest>().new_owner_email());
+      if (call.path == workspaces("SetDelete")) own->mutable_workspace()->set_is_delete(true);
+    }
+    list.set_total(list.workspaces_size());
+    list.set_page(1);
+    list.set_total_pages(1);
+    return test::ok(list);
+  });
+}
+
 // The plan change produces an invoice of its own to pay.
 void script_invoice_of_change(DialogSweep& t) {
   script_workspaces(t);
@@ -235,218 +367,251 @@ void script_statement(DialogSweep& t) {
   preview.set_text("Неиспользованные дни тарифа «Start» возвращаются.");
   preview.set_expected_amount("330.00");
   t.grpc().reply(billing("PreviewRefundStatement"), preview);
+  keep_user_list(t);
 }
 
 // --- the table -----------------------------------------------------------------------
 
+// The hold, its refund and its release show on the billing card of the
+// dialog the user closed; the workspace list keeps its rows as read.
+constexpr const char* kBillingCardOnly =
+    "the billing hold shows only on the billing card of the closed dialog: the workspace list shows no hold";
+
 const test::SweepCases& cases() {
   static const test::SweepCases all = {
       // The administrators' workspace card.
-      {"Workspaces (administrators): the card sets a plan",
-       kAdminList,
-       kTariffs,
-       {billing("AdminSetPlan")},
-       script_admin_card,
-       open_admin_card,
-       change_plan,
-       admin_card_busy},
-      {"Workspaces (administrators): pay an invoice from the card",
-       kAdminList,
-       "/app/admin/inbox",
-       {billing("PayInvoice")},
-       script_admin_card,
-       [](DialogSweep& t, Gtk::Widget& s) { return open_from_admin_card(t, s, "workspace_invoices_btn"); },
-       pay_invoice,
-       admin_card_busy},
-      {"Workspaces (administrators): hold the billing",
-       kAdminList,
-       kPromos,
-       {billing("AdminHoldWorkspace")},
-       script_admin_card,
-       open_billing_hold,
-       press_card("workspace_admin_hold_btn"),
-       admin_card_busy},
-      {"Workspaces (administrators): refund the frozen amount",
-       kAdminList,
-       "/app/admin/site-cookies",
-       {billing("AdminRefundFrozen")},
-       script_admin_card,
-       open_billing_hold,
-       press_card("workspace_admin_refund_btn"),
-       admin_card_busy},
-      {"Workspaces (administrators): release the hold",
-       kAdminList,
-       "/app/contact/org_list",
-       {billing("AdminReleaseHold")},
-       script_admin_card,
-       open_billing_hold,
-       press_card("workspace_admin_release_btn"),
-       admin_card_busy},
+      showing({"Workspaces (administrators): the card sets a plan",
+               kAdminList,
+               kTariffs,
+               {billing("AdminSetPlan")},
+               script_admin_card,
+               open_admin_card,
+               change_plan,
+               admin_card_busy},
+              workspace_shows<app::AdminWorkspaceListScreen>("w1", "tariff", "Pro")),
+      showing_nothing({"Workspaces (administrators): pay an invoice from the card",
+                       kAdminList,
+                       "/app/admin/inbox",
+                       {billing("PayInvoice")},
+                       script_admin_card,
+                       [](DialogSweep& t, Gtk::Widget& s) {
+                         return open_from_admin_card(t, s, "workspace_invoices_btn");
+                       },
+                       pay_invoice,
+                       admin_card_busy},
+                      "a paid invoice shows only on the invoice list of the closed card: the workspace list "
+                      "lists no invoices"),
+      showing_nothing({"Workspaces (administrators): hold the billing",
+                       kAdminList,
+                       kPromos,
+                       {billing("AdminHoldWorkspace")},
+                       script_admin_card,
+                       open_billing_hold,
+                       press_card("workspace_admin_hold_btn"),
+                       admin_card_busy},
+                      kBillingCardOnly),
+      showing_nothing({"Workspaces (administrators): refund the frozen amount",
+                       kAdminList,
+                       "/app/admin/site-cookies",
+                       {billing("AdminRefundFrozen")},
+                       script_admin_card,
+                       open_billing_hold,
+                       press_card("workspace_admin_refund_btn"),
+                       admin_card_busy},
+                      kBillingCardOnly),
+      showing_nothing({"Workspaces (administrators): release the hold",
+                       kAdminList,
+                       "/app/contact/org_list",
+                       {billing("AdminReleaseHold")},
+                       script_admin_card,
+                       open_billing_hold,
+                       press_card("workspace_admin_release_btn"),
+                       admin_card_busy},
+                      kBillingCardOnly),
 
       // Promo codes: switched at once, without a dialog.
-      changing({"Promo codes: activate one from its row",
-                kPromos,
-                kTariffs,
-                {rest("PUT", std::string(kPromo) + "/activate/p2")},
-                script_promos,
-                [](DialogSweep&, Gtk::Widget& s) { return press_promo(s, "p2", "admin_tariff_activate"); },
-                nullptr,
-                promo_busy,
-                nullptr,
-                true},
-               "change_promo_activate"),
-      changing({"Promo codes: deactivate one from its row",
-                kPromos,
-                kAdminList,
-                {rest("PUT", std::string(kPromo) + "/deactivate/p1")},
-                script_promos,
-                [](DialogSweep&, Gtk::Widget& s) { return press_promo(s, "p1", "admin_tariff_deactivate"); },
-                nullptr,
-                promo_busy,
-                nullptr,
-                true},
-               "change_promo_deactivate"),
-      changing({"Promo codes: activate the selection",
-                kPromos,
-                "/app/admin/unit_list",
-                {rest("PUT", std::string(kPromo) + "/activate/batch")},
-                script_promos,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  if (!listed_promo(s)) return false;
-                  promo_page(s).controller().clear_selection();
-                  promo_page(s).controller().set_selected("p2", true);
-                  test::click_button(promo_page(s).page().first_action());
-                  return true;
-                },
-                nullptr,
-                promo_busy,
-                nullptr,
-                true},
-               "change_promo_activate"),
+      showing(changing(
+                  {"Promo codes: activate one from its row",
+                   kPromos,
+                   kTariffs,
+                   {rest("PUT", std::string(kPromo) + "/activate/p2")},
+                   script_promos,
+                   [](DialogSweep&, Gtk::Widget& s) { return press_promo(s, "p2", "admin_tariff_activate"); },
+                   nullptr,
+                   promo_busy,
+                   nullptr,
+                   true},
+                  "change_promo_activate"),
+              promo_shows("p2", true)),
+      showing(changing({"Promo codes: deactivate one from its row",
+                        kPromos,
+                        kAdminList,
+                        {rest("PUT", std::string(kPromo) + "/deactivate/p1")},
+                        script_promos,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          return press_promo(s, "p1", "admin_tariff_deactivate");
+                        },
+                        nullptr,
+                        promo_busy,
+                        nullptr,
+                        true},
+                       "change_promo_deactivate"),
+              promo_shows("p1", false)),
+      showing(changing({"Promo codes: activate the selection",
+                        kPromos,
+                        "/app/admin/unit_list",
+                        {rest("PUT", std::string(kPromo) + "/activate/batch")},
+                        script_promos,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          if (!listed_promo(s)) return false;
+                          promo_page(s).controller().clear_selection();
+                          promo_page(s).controller().set_selected("p2", true);
+                          test::click_button(promo_page(s).page().first_action());
+                          return true;
+                        },
+                        nullptr,
+                        promo_busy,
+                        nullptr,
+                        true},
+                       "change_promo_activate"),
+              promo_shows("p2", true)),
 
       // Tariffs.
-      changing({"Tariffs: activate one from its row",
-                kTariffs,
-                kPromos,
-                {billing("ActivatePlan")},
-                script_tariffs,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  return listed_plan(s, "p3") &&
-                         press_row(tariff_page(s).table_box().table(), "p3", "admin_tariff_activate");
-                },
-                [](DialogSweep& t) { return confirm(t, "admin_tariff_activate"); },
-                tariff_busy},
-               "change_tariff_activate"),
-      changing({"Tariffs: activate the selection",
-                kTariffs,
-                kAdminList,
-                {billing("ActivatePlanBatch")},
-                script_tariffs,
-                [](DialogSweep&, Gtk::Widget& s) { return tariff_selection_action(s, "p3", 1); },
-                [](DialogSweep& t) { return confirm(t, "admin_bulk_activate"); },
-                tariff_busy},
-               "change_tariff_activate"),
-      changing({"Tariffs: delete a change from its row",
-                kTariffs,
-                "/app/admin/broadcasts",
-                {billing("DeletePlanRevision")},
-                script_tariffs,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  if (!listed_plan(s, "p2")) return false;
-                  app::TariffListController& c = tariff_page(s).controller();
-                  if (!c.is_expanded("p2")) {
-                    auto unfold = c.toggle_revisions("p2");
-                    (void)unfold;  // it runs in the controller
-                  }
-                  if (!test::run_until([&] { return c.cached_revisions("p2") && !c.revisions_loading("p2"); },
-                                       10s)) {
-                    ADD_FAILURE() << "the changes of Pro were not listed";
-                    return false;
-                  }
-                  return press_row(tariff_page(s).table_box().table(), "", "admin_tariff_delete_change");
-                },
-                [](DialogSweep& t) { return confirm(t, "delete"); },
-                tariff_busy},
-               "change_tariff_revision_delete"),
-      changing({"Tariffs: delete a change from the plan's card",
-                kTariffs,
-                "/app/contact/member_list",
-                {billing("DeletePlanRevision")},
-                script_tariffs,
-                [](DialogSweep& t, Gtk::Widget& s) {
-                  if (!open_plan_card(t, s)) return false;
-                  Gtk::Widget* card = t.dialog_card();
-                  return t.press_tooltip("admin_tariff_delete_change") &&
-                         test::run_until([&] { return t.dialog_card() != card; }, 10s);
-                },
-                [](DialogSweep& t) { return confirm(t, "delete"); },
-                tariff_busy},
-               "change_tariff_revision_delete"),
-      changing({"Tariffs: delete a plan from its card",
-                kTariffs,
-                "/app/admin/inbox",
-                {billing("DeletePlan")},
-                script_tariffs,
-                open_plan_card,
-                [](DialogSweep& t) { return press_then_confirm(t, "delete", "delete"); },
-                tariff_busy},
-               "change_tariff_delete"),
-      changing({"Tariffs: deactivate a plan through its card",
-                kTariffs,
-                kAdminList,
-                {billing("DeActivatePlan")},
-                script_tariffs,
-                open_plan_card,
-                deactivate_on_card,
-                tariff_busy},
-               "change_billing_policy"),
-      changing({"Tariffs: edit a scheduled change",
-                kTariffs,
-                "/app/admin/legal-bundles",
-                {billing("UpdatePlanRevision")},
-                script_tariffs,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  auto plan = listed_plan(s, "p2");
-                  if (plan) tariff_page(s).start_change(*plan);
-                  return plan.has_value();
-                },
-                [](DialogSweep& t) { return confirm(t, "save"); },
-                tariff_busy},
-               "change_tariff_revision_save"),
+      showing(changing({"Tariffs: activate one from its row",
+                        kTariffs,
+                        kPromos,
+                        {billing("ActivatePlan")},
+                        script_tariffs,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          return listed_plan(s, "p3") &&
+                                 press_row(tariff_page(s).table_box().table(), "p3", "admin_tariff_activate");
+                        },
+                        [](DialogSweep& t) { return confirm(t, "admin_tariff_activate"); },
+                        tariff_busy},
+                       "change_tariff_activate"),
+              plan_shows("p3", "active")),
+      showing(changing({"Tariffs: activate the selection",
+                        kTariffs,
+                        kAdminList,
+                        {billing("ActivatePlanBatch")},
+                        script_tariffs,
+                        [](DialogSweep&, Gtk::Widget& s) { return tariff_selection_action(s, "p3", 1); },
+                        [](DialogSweep& t) { return confirm(t, "admin_bulk_activate"); },
+                        tariff_busy},
+                       "change_tariff_activate"),
+              plan_shows("p3", "active")),
+      showing(
+          changing({"Tariffs: delete a change from its row",
+                    kTariffs,
+                    "/app/admin/broadcasts",
+                    {billing("DeletePlanRevision")},
+                    script_tariffs,
+                    [](DialogSweep&, Gtk::Widget& s) {
+                      if (!listed_plan(s, "p2")) return false;
+                      app::TariffListController& c = tariff_page(s).controller();
+                      if (!c.is_expanded("p2")) {
+                        auto unfold = c.toggle_revisions("p2");
+                        (void)unfold;  // it runs in the controller
+                      }
+                      if (!test::run_until(
+                              [&] { return c.cached_revisions("p2") && !c.revisions_loading("p2"); }, 10s)) {
+                        ADD_FAILURE() << "the changes of Pro were not listed";
+                        return false;
+                      }
+                      return press_row(tariff_page(s).table_box().table(), "", "admin_tariff_delete_change");
+                    },
+                    [](DialogSweep& t) { return confirm(t, "delete"); },
+                    tariff_busy},
+                   "change_tariff_revision_delete"),
+          plan_shows("p2", "active")),
+      showing(changing({"Tariffs: delete a change from the plan's card",
+                        kTariffs,
+                        "/app/contact/member_list",
+                        {billing("DeletePlanRevision")},
+                        script_tariffs,
+                        [](DialogSweep& t, Gtk::Widget& s) {
+                          if (!open_plan_card(t, s)) return false;
+                          Gtk::Widget* card = t.dialog_card();
+                          return t.press_tooltip("admin_tariff_delete_change") &&
+                                 test::run_until([&] { return t.dialog_card() != card; }, 10s);
+                        },
+                        [](DialogSweep& t) { return confirm(t, "delete"); },
+                        tariff_busy},
+                       "change_tariff_revision_delete"),
+              plan_shows("p2", "active")),
+      showing(changing({"Tariffs: delete a plan from its card",
+                        kTariffs,
+                        "/app/admin/inbox",
+                        {billing("DeletePlan")},
+                        script_tariffs,
+                        open_plan_card,
+                        [](DialogSweep& t) { return press_then_confirm(t, "delete", "delete"); },
+                        tariff_busy},
+                       "change_tariff_delete"),
+              plan_shows("p2", "")),
+      showing(changing({"Tariffs: deactivate a plan through its card",
+                        kTariffs,
+                        kAdminList,
+                        {billing("DeActivatePlan")},
+                        script_tariffs,
+                        open_plan_card,
+                        deactivate_on_card,
+                        tariff_busy},
+                       "change_billing_policy"),
+              plan_shows("p2", "inactive")),
+      showing_nothing(changing({"Tariffs: edit a scheduled change",
+                                kTariffs,
+                                "/app/admin/legal-bundles",
+                                {billing("UpdatePlanRevision")},
+                                script_tariffs,
+                                [](DialogSweep&, Gtk::Widget& s) {
+                                  auto plan = listed_plan(s, "p2");
+                                  if (plan) tariff_page(s).start_change(*plan);
+                                  return plan.has_value();
+                                },
+                                [](DialogSweep& t) { return confirm(t, "save"); },
+                                tariff_busy},
+                               "change_tariff_revision_save"),
+                      "the plan's changes are folded on the list come back to: the edited change shows only "
+                      "once the user unfolds them"),
 
       // The user's own card.
-      {"Workspace card: pay the invoice of a plan change",
-       kUserList,
-       kConverter,
-       {billing("PayInvoice")},
-       script_invoice_of_change,
-       open_card,
-       [](DialogSweep& t) { return change_plan(t) && pay_shown_invoice(t); },
-       list_busy},
-      {"Workspace card: a plan change after the refund statement",
-       kUserList,
-       kConverter,
-       {billing("ChangePlan")},
-       script_statement,
-       open_card,
-       [](DialogSweep& t) { return change_plan(t) && accept_statement(t); },
-       list_busy},
-      {"Workspace card: ownership transfer after the refund statement",
-       kUserList,
-       kConverter,
-       {workspaces("TransferOwnership")},
-       script_statement,
-       open_card,
-       [](DialogSweep& t) { return transfer(t) && accept_statement(t); },
-       list_busy},
-      {"Workspaces: block after the refund statement",
-       kUserList,
-       kConverter,
-       {workspaces("SetDelete")},
-       script_statement,
-       [](DialogSweep& t, Gtk::Widget& s) { return press_row(t, s, "w1", "workspace_block_title"); },
-       [](DialogSweep& t) { return confirm(t, "delete") && accept_statement(t); },
-       list_busy},
+      showing_nothing({"Workspace card: pay the invoice of a plan change",
+                       kUserList,
+                       kConverter,
+                       {billing("PayInvoice")},
+                       script_invoice_of_change,
+                       open_card,
+                       [](DialogSweep& t) { return change_plan(t) && pay_shown_invoice(t); },
+                       list_busy},
+                      "a paid invoice shows only in the closed payment dialog: the list lists no invoices"),
+      showing({"Workspace card: a plan change after the refund statement",
+               kUserList,
+               kConverter,
+               {billing("ChangePlan")},
+               script_statement,
+               open_card,
+               [](DialogSweep& t) { return change_plan(t) && accept_statement(t); },
+               list_busy},
+              workspace_shows<app::WorkspaceListScreen>("w1", "tariff", "Pro")),
+      showing({"Workspace card: ownership transfer after the refund statement",
+               kUserList,
+               kConverter,
+               {workspaces("TransferOwnership")},
+               script_statement,
+               open_card,
+               [](DialogSweep& t) { return transfer(t) && accept_statement(t); },
+               list_busy},
+              workspace_shows<app::WorkspaceListScreen>("w1", "owner_email", "boris@mail.ru")),
+      showing({"Workspaces: block after the refund statement",
+               kUserList,
+               kConverter,
+               {workspaces("SetDelete")},
+               script_statement,
+               [](DialogSweep& t, Gtk::Widget& s) { return press_row(t, s, "w1", "workspace_block_title"); },
+               [](DialogSweep& t) { return confirm(t, "delete") && accept_statement(t); },
+               list_busy},
+              workspace_shows<app::WorkspaceListScreen>("w1", "status", "deleted")),
   };
   return all;
 }

@@ -270,6 +270,17 @@ bool pay_invoice(DialogSweep& t) {
 
 // --- the administrators' screens ---------------------------------------------
 
+CaseRequests::CaseRequests(DialogSweep& t)
+    : server_(&t.rest()),
+      from_(t.rest().requests().size()),
+      answered_(t.pass() != SweepPass::another_screen) {}
+
+std::vector<test::CapturedHttpRequest> CaseRequests::answered() const {
+  const std::vector<test::CapturedHttpRequest>& all = server_->requests();
+  if (!answered_ || all.size() <= from_) return {};
+  return {all.begin() + static_cast<std::ptrdiff_t>(from_), all.end()};
+}
+
 app::AdminWorkspaceListScreen& admin_workspaces(Gtk::Widget& screen) {
   return dynamic_cast<app::AdminWorkspaceListScreen&>(screen);
 }

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/view/apps/admin/promo_list_screen.h"
 #include "app/view/apps/admin/tariff_list_screen.h"
@@ -52,6 +53,21 @@ bool pay_invoice(DialogSweep& t);
 std::string list_busy(DialogSweep&, Gtk::Widget& screen);
 
 // --- the administrators' screens ---------------------------------------------
+
+// The plain HTTPS requests a case sent from its start on, in a pass that
+// answers them as scripted (none in the pass that refuses them): a list the
+// stand-in answers with `StandInHttpsServer::respond` applies them, as
+// admin_sweep::CaseCalls does for the gRPC side.
+class CaseRequests {
+ public:
+  explicit CaseRequests(DialogSweep& t);
+  std::vector<test::CapturedHttpRequest> answered() const;
+
+ private:
+  const StandInHttpsServer* server_;
+  std::size_t from_;
+  bool answered_;
+};
 
 app::AdminWorkspaceListScreen& admin_workspaces(Gtk::Widget& screen);
 std::string admin_workspaces_busy(DialogSweep&, Gtk::Widget& screen);

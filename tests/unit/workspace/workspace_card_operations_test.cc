@@ -10,6 +10,7 @@
 #include "app/controller/apps/workspace/workspace_card_texts.h"
 #include "app/controller/apps/workspace/workspace_list_controller.h"
 #include "app/core/async/sleep.h"
+#include "app/core/async/work_origin.h"
 #include "app/data/errors/api_exception.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
@@ -68,6 +69,25 @@ Task<void> done(Service* s, std::string op, std::string args) {
   if (s->clock) co_await app::sleep_for(*s->clock, std::chrono::seconds(1));
 }
 
+// The billing hold's card, answered once the clock (when set) moves on.
+Task<app::AdminBillingCard> card_answer(Service* s, std::string op, std::string id, std::string comment) {
+  if (s->clock) co_await app::sleep_for(*s->clock, std::chrono::seconds(1));
+  s->record(op, id + "|" + comment);
+  app::AdminBillingCard card;
+  card.workspace_id = std::move(id);
+  card.block_reason = std::move(comment);
+  co_return card;
+}
+
+// Awaits `run` as a dialog does, keeping its failure to itself.
+Task<void> caught(Task<app::AdminBillingCard> run, bool* failed) {
+  try {
+    co_await std::move(run);
+  } catch (...) {
+    *failed = true;
+  }
+}
+
 Task<void> finish(Task<bool> run, bool* answer) {
   *answer = co_await std::move(run);
 }
@@ -77,6 +97,8 @@ struct CardOperationsTest : ::testing::Test {
   app::AppearanceNotifier appearance;
   std::vector<std::string> errors;
   std::vector<std::string> infos;
+  // The change each error was told under ("-": none).
+  std::vector<std::string> told_changes;
   std::unique_ptr<app::WorkspaceListController> controller;
 
   void make(bool admin = false) {
@@ -134,11 +156,10 @@ struct CardOperationsTest : ::testing::Test {
       return done(s, "admin_plan", id + "|" + plan + "|" + mode);
     };
     env.hold_billing = [s](std::string comment, std::string id) {
-      app::AdminBillingCard card;
-      card.workspace_id = id;
-      card.block_reason = comment;
-      return answer(s, "hold", id + "|" + comment, card);
+      return card_answer(s, "hold", std::move(id), std::move(comment));
     };
+    env.refund_billing = [s](std::string id) { return card_answer(s, "refund", std::move(id), ""); };
+    env.release_billing = [s](std::string id) { return card_answer(s, "release", std::move(id), ""); };
     env.lookup_billing = [s](std::optional<std::int64_t> user, std::optional<std::int64_t> ws) {
       return answer(s, "lookup", std::to_string(user.value_or(0)) + "|" + std::to_string(ws.value_or(0)),
                     std::vector<app::AdminBillingCard>(2));
@@ -158,7 +179,11 @@ struct CardOperationsTest : ::testing::Test {
                         email.value_or("-") + "|" + plan.value_or("-"),
                     preview);
     };
-    env.show_error = [this](std::exception_ptr, std::string key) { errors.push_back(key); };
+    env.show_error = [this](std::exception_ptr, std::string key) {
+      errors.push_back(key);
+      const char* change = app::WorkOrigin::current_change();
+      told_changes.push_back(change ? change : "-");
+    };
     env.show_error_key = [this](std::string key) { errors.push_back(key); };
     env.show_info_key = [this](std::string key) { infos.push_back(key); };
     controller = std::make_unique<app::WorkspaceListController>(appearance, std::move(env), admin);
@@ -343,6 +368,50 @@ TEST_F(CardOperationsTest, AdministratorsAssignPlansAndHoldBillingThroughTheCont
   errors.clear();
   EXPECT_THROW(test::run_task(controller->hold_admin_billing("w2", "")), app::ApiException);
   EXPECT_TRUE(errors.empty());
+}
+
+// A hold, refund or release refused while its dialog shows: the dialog
+// shows the refusal, nothing else tells it. Refused after the dialog
+// closed: told once, under the change's own name.
+TEST_F(CardOperationsTest, AHoldRefusedAfterItsDialogClosedIsToldOnceUnderItsName) {
+  make(true);
+  test::FakeClock clock;
+  service.clock = &clock;
+  struct Case {
+    const char* op;
+    const char* change;
+    std::function<Task<app::AdminBillingCard>()> run;
+  };
+  auto* c = controller.get();
+  const std::vector<Case> cases = {
+      {"hold", "change_billing_hold", [c] { return c->hold_admin_billing("w2", "audit"); }},
+      {"refund", "change_billing_refund", [c] { return c->refund_admin_billing("w2"); }},
+      {"release", "change_billing_release", [c] { return c->release_admin_billing("w2"); }},
+  };
+  for (const Case& k : cases) {
+    service.fails[k.op] = true;
+    errors.clear();
+    told_changes.clear();
+    bool failed = false;
+    {
+      app::UiScope dialog;
+      dialog.spawn(caught(k.run(), &failed));
+      clock.advance(std::chrono::seconds(1));
+      EXPECT_TRUE(test::run_until([&] { return failed; })) << k.op << ": the open dialog was not answered";
+    }
+    EXPECT_TRUE(errors.empty()) << k.op << ": told besides the open dialog";
+    failed = false;
+    {
+      app::UiScope dialog;
+      dialog.spawn(caught(k.run(), &failed));
+    }  // closed before the answer
+    clock.advance(std::chrono::seconds(1));
+    test::run_until([&] { return !errors.empty(); });
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(errors, std::vector<std::string>{"root.admin_billing.failed"}) << k.op;
+    EXPECT_EQ(told_changes, std::vector<std::string>{k.change}) << k.op;
+  }
+  service.clock = nullptr;
 }
 
 TEST_F(CardOperationsTest, BlockRestoreAndDeleteAfterTheRefundPreview) {

@@ -335,18 +335,21 @@ Work<bool> WorkspaceListController::admin_set_workspace_plan(Workspace workspace
 
 Work<AdminBillingCard> WorkspaceListController::hold_admin_billing(std::string workspace_id,
                                                                    std::string comment) {
+  co_await changes("change_billing_hold");
   auto call = env_.hold_billing(std::move(comment), std::move(workspace_id));
   AdminBillingCard card = co_await std::move(call);
   co_return card;
 }
 
 Work<AdminBillingCard> WorkspaceListController::refund_admin_billing(std::string workspace_id) {
+  co_await changes("change_billing_refund");
   auto call = env_.refund_billing(std::move(workspace_id));
   AdminBillingCard card = co_await std::move(call);
   co_return card;
 }
 
 Work<AdminBillingCard> WorkspaceListController::release_admin_billing(std::string workspace_id) {
+  co_await changes("change_billing_release");
   auto call = env_.release_billing(std::move(workspace_id));
   AdminBillingCard card = co_await std::move(call);
   co_return card;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/async/work_origin.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/utils/acl/acl.h"
@@ -19,8 +20,15 @@ std::vector<std::string> workspace_status_codes(const Workspace& workspace) {
 
 WorkspaceListController::WorkspaceListController(AppearanceNotifier& appearance, WorkspaceListEnvironment env,
                                                  bool admin_mode)
-    : MyController(appearance), env_(std::move(env)), admin_mode_(admin_mode), scope_([](std::exception_ptr) {
-        // Every operation shows its own failures.
+    : MyController(appearance),
+      env_(std::move(env)),
+      admin_mode_(admin_mode),
+      scope_([this](std::exception_ptr error) {
+        // Every operation shows its own failures, but the billing hold's
+        // changes leave theirs to the dialog that asked: once it closed
+        // before the answer, nobody shows it, so it is told here, named by
+        // the change.
+        if (WorkOrigin::current_change()) show_error(error, "root.admin_billing.failed");
       }) {}
 
 WorkspaceListController::~WorkspaceListController() = default;

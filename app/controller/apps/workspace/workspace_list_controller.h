@@ -222,7 +222,9 @@ class WorkspaceListController : public MyController {
 
   // The administrators' billing. The switches and the plan assignment are
   // row operations (busy, patched row, notice); the hold operations hand
-  // the server's answer or failure straight to their caller.
+  // the server's answer or failure straight to their caller, and a hold,
+  // refund or release whose caller left before a refusal has it told
+  // wherever the user is, under its own name.
   Work<bool> activate_billing_workspace(Workspace workspace, std::string reason);
   Work<bool> deactivate_billing_workspace(Workspace workspace, std::string reason);
   Work<bool> admin_set_workspace_plan(Workspace workspace, std::string plan_id, std::string refund_mode);
