@@ -281,17 +281,6 @@ void script_tariffs(DialogSweep& t) {
   t.rest().reply_json("GET", "/api/v1/billing/plans/p2/revisions", 200, {{"items", changes}});
 }
 
-// The plan `id` shows as `status` ("active", "inactive") in the tariff
-// table on screen; with `status` empty, it is gone from it.
-test::admin_sweep::Shown plan_shows(std::string id, std::string status) {
-  return [id, status](DialogSweep&, Gtk::Widget& screen) -> std::string {
-    const std::optional<std::string> shown = row_text(tariff_page(screen).table_box().table(), id, "status");
-    if (status.empty()) return shown ? "the deleted plan " + id + " is still listed" : "";
-    if (!shown) return "the plan " + id + " is not listed";
-    return *shown == status ? "" : "the plan " + id + " shows as " + *shown + ", not " + status;
-  };
-}
-
 // The card of "Pro" (its changes are listed once read).
 bool open_plan_card(DialogSweep& t, Gtk::Widget& screen) {
   auto plan = listed_plan(screen, "p2");

@@ -180,17 +180,6 @@ std::string b_new_cancelled(DialogSweep&, Gtk::Widget& screen) {
   return status == "pending" ? "the cancelled notification b-new still shows as scheduled" : "";
 }
 
-// The plan `id` shows as `status` ("active", "inactive") in the tariff
-// table on screen; with `status` empty, it is gone from it.
-Shown plan_shows(std::string id, std::string status) {
-  return [id, status](DialogSweep&, Gtk::Widget& screen) -> std::string {
-    const std::optional<std::string> shown = row_text(tariff_page(screen).table_box().table(), id, "status");
-    if (status.empty()) return shown ? "the deleted plan " + id + " is still listed" : "";
-    if (!shown) return "the plan " + id + " is not listed";
-    return *shown == status ? "" : "the plan " + id + " shows as " + *shown + ", not " + status;
-  };
-}
-
 // --- the table -------------------------------------------------------------
 
 const test::SweepCases& cases() {

@@ -336,4 +336,14 @@ std::string tariff_busy(DialogSweep&, Gtk::Widget& screen) {
   return catalogue_busy(page, page.create_button(), "the tariff list");
 }
 
+std::function<std::string(DialogSweep&, Gtk::Widget&)> plan_shows(std::string id, std::string status) {
+  return [id, status](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    const std::optional<std::string> shown =
+        admin_sweep::row_text(tariff_page(screen).table_box().table(), id, "status");
+    if (status.empty()) return shown ? "the deleted plan " + id + " is still listed" : "";
+    if (!shown) return "the plan " + id + " is not listed";
+    return *shown == status ? "" : "the plan " + id + " shows as " + *shown + ", not " + status;
+  };
+}
+
 }  // namespace test::billing_sweep

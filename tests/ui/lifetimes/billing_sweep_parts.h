@@ -81,5 +81,8 @@ std::optional<app::BillingPlan> listed_plan(Gtk::Widget& screen, const std::stri
 // Ticks `id` and presses the selection toolbar's action `index`.
 bool tariff_selection_action(Gtk::Widget& screen, const std::string& id, std::size_t index);
 std::string tariff_busy(DialogSweep&, Gtk::Widget& screen);
+// The plan `id` shows as `status` ("active", "inactive") in the tariff
+// table on screen; with `status` empty, it is gone from it.
+std::function<std::string(DialogSweep&, Gtk::Widget&)> plan_shows(std::string id, std::string status);
 
 }  // namespace test::billing_sweep
