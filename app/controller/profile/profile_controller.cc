@@ -405,6 +405,7 @@ Work<bool> ProfileController::delete_avatar() {
 }
 
 Work<std::optional<SelfDeletionChallenge>> ProfileController::request_account_deletion() {
+  co_await changes("change_account_deletion_request");
   deleting_ = true;
   update();
   std::optional<SelfDeletionChallenge> challenge;

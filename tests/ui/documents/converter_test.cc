@@ -201,6 +201,27 @@ TEST_F(ConverterAgainstServer, UploadConvertsSavesAndTheHistoryFollows) {
   EXPECT_TRUE(errors.empty());
 }
 
+// The screen opened while an earlier screen's change still ran read the
+// history before that change ended: once it ends (the route's registry calls
+// this), the history is read again and shows it.
+TEST_F(ConverterAgainstServer, ReadsTheHistoryAgainOnceAChangeRunElsewhereEnds) {
+  test::run_task(controller->load_history());
+  ASSERT_TRUE(controller->history().empty());
+  {
+    std::lock_guard lock(conversions->mutex);
+    quenlo::OmbrelConversion c;
+    c.set_id("cv-elsewhere");
+    c.set_source_filename("April.json");
+    conversions->items.push_back(c);
+    ++conversions->total;
+  }
+  controller->reload_after_change();
+  ASSERT_TRUE(
+      test::run_until([&] { return controller->history().size() == 1 && !controller->history_loading(); }));
+  EXPECT_EQ(controller->history()[0].id, "cv-elsewhere");
+  EXPECT_EQ(controller->history_total(), 1);
+}
+
 TEST(ConverterNames, ResultAndEditNames) {
   EXPECT_EQ(app::xlsx_name_from_source("data.json"), "data.xlsx");
   EXPECT_EQ(app::xlsx_name_from_source("noext"), "noext");

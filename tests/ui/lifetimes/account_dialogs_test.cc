@@ -5,6 +5,9 @@
 #include <glibmm/miscutils.h>
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <optional>
+
 #include "app/controller/profile/self_deletion_state.h"
 #include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
@@ -14,6 +17,7 @@
 #include "app/view/apps/support/issues/issue_notification_dialog.h"
 #include "app/view/apps/tools/ombrel_converter_screen.h"
 #include "app/view/layouts/layout.h"
+#include "app/view/legal/cookie_consent_banner.h"
 #include "app/view/legal/legal_consents_dialog.h"
 #include "app/view/notifications/broadcast_form_fields.h"
 #include "app/view/profile/account_deletion.h"
@@ -331,28 +335,61 @@ std::string ombrel(const char* name) {
   return std::string("/quenlo.OmbrelService/") + name;
 }
 
+quenlo::OmbrelConversion conversion(const char* id, const char* name, const char* file) {
+  quenlo::OmbrelConversion c;
+  c.set_id(id);
+  c.set_name(name);
+  c.set_source_filename(std::string(file) + ".json");
+  c.set_result_filename(std::string(file) + ".xlsx");
+  c.set_created_at("2026-04-02T10:00:00Z");
+  return c;
+}
+
+// The conversions as the stand-in keeps them through one case: "April
+// stock" (cv1), renamed, deleted, or joined by the file converted (cv2) once
+// that call is answered.
+struct KeptConversions {
+  std::mutex mutex;
+  std::vector<quenlo::OmbrelConversion> all{conversion("cv1", "April stock", "april")};
+};
+
 void script_converter(DialogSweep& t) {
-  quenlo::OmbrelConversion conversion;
-  conversion.set_id("cv1");
-  conversion.set_name("April stock");
-  conversion.set_source_filename("april.json");
-  conversion.set_result_filename("april.xlsx");
-  conversion.set_created_at("2026-04-02T10:00:00Z");
-  quenlo::OmbrelConversionsListResponse list;
-  *list.add_conversions() = conversion;
-  list.set_total(1);
-  list.set_page(1);
-  list.set_limit(20);
-  list.set_total_pages(1);
-  t.grpc().reply(ombrel("ListConversions"), list);
-  quenlo::OmbrelConversionResponse renamed;
-  *renamed.mutable_conversion() = conversion;
-  t.grpc().reply(ombrel("UpdateName"), renamed);
-  t.grpc().reply(ombrel("DeleteConversion"), quenlo::MessageResponse());
-  quenlo::OmbrelConvertResponse converted;
-  *converted.mutable_conversion() = conversion;
-  converted.set_xlsx_data("PK-xlsx");
-  t.grpc().reply(ombrel("Convert"), converted);
+  auto kept = std::make_shared<KeptConversions>();
+  t.grpc().respond(ombrel("ListConversions"), [kept](const test::CapturedCall&) {
+    std::lock_guard lock(kept->mutex);
+    quenlo::OmbrelConversionsListResponse list;
+    for (const auto& c : kept->all) *list.add_conversions() = c;
+    list.set_total(list.conversions_size());
+    list.set_page(1);
+    list.set_limit(20);
+    list.set_total_pages(1);
+    return test::ok(list);
+  });
+  t.grpc().respond(ombrel("UpdateName"), [kept](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::UpdateOmbrelConversionNameRequest>();
+    std::lock_guard lock(kept->mutex);
+    quenlo::OmbrelConversionResponse renamed;
+    for (auto& c : kept->all) {
+      if (c.id() != request.id()) continue;
+      c.set_name(request.name());
+      *renamed.mutable_conversion() = c;
+    }
+    return test::ok(renamed);
+  });
+  t.grpc().respond(ombrel("DeleteConversion"), [kept](const test::CapturedCall& call) {
+    const std::string id = call.request<quenlo::DeleteOmbrelConversionRequest>().id();
+    std::lock_guard lock(kept->mutex);
+    std::erase_if(kept->all, [&id](const quenlo::OmbrelConversion& c) { return c.id() == id; });
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().respond(ombrel("Convert"), [kept](const test::CapturedCall&) {
+    std::lock_guard lock(kept->mutex);
+    kept->all.insert(kept->all.begin(), conversion("cv2", "", "sweep-stock"));
+    quenlo::OmbrelConvertResponse converted;
+    *converted.mutable_conversion() = kept->all.front();
+    converted.set_xlsx_data("PK-xlsx");
+    return test::ok(converted);
+  });
 }
 
 app::OmbrelConverterScreen* converter(Gtk::Widget& screen) {
@@ -411,6 +448,26 @@ bool convert_dropped(DialogSweep& t) {
   return true;
 }
 
+// The conversion `id` as the converter on screen lists it: named `name`, or
+// (none) no longer listed.
+auto conversion_listed(const char* id, std::optional<std::string> name) {
+  return [id, name](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    auto* page = dynamic_cast<app::OmbrelConverterScreen*>(&screen);
+    if (!page) return "not the converter";
+    if (page->controller().history_loading()) return "the history is loading";
+    // An empty history shows its notice instead of the rows.
+    const app::GenericTableModel& model = page->table().model();
+    const auto& grid = model.grid();
+    for (std::size_t i = 0; model.body() == app::TableBody::grid && i < grid.row_count(); ++i) {
+      if (grid.row(i).key != id) continue;
+      const std::string shown(grid.row(i).text("displayName"));
+      if (!name) return std::string("the deleted conversion ") + id + " is still listed";
+      return shown == *name ? std::string() : std::string(id) + " is listed as " + shown + ", not " + *name;
+    }
+    return name ? std::string(id) + " is not listed" : std::string();
+  };
+}
+
 std::string converter_busy(DialogSweep&, Gtk::Widget& screen) {
   auto* page = dynamic_cast<app::OmbrelConverterScreen*>(&screen);
   if (!page) return "not the converter; ";
@@ -424,10 +481,41 @@ std::string converter_busy(DialogSweep&, Gtk::Widget& screen) {
 
 // --- the legal consents -----------------------------------------------------------
 
+std::string consents(const char* name) {
+  return std::string("/quenlo.ConsentService/") + name;
+}
+
+// No consent in force, so the frame asks for the cookie consent; a grant or
+// a withdrawal answered is listed from then on, until the next case.
 void script_consents(DialogSweep& t) {
-  t.grpc().reply("/quenlo.ConsentService/ListUserConsents", quenlo::ConsentsListResponse());
-  t.grpc().reply("/quenlo.ConsentService/GrantCookieConsent", quenlo::ConsentResponse());
-  t.grpc().reply("/quenlo.ConsentService/WithdrawCookieConsent", quenlo::ConsentResponse());
+  auto kept = std::make_shared<std::pair<std::mutex, quenlo::ConsentsListResponse>>();
+  t.grpc().respond(consents("ListUserConsents"), [kept](const test::CapturedCall&) {
+    std::lock_guard lock(kept->first);
+    return test::ok(kept->second);
+  });
+  for (const auto& [method, done] :
+       {std::pair{"GrantCookieConsent", "granted"}, {"WithdrawCookieConsent", "withdrawn"}}) {
+    t.grpc().respond(consents(method), [kept, action = done](const test::CapturedCall&) {
+      quenlo::ConsentResponse out;
+      quenlo::ConsentItem& item = *out.mutable_consent();
+      item.set_id("c1");
+      item.set_consent_id("cookie-1");
+      item.set_kind("cookie");
+      item.set_action(action);
+      item.set_created_at("2026-04-02T10:00:00Z");
+      std::lock_guard lock(kept->first);
+      kept->second.clear_items();
+      *kept->second.add_items() = item;
+      return test::ok(out);
+    });
+  }
+}
+
+// The frame of the screen no longer asks for the cookie consent granted.
+std::string cookie_granted_shown(DialogSweep&, Gtk::Widget& screen) {
+  for (app::CookieConsentBanner* banner : test::find_all<app::CookieConsentBanner>(screen))
+    if (banner->showing()) return "the frame still asks for the cookie consent";
+  return "";
 }
 
 app::LegalConsentsDialogContent* consents_in(Gtk::Widget& card) {
@@ -484,17 +572,6 @@ void script_all(DialogSweep& t) {
   script_consents(t);
 }
 
-// The issue is no longer listed on the list shown.
-std::string issue_gone(const char* id, Gtk::Widget& screen) {
-  auto* list = dynamic_cast<app::IssueListScreen*>(&screen);
-  if (!list) return "not an issue list; ";
-  if (list->controller().any_flag()) return "the list is loading; ";
-  const auto& grid = list->page().table_box().table().model().grid();
-  for (std::size_t i = 0; i < grid.row_count(); ++i)
-    if (grid.row(i).key == id) return std::string("issue ") + id + " still listed; ";
-  return "";
-}
-
 constexpr const char* kAdminIssues = "/app/admin/issues";
 constexpr const char* kMyIssues = "/app/issues/mine";
 
@@ -520,7 +597,8 @@ const test::SweepCases& cases() {
        .submit = change_password,
        .busy = profile_busy,
        .reopen = reopen_profile,
-       .change = "change_password"},
+       .change = "change_password",
+       .shows_nothing = "a password is shown nowhere"},
       {.name = "Profile: confirm the e-mail code",
        .route = kHome,
        .elsewhere = kConverter,
@@ -530,7 +608,8 @@ const test::SweepCases& cases() {
        .submit = enter_code,
        .busy = profile_busy,
        .reopen = reopen_profile,
-       .change = "change_email_confirm"},
+       .change = "change_email_confirm",
+       .shows_nothing = "only the profile, a dialog closed before the answer, tells a confirmed e-mail"},
       {.name = "Profile: save the name",
        .route = kHome,
        .elsewhere = kConverter,
@@ -550,7 +629,9 @@ const test::SweepCases& cases() {
        .open = open_deletion,
        .submit = request_deletion_code,
        .busy = profile_busy,
-       .reopen = reopen_profile},
+       .reopen = reopen_profile,
+       .change = "change_account_deletion_request",
+       .shows_nothing = "the code goes by e-mail; only the deletion dialog, closed, asks for it"},
       {.name = "Legal consents: the cookie consent",
        .route = kHome,
        .elsewhere = kConverter,
@@ -560,6 +641,7 @@ const test::SweepCases& cases() {
        .submit = toggle_cookie,
        .busy = consents_busy,
        .reopen = open_consents,
+       .shown = cookie_granted_shown,
        .change = "change_cookie_consent"},
       {.name = "Issue card: a comment",
        .route = kAdminIssues,
@@ -569,7 +651,8 @@ const test::SweepCases& cases() {
        .open = open_comment,
        .submit = send_comment,
        .busy = issues_busy,
-       .change = "change_issue_comment"},
+       .change = "change_issue_comment",
+       .shows_nothing = "the issue list shows no comments; only the card, closed, does"},
       {.name = "Issue card: resolve",
        .route = kAdminIssues,
        .elsewhere = kConverter,
@@ -578,6 +661,7 @@ const test::SweepCases& cases() {
        .open = card(a1, "issue_resolve"),
        .submit = compose,
        .busy = issues_busy,
+       .shown = issue_shows_status(a1, "resolved"),
        .change = "change_issue_resolve"},
       {.name = "Issue card: reopen",
        .route = kAdminIssues,
@@ -587,6 +671,7 @@ const test::SweepCases& cases() {
        .open = card(c3, "issue_reopen"),
        .submit = press("issue_reopen"),
        .busy = issues_busy,
+       .shown = issue_shows_status(c3, "open"),
        .change = "change_issue_reopen"},
       {.name = "Issue card: delete the issue",
        .route = kAdminIssues,
@@ -596,7 +681,7 @@ const test::SweepCases& cases() {
        .open = card("d4dddddd-0004", "issue_delete_tooltip"),
        .submit = press("delete"),
        .busy = issues_busy,
-       .shown = [](DialogSweep&, Gtk::Widget& s) { return issue_gone("d4dddddd-0004", s); },
+       .shown = issue_gone("d4dddddd-0004"),
        .change = "change_issue_delete"},
       {.name = "Issue card: delete a comment",
        .route = kAdminIssues,
@@ -606,7 +691,8 @@ const test::SweepCases& cases() {
        .open = delete_first_comment,
        .submit = press("delete"),
        .busy = issues_busy,
-       .change = "change_issue_comment_delete"},
+       .change = "change_issue_comment_delete",
+       .shows_nothing = "the issue list shows no comments; only the card, closed, does"},
       {.name = "Issue card: notify about the issue",
        .route = kAdminIssues,
        .elsewhere = kConverter,
@@ -614,7 +700,9 @@ const test::SweepCases& cases() {
        .script = script_all,
        .open = card(a1, "issue_create_notification_tooltip"),
        .submit = notify,
-       .busy = issues_busy},
+       .busy = issues_busy,
+       .change = "change_issue_notification",
+       .shows_nothing = "the notification is listed among the broadcasts, not on the issue list"},
       {.name = "Issues: resolve the ticked",
        .route = kAdminIssues,
        .elsewhere = kConverter,
@@ -623,6 +711,7 @@ const test::SweepCases& cases() {
        .open = ticked(a1, "issue_bulk_resolve"),
        .submit = compose,
        .busy = issues_busy,
+       .shown = issue_shows_status(a1, "resolved"),
        .change = "change_issues_resolve"},
       {.name = "Issues: comment on the ticked",
        .route = kAdminIssues,
@@ -632,7 +721,8 @@ const test::SweepCases& cases() {
        .open = ticked(a1, "issue_bulk_comment"),
        .submit = compose,
        .busy = issues_busy,
-       .change = "change_issues_comment"},
+       .change = "change_issues_comment",
+       .shows_nothing = "the issue list shows no comments; only an issue's card does"},
       {.name = "Issues: reopen the ticked",
        .route = kAdminIssues,
        .elsewhere = kConverter,
@@ -641,6 +731,7 @@ const test::SweepCases& cases() {
        .open = ticked(c3, "issue_bulk_reopen"),
        .submit = press("issue_reopen"),
        .busy = issues_busy,
+       .shown = issue_shows_status(c3, "open"),
        .change = "change_issues_reopen"},
       {.name = "Issues: delete the ticked",
        .route = kAdminIssues,
@@ -650,6 +741,7 @@ const test::SweepCases& cases() {
        .open = ticked("e5eeeeee-0005", "issue_bulk_delete"),
        .submit = press("delete"),
        .busy = issues_busy,
+       .shown = issue_gone("e5eeeeee-0005"),
        .change = "change_issues_delete"},
       {.name = "My issues: withdraw",
        .route = kMyIssues,
@@ -660,6 +752,7 @@ const test::SweepCases& cases() {
        .submit = compose,
        .busy = issues_busy,
        .reach = reach_my_issues,
+       .shown = issue_shows_status(a1, "withdrawn"),
        .change = "change_issue_withdraw"},
       {.name = "Converter: rename a conversion",
        .route = kConverter,
@@ -669,7 +762,8 @@ const test::SweepCases& cases() {
        .open = [](DialogSweep& t,
                   Gtk::Widget& s) { return conversion_action(t, s, "tools_converter_edit_name"); },
        .submit = rename_conversion,
-       .busy = converter_busy},
+       .busy = converter_busy,
+       .shown = conversion_listed("cv1", "May stock")},
       {.name = "Converter: delete a conversion",
        .route = kConverter,
        .elsewhere = kHome,
@@ -677,7 +771,8 @@ const test::SweepCases& cases() {
        .script = script_all,
        .open = [](DialogSweep& t, Gtk::Widget& s) { return conversion_action(t, s, "delete"); },
        .submit = press("delete"),
-       .busy = converter_busy},
+       .busy = converter_busy,
+       .shown = conversion_listed("cv1", std::nullopt)},
       {.name = "Converter: convert a file",
        .route = kConverter,
        .elsewhere = kHome,
@@ -685,7 +780,8 @@ const test::SweepCases& cases() {
        .script = script_all,
        .open = open_upload,
        .submit = convert_dropped,
-       .busy = converter_busy},
+       .busy = converter_busy,
+       .shown = conversion_listed("cv2", "sweep-stock.json")},
   };
   return all;
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 
+#include <algorithm>
+#include <mutex>
 #include <set>
 
 #include "app/helpers/widgets/admin/catalog_form_parts.h"
@@ -77,20 +79,93 @@ quenlo::ListBankAccountsResponse sberbank_accounts() {
   return accounts;
 }
 
-// Sberbank's phone, e-mail, branches and bank accounts, each changed or
+constexpr const char* kSberbank = "7707083893";
+
+// Sberbank's phones and e-mails as the stand-in keeps them through one case:
+// a change or deletion applies when its answer is made (a refused one never
+// does).
+struct KeptContacts {
+  std::mutex mutex;
+  std::vector<std::string> phones{"+79991234567", "+79997654321"};
+  std::vector<std::string> emails{"office@bank.ru"};
+};
+
+// Replaces `old` in `list` by `replacement`, or drops it when that is empty.
+void change_contact(std::vector<std::string>& list, const std::string& old, const std::string& replacement) {
+  auto found = std::find(list.begin(), list.end(), old);
+  if (found == list.end()) return;
+  if (replacement.empty()) {
+    list.erase(found);
+  } else {
+    *found = replacement;
+  }
+}
+
+// Sberbank (with its kept phones and e-mails) and Gazprom, as the
+// organisation list reads them.
+void script_org_list(DialogSweep& t, std::shared_ptr<KeptContacts> kept) {
+  t.grpc().respond(orgs("List"), [kept](const test::CapturedCall&) {
+    quenlo::OrgsListResponse list;
+    for (auto [inn, name] : {std::pair{kSberbank, "Sberbank"}, {"7736050003", "Gazprom"}}) {
+      quenlo::Org& org = *list.add_orgs();
+      org.set_inn(inn);
+      org.set_ogrn(std::string("10") + inn);
+      org.set_full_name(name);
+      org.set_short_name(name);
+      org.set_source("db");
+    }
+    std::lock_guard lock(kept->mutex);
+    for (const std::string& phone : kept->phones) list.mutable_orgs(0)->add_phones(phone);
+    for (const std::string& email : kept->emails) list.mutable_orgs(0)->add_emails(email);
+    list.set_total(list.orgs_size());
+    list.set_page(1);
+    list.set_limit(20);
+    list.set_total_pages(1);
+    return test::ok(list);
+  });
+}
+
+// Sberbank's phones, e-mails, branches and bank accounts, each changed or
 // deleted as asked.
 void script_org_records(DialogSweep& t) {
-  quenlo::GetPhonesResponse phones;
-  phones.add_phones("+79991234567");
-  phones.add_phones("+79997654321");
-  t.grpc().reply(orgs("GetPhones"), phones);
-  quenlo::GetEmailsResponse emails;
-  emails.add_emails("office@bank.ru");
-  t.grpc().reply(orgs("GetEmails"), emails);
+  auto kept = std::make_shared<KeptContacts>();
+  script_org_list(t, kept);
+  t.grpc().respond(orgs("GetPhones"), [kept](const test::CapturedCall&) {
+    quenlo::GetPhonesResponse phones;
+    std::lock_guard lock(kept->mutex);
+    for (const std::string& phone : kept->phones) phones.add_phones(phone);
+    return test::ok(phones);
+  });
+  t.grpc().respond(orgs("GetEmails"), [kept](const test::CapturedCall&) {
+    quenlo::GetEmailsResponse emails;
+    std::lock_guard lock(kept->mutex);
+    for (const std::string& email : kept->emails) emails.add_emails(email);
+    return test::ok(emails);
+  });
+  const auto changing = [&t, kept](const char* method, auto change) {
+    t.grpc().respond(orgs(method), [kept, change](const test::CapturedCall& call) {
+      std::lock_guard lock(kept->mutex);
+      change(*kept, call);
+      return test::ok(quenlo::MessageResponse());
+    });
+  };
+  changing("UpdatePhone", [](KeptContacts& k, const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::UpdatePhoneRequest>();
+    change_contact(k.phones, r.old_phone(), r.new_phone());
+  });
+  changing("DeletePhone", [](KeptContacts& k, const test::CapturedCall& call) {
+    change_contact(k.phones, call.request<quenlo::DeletePhoneRequest>().phone(), "");
+  });
+  changing("UpdateEmail", [](KeptContacts& k, const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::UpdateEmailRequest>();
+    change_contact(k.emails, r.old_email(), r.new_email());
+  });
+  changing("DeleteEmail", [](KeptContacts& k, const test::CapturedCall& call) {
+    change_contact(k.emails, call.request<quenlo::DeleteEmailRequest>().email(), "");
+  });
   t.grpc().reply(orgs("ListBranches"), sberbank_branches());
   t.grpc().reply(orgs("ListBankAccounts"), sberbank_accounts());
-  for (const char* m : {"UpdatePhone", "DeletePhone", "UpdateEmail", "DeleteEmail", "UpdateBranch",
-                        "DeleteBranch", "UpdateBankAccount", "DeleteBankAccount"})
+  for (const char* m : {"UpdateBranch", "DeleteBranch", "UpdateBankAccount", "DeleteBankAccount"})
     t.grpc().reply(orgs(m), quenlo::MessageResponse());
 }
 
@@ -284,6 +359,47 @@ bool delete_record(DialogSweep& t) {
   return t.press(DialogSweep::text("delete"));
 }
 
+// Sberbank's phones (or e-mails) as the organisation list on screen holds
+// them once the last call to `method` is answered: `sent` reads the value it
+// changed and its replacement (empty for a deletion) from its request.
+using ContactSent = std::pair<std::string, std::string> (*)(const test::CapturedCall&);
+Shown contacts_shown(const char* method, bool phones, ContactSent sent) {
+  return [method, phones, sent](DialogSweep& t, Gtk::Widget& screen) -> std::string {
+    std::optional<std::pair<std::string, std::string>> change;
+    for (const test::CapturedCall& call : t.grpc().calls())
+      if (call.path == orgs(method)) change = sent(call);
+    if (!change) return std::string("nothing was sent to ") + method;
+    const app::Org* org = org_page(screen).controller().find(kSberbank);
+    if (!org) return "Sberbank is not listed";
+    const std::vector<std::string> held =
+        (phones ? org->phones : org->emails).value_or(std::vector<std::string>{});
+    const auto has = [&held](const std::string& v) {
+      return std::find(held.begin(), held.end(), v) != held.end();
+    };
+    std::string out;
+    if (change->first != change->second && has(change->first))
+      out += "Sberbank still lists " + change->first + "; ";
+    if (!change->second.empty() && !has(change->second))
+      out += "Sberbank does not list " + change->second + "; ";
+    return out;
+  };
+}
+
+std::pair<std::string, std::string> phone_updated(const test::CapturedCall& call) {
+  const auto r = call.request<quenlo::UpdatePhoneRequest>();
+  return {r.old_phone(), r.new_phone()};
+}
+std::pair<std::string, std::string> phone_deleted(const test::CapturedCall& call) {
+  return {call.request<quenlo::DeletePhoneRequest>().phone(), ""};
+}
+std::pair<std::string, std::string> email_updated(const test::CapturedCall& call) {
+  const auto r = call.request<quenlo::UpdateEmailRequest>();
+  return {r.old_email(), r.new_email()};
+}
+std::pair<std::string, std::string> email_deleted(const test::CapturedCall& call) {
+  return {call.request<quenlo::DeleteEmailRequest>().email(), ""};
+}
+
 // The text field `index` of the form on top set to `text`, then saved.
 auto save_field(std::size_t index, const char* text) {
   return [index, text](DialogSweep& t) {
@@ -401,6 +517,15 @@ bool sign_and_publish(DialogSweep& t) {
   return true;
 }
 
+// The draft of the offer as the legal list on screen lists it: its new
+// version, saved before the signing.
+std::string draft_saved(DialogSweep&, Gtk::Widget& screen) {
+  const auto details = row_text(legal_screen(screen).table(), "offer-draft", "details");
+  if (!details) return "the offer's draft is not listed";
+  return details->find("2026.2") != std::string::npos ? std::string()
+                                                      : "the offer's draft is listed as " + *details;
+}
+
 // --- the issues' inboxes ---------------------------------------------------------
 
 // The first user of the picker on top, then the confirmation of the purge.
@@ -460,6 +585,7 @@ const test::SweepCases& cases() {
        .open = record_form("admin_org_contacts"),
        .submit = [](DialogSweep& t) { return fill_and_press(t, "9997654321", DialogSweep::text("save")); },
        .busy = org_busy,
+       .shown = contacts_shown("UpdatePhone", true, phone_updated),
        .change = "change_org_phone_save"},
       // The form waits for its deletion over the list: closed alone, the
       // list beneath must not stay busy.
@@ -472,6 +598,7 @@ const test::SweepCases& cases() {
        .submit = delete_record,
        .busy = records_busy,
        .reopen = reopen_list("admin_org_contacts"),
+       .shown = contacts_shown("DeletePhone", true, phone_deleted),
        .change = "change_org_phone_delete"},
       {.name = "Organisations: change an e-mail",
        .route = kOrgs,
@@ -481,6 +608,7 @@ const test::SweepCases& cases() {
        .open = record_form("admin_org_emails"),
        .submit = [](DialogSweep& t) { return fill_and_press(t, "desk@bank.ru", DialogSweep::text("save")); },
        .busy = org_busy,
+       .shown = contacts_shown("UpdateEmail", false, email_updated),
        .change = "change_org_email_save"},
       {.name = "Organisations: delete an e-mail",
        .route = kOrgs,
@@ -490,6 +618,7 @@ const test::SweepCases& cases() {
        .open = record_form("admin_org_emails"),
        .submit = delete_record,
        .busy = org_busy,
+       .shown = contacts_shown("DeleteEmail", false, email_deleted),
        .change = "change_org_email_delete"},
       {.name = "Organisations: change a branch",
        .route = kOrgs,
@@ -500,7 +629,9 @@ const test::SweepCases& cases() {
        .submit = branches_read.submit(1, "Moscow, Tverskaya 1"),
        .busy = branches_read.busy(),
        .reopen = reopen_list("admin_org_branches"),
-       .change = "change_org_branch_save"},
+       .change = "change_org_branch_save",
+       .shows_nothing = "the organisation list shows no branch's address; the branch list, reopened, reads "
+                        "them afresh"},
       // The form waits for its deletion over the list: closed alone, the
       // list beneath must still drop the deleted record when it is answered.
       {.name = "Organisations: delete a branch",
@@ -512,7 +643,9 @@ const test::SweepCases& cases() {
        .submit = delete_record,
        .busy = kept_branches().busy(),
        .reopen = reopen_list("admin_org_branches"),
-       .change = "change_org_branch_delete"},
+       .change = "change_org_branch_delete",
+       .shows_nothing = "the organisation list shows the branch count its record states, not the branches; "
+                        "the branch list, reopened, drops the deleted one (its busy check)"},
       {.name = "Organisations: change a bank account",
        .route = kOrgs,
        .elsewhere = kUnits,
@@ -522,7 +655,9 @@ const test::SweepCases& cases() {
        .submit = accounts_read.submit(1, "Sberbank PAO"),
        .busy = accounts_read.busy(),
        .reopen = reopen_list("admin_org_bank_accounts"),
-       .change = "change_org_bank_account_save"},
+       .change = "change_org_bank_account_save",
+       .shows_nothing = "the organisation list shows no bank accounts; their list, reopened, reads them "
+                        "afresh"},
       {.name = "Organisations: delete a bank account",
        .route = kOrgs,
        .elsewhere = kLegal,
@@ -532,7 +667,9 @@ const test::SweepCases& cases() {
        .submit = delete_record,
        .busy = kept_accounts().busy(),
        .reopen = reopen_list("admin_org_bank_accounts"),
-       .change = "change_org_bank_account_delete"},
+       .change = "change_org_bank_account_delete",
+       .shows_nothing = "the organisation list shows no bank accounts; their list, reopened, reads them "
+                        "afresh"},
 
       // Users.
       {.name = "Users: delete the avatar",
@@ -641,7 +778,8 @@ const test::SweepCases& cases() {
                   Gtk::Widget& s) { return bulk(t, s, "a1aaaaaa-0001", "issue_inbox_purge"); },
        .submit = purge_first_user,
        .busy = issues_busy,
-       .change = "change_issues_inbox_purge"},
+       .change = "change_issues_inbox_purge",
+       .shows_nothing = "a purge empties a user's inbox, which the issue list does not show"},
 
       // Legal documents.
       {.name = "Legal documents: sign and publish a draft from its card",
@@ -658,6 +796,7 @@ const test::SweepCases& cases() {
            },
        .submit = sign_and_publish,
        .busy = legal_busy,
+       .shown = draft_saved,
        .change = "change_legal_draft"},
   };
   return all;

@@ -1,5 +1,10 @@
 #include "tests/ui/lifetimes/issue_sweep_parts.h"
 
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "app/controller/apps/support/issues/issue_labels.h"
 #include "quenlo/common.pb.h"
 #include "quenlo/issues.pb.h"
 #include "quenlo/notifications.pb.h"
@@ -43,12 +48,48 @@ std::vector<quenlo::Issue> sweep_issues() {
           sweep_issue("e5eeeeee-0005", "Label printer", "open")};
 }
 
+// The issues as the stand-in keeps them through one case: each change
+// answered applies to them when its answer is made (a refused one never
+// does), so a list read after the answer shows it and one read before it
+// does not.
+class KeptIssues {
+ public:
+  std::vector<quenlo::Issue> all() {
+    std::lock_guard lock(mutex_);
+    return issues_;
+  }
+  void set_status(const std::string& id, const char* status) {
+    std::lock_guard lock(mutex_);
+    for (quenlo::Issue& issue : issues_)
+      if (issue.id() == id) issue.set_status(status);
+  }
+  void drop(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(issues_, [&id](const quenlo::Issue& issue) { return issue.id() == id; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<quenlo::Issue> issues_ = sweep_issues();
+};
+
+// Answers `method` with an empty `Reply` once `apply` made the change of its
+// request to the kept issues.
+template <typename Request, typename Reply>
+void apply_then_reply(DialogSweep& t, const char* method, std::function<void(const Request&)> apply) {
+  t.grpc().respond(issues(method), [apply = std::move(apply)](const test::CapturedCall& call) {
+    apply(call.request<Request>());
+    return test::ok(Reply());
+  });
+}
+
 }  // namespace
 
 void script_issues(DialogSweep& t) {
-  const auto list = [](const test::CapturedCall&) {
+  auto kept = std::make_shared<KeptIssues>();
+  const auto list = [kept](const test::CapturedCall&) {
     quenlo::IssuesListResponse out;
-    for (const auto& issue : sweep_issues()) *out.add_issues() = issue;
+    for (const auto& issue : kept->all()) *out.add_issues() = issue;
     out.set_total(out.issues_size());
     out.set_page(1);
     out.set_limit(20);
@@ -57,28 +98,44 @@ void script_issues(DialogSweep& t) {
   };
   t.grpc().respond(issues("ListIssues"), list);
   t.grpc().respond(issues("ListMyIssues"), list);
-  t.grpc().respond(issues("GetIssue"), [](const test::CapturedCall& call) {
+  t.grpc().respond(issues("GetIssue"), [kept](const test::CapturedCall& call) {
     quenlo::IssueResponse out;
-    for (const auto& issue : sweep_issues())
+    for (const auto& issue : kept->all())
       if (issue.id() == call.request<quenlo::GetIssueRequest>().id()) *out.mutable_issue() = issue;
     return test::ok(out);
   });
-  t.grpc().respond(issues("PollIssueComments"), [](const test::CapturedCall& call) {
+  t.grpc().respond(issues("PollIssueComments"), [kept](const test::CapturedCall& call) {
     quenlo::PollIssueCommentsResponse out;
-    for (const auto& issue : sweep_issues())
+    for (const auto& issue : kept->all())
       if (issue.id() == call.request<quenlo::PollIssueCommentsRequest>().id()) out.set_status(issue.status());
     return test::ok(out);
   });
   quenlo::IssueResponse created;
   *created.mutable_issue() = sweep_issues().front();
   for (const char* m : {"CreateIssueComment", "CreateIssue"}) t.grpc().reply(issues(m), created);
-  for (const char* m :
-       {"ResolveIssue", "WithdrawIssue", "DeleteIssue", "DeleteIssueResolution", "DeleteIssueComment"})
-    t.grpc().reply(issues(m), quenlo::MessageResponse());
-  t.grpc().reply(issues("ResolveIssuesBatch"), quenlo::ResolveIssuesBatchResponse());
+  t.grpc().reply(issues("DeleteIssueComment"), quenlo::MessageResponse());
   t.grpc().reply(issues("CreateIssueCommentsBatch"), quenlo::CreateIssueCommentsBatchResponse());
-  t.grpc().reply(issues("DeleteIssuesBatch"), quenlo::DeleteIssuesBatchResponse());
-  t.grpc().reply(issues("DeleteIssueResolutionsBatch"), quenlo::DeleteIssueResolutionsBatchResponse());
+  using Message = quenlo::MessageResponse;
+  apply_then_reply<quenlo::ResolveIssueRequest, Message>(
+      t, "ResolveIssue", [kept](const auto& r) { kept->set_status(r.id(), "resolved"); });
+  apply_then_reply<quenlo::WithdrawIssueRequest, Message>(
+      t, "WithdrawIssue", [kept](const auto& r) { kept->set_status(r.id(), "withdrawn"); });
+  apply_then_reply<quenlo::GetIssueRequest, Message>(
+      t, "DeleteIssueResolution", [kept](const auto& r) { kept->set_status(r.id(), "open"); });
+  apply_then_reply<quenlo::GetIssueRequest, Message>(t, "DeleteIssue",
+                                                     [kept](const auto& r) { kept->drop(r.id()); });
+  apply_then_reply<quenlo::ResolveIssuesBatchRequest, quenlo::ResolveIssuesBatchResponse>(
+      t, "ResolveIssuesBatch", [kept](const auto& r) {
+        for (const std::string& id : r.ids()) kept->set_status(id, "resolved");
+      });
+  apply_then_reply<quenlo::DeleteIssueResolutionsBatchRequest, quenlo::DeleteIssueResolutionsBatchResponse>(
+      t, "DeleteIssueResolutionsBatch", [kept](const auto& r) {
+        for (const std::string& id : r.ids()) kept->set_status(id, "open");
+      });
+  apply_then_reply<quenlo::DeleteIssuesBatchRequest, quenlo::DeleteIssuesBatchResponse>(
+      t, "DeleteIssuesBatch", [kept](const auto& r) {
+        for (const std::string& id : r.ids()) kept->drop(id);
+      });
   t.grpc().reply("/quenlo.NotificationsService/CreateBroadcast", quenlo::BroadcastResponse());
   t.grpc().reply("/quenlo.NotificationsService/MarkNotificationRead", quenlo::MessageResponse());
 }
@@ -152,6 +209,38 @@ std::string issues_busy(DialogSweep&, Gtk::Widget& screen) {
   if (list->create_button() && !list->create_button()->get_sensitive())
     out += "the new issue button is off; ";
   return out;
+}
+
+ShownIssues issue_shows_status(std::string id, std::string status) {
+  return [id, status](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    auto* list = dynamic_cast<app::IssueListScreen*>(&screen);
+    if (!list) return "not an issue list";
+    if (list->controller().any_flag()) return "the issue list is loading";
+    // A status the filter hides takes the issue off the list.
+    const auto& filter = list->controller().statuses();
+    const bool listed = filter.size() == app::issue_statuses().size() || filter.count(status) > 0;
+    const auto& grid = list->page().table_box().table().model().grid();
+    for (std::size_t i = 0; i < grid.row_count(); ++i) {
+      if (grid.row(i).key != id) continue;
+      const std::string shown(grid.row(i).text("status"));
+      if (!listed) return id + " is still listed as " + shown;
+      const std::string wanted = app::issue_status_label(status);
+      return shown == wanted ? std::string() : id + " is listed as " + shown + ", not " + wanted;
+    }
+    return listed ? id + " is not listed" : std::string();
+  };
+}
+
+ShownIssues issue_gone(std::string id) {
+  return [id](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    auto* list = dynamic_cast<app::IssueListScreen*>(&screen);
+    if (!list) return "not an issue list";
+    if (list->controller().any_flag()) return "the list is loading";
+    const auto& grid = list->page().table_box().table().model().grid();
+    for (std::size_t i = 0; i < grid.row_count(); ++i)
+      if (grid.row(i).key == id) return "issue " + id + " still listed";
+    return "";
+  };
 }
 
 }  // namespace test::issue_sweep

@@ -3,6 +3,7 @@
 // ticked and a bulk action pressed, and what the list may leave busy.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,9 @@ std::string issues(const char* name);
 // "a1aaaaaa-0001": the user's own open issue with a support comment;
 // "c3cccccc-0003": a resolved one; "d4dddddd-0004" and "e5eeeeee-0005": open
 // ones to delete (a deletion answered keeps them out of the lists for the
-// rest of the run). Every change answered.
+// rest of the run). Every change answered; the statuses and deletions the
+// answers made are listed from then on, until the next case scripts them
+// afresh.
 void script_issues(DialogSweep& t);
 
 app::IssueListScreen* issue_list(Gtk::Widget& screen);
@@ -28,5 +31,14 @@ void show_every_status(app::IssueListScreen& list);
 // tooltip reads `key`; true once a dialog is open.
 bool bulk(DialogSweep& t, Gtk::Widget& screen, const std::string& id, const char* key);
 std::string issues_busy(DialogSweep&, Gtk::Widget& screen);
+
+// What a case's answered change shows on the issue list on screen
+// (SubmittingDialog::shown).
+using ShownIssues = std::function<std::string(DialogSweep&, Gtk::Widget&)>;
+// The issue `id` listed in `status`, or off the list when its filter hides
+// that status.
+ShownIssues issue_shows_status(std::string id, std::string status);
+// The issue `id` no longer listed.
+ShownIssues issue_gone(std::string id);
 
 }  // namespace test::issue_sweep

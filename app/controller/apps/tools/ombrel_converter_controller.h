@@ -57,6 +57,9 @@ class OmbrelConverterController : public MyController {
 
   // Loads the history once (without waiting).
   void on_init() override;
+  // A change kept running after its screen went has ended: the history this
+  // screen read meanwhile is read again.
+  void reload_after_change() override { start_load_history(); }
 
   Work<void> load_history();
   void start_load_history();

@@ -464,6 +464,7 @@ Work<void> IssueCardController::delete_issue() {
 }
 
 Work<bool> IssueCardController::create_notification(CreateBroadcastInput input) {
+  co_await changes("change_issue_notification");
   NotificationsUseCases* uc = env_.notifications ? env_.notifications() : nullptr;
   if (!uc) co_return false;
   try {
