@@ -129,6 +129,10 @@ app::AdminInboxListScreen& inbox_screen(Gtk::Widget& screen) {
   return dynamic_cast<app::AdminInboxListScreen&>(screen);
 }
 
+app::GenericTable& inbox_table(Gtk::Widget& screen) {
+  return inbox_screen(screen).page().table_box().table();
+}
+
 std::string inbox_busy(DialogSweep&, Gtk::Widget& screen) {
   auto& s = inbox_screen(screen);
   return fed_busy(s, &s.page().users_button(), "the inbox");
@@ -616,22 +620,23 @@ const test::SweepCases& cases() {
               no_longer_lists(template_table, "Maintenance", "template t1")),
 
       // The inbox.
-      changing({"Inbox: purge the selection",
-                "/app/admin/inbox",
-                "/app/admin/broadcasts",
-                {notices("AdminPurgeRecipientsBatch")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  auto& screen = inbox_screen(s);
-                  if (!fed_listed(screen.controller(), "n1|u7", "inbox entry")) return false;
-                  screen.controller().deselect_all_filtered();
-                  screen.controller().set_selected("n1|u7", true);
-                  test::click_button(screen.page().purge_button());
-                  return true;
-                },
-                [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-                inbox_busy},
-               "change_inbox_purge"),
+      showing(changing({"Inbox: purge the selection",
+                        "/app/admin/inbox",
+                        "/app/admin/broadcasts",
+                        {notices("AdminPurgeRecipientsBatch")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          auto& screen = inbox_screen(s);
+                          if (!fed_listed(screen.controller(), "n1|u7", "inbox entry")) return false;
+                          screen.controller().deselect_all_filtered();
+                          screen.controller().set_selected("n1|u7", true);
+                          test::click_button(screen.page().purge_button());
+                          return true;
+                        },
+                        [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+                        inbox_busy},
+                       "change_inbox_purge"),
+              row_gone(inbox_table, "n1|u7", "inbox entry n1 of u7")),
 
       // Legal documents.
       showing(changing({"Legal documents: a new draft",

@@ -552,7 +552,14 @@ void script_broadcasts(DialogSweep& t) {
   inbox.set_total(1);
   inbox.set_page(1);
   inbox.set_total_pages(1);
-  t.grpc().reply(notices("AdminListNotifications"), inbox);
+  // n1 of u7, gone once a purge is answered.
+  t.grpc().respond(notices("AdminListNotifications"),
+                   [calls = CaseCalls(t), inbox](const test::CapturedCall&) {
+                     for (const test::CapturedCall& change : calls.answered())
+                       if (change.path == notices("AdminPurgeRecipientsBatch"))
+                         return test::ok(quenlo::NotificationsListResponse());
+                     return test::ok(inbox);
+                   });
 }
 
 app::AdminBroadcastListScreen& broadcast_screen(Gtk::Widget& screen) {
