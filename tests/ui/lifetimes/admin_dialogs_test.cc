@@ -129,6 +129,10 @@ app::AdminInboxListScreen& inbox_screen(Gtk::Widget& screen) {
   return dynamic_cast<app::AdminInboxListScreen&>(screen);
 }
 
+app::GenericTable& inbox_table(Gtk::Widget& screen) {
+  return inbox_screen(screen).page().table_box().table();
+}
+
 std::string inbox_busy(DialogSweep&, Gtk::Widget& screen) {
   auto& s = inbox_screen(screen);
   return fed_busy(s, &s.page().users_button(), "the inbox");
@@ -305,25 +309,28 @@ const test::SweepCases& cases() {
                         member_busy},
                        "change_user_save"),
               lists(user_table, "Vera Orlova", "the new name Vera Orlova")),
-      changing({"Users: a new password",
-                "/app/contact/member_list",
-                "/app/admin/promo",
-                {root("ChangePasswordAdmin")},
-                script_admin,
-                [](DialogSweep& t, Gtk::Widget& s) {
-                  if (!edit_user(t, s)) return false;
-                  auto* form = in_dialog<app::UserFormContent>(t);
-                  if (!form || !form->password_button()) return false;
-                  test::click_button(*form->password_button());
-                  return true;
-                },
-                [](DialogSweep& t) {
-                  if (!test::run_until([&] { return in_dialog<app::UserFormContent>(t) == nullptr; }, 10s))
-                    return false;
-                  return fill_and_press(t, "Correct-horse-7", DialogSweep::text("ok"));
-                },
-                member_busy},
-               "change_user_password"),
+      test::showing_nothing(changing({"Users: a new password",
+                                      "/app/contact/member_list",
+                                      "/app/admin/promo",
+                                      {root("ChangePasswordAdmin")},
+                                      script_admin,
+                                      [](DialogSweep& t, Gtk::Widget& s) {
+                                        if (!edit_user(t, s)) return false;
+                                        auto* form = in_dialog<app::UserFormContent>(t);
+                                        if (!form || !form->password_button()) return false;
+                                        test::click_button(*form->password_button());
+                                        return true;
+                                      },
+                                      [](DialogSweep& t) {
+                                        if (!test::run_until(
+                                                [&] { return in_dialog<app::UserFormContent>(t) == nullptr; },
+                                                10s))
+                                          return false;
+                                        return fill_and_press(t, "Correct-horse-7", DialogSweep::text("ok"));
+                                      },
+                                      member_busy},
+                                     "change_user_password"),
+                            "a password shows on no screen"),
       showing(changing({"Users: clean up one",
                         "/app/contact/member_list",
                         "/app/admin/inbox",
@@ -583,40 +590,42 @@ const test::SweepCases& cases() {
                         template_busy},
                        "change_template_save"),
               lists(template_table, "Maintenance at night", "the new name Maintenance at night")),
-      changing({"Templates: delete the selection",
-                "/app/admin/broadcast-templates",
-                "/app/admin/legal-bundles",
-                {notices("DeleteBroadcastTemplatesBatch")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  if (!templates_listed(s)) return false;
-                  auto& screen = template_screen(s);
-                  screen.controller().deselect_all_filtered();
-                  screen.controller().set_selected("t1", true);
-                  test::click_button(screen.page().page().first_action());
-                  return true;
-                },
-                [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-                template_busy},
-               "change_templates_delete"),
+      showing(changing({"Templates: delete the selection",
+                        "/app/admin/broadcast-templates",
+                        "/app/admin/legal-bundles",
+                        {notices("DeleteBroadcastTemplatesBatch")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          if (!templates_listed(s)) return false;
+                          auto& screen = template_screen(s);
+                          screen.controller().deselect_all_filtered();
+                          screen.controller().set_selected("t1", true);
+                          test::click_button(screen.page().page().first_action());
+                          return true;
+                        },
+                        [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+                        template_busy},
+                       "change_templates_delete"),
+              no_longer_lists(template_table, "Maintenance", "template t1")),
 
       // The inbox.
-      changing({"Inbox: purge the selection",
-                "/app/admin/inbox",
-                "/app/admin/broadcasts",
-                {notices("AdminPurgeRecipientsBatch")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  auto& screen = inbox_screen(s);
-                  if (!fed_listed(screen.controller(), "n1|u7", "inbox entry")) return false;
-                  screen.controller().deselect_all_filtered();
-                  screen.controller().set_selected("n1|u7", true);
-                  test::click_button(screen.page().purge_button());
-                  return true;
-                },
-                [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-                inbox_busy},
-               "change_inbox_purge"),
+      showing(changing({"Inbox: purge the selection",
+                        "/app/admin/inbox",
+                        "/app/admin/broadcasts",
+                        {notices("AdminPurgeRecipientsBatch")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          auto& screen = inbox_screen(s);
+                          if (!fed_listed(screen.controller(), "n1|u7", "inbox entry")) return false;
+                          screen.controller().deselect_all_filtered();
+                          screen.controller().set_selected("n1|u7", true);
+                          test::click_button(screen.page().purge_button());
+                          return true;
+                        },
+                        [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+                        inbox_busy},
+                       "change_inbox_purge"),
+              row_gone(inbox_table, "n1|u7", "inbox entry n1 of u7")),
 
       // Legal documents.
       showing(changing({"Legal documents: a new draft",

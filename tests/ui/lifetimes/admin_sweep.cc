@@ -1,5 +1,8 @@
 #include "tests/ui/lifetimes/admin_sweep.h"
 
+#include <iterator>
+#include <map>
+
 #include "app/view/notifications/broadcast_form_fields.h"
 #include "quenlo/billing.pb.h"
 #include "quenlo/common.pb.h"
@@ -85,10 +88,34 @@ CaseCalls::CaseCalls(DialogSweep& t)
 std::vector<test::CapturedCall> CaseCalls::answered() const {
   std::vector<test::CapturedCall> calls = server_->calls();
   if (!answered_ || calls.size() <= from_) return {};
-  return {calls.begin() + static_cast<std::ptrdiff_t>(from_), calls.end()};
+  std::vector<test::CapturedCall> out(calls.begin() + static_cast<std::ptrdiff_t>(from_), calls.end());
+  // A call still held is not answered: its change is kept once it is released.
+  std::map<std::string, std::size_t> held;
+  for (auto it = out.rbegin(); it != out.rend();) {
+    auto [at, fresh] = held.try_emplace(it->path, 0);
+    if (fresh) at->second = server_->held(it->path);
+    if (at->second > 0) {
+      --at->second;
+      it = std::make_reverse_iterator(out.erase(std::next(it).base()));
+    } else {
+      ++it;
+    }
+  }
+  return out;
 }
 
+namespace {
+
+// The rows the table shows: none while it shows its empty or loading page
+// (its grid keeps the rows it had, unshown).
+bool shows_rows(app::GenericTable& table) {
+  return table.model().body() == app::TableBody::grid;
+}
+
+}  // namespace
+
 bool table_lists(app::GenericTable& table, const std::string& text) {
+  if (!shows_rows(table)) return false;
   const auto& grid = table.model().grid();
   for (std::size_t row = 0; row < grid.row_count(); ++row) {
     const app::TableRow& r = grid.row(row);
@@ -99,6 +126,7 @@ bool table_lists(app::GenericTable& table, const std::string& text) {
 }
 
 std::optional<std::string> row_text(app::GenericTable& table, const std::string& key, const char* field) {
+  if (!shows_rows(table)) return std::nullopt;
   const auto& grid = table.model().grid();
   for (std::size_t row = 0; row < grid.row_count(); ++row)
     if (grid.row(row).key == key) return std::string(grid.row(row).text(field));
@@ -524,7 +552,14 @@ void script_broadcasts(DialogSweep& t) {
   inbox.set_total(1);
   inbox.set_page(1);
   inbox.set_total_pages(1);
-  t.grpc().reply(notices("AdminListNotifications"), inbox);
+  // n1 of u7, gone once a purge is answered.
+  t.grpc().respond(notices("AdminListNotifications"),
+                   [calls = CaseCalls(t), inbox](const test::CapturedCall&) {
+                     for (const test::CapturedCall& change : calls.answered())
+                       if (change.path == notices("AdminPurgeRecipientsBatch"))
+                         return test::ok(quenlo::NotificationsListResponse());
+                     return test::ok(inbox);
+                   });
 }
 
 app::AdminBroadcastListScreen& broadcast_screen(Gtk::Widget& screen) {

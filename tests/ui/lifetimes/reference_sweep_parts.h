@@ -113,8 +113,9 @@ inline quenlo::WsUnit ws_unit(int id, const std::string& name, const std::string
 }
 
 // The workspace's two units and two organisations, the catalogue's unit
-// and organisation to copy, and every change answered and kept.
-inline void script_reference(DialogSweep& t) {
+// and organisation to copy, and every change answered and kept; the shelf
+// they are kept on, for a case's own changes.
+inline std::shared_ptr<ReferenceShelf> script_reference(DialogSweep& t) {
   auto& s = t.grpc();
   auto shelf = std::make_shared<ReferenceShelf>();
   shelf->units = {ws_unit(1, "Килограмм", "кг"), ws_unit(2, "Метр", "м")};
@@ -223,6 +224,7 @@ inline void script_reference(DialogSweep& t) {
   gazprom->set_source("db");
   s.reply("/quenlo.OrgsService/Search", found);
   s.reply("/quenlo.WsReportsService/GetUserActivity", quenlo::UserActivityResponse());
+  return shelf;
 }
 
 // Presses the button `tooltip_key` of the first row of `table`.

@@ -486,22 +486,27 @@ const test::SweepCases& cases() {
            [](DialogSweep& t) { return fill_unit(t, "Литр", "л"); },
            units_busy},
           [](DialogSweep&, Gtk::Widget& s) { return units_show(s, 3, "Литр"); }),
-      {"Units: a copy from the catalogue",
-       kUnits,
-       kReports,
-       {ws_units("Create")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         if (!units_menu(t, s, &app::UnitListPage::copy_button)) return false;
-         app::WsCopyUnitPicker* picker = on_top<app::WsCopyUnitPicker>(t);
-         if (!picker ||
-             !test::run_until([&] { return picker->loaded_once() && picker->items().size() == 1u; }))
-           return false;
-         picker->pick(0);
-         return test::run_until([&] { return top_of<app::WsCopyUnitPicker>(t) == nullptr; });
-       },
-       [](DialogSweep& t) { return t.press(DialogSweep::text("save")); },
-       units_busy},
+      showing({"Units: a copy from the catalogue",
+               kUnits,
+               kReports,
+               {ws_units("Create")},
+               script_reference,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 if (!units_menu(t, s, &app::UnitListPage::copy_button)) return false;
+                 app::WsCopyUnitPicker* picker = on_top<app::WsCopyUnitPicker>(t);
+                 if (!picker ||
+                     !test::run_until([&] { return picker->loaded_once() && picker->items().size() == 1u; }))
+                   return false;
+                 picker->pick(0);
+                 return test::run_until([&] { return top_of<app::WsCopyUnitPicker>(t) == nullptr; });
+               },
+               [](DialogSweep& t) { return t.press(DialogSweep::text("save")); },
+               units_busy},
+              [](DialogSweep&, Gtk::Widget& s) {
+                // Named as its dialog offered it: the copy's prefix, then the catalogue's name.
+                const std::string copy = DialogSweep::text("admin_unit_copy_prefix") + " Тонна";
+                return units_show(s, 3, copy.c_str());
+              }),
       showing({"Units: edit",
                kUnits,
                kOrgs,

@@ -7,6 +7,7 @@
 // and a support issue written from the account panel.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ namespace {
 using namespace std::chrono_literals;
 using test::changing;
 using test::DialogSweep;
+using test::reading;
+using test::showing;
+using test::showing_nothing;
 using test::SubmittingDialog;
 using test::SweepPass;
 namespace goods = test::goods_sweep;
@@ -376,9 +380,14 @@ bool csv_positions(DialogSweep& t, Gtk::Widget& screen) {
 
 // --- the units' JSON import ---------------------------------------------------------------
 
+// The imported file's unit is kept as the workspace's third.
 void script_units_import(DialogSweep& t) {
-  reference::script_reference(t);
-  t.grpc().reply(reference::ws_units("CreateJSON"), quenlo::MessageResponse());
+  t.grpc().respond(reference::ws_units("CreateJSON"),
+                   [shelf = reference::script_reference(t)](const test::CapturedCall&) {
+                     std::lock_guard held(shelf->lock);
+                     shelf->units.push_back(reference::ws_unit(3, "Литр", "л"));
+                     return test::ok(quenlo::MessageResponse());
+                   });
 }
 
 // The file the next pick gives: one unit as the units are saved.
@@ -518,17 +527,18 @@ const test::SweepCases& cases() {
                  "UpdateBankAccount", saved_as({}), kUnits),
       org_record("Organisations: delete a bank account", "admin_org_bank_accounts", kBankName,
                  "DeleteBankAccount", delete_record, kReports),
-      {"Organisations: re-read in the edit dialog",
-       kOrgs,
-       kUnits,
-       {reference::ws_orgs("Get")},
-       script_org_records,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         return reference::press_first_row(t, s, reference::orgs_page(s).table_box().table(),
-                                           "admin_action_edit");
-       },
-       reread,
-       reference::orgs_busy},
+      showing_nothing(reading({"Organisations: re-read in the edit dialog",
+                               kOrgs,
+                               kUnits,
+                               {reference::ws_orgs("Get")},
+                               script_org_records,
+                               [](DialogSweep& t, Gtk::Widget& s) {
+                                 return reference::press_first_row(
+                                     t, s, reference::orgs_page(s).table_box().table(), "admin_action_edit");
+                               },
+                               reread,
+                               reference::orgs_busy}),
+                      "a re-read changes nothing on the server: the list shows the organisation as it was"),
       changing({"Products: a manufacturer from the register",
                 kProducts,
                 kWarehouses,
@@ -585,19 +595,20 @@ const test::SweepCases& cases() {
        plan_position,
        [](DialogSweep& t) { return goods::pick_stock(t, "s2") && create_from_search(t); },
        goods::plans_busy},
-      {"Units: a JSON file",
-       kUnits,
-       kOrgs,
-       {reference::ws_units("CreateJSON")},
-       script_units_import,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         next_units_file(t);
-         return reference::units_menu(t, s, &app::UnitListPage::file_button);
-       },
-       nullptr,
-       reference::units_busy,
-       nullptr,
-       true},
+      showing({"Units: a JSON file",
+               kUnits,
+               kOrgs,
+               {reference::ws_units("CreateJSON")},
+               script_units_import,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 next_units_file(t);
+                 return reference::units_menu(t, s, &app::UnitListPage::file_button);
+               },
+               nullptr,
+               reference::units_busy,
+               nullptr,
+               true},
+              [](DialogSweep&, Gtk::Widget& s) { return reference::units_show(s, 3, "Литр"); }),
       document_of("Warehouses: a document of a receipt", kWarehouses, kJournal, receipt, attach_in_receipt),
       document_of(
           "Warehouses: a document of a transfer", kWarehouses, kProducts,
@@ -615,17 +626,18 @@ const test::SweepCases& cases() {
           [](DialogSweep& t, Gtk::Widget& s) { return csv_operation(t, s, 5); }, reference::attach_file),
       document_of("Supply plans: a document of positions from a CSV file", kSupply, kReports, csv_positions,
                   [](DialogSweep& t) { return goods::pick_stock(t, "s2") && reference::attach_file(t); }),
-      {"Support: an issue written inside the workspace",
-       kWarehouses,
-       kJournal,
-       {"/quenlo.IssuesService/CreateIssue"},
-       script_issue,
-       [](DialogSweep& t, Gtk::Widget&) {
-         return test::account_sweep::choose_account_entry(t,
-                                                          test::account_sweep::AccountEntry::support_request);
-       },
-       write_issue,
-       goods::tree_busy},
+      showing_nothing({"Support: an issue written inside the workspace",
+                       kWarehouses,
+                       kJournal,
+                       {"/quenlo.IssuesService/CreateIssue"},
+                       script_issue,
+                       [](DialogSweep& t, Gtk::Widget&) {
+                         return test::account_sweep::choose_account_entry(
+                             t, test::account_sweep::AccountEntry::support_request);
+                       },
+                       write_issue,
+                       goods::tree_busy},
+                      "the warehouses list no issues: the written issue shows in the support screens"),
   };
   return all;
 }
