@@ -305,7 +305,18 @@ inline void script_goods(DialogSweep& t) {
       if (plan.id() == asked.id()) plan.set_planned_qty(asked.planned_qty());
     return test::ok(quenlo::MessageResponse());
   });
-  t.grpc().reply(plans("CreateCSV"), quenlo::SupplyPlanBatchResponse());
+  // The file's one row (next_csv): Bolt M8, 3 of it.
+  t.grpc().respond(plans("CreateCSV"), [shelf, position](const test::CapturedCall& call) {
+    std::lock_guard held(shelf->lock);
+    quenlo::SupplyPlanFullMessage made = position;
+    made.set_id("x" + std::to_string(2 + shelf->made++));
+    made.set_provider_id(call.request<quenlo::CreateSupplyPlanCSVRequest>().provider_id());
+    made.set_planned_qty("3");
+    shelf->plans.push_back(made);
+    quenlo::SupplyPlanBatchResponse booked;
+    booked.set_count(1);
+    return test::ok(booked);
+  });
   t.grpc().respond(plans("DeleteBatch"), [shelf](const test::CapturedCall& call) {
     std::lock_guard held(shelf->lock);
     drop_ids(shelf->plans, call.request<quenlo::UUIDArrayRequest>().ids());
@@ -685,7 +696,10 @@ inline std::string plans_show(Gtk::Widget& screen, const char* id, const char* q
   const app::SupplyPlan* row = nullptr;
   for (const app::SupplyPlan& p : w.controller().plans())
     if (p.id == id) row = &p;
-  const std::optional<std::string> cell = test::table_cell(w.page().plans().table(), id, "quantity");
+  // An emptied list shows its empty text: the grid beneath keeps its last rows, unshown.
+  app::GenericTable& table = w.page().plans().table();
+  const std::optional<std::string> cell =
+      table.model().body() == app::TableBody::grid ? test::table_cell(table, id, "quantity") : std::nullopt;
   if (!quantity) return row || cell ? std::string("the deleted position ") + id + " is still listed" : "";
   if (!row || app::editable_plan_quantity(row->planned_qty) != quantity)
     return std::string("position ") + id + " is not planned at " + quantity;

@@ -25,6 +25,7 @@
 #include "tests/ui/lifetimes/goods_sweep_parts.h"
 #include "tests/ui/lifetimes/reference_sweep_parts.h"
 #include "tests/ui/lifetimes/reports_sweep_parts.h"
+#include "tests/ui/lifetimes/stock_tree_sweep_parts.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ using test::SweepPass;
 using namespace test::goods_sweep;
 using namespace test::documents_sweep;
 using namespace test::reports_sweep;
+using namespace test::stock_tree_sweep;
+using test::showing_nothing;
 using test::reference_sweep::attach_file;
 using test::reference_sweep::click_text;
 using test::reference_sweep::top_of;
@@ -230,6 +233,8 @@ struct TreeAction {
   const char* stock;
   app::StockToolbarButton& (app::StockTreePage::*button)();
   bool (*submit)(DialogSweep&);  // none: the button sends at once
+  // What the tree shows once it is answered.
+  test::stock_tree_sweep::Shown shown;
 };
 
 // The tree's dialogs as the warehouse screen has them, here run by the
@@ -238,16 +243,17 @@ test::SweepCases tree_cases() {
   static const char* const away[] = {kJournal, kProducts, kWarehouses, kReports};
   using P = app::StockTreePage;
   static const std::vector<TreeAction> actions = {
-      {"a top-level stock", "CreateStock", nullptr, &P::create_button, save_stock_of_org},
+      {"a top-level stock", "CreateStock", nullptr, &P::create_button, save_stock_of_org, top_stock_made},
       {"a child stock", "CreateStock", "s2", &P::create_button,
-       [](DialogSweep& t) { return rename_to(t, "Склад Б"); }},
+       [](DialogSweep& t) { return rename_to(t, "Склад Б"); }, stock_below("s2")},
       {"rename a stock", "UpdateStock", "s1", &P::edit_button,
-       [](DialogSweep& t) { return rename_to(t, "Central depot"); }},
-      {"move a stock", "MoveStock", "s2", &P::move_button,
-       [](DialogSweep& t) { return pick_stock(t, "s1"); }},
-      {"delete a stock", "DeleteStock", "s2", &P::delete_button, confirm_delete},
-      {"block a stock", "BlockStock", "s2", &P::block_button, nullptr},
-      {"unblock a stock", "UnblockStock", "s3", &P::block_button, nullptr},
+       [](DialogSweep& t) { return rename_to(t, "Central depot"); }, stock_named("s1", "Central depot")},
+      {"move a stock", "MoveStock", "s2", &P::move_button, [](DialogSweep& t) { return pick_stock(t, "s1"); },
+       moved_below_central},
+      {"delete a stock", "DeleteStock", "s2", &P::delete_button, confirm_delete, deleted_gone},
+      {"block a stock", "BlockStock", "s2", &P::block_button, nullptr, stock_blocked("s2", "North", true)},
+      {"unblock a stock", "UnblockStock", "s3", &P::block_button, nullptr,
+       stock_blocked("s3", "South", false)},
   };
   test::SweepCases out;
   for (const TreeAction& action : actions) {
@@ -262,6 +268,7 @@ test::SweepCases tree_cases() {
     if (a.submit) c.submit = a.submit;
     c.busy = plans_busy;
     c.direct = a.submit == nullptr;
+    c.shown = a.shown;
     out.push_back(std::move(c));
   }
   return out;
@@ -367,6 +374,13 @@ bool answer(DialogSweep& t, Ask ask) {
   return false;
 }
 
+// A report opens over the catalogue that launched it, once its answer came
+// and only while that catalogue is shown; the catalogue itself lists the
+// launchers alone.
+constexpr const char* kReportLeft =
+    "the report opens only over the catalogue that asked for it, which the user left; a catalogue shows no "
+    "report";
+
 // One case per launcher: its row tapped, its pickers answered in turn (the
 // last one sends), its call held; the screen left for the goods' screens in
 // turn.
@@ -390,10 +404,22 @@ test::SweepCases report_cases() {
     };
     c.busy = reports_busy;
     c.direct = launch.asks.empty();
+    c.reads = true;
+    c.shows_nothing = kReportLeft;
     out.push_back(std::move(c));
   }
   return out;
 }
+
+// What the supply-plan screen shows not: the substitutions, the analogs and
+// the documents of a position each show only in their own dialog, closed
+// with Escape before the answer; the positions' grid lists none of them.
+constexpr const char* kInSubstitutions =
+    "a position's substitutions show only in its substitutions dialog, closed by then; the grid lists none";
+constexpr const char* kInAnalogs =
+    "the planned product's analogs show only in its analogs dialog, closed by then; the grid lists none";
+constexpr const char* kInDocuments =
+    "the documents show only in their documents dialog, closed by then; the grid lists none";
 
 // --- the cases -----------------------------------------------------------------------
 
@@ -401,131 +427,150 @@ const test::SweepCases& cases() {
   static const test::SweepCases all = [] {
     test::SweepCases supply = {
         // Its cancel is held, sent by the substitution's save: a change of its own.
-        changing({"Supply plans: change a substitution",
-                  kSupply,
-                  kJournal,
-                  {plans("CancelSubstitution")},
-                  script_substitution,
-                  [](DialogSweep& t, Gtk::Widget& s) {
-                    return press_in_substitutions(t, s, &app::SupplyPlanSubstitutionsView::edit_button);
-                  },
-                  [](DialogSweep& t) {
-                    return save_linked_form(t, {"2", "4"});
-                  },
-                  substitutions_busy,
-                  [](DialogSweep& t) {
-                    Gtk::Widget* screen = t.current_screen();
-                    return screen && open_substitutions(t, *screen);
-                  }},
-                 "change_substitution_save"),
-        {"Supply plans: cancel a substitution",
-         kSupply,
-         kProducts,
-         {plans("CancelSubstitution")},
-         script_substitution,
-         [](DialogSweep& t, Gtk::Widget& s) {
-           return press_in_substitutions(t, s, &app::SupplyPlanSubstitutionsView::clear_button);
-         },
-         confirm_delete,
-         plans_busy},
-        {"Supply plans: delete an analog",
-         kSupply,
-         kWarehouses,
-         {products("DeleteAnalog")},
-         script_substitution,
-         open_analogs,
-         [](DialogSweep& t) {
-           auto* analogs = on_top<app::ProductAnalogsContent>(t);
-           if (!analogs ||
-               !test::run_until([&] { return !analogs->loading() && !analogs->analogs().empty(); }, 10s) ||
-               !analogs->can_write()) {
-             ADD_FAILURE() << "no analog to delete";
-             return false;
-           }
-           analogs->remove(0);
-           return confirm_delete(t);
-         },
-         plans_busy},
-        {"Supply plans: add an analog",
-         kSupply,
-         kReports,
-         {products("CreateAnalog")},
-         script_substitution,
-         open_analogs,
-         add_analog,
-         plans_busy},
-        {"Supply plans: a document in a substitution's form",
-         kSupply,
-         kWarehouses,
-         {documents("Upload")},
-         script_substitution,
-         open_form_documents,
-         attach_file,
-         plans_busy},
-        {"Supply plans: attach to a receipt in the position's journal",
-         kSupply,
-         kProducts,
-         {documents("Upload")},
-         script_position_journal,
-         open_journal_documents,
-         attach_file,
-         plans_busy},
-        {"Supply plans: attach to a position",
-         kSupply,
-         kJournal,
-         {documents("Upload")},
-         script_substitution,
-         open_position_documents,
-         attach_file,
-         plans_busy},
-        {"Supply plans: rename a position's document",
-         kSupply,
-         kProducts,
-         {documents("UpdateFilename")},
-         script_substitution,
-         [](DialogSweep& t, Gtk::Widget& s) {
-           return open_position_documents(t, s) && press_document(t, &app::DocumentTileButtons::rename);
-         },
-         rename_document,
-         plans_busy},
-        {"Supply plans: delete a position's document",
-         kSupply,
-         kWarehouses,
-         {documents("Delete")},
-         script_substitution,
-         [](DialogSweep& t, Gtk::Widget& s) {
-           return open_position_documents(t, s) && press_document(t, &app::DocumentTileButtons::remove);
-         },
-         confirm_delete,
-         plans_busy},
-        {"Supply plans: attach to a substitution",
-         kSupply,
-         kReports,
-         {documents("Upload")},
-         script_substitution,
-         open_substitution_documents,
-         attach_file,
-         plans_busy},
-        {"Supply plans: rename a substitution's document",
-         kSupply,
-         kJournal,
-         {documents("UpdateFilename")},
-         script_substitution,
-         [](DialogSweep& t, Gtk::Widget& s) {
-           return open_substitution_documents(t, s) && press_document(t, &app::DocumentTileButtons::rename);
-         },
-         rename_document,
-         plans_busy},
-        {"Supply plans: delete a substitution's document",
-         kSupply,
-         kProducts,
-         {documents("Delete")},
-         script_substitution,
-         [](DialogSweep& t, Gtk::Widget& s) {
-           return open_substitution_documents(t, s) && press_document(t, &app::DocumentTileButtons::remove);
-         },
-         confirm_delete,
-         plans_busy},
+        showing_nothing(changing({"Supply plans: change a substitution",
+                                  kSupply,
+                                  kJournal,
+                                  {plans("CancelSubstitution")},
+                                  script_substitution,
+                                  [](DialogSweep& t, Gtk::Widget& s) {
+                                    return press_in_substitutions(
+                                        t, s, &app::SupplyPlanSubstitutionsView::edit_button);
+                                  },
+                                  [](DialogSweep& t) {
+                                    return save_linked_form(t, {"2", "4"});
+                                  },
+                                  substitutions_busy,
+                                  [](DialogSweep& t) {
+                                    Gtk::Widget* screen = t.current_screen();
+                                    return screen && open_substitutions(t, *screen);
+                                  }},
+                                 "change_substitution_save"),
+                        kInSubstitutions),
+        showing_nothing({"Supply plans: cancel a substitution",
+                         kSupply,
+                         kProducts,
+                         {plans("CancelSubstitution")},
+                         script_substitution,
+                         [](DialogSweep& t, Gtk::Widget& s) {
+                           return press_in_substitutions(t, s,
+                                                         &app::SupplyPlanSubstitutionsView::clear_button);
+                         },
+                         confirm_delete,
+                         plans_busy},
+                        kInSubstitutions),
+        showing_nothing({"Supply plans: delete an analog",
+                         kSupply,
+                         kWarehouses,
+                         {products("DeleteAnalog")},
+                         script_substitution,
+                         open_analogs,
+                         [](DialogSweep& t) {
+                           auto* analogs = on_top<app::ProductAnalogsContent>(t);
+                           if (!analogs ||
+                               !test::run_until(
+                                   [&] { return !analogs->loading() && !analogs->analogs().empty(); }, 10s) ||
+                               !analogs->can_write()) {
+                             ADD_FAILURE() << "no analog to delete";
+                             return false;
+                           }
+                           analogs->remove(0);
+                           return confirm_delete(t);
+                         },
+                         plans_busy},
+                        kInAnalogs),
+        showing_nothing({"Supply plans: add an analog",
+                         kSupply,
+                         kReports,
+                         {products("CreateAnalog")},
+                         script_substitution,
+                         open_analogs,
+                         add_analog,
+                         plans_busy},
+                        kInAnalogs),
+        showing_nothing({"Supply plans: a document in a substitution's form",
+                         kSupply,
+                         kWarehouses,
+                         {documents("Upload")},
+                         script_substitution,
+                         open_form_documents,
+                         attach_file,
+                         plans_busy},
+                        kInDocuments),
+        showing_nothing({"Supply plans: attach to a receipt in the position's journal",
+                         kSupply,
+                         kProducts,
+                         {documents("Upload")},
+                         script_position_journal,
+                         open_journal_documents,
+                         attach_file,
+                         plans_busy},
+                        kInDocuments),
+        showing_nothing({"Supply plans: attach to a position",
+                         kSupply,
+                         kJournal,
+                         {documents("Upload")},
+                         script_substitution,
+                         open_position_documents,
+                         attach_file,
+                         plans_busy},
+                        kInDocuments),
+        showing_nothing({"Supply plans: rename a position's document",
+                         kSupply,
+                         kProducts,
+                         {documents("UpdateFilename")},
+                         script_substitution,
+                         [](DialogSweep& t, Gtk::Widget& s) {
+                           return open_position_documents(t, s) &&
+                                  press_document(t, &app::DocumentTileButtons::rename);
+                         },
+                         rename_document,
+                         plans_busy},
+                        kInDocuments),
+        showing_nothing({"Supply plans: delete a position's document",
+                         kSupply,
+                         kWarehouses,
+                         {documents("Delete")},
+                         script_substitution,
+                         [](DialogSweep& t, Gtk::Widget& s) {
+                           return open_position_documents(t, s) &&
+                                  press_document(t, &app::DocumentTileButtons::remove);
+                         },
+                         confirm_delete,
+                         plans_busy},
+                        kInDocuments),
+        showing_nothing({"Supply plans: attach to a substitution",
+                         kSupply,
+                         kReports,
+                         {documents("Upload")},
+                         script_substitution,
+                         open_substitution_documents,
+                         attach_file,
+                         plans_busy},
+                        kInDocuments),
+        showing_nothing({"Supply plans: rename a substitution's document",
+                         kSupply,
+                         kJournal,
+                         {documents("UpdateFilename")},
+                         script_substitution,
+                         [](DialogSweep& t, Gtk::Widget& s) {
+                           return open_substitution_documents(t, s) &&
+                                  press_document(t, &app::DocumentTileButtons::rename);
+                         },
+                         rename_document,
+                         plans_busy},
+                        kInDocuments),
+        showing_nothing({"Supply plans: delete a substitution's document",
+                         kSupply,
+                         kProducts,
+                         {documents("Delete")},
+                         script_substitution,
+                         [](DialogSweep& t, Gtk::Widget& s) {
+                           return open_substitution_documents(t, s) &&
+                                  press_document(t, &app::DocumentTileButtons::remove);
+                         },
+                         confirm_delete,
+                         plans_busy},
+                        kInDocuments),
     };
     for (SubmittingDialog& c : tree_cases()) supply.push_back(std::move(c));
     for (SubmittingDialog& c : report_cases()) supply.push_back(std::move(c));

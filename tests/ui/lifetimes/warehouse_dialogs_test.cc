@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
 
+#include "app/controller/apps/workspace/journal/journal_stock_quantity.h"
 #include "app/controller/apps/workspace/warehouses/stock_tree_node.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
@@ -22,6 +26,7 @@
 #include "app/helpers/widgets/stock/add_product_dialog.h"
 #include "app/helpers/widgets/stock/stock_quantity_dialog.h"
 #include "app/helpers/widgets/supply_plans/supply_plan_substitutions_dialog.h"
+#include "app/utils/decimal/decimal.h"
 #include "app/view/apps/workspace/journal/ws_journal_list_screen.h"
 #include "app/view/apps/workspace/products/ws_product_list_screen.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
@@ -35,6 +40,7 @@
 #include "tests/support/main_loop.h"
 #include "tests/ui/lifetimes/dialog_sweep.h"
 #include "tests/ui/lifetimes/goods_sweep_parts.h"
+#include "tests/ui/lifetimes/stock_tree_sweep_parts.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
 namespace {
@@ -42,94 +48,115 @@ namespace {
 using namespace std::chrono_literals;
 using test::DialogSweep;
 using test::showing;
+using test::showing_nothing;
 using test::SubmittingDialog;
 using test::SweepPass;
 
 using namespace test::goods_sweep;
+using namespace test::stock_tree_sweep;
 
 class WarehouseDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
 
-// --- what the tree shows of an answered change -----------------------------------------
+// --- what the balances show of an answered change -----------------------------------------
 
-// The stock `id` as the warehouses screen shows it: its node in the
-// controller's tree and its row in the view (either may be missing).
-struct ShownStock {
-  app::StockNodePtr node;
-  app::StockTreeTile* tile = nullptr;
-  bool top_level = false;
+// The stand-in's balances of "Bolt M8", 12.5 on every stock, following each
+// answered receipt, transfer and inventory (a CSV file's one row is 3 of it:
+// next_csv).
+struct Balances {
+  std::mutex lock;
+  std::map<std::string, app::Decimal> of;
+  app::Decimal on(const std::string& stock) {
+    auto found = of.find(stock);
+    return found == of.end() ? *app::Decimal::parse("12.5") : found->second;
+  }
 };
-std::optional<ShownStock> shown_stock(Gtk::Widget& screen, const std::string& id) {
-  auto* warehouses = dynamic_cast<app::WsStockListScreen*>(&screen);
-  if (!warehouses || warehouses->controller().tree_loading() || warehouses->page().rebuild_pending())
-    return std::nullopt;
-  const app::StockNodes& roots = warehouses->controller().roots();
-  ShownStock out{app::find_stock_node(roots, id), warehouses->page().tile(id), false};
-  out.top_level = std::any_of(roots.begin(), roots.end(), [&](const auto& n) { return n->stock.id == id; });
-  return out;
+
+void script_balances(DialogSweep& t) {
+  script_goods(t);
+  auto held = std::make_shared<Balances>();
+  auto& s = t.grpc();
+  s.respond(stocks("GetStockBalances"), [held](const test::CapturedCall& call) {
+    const std::string stock = call.request<quenlo::GetStockBalancesRequest>().stock_id();
+    quenlo::BalanceEntriesResponse balances;
+    auto* line = balances.add_entries();
+    line->set_product_id("p1");
+    line->set_product_name("Bolt M8");
+    std::lock_guard locked(held->lock);
+    line->set_balance(held->on(stock).to_string());
+    return test::ok(balances);
+  });
+  const auto quantity = [](const std::string& text) { return app::Decimal::parse_or_zero(text); };
+  s.respond(stocks("CreateJournalEntry"), [held, quantity](const test::CapturedCall& call) {
+    const auto asked = call.request<quenlo::CreateJournalEntryRequest>();
+    std::lock_guard locked(held->lock);
+    held->of[asked.stock_dt_id()] = held->on(asked.stock_dt_id()) + quantity(asked.quantity());
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(stocks("MoveProduct"), [held, quantity](const test::CapturedCall& call) {
+    const auto asked = call.request<quenlo::MoveProductRequest>();
+    std::lock_guard locked(held->lock);
+    for (const auto& item : asked.items()) {
+      held->of[asked.from_stock_id()] = held->on(asked.from_stock_id()) - quantity(item.quantity());
+      held->of[asked.to_stock_id()] = held->on(asked.to_stock_id()) + quantity(item.quantity());
+    }
+    return test::ok(quenlo::MoveProductResponse());
+  });
+  s.respond(stocks("InventoryStock"), [held, quantity](const test::CapturedCall& call) {
+    const auto asked = call.request<quenlo::InventoryStockRequest>();
+    std::lock_guard locked(held->lock);
+    for (const auto& item : asked.items()) held->of[asked.stock_id()] = quantity(item.quantity());
+    return test::ok(quenlo::InventoryStockResponse());
+  });
+  s.respond(stocks("AddProductCSV"), [held](const test::CapturedCall& call) {
+    const std::string stock = call.request<quenlo::StockCSVRequest>().stock_id();
+    std::lock_guard locked(held->lock);
+    held->of[stock] = held->on(stock) + *app::Decimal::parse("3");
+    return test::ok(quenlo::InventoryStockResponse());
+  });
+  s.respond(stocks("InventoryCSV"), [held](const test::CapturedCall& call) {
+    const std::string stock = call.request<quenlo::StockCSVRequest>().stock_id();
+    std::lock_guard locked(held->lock);
+    held->of[stock] = *app::Decimal::parse("3");
+    return test::ok(quenlo::InventoryStockResponse());
+  });
 }
 
-const std::string kNotLoaded = "the tree is loading or not shown; ";
-
-// The stock `id` listed under `name`.
-std::function<std::string(DialogSweep&, Gtk::Widget&)> stock_named(std::string id, std::string name) {
-  return [id, name](DialogSweep&, Gtk::Widget& s) -> std::string {
-    auto shown = shown_stock(s, id);
-    if (!shown) return kNotLoaded;
-    if (!shown->node || !shown->tile) return id + " not in the tree; ";
-    if (shown->node->stock.name != name || !test::shows_text(*shown->tile, name))
-      return id + " keeps its old name, not " + name + "; ";
+// North's (s2) balance of "Bolt M8" shown as `balance`, in the controller
+// and on the grid. A new screen of the route, come back to before the
+// answer, has no stock selected and shows no balances: North is selected
+// there first, as a user would to see them.
+std::function<std::string(DialogSweep&, Gtk::Widget&)> north_holds(std::string balance) {
+  return [balance](DialogSweep&, Gtk::Widget& s) -> std::string {
+    auto& w = dynamic_cast<app::WsStockListScreen&>(s);
+    if (!w.controller().selected_node() && w.controller().ticked_stocks().empty() && !select(s, "s2"))
+      return "North cannot be selected; ";
+    if (w.controller().products_loading()) return "the balances are loading; ";
+    const app::StockProductEntry* line = nullptr;
+    for (const auto& entry : w.controller().products())
+      if (entry.product_id == "p1") line = &entry;
+    if (!line || app::format_journal_quantity(line->balance) != balance)
+      return "North does not hold " + balance + " of Bolt M8; ";
+    if (test::table_cell(w.page().products().table(), "p1", "balance") != balance)
+      return "the grid does not show North's " + balance + "; ";
     return "";
   };
 }
 
-// The stock `id` (named `name`) shown blocked, or not.
-std::function<std::string(DialogSweep&, Gtk::Widget&)> stock_blocked(std::string id, std::string name,
-                                                                     bool blocked) {
-  return [id, name, blocked](DialogSweep&, Gtk::Widget& s) -> std::string {
-    auto shown = shown_stock(s, id);
-    if (!shown) return kNotLoaded;
-    if (!shown->node || !shown->tile) return id + " not in the tree; ";
-    const std::string text = blocked ? name + DialogSweep::text("ws_stock_blocked_suffix") : name;
-    if (shown->node->stock.is_blocked != blocked || !test::shows_text(*shown->tile, text))
-      return id + (blocked ? " is not blocked; " : " is still blocked; ");
-    return "";
+// --- what the positions show of an answered change ----------------------------------------
+
+// The positions of Central (s1) as the user sees them (plans_show): a new
+// screen of the route, come back to before the answer, has no stock
+// selected and lists none, so Central is selected there first, as a user
+// would to see its positions.
+std::function<std::string(DialogSweep&, Gtk::Widget&)> central_plans_show(const char* id,
+                                                                          const char* quantity) {
+  return [id, quantity](DialogSweep&, Gtk::Widget& s) -> std::string {
+    auto& w = dynamic_cast<app::WsSupplyPlanListScreen&>(s);
+    if (!w.controller().selected_node() && w.controller().ticked_stocks().empty() && !select(s, "s1"))
+      return "Central cannot be selected; ";
+    if (w.controller().plans_loading()) return "the positions are loading; ";
+    return plans_show(s, id, quantity);
   };
-}
-
-// A new top-level stock (the stand-in server names it s9).
-std::string top_stock_made(DialogSweep&, Gtk::Widget& s) {
-  auto shown = shown_stock(s, "s9");
-  if (!shown) return kNotLoaded;
-  if (!shown->top_level || !shown->tile) return "s9 not in the tree; ";
-  return "";
-}
-
-// A stock below `parent`: it shows one to unfold (or unfolded).
-std::function<std::string(DialogSweep&, Gtk::Widget&)> stock_below(std::string parent) {
-  return [parent](DialogSweep&, Gtk::Widget& s) -> std::string {
-    auto shown = shown_stock(s, parent);
-    if (!shown) return kNotLoaded;
-    if (!shown->node || !shown->tile) return parent + " not in the tree; ";
-    if (!shown->node->has_children() || (!shown->tile->expander() && !shown->node->expanded))
-      return parent + " shows no stock below it; ";
-    return "";
-  };
-}
-
-// s2 moved below s1: no longer at the top level, s1 with a stock below it.
-std::string moved_below_central(DialogSweep& t, Gtk::Widget& s) {
-  auto shown = shown_stock(s, "s2");
-  if (!shown) return kNotLoaded;
-  if (shown->top_level) return "s2 is still at the top level; ";
-  return stock_below("s1")(t, s);
-}
-
-// The deleted s2: neither in the controller's tree nor on screen.
-std::string deleted_gone(DialogSweep&, Gtk::Widget& s) {
-  auto shown = shown_stock(s, "s2");
-  if (!shown) return kNotLoaded;
-  if (shown->node || shown->tile) return "the deleted s2 is still in the tree; ";
-  return "";
 }
 
 // --- the cases -------------------------------------------------------------------------
@@ -221,153 +248,164 @@ const test::SweepCases& cases() {
                true},
               stock_blocked("s3", "South", false)),
       // The balances of one stock.
-      {"Warehouses: a receipt of a product",
-       warehouses,
-       catalogue_route,
-       {stocks("CreateJournalEntry")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& page = dynamic_cast<app::WsStockListScreen&>(s).page();
-         return select(s, "s2") && press_when_enabled(*page.products().operation_buttons()[0]);
-       },
-       receive,
-       balances_busy},
-      {"Warehouses: a transfer of the ticked rows",
-       warehouses,
-       supply,
-       {stocks("MoveProduct")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& page = dynamic_cast<app::WsStockListScreen&>(s).page();
-         if (!select(s, "s2")) return false;
-         if (!tick_first_row(page, page.products())) return false;
-         return press_when_enabled(*page.products().operation_buttons()[1]);
-       },
-       [](DialogSweep& t) {
-         auto* grid = on_top<app::StockQuantityContent>(t);
-         if (!grid || !grid->entry("p1")) return false;
-         grid->entry("p1")->set_text("2");
-         test::click_button(grid->buttons().save());
-         return pick_stock(t, "s1");
-       },
-       balances_busy},
-      {"Warehouses: an inventory of the ticked rows",
-       warehouses,
-       journal_route,
-       {stocks("InventoryStock")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& page = dynamic_cast<app::WsStockListScreen&>(s).page();
-         if (!select(s, "s2")) return false;
-         if (!tick_first_row(page, page.products())) return false;
-         return press_when_enabled(*page.products().operation_buttons()[2]);
-       },
-       [](DialogSweep& t) {
-         auto* grid = on_top<app::StockQuantityContent>(t);
-         if (!grid || !grid->entry("p1")) return false;
-         grid->entry("p1")->set_text("10");
-         test::click_button(grid->buttons().save());
-         return true;
-       },
-       balances_busy},
-      {"Warehouses: a receipt from a CSV file",
-       warehouses,
-       catalogue_route,
-       {stocks("AddProductCSV")},
-       script_goods,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         next_csv(t);
-         auto& page = dynamic_cast<app::WsStockListScreen&>(s).page();
-         return select(s, "s2") && press_when_enabled(*page.products().operation_buttons()[4]);
-       },
-       continue_without_documents,
-       balances_busy},
-      {"Warehouses: an inventory from a CSV file",
-       warehouses,
-       supply,
-       {stocks("InventoryCSV")},
-       script_goods,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         next_csv(t);
-         auto& page = dynamic_cast<app::WsStockListScreen&>(s).page();
-         return select(s, "s2") && press_when_enabled(*page.products().operation_buttons()[5]);
-       },
-       continue_without_documents,
-       balances_busy},
+      showing({"Warehouses: a receipt of a product",
+               warehouses,
+               catalogue_route,
+               {stocks("CreateJournalEntry")},
+               script_balances,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto& page = dynamic_cast<app::WsStockListScreen&>(s).page();
+                 return select(s, "s2") && press_when_enabled(*page.products().operation_buttons()[0]);
+               },
+               receive,
+               balances_busy},
+              north_holds("14.5")),
+      showing({"Warehouses: a transfer of the ticked rows",
+               warehouses,
+               supply,
+               {stocks("MoveProduct")},
+               script_balances,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto& page = dynamic_cast<app::WsStockListScreen&>(s).page();
+                 if (!select(s, "s2")) return false;
+                 if (!tick_first_row(page, page.products())) return false;
+                 return press_when_enabled(*page.products().operation_buttons()[1]);
+               },
+               [](DialogSweep& t) {
+                 auto* grid = on_top<app::StockQuantityContent>(t);
+                 if (!grid || !grid->entry("p1")) return false;
+                 grid->entry("p1")->set_text("2");
+                 test::click_button(grid->buttons().save());
+                 return pick_stock(t, "s1");
+               },
+               balances_busy},
+              north_holds("10.5")),
+      showing({"Warehouses: an inventory of the ticked rows",
+               warehouses,
+               journal_route,
+               {stocks("InventoryStock")},
+               script_balances,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto& page = dynamic_cast<app::WsStockListScreen&>(s).page();
+                 if (!select(s, "s2")) return false;
+                 if (!tick_first_row(page, page.products())) return false;
+                 return press_when_enabled(*page.products().operation_buttons()[2]);
+               },
+               [](DialogSweep& t) {
+                 auto* grid = on_top<app::StockQuantityContent>(t);
+                 if (!grid || !grid->entry("p1")) return false;
+                 grid->entry("p1")->set_text("10");
+                 test::click_button(grid->buttons().save());
+                 return true;
+               },
+               balances_busy},
+              north_holds("10")),
+      showing({"Warehouses: a receipt from a CSV file",
+               warehouses,
+               catalogue_route,
+               {stocks("AddProductCSV")},
+               script_balances,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 next_csv(t);
+                 auto& page = dynamic_cast<app::WsStockListScreen&>(s).page();
+                 return select(s, "s2") && press_when_enabled(*page.products().operation_buttons()[4]);
+               },
+               continue_without_documents,
+               balances_busy},
+              north_holds("15.5")),
+      showing({"Warehouses: an inventory from a CSV file",
+               warehouses,
+               supply,
+               {stocks("InventoryCSV")},
+               script_balances,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 next_csv(t);
+                 auto& page = dynamic_cast<app::WsStockListScreen&>(s).page();
+                 return select(s, "s2") && press_when_enabled(*page.products().operation_buttons()[5]);
+               },
+               continue_without_documents,
+               balances_busy},
+              north_holds("3")),
       // The supply plans.
-      {"Supply plans: add a position",
-       supply,
-       journal_route,
-       {plans("Create")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
-         return select(s, "s1") && press_when_enabled(page.plans().add_button());
-       },
-       [](DialogSweep& t) { return pick_stock(t, "s2") && receive(t); },
-       plans_busy},
-      {"Supply plans: a position's quantity",
-       supply,
-       catalogue_route,
-       {plans("Update")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
-         if (!select(s, "s1")) return false;
-         if (!tick_first_row(page, page.plans())) return false;
-         return press_when_enabled(page.plans().edit_button());
-       },
-       [](DialogSweep& t) { return rename_to(t, "7"); },
-       plans_busy},
-      {"Supply plans: positions from a CSV file",
-       supply,
-       warehouses,
-       {plans("CreateCSV")},
-       script_goods,
-       [](DialogSweep& t, Gtk::Widget& s) {
-         next_csv(t);
-         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
-         return select(s, "s1") && press_when_enabled(page.plans().import_button());
-       },
-       [](DialogSweep& t) { return pick_stock(t, "s2") && continue_without_documents(t); },
-       plans_busy},
-      {"Supply plans: delete the ticked positions",
-       supply,
-       journal_route,
-       {plans("DeleteBatch")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
-         if (!select(s, "s1")) return false;
-         if (!tick_first_row(page, page.plans())) return false;
-         return press_when_enabled(page.plans().delete_button());
-       },
-       confirm_delete,
-       plans_busy},
-      {"Supply plans: substitute an analog",
-       supply,
-       catalogue_route,
-       {plans("CreateSubstitution")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
-         return select(s, "s1") && click_first_row(page, page.plans(), 1);
-       },
-       [](DialogSweep& t) {
-         auto* view = on_top<app::SupplyPlanSubstitutionsView>(t);
-         if (!view || !test::run_until(
-                          [&] {
-                            return !view->model().loading() && view->row_button(0) &&
-                                   view->row_button(0)->get_mapped();
-                          },
-                          10s)) {
-           ADD_FAILURE() << "no analog to substitute";
-           return false;
-         }
-         test::click_button(*view->row_button(0));
-         return save_linked_form(t, {"1", "1,5"});
-       },
-       plans_busy},
+      showing({"Supply plans: add a position",
+               supply,
+               journal_route,
+               {plans("Create")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
+                 return select(s, "s1") && press_when_enabled(page.plans().add_button());
+               },
+               [](DialogSweep& t) { return pick_stock(t, "s2") && receive(t); },
+               plans_busy},
+              central_plans_show("x2", "2")),
+      showing({"Supply plans: a position's quantity",
+               supply,
+               catalogue_route,
+               {plans("Update")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
+                 if (!select(s, "s1")) return false;
+                 if (!tick_first_row(page, page.plans())) return false;
+                 return press_when_enabled(page.plans().edit_button());
+               },
+               [](DialogSweep& t) { return rename_to(t, "7"); },
+               plans_busy},
+              central_plans_show("x1", "7")),
+      showing({"Supply plans: positions from a CSV file",
+               supply,
+               warehouses,
+               {plans("CreateCSV")},
+               script_goods,
+               [](DialogSweep& t, Gtk::Widget& s) {
+                 next_csv(t);
+                 auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
+                 return select(s, "s1") && press_when_enabled(page.plans().import_button());
+               },
+               [](DialogSweep& t) { return pick_stock(t, "s2") && continue_without_documents(t); },
+               plans_busy},
+              central_plans_show("x2", "3")),
+      showing({"Supply plans: delete the ticked positions",
+               supply,
+               journal_route,
+               {plans("DeleteBatch")},
+               script_goods,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
+                 if (!select(s, "s1")) return false;
+                 if (!tick_first_row(page, page.plans())) return false;
+                 return press_when_enabled(page.plans().delete_button());
+               },
+               confirm_delete,
+               plans_busy},
+              central_plans_show("x1", nullptr)),
+      showing_nothing({"Supply plans: substitute an analog",
+                       supply,
+                       catalogue_route,
+                       {plans("CreateSubstitution")},
+                       script_goods,
+                       [](DialogSweep&, Gtk::Widget& s) {
+                         auto& page = dynamic_cast<app::WsSupplyPlanListScreen&>(s).page();
+                         return select(s, "s1") && click_first_row(page, page.plans(), 1);
+                       },
+                       [](DialogSweep& t) {
+                         auto* view = on_top<app::SupplyPlanSubstitutionsView>(t);
+                         if (!view || !test::run_until(
+                                          [&] {
+                                            return !view->model().loading() && view->row_button(0) &&
+                                                   view->row_button(0)->get_mapped();
+                                          },
+                                          10s)) {
+                           ADD_FAILURE() << "no analog to substitute";
+                           return false;
+                         }
+                         test::click_button(*view->row_button(0));
+                         return save_linked_form(t, {"1", "1,5"});
+                       },
+                       plans_busy},
+                      "a position's substitutions show only in its substitutions dialog, closed by then; the "
+                      "grid lists none"),
       // The stock journal.
       showing({"Journal: reverse an entry",
                journal_route,
@@ -482,18 +520,20 @@ const test::SweepCases& cases() {
                confirm_delete,
                products_busy},
               [](DialogSweep&, Gtk::Widget& s) { return catalogue_shows(s, "p1", nullptr); }),
-      {"Products: an analog",
-       catalogue_route,
-       supply,
-       {products("CreateAnalog")},
-       script_goods,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto p = catalogue_product(s);
-         if (p) catalogue(s).start_analogs(*p);
-         return p.has_value();
-       },
-       add_analog,
-       products_busy},
+      showing_nothing(
+          {"Products: an analog",
+           catalogue_route,
+           supply,
+           {products("CreateAnalog")},
+           script_goods,
+           [](DialogSweep&, Gtk::Widget& s) {
+             auto p = catalogue_product(s);
+             if (p) catalogue(s).start_analogs(*p);
+             return p.has_value();
+           },
+           add_analog,
+           products_busy},
+          "a product's analogs show only in its analogs dialog, closed by then; the catalogue lists none"),
   };
   return all;
 }
