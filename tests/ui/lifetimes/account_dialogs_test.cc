@@ -455,16 +455,10 @@ auto conversion_listed(const char* id, std::optional<std::string> name) {
     auto* page = dynamic_cast<app::OmbrelConverterScreen*>(&screen);
     if (!page) return "not the converter";
     if (page->controller().history_loading()) return "the history is loading";
-    // An empty history shows its notice instead of the rows.
-    const app::GenericTableModel& model = page->table().model();
-    const auto& grid = model.grid();
-    for (std::size_t i = 0; model.body() == app::TableBody::grid && i < grid.row_count(); ++i) {
-      if (grid.row(i).key != id) continue;
-      const std::string shown(grid.row(i).text("displayName"));
-      if (!name) return std::string("the deleted conversion ") + id + " is still listed";
-      return shown == *name ? std::string() : std::string(id) + " is listed as " + shown + ", not " + *name;
-    }
-    return name ? std::string(id) + " is not listed" : std::string();
+    const std::optional<std::string> shown = test::table_cell(page->table(), id, "displayName");
+    if (!shown) return name ? std::string(id) + " is not listed" : std::string();
+    if (!name) return std::string("the deleted conversion ") + id + " is still listed";
+    return shown == *name ? std::string() : std::string(id) + " is listed as " + *shown + ", not " + *name;
   };
 }
 

@@ -104,18 +104,8 @@ std::vector<test::CapturedCall> CaseCalls::answered() const {
   return out;
 }
 
-namespace {
-
-// The rows the table shows: none while it shows its empty or loading page
-// (its grid keeps the rows it had, unshown).
-bool shows_rows(app::GenericTable& table) {
-  return table.model().body() == app::TableBody::grid;
-}
-
-}  // namespace
-
 bool table_lists(app::GenericTable& table, const std::string& text) {
-  if (!shows_rows(table)) return false;
+  if (!test::table_shows_rows(table)) return false;
   const auto& grid = table.model().grid();
   for (std::size_t row = 0; row < grid.row_count(); ++row) {
     const app::TableRow& r = grid.row(row);
@@ -126,11 +116,7 @@ bool table_lists(app::GenericTable& table, const std::string& text) {
 }
 
 std::optional<std::string> row_text(app::GenericTable& table, const std::string& key, const char* field) {
-  if (!shows_rows(table)) return std::nullopt;
-  const auto& grid = table.model().grid();
-  for (std::size_t row = 0; row < grid.row_count(); ++row)
-    if (grid.row(row).key == key) return std::string(grid.row(row).text(field));
-  return std::nullopt;
+  return test::table_cell(table, key, field);
 }
 
 Shown lists(TableOf table, std::string text, std::string what) {

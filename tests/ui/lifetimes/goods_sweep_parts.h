@@ -696,10 +696,7 @@ inline std::string plans_show(Gtk::Widget& screen, const char* id, const char* q
   const app::SupplyPlan* row = nullptr;
   for (const app::SupplyPlan& p : w.controller().plans())
     if (p.id == id) row = &p;
-  // An emptied list shows its empty text: the grid beneath keeps its last rows, unshown.
-  app::GenericTable& table = w.page().plans().table();
-  const std::optional<std::string> cell =
-      table.model().body() == app::TableBody::grid ? test::table_cell(table, id, "quantity") : std::nullopt;
+  const std::optional<std::string> cell = test::table_cell(w.page().plans().table(), id, "quantity");
   if (!quantity) return row || cell ? std::string("the deleted position ") + id + " is still listed" : "";
   if (!row || app::editable_plan_quantity(row->planned_qty) != quantity)
     return std::string("position ") + id + " is not planned at " + quantity;

@@ -34,18 +34,26 @@ inline std::optional<app::TableImage> cell_image(app::GenericTable& table, std::
   return std::nullopt;
 }
 
-// The value of cell `field` in the grid's row keyed `key`; none when no row
-// has that key.
+// Whether the table shows its rows: while it shows its empty or loading page
+// its grid keeps the rows it had, unshown.
+inline bool table_shows_rows(app::GenericTable& table) {
+  return table.model().body() == app::TableBody::grid;
+}
+
+// The value of cell `field` in the shown row keyed `key`; none when no row
+// shown has that key.
 inline std::optional<std::string> table_cell(app::GenericTable& table, std::string_view key,
                                              std::string_view field) {
+  if (!table_shows_rows(table)) return std::nullopt;
   const auto& grid = table.model().grid();
   for (std::size_t row = 0; row < grid.row_count(); ++row)
     if (grid.row(row).key == key) return std::string(grid.row(row).text(field));
   return std::nullopt;
 }
 
-// Whether a cell of the grid reads `text`.
+// Whether a cell of a shown row reads `text`.
 inline bool table_shows(app::GenericTable& table, std::string_view text) {
+  if (!table_shows_rows(table)) return false;
   const auto& grid = table.model().grid();
   for (std::size_t row = 0; row < grid.row_count(); ++row)
     for (std::size_t cell = 0; cell < grid.row(row).cell_count(); ++cell)
