@@ -436,6 +436,8 @@ const char* DialogSweep::change_of(const SubmittingDialog& dialog) {
       {"/quenlo.WsOrgsService/Update", "change_org_save"},
       {"/quenlo.WsOrgsService/Delete", "change_org_delete"},
       {"/quenlo.WsOrgsService/DeleteBatch", "change_org_delete"},
+      {"/quenlo.WsOrgsService/CreateBranch", "change_org_branch_save"},
+      {"/quenlo.WsOrgsService/CreateBankAccount", "change_org_bank_account_save"},
       {"/quenlo.DocumentsService/UpdateFilename", "change_document_rename"},
       {"/quenlo.DocumentsService/Delete", "change_document_delete"},
       {"/quenlo.WsProductsService/Create", "change_product_create"},
