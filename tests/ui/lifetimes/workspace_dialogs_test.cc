@@ -637,7 +637,11 @@ const test::SweepCases& cases() {
                },
                [](DialogSweep& t) { return t.press(DialogSweep::text("save")); },
                units_busy},
-              [](DialogSweep&, Gtk::Widget& s) { return units_show(s, 3, "Тонна"); }),
+              [](DialogSweep&, Gtk::Widget& s) {
+                // The copy is an ordinary unit named after the catalogue's.
+                const std::string copy = DialogSweep::text("admin_unit_copy_prefix") + " Тонна";
+                return units_show(s, 3, copy.c_str());
+              }),
       showing({"Units: edit",
                kUnits,
                kOrgs,
