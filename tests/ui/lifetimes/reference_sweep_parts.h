@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -179,9 +180,15 @@ inline std::shared_ptr<ReferenceShelf> script_reference(DialogSweep& t) {
     orgs.set_total_pages(1);
     return test::ok(orgs);
   });
-  quenlo::WsOrgResponse one;
-  *one.mutable_org() = ws_org("7707083893", "Sberbank");
-  s.reply(ws_orgs("Get"), one);
+  s.respond(ws_orgs("Get"), [shelf](const test::CapturedCall& call) {
+    const std::string inn = call.request<quenlo::GetWsOrgRequest>().inn();
+    quenlo::WsOrgResponse one;
+    *one.mutable_org() = ws_org("7707083893", "Sberbank");
+    std::lock_guard held(shelf->lock);
+    for (const auto& o : shelf->orgs)
+      if (o.inn() == inn) *one.mutable_org() = o;
+    return test::ok(one);
+  });
   s.respond(ws_orgs("CopyGlobal"), [shelf](const test::CapturedCall&) {
     quenlo::WsOrgResponse copied;
     *copied.mutable_org() = ws_org("7736050003", "Gazprom");
@@ -211,8 +218,26 @@ inline std::shared_ptr<ReferenceShelf> script_reference(DialogSweep& t) {
     });
     return test::ok(quenlo::DeleteWsOrgBatchResponse());
   });
-  for (const char* m : {"CreatePhone", "CreateEmail", "CreateBranch", "CreateBankAccount"})
-    s.reply(ws_orgs(m), quenlo::MessageResponse());
+  // A phone, an e-mail or a branch added is kept on its organisation.
+  const auto kept = [shelf](const std::string& inn, const std::function<void(quenlo::WsOrg&)>& change) {
+    std::lock_guard held(shelf->lock);
+    for (auto& o : shelf->orgs)
+      if (o.inn() == inn) change(o);
+    return test::ok(quenlo::MessageResponse());
+  };
+  s.respond(ws_orgs("CreatePhone"), [kept](const test::CapturedCall& call) {
+    const auto asked = call.request<quenlo::CreateWsPhoneRequest>();
+    return kept(asked.inn(), [&](quenlo::WsOrg& o) { o.add_phones(asked.phone()); });
+  });
+  s.respond(ws_orgs("CreateEmail"), [kept](const test::CapturedCall& call) {
+    const auto asked = call.request<quenlo::CreateWsEmailRequest>();
+    return kept(asked.inn(), [&](quenlo::WsOrg& o) { o.add_emails(asked.email()); });
+  });
+  s.respond(ws_orgs("CreateBranch"), [kept](const test::CapturedCall& call) {
+    return kept(call.request<quenlo::CreateWsBranchRequest>().inn(),
+                [](quenlo::WsOrg& o) { o.set_branch_count(o.branch_count() + 1); });
+  });
+  s.reply(ws_orgs("CreateBankAccount"), quenlo::MessageResponse());
   s.reply(ws_orgs("GetPhones"), quenlo::GetWsPhonesResponse());
   s.reply(ws_orgs("GetEmails"), quenlo::GetWsEmailsResponse());
   s.reply(ws_orgs("ListBranches"), quenlo::ListWsBranchesResponse());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/helpers/services/session/workspace_session_service.h"
+#include "app/helpers/utils/validators/phone_utils.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/documents/documents_dialog.h"
 #include "app/helpers/widgets/product/ws_copy_unit_dialog.h"
@@ -27,6 +28,7 @@
 #include "app/view/apps/workspace/workspace_card_dialog.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
 #include "app/view/apps/workspace/workspace_people_dialogs.h"
+#include "quenlo/auth.pb.h"
 #include "quenlo/billing.pb.h"
 #include "quenlo/common.pb.h"
 #include "quenlo/documents.pb.h"
@@ -50,7 +52,9 @@ namespace {
 using namespace std::chrono_literals;
 using test::changing;
 using test::DialogSweep;
+using test::reading;
 using test::showing;
+using test::showing_nothing;
 using test::SubmittingDialog;
 using test::SweepPass;
 using namespace test::reference_sweep;
@@ -220,6 +224,9 @@ class WorkspaceState {
   struct Row {
     std::string id, name, owner;
     bool deleted = false;
+    std::string plan_id, plan_name;  // none: no plan
+    std::string owner_email = owner + "@quenlo.test";
+    std::int64_t members = 3;
   };
   static WorkspaceState& the() {
     static WorkspaceState state;
@@ -227,7 +234,9 @@ class WorkspaceState {
   }
   void reset() {
     std::lock_guard lock(mutex_);
-    rows_ = {{"w1", "Site 7", "u1"}, {"w2", "Depot North", "u2"}, {"w4", "Old Yard", "u1", true}};
+    rows_ = {{"w1", "Site 7", "u1", false, "p1", "Start"},
+             {"w2", "Depot North", "u2"},
+             {"w4", "Old Yard", "u1", true}};
   }
   // The list as script_workspaces answers it: the user owns w1 (on "Start")
   // and the blocked w4.
@@ -238,10 +247,10 @@ class WorkspaceState {
       auto* d = out.add_workspaces();
       *d = test::road_workspace(row.id, row.name, row.owner);
       d->mutable_workspace()->set_is_delete(row.deleted);
-      if (row.id == "w1") {
-        d->set_caller_acl(std::int64_t{1} << 3);
-        *d->mutable_plan() = plan("p1", "Start");
-      }
+      d->set_owner_email(row.owner_email);
+      d->set_members_total(row.members);
+      if (!row.plan_id.empty()) *d->mutable_plan() = plan(row.plan_id, row.plan_name);
+      if (row.id == "w1") d->set_caller_acl(std::int64_t{1} << 3);
     }
     out.set_total(out.workspaces_size());
     out.set_page(1);
@@ -261,6 +270,17 @@ class WorkspaceState {
   void remove(const std::string& id) {
     std::lock_guard lock(mutex_);
     std::erase_if(rows_, [&](const Row& row) { return row.id == id; });
+  }
+  void add(Row row) {
+    std::lock_guard lock(mutex_);
+    rows_.push_back(std::move(row));
+  }
+  // Changes the row `id` as `change` does.
+  template <typename Change>
+  void change(const std::string& id, Change change) {
+    std::lock_guard lock(mutex_);
+    for (Row& row : rows_)
+      if (row.id == id) change(row);
   }
 
  private:
@@ -291,6 +311,49 @@ void script_workspace_list(DialogSweep& t) {
   s.respond(workspaces("Delete"), [](const test::CapturedCall& call) {
     WorkspaceState::the().remove(call.request<quenlo::DeleteWorkspaceRequest>().workspace_id());
     return test::ok(quenlo::MessageResponse());
+  });
+  // The plans are "Start" (p1) and "Pro" (p2); the open invoice pays for Pro.
+  s.respond(billing("ChangePlan"), [](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::ChangePlanRequest>();
+    WorkspaceState::the().change(request.workspace_id(), [&](WorkspaceState::Row& row) {
+      row.plan_id = request.plan_id();
+      row.plan_name = request.plan_id() == "p2" ? "Pro" : "Start";
+    });
+    return test::ok(quenlo::PlanChangeResponse());
+  });
+  s.respond(billing("PayInvoice"), [](const test::CapturedCall&) {
+    WorkspaceState::the().change("w1", [](WorkspaceState::Row& row) {
+      row.plan_id = "p2";
+      row.plan_name = "Pro";
+    });
+    quenlo::InvoiceResponse paid;
+    paid.mutable_invoice()->set_id("inv1");
+    paid.mutable_invoice()->set_status("paid");
+    return test::ok(paid);
+  });
+  s.respond(workspaces("TransferOwnership"), [](const test::CapturedCall& call) {
+    const auto request = call.request<quenlo::TransferOwnershipRequest>();
+    WorkspaceState::the().change(request.workspace_id(), [&](WorkspaceState::Row& row) {
+      row.owner_email = request.new_owner_email();
+    });
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(workspaces("AddMemberByEmail"), [](const test::CapturedCall& call) {
+    WorkspaceState::the().change(call.request<quenlo::AddMemberByEmailRequest>().workspace_id(),
+                                 [](WorkspaceState::Row& row) { ++row.members; });
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(workspaces("RemoveMember"), [](const test::CapturedCall& call) {
+    WorkspaceState::the().change(call.request<quenlo::RemoveMemberRequest>().workspace_id(),
+                                 [](WorkspaceState::Row& row) { --row.members; });
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(workspaces("CreateAndConnect"), [](const test::CapturedCall& call) {
+    WorkspaceState::the().add({"w5", call.request<quenlo::CreateWorkspaceRequest>().name(), "u1"});
+    quenlo::TokenPairResponse pair;
+    pair.set_access_token("ws-access");
+    pair.set_refresh_token("ws-refresh");
+    return test::ok(pair);
   });
 }
 
@@ -341,6 +404,37 @@ std::function<std::string(DialogSweep&, Gtk::Widget&)> workspace_blocked(std::st
   };
 }
 
+// The workspace `id`'s row as the list shows it, the cell `field` reading
+// `text` both in the controller's row (`of`) and on the grid.
+std::function<std::string(DialogSweep&, Gtk::Widget&)> workspace_shows(
+    std::string id, std::string field, std::string text,
+    std::function<std::string(const app::WorkspaceDetail&)> of) {
+  return [id, field, text, of](DialogSweep&, Gtk::Widget& s) -> std::string {
+    auto shown = shown_workspace(s, id);
+    if (!shown) return kListNotLoaded;
+    if (!shown->detail || !shown->row) return id + " is not listed; ";
+    if (of(*shown->detail) != text || shown->row->text(field) != text)
+      return id + "'s " + field + " shows " + std::string(shown->row->text(field)) + ", not " + text + "; ";
+    return "";
+  };
+}
+
+std::function<std::string(DialogSweep&, Gtk::Widget&)> workspace_plan(std::string id, std::string name) {
+  return workspace_shows(id, "tariff", name, [](const app::WorkspaceDetail& d) {
+    return d.plan ? d.plan->name : std::string("-");
+  });
+}
+
+std::function<std::string(DialogSweep&, Gtk::Widget&)> workspace_owner(std::string id, std::string email) {
+  return workspace_shows(id, "owner_email", email,
+                         [](const app::WorkspaceDetail& d) { return d.owner_email; });
+}
+
+std::function<std::string(DialogSweep&, Gtk::Widget&)> workspace_members(std::string id, int count) {
+  return workspace_shows(id, "member_count", std::to_string(count),
+                         [](const app::WorkspaceDetail& d) { return std::to_string(d.members_total); });
+}
+
 std::function<std::string(DialogSweep&, Gtk::Widget&)> workspace_gone(std::string id) {
   return [id](DialogSweep&, Gtk::Widget& s) -> std::string {
     auto shown = shown_workspace(s, id);
@@ -348,6 +442,33 @@ std::function<std::string(DialogSweep&, Gtk::Widget&)> workspace_gone(std::strin
     if (shown->detail || shown->row) return "the deleted " + id + " is still listed; ";
     return "";
   };
+}
+
+// The journal's row counts its entry's documents; their names show only in
+// the documents dialog.
+constexpr const char* kDocumentNamesOnlyInTheirDialog =
+    "a document's name shows only in its entry's documents dialog, closed with it (the journal's row "
+    "counts the documents, naming none)";
+
+// The organisation `inn`'s cell `field` reads `text` on the grid, and its
+// row in the controller says the same (`of`).
+std::function<std::string(DialogSweep&, Gtk::Widget&)> org_shows(
+    std::string inn, std::string field, std::string text, std::function<std::string(const app::Org&)> of) {
+  return [inn, field, text, of](DialogSweep&, Gtk::Widget& s) -> std::string {
+    app::OrgListPage& page = orgs_page(s);
+    const app::Org* row = nullptr;
+    for (const app::Org& o : page.controller().rows())
+      if (o.inn == inn) row = &o;
+    const std::optional<std::string> cell = test::table_cell(page.table_box().table(), inn, field);
+    if (!row || !cell) return inn + " is not listed; ";
+    if (of(*row) != text || *cell != text)
+      return inn + "'s " + field + " shows " + *cell + ", not " + text + "; ";
+    return "";
+  };
+}
+
+std::string first_of(const std::optional<std::vector<std::string>>& list) {
+  return list && list->size() == 1u ? list->front() : std::string("-");
 }
 
 class WorkspaceDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
@@ -363,70 +484,80 @@ const test::SweepCases& cases() {
                save_card,
                list_busy},
               workspace_named("w1", "Site 8")),
-      {"Workspace card: a plan change",
-       kList,
-       kConverter,
-       {billing("ChangePlan")},
-       script_workspaces,
-       open_card,
-       change_plan,
-       list_busy},
-      {"Workspace card: ownership transfer",
-       kList,
-       kConverter,
-       {workspaces("TransferOwnership")},
-       script_workspaces,
-       open_card,
-       transfer,
-       list_busy},
-      {"Workspace card: add a member",
-       kList,
-       kConverter,
-       {workspaces("AddMemberByEmail")},
-       script_workspaces,
-       [](DialogSweep& t, Gtk::Widget& s) { return open_from_card(t, s, "workspace_members_btn"); },
-       add_member,
-       list_busy},
-      {"Workspace card: a member's roles",
-       kList,
-       kConverter,
-       {workspaces("UpdateMemberACL")},
-       script_workspaces,
-       open_member,
-       member_owner,
-       list_busy},
-      {"Workspace card: remove a member",
-       kList,
-       kConverter,
-       {workspaces("RemoveMember")},
-       script_workspaces,
-       open_member,
-       remove_member,
-       list_busy},
-      {"Workspace card: an invitation",
-       kList,
-       kConverter,
-       {workspaces("CreateInvite")},
-       script_workspaces,
-       [](DialogSweep& t, Gtk::Widget& s) { return open_from_card(t, s, "workspace_invitations_btn"); },
-       create_invite,
-       list_busy},
-      {"Workspace card: deactivate an invitation",
-       kList,
-       kConverter,
-       {workspaces("DeactivateInvite")},
-       script_workspaces,
-       [](DialogSweep& t, Gtk::Widget& s) { return open_from_card(t, s, "workspace_invitations_btn"); },
-       deactivate_invite,
-       list_busy},
-      {"Workspace card: pay an invoice",
-       kList,
-       kConverter,
-       {billing("PayInvoice")},
-       script_workspaces,
-       [](DialogSweep& t, Gtk::Widget& s) { return open_from_card(t, s, "workspace_invoices_btn"); },
-       pay_invoice,
-       list_busy},
+      showing({"Workspace card: a plan change",
+               kList,
+               kConverter,
+               {billing("ChangePlan")},
+               script_workspace_list,
+               open_card,
+               change_plan,
+               list_busy},
+              workspace_plan("w1", "Pro")),
+      showing({"Workspace card: ownership transfer",
+               kList,
+               kConverter,
+               {workspaces("TransferOwnership")},
+               script_workspace_list,
+               open_card,
+               transfer,
+               list_busy},
+              workspace_owner("w1", "boris@mail.ru")),
+      showing({"Workspace card: add a member",
+               kList,
+               kConverter,
+               {workspaces("AddMemberByEmail")},
+               script_workspace_list,
+               [](DialogSweep& t, Gtk::Widget& s) { return open_from_card(t, s, "workspace_members_btn"); },
+               add_member,
+               list_busy},
+              workspace_members("w1", 4)),
+      showing_nothing({"Workspace card: a member's roles",
+                       kList,
+                       kConverter,
+                       {workspaces("UpdateMemberACL")},
+                       script_workspaces,
+                       open_member,
+                       member_owner,
+                       list_busy},
+                      "a member's roles show only in the card's member list, closed with the card"),
+      showing({"Workspace card: remove a member",
+               kList,
+               kConverter,
+               {workspaces("RemoveMember")},
+               script_workspace_list,
+               open_member,
+               remove_member,
+               list_busy},
+              workspace_members("w1", 2)),
+      showing_nothing(
+          {"Workspace card: an invitation",
+           kList,
+           kConverter,
+           {workspaces("CreateInvite")},
+           script_workspaces,
+           [](DialogSweep& t, Gtk::Widget& s) { return open_from_card(t, s, "workspace_invitations_btn"); },
+           create_invite,
+           list_busy},
+          "the invitations show only in the card's invitation list, closed with the card"),
+      showing_nothing(
+          {"Workspace card: deactivate an invitation",
+           kList,
+           kConverter,
+           {workspaces("DeactivateInvite")},
+           script_workspaces,
+           [](DialogSweep& t, Gtk::Widget& s) { return open_from_card(t, s, "workspace_invitations_btn"); },
+           deactivate_invite,
+           list_busy},
+          "the invitations show only in the card's invitation list, closed with the card"),
+      showing({"Workspace card: pay an invoice",
+               kList,
+               kConverter,
+               {billing("PayInvoice")},
+               script_workspace_list,
+               [](DialogSweep& t, Gtk::Widget& s) { return open_from_card(t, s, "workspace_invoices_btn"); },
+               pay_invoice,
+               list_busy},
+              workspace_plan("w1", "Pro")),
       showing({"Workspaces: block",
                kList,
                kConverter,
@@ -455,27 +586,31 @@ const test::SweepCases& cases() {
                [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
                list_busy},
               workspace_gone("w1")),
-      {"Workspaces: create",
-       kList,
-       kConverter,
-       {workspaces("CreateAndConnect")},
-       script_workspaces,
-       [](DialogSweep& t, Gtk::Widget& s) { return open_fab(t, s, true); },
-       [](DialogSweep& t) {
-         auto entries = t.dialog_entries();
-         if (entries.empty()) return false;
-         entries.front()->set_text("Bridge 12");
-         return t.press(DialogSweep::text("save"));
-       },
-       list_busy},
-      {"Workspaces: join by an invitation",
-       kList,
-       kConverter,
-       {workspaces("ConnectByInvite")},
-       script_workspaces,
-       [](DialogSweep& t, Gtk::Widget& s) { return open_fab(t, s, false); },
-       [](DialogSweep& t) { return reason(t, "tok-0123456789abcdefghij", "workspace_join_btn"); },
-       list_busy},
+      showing({"Workspaces: create",
+               kList,
+               kConverter,
+               {workspaces("CreateAndConnect")},
+               script_workspace_list,
+               [](DialogSweep& t, Gtk::Widget& s) { return open_fab(t, s, true); },
+               [](DialogSweep& t) {
+                 auto entries = t.dialog_entries();
+                 if (entries.empty()) return false;
+                 entries.front()->set_text("Bridge 12");
+                 return t.press(DialogSweep::text("save"));
+               },
+               list_busy},
+              workspace_named("w5", "Bridge 12")),
+      showing_nothing(
+          {"Workspaces: join by an invitation",
+           kList,
+           kConverter,
+           {workspaces("ConnectByInvite")},
+           script_workspaces,
+           [](DialogSweep& t, Gtk::Widget& s) { return open_fab(t, s, false); },
+           [](DialogSweep& t) { return reason(t, "tok-0123456789abcdefghij", "workspace_join_btn"); },
+           list_busy},
+          "the invitation has expired, so the answered join is refused and changes nothing (a joined "
+          "workspace would take the user off the list, into its warehouses)"),
       showing(
           {"Units: create",
            kUnits,
@@ -588,61 +723,76 @@ const test::SweepCases& cases() {
                [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
                orgs_busy},
               [](DialogSweep&, Gtk::Widget& s) { return orgs_show(s, "7710140679", nullptr); }),
-      changing({"Organisations: add a phone",
-                kOrgs,
-                kUnits,
-                {ws_orgs("CreatePhone")},
-                script_reference,
-                [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_contacts"); },
-                [](DialogSweep& t) { return fill_and_save(t, {"+7 900 123-45-67"}); },
-                orgs_busy},
-               "change_org_phone_save"),
-      changing({"Organisations: add an e-mail",
-                kOrgs,
-                kUnits,
-                {ws_orgs("CreateEmail")},
-                script_reference,
-                [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_emails"); },
-                [](DialogSweep& t) { return fill_and_save(t, {"office@sber.ru"}); },
-                orgs_busy},
-               "change_org_email_save"),
-      {"Organisations: add a branch",
-       kOrgs,
-       kUnits,
-       {ws_orgs("CreateBranch")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_branches"); },
-       [](DialogSweep& t) { return fill_and_save(t, {"770701001"}); },
-       orgs_busy},
-      {"Organisations: add a bank account",
-       kOrgs,
-       kUnits,
-       {ws_orgs("CreateBankAccount")},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_bank_accounts"); },
-       [](DialogSweep& t) { return fill_and_save(t, {"40702810900000000001"}); },
-       orgs_busy},
-      {"Reports: a launch over a period",
-       kReports,
-       kUnits,
-       {"/quenlo.WsReportsService/GetUserActivity"},
-       script_reference,
-       [](DialogSweep& t, Gtk::Widget& s) { return launch_report(t, s, "rpt_item_user_activity_title"); },
-       apply_period,
-       reports_busy},
-      {"Documents of a journal entry: rename",
-       kJournal,
-       kUnits,
-       {documents("UpdateFilename")},
-       script_documents,
-       [](DialogSweep& t, Gtk::Widget& s) { return press_tile(t, s, &app::DocumentTileButtons::rename); },
-       [](DialogSweep& t) {
-         auto entries = t.dialog_entries();
-         if (entries.empty()) return false;
-         entries.front()->set_text("Invoice 2");
-         return t.press(DialogSweep::text("save"));
-       },
-       journal_busy},
+      showing(
+          changing({"Organisations: add a phone",
+                    kOrgs,
+                    kUnits,
+                    {ws_orgs("CreatePhone")},
+                    script_reference,
+                    [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_contacts"); },
+                    [](DialogSweep& t) { return fill_and_save(t, {"+7 900 123-45-67"}); },
+                    orgs_busy},
+                   "change_org_phone_save"),
+          org_shows(
+              "7707083893", "phones", app::PhoneUtils::to_display_format("+7 900 123-45-67"),
+              [](const app::Org& o) { return app::PhoneUtils::to_display_format(first_of(o.phones)); })),
+      showing(changing({"Organisations: add an e-mail",
+                        kOrgs,
+                        kUnits,
+                        {ws_orgs("CreateEmail")},
+                        script_reference,
+                        [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_emails"); },
+                        [](DialogSweep& t) { return fill_and_save(t, {"office@sber.ru"}); },
+                        orgs_busy},
+                       "change_org_email_save"),
+              org_shows("7707083893", "emails", "office@sber.ru",
+                        [](const app::Org& o) { return first_of(o.emails); })),
+      showing({"Organisations: add a branch",
+               kOrgs,
+               kUnits,
+               {ws_orgs("CreateBranch")},
+               script_reference,
+               [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_branches"); },
+               [](DialogSweep& t) { return fill_and_save(t, {"770701001"}); },
+               orgs_busy},
+              org_shows("7707083893", "branches", "1",
+                        [](const app::Org& o) { return std::to_string(o.branch_count.value_or(0)); })),
+      showing_nothing(
+          {"Organisations: add a bank account",
+           kOrgs,
+           kUnits,
+           {ws_orgs("CreateBankAccount")},
+           script_reference,
+           [](DialogSweep& t, Gtk::Widget& s) { return org_add_form(t, s, "admin_org_bank_accounts"); },
+           [](DialogSweep& t) { return fill_and_save(t, {"40702810900000000001"}); },
+           orgs_busy},
+          "an organisation's bank accounts show only in its bank-account list, closed with its card"),
+      showing_nothing(reading({"Reports: a launch over a period",
+                               kReports,
+                               kUnits,
+                               {"/quenlo.WsReportsService/GetUserActivity"},
+                               script_reference,
+                               [](DialogSweep& t, Gtk::Widget& s) {
+                                 return launch_report(t, s, "rpt_item_user_activity_title");
+                               },
+                               apply_period,
+                               reports_busy}),
+                      "a report changes nothing: its figures show only in its own dialog"),
+      showing_nothing(
+          {"Documents of a journal entry: rename",
+           kJournal,
+           kUnits,
+           {documents("UpdateFilename")},
+           script_documents,
+           [](DialogSweep& t, Gtk::Widget& s) { return press_tile(t, s, &app::DocumentTileButtons::rename); },
+           [](DialogSweep& t) {
+             auto entries = t.dialog_entries();
+             if (entries.empty()) return false;
+             entries.front()->set_text("Invoice 2");
+             return t.press(DialogSweep::text("save"));
+           },
+           journal_busy},
+          kDocumentNamesOnlyInTheirDialog),
       {"Documents of a journal entry: delete",
        kJournal,
        kOrgs,

@@ -77,6 +77,8 @@ class ScriptedWsOrgsRepository : public app::WsOrgsRepository {
   std::function<std::string(std::string)> on_delete;
   std::function<app::BatchResult(std::vector<std::string>)> on_delete_batch;
   std::function<std::string(std::string, std::string)> on_create_phone;
+  // A branch's or bank account's change, named as its call is recorded.
+  std::function<std::string(std::string)> on_record;
   std::vector<std::string> calls;
 
   app::Task<app::PaginatedWsOrgs> list_ws_orgs(int page, int limit,
@@ -109,25 +111,25 @@ class ScriptedWsOrgsRepository : public app::WsOrgsRepository {
     return scripted::fail<app::PaginatedWsBranches>();
   }
   app::Task<std::string> create_ws_branch(std::string, std::string, std::string) override {
-    return scripted::fail<std::string>();
+    return record("create_branch");
   }
   app::Task<std::string> update_ws_branch(std::string, std::string, std::string) override {
-    return scripted::fail<std::string>();
+    return record("update_branch");
   }
   app::Task<std::string> delete_ws_branch(std::string, std::string) override {
-    return scripted::fail<std::string>();
+    return record("delete_branch");
   }
   app::Task<app::PaginatedWsBankAccounts> list_ws_bank_accounts(std::string, app::PageQuery) override {
     return scripted::fail<app::PaginatedWsBankAccounts>();
   }
   app::Task<std::string> create_ws_bank_account(app::WsBankAccountInput) override {
-    return scripted::fail<std::string>();
+    return record("create_bank_account");
   }
   app::Task<std::string> update_ws_bank_account(app::WsBankAccountInput) override {
-    return scripted::fail<std::string>();
+    return record("update_bank_account");
   }
   app::Task<std::string> delete_ws_bank_account(std::string, std::string) override {
-    return scripted::fail<std::string>();
+    return record("delete_bank_account");
   }
   app::Task<std::vector<std::string>> get_ws_phones(std::string) override {
     return scripted::fail<std::vector<std::string>>();
@@ -153,6 +155,12 @@ class ScriptedWsOrgsRepository : public app::WsOrgsRepository {
   }
   app::Task<std::string> delete_ws_email(std::string, std::string) override {
     return scripted::fail<std::string>();
+  }
+
+ private:
+  app::Task<std::string> record(std::string what) {
+    calls.push_back(what);
+    return scripted::run<std::string>(on_record, what);
   }
 };
 

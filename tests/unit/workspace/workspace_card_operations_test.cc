@@ -201,15 +201,16 @@ TEST_F(CardOperationsTest, MemberOperationsTellTheirOutcomeOnce) {
     std::function<Task<bool>()> run;
     const char* info;
     const char* fallback;
+    bool reloads;  // the list's owner or member count changed: read again
   };
   auto* c = controller.get();
   const std::vector<Case> cases = {
       {"add", [c] { return c->add_member_to_workspace("w1", "a@b.c", 6); }, "workspace_member_added",
-       "root.add_workspace_member.failed"},
+       "root.add_workspace_member.failed", true},
       {"acl", [c] { return c->update_member_acl_for_workspace("w1", "u9", 2); },
-       "workspace_member_acl_updated", "root.update_member_acl.failed"},
+       "workspace_member_acl_updated", "root.update_member_acl.failed", false},
       {"remove", [c] { return c->remove_member_from_workspace("w1", "u9"); }, "workspace_member_removed",
-       "root.remove_workspace_member.failed"},
+       "root.remove_workspace_member.failed", true},
   };
   for (const auto& k : cases) {
     infos.clear();
@@ -217,8 +218,10 @@ TEST_F(CardOperationsTest, MemberOperationsTellTheirOutcomeOnce) {
     service.fails.clear();
     EXPECT_TRUE(test::run_task(k.run())) << k.op;
     EXPECT_EQ(infos, std::vector<std::string>{k.info}) << k.op;
+    EXPECT_EQ(controller->take_reload_requested(), k.reloads) << k.op;
     service.fails[k.op] = true;
     EXPECT_FALSE(test::run_task(k.run())) << k.op;
+    EXPECT_FALSE(controller->take_reload_requested()) << k.op << ": refused, nothing to read again";
     EXPECT_EQ(errors, std::vector<std::string>{k.fallback}) << k.op;
     EXPECT_FALSE(controller->has_busy()) << "member operations mark nothing busy";
   }
@@ -272,9 +275,11 @@ TEST_F(CardOperationsTest, APlanChangeWithAnInvoiceLeavesTheRowUntilTheInvoiceIs
   EXPECT_TRUE(test::run_task(controller->pay_workspace_invoice(result->invoice->id)));
   EXPECT_EQ(service.calls.back(), "pay:inv1");
   EXPECT_EQ(infos, std::vector<std::string>{"invoice_pay_success"});
+  EXPECT_TRUE(controller->take_reload_requested()) << "the list is read again with the plan paid for";
   service.fails["pay"] = true;
   EXPECT_FALSE(test::run_task(controller->pay_workspace_invoice("inv1")));
   EXPECT_EQ(errors, std::vector<std::string>{"billing.pay_invoice.failed"});
+  EXPECT_FALSE(controller->take_reload_requested());
 }
 
 TEST_F(CardOperationsTest, APlanChangeWithoutInvoicePatchesPlanAndSubscriptionOnly) {
@@ -307,6 +312,7 @@ TEST_F(CardOperationsTest, APlanChangeWithoutInvoicePatchesPlanAndSubscriptionOn
 TEST_F(CardOperationsTest, OwnershipAndInvitationsReachTheServerAsGiven) {
   make();
   EXPECT_TRUE(test::run_task(controller->transfer_ownership_for_workspace("w1", "new@quenlo.test", true)));
+  EXPECT_TRUE(controller->take_reload_requested()) << "the list is read again with its new owner";
   EXPECT_TRUE(test::run_task(controller->create_workspace_invite(10, "2026-03-07T00:00:00.000", 5, "w1")));
   EXPECT_TRUE(test::run_task(controller->create_workspace_invite(0, std::nullopt, std::nullopt, "w1")));
   EXPECT_EQ(service.calls,

@@ -12,6 +12,7 @@
 #include "app/controller/apps/workspace/reference/ws_members_controller.h"
 #include "app/controller/apps/workspace/reference/ws_org_list_controller.h"
 #include "app/controller/apps/workspace/reference/ws_unit_list_controller.h"
+#include "app/core/async/work_origin.h"
 #include "app/domain/usecases/orgs_use_cases.h"
 #include "app/domain/usecases/units_use_cases.h"
 #include "app/domain/usecases/workspace_use_cases.h"
@@ -302,6 +303,45 @@ TEST_F(WsOrgs, CopiesByTaxpayerNumberAndReadsBackAContactChange) {
   EXPECT_TRUE(test::run_task(controller.create_phone("7701", "89990000000")));
   EXPECT_EQ(controller.find("7701")->phones, std::vector<std::string>{"89991234567"});
   EXPECT_FALSE(test::run_task(controller.refresh_org(to_org(ws_org("7701"))))) << "no register for a copy";
+}
+
+// A branch's or bank account's change runs marked as one, so its failure after
+// its dialog closed is told under its name wherever the user is; a branch
+// added or deleted is read back into the row's branch count.
+TEST_F(WsOrgs, BranchAndBankAccountChangesRunUnderTheirNamesAndBranchesAreReadBack) {
+  test::run_task(controller.fetch_page_for_scroll(true));
+  int branches = 0;
+  repo.on_get = [&branches](std::string inn) {
+    WsOrg stored = ws_org(inn);
+    stored.branch_count = branches;
+    return stored;
+  };
+  std::vector<std::string> marked;
+  repo.on_record = [&marked](std::string what) {
+    const char* change = WorkOrigin::current_change();
+    marked.push_back(what + " " + (change ? change : "unmarked"));
+    return std::string("ok");
+  };
+  OrgBranch branch;
+  branch.kpp = "770701001";
+  OrgBankAccount account;
+  account.settlement_account = "40702810900000000001";
+  branches = 1;
+  EXPECT_TRUE(test::run_task(controller.create_branch("7701", branch)));
+  EXPECT_EQ(controller.find("7701")->branch_count, std::optional<std::int32_t>(1));
+  EXPECT_TRUE(test::run_task(controller.update_branch("7701", branch)));
+  branches = 0;
+  EXPECT_TRUE(test::run_task(controller.delete_branch("7701", "770701001")));
+  EXPECT_EQ(controller.find("7701")->branch_count, std::optional<std::int32_t>(0));
+  EXPECT_TRUE(test::run_task(controller.create_bank_account("7701", account)));
+  EXPECT_TRUE(test::run_task(controller.update_bank_account("7701", account)));
+  EXPECT_TRUE(test::run_task(controller.delete_bank_account("7701", "40702810900000000001")));
+  EXPECT_EQ(marked,
+            (std::vector<std::string>{
+                "create_branch change_org_branch_save", "update_branch change_org_branch_save",
+                "delete_branch change_org_branch_delete", "create_bank_account change_org_bank_account_save",
+                "update_bank_account change_org_bank_account_save",
+                "delete_bank_account change_org_bank_account_delete"}));
 }
 
 // --- members ----------------------------------------------------------------------

@@ -21,6 +21,11 @@ void WorkspaceListController::patch_row(const std::string& id,
   rows_changed_ = true;
 }
 
+void WorkspaceListController::reload_listed() {
+  reload_requested_ = true;
+  update_table();
+}
+
 Task<bool> WorkspaceListController::report(Task<void> call, const char* info_key, const char* fallback_key) {
   bool done = false;
   try {
@@ -53,6 +58,7 @@ Work<bool> WorkspaceListController::add_member_to_workspace(std::string workspac
   auto call = env_.add_member(acl, std::move(email), std::move(workspace_id));
   auto run = report(std::move(call), "workspace_member_added", "root.add_workspace_member.failed");
   const bool done = co_await std::move(run);
+  if (done) reload_listed();
   co_return done;
 }
 
@@ -71,6 +77,7 @@ Work<bool> WorkspaceListController::remove_member_from_workspace(std::string wor
   auto call = env_.remove_member(std::move(member_id), std::move(workspace_id));
   auto run = report(std::move(call), "workspace_member_removed", "root.remove_workspace_member.failed");
   const bool done = co_await std::move(run);
+  if (done) reload_listed();
   co_return done;
 }
 
@@ -106,6 +113,8 @@ Work<bool> WorkspaceListController::pay_workspace_invoice(std::string invoice_id
   auto call = env_.pay_invoice(std::move(invoice_id));
   auto run = report(std::move(call), "invoice_pay_success", "billing.pay_invoice.failed");
   const bool done = co_await std::move(run);
+  // The plan paid for may start now.
+  if (done) reload_listed();
   co_return done;
 }
 
@@ -200,6 +209,7 @@ Work<bool> WorkspaceListController::transfer_ownership_for_workspace(std::string
   auto call = env_.transfer_ownership(std::move(email), refund_statement_accepted, std::move(workspace_id));
   auto run = report(std::move(call), "workspace_transfer_owner_success", "root.transfer_ownership.failed");
   const bool done = co_await std::move(run);
+  if (done) reload_listed();
   co_return done;
 }
 

@@ -292,6 +292,9 @@ class WorkspaceListController : public MyController {
                                  std::optional<BillingSubscription> subscription);
   Task<bool> switch_active(Workspace workspace, bool active, std::string reason);
   Task<bool> report(Task<void> call, const char* info_key, const char* fallback_key);
+  // A change whose answer tells nothing of the rows it changed (the owner,
+  // the member count, a plan paid for): the list is read again.
+  void reload_listed();
   // The listing, or an empty one after showing the failure (silently
   // without a key).
   template <typename T>
