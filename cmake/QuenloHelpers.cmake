@@ -47,6 +47,13 @@ function(quenlo_add_test name)
   endif()
   if(ARG_DISPLAY)
     quenlo_road_pch_if_used(${name} ${ARG_SOURCES})
+    # Every display test's units parse the toolkit's headers: one that takes
+    # no precompiled header of its own (the fixture's, the protocol's) takes
+    # the toolkit's, some two seconds of a core less a unit.
+    get_target_property(reused ${name} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(NOT reused)
+      quenlo_gtkmm_pch(${name})
+    endif()
   endif()
   if(ARG_DISPLAY)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quenlo_ui_test_support>")
