@@ -47,6 +47,13 @@ function(quenlo_add_test name)
   endif()
   if(ARG_DISPLAY)
     quenlo_road_pch_if_used(${name} ${ARG_SOURCES})
+    # Every display test's units parse the toolkit's headers: one that takes
+    # no precompiled header of its own (the fixture's, the protocol's) takes
+    # the toolkit's, some two seconds of a core less a unit.
+    get_target_property(reused ${name} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(NOT reused)
+      quenlo_gtkmm_pch(${name})
+    endif()
   endif()
   if(ARG_DISPLAY)
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,quenlo_ui_test_support>")
@@ -105,9 +112,13 @@ endfunction()
 # quenlo_protocol_pch(TARGET) does the same with gRPC's header and every
 # service's generated stubs: the headers the data layer's stubs include
 # (app/data/api/api_stubs.h), some 10 MB of generated code that every unit
-# reaching them would parse again. A header precompiled for a library (-fPIC)
-# does not serve an executable (-fPIE), so each comes twice. A target given
-# both keeps the one given last (the toolkit's, after quenlo_add_test).
+# reaching them would parse again. Each is made once, position-independent
+# as a library's code is (-fPIC): GCC refuses a header made with -fPIC in a
+# unit compiled with -fPIE, so an executable that takes one compiles its own
+# units with -fPIC too (it still links as a position-independent executable;
+# the code differs only in how it reaches its own globals, which costs the
+# tests nothing measurable). A target given both keeps the one given last (the
+# toolkit's, after quenlo_add_test).
 file(STRINGS ${PROJECT_SOURCE_DIR}/app/data/api/api_stubs.h quenlo_stub_lines
   REGEX "^#include \"quenlo/.*\\.grpc\\.pb\\.h\"")
 set(QUENLO_PROTOCOL_HEADERS <grpcpp/grpcpp.h>)
@@ -118,8 +129,8 @@ endforeach()
 
 function(quenlo_shared_pch target kind)
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "EXECUTABLE")
-    set(from quenlo_${kind}_pch_exe)
+  if(kind STREQUAL "road")
+    set(from quenlo_road_pch_exe)
   else()
     set(from quenlo_${kind}_pch_lib)
   endif()
@@ -130,7 +141,7 @@ function(quenlo_shared_pch target kind)
     return()
   endif()
   if(NOT TARGET ${from})
-    if(type STREQUAL "EXECUTABLE")
+    if(kind STREQUAL "road")
       add_executable(${from} ${PROJECT_SOURCE_DIR}/cmake/pch_main.cc)
     else()
       add_library(${from} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_main.cc)
@@ -160,6 +171,14 @@ function(quenlo_shared_pch target kind)
   endif()
   set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${from})
   add_dependencies(${target} ${from})
+  if(type STREQUAL "EXECUTABLE")
+    # An executable's units take the library's header only when compiled as
+    # it was: -fPIC, given after CMake's -fPIE, which it overrides. Read from
+    # the header the target keeps at the end: one that goes on to take the
+    # running-application fixture's (made -fPIE) stays -fPIE.
+    target_compile_options(${target} PRIVATE
+      "$<$<IN_LIST:$<TARGET_PROPERTY:PRECOMPILE_HEADERS_REUSE_FROM>,quenlo_gtkmm_pch_lib;quenlo_protocol_pch_lib>:-fPIC>")
+  endif()
 endfunction()
 
 function(quenlo_gtkmm_pch target)

@@ -7,7 +7,8 @@ with CMAKE_EXPORT_COMPILE_COMMANDS=ON). Every source is read on its own, not
 through the unity batches the build compiles, with one set of flags: the union
 of the targets' include directories and definitions. GCC's precompiled headers
 mean nothing to libclang; in their place the heavy outside headers (the
-toolkit, gRPC and the generated protocol, GoogleTest) are read once into a
+toolkit, gRPC and the generated protocol, GoogleTest, JSON, decimals, fmt,
+ICU's regular expressions, <filesystem>, <coroutine>) are read once into a
 precompiled header of libclang's own that every reading starts from. Files are
 read in parallel, one process per core.
 """
@@ -34,12 +35,22 @@ if os.path.exists(LIBCLANG) and not cindex.Config.loaded:
 K = cindex.CursorKind
 TU = cindex.TranslationUnit
 
-# The outside headers read once for every file.
+# The outside headers read once for every file: the toolkit, gRPC and
+# GoogleTest, and the libraries and standard headers many sources include
+# besides (JSON, decimals, formatting, ICU's regular expressions, files,
+# coroutines), which a reading would otherwise parse again each time: a
+# quarter of the reading's time.
 PRELUDE_HEADERS = [
     "<gtkmm.h>",
     "<grpcpp/grpcpp.h>",
     "<gtest/gtest.h>",
     "<gmock/gmock.h>",
+    "<nlohmann/json.hpp>",
+    "<boost/multiprecision/cpp_int.hpp>",
+    "<fmt/format.h>",
+    "<unicode/regex.h>",
+    "<filesystem>",
+    "<coroutine>",
 ]
 
 # What libclang 14 refuses where GCC 12 accepts (C++20 it lacks): a reading
