@@ -197,7 +197,10 @@ Work<bool> DocumentsDialogController::attach(std::string note) {
       last_error = std::current_exception();
     }
   }
-  if (!uploaded.empty()) env_.show_info(env_.text("ws_document_uploaded"));
+  if (!uploaded.empty()) {
+    if (args_.stored) args_.stored();
+    env_.show_info(env_.text("ws_document_uploaded"));
+  }
   if (last_error) env_.show_error(last_error, kUploadFailed);
   if (refused)
     env_.show_error(std::make_exception_ptr(PlatformFileTooLargeError(kMaxDocumentUploadBytes)),
@@ -232,6 +235,7 @@ Work<void> DocumentsDialogController::rename(std::string id, std::string new_ste
 Task<void> DocumentsDialogController::apply_rename(std::string id, std::string new_stem) {
   auto update_name = env_.use_cases().update_filename(std::move(new_stem), id);
   Document updated = co_await std::move(update_name);
+  if (args_.stored) args_.stored();
   if (detached_) co_return;
   for (auto& d : documents_) {
     if (d.id == id) {
@@ -260,6 +264,7 @@ Task<void> DocumentsDialogController::unlink_and_delete(std::string id) {
   auto del = env_.use_cases().delete_document(id);
   std::string message = co_await std::move(del);
   (void)message;
+  if (args_.stored) args_.stored();
   if (detached_) co_return;
   std::erase_if(documents_, [&](const Document& d) { return d.id == id; });
   report_ids();

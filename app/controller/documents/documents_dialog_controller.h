@@ -36,6 +36,10 @@ struct DocumentsDialogArgs {
   std::optional<std::string> product_article;
   std::optional<std::string> title;
   bool show_continue = false;
+  // Called when an attach, rename or delete the user made here was answered,
+  // whether the dialog is still shown or not: the list the dialog was opened
+  // from reads its record again (it counts the record's documents).
+  std::function<void()> stored;
 };
 
 // What the dialog reaches outside itself.

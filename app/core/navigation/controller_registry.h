@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +97,18 @@ class ControllerRegistry {
   // Closes and deletes, newest first, every non-permanent controller that
   // belongs to the route instance.
   void remove_route(RouteInstanceId route);
+
+  // A call that makes the controller registered under `T` and `tag` when it
+  // is made (if any, and while this registry lives) read its data again: for
+  // a change run by another owner, such as a dialog's own controller kept
+  // until its work ends, that the route's list shows.
+  template <typename T>
+  std::function<void()> reloader(std::string tag = {}) {
+    static_assert(std::is_base_of_v<Controller, T>);
+    return [this, alive = std::weak_ptr<int>(alive_), tag = std::move(tag)] {
+      if (alive.lock()) reload_after_change(typeid(T), tag);
+    };
+  }
 
   // Where a leaving route's controllers with running changes go; null:
   // nowhere, they are deleted with their changes.

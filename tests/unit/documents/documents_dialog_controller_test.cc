@@ -30,16 +30,34 @@ class StoredDocuments final : public app::DocumentsRepository {
     if (on_download) on_download();
     co_return app::DocumentContent{contents.at(id)};
   }
-  app::Task<app::Document> get_document(std::string) override { throw std::logic_error("unused"); }
-  app::Task<app::Document> upload(app::DocumentUpload) override { throw std::logic_error("unused"); }
-  app::Task<app::Document> update_filename(std::string, std::string) override {
-    throw std::logic_error("unused");
+  app::Task<app::Document> get_document(std::string id) override {
+    app::Document d;
+    d.id = std::move(id);
+    co_return d;
   }
-  app::Task<void> unlink(std::string, std::string, std::string) override { throw std::logic_error("unused"); }
-  app::Task<std::string> delete_document(std::string) override { throw std::logic_error("unused"); }
+  app::Task<app::Document> upload(app::DocumentUpload upload) override {
+    if (refuse) throw std::runtime_error("refused");
+    app::Document d;
+    d.id = "new";
+    d.filename = upload.filename;
+    co_return d;
+  }
+  app::Task<app::Document> update_filename(std::string stem, std::string id) override {
+    if (refuse) throw std::runtime_error("refused");
+    app::Document d;
+    d.id = std::move(id);
+    d.filename = stem + ".bin";
+    co_return d;
+  }
+  app::Task<void> unlink(std::string, std::string, std::string) override { co_return; }
+  app::Task<std::string> delete_document(std::string) override {
+    if (refuse) throw std::runtime_error("refused");
+    co_return std::string();
+  }
 
   std::map<std::string, std::vector<std::uint8_t>> contents;
   std::function<void()> on_download;
+  bool refuse = false;
 };
 
 // Bytes that deflate poorly, so packing them takes a while.
@@ -87,6 +105,45 @@ TEST(DocumentsDialogState, DownloadAllPacksLargeFilesWhileTheMainLoopTurns) {
   EXPECT_GT(saved_size, 3u * 8 * 1024 * 1024) << "noise does not shrink";
   EXPECT_GT(ticks_at_save, ticks_at_last_download) << "the ZIP was packed on the UI thread";
   EXPECT_FALSE(controller.downloading_all());
+}
+
+// An attach, rename or delete answered tells the list the dialog was opened
+// from, also once the dialog has closed (the user moved on meanwhile); a
+// refused one does not.
+TEST(DocumentsDialogState, EachAnsweredChangeTellsTheListItWasOpenedFromEvenOnceClosed) {
+  for (const bool refused : {false, true}) {
+    for (const bool closed : {false, true}) {
+      SCOPED_TRACE(std::string(refused ? "refused" : "answered") + (closed ? ", the dialog closed" : ""));
+      StoredDocuments repo;
+      repo.contents["doc0"] = {1, 2, 3};
+      repo.contents["doc1"] = {4, 5, 6};
+      app::DocumentsUseCases use_cases{repo};
+      app::DocumentsDialogEnvironment env;
+      env.use_cases = [&]() -> app::DocumentsUseCases& { return use_cases; };
+      env.pick_files = []() -> app::Task<std::vector<app::PickedFileBytes>> {
+        std::vector<app::PickedFileBytes> files(1);
+        files[0].filename = "act.pdf";
+        co_return files;
+      };
+      env.can_attach = [] { return true; };
+      env.show_error = [](std::exception_ptr, std::string) {};
+      env.show_info = [](std::string) {};
+      env.text = [](std::string_view key) { return std::string(key); };
+      app::DocumentsDialogArgs args;
+      args.entity_type = "stock_journal";
+      args.entity_id = "j1";
+      int told = 0;
+      args.stored = [&told] { ++told; };
+      app::DocumentsDialogController controller(args, env);
+      test::run_task(controller.load());
+      repo.refuse = refused;
+      if (closed) controller.detach();
+      test::run_task(controller.attach(""));
+      test::run_task(controller.rename("doc0", "act"));
+      test::run_task(controller.remove("doc1"));
+      EXPECT_EQ(told, refused ? 0 : 3);
+    }
+  }
 }
 
 }  // namespace

@@ -69,8 +69,10 @@ std::vector<std::pair<std::string, std::string>> journal_entry_card_lines(const 
           line("ws_document_title", documents.empty() ? "-" : documents)};
 }
 
-Task<void> open_journal_documents(Gtk::Widget& context, StockJournalFull entry, bool operation) {
+Task<void> open_journal_documents(Gtk::Widget& context, StockJournalFull entry, bool operation,
+                                  std::function<void()> stored) {
   DocumentsDialogArgs args;
+  args.stored = std::move(stored);
   args.entity_type = operation ? "stock_operation" : "stock_journal";
   args.entity_id = operation ? entry.operation_id.value_or("") : entry.id;
   args.product_model = entry.product_model;

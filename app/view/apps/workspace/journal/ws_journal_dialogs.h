@@ -8,6 +8,7 @@
 
 #include <gtkmm/box.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,7 +32,8 @@ std::string journal_document_line(const Document& document);
 
 // The documents dialog of the entry ("stock_journal") or of its operation
 // ("stock_operation"), titled with the entry's product.
-Task<void> open_journal_documents(Gtk::Widget& context, StockJournalFull entry, bool operation);
+Task<void> open_journal_documents(Gtk::Widget& context, StockJournalFull entry, bool operation,
+                                  std::function<void()> stored = {});
 
 Task<void> show_journal_view_dialog(Gtk::Widget& context, StockJournalFull entry);
 Task<void> show_journal_storno_dialog(Gtk::Widget& context, WsJournalListController& controller,

@@ -79,9 +79,12 @@ void WsJournalListPage::start_documents(StockJournalFull entry) {
 }
 
 Task<void> WsJournalListPage::documents_then_reload(WsJournalListPage* self, StockJournalFull entry) {
-  auto shown = open_journal_documents(*self, std::move(entry), false);
+  // The entry's documents count: read again once a change made there is
+  // answered, by the journal shown then (this one, or a new screen of the
+  // route when the user has moved on and back meanwhile).
+  auto shown = open_journal_documents(*self, std::move(entry), false,
+                                      self->registry_.reloader<WsJournalListController>());
   co_await std::move(shown);
-  run_detached(self->controller_, self->controller_.load());
 }
 
 Work<void> WsJournalListPage::delete_and_close(WsJournalListController* controller, std::string id,
