@@ -40,11 +40,13 @@
 #include "quenlo/ws_reports.pb.h"
 #include "quenlo/ws_stocks.pb.h"
 #include "quenlo/ws_units.pb.h"
+#include "tests/ui/lifetimes/admin_sweep.h"
 #include "tests/ui/lifetimes/billing_sweep_parts.h"
 #include "tests/ui/lifetimes/dialog_sweep.h"
 #include "tests/ui/lifetimes/documents_sweep_parts.h"
 #include "tests/ui/lifetimes/reference_sweep_parts.h"
 #include "tests/ui/lifetimes/reports_sweep_parts.h"
+#include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
 namespace {
@@ -157,7 +159,9 @@ bool open_fab(DialogSweep&, Gtk::Widget& screen, bool create) {
 // --- the documents of a journal entry ---------------------------------------------
 
 // One receipt in the journal with one document; the user may attach (the
-// workspace's owner), and every change of a document is answered.
+// workspace's owner), and every change of a document is answered. The
+// journal lists the entry's documents as the case's answered changes left
+// them: the one attached added, the one deleted gone.
 void script_documents(DialogSweep& t) {
   auto& s = t.grpc();
   const std::string stocks = "/quenlo.WsStocksService/";
@@ -167,10 +171,20 @@ void script_documents(DialogSweep& t) {
   entry->set_product_name("Bolt M8");
   entry->set_quantity("3");
   entry->set_is_active(true);
+  document(*entry->add_documents(), "d1", "Invoice.pdf");
   journal.set_total(1);
   journal.set_page(1);
   journal.set_total_pages(1);
-  s.reply(stocks + "ListJournalFull", journal);
+  s.respond(stocks + "ListJournalFull",
+            [calls = test::admin_sweep::CaseCalls(t), journal](const test::CapturedCall&) {
+              quenlo::ListJournalFullResponse now = journal;
+              auto* listed = now.mutable_entries(0)->mutable_documents();
+              for (const test::CapturedCall& change : calls.answered()) {
+                if (change.path == documents("Upload")) document(*listed->Add(), "d2", "Waybill.pdf");
+                if (change.path == documents("Delete")) listed->Clear();
+              }
+              return test::ok(now);
+            });
   quenlo::UUIDArrayResponse ids;
   ids.add_ids("j1");
   s.reply(stocks + "ListJournalIDs", ids);
@@ -178,6 +192,19 @@ void script_documents(DialogSweep& t) {
   // The owner's rights in the workspace: attaching, renaming and deleting.
   app::WorkspaceSessionService::instance().set_connected("Site 7");
   test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("w1"));
+}
+
+// The journal's entry j1 listed, counting `count` documents in its row.
+test::admin_sweep::Shown documents_counted(std::size_t count) {
+  return [count](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    auto& page = dynamic_cast<app::WsJournalListScreen&>(screen).page();
+    const app::StockJournalFull* entry = page.controller().find("j1");
+    if (!entry || !test::table_cell(page.table_box().table(), "j1", "product_name"))
+      return "j1 is not listed";
+    if (entry->documents.size() == count) return "";
+    return "j1 counts " + std::to_string(entry->documents.size()) + " documents, not " +
+           std::to_string(count);
+  };
 }
 
 // The documents dialog of the journal's first entry, its documents listed.
@@ -793,22 +820,25 @@ const test::SweepCases& cases() {
            },
            journal_busy},
           kDocumentNamesOnlyInTheirDialog),
-      {"Documents of a journal entry: delete",
-       kJournal,
-       kOrgs,
-       {documents("Delete")},
-       script_documents,
-       [](DialogSweep& t, Gtk::Widget& s) { return press_tile(t, s, &app::DocumentTileButtons::remove); },
-       [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-       journal_busy},
-      {"Documents of a journal entry: attach",
-       kJournal,
-       kReports,
-       {documents("Upload")},
-       script_documents,
-       [](DialogSweep& t, Gtk::Widget& s) { return open_documents(t, s) != nullptr; },
-       attach_file,
-       journal_busy},
+      showing(
+          {"Documents of a journal entry: delete",
+           kJournal,
+           kOrgs,
+           {documents("Delete")},
+           script_documents,
+           [](DialogSweep& t, Gtk::Widget& s) { return press_tile(t, s, &app::DocumentTileButtons::remove); },
+           [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+           journal_busy},
+          documents_counted(0)),
+      showing({"Documents of a journal entry: attach",
+               kJournal,
+               kReports,
+               {documents("Upload")},
+               script_documents,
+               [](DialogSweep& t, Gtk::Widget& s) { return open_documents(t, s) != nullptr; },
+               attach_file,
+               journal_busy},
+              documents_counted(2)),
   };
   return all;
 }

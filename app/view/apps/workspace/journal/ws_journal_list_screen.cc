@@ -66,7 +66,8 @@ void WsJournalListPage::update_toolbar() {
 }
 
 void WsJournalListPage::start_view(StockJournalFull entry) {
-  scope_.spawn(show_journal_view_dialog(*this, std::move(entry)));
+  scope_.spawn(
+      show_journal_view_dialog(*this, std::move(entry), registry_.reloader<WsJournalListController>()));
 }
 
 void WsJournalListPage::start_storno(StockJournalFull entry) {
