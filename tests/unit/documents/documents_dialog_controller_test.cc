@@ -36,6 +36,7 @@ class StoredDocuments final : public app::DocumentsRepository {
     co_return d;
   }
   app::Task<app::Document> upload(app::DocumentUpload upload) override {
+    if (on_change) on_change();
     if (refuse) throw std::runtime_error("refused");
     app::Document d;
     d.id = "new";
@@ -43,6 +44,7 @@ class StoredDocuments final : public app::DocumentsRepository {
     co_return d;
   }
   app::Task<app::Document> update_filename(std::string stem, std::string id) override {
+    if (on_change) on_change();
     if (refuse) throw std::runtime_error("refused");
     app::Document d;
     d.id = std::move(id);
@@ -51,12 +53,15 @@ class StoredDocuments final : public app::DocumentsRepository {
   }
   app::Task<void> unlink(std::string, std::string, std::string) override { co_return; }
   app::Task<std::string> delete_document(std::string) override {
+    if (on_change) on_change();
     if (refuse) throw std::runtime_error("refused");
     co_return std::string();
   }
 
   std::map<std::string, std::vector<std::uint8_t>> contents;
   std::function<void()> on_download;
+  // Each change as it is sent (the dialog may close meanwhile).
+  std::function<void()> on_change;
   bool refuse = false;
 };
 
@@ -137,7 +142,8 @@ TEST(DocumentsDialogState, EachAnsweredChangeTellsTheListItWasOpenedFromEvenOnce
       app::DocumentsDialogController controller(args, env);
       test::run_task(controller.load());
       repo.refuse = refused;
-      if (closed) controller.detach();
+      // Closed while each change is on its way.
+      if (closed) repo.on_change = [&controller] { controller.detach(); };
       test::run_task(controller.attach(""));
       test::run_task(controller.rename("doc0", "act"));
       test::run_task(controller.remove("doc1"));
