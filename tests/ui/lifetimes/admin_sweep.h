@@ -80,6 +80,9 @@ Shown row_listed(TableOf table, std::string key, std::string what);
 Shown row_gone(TableOf table, std::string key, std::string what);
 // The row `key` of the screen's table shows `field` as the text of `key_of_text`.
 Shown row_shows(TableOf table, std::string key, const char* field, const char* key_of_text);
+// The row `key` of the screen's table shows `field` as `text`, server data
+// as it stands.
+Shown row_reads(TableOf table, std::string key, const char* field, std::string text);
 
 app::GenericTable& org_table(Gtk::Widget& screen);
 app::GenericTable& user_table(Gtk::Widget& screen);
