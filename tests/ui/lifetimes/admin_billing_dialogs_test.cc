@@ -425,13 +425,7 @@ const test::SweepCases& cases() {
                         "/app/admin/unit_list",
                         {rest("PUT", std::string(kPromo) + "/activate/batch")},
                         script_promos,
-                        [](DialogSweep&, Gtk::Widget& s) {
-                          if (!listed_promo(s)) return false;
-                          promo_page(s).controller().clear_selection();
-                          promo_page(s).controller().set_selected("p2", true);
-                          test::click_button(promo_page(s).page().first_action());
-                          return true;
-                        },
+                        [](DialogSweep&, Gtk::Widget& s) { return promo_selection_action(s, "p2", 0); },
                         nullptr,
                         promo_busy,
                         nullptr,

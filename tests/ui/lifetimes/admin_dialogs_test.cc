@@ -1040,13 +1040,7 @@ const test::SweepCases& cases() {
                         "/app/admin/broadcast-templates",
                         {rest("PUT", std::string(kPromo) + "/deactivate/batch")},
                         script_admin,
-                        [](DialogSweep&, Gtk::Widget& s) {
-                          if (!listed_promo(s)) return false;
-                          promo_page(s).controller().clear_selection();
-                          promo_page(s).controller().set_selected("p1", true);
-                          test::click_button(promo_page(s).page().second_action());
-                          return true;
-                        },
+                        [](DialogSweep&, Gtk::Widget& s) { return promo_selection_action(s, "p1", 1); },
                         nullptr,
                         promo_busy,
                         nullptr,

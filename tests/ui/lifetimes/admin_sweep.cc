@@ -90,18 +90,9 @@ std::vector<test::CapturedCall> CaseCalls::answered() const {
   std::vector<test::CapturedCall> calls = server_->calls();
   if (!answered_ || calls.size() <= from_) return {};
   std::vector<test::CapturedCall> out(calls.begin() + static_cast<std::ptrdiff_t>(from_), calls.end());
-  // A call still held is not answered: its change is kept once it is released.
-  std::map<std::string, std::size_t> held;
-  for (auto it = out.rbegin(); it != out.rend();) {
-    auto [at, fresh] = held.try_emplace(it->path, 0);
-    if (fresh) at->second = server_->held(it->path);
-    if (at->second > 0) {
-      --at->second;
-      it = std::make_reverse_iterator(out.erase(std::next(it).base()));
-    } else {
-      ++it;
-    }
-  }
+  drop_held(
+      out, [](const test::CapturedCall& c) { return c.path; },
+      [this](const std::string& path) { return server_->held(path); });
   return out;
 }
 

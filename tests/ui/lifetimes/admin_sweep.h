@@ -6,6 +6,8 @@
 #pragma once
 
 #include <chrono>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -43,6 +45,24 @@ inline constexpr const char* kCookies = "/api/v1/root/cookie-consents";
 void script_admin(DialogSweep& t);
 
 // --- what the stand-in keeps -----------------------------------------------------
+
+// `out` (the calls or requests a case sent, in order) less the last ones of
+// each key that are still held, `held_now(key)` of them: a held call is not
+// answered, its change is kept once it is released.
+template <typename Call, typename KeyOf, typename HeldNow>
+void drop_held(std::vector<Call>& out, KeyOf key_of, HeldNow held_now) {
+  std::map<decltype(key_of(out.front())), std::size_t> held;
+  for (auto it = out.rbegin(); it != out.rend();) {
+    auto [at, fresh] = held.try_emplace(key_of(*it), 0);
+    if (fresh) at->second = held_now(at->first);
+    if (at->second > 0) {
+      --at->second;
+      it = std::make_reverse_iterator(out.erase(std::next(it).base()));
+    } else {
+      ++it;
+    }
+  }
+}
 
 // The server as a case left it: the calls it sent from its start on, in a
 // pass that answers them as scripted (none in the pass that refuses them,

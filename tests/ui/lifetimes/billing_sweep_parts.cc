@@ -1,8 +1,5 @@
 #include "tests/ui/lifetimes/billing_sweep_parts.h"
 
-#include <iterator>
-#include <map>
-
 #include "app/view/apps/workspace/workspace_billing_dialogs.h"
 #include "app/view/apps/workspace/workspace_card_dialog.h"
 #include "quenlo/common.pb.h"
@@ -282,19 +279,14 @@ std::vector<test::CapturedHttpRequest> CaseRequests::answered() const {
   const std::vector<test::CapturedHttpRequest>& all = server_->requests();
   if (!answered_ || all.size() <= from_) return {};
   std::vector<test::CapturedHttpRequest> out(all.begin() + static_cast<std::ptrdiff_t>(from_), all.end());
-  // A request still held is not answered: its change is kept once it is
-  // released.
-  std::map<std::pair<std::string, std::string>, std::size_t> held;
-  for (auto it = out.rbegin(); it != out.rend();) {
-    auto [at, fresh] = held.try_emplace({it->method, it->path}, 0);
-    if (fresh) at->second = server_->held(it->method, it->path);
-    if (at->second > 0) {
-      --at->second;
-      it = std::make_reverse_iterator(out.erase(std::next(it).base()));
-    } else {
-      ++it;
-    }
-  }
+  admin_sweep::drop_held(
+      out,
+      [](const test::CapturedHttpRequest& r) {
+        return std::pair{r.method, r.path};
+      },
+      [this](const std::pair<std::string, std::string>& key) {
+        return server_->held(key.first, key.second);
+      });
   return out;
 }
 
@@ -378,6 +370,14 @@ std::function<std::string(DialogSweep&, Gtk::Widget&)> promo_shows(std::string i
 
 std::optional<app::PromoCode> listed_promo(Gtk::Widget& screen) {
   return listed(promo_page(screen).controller(), std::string("p1"), "promo code");
+}
+
+bool promo_selection_action(Gtk::Widget& screen, const std::string& id, std::size_t index) {
+  if (!listed_promo(screen)) return false;
+  promo_page(screen).controller().clear_selection();
+  promo_page(screen).controller().set_selected(id, true);
+  test::click_button(promo_page(screen).page().action(index));
+  return true;
 }
 
 std::string promo_busy(DialogSweep&, Gtk::Widget& screen) {

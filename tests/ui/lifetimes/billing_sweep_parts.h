@@ -83,6 +83,9 @@ std::function<std::string(DialogSweep&, Gtk::Widget&)> promo_shows(std::string i
 // The promo code "SPRING25" (p1) once listed.
 std::optional<app::PromoCode> listed_promo(Gtk::Widget& screen);
 std::string promo_busy(DialogSweep&, Gtk::Widget& screen);
+// Ticks the promo code `id` alone and presses the selection toolbar's action
+// `index`.
+bool promo_selection_action(Gtk::Widget& screen, const std::string& id, std::size_t index);
 app::TariffListPage& tariff_page(Gtk::Widget& screen);
 app::GenericTable& tariff_table(Gtk::Widget& screen);
 // The plan `id` once listed with the billing policy read.
