@@ -119,6 +119,12 @@ std::size_t StandInHttpsServer::requests_to(const std::string& method, const std
   return n;
 }
 
+std::size_t StandInHttpsServer::held(const std::string& method, const std::string& path) const {
+  std::size_t n = 0;
+  for (const auto& entry : held_) n += entry.first.first == method && entry.first.second == path;
+  return n;
+}
+
 void StandInHttpsServer::hold(std::string method, std::string path) {
   holding_.insert({std::move(method), std::move(path)});
 }

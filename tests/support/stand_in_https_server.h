@@ -61,6 +61,8 @@ class StandInHttpsServer {
   // Holds the requests to (method, path) unanswered until release() (a
   // request whose client goes meanwhile is simply dropped).
   void hold(std::string method, std::string path);
+  // The requests to (method, path) held now.
+  std::size_t held(const std::string& method, const std::string& path) const;
   // Stops holding and answers each held request with `answer`, or else with
   // what is scripted for it.
   void release(const std::string& method, const std::string& path,

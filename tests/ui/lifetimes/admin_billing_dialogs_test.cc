@@ -167,37 +167,11 @@ nlohmann::json promo(const char* id, const char* code, bool active) {
 void script_promos(DialogSweep& t) {
   script_admin(t);
   // The list as the case's answered switches left it.
-  t.rest().respond("GET", kPromo, [calls = CaseRequests(t)](const test::CapturedHttpRequest&) {
-    bool p1 = true;
-    bool p2 = false;
-    for (const test::CapturedHttpRequest& r : calls.answered()) {
-      if (r.method != "PUT") continue;
-      if (r.path == std::string(kPromo) + "/activate/p2") p2 = true;
-      if (r.path == std::string(kPromo) + "/deactivate/p1") p1 = false;
-      if (r.path == std::string(kPromo) + "/activate/batch") {
-        const nlohmann::json body = nlohmann::json::parse(r.body);
-        for (const auto& id : body.at("ids")) (id == "p1" ? p1 : p2) = true;
-      }
-    }
-    const nlohmann::json list = {{"items", {promo("p1", "WINTER10", p1), promo("p2", "AUTUMN30", p2)}},
-                                 {"total", 2},
-                                 {"page", 1},
-                                 {"total_pages", 1}};
-    return test::ScriptedHttpReply{200, list.dump(), "application/json"};
-  });
+  keep_promos(t, {promo("p1", "WINTER10", true), promo("p2", "AUTUMN30", false)});
   const nlohmann::json ok = {{"message", "ok"}};
   t.rest().reply_json("PUT", std::string(kPromo) + "/activate/p2", 200, ok);
   t.rest().reply_json("PUT", std::string(kPromo) + "/deactivate/p1", 200, ok);
   t.rest().reply_json("PUT", std::string(kPromo) + "/activate/batch", 200, {{"updated", 1}});
-}
-
-// The promo code `id` on screen shows as switched `on`.
-test::admin_sweep::Shown promo_shows(std::string id, bool on) {
-  return [id, on](DialogSweep&, Gtk::Widget& screen) -> std::string {
-    const app::PromoCode* code = promo_page(screen).controller().find(id);
-    if (!code) return "the promo code " + id + " is not listed";
-    return code->is_active == on ? "" : "the promo code " + id + (on ? " shows as off" : " shows as on");
-  };
 }
 
 bool press_promo(Gtk::Widget& screen, const char* id, const char* tooltip_key) {
@@ -451,13 +425,7 @@ const test::SweepCases& cases() {
                         "/app/admin/unit_list",
                         {rest("PUT", std::string(kPromo) + "/activate/batch")},
                         script_promos,
-                        [](DialogSweep&, Gtk::Widget& s) {
-                          if (!listed_promo(s)) return false;
-                          promo_page(s).controller().clear_selection();
-                          promo_page(s).controller().set_selected("p2", true);
-                          test::click_button(promo_page(s).page().first_action());
-                          return true;
-                        },
+                        [](DialogSweep&, Gtk::Widget& s) { return promo_selection_action(s, "p2", 0); },
                         nullptr,
                         promo_busy,
                         nullptr,

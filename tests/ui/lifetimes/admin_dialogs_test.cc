@@ -1,7 +1,9 @@
 // The sweep's dialogs of the service administrators' screens
 // (tests/ui/lifetimes/dialog_sweep.h).
 #include <gtest/gtest.h>
+#include <gtkmm/checkbutton.h>
 
+#include "app/helpers/utils/validators/phone_utils.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/view/apps/admin/admin_inbox_list_screen.h"
@@ -140,8 +142,12 @@ std::string inbox_busy(DialogSweep&, Gtk::Widget& screen) {
 
 // --- the administrators' workspaces ----------------------------------------
 
+app::GenericTable& workspace_table(Gtk::Widget& screen) {
+  return admin_workspaces(screen).page().table_box().table();
+}
+
 bool press_workspace_row(Gtk::Widget& screen, const char* tooltip_key) {
-  return press_row(admin_workspaces(screen).page().table_box().table(), "", tooltip_key);
+  return press_row(workspace_table(screen), "", tooltip_key);
 }
 
 // --- promo codes, tariffs and cookie consents ------------------------------
@@ -171,6 +177,33 @@ bool confirm_cookie(Gtk::Widget& screen, const std::string& id, bool withdrawal)
     page.remove(consent);
   }
   return true;
+}
+
+// The cookie consent `id` shows as `action` among those listed; with
+// `action` empty, it is gone from them.
+test::admin_sweep::Shown cookie_shows(std::string id, std::string action) {
+  return [id, action](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    for (const app::AnonymousCookieConsent& c : cookie_page(screen).shown())
+      if (c.consent_id == id) {
+        if (action.empty()) return "the deleted cookie consent " + id + " is still listed";
+        return c.action == action ? ""
+                                  : "the cookie consent " + id + " shows as " + c.action + ", not " + action;
+      }
+    return action.empty() ? "" : "the cookie consent " + id + " is not listed";
+  };
+}
+
+// The plan card's tick labelled with the text of `key` ticked, then its save.
+bool tick_and_save(DialogSweep& t, const char* key) {
+  Gtk::Widget* card = t.dialog_card();
+  if (!card) return false;
+  for (Gtk::CheckButton* tick : test::find_all<Gtk::CheckButton>(*card))
+    if (tick->get_label() == DialogSweep::text(key)) {
+      tick->set_active(true);
+      return t.press(DialogSweep::text("save"));
+    }
+  ADD_FAILURE() << "the card offers no tick " << DialogSweep::text(key);
+  return false;
 }
 
 std::string cookie_busy(DialogSweep&, Gtk::Widget& screen) {
@@ -213,27 +246,32 @@ const test::SweepCases& cases() {
                         org_busy},
                        "change_org_create"),
               lists(org_table, "VTB", "VTB 7702070139")),
-      changing({"Organisations: edit the requisites",
-                "/app/contact/org_list",
-                "/app/contact/member_list",
-                {orgs("Update")},
-                script_admin,
-                edit_org,
-                [](DialogSweep& t) {
-                  auto entries = t.dialog_entries();
-                  return !entries.empty() && t.press(DialogSweep::text("save"));
-                },
-                org_busy},
-               "change_org_save"),
-      changing({"Organisations: refresh from the register in the edit dialog",
-                "/app/contact/org_list",
-                "/app/admin/tariffs",
-                {orgs("FetchUpdate"), orgs("Get")},
-                script_admin,
-                edit_org,
-                [](DialogSweep& t) { return t.press_tooltip("admin_org_refresh"); },
-                org_busy},
-               "change_org_refresh"),
+      showing(changing({"Organisations: edit the requisites",
+                        "/app/contact/org_list",
+                        "/app/contact/member_list",
+                        {orgs("Update")},
+                        script_admin,
+                        edit_org,
+                        [](DialogSweep& t) {
+                          // The short name, after the INN, OGRN, KPP and full name.
+                          auto f = fields(t);
+                          if (f.size() < 5 || f[4]->entry().get_text() != "Sberbank") return false;
+                          f[4]->entry().set_text("SberBank PJSC");
+                          return t.press(DialogSweep::text("save"));
+                        },
+                        org_busy},
+                       "change_org_save"),
+              row_reads(org_table, "7707083893", "short_name", "SberBank PJSC")),
+      showing(changing({"Organisations: refresh from the register in the edit dialog",
+                        "/app/contact/org_list",
+                        "/app/admin/tariffs",
+                        {orgs("FetchUpdate"), orgs("Get")},
+                        script_admin,
+                        edit_org,
+                        [](DialogSweep& t) { return t.press_tooltip("admin_org_refresh"); },
+                        org_busy},
+                       "change_org_refresh"),
+              row_reads(org_table, "7707083893", "full_name", "PJSC Sberbank")),
       showing(changing({"Organisations: delete one",
                         "/app/contact/org_list",
                         "/app/admin/broadcasts",
@@ -265,24 +303,30 @@ const test::SweepCases& cases() {
                         org_busy},
                        "change_org_delete"),
               no_longer_lists(org_table, "7736050003", "organisation 7736050003")),
-      changing({"Organisations: add a phone",
-                "/app/contact/org_list",
-                "/app/admin/workspace_list",
-                {orgs("CreatePhone")},
-                script_admin,
-                [](DialogSweep& t, Gtk::Widget& s) { return open_org_list_form(t, s, "admin_org_contacts"); },
-                [](DialogSweep& t) { return fill_and_press(t, "9991234567", DialogSweep::text("save")); },
-                org_busy},
-               "change_org_phone_save"),
-      changing({"Organisations: add an e-mail",
-                "/app/contact/org_list",
-                "/app/admin/site-cookies",
-                {orgs("CreateEmail")},
-                script_admin,
-                [](DialogSweep& t, Gtk::Widget& s) { return open_org_list_form(t, s, "admin_org_emails"); },
-                [](DialogSweep& t) { return fill_and_press(t, "office@bank.ru", DialogSweep::text("save")); },
-                org_busy},
-               "change_org_email_save"),
+      showing(
+          changing(
+              {"Organisations: add a phone",
+               "/app/contact/org_list",
+               "/app/admin/workspace_list",
+               {orgs("CreatePhone")},
+               script_admin,
+               [](DialogSweep& t, Gtk::Widget& s) { return open_org_list_form(t, s, "admin_org_contacts"); },
+               [](DialogSweep& t) { return fill_and_press(t, "9991234567", DialogSweep::text("save")); },
+               org_busy},
+              "change_org_phone_save"),
+          row_reads(org_table, "7707083893", "phones", app::PhoneUtils::to_display_format("9991234567"))),
+      showing(
+          changing(
+              {"Organisations: add an e-mail",
+               "/app/contact/org_list",
+               "/app/admin/site-cookies",
+               {orgs("CreateEmail")},
+               script_admin,
+               [](DialogSweep& t, Gtk::Widget& s) { return open_org_list_form(t, s, "admin_org_emails"); },
+               [](DialogSweep& t) { return fill_and_press(t, "office@bank.ru", DialogSweep::text("save")); },
+               org_busy},
+              "change_org_email_save"),
+          row_reads(org_table, "7707083893", "emails", "office@bank.ru")),
 
       // Users.
       showing(changing({"Users: create",
@@ -480,32 +524,35 @@ const test::SweepCases& cases() {
                         broadcast_busy},
                        "change_broadcast_cancel"),
               b_new_cancelled),
-      changing({"Broadcasts: purge a recipient's inbox",
-                "/app/admin/broadcasts",
-                "/app/admin/inbox",
-                {notices("PurgeBroadcastRecipientsBatch")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) { return view_broadcast(s, "b-sent"); },
-                [](DialogSweep& t) {
-                  auto* view = in_dialog<app::BroadcastViewDialogContent>(t);
-                  if (!view || !view->purge_button()) return false;
-                  test::click_button(*view->purge_button());
-                  app::BroadcastUserPickerContent* picker = nullptr;
-                  if (!test::run_until(
-                          [&] {
-                            return (picker = in_dialog<app::BroadcastUserPickerContent>(t)) &&
-                                   picker->rows().size() == 1u;
-                          },
-                          10s))
-                    return false;
-                  picker->rows()[0]->tap();
-                  test::click_button(picker->ok_button());
-                  return test::run_until(
-                             [&] { return in_dialog<app::BroadcastUserPickerContent>(t) == nullptr; }, 10s) &&
-                         t.press(DialogSweep::text("delete"));
-                },
-                broadcast_busy},
-               "change_broadcast_purge"),
+      test::showing_nothing(
+          changing({"Broadcasts: purge a recipient's inbox",
+                    "/app/admin/broadcasts",
+                    "/app/admin/inbox",
+                    {notices("PurgeBroadcastRecipientsBatch")},
+                    script_admin,
+                    [](DialogSweep&, Gtk::Widget& s) { return view_broadcast(s, "b-sent"); },
+                    [](DialogSweep& t) {
+                      auto* view = in_dialog<app::BroadcastViewDialogContent>(t);
+                      if (!view || !view->purge_button()) return false;
+                      test::click_button(*view->purge_button());
+                      app::BroadcastUserPickerContent* picker = nullptr;
+                      if (!test::run_until(
+                              [&] {
+                                return (picker = in_dialog<app::BroadcastUserPickerContent>(t)) &&
+                                       picker->rows().size() == 1u;
+                              },
+                              10s))
+                        return false;
+                      picker->rows()[0]->tap();
+                      test::click_button(picker->ok_button());
+                      return test::run_until(
+                                 [&] { return in_dialog<app::BroadcastUserPickerContent>(t) == nullptr; },
+                                 10s) &&
+                             t.press(DialogSweep::text("delete"));
+                    },
+                    broadcast_busy},
+                   "change_broadcast_purge"),
+          "a purge empties the recipients' inboxes, which the notification list does not show"),
       showing(changing({"Broadcasts: cancel the selection",
                         "/app/admin/broadcasts",
                         "/app/contact/member_list",
@@ -688,149 +735,167 @@ const test::SweepCases& cases() {
               draft_gone),
 
       // The administrators' workspaces (the card is the workspace list's).
-      {"Workspaces (administrators): block billing",
-       "/app/admin/workspace_list",
-       "/app/admin/unit_list",
-       {workspaces("DeActivate")},
-       script_admin,
-       [](DialogSweep&, Gtk::Widget& s) { return press_workspace_row(s, "workspace_billing_block_title"); },
-       [](DialogSweep& t) {
-         return fill_and_press(t, "unpaid invoices", DialogSweep::text("workspace_billing_block_btn"));
-       },
-       admin_workspaces_busy},
-      {"Workspaces (administrators): activate billing",
-       "/app/admin/workspace_list",
-       "/app/contact/org_list",
-       {workspaces("Activate")},
-       script_admin,
-       [](DialogSweep&, Gtk::Widget& s) {
-         return press_workspace_row(s, "workspace_billing_activate_title");
-       },
-       [](DialogSweep& t) {
-         return fill_and_press(t, "paid in full", DialogSweep::text("workspace_billing_activate_btn"));
-       },
-       admin_workspaces_busy},
+      showing({"Workspaces (administrators): block billing",
+               "/app/admin/workspace_list",
+               "/app/admin/unit_list",
+               {workspaces("DeActivate")},
+               script_admin,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 return press_workspace_row(s, "workspace_billing_block_title");
+               },
+               [](DialogSweep& t) {
+                 return fill_and_press(t, "unpaid invoices",
+                                       DialogSweep::text("workspace_billing_block_btn"));
+               },
+               admin_workspaces_busy},
+              row_reads(workspace_table, "w1", "status", "adm_block")),
+      showing({"Workspaces (administrators): activate billing",
+               "/app/admin/workspace_list",
+               "/app/contact/org_list",
+               {workspaces("Activate")},
+               script_admin,
+               [](DialogSweep&, Gtk::Widget& s) {
+                 return press_workspace_row(s, "workspace_billing_activate_title");
+               },
+               [](DialogSweep& t) {
+                 return fill_and_press(t, "paid in full",
+                                       DialogSweep::text("workspace_billing_activate_btn"));
+               },
+               admin_workspaces_busy},
+              row_reads(workspace_table, "w2", "status", "active")),
 
       // Promo codes.
-      changing({"Promo codes: create",
-                "/app/admin/promo",
-                "/app/admin/tariffs",
-                {rest("POST", kPromo)},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  if (!listed_promo(s)) return false;
-                  test::click_button(promo_page(s).create_button());
-                  return true;
-                },
-                [](DialogSweep& t) {
-                  auto f = fields(t);
-                  if (f.size() < 3) return false;
-                  f[0]->entry().set_text("AUTUMN30");
-                  f[1]->entry().set_text("mail");
-                  f[2]->entry().set_text("30");
-                  return t.press(DialogSweep::text("save"));
-                },
-                promo_busy},
-               "change_promo_create"),
-      changing({"Promo codes: edit",
-                "/app/admin/promo",
-                "/app/admin/site-cookies",
-                {rest("PUT", std::string(kPromo) + "/p1")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  auto promo = listed_promo(s);
-                  if (!promo) return false;
-                  promo_page(s).start_edit(*promo);
-                  return true;
-                },
-                [](DialogSweep& t) {
-                  auto f = fields(t);
-                  if (f.size() < 3) return false;
-                  f[1]->entry().set_text("newsletter");
-                  return t.press(DialogSweep::text("save"));
-                },
-                promo_busy},
-               "change_promo_save"),
-      changing({"Promo codes: delete one",
-                "/app/admin/promo",
-                "/app/contact/org_list",
-                {rest("DELETE", std::string(kPromo) + "/delete/p1")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  auto promo = listed_promo(s);
-                  if (!promo) return false;
-                  promo_page(s).start_delete(*promo);
-                  return true;
-                },
-                [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-                promo_busy},
-               "change_promo_delete"),
-      changing({"Promo codes: delete the selection",
-                "/app/admin/promo",
-                "/app/admin/unit_list",
-                {rest("DELETE", std::string(kPromo) + "/delete/batch")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  if (!listed_promo(s)) return false;
-                  promo_page(s).controller().clear_selection();
-                  promo_page(s).controller().set_selected("p1", true);
-                  promo_page(s).start_delete_selected();
-                  return true;
-                },
-                [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-                promo_busy},
-               "change_promo_delete"),
+      showing(changing({"Promo codes: create",
+                        "/app/admin/promo",
+                        "/app/admin/tariffs",
+                        {rest("POST", kPromo)},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          if (!listed_promo(s)) return false;
+                          test::click_button(promo_page(s).create_button());
+                          return true;
+                        },
+                        [](DialogSweep& t) {
+                          auto f = fields(t);
+                          if (f.size() < 3) return false;
+                          f[0]->entry().set_text("AUTUMN30");
+                          f[1]->entry().set_text("mail");
+                          f[2]->entry().set_text("30");
+                          return t.press(DialogSweep::text("save"));
+                        },
+                        promo_busy},
+                       "change_promo_create"),
+              lists(promo_table, "AUTUMN30", "the new promo code AUTUMN30")),
+      showing(changing({"Promo codes: edit",
+                        "/app/admin/promo",
+                        "/app/admin/site-cookies",
+                        {rest("PUT", std::string(kPromo) + "/p1")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          auto promo = listed_promo(s);
+                          if (!promo) return false;
+                          promo_page(s).start_edit(*promo);
+                          return true;
+                        },
+                        [](DialogSweep& t) {
+                          auto f = fields(t);
+                          if (f.size() < 3) return false;
+                          f[1]->entry().set_text("newsletter");
+                          return t.press(DialogSweep::text("save"));
+                        },
+                        promo_busy},
+                       "change_promo_save"),
+              row_reads(promo_table, "p1", "source", "newsletter")),
+      showing(changing({"Promo codes: delete one",
+                        "/app/admin/promo",
+                        "/app/contact/org_list",
+                        {rest("DELETE", std::string(kPromo) + "/delete/p1")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          auto promo = listed_promo(s);
+                          if (!promo) return false;
+                          promo_page(s).start_delete(*promo);
+                          return true;
+                        },
+                        [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+                        promo_busy},
+                       "change_promo_delete"),
+              row_gone(promo_table, "p1", "promo code p1")),
+      showing(changing({"Promo codes: delete the selection",
+                        "/app/admin/promo",
+                        "/app/admin/unit_list",
+                        {rest("DELETE", std::string(kPromo) + "/delete/batch")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          if (!listed_promo(s)) return false;
+                          promo_page(s).controller().clear_selection();
+                          promo_page(s).controller().set_selected("p1", true);
+                          promo_page(s).start_delete_selected();
+                          return true;
+                        },
+                        [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+                        promo_busy},
+                       "change_promo_delete"),
+              row_gone(promo_table, "p1", "promo code p1")),
 
       // Tariffs.
-      changing({"Tariffs: create",
-                "/app/admin/tariffs",
-                "/app/admin/promo",
-                {rest("POST", "/api/v1/billing/plans/create")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  if (!listed_plan(s, "p1")) return false;
-                  test::click_button(tariff_page(s).create_button());
-                  return true;
-                },
-                [](DialogSweep& t) {
-                  auto f = fields(t);
-                  if (f.size() < 5) return false;
-                  f[0]->entry().set_text("Team");
-                  f[2]->entry().set_text("1990.50");
-                  f[3]->entry().set_text("30");
-                  f[4]->entry().set_text("10");
-                  return t.press(DialogSweep::text("save"));
-                },
-                tariff_busy},
-               "change_tariff_create"),
-      changing({"Tariffs: a change of a plan",
-                "/app/admin/tariffs",
-                "/app/contact/member_list",
-                {rest("PUT", "/api/v1/billing/plans/update/p2")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  auto plan = listed_plan(s, "p2");
-                  if (!plan) return false;
-                  tariff_page(s).start_change(*plan);
-                  return true;
-                },
-                [](DialogSweep& t) { return t.press(DialogSweep::text("save")); },
-                tariff_busy},
-               "change_tariff_save"),
-      changing({"Tariffs: save a plan's card",
-                "/app/admin/tariffs",
-                "/app/admin/broadcasts",
-                {billing("SaveBillingPolicy")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  auto plan = listed_plan(s, "p2");
-                  if (!plan) return false;
-                  tariff_page(s).start_info(*plan);
-                  return true;
-                },
-                [](DialogSweep& t) { return t.press(DialogSweep::text("save")); },
-                tariff_busy},
-               "change_billing_policy"),
+      showing(changing({"Tariffs: create",
+                        "/app/admin/tariffs",
+                        "/app/admin/promo",
+                        {rest("POST", "/api/v1/billing/plans/create")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          if (!listed_plan(s, "p1")) return false;
+                          test::click_button(tariff_page(s).create_button());
+                          return true;
+                        },
+                        [](DialogSweep& t) {
+                          auto f = fields(t);
+                          if (f.size() < 5) return false;
+                          f[0]->entry().set_text("Team");
+                          f[2]->entry().set_text("1990.50");
+                          f[3]->entry().set_text("30");
+                          f[4]->entry().set_text("10");
+                          return t.press(DialogSweep::text("save"));
+                        },
+                        tariff_busy},
+                       "change_tariff_create"),
+              lists(tariff_table, "Team", "the new plan Team")),
+      showing(changing({"Tariffs: a change of a plan",
+                        "/app/admin/tariffs",
+                        "/app/contact/member_list",
+                        {rest("PUT", "/api/v1/billing/plans/update/p2")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          auto plan = listed_plan(s, "p2");
+                          if (!plan) return false;
+                          tariff_page(s).start_change(*plan);
+                          return true;
+                        },
+                        [](DialogSweep& t) {
+                          auto f = fields(t);
+                          if (f.empty()) return false;
+                          f[0]->entry().set_text("1290.00");
+                          return t.press(DialogSweep::text("save"));
+                        },
+                        tariff_busy},
+                       "change_tariff_save"),
+              row_reads(tariff_table, "p2", "price", "1290.00")),
+      showing(changing({"Tariffs: save a plan's card",
+                        "/app/admin/tariffs",
+                        "/app/admin/broadcasts",
+                        {billing("SaveBillingPolicy")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          auto plan = listed_plan(s, "p2");
+                          if (!plan) return false;
+                          tariff_page(s).start_info(*plan);
+                          return true;
+                        },
+                        [](DialogSweep& t) { return tick_and_save(t, "admin_tariff_role_default"); },
+                        tariff_busy},
+                       "change_billing_policy"),
+              default_plan_shows("p2")),
       showing(changing({"Tariffs: deactivate the selection",
                         "/app/admin/tariffs",
                         "/app/admin/inbox",
@@ -853,78 +918,90 @@ const test::SweepCases& cases() {
               plan_shows("p2", "")),
 
       // Cookie consents.
-      changing({"Cookie consents: withdraw one",
-                "/app/admin/site-cookies",
-                "/app/admin/promo",
-                {rest("POST", std::string(kCookies) + "/visitor-AB-1/withdraw")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) { return confirm_cookie(s, "visitor-AB-1", true); },
-                [](DialogSweep& t) { return t.press(DialogSweep::text("admin_anonymous_cookie_withdraw")); },
-                cookie_busy},
-               "change_cookie_withdraw"),
-      changing({"Cookie consents: delete a withdrawn one",
-                "/app/admin/site-cookies",
-                "/app/contact/org_list",
-                {rest("DELETE", std::string(kCookies) + "/visitor-cd-2")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) { return confirm_cookie(s, "visitor-cd-2", false); },
-                [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
-                cookie_busy},
-               "change_cookie_delete"),
+      showing(changing({"Cookie consents: withdraw one",
+                        "/app/admin/site-cookies",
+                        "/app/admin/promo",
+                        {rest("POST", std::string(kCookies) + "/visitor-AB-1/withdraw")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) { return confirm_cookie(s, "visitor-AB-1", true); },
+                        [](DialogSweep& t) {
+                          return t.press(DialogSweep::text("admin_anonymous_cookie_withdraw"));
+                        },
+                        cookie_busy},
+                       "change_cookie_withdraw"),
+              cookie_shows("visitor-AB-1", "withdrawn")),
+      showing(changing({"Cookie consents: delete a withdrawn one",
+                        "/app/admin/site-cookies",
+                        "/app/contact/org_list",
+                        {rest("DELETE", std::string(kCookies) + "/visitor-cd-2")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) { return confirm_cookie(s, "visitor-cd-2", false); },
+                        [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
+                        cookie_busy},
+                       "change_cookie_delete"),
+              cookie_shows("visitor-cd-2", "")),
 
       // The direct actions beside the dialogs.
-      changing({"Organisations: refresh one from the register",
-                "/app/contact/org_list",
-                "/app/admin/promo",
-                {orgs("FetchUpdate")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  return listed_org(s, "7707083893") &&
-                         press_row(org_page(s).table_box().table(), "7707083893", "refresh");
-                },
-                nullptr,
-                org_busy,
-                nullptr,
-                true},
-               "change_org_refresh"),
-      changing({"Organisations: refresh the selection from the register",
-                "/app/contact/org_list",
-                "/app/admin/inbox",
-                {orgs("FetchUpdateBatch")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  if (!listed_org(s, "7736050003")) return false;
-                  org_page(s).controller().clear_selection();
-                  org_page(s).controller().set_selected("7736050003", true);
-                  test::click_button(org_page(s).page().first_action());
-                  return true;
-                },
-                nullptr,
-                org_busy,
-                nullptr,
-                true},
-               "change_orgs_refresh"),
-      changing({"Organisations: add a branch",
-                "/app/contact/org_list",
-                "/app/admin/tariffs",
-                {orgs("CreateBranch")},
-                script_admin,
-                [](DialogSweep& t, Gtk::Widget& s) { return open_org_list_form(t, s, "admin_org_branches"); },
-                [](DialogSweep& t) { return fill_and_press(t, "770701001", DialogSweep::text("save")); },
-                org_busy},
-               "change_org_branch_save"),
-      changing(
-          {"Organisations: add a bank account",
-           "/app/contact/org_list",
-           "/app/admin/unit_list",
-           {orgs("CreateBankAccount")},
-           script_admin,
-           [](DialogSweep& t, Gtk::Widget& s) { return open_org_list_form(t, s, "admin_org_bank_accounts"); },
-           [](DialogSweep& t) {
-             return fill_and_press(t, "40702810900000000001", DialogSweep::text("save"));
-           },
-           org_busy},
-          "change_org_bank_account_save"),
+      showing(changing({"Organisations: refresh one from the register",
+                        "/app/contact/org_list",
+                        "/app/admin/promo",
+                        {orgs("FetchUpdate")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          return listed_org(s, "7707083893") &&
+                                 press_row(org_page(s).table_box().table(), "7707083893", "refresh");
+                        },
+                        nullptr,
+                        org_busy,
+                        nullptr,
+                        true},
+                       "change_org_refresh"),
+              row_reads(org_table, "7707083893", "full_name", "PJSC Sberbank")),
+      showing(changing({"Organisations: refresh the selection from the register",
+                        "/app/contact/org_list",
+                        "/app/admin/inbox",
+                        {orgs("FetchUpdateBatch")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          if (!listed_org(s, "7736050003")) return false;
+                          org_page(s).controller().clear_selection();
+                          org_page(s).controller().set_selected("7736050003", true);
+                          test::click_button(org_page(s).page().first_action());
+                          return true;
+                        },
+                        nullptr,
+                        org_busy,
+                        nullptr,
+                        true},
+                       "change_orgs_refresh"),
+              row_reads(org_table, "7736050003", "full_name", "PJSC Gazprom")),
+      showing(
+          changing(
+              {"Organisations: add a branch",
+               "/app/contact/org_list",
+               "/app/admin/tariffs",
+               {orgs("CreateBranch")},
+               script_admin,
+               [](DialogSweep& t, Gtk::Widget& s) { return open_org_list_form(t, s, "admin_org_branches"); },
+               [](DialogSweep& t) { return fill_and_press(t, "770701001", DialogSweep::text("save")); },
+               org_busy},
+              "change_org_branch_save"),
+          row_reads(org_table, "7707083893", "branches", "1")),
+      test::showing_nothing(
+          changing({"Organisations: add a bank account",
+                    "/app/contact/org_list",
+                    "/app/admin/unit_list",
+                    {orgs("CreateBankAccount")},
+                    script_admin,
+                    [](DialogSweep& t, Gtk::Widget& s) {
+                      return open_org_list_form(t, s, "admin_org_bank_accounts");
+                    },
+                    [](DialogSweep& t) {
+                      return fill_and_press(t, "40702810900000000001", DialogSweep::text("save"));
+                    },
+                    org_busy},
+                   "change_org_bank_account_save"),
+          "the organisation table shows no bank accounts: only the list in the closed edit dialog does"),
       showing(changing({"Users: block one",
                         "/app/contact/member_list",
                         "/app/admin/broadcasts",
@@ -958,23 +1035,18 @@ const test::SweepCases& cases() {
                         true},
                        "change_users_block"),
               row_shows(user_table, "a1", "status", "admin_status_blocked")),
-      changing({"Promo codes: deactivate the selection",
-                "/app/admin/promo",
-                "/app/admin/broadcast-templates",
-                {rest("PUT", std::string(kPromo) + "/deactivate/batch")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) {
-                  if (!listed_promo(s)) return false;
-                  promo_page(s).controller().clear_selection();
-                  promo_page(s).controller().set_selected("p1", true);
-                  test::click_button(promo_page(s).page().second_action());
-                  return true;
-                },
-                nullptr,
-                promo_busy,
-                nullptr,
-                true},
-               "change_promo_deactivate"),
+      showing(changing({"Promo codes: deactivate the selection",
+                        "/app/admin/promo",
+                        "/app/admin/broadcast-templates",
+                        {rest("PUT", std::string(kPromo) + "/deactivate/batch")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) { return promo_selection_action(s, "p1", 1); },
+                        nullptr,
+                        promo_busy,
+                        nullptr,
+                        true},
+                       "change_promo_deactivate"),
+              promo_shows("p1", false)),
       showing(changing({"Tariffs: delete one from its row",
                         "/app/admin/tariffs",
                         "/app/contact/org_list",
@@ -1001,17 +1073,18 @@ const test::SweepCases& cases() {
                         tariff_busy},
                        "change_tariff_deactivate"),
               plan_shows("p2", "inactive")),
-      changing({"Tariffs: make the ticked plan the default",
-                "/app/admin/tariffs",
-                "/app/contact/member_list",
-                {billing("SaveBillingPolicy")},
-                script_admin,
-                [](DialogSweep&, Gtk::Widget& s) { return tariff_selection_action(s, "p2", 0); },
-                nullptr,
-                tariff_busy,
-                nullptr,
-                true},
-               "change_billing_policy"),
+      showing(changing({"Tariffs: make the ticked plan the default",
+                        "/app/admin/tariffs",
+                        "/app/contact/member_list",
+                        {billing("SaveBillingPolicy")},
+                        script_admin,
+                        [](DialogSweep&, Gtk::Widget& s) { return tariff_selection_action(s, "p2", 0); },
+                        nullptr,
+                        tariff_busy,
+                        nullptr,
+                        true},
+                       "change_billing_policy"),
+              default_plan_shows("p2")),
       showing(changing({"Legal documents: the next version from a row",
                         "/app/admin/legal-bundles",
                         "/app/admin/broadcasts",

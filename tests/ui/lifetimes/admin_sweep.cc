@@ -14,6 +14,7 @@
 #include "quenlo/units.pb.h"
 #include "quenlo/workspaces.pb.h"
 #include "tests/ui/admin/admin_replies.h"
+#include "tests/ui/lifetimes/billing_sweep_parts.h"
 #include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
@@ -89,18 +90,9 @@ std::vector<test::CapturedCall> CaseCalls::answered() const {
   std::vector<test::CapturedCall> calls = server_->calls();
   if (!answered_ || calls.size() <= from_) return {};
   std::vector<test::CapturedCall> out(calls.begin() + static_cast<std::ptrdiff_t>(from_), calls.end());
-  // A call still held is not answered: its change is kept once it is released.
-  std::map<std::string, std::size_t> held;
-  for (auto it = out.rbegin(); it != out.rend();) {
-    auto [at, fresh] = held.try_emplace(it->path, 0);
-    if (fresh) at->second = server_->held(it->path);
-    if (at->second > 0) {
-      --at->second;
-      it = std::make_reverse_iterator(out.erase(std::next(it).base()));
-    } else {
-      ++it;
-    }
-  }
+  drop_held(
+      out, [](const test::CapturedCall& c) { return c.path; },
+      [this](const std::string& path) { return server_->held(path); });
   return out;
 }
 
@@ -143,13 +135,28 @@ Shown row_gone(TableOf table, std::string key, std::string what) {
   };
 }
 
+namespace {
+
+// What is missing when the row `key` of `table` does not show `field` as `wanted`.
+std::string row_missing(app::GenericTable& table, const std::string& key, const char* field,
+                        const std::string& wanted) {
+  const std::optional<std::string> shown = row_text(table, key, field);
+  if (!shown) return key + " is not listed";
+  return *shown == wanted ? std::string()
+                          : key + " shows " + field + " \"" + *shown + "\", not \"" + wanted + "\"";
+}
+
+}  // namespace
+
 Shown row_shows(TableOf table, std::string key, const char* field, const char* key_of_text) {
   return [table, key, field, key_of_text](DialogSweep&, Gtk::Widget& screen) {
-    const std::string wanted = DialogSweep::text(key_of_text);
-    const std::optional<std::string> shown = row_text(table(screen), key, field);
-    if (!shown) return key + " is not listed";
-    return *shown == wanted ? std::string()
-                            : key + " shows " + field + " \"" + *shown + "\", not \"" + wanted + "\"";
+    return row_missing(table(screen), key, field, DialogSweep::text(key_of_text));
+  };
+}
+
+Shown row_reads(TableOf table, std::string key, const char* field, std::string text) {
+  return [table, key, field, text](DialogSweep&, Gtk::Widget& screen) {
+    return row_missing(table(screen), key, field, text);
   };
 }
 
@@ -170,13 +177,20 @@ quenlo::Org proto_org(const std::string& inn, const std::string& name) {
 }  // namespace
 
 void script_orgs(DialogSweep& t) {
-  // Sberbank and Gazprom, VTB once created from the register, less the
-  // deleted ones.
+  // Sberbank and Gazprom, VTB once created from the register, the saved
+  // ones as saved, the refreshed ones under the register's full name
+  // ("PJSC <name>"), each added phone, e-mail and branch, less the deleted
+  // ones.
   t.grpc().respond(orgs("List"), [calls = CaseCalls(t)](const test::CapturedCall&) {
     std::vector<quenlo::Org> kept{proto_org("7707083893", "Sberbank"), proto_org("7736050003", "Gazprom")};
     const auto drop = [&kept](const std::string& inn) {
       std::erase_if(kept, [&inn](const quenlo::Org& o) { return o.inn() == inn; });
     };
+    const auto with = [&kept](const std::string& inn, const auto& change) {
+      for (quenlo::Org& o : kept)
+        if (o.inn() == inn) change(o);
+    };
+    const auto refreshed = [](quenlo::Org& o) { o.set_full_name("PJSC " + o.short_name()); };
     for (const test::CapturedCall& call : calls.answered()) {
       if (call.path == orgs("FetchCreate") &&
           call.request<quenlo::FetchCreateRequest>().inn() == "7702070139")
@@ -184,6 +198,28 @@ void script_orgs(DialogSweep& t) {
       if (call.path == orgs("Delete")) drop(call.request<quenlo::DeleteOrgRequest>().inn());
       if (call.path == orgs("DeleteBatch"))
         for (const std::string& inn : copied(call.request<quenlo::DeleteOrgBatchRequest>().inns())) drop(inn);
+      if (call.path == orgs("Update")) {
+        const auto r = call.request<quenlo::UpdateOrgRequest>();
+        with(r.inn(), [&r](quenlo::Org& o) {
+          o.set_full_name(r.full_name());
+          o.set_short_name(r.short_name());
+        });
+      }
+      if (call.path == orgs("FetchUpdate")) with(call.request<quenlo::FetchUpdateRequest>().inn(), refreshed);
+      if (call.path == orgs("FetchUpdateBatch"))
+        for (const std::string& inn : copied(call.request<quenlo::FetchUpdateBatchRequest>().inns()))
+          with(inn, refreshed);
+      if (call.path == orgs("CreatePhone")) {
+        const auto r = call.request<quenlo::CreatePhoneRequest>();
+        with(r.inn(), [&r](quenlo::Org& o) { o.add_phones(r.phone()); });
+      }
+      if (call.path == orgs("CreateEmail")) {
+        const auto r = call.request<quenlo::CreateEmailRequest>();
+        with(r.inn(), [&r](quenlo::Org& o) { o.add_emails(r.email()); });
+      }
+      if (call.path == orgs("CreateBranch"))
+        with(call.request<quenlo::CreateBranchRequest>().inn(),
+             [](quenlo::Org& o) { o.set_branch_count(o.branch_count() + 1); });
     }
     quenlo::OrgsListResponse list;
     for (const quenlo::Org& o : kept) *list.add_orgs() = o;
@@ -666,7 +702,22 @@ void script_admin_workspaces(DialogSweep& t) {
   list.set_total(2);
   list.set_page(1);
   list.set_total_pages(1);
-  t.grpc().reply(workspaces("ListPaginatedRoot"), list);
+  // Each workspace's billing switched on and off as the case's answered
+  // changes did.
+  t.grpc().respond(workspaces("ListPaginatedRoot"), [calls = CaseCalls(t), list](const test::CapturedCall&) {
+    quenlo::ListWorkspacesDetailResponse kept = list;
+    const auto set_active = [&kept](const std::string& id, bool on) {
+      for (auto& w : *kept.mutable_workspaces())
+        if (w.workspace().id() == id) w.mutable_workspace()->set_is_active(on);
+    };
+    for (const test::CapturedCall& change : calls.answered()) {
+      if (change.path == workspaces("Activate"))
+        set_active(change.request<quenlo::ActivateWorkspaceRequest>().workspace_id(), true);
+      if (change.path == workspaces("DeActivate"))
+        set_active(change.request<quenlo::DeActivateWorkspaceRequest>().workspace_id(), false);
+    }
+    return test::ok(kept);
+  });
   for (const char* m : {"Activate", "DeActivate"}) t.grpc().reply(workspaces(m), quenlo::MessageResponse());
 }
 
@@ -723,18 +774,32 @@ nlohmann::json cookie_json(const std::string& id, const std::string& action) {
 
 void script_billing(DialogSweep& t) {
   const nlohmann::json ok = {{"message", "ok"}};
-  t.rest().reply_json("GET", kPromo, 200,
-                      {{"items", {promo_json()}}, {"total", 1}, {"page", 1}, {"total_pages", 1}});
+  billing_sweep::keep_promos(t, {promo_json()});
   t.rest().reply_json("POST", kPromo, 200, promo_json());
   t.rest().reply_json("PUT", std::string(kPromo) + "/p1", 200, promo_json());
   t.rest().reply_json("DELETE", std::string(kPromo) + "/delete/p1", 200, ok);
   t.rest().reply_json("DELETE", std::string(kPromo) + "/delete/batch", 200, {{"deleted", 1}});
   t.rest().reply_json("PUT", std::string(kPromo) + "/deactivate/batch", 200, {{"updated", 1}});
   // Basic and Pro, switched on and off and deleted as the case's answered
-  // changes did.
-  t.grpc().respond(billing("ListPlans"), [calls = CaseCalls(t)](const test::CapturedCall&) {
+  // changes did, a created plan (as p3) and a plan's change in effect at once.
+  t.grpc().respond(billing("ListPlans"), [calls = CaseCalls(t), requests = billing_sweep::CaseRequests(t)](
+                                             const test::CapturedCall&) {
     std::vector<quenlo::BillingPlan> kept{test::billing_plan("p1", "Basic", "490.00"),
                                           test::billing_plan("p2", "Pro", "990.00")};
+    const auto price_of = [](const nlohmann::json& terms) {
+      const nlohmann::json& price = terms.at("price");
+      return price.is_string() ? price.get<std::string>() : price.dump();
+    };
+    for (const test::CapturedHttpRequest& r : requests.answered()) {
+      if (r.method == "POST" && r.path == "/api/v1/billing/plans/create") {
+        const nlohmann::json terms = nlohmann::json::parse(r.body);
+        kept.push_back(test::billing_plan("p3", terms.at("name").get<std::string>(), price_of(terms)));
+      }
+      const std::string updated = "/api/v1/billing/plans/update/";
+      if (r.method == "PUT" && r.path.rfind(updated, 0) == 0)
+        for (quenlo::BillingPlan& p : kept)
+          if (p.id() == r.path.substr(updated.size())) p.set_price(price_of(nlohmann::json::parse(r.body)));
+    }
     const auto set_active = [&kept](const std::string& id, bool on) {
       for (quenlo::BillingPlan& p : kept)
         if (p.id() == id) p.set_is_active(on);
@@ -763,10 +828,26 @@ void script_billing(DialogSweep& t) {
     one_page(plans, plans.plans_size());
     return test::ok(plans);
   });
-  quenlo::BillingPolicyResponse policy;
-  policy.mutable_policy()->set_default_plan_id("p1");
-  t.grpc().reply(billing("GetBillingPolicy"), policy);
-  t.grpc().reply(billing("SaveBillingPolicy"), policy);
+  // Basic the default plan, until a saved policy names another.
+  const auto saved_policy = [](const test::CapturedCall& call) {
+    const auto r = call.request<quenlo::SaveBillingPolicyRequest>();
+    quenlo::BillingPolicyResponse policy;
+    policy.mutable_policy()->set_default_plan_id(r.default_plan_id());
+    policy.mutable_policy()->set_beta_enabled(r.beta_enabled());
+    if (!r.beta_plan_id().empty()) policy.mutable_policy()->set_beta_plan_id(r.beta_plan_id());
+    if (r.has_beta_period_days()) policy.mutable_policy()->set_beta_period_days(r.beta_period_days());
+    return policy;
+  };
+  t.grpc().respond(billing("GetBillingPolicy"),
+                   [calls = CaseCalls(t), saved_policy](const test::CapturedCall&) {
+                     quenlo::BillingPolicyResponse policy;
+                     policy.mutable_policy()->set_default_plan_id("p1");
+                     for (const test::CapturedCall& change : calls.answered())
+                       if (change.path == billing("SaveBillingPolicy")) policy = saved_policy(change);
+                     return test::ok(policy);
+                   });
+  t.grpc().respond(billing("SaveBillingPolicy"),
+                   [saved_policy](const test::CapturedCall& call) { return test::ok(saved_policy(call)); });
   for (const char* m : {"DeletePlanBatch", "DeActivatePlanBatch", "ActivatePlanBatch"})
     t.grpc().reply(billing(m), quenlo::BatchResponse());
   for (const char* m : {"DeletePlan", "DeActivatePlan", "ActivatePlan"})
@@ -780,9 +861,24 @@ void script_billing(DialogSweep& t) {
                           {"period_days", 30},
                           {"effective_at", "2026-01-01T00:00:00Z"},
                           {"created_at", "2026-01-01T00:00:00Z"}}}}});
-  t.rest().reply_json(
-      "GET", kCookies, 200,
-      {{"items", {cookie_json("visitor-AB-1", "granted"), cookie_json("visitor-cd-2", "withdrawn")}}});
+  // The two consents, withdrawn and deleted as the case's answered
+  // requests did.
+  t.rest().respond(
+      "GET", kCookies, [requests = billing_sweep::CaseRequests(t)](const test::CapturedHttpRequest&) {
+        std::vector<nlohmann::json> kept{cookie_json("visitor-AB-1", "granted"),
+                                         cookie_json("visitor-cd-2", "withdrawn")};
+        for (const test::CapturedHttpRequest& r : requests.answered())
+          for (auto it = kept.begin(); it != kept.end(); ++it) {
+            const std::string path = std::string(kCookies) + "/" + it->at("consent_id").get<std::string>();
+            if (r.method == "POST" && r.path == path + "/withdraw") (*it)["action"] = "withdrawn";
+            if (r.method == "DELETE" && r.path == path) {
+              kept.erase(it);
+              break;
+            }
+          }
+        const nlohmann::json list = {{"items", kept}};
+        return test::ScriptedHttpReply{200, list.dump(), "application/json"};
+      });
   t.rest().reply_json("POST", std::string(kCookies) + "/visitor-AB-1/withdraw", 200, ok);
   t.rest().reply_json("DELETE", std::string(kCookies) + "/visitor-cd-2", 200, ok);
 }

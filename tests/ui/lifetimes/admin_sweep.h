@@ -6,6 +6,8 @@
 #pragma once
 
 #include <chrono>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -44,6 +46,24 @@ void script_admin(DialogSweep& t);
 
 // --- what the stand-in keeps -----------------------------------------------------
 
+// `out` (the calls or requests a case sent, in order) less the last ones of
+// each key that are still held, `held_now(key)` of them: a held call is not
+// answered, its change is kept once it is released.
+template <typename Call, typename KeyOf, typename HeldNow>
+void drop_held(std::vector<Call>& out, KeyOf key_of, HeldNow held_now) {
+  std::map<decltype(key_of(out.front())), std::size_t> held;
+  for (auto it = out.rbegin(); it != out.rend();) {
+    auto [at, fresh] = held.try_emplace(key_of(*it), 0);
+    if (fresh) at->second = held_now(at->first);
+    if (at->second > 0) {
+      --at->second;
+      it = std::make_reverse_iterator(out.erase(std::next(it).base()));
+    } else {
+      ++it;
+    }
+  }
+}
+
 // The server as a case left it: the calls it sent from its start on, in a
 // pass that answers them as scripted (none in the pass that refuses them,
 // whose changes the server never made). The lists the stand-in answers
@@ -80,6 +100,9 @@ Shown row_listed(TableOf table, std::string key, std::string what);
 Shown row_gone(TableOf table, std::string key, std::string what);
 // The row `key` of the screen's table shows `field` as the text of `key_of_text`.
 Shown row_shows(TableOf table, std::string key, const char* field, const char* key_of_text);
+// The row `key` of the screen's table shows `field` as `text`, server data
+// as it stands.
+Shown row_reads(TableOf table, std::string key, const char* field, std::string text);
 
 app::GenericTable& org_table(Gtk::Widget& screen);
 app::GenericTable& user_table(Gtk::Widget& screen);

@@ -278,7 +278,16 @@ CaseRequests::CaseRequests(DialogSweep& t)
 std::vector<test::CapturedHttpRequest> CaseRequests::answered() const {
   const std::vector<test::CapturedHttpRequest>& all = server_->requests();
   if (!answered_ || all.size() <= from_) return {};
-  return {all.begin() + static_cast<std::ptrdiff_t>(from_), all.end()};
+  std::vector<test::CapturedHttpRequest> out(all.begin() + static_cast<std::ptrdiff_t>(from_), all.end());
+  admin_sweep::drop_held(
+      out,
+      [](const test::CapturedHttpRequest& r) {
+        return std::pair{r.method, r.path};
+      },
+      [this](const std::pair<std::string, std::string>& key) {
+        return server_->held(key.first, key.second);
+      });
+  return out;
 }
 
 app::AdminWorkspaceListScreen& admin_workspaces(Gtk::Widget& screen) {
@@ -294,12 +303,81 @@ std::string admin_workspaces_busy(DialogSweep&, Gtk::Widget& screen) {
   return out;
 }
 
+void keep_promos(DialogSweep& t, std::vector<nlohmann::json> start) {
+  t.rest().respond(
+      "GET", admin_sweep::kPromo, [calls = CaseRequests(t), start](const test::CapturedHttpRequest&) {
+        std::vector<nlohmann::json> kept = start;
+        const auto with = [&kept](const std::string& id, const auto& change) {
+          for (nlohmann::json& p : kept)
+            if (p.at("id") == id) change(p);
+        };
+        const auto ids_of = [](const test::CapturedHttpRequest& r) {
+          return nlohmann::json::parse(r.body).at("ids").get<std::vector<std::string>>();
+        };
+        const std::string prefix = std::string(admin_sweep::kPromo) + "/";
+        for (const test::CapturedHttpRequest& r : calls.answered()) {
+          if (r.method == "POST" && r.path == admin_sweep::kPromo) {
+            nlohmann::json created = nlohmann::json::parse(r.body);
+            created["id"] = "p-new";
+            created["is_active"] = true;
+            created["redemption_count"] = 0;
+            kept.push_back(std::move(created));
+          }
+          if (r.path.rfind(prefix, 0) != 0) continue;
+          const std::string rest = r.path.substr(prefix.size());
+          const auto after = [&rest](const std::string& head) {
+            return rest.rfind(head, 0) == 0 ? std::optional<std::string>(rest.substr(head.size()))
+                                            : std::nullopt;
+          };
+          if (r.method == "DELETE") {
+            const std::string id = after("delete/").value_or("");
+            const std::vector<std::string> gone = id == "batch" ? ids_of(r) : std::vector<std::string>{id};
+            for (const std::string& g : gone)
+              std::erase_if(kept, [&g](const nlohmann::json& p) { return p.at("id") == g; });
+            continue;
+          }
+          if (r.method != "PUT") continue;
+          for (const auto& [head, on] : {std::pair{"activate/", true}, std::pair{"deactivate/", false}}) {
+            const std::optional<std::string> id = after(head);
+            if (!id) continue;
+            for (const std::string& switched : *id == "batch" ? ids_of(r) : std::vector<std::string>{*id})
+              with(switched, [on](nlohmann::json& p) { p["is_active"] = on; });
+          }
+          if (rest.find('/') == std::string::npos)
+            with(rest, [&r](nlohmann::json& p) { p.update(nlohmann::json::parse(r.body)); });
+        }
+        const nlohmann::json list = {
+            {"items", kept}, {"total", kept.size()}, {"page", 1}, {"total_pages", 1}};
+        return test::ScriptedHttpReply{200, list.dump(), "application/json"};
+      });
+}
+
 app::PromoListPage& promo_page(Gtk::Widget& screen) {
   return dynamic_cast<app::AdminPromoListScreen&>(screen).page();
 }
 
+app::GenericTable& promo_table(Gtk::Widget& screen) {
+  return promo_page(screen).table_box().table();
+}
+
+std::function<std::string(DialogSweep&, Gtk::Widget&)> promo_shows(std::string id, bool on) {
+  return [id, on](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    const app::PromoCode* code = promo_page(screen).controller().find(id);
+    if (!code) return "the promo code " + id + " is not listed";
+    return code->is_active == on ? "" : "the promo code " + id + (on ? " shows as off" : " shows as on");
+  };
+}
+
 std::optional<app::PromoCode> listed_promo(Gtk::Widget& screen) {
   return listed(promo_page(screen).controller(), std::string("p1"), "promo code");
+}
+
+bool promo_selection_action(Gtk::Widget& screen, const std::string& id, std::size_t index) {
+  if (!listed_promo(screen)) return false;
+  promo_page(screen).controller().clear_selection();
+  promo_page(screen).controller().set_selected(id, true);
+  test::click_button(promo_page(screen).page().action(index));
+  return true;
 }
 
 std::string promo_busy(DialogSweep&, Gtk::Widget& screen) {
@@ -309,6 +387,10 @@ std::string promo_busy(DialogSweep&, Gtk::Widget& screen) {
 
 app::TariffListPage& tariff_page(Gtk::Widget& screen) {
   return dynamic_cast<app::AdminTariffListScreen&>(screen).page();
+}
+
+app::GenericTable& tariff_table(Gtk::Widget& screen) {
+  return tariff_page(screen).table_box().table();
 }
 
 std::optional<app::BillingPlan> listed_plan(Gtk::Widget& screen, const std::string& id) {
@@ -338,11 +420,20 @@ std::string tariff_busy(DialogSweep&, Gtk::Widget& screen) {
 
 std::function<std::string(DialogSweep&, Gtk::Widget&)> plan_shows(std::string id, std::string status) {
   return [id, status](DialogSweep&, Gtk::Widget& screen) -> std::string {
-    const std::optional<std::string> shown =
-        admin_sweep::row_text(tariff_page(screen).table_box().table(), id, "status");
+    const std::optional<std::string> shown = admin_sweep::row_text(tariff_table(screen), id, "status");
     if (status.empty()) return shown ? "the deleted plan " + id + " is still listed" : "";
     if (!shown) return "the plan " + id + " is not listed";
     return *shown == status ? "" : "the plan " + id + " shows as " + *shown + ", not " + status;
+  };
+}
+
+std::function<std::string(DialogSweep&, Gtk::Widget&)> default_plan_shows(std::string id) {
+  return [id](DialogSweep&, Gtk::Widget& screen) -> std::string {
+    if (!admin_sweep::row_text(tariff_table(screen), id, "status"))
+      return "the plan " + id + " is not listed";
+    return tariff_page(screen).controller().is_default_plan(id)
+               ? ""
+               : "the plan " + id + " is not marked the default";
   };
 }
 

@@ -6,6 +6,7 @@
 // test::admin_sweep::script_admin.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,11 +72,22 @@ class CaseRequests {
 
 app::AdminWorkspaceListScreen& admin_workspaces(Gtk::Widget& screen);
 std::string admin_workspaces_busy(DialogSweep&, Gtk::Widget& screen);
+// The promo code list answers `start` (promo codes as the server sends
+// them) as the case's answered changes left it: created ones (as p-new),
+// edited, switched on and off, deleted.
+void keep_promos(DialogSweep& t, std::vector<nlohmann::json> start);
 app::PromoListPage& promo_page(Gtk::Widget& screen);
+app::GenericTable& promo_table(Gtk::Widget& screen);
+// The promo code `id` on screen shows as switched `on`.
+std::function<std::string(DialogSweep&, Gtk::Widget&)> promo_shows(std::string id, bool on);
 // The promo code "SPRING25" (p1) once listed.
 std::optional<app::PromoCode> listed_promo(Gtk::Widget& screen);
 std::string promo_busy(DialogSweep&, Gtk::Widget& screen);
+// Ticks the promo code `id` alone and presses the selection toolbar's action
+// `index`.
+bool promo_selection_action(Gtk::Widget& screen, const std::string& id, std::size_t index);
 app::TariffListPage& tariff_page(Gtk::Widget& screen);
+app::GenericTable& tariff_table(Gtk::Widget& screen);
 // The plan `id` once listed with the billing policy read.
 std::optional<app::BillingPlan> listed_plan(Gtk::Widget& screen, const std::string& id);
 // Ticks `id` and presses the selection toolbar's action `index`.
@@ -84,5 +96,7 @@ std::string tariff_busy(DialogSweep&, Gtk::Widget& screen);
 // The plan `id` shows as `status` ("active", "inactive") in the tariff
 // table on screen; with `status` empty, it is gone from it.
 std::function<std::string(DialogSweep&, Gtk::Widget&)> plan_shows(std::string id, std::string status);
+// The tariff list on screen marks the plan `id` as the default.
+std::function<std::string(DialogSweep&, Gtk::Widget&)> default_plan_shows(std::string id);
 
 }  // namespace test::billing_sweep
