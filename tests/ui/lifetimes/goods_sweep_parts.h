@@ -206,8 +206,8 @@ inline void drop_ids(std::vector<Item>& items, const Ids& ids) {
 // Three top-level stocks of one organisation: "Central" with a child,
 // "North", and "South", blocked. Every stock holds 12.5 of "Bolt M8"; every
 // stock's plan has one position; the journal one receipt; the catalogue two
-// products.
-inline void script_goods(DialogSweep& t) {
+// products. The shelf they are kept on, for a case's own changes.
+inline std::shared_ptr<GoodsShelf> script_goods(DialogSweep& t) {
   // The user's rights in the workspace (an owner's), as entering it reads them: the
   // analog dialogs write only for a manager or above.
   test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("w1"));
@@ -365,8 +365,21 @@ inline void script_goods(DialogSweep& t) {
     drop_ids(shelf->products, call.request<quenlo::UUIDArrayRequest>().ids());
     return test::ok(quenlo::ProductBatchResponse());
   });
-  t.grpc().reply(products("SetActive"), quenlo::MessageResponse());
-  t.grpc().reply(products("SetActiveBatch"), quenlo::ProductBatchResponse());
+  t.grpc().respond(products("SetActive"), [shelf](const test::CapturedCall& call) {
+    const auto& asked = call.request<quenlo::SetActiveProductRequest>();
+    std::lock_guard held(shelf->lock);
+    for (auto& p : shelf->products)
+      if (p.id() == asked.id()) p.set_is_active(asked.active());
+    return test::ok(quenlo::MessageResponse());
+  });
+  t.grpc().respond(products("SetActiveBatch"), [shelf](const test::CapturedCall& call) {
+    const auto asked = call.request<quenlo::SetActiveBatchProductRequest>();
+    std::lock_guard held(shelf->lock);
+    for (auto& p : shelf->products)
+      if (std::find(asked.ids().begin(), asked.ids().end(), p.id()) != asked.ids().end())
+        p.set_is_active(asked.active());
+    return test::ok(quenlo::ProductBatchResponse());
+  });
   t.grpc().reply("/quenlo.WsUnitsService/List", quenlo::ListWsUnitsResponse());
   // "Nut M8" stands in for "Bolt M8".
   quenlo::ListProductAnalogsResponse analogs;
@@ -387,6 +400,7 @@ inline void script_goods(DialogSweep& t) {
   org->set_full_name("OOO Lyutik");
   org->set_source("db");
   t.grpc().reply("/quenlo.OrgsService/Search", orgs);
+  return shelf;
 }
 
 // --- reaching the dialogs -------------------------------------------------------------
@@ -686,6 +700,20 @@ inline std::string catalogue_shows(Gtk::Widget& screen, const char* id, const ch
   if (!name) return row || cell ? std::string("the deleted product ") + id + " is still listed" : "";
   if (!row || row->name != name) return std::string(name) + " is not in the catalogue's rows";
   if (cell != name) return std::string(name) + " is not on the catalogue's grid";
+  return "";
+}
+
+// The catalogue shows the product `id` as active or not (`active`), in its
+// controller and on its grid.
+inline std::string catalogue_shows_active(Gtk::Widget& screen, const char* id, bool active) {
+  auto& page = catalogue(screen);
+  const app::Product* row = nullptr;
+  for (const app::Product& p : page.controller().rows())
+    if (p.id == id) row = &p;
+  const char* state = active ? "true" : "false";
+  if (!row || row->is_active != active ||
+      test::table_cell(page.table_box().table(), id, "is_active") != state)
+    return std::string("the product ") + id + " is not shown " + (active ? "active" : "inactive");
   return "";
 }
 

@@ -101,6 +101,12 @@ struct ReferenceShelf {
   std::mutex lock;
   std::vector<quenlo::WsUnit> units;
   std::vector<quenlo::WsOrg> orgs;
+  // Changes the organisation `inn` as kept, under the lock.
+  void change_org(const std::string& inn, const std::function<void(quenlo::WsOrg&)>& change) {
+    std::lock_guard held(lock);
+    for (auto& o : orgs)
+      if (o.inn() == inn) change(o);
+  }
 };
 
 inline quenlo::WsUnit ws_unit(int id, const std::string& name, const std::string& base) {
@@ -220,9 +226,7 @@ inline std::shared_ptr<ReferenceShelf> script_reference(DialogSweep& t) {
   });
   // A phone, an e-mail or a branch added is kept on its organisation.
   const auto kept = [shelf](const std::string& inn, const std::function<void(quenlo::WsOrg&)>& change) {
-    std::lock_guard held(shelf->lock);
-    for (auto& o : shelf->orgs)
-      if (o.inn() == inn) change(o);
+    shelf->change_org(inn, change);
     return test::ok(quenlo::MessageResponse());
   };
   s.respond(ws_orgs("CreatePhone"), [kept](const test::CapturedCall& call) {
@@ -361,6 +365,28 @@ inline std::string orgs_show(Gtk::Widget& screen, const char* inn, const char* n
   if (!row || row->full_name != name || !on_grid || !test::table_shows(page.table_box().table(), name))
     return std::string(name) + " " + inn + " is not shown";
   return "";
+}
+
+// The organisation `inn`'s cell `field` reads `text` on the grid, and its
+// row in the controller says the same (`of`).
+inline std::function<std::string(DialogSweep&, Gtk::Widget&)> org_shows(
+    std::string inn, std::string field, std::string text, std::function<std::string(const app::Org&)> of) {
+  return [inn, field, text, of](DialogSweep&, Gtk::Widget& s) -> std::string {
+    app::OrgListPage& page = orgs_page(s);
+    const app::Org* row = nullptr;
+    for (const app::Org& o : page.controller().rows())
+      if (o.inn == inn) row = &o;
+    const std::optional<std::string> cell = test::table_cell(page.table_box().table(), inn, field);
+    if (!row || !cell) return inn + " is not listed; ";
+    if (of(*row) != text || *cell != text)
+      return inn + "'s " + field + " shows " + *cell + ", not " + text + "; ";
+    return "";
+  };
+}
+
+// The one item of `list`, else "-" (none, or more than one).
+inline std::string first_of(const std::optional<std::vector<std::string>>& list) {
+  return list && list->size() == 1u ? list->front() : std::string("-");
 }
 
 inline std::string orgs_busy(DialogSweep&, Gtk::Widget& screen) {

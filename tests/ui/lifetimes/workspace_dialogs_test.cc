@@ -477,27 +477,6 @@ constexpr const char* kDocumentNamesOnlyInTheirDialog =
     "a document's name shows only in its entry's documents dialog, closed with it (the journal's row "
     "counts the documents, naming none)";
 
-// The organisation `inn`'s cell `field` reads `text` on the grid, and its
-// row in the controller says the same (`of`).
-std::function<std::string(DialogSweep&, Gtk::Widget&)> org_shows(
-    std::string inn, std::string field, std::string text, std::function<std::string(const app::Org&)> of) {
-  return [inn, field, text, of](DialogSweep&, Gtk::Widget& s) -> std::string {
-    app::OrgListPage& page = orgs_page(s);
-    const app::Org* row = nullptr;
-    for (const app::Org& o : page.controller().rows())
-      if (o.inn == inn) row = &o;
-    const std::optional<std::string> cell = test::table_cell(page.table_box().table(), inn, field);
-    if (!row || !cell) return inn + " is not listed; ";
-    if (of(*row) != text || *cell != text)
-      return inn + "'s " + field + " shows " + *cell + ", not " + text + "; ";
-    return "";
-  };
-}
-
-std::string first_of(const std::optional<std::vector<std::string>>& list) {
-  return list && list->size() == 1u ? list->front() : std::string("-");
-}
-
 class WorkspaceDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
 
 const test::SweepCases& cases() {

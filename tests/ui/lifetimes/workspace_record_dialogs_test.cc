@@ -7,6 +7,7 @@
 // and a support issue written from the account panel.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -67,10 +68,37 @@ constexpr const char* kEmail = "office@sber.ru";
 constexpr const char* kBranchAddress = "Moscow, Vavilova 19";
 constexpr const char* kBankName = "Sberbank PJSC";
 
+constexpr const char* kSberbank = "7707083893";
+constexpr const char* kNewPhone = "+79007654321";
+constexpr const char* kNewEmail = "info@sber.ru";
+
 // The workspace's reference replies, and Sberbank with one phone, one
-// e-mail, one branch and one bank account, each change of them answered.
+// e-mail, one branch and one bank account, each change of them answered;
+// its phones, e-mails and branch count follow the answered changes.
 void script_org_records(DialogSweep& t) {
-  reference::script_reference(t);
+  auto shelf = reference::script_reference(t);
+  shelf->change_org(kSberbank, [](quenlo::WsOrg& o) {
+    o.add_phones(kPhone);
+    o.add_emails(kEmail);
+    o.set_branch_count(1);
+  });
+  // Runs `change` on Sberbank as the shelf keeps it.
+  const auto on_sberbank = [shelf](const std::function<void(quenlo::WsOrg&)>& change) {
+    shelf->change_org(kSberbank, change);
+  };
+  // `list` with `value` replaced by `replacement` (none: dropped).
+  const auto replaced = [](google::protobuf::RepeatedPtrField<std::string>& list, const std::string& value,
+                           const std::string* replacement) {
+    for (int i = 0; i < list.size(); ++i) {
+      if (list.Get(i) != value) continue;
+      if (replacement) {
+        *list.Mutable(i) = *replacement;
+      } else {
+        list.DeleteSubrange(i, 1);
+      }
+      return;
+    }
+  };
   auto& s = t.grpc();
   quenlo::GetWsPhonesResponse phones;
   phones.add_phones(kPhone);
@@ -95,8 +123,33 @@ void script_org_records(DialogSweep& t) {
   accounts.set_page(1);
   accounts.set_total_pages(1);
   s.reply(reference::ws_orgs("ListBankAccounts"), accounts);
-  for (const char* m : {"UpdatePhone", "DeletePhone", "UpdateEmail", "DeleteEmail", "UpdateBranch",
-                        "DeleteBranch", "UpdateBankAccount", "DeleteBankAccount"})
+  s.respond(reference::ws_orgs("UpdatePhone"), [=](const test::CapturedCall& call) {
+    const auto asked = call.request<quenlo::UpdateWsPhoneRequest>();
+    on_sberbank(
+        [&](quenlo::WsOrg& o) { replaced(*o.mutable_phones(), asked.old_phone(), &asked.new_phone()); });
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(reference::ws_orgs("DeletePhone"), [=](const test::CapturedCall& call) {
+    const auto asked = call.request<quenlo::DeleteWsPhoneRequest>();
+    on_sberbank([&](quenlo::WsOrg& o) { replaced(*o.mutable_phones(), asked.phone(), nullptr); });
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(reference::ws_orgs("UpdateEmail"), [=](const test::CapturedCall& call) {
+    const auto asked = call.request<quenlo::UpdateWsEmailRequest>();
+    on_sberbank(
+        [&](quenlo::WsOrg& o) { replaced(*o.mutable_emails(), asked.old_email(), &asked.new_email()); });
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(reference::ws_orgs("DeleteEmail"), [=](const test::CapturedCall& call) {
+    const auto asked = call.request<quenlo::DeleteWsEmailRequest>();
+    on_sberbank([&](quenlo::WsOrg& o) { replaced(*o.mutable_emails(), asked.email(), nullptr); });
+    return test::ok(quenlo::MessageResponse());
+  });
+  s.respond(reference::ws_orgs("DeleteBranch"), [=](const test::CapturedCall&) {
+    on_sberbank([](quenlo::WsOrg& o) { o.set_branch_count(o.branch_count() - 1); });
+    return test::ok(quenlo::MessageResponse());
+  });
+  for (const char* m : {"UpdateBranch", "UpdateBankAccount", "DeleteBankAccount"})
     s.reply(reference::ws_orgs(m), quenlo::MessageResponse());
 }
 
@@ -124,9 +177,10 @@ bool reread(DialogSweep& t) {
 // --- the product form --------------------------------------------------------------------
 
 // The goods, the workspace's organisations (a manufacturer is copied into
-// them) and a register organisation the catalogue does not hold yet.
+// them) and a register organisation the catalogue does not hold yet; a CSV
+// file's products are added to the catalogue.
 void script_products(DialogSweep& t) {
-  goods::script_goods(t);
+  auto shelf = goods::script_goods(t);
   reference::script_reference(t);
   quenlo::SearchOrgsResponse found;
   auto* maker = found.add_orgs();
@@ -136,7 +190,11 @@ void script_products(DialogSweep& t) {
   t.grpc().reply("/quenlo.OrgsService/Search", found);
   t.grpc().reply("/quenlo.OrgsService/Create", quenlo::MessageResponse());
   t.grpc().reply(goods::products("UpdateUnits"), quenlo::MessageResponse());
-  t.grpc().reply(goods::products("CreateCSV"), quenlo::ProductBatchResponse());
+  t.grpc().respond(goods::products("CreateCSV"), [shelf](const test::CapturedCall&) {
+    std::lock_guard held(shelf->lock);
+    shelf->products.push_back(goods::product("p3", "Washer 12"));
+    return test::ok(quenlo::ProductBatchResponse());
+  });
 }
 
 // As script_products, "Bolt M8" made by Sberbank, whose save is answered.
@@ -446,8 +504,8 @@ SubmittingDialog org_record(const char* name, const char* opener_key, std::strin
       [opener_key, row](DialogSweep& t, Gtk::Widget& s) { return open_record(t, s, opener_key, row); },
       std::move(submit),
       reference::orgs_busy};
-  // The contacts' changes are marked; the branches and bank accounts are
-  // their dialogs' to tell.
+  // The contacts' changes are marked here; the branches' and bank
+  // accounts' by their calls, which only their marked changes send.
   const std::string sent = method;
   if (sent == "UpdatePhone") c.change = "change_org_phone_save";
   if (sent == "DeletePhone") c.change = "change_org_phone_delete";
@@ -469,14 +527,16 @@ SubmittingDialog document_of(const char* name, const char* route, const char* el
                              std::function<bool(DialogSweep&, Gtk::Widget&)> open,
                              std::function<bool(DialogSweep&)> attach) {
   const bool warehouses = std::string(route) == kWarehouses;
-  return {name,
-          route,
-          elsewhere,
-          {reference::documents("Upload")},
-          script_stock_documents,
-          std::move(open),
-          std::move(attach),
-          warehouses ? goods::balances_busy : goods::plans_busy};
+  return showing_nothing({name,
+                          route,
+                          elsewhere,
+                          {reference::documents("Upload")},
+                          script_stock_documents,
+                          std::move(open),
+                          std::move(attach),
+                          warehouses ? goods::balances_busy : goods::plans_busy},
+                         "the document belongs to the operation whose dialog was closed unsaved; the "
+                         "balances and the positions list no documents");
 }
 
 // An action of the catalogue that sends at once (`method` of the products
@@ -511,22 +571,41 @@ SubmittingDialog manufacturer_record(const char* name, const char* elsewhere, co
 
 const test::SweepCases& cases() {
   static const test::SweepCases all = {
-      org_record("Organisations: change a phone", "admin_org_contacts", phone_row(), "UpdatePhone",
-                 saved_as({"+7 900 765-43-21"}), kUnits),
-      org_record("Organisations: delete a phone", "admin_org_contacts", phone_row(), "DeletePhone",
-                 delete_record, kReports),
-      org_record("Organisations: change an e-mail", "admin_org_emails", kEmail, "UpdateEmail",
-                 saved_as({"info@sber.ru"}), kUnits),
-      org_record("Organisations: delete an e-mail", "admin_org_emails", kEmail, "DeleteEmail", delete_record,
-                 kReports),
-      org_record("Organisations: change a branch", "admin_org_branches", kBranchAddress, "UpdateBranch",
-                 saved_as({}), kUnits),
-      org_record("Organisations: delete a branch", "admin_org_branches", kBranchAddress, "DeleteBranch",
-                 delete_record, kReports),
-      org_record("Organisations: change a bank account", "admin_org_bank_accounts", kBankName,
-                 "UpdateBankAccount", saved_as({}), kUnits),
-      org_record("Organisations: delete a bank account", "admin_org_bank_accounts", kBankName,
-                 "DeleteBankAccount", delete_record, kReports),
+      showing(org_record("Organisations: change a phone", "admin_org_contacts", phone_row(), "UpdatePhone",
+                         saved_as({"+7 900 765-43-21"}), kUnits),
+              reference::org_shows(kSberbank, "phones", app::PhoneUtils::to_display_format(kNewPhone),
+                                   [](const app::Org& o) {
+                                     return app::PhoneUtils::to_display_format(reference::first_of(o.phones));
+                                   })),
+      showing(org_record("Organisations: delete a phone", "admin_org_contacts", phone_row(), "DeletePhone",
+                         delete_record, kReports),
+              reference::org_shows(kSberbank, "phones", "-",
+                                   [](const app::Org& o) { return reference::first_of(o.phones); })),
+      showing(org_record("Organisations: change an e-mail", "admin_org_emails", kEmail, "UpdateEmail",
+                         saved_as({kNewEmail}), kUnits),
+              reference::org_shows(kSberbank, "emails", kNewEmail,
+                                   [](const app::Org& o) { return reference::first_of(o.emails); })),
+      showing(org_record("Organisations: delete an e-mail", "admin_org_emails", kEmail, "DeleteEmail",
+                         delete_record, kReports),
+              reference::org_shows(kSberbank, "emails", "-",
+                                   [](const app::Org& o) { return reference::first_of(o.emails); })),
+      showing_nothing(org_record("Organisations: change a branch", "admin_org_branches", kBranchAddress,
+                                 "UpdateBranch", saved_as({}), kUnits),
+                      "the list shows how many branches an organisation has, not their addresses: a branch "
+                      "shows only in its organisation's dialog, which was closed"),
+      showing(
+          org_record("Organisations: delete a branch", "admin_org_branches", kBranchAddress, "DeleteBranch",
+                     delete_record, kReports),
+          reference::org_shows(kSberbank, "branches", "0",
+                               [](const app::Org& o) { return std::to_string(o.branch_count.value_or(0)); })),
+      showing_nothing(org_record("Organisations: change a bank account", "admin_org_bank_accounts", kBankName,
+                                 "UpdateBankAccount", saved_as({}), kUnits),
+                      "the list has no bank accounts: they show only in their organisation's dialog, which "
+                      "was closed"),
+      showing_nothing(org_record("Organisations: delete a bank account", "admin_org_bank_accounts", kBankName,
+                                 "DeleteBankAccount", delete_record, kReports),
+                      "the list has no bank accounts: they show only in their organisation's dialog, which "
+                      "was closed"),
       showing_nothing(reading({"Organisations: re-read in the edit dialog",
                                kOrgs,
                                kUnits,
@@ -539,62 +618,84 @@ const test::SweepCases& cases() {
                                reread,
                                reference::orgs_busy}),
                       "a re-read changes nothing on the server: the list shows the organisation as it was"),
-      changing({"Products: a manufacturer from the register",
-                kProducts,
-                kWarehouses,
-                {"/quenlo.OrgsService/Create"},
-                script_products,
-                create_manually,
-                save_with_new_manufacturer,
-                goods::products_busy},
-               "change_product_create"),
-      {"Products: a product's units",
-       kProducts,
-       kJournal,
-       {goods::products("UpdateUnits")},
-       script_products,
-       edit_first_product,
-       save_units,
-       goods::products_busy},
-      {"Products: a manufacturer's requisites from the product's form",
-       kProducts,
-       kSupply,
-       {"/quenlo.OrgsService/Update"},
-       script_made_products,
-       edit_made_product,
-       save_manufacturer,
-       makers_busy},
-      changing(product_action("Products: deactivate a product", kWarehouses, "SetActive",
-                              [](DialogSweep&, Gtk::Widget& s) {
-                                auto p = goods::catalogue_product(s);
-                                if (p) goods::catalogue(s).toggle_active(*p);
-                                return p.has_value();
-                              }),
-               "change_product_deactivate"),
-      changing(product_action("Products: deactivate the selection", kJournal, "SetActiveBatch",
-                              [](DialogSweep&, Gtk::Widget& s) { return selection_action(s, 1); }),
-               "change_product_deactivate"),
-      product_action("Products: a CSV file", kSupply, "CreateCSV", import_products),
-      manufacturer_record("Products: a manufacturer's phone from the product's form", kWarehouses,
-                          "CreatePhone", "admin_org_contacts", "+7 900 123-45-67"),
-      manufacturer_record("Products: a manufacturer's branch from the product's form", kJournal,
-                          "CreateBranch", "admin_org_branches", "770701001"),
-      {"Warehouses: a product created in the receipt's search",
-       kWarehouses,
-       kProducts,
-       {goods::products("Create")},
-       script_products,
-       receipt,
-       create_from_search,
-       goods::balances_busy},
-      {"Supply plans: a product created in the position's search",
-       kSupply,
-       kJournal,
-       {goods::products("Create")},
-       script_products,
-       plan_position,
-       [](DialogSweep& t) { return goods::pick_stock(t, "s2") && create_from_search(t); },
-       goods::plans_busy},
+      showing(changing({"Products: a manufacturer from the register",
+                        kProducts,
+                        kWarehouses,
+                        {"/quenlo.OrgsService/Create"},
+                        script_products,
+                        create_manually,
+                        save_with_new_manufacturer,
+                        goods::products_busy},
+                       "change_product_create"),
+              [](DialogSweep&, Gtk::Widget& s) { return goods::catalogue_shows(s, "p3", "Valve DN50"); }),
+      showing_nothing({"Products: a product's units",
+                       kProducts,
+                       kJournal,
+                       {goods::products("UpdateUnits")},
+                       script_products,
+                       edit_first_product,
+                       save_units,
+                       goods::products_busy},
+                      "the units are saved as they were, and the catalogue's rows show no units"),
+      showing_nothing(
+          changing({"Products: a manufacturer's requisites from the product's form",
+                    kProducts,
+                    kSupply,
+                    {"/quenlo.OrgsService/Update"},
+                    script_made_products,
+                    edit_made_product,
+                    save_manufacturer,
+                    makers_busy},
+                   "change_org_save"),
+          "the catalogue names a manufacturer by its short name, which the edit leaves as it was: "
+          "the full name shows only in the manufacturer's dialog, which was closed"),
+      showing(changing(product_action("Products: deactivate a product", kWarehouses, "SetActive",
+                                      [](DialogSweep&, Gtk::Widget& s) {
+                                        auto p = goods::catalogue_product(s);
+                                        if (p) goods::catalogue(s).toggle_active(*p);
+                                        return p.has_value();
+                                      }),
+                       "change_product_deactivate"),
+              [](DialogSweep&, Gtk::Widget& s) { return goods::catalogue_shows_active(s, "p1", false); }),
+      showing(changing(product_action("Products: deactivate the selection", kJournal, "SetActiveBatch",
+                                      [](DialogSweep&, Gtk::Widget& s) { return selection_action(s, 1); }),
+                       "change_product_deactivate"),
+              [](DialogSweep&, Gtk::Widget& s) { return goods::catalogue_shows_active(s, "p1", false); }),
+      showing(product_action("Products: a CSV file", kSupply, "CreateCSV", import_products),
+              [](DialogSweep&, Gtk::Widget& s) { return goods::catalogue_shows(s, "p3", "Washer 12"); }),
+      showing_nothing(
+          changing(manufacturer_record("Products: a manufacturer's phone from the product's form",
+                                       kWarehouses, "CreatePhone", "admin_org_contacts", "+7 900 123-45-67"),
+                   "change_org_phone_save"),
+          "the catalogue shows no manufacturer's phones: they show only in the manufacturer's "
+          "dialog, which was closed"),
+      showing_nothing(
+          changing(manufacturer_record("Products: a manufacturer's branch from the product's form", kJournal,
+                                       "CreateBranch", "admin_org_branches", "770701001"),
+                   "change_org_branch_save"),
+          "the catalogue shows no manufacturer's branches: they show only in the manufacturer's "
+          "dialog, which was closed"),
+      showing_nothing(
+          {"Warehouses: a product created in the receipt's search",
+           kWarehouses,
+           kProducts,
+           {goods::products("Create")},
+           script_products,
+           receipt,
+           create_from_search,
+           goods::balances_busy},
+          "the warehouses list no catalogue: a product created for a receipt left unsaved holds no "
+          "balance there"),
+      showing_nothing({"Supply plans: a product created in the position's search",
+                       kSupply,
+                       kJournal,
+                       {goods::products("Create")},
+                       script_products,
+                       plan_position,
+                       [](DialogSweep& t) { return goods::pick_stock(t, "s2") && create_from_search(t); },
+                       goods::plans_busy},
+                      "the plans list positions, not products: a product created for a position left unsaved "
+                      "is in no plan"),
       showing({"Units: a JSON file",
                kUnits,
                kOrgs,

@@ -116,6 +116,12 @@ void ProductListController::on_close() {
   PagedCatalogController::on_close();
 }
 
+Work<bool> ProductListController::manufacturer_change(Work<bool> change) {
+  co_await changes("change_product_manufacturer");
+  const bool ok = co_await std::move(change);
+  co_return ok;
+}
+
 ProductsUseCases& ProductListController::products() {
   if (!services_.products) throw std::logic_error("The products service is not available.");
   return *services_.products;

@@ -73,6 +73,10 @@ class ProductListController : public PagedCatalogController<Product, std::string
   bool is_create_submitting() const { return is_busy(kNewKey); }
   // The organisation work of the manufacturer section.
   OrgListController& orgs() { return *orgs_; }
+  // `change`, one of orgs()' changes made in the manufacturer section, run
+  // as this controller's own too: its screen leaving keeps this controller,
+  // and with it the organisations', until the change ends.
+  Work<bool> manufacturer_change(Work<bool> change);
 
   Work<std::vector<Product>> get_product_batch(std::vector<std::string> ids);
   // None when it cannot be read (nothing is shown).

@@ -4,11 +4,18 @@
 // OrgListController that the product screens keep for organisation work.
 #pragma once
 
+#include <functional>
+
 #include "app/controller/apps/admin/org_list_controller.h"
 #include "app/helpers/widgets/admin/org_edit_dialog.h"
 
 namespace app {
 
-OrgEditCallbacks org_edit_callbacks(OrgListController& controller);
+// Runs one of the controller's changes (a save, a contact's or a record's
+// change or delete) on behalf of another owner, which then keeps it going.
+using OrgChangeRunner = std::function<Task<bool>(Work<bool> change)>;
+
+// `run`, when given, runs each change the dialogs send.
+OrgEditCallbacks org_edit_callbacks(OrgListController& controller, OrgChangeRunner run = {});
 
 }  // namespace app

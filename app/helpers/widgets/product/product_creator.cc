@@ -37,7 +37,7 @@ Task<std::optional<Product>> ProductCreator::create_and_return(Gtk::Widget& cont
     return catalogue->list_units_for_picker(page, limit, std::move(search));
   };
   form.units.update_units = accept_units;
-  form.manufacturers = manufacturer_callbacks(catalogue->orgs());
+  form.manufacturers = manufacturer_callbacks(*catalogue);
   form.on_submit = [catalogue, created](ProductFormData data) {
     NewProduct product{data.name,
                        data.full_name,

@@ -9,7 +9,7 @@
 //   ProductFormOptions options;
 //   options.mode = ProductFormMode::create;
 //   options.units = UnitCallbacks{.list_units = ..., .update_units = accept_units};
-//   options.manufacturers = manufacturer_callbacks(org_operations);
+//   options.manufacturers = manufacturer_callbacks(catalogue);
 //   options.on_submit = [&](ProductFormData data) { return controller.create(std::move(data)); };
 //   std::optional<ProductFormData> saved = co_await show_product_form_dialog(widget, std::move(options));
 #pragma once

@@ -191,7 +191,7 @@ void ProductListPage::start_create(ProductFormInitialData initial) {
   ProductListController* c = &controller_;
   options.on_submit = [c](ProductFormData data) { return submit_create(c, std::move(data)); };
   options.units = unit_callbacks(std::nullopt);
-  options.manufacturers = manufacturer_callbacks(controller_.orgs());
+  options.manufacturers = manufacturer_callbacks(controller_);
   options.initial = std::move(initial);
   scope_.spawn(discard_form(show_product_form_dialog(*this, std::move(options))));
 }
@@ -211,7 +211,7 @@ void ProductListPage::start_edit(Product product) {
   const std::string id = product.id;
   options.on_submit = [c, id](ProductFormData data) { return submit_update(c, id, std::move(data)); };
   options.units = unit_callbacks(id);
-  options.manufacturers = manufacturer_callbacks(controller_.orgs());
+  options.manufacturers = manufacturer_callbacks(controller_);
   options.initial = ProductFormInitialData{
       product.name,
       product.full_name.value_or(""),
