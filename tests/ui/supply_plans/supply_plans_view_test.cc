@@ -7,14 +7,18 @@
 // Pictures go to the build directory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
 #include "app/helpers/widgets/documents/document_attachments.h"
 #include "app/helpers/widgets/documents/documents_dialog.h"
+#include "app/helpers/widgets/journal/product_journal_dialog.h"
 #include "app/helpers/widgets/linked_items.h"
 #include "app/helpers/widgets/product/product_analogs_dialog.h"
 #include "app/helpers/widgets/product/product_form_sections.h"
@@ -26,6 +30,7 @@
 #include "app/helpers/widgets/supply_plans/supply_plan_substitutions_dialog.h"
 #include "app/view/app_overlay.h"
 #include "app/view/apps/workspace/ws_supply_plan_list_screen.h"
+#include "quenlo/documents.pb.h"
 #include "quenlo/workspaces.pb.h"
 #include "quenlo/ws_products.pb.h"
 #include "quenlo/ws_stocks.pb.h"
@@ -456,6 +461,178 @@ TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
   test::pump_for(200ms);
   test::save_png(window, "supply_plan_analog_added_light");
   expect_no_not_found();
+}
+
+// A document attached in a documents dialog over the substitutions, or over
+// the position's journal, which the user closes alone before the server
+// answers: the dialog beneath, still open, counts it once the answer came.
+class DocumentsBeneath : public SupplyPlansInApp {
+ protected:
+  DocumentsBeneath() {
+    quenlo::SubstitutionViewMessage active;
+    active.mutable_substitution()->set_id("sub1");
+    active.mutable_substitution()->set_plan_id("x1");
+    active.mutable_substitution()->set_substitute_product_id("p2");
+    active.mutable_substitution()->set_qty_planned("1");
+    active.mutable_substitution()->set_qty_substitute("1");
+    active.set_substitute_product_name("Cement M500 grey");
+    plans->substitutions.push_back(active);
+    auto attached = attached_;
+    // The record's documents as the server keeps them: the upload adds one
+    // when it is answered.
+    server.respond("/quenlo.DocumentsService/Upload", [attached](const test::CapturedCall& call) {
+      const auto r = call.request<quenlo::UploadDocumentRequest>();
+      quenlo::DocumentResponse out;
+      auto* d = out.mutable_document();
+      d->set_id("d1");
+      d->set_workspace_id("w1");
+      d->set_filename(r.filename());
+      d->set_content_type("application/pdf");
+      d->set_size(4);
+      std::lock_guard lock(attached->mutex);
+      attached->documents.push_back(*d);
+      return test::ok(out);
+    });
+    server.respond("/quenlo.DocumentsService/ListByEntity", [attached](const test::CapturedCall&) {
+      quenlo::ListDocumentsResponse out;
+      std::lock_guard lock(attached->mutex);
+      for (const auto& d : attached->documents) *out.add_documents() = d;
+      return test::ok(out);
+    });
+    auto p = plans;
+    server.respond(plans_method("ListSubstitutions"), [p, attached](const test::CapturedCall&) {
+      std::scoped_lock lock(p->mutex, attached->mutex);
+      quenlo::ListSubstitutionsPaginatedResponse out;
+      for (auto s : p->substitutions) {
+        for (const auto& d : attached->documents) *s.mutable_substitution()->add_documents() = d;
+        *out.add_substitutions() = s;
+      }
+      return test::ok(out);
+    });
+    server.respond("/quenlo.WsStocksService/ListJournal", [attached](const test::CapturedCall&) {
+      quenlo::ListJournalResponse out;
+      auto* entry = out.add_entries();
+      entry->set_id("j1");
+      entry->set_product_id("p1");
+      entry->set_product_name("Cement M500");
+      entry->set_quantity("5");
+      entry->set_stock_kt_id("s1");
+      entry->set_is_active(true);
+      std::lock_guard lock(attached->mutex);
+      for (const auto& d : attached->documents) *entry->add_documents() = d;
+      out.set_total(1);
+      out.set_page(1);
+      out.set_total_pages(1);
+      return test::ok(out);
+    });
+  }
+
+  // The substitutions of Central's one position, loaded.
+  app::SupplyPlanSubstitutionsView* open_substitutions() {
+    enter_plans();
+    if (HasFatalFailure() || !tile("s1")) return nullptr;
+    tile("s1")->tap();
+    if (!settled_rows(1)) return nullptr;
+    test::pump_for(200ms);
+    test::click_table_cell(panel().table(), 0, 1);
+    auto* view = in_top<app::SupplyPlanSubstitutionsView>();
+    if (!view || !test::run_until([&] { return !view->model().loading() && substitution_documents(*view); }))
+      return nullptr;
+    return view;
+  }
+
+  // The active substitution's documents button, labelled with their count.
+  static Gtk::Button* substitution_documents(app::SupplyPlanSubstitutionsView& view) {
+    const std::string tooltip = app::tr("ws_document_title") + " (";
+    for (Gtk::Button* b : test::find_all<Gtk::Button>(view))
+      if (b->get_mapped() && b->get_tooltip_text().raw().rfind(tooltip, 0) == 0) return b;
+    return nullptr;
+  }
+
+  // In the documents dialog on top: a file attached with its upload held,
+  // then the dialog alone closed with Escape; the upload is then answered.
+  void attach_closed_then_answered() {
+    auto* documents = in_top<app::DocumentsDialogContent>();
+    ASSERT_TRUE(documents);
+    ASSERT_TRUE(
+        test::run_until([&] { return documents->add_button() && documents->add_button()->get_mapped(); }));
+    const std::size_t beneath = layer().size() - 1;
+    const std::string path = (std::filesystem::path(g_get_home_dir()) / "Накладная.pdf").string();
+    std::ofstream(path, std::ios::binary) << "%PDF";
+    plugins.files->picks.push_back({quenlo::embedding::PickedFile{"Накладная.pdf", "file://" + path, path}});
+    plugins.files->reads["file://" + path].push_back(
+        quenlo::embedding::ReadResult{{'%', 'P', 'D', 'F'}, std::nullopt});
+    server.hold("/quenlo.DocumentsService/Upload");
+    test::pump_for(100ms);
+    test::click_button(*documents->add_button());
+    ASSERT_TRUE(test::run_until([&] { return server.held("/quenlo.DocumentsService/Upload") == 1u; }))
+        << "the upload was not sent";
+    test::press_key(window, GDK_KEY_Escape);
+    ASSERT_TRUE(test::run_until([&] { return layer().size() == beneath; }))
+        << "Escape left the documents open";
+    // What the dialog beneath reads once its documents dialog closed is
+    // still without the file.
+    test::pump_for(300ms);
+    server.release("/quenlo.DocumentsService/Upload");
+  }
+
+  struct Attached {
+    std::mutex mutex;
+    std::vector<quenlo::DocumentMessage> documents;
+  };
+  std::shared_ptr<Attached> attached_ = std::make_shared<Attached>();
+};
+
+TEST_F(DocumentsBeneath, TheSubstitutionCountsADocumentAnsweredAfterItsDialogClosed) {
+  auto* view = open_substitutions();
+  ASSERT_TRUE(view);
+  ASSERT_EQ(substitution_documents(*view)->get_label(), "");
+  test::pump_for(100ms);
+  test::click_button(*substitution_documents(*view));
+  attach_closed_then_answered();
+  ASSERT_FALSE(HasFatalFailure());
+  std::string label;
+  EXPECT_TRUE(test::run_until([&] {
+    Gtk::Button* button = on_top<app::SupplyPlanSubstitutionsView>() == view && !view->model().loading()
+                              ? substitution_documents(*view)
+                              : nullptr;
+    label = button ? button->get_label() : "(no button)";
+    return label == "1";
+  })) << "the substitution's documents read \""
+      << label << "\", not 1";
+}
+
+TEST_F(DocumentsBeneath, ThePositionsJournalCountsADocumentAnsweredAfterItsDialogClosed) {
+  auto* view = open_substitutions();
+  ASSERT_TRUE(view);
+  test::pump_for(100ms);
+  Gtk::Button* journal_button = nullptr;
+  for (Gtk::Button* b : test::find_all<Gtk::Button>(*view))
+    if (b->get_mapped() && test::shows_text(*b, app::tr("ws_product_journal_btn"))) journal_button = b;
+  ASSERT_TRUE(journal_button);
+  test::click_button(*journal_button);
+  auto* journal = in_top<app::ProductJournalView>();
+  ASSERT_TRUE(journal);
+  ASSERT_TRUE(test::run_until([&] {
+    return test::table_cell(journal->table(), "j1", "document_count") == std::optional<std::string>("0") &&
+           journal->table().grid_view().get_mapped();
+  }));
+  test::pump_for(200ms);
+  const auto& columns = journal->table().model().columns();
+  std::size_t column = 0;
+  while (column < columns.size() && columns[column].field != "documents") ++column;
+  ASSERT_TRUE(test::run_until(
+      [&] { return test::click_cell_button(journal->table(), 0, column, app::tr("ws_document_title")); }));
+  attach_closed_then_answered();
+  ASSERT_FALSE(HasFatalFailure());
+  std::optional<std::string> count;
+  EXPECT_TRUE(test::run_until([&] {
+    count = on_top<app::ProductJournalView>() == journal
+                ? test::table_cell(journal->table(), "j1", "document_count")
+                : std::nullopt;
+    return count == std::optional<std::string>("1");
+  })) << "the journal entry counts "
+      << count.value_or("nothing") << " documents, not 1";
 }
 
 // The edit dialog of a supply-plan position on its own, as the user types.

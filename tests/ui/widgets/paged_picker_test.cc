@@ -10,23 +10,13 @@
 #include <map>
 
 #include "tests/support/fake_clock.h"
+#include "tests/support/held_answer.h"
 #include "tests/support/main_loop.h"
 #include "tests/ui/widgets/widget_test_support.h"
 
 namespace {
 
-// An answer held back until the test lets it go.
-struct Gate {
-  std::coroutine_handle<> waiter;
-  bool open = false;
-  bool await_ready() const noexcept { return open; }
-  void await_suspend(std::coroutine_handle<> h) { waiter = h; }
-  void await_resume() const noexcept {}
-  void release() {
-    open = true;
-    if (auto h = std::exchange(waiter, {})) h.resume();
-  }
-};
+using test::Gate;
 
 app::Task<app::PaginatedWithLimit<std::string>> page_of(std::string title, Gate* gate) {
   if (gate) co_await *gate;

@@ -16,6 +16,7 @@
 #include "app/domain/usecases/ws_supply_plans_use_cases.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
 #include "app/helpers/utils/files/platform_file_bytes.h"
+#include "tests/support/held_answer.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/warehouses/scripted_stocks_repository.h"
@@ -312,7 +313,14 @@ class ScriptedAnalogs : public app::ProductsRepository {
  public:
   [[noreturn]] static void unused() { throw std::logic_error("not scripted"); }
   std::vector<app::ProductAnalog> analogs;
-  app::Task<std::vector<app::ProductAnalog>> list_analogs(std::string) override { co_return analogs; }
+  // The next listing's answer, as the analogs are when it is asked, waits for it.
+  test::Gate* hold_next = nullptr;
+  app::Task<std::vector<app::ProductAnalog>> list_analogs(std::string) override {
+    test::Gate* held = std::exchange(hold_next, nullptr);
+    std::vector<app::ProductAnalog> answer = analogs;
+    if (held) co_await *held;
+    co_return answer;
+  }
   app::Task<std::vector<std::string>> list_product_ids() override { unused(); }
   app::Task<app::PaginatedProducts> list_products(int, int, std::optional<std::string>,
                                                   std::optional<bool>) override {
@@ -375,22 +383,32 @@ TEST(SupplyPlanSubstitutions, OneRowPerProductAnalogsFirst) {
   EXPECT_EQ(app::format_substitution_time(std::nullopt), "-");
 }
 
-TEST(SupplyPlanSubstitutions, AChangeWhoseNewSubstitutionIsRefusedSaysTheOldOneIsCancelled) {
+// The substitutions of position x1 over scripted fakes; what they tell, in `messages`.
+struct SubstitutionsRig {
   ScriptedSupplyPlans plans;
   app::WsSupplyPlansUseCases plan_cases{plans};
   ScriptedAnalogs products;
-  products.analogs = {link("p", "A", false)};
   app::ProductsUseCases product_cases{products};
-  plans.substitutions = {substitution("s1", "A")};
   Strings messages;
-  app::SubstitutionsEnvironment env;
-  env.supply_plans = [&] { return &plan_cases; };
-  env.products = [&] { return &product_cases; };
-  env.show_error = [&](std::exception_ptr, std::string key) { messages.push_back(key); };
-  env.show_error_key = [&](std::string key) { messages.push_back(key); };
-  env.show_info = [&](std::string key) { messages.push_back(key); };
-  env.can_write = [] { return true; };
-  app::SupplyPlanSubstitutionsModel model(plan("x1", "a"), env);
+  app::SubstitutionsEnvironment env() {
+    app::SubstitutionsEnvironment e;
+    e.supply_plans = [this] { return &plan_cases; };
+    e.products = [this] { return &product_cases; };
+    e.show_error = [this](std::exception_ptr, std::string key) { messages.push_back(key); };
+    e.show_error_key = [this](std::string key) { messages.push_back(key); };
+    e.show_info = [this](std::string key) { messages.push_back(key); };
+    e.can_write = [] { return true; };
+    return e;
+  }
+};
+
+TEST(SupplyPlanSubstitutions, AChangeWhoseNewSubstitutionIsRefusedSaysTheOldOneIsCancelled) {
+  SubstitutionsRig rig;
+  auto& plans = rig.plans;
+  auto& messages = rig.messages;
+  rig.products.analogs = {link("p", "A", false)};
+  plans.substitutions = {substitution("s1", "A")};
+  app::SupplyPlanSubstitutionsModel model(plan("x1", "a"), rig.env());
   run_task(model.load());
   ASSERT_TRUE(model.rows().at(0).substitution);
 
@@ -411,6 +429,24 @@ TEST(SupplyPlanSubstitutions, AChangeWhoseNewSubstitutionIsRefusedSaysTheOldOneI
   ASSERT_EQ(plans.created.size(), 1u);
   EXPECT_EQ(plans.created.back().qty_planned, "1.5");
   EXPECT_FALSE(plans.created.back().reason);
+}
+
+// A read answered after a newer one (the list read again when a change
+// made in a dialog over it is answered) leaves the newer one shown.
+TEST(SupplyPlanSubstitutions, AnOlderReadAnsweredLastLeavesTheNewerOneShown) {
+  SubstitutionsRig rig;
+  rig.products.analogs = {link("p", "A", false)};
+  app::SupplyPlanSubstitutionsModel model(plan("x1", "a"), rig.env());
+  test::Gate older;
+  rig.products.hold_next = &older;
+  auto first = model.load();
+  rig.products.analogs = {link("p", "A", false), link("p", "B", false)};
+  run_task(model.load());
+  ASSERT_EQ(model.rows().size(), 2u);
+  older.release();
+  run_task(std::move(first));
+  EXPECT_EQ(model.rows().size(), 2u) << "the older read's answer replaced the newer one's";
+  EXPECT_FALSE(model.loading());
 }
 
 // A picked CSV file is read and prepared by the controller, busy from the

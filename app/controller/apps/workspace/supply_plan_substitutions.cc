@@ -96,20 +96,29 @@ WsSupplyPlansUseCases& SupplyPlanSubstitutionsModel::supply_plans() {
 }
 
 Work<void> SupplyPlanSubstitutionsModel::load() {
+  const std::uint64_t read = ++reads_;
   loading_ = true;
   changed();
+  std::vector<ProductAnalog> analogs;
+  std::optional<PaginatedSubstitutions> substitutions;
+  std::exception_ptr failed;
   try {
     ProductsUseCases* products = env_.products ? env_.products() : nullptr;
     if (!products) throw std::logic_error("the products are not registered");
     auto analogs_call = products->list_analogs(plan_.product_id);
-    std::vector<ProductAnalog> analogs = co_await std::move(analogs_call);
+    analogs = co_await std::move(analogs_call);
     auto substitutions_call = supply_plans().list_substitutions(plan_.id);
-    PaginatedSubstitutions substitutions = co_await std::move(substitutions_call);
-    analogs_ = std::move(analogs);
-    substitutions_ = std::move(substitutions.items);
+    substitutions = co_await std::move(substitutions_call);
   } catch (...) {
-    if (env_.show_error) env_.show_error(std::current_exception(), "substitutions.list.failed");
+    failed = std::current_exception();
   }
+  // A newer read is under way: its answer is the one shown.
+  if (read != reads_) co_return;
+  if (substitutions) {
+    analogs_ = std::move(analogs);
+    substitutions_ = std::move(substitutions->items);
+  }
+  if (failed && env_.show_error) env_.show_error(failed, "substitutions.list.failed");
   loading_ = false;
   changed();
 }

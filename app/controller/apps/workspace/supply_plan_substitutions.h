@@ -5,6 +5,7 @@
 // as it closes: a save or cancel the user started ends in it. No GTK.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -103,6 +104,8 @@ class SupplyPlanSubstitutionsModel {
   std::vector<ProductAnalog> analogs_;
   std::vector<SupplyPlanSubstitutionView> substitutions_;
   bool loading_ = true;
+  // Only the newest read's answer is shown.
+  std::uint64_t reads_ = 0;
   std::set<std::string> busy_;
   UiScope scope_;  // last: dies first
 };

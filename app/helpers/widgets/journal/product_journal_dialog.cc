@@ -30,8 +30,9 @@ std::optional<std::string> present(const std::optional<std::string>& value) {
 }
 
 // The entry's documents; the record is the journal entry itself.
-Task<void> open_entry_documents(Gtk::Widget* context, StockJournal entry) {
+Task<void> open_entry_documents(Gtk::Widget* context, StockJournal entry, std::function<void()> stored) {
   DocumentsDialogArgs args;
+  args.stored = std::move(stored);
   args.entity_type = "stock_journal";
   args.entity_id = entry.id;
   args.product_model = entry.product_model;
@@ -51,8 +52,8 @@ std::string product_journal_time(const std::optional<DateTime>& time) {
 ProductJournalEnvironment product_journal_environment() {
   ProductJournalEnvironment env;
   env.list_journal = [](JournalFilter filter) { return list_through_locator(std::move(filter)); };
-  env.open_documents = [](Gtk::Widget& context, StockJournal entry) {
-    return open_entry_documents(&context, std::move(entry));
+  env.open_documents = [](Gtk::Widget& context, StockJournal entry, std::function<void()> stored) {
+    return open_entry_documents(&context, std::move(entry), std::move(stored));
   };
   env.show_error = [](std::exception_ptr error) {
     auto& l = ServiceLocator::instance();
@@ -80,6 +81,7 @@ ProductJournalView::ProductJournalView(ProductJournalArgs args, ProductJournalEn
 ProductJournalView::~ProductJournalView() = default;
 
 Task<void> ProductJournalView::load(ProductJournalView* self) {
+  const std::uint64_t read = ++self->reads_;
   self->loading_ = true;
   self->rebuild();
   JournalFilter filter;
@@ -89,13 +91,18 @@ Task<void> ProductJournalView::load(ProductJournalView* self) {
     filter.product_id = present(self->args_.product_id);
     filter.stock_id = present(self->args_.stock_id);
   }
+  std::optional<PaginatedJournal> page;
+  std::exception_ptr failed;
   try {
     auto call = self->env_.list_journal(std::move(filter));
-    PaginatedJournal page = co_await std::move(call);
-    self->entries_ = std::move(page.items);
+    page = co_await std::move(call);
   } catch (...) {
-    if (self->env_.show_error) self->env_.show_error(std::current_exception());
+    failed = std::current_exception();
   }
+  // A newer read is under way: its answer is the one shown.
+  if (read != self->reads_) co_return;
+  if (page) self->entries_ = std::move(page->items);
+  if (failed && self->env_.show_error) self->env_.show_error(failed);
   self->loading_ = false;
   self->rebuild();
 }
@@ -184,16 +191,20 @@ void ProductJournalView::on_cell_action(const TableCellContext& context, std::st
     if (!present(entry.product_model)) entry.product_model = args_.product_model;
     if (!present(entry.product_article)) entry.product_article = args_.product_article;
     if (!present(entry.product_name)) entry.product_name = args_.product_name;
-    scope_.spawn(documents_then_reload(this, std::move(entry)));
+    scope_.spawn(documents(this, std::move(entry)));
     return;
   }
 }
 
-Task<void> ProductJournalView::documents_then_reload(ProductJournalView* self, StockJournal entry) {
-  auto shown = self->env_.open_documents(*self, std::move(entry));
+Task<void> ProductJournalView::documents(ProductJournalView* self, StockJournal entry) {
+  // The entry's documents count: read again once a change made there is
+  // answered, while this dialog is still open (the documents dialog may have
+  // closed before the answer).
+  auto stored = [self, alive = std::weak_ptr<const char>(self->alive_)] {
+    if (!alive.expired()) self->scope_.spawn(load(self));
+  };
+  auto shown = self->env_.open_documents(*self, std::move(entry), std::move(stored));
   co_await std::move(shown);
-  auto reload = load(self);
-  co_await std::move(reload);
 }
 
 Task<void> show_product_journal_dialog(Gtk::Widget& context, ProductJournalArgs args,

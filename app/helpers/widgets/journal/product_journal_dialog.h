@@ -7,6 +7,7 @@
 
 #include <gtkmm/box.h>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -40,8 +41,10 @@ struct ProductJournalArgs {
 struct ProductJournalEnvironment {
   std::function<Task<PaginatedJournal>(JournalFilter)> list_journal;
   std::function<void(std::exception_ptr)> show_error;  // fallback "root.journal_list.failed"
-  // The documents of one entry; completes when that dialog closes.
-  std::function<Task<void>(Gtk::Widget& context, StockJournal entry)> open_documents;
+  // The documents of one entry; completes when that dialog closes. `stored`
+  // is called each time a change made there is answered, even once it closed.
+  std::function<Task<void>(Gtk::Widget& context, StockJournal entry, std::function<void()> stored)>
+      open_documents;
 };
 
 // The application's services, found in the locator.
@@ -68,7 +71,7 @@ class ProductJournalView : public Gtk::Box {
 
  private:
   static Task<void> load(ProductJournalView* self);
-  static Task<void> documents_then_reload(ProductJournalView* self, StockJournal entry);
+  static Task<void> documents(ProductJournalView* self, StockJournal entry);
   void rebuild();
   std::vector<TableColumn> columns();
   void on_cell_action(const TableCellContext& context, std::string_view action);
@@ -78,6 +81,10 @@ class ProductJournalView : public Gtk::Box {
   std::vector<StockJournal> entries_;
   bool loading_ = true;
   GenericTable table_;
+  // Only the newest read's answer is shown.
+  std::uint64_t reads_ = 0;
+  // For a documents dialog's answers, which may come once this dialog is gone.
+  std::shared_ptr<const char> alive_ = std::make_shared<const char>('\0');
   UiScope scope_;  // last: dies first
 };
 

@@ -71,6 +71,8 @@ class SupplyPlanSubstitutionsView : public Gtk::Box {
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
   LinkedItemsListBody* list_ = nullptr;
   std::vector<RowWidgets> rows_;
+  // For a documents dialog's answers, which may come once this dialog is gone.
+  std::shared_ptr<const char> alive_ = std::make_shared<const char>('\0');
   UiScope scope_;  // last: dies first
 };
 
