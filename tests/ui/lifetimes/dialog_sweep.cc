@@ -364,8 +364,18 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   const std::shared_ptr<void> stop_telling(nullptr, [&telling](void*) { telling.disconnect(); });
   // The answer comes now: a success for the screen of the route, a failure
   // for the screen that did not ask.
+  const app::WorkKeeper& keeper = app::ServiceLocator::instance().get<app::WorkKeeper>();
+  const bool kept = keeper.kept() > 0u;
   release_all(failing);
-  pump_for(300ms);
+  // It has been taken once the controller kept for the change lets go (its
+  // work ended with the answer), or after the 300 ms an answer is given when
+  // nothing was kept for it; then the turns it queued run.
+  if (kept) {
+    run_until([&] { return keeper.kept() == 0u; }, 300ms);
+  } else {
+    pump_for(300ms);
+  }
+  idle_turns();
   if (failing) {
     check_told_elsewhere(dialog);
     check_let_go(moved);
