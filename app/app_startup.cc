@@ -9,7 +9,6 @@
 #include "app/core/async/ui_thread.h"
 #include "app/core/async/work_keeper.h"
 #include "app/data/api/api_client.h"
-#include "app/data/api/grpc_channel.h"
 #include "app/di/family_registrar.h"
 #include "app/di/service_locator.h"
 #include "app/di/setup_locator.h"
@@ -155,9 +154,6 @@ Task<void> check_toolkit() {
 
 Task<void> register_data_layer() {
   setup_locator();
-  // The API channel is made on a worker while the language, texts and
-  // session steps run; the client takes it at its first call.
-  ServiceLocator::instance().get<PreparedApiChannel>();
   co_return;
 }
 
@@ -350,12 +346,10 @@ Task<void> Application::open_storage() {
   const StoredShellState state = storage.init_data();
   l.get<AuthService>().set_stored_logged_in(state.logged_in);
   l.get<ThemeCustomizer>().from_json(storage.preferences().get_string(prefs_keys::kThemeCustomizer));
-  if (MissingKeyRecorder::enabled_by_environment()) {
-    l.register_lazy<MissingKeyRecorder>(
-        [&l] { return std::make_shared<MissingKeyRecorder>(l.get<LocalStorage>()); });
-    l.get<Translator>().set_missing_key_listener(
-        [&l](const std::string& key) { l.get<MissingKeyRecorder>().record(key); });
-  }
+  l.register_lazy<MissingKeyRecorder>(
+      [&l] { return std::make_shared<MissingKeyRecorder>(l.get<LocalStorage>()); });
+  l.get<Translator>().set_missing_key_listener(
+      [&l](const std::string& key) { l.get<MissingKeyRecorder>().record(key); });
 }
 
 Task<void> Application::choose_language() {

@@ -91,13 +91,6 @@ MyApp::MyApp(std::shared_ptr<FrameAssets> assets, ThemeStyle* style)
   configure();
   navigator_->set_on_route_changed(
       [](const std::optional<std::string>& route) { PostAuthNavigator::instance().remember_route(route); });
-  // A screen's error notices go with it when another route is shown.
-  route_notices_ = navigator_->signal_changed().connect([this] {
-    std::vector<std::string> below = navigator_->history();
-    if (!below.empty()) below.pop_back();
-    ServiceLocator::instance().get<SnackBarQueue>().set_screen(navigator_->current_route().value_or(""),
-                                                               std::move(below));
-  });
   // An operation works for the screen shown when it starts (work_origin.h);
   // one started while a route's screen is being built (its first load)
   // works for that route, which is shown next.
@@ -112,7 +105,6 @@ MyApp::~MyApp() {
   // The application's end: what runs goes with its controller.
   registry_.keep_changes_in(nullptr);
   WorkOrigin::set_source({});
-  route_notices_.disconnect();
   changed_.disconnect();
   hierarchy_.disconnect();
   auto& l = locator();

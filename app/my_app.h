@@ -66,7 +66,6 @@ class MyApp : public Gtk::Box {
   Gtk::Window* lifecycle_window_ = nullptr;
   sigc::connection changed_;
   sigc::connection hierarchy_;
-  sigc::connection route_notices_;
   int configurations_ = 0;
 };
 

@@ -18,7 +18,7 @@ struct WebViewFunctions {
   const char* (*uri)(GtkWidget* web_view);
   const char* (*title)(GtkWidget* web_view);
   // The address a "decide-policy" decision of `type` is about: the request
-  // of a navigation, of a new window or of a response; null for any other.
+  // of a navigation or of a new window; null for any other (responses).
   const char* (*decision_uri)(GObject* decision, int type);
   void (*ignore)(GObject* decision);
 };

@@ -131,21 +131,17 @@ void extend_icon_theme(const DesktopPaths& paths, GdkPixbuf* icon) {
   if (icon) gtk_window_set_default_icon(icon);
 }
 
-// Starts a tool without waiting: its output and exit status do not matter,
-// and start-up must not wait for a slow database rebuild.
-void start_tool(const char* name, std::vector<std::string> arguments, DesktopIntegrationReport& report) {
+// Runs a tool synchronously; its output and exit status do not matter. The
+// arguments go as a vector, so a directory holding quotes arrives whole.
+void run_tool(const char* name, std::vector<std::string> arguments, DesktopIntegrationReport& report) {
   GCharPtr program(g_find_program_in_path(name));
   if (!program) return;
-  std::vector<const gchar*> argv{program.get()};
-  for (const std::string& a : arguments) argv.push_back(a.c_str());
+  std::vector<gchar*> argv{program.get()};
+  for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
-  GSubprocess* process = g_subprocess_newv(
-      argv.data(),
-      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE),
-      nullptr);
-  if (!process) return;
-  // The subprocess reaps itself; its watch keeps it alive until it exits.
-  g_object_unref(process);
+  g_spawn_sync(nullptr, argv.data(), nullptr,
+               static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+               nullptr, nullptr, nullptr, nullptr, nullptr);
   arguments.insert(arguments.begin(), name);
   report.tools_started.push_back(std::move(arguments));
 }
@@ -153,8 +149,8 @@ void start_tool(const char* name, std::vector<std::string> arguments, DesktopInt
 void refresh_databases(const DesktopPaths& paths, DesktopIntegrationReport& report) {
   if (!report.changed()) return;
   if (!paths.home.empty())
-    start_tool("update-desktop-database", {user_applications_dir(paths.home).string()}, report);
-  start_tool("kbuildsycoca6", {}, report);
+    run_tool("update-desktop-database", {user_applications_dir(paths.home).string()}, report);
+  run_tool("kbuildsycoca6", {}, report);
 }
 
 }  // namespace
@@ -191,45 +187,8 @@ std::optional<fs::path> find_app_icon_file() {
 }
 
 std::string desktop_exec_quote(const std::string& argument) {
-  std::string quoted = "\"";
-  for (char c : argument) {
-    switch (c) {
-      case '"':
-      case '`':
-      case '$':
-      case '\\':
-        quoted += '\\';
-        quoted += c;
-        break;
-      case '%':
-        quoted += "%%";
-        break;
-      default:
-        quoted += c;
-    }
-  }
-  quoted += '"';
-  // The key file reads string values with its own escapes first.
-  std::string escaped;
-  for (char c : quoted) {
-    switch (c) {
-      case '\\':
-        escaped += "\\\\";
-        break;
-      case '\n':
-        escaped += "\\n";
-        break;
-      case '\t':
-        escaped += "\\t";
-        break;
-      case '\r':
-        escaped += "\\r";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
+  GCharPtr quoted(g_shell_quote(argument.c_str()));
+  return quoted ? std::string(quoted.get()) : std::string();
 }
 
 std::string desktop_entry_text(const fs::path& exe) {
@@ -252,24 +211,11 @@ std::string desktop_entry_text(const fs::path& exe) {
 DesktopIntegration::DesktopIntegration(const DesktopPaths& paths) {
   const std::optional<fs::path> icon = find_app_icon_file(paths.icon_base_dir);
   PixbufPtr image = icon ? load_pixbuf(*icon) : nullptr;
+  install_icons(paths.home, icon, image.get(), report_);
+  install_desktop_entry(paths, report_);
   extend_icon_theme(paths, image.get());
   icon_.reset(image.release());
-  // The worker only reads the decoded image (scaling makes new ones) and
-  // touches no GTK state; starting the tools is safe from any thread.
-  files_ = std::thread([this, paths, icon] {
-    install_icons(paths.home, icon, icon_.get(), report_);
-    install_desktop_entry(paths, report_);
-    refresh_databases(paths, report_);
-  });
-}
-
-DesktopIntegration::~DesktopIntegration() {
-  if (files_.joinable()) files_.join();
-}
-
-const DesktopIntegrationReport& DesktopIntegration::report() {
-  if (files_.joinable()) files_.join();
-  return report_;
+  refresh_databases(paths, report_);
 }
 
 DesktopIntegrationReport install_desktop_integration(const DesktopPaths& paths) {

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quenlo::runner {
@@ -47,39 +46,31 @@ std::optional<std::filesystem::path> find_app_icon_file(const std::filesystem::p
 // The same for the running executable.
 std::optional<std::filesystem::path> find_app_icon_file();
 
-// One argument in the quoting of a desktop entry's "Exec" key: in double
-// quotes with `"`, `` ` ``, `$` and `\` escaped, `%` doubled, then written
-// with the key file's string escapes (so a literal backslash becomes four).
+// One argument of the desktop entry's "Exec" key, quoted for the shell
+// (g_shell_quote).
 std::string desktop_exec_quote(const std::string& argument);
 
 // The text of the user's desktop entry for the executable at `exe`.
 std::string desktop_entry_text(const std::filesystem::path& exe);
 
-// The whole integration, silent on every failure; the report says what
-// happened. The icon theme and the windows' default icon, which the first
-// window needs, are set on the calling thread; the files (icons, entry, then
-// the database refresh) are written on a worker meanwhile: scaling and
-// encoding five PNGs on a first start would otherwise hold the first window
-// back by tens of milliseconds.
+// The whole integration, silent on every failure, run on the calling thread
+// in order: the icons, the desktop entry, the icon theme and the windows'
+// default icon, then (when anything changed on disk) the database refresh,
+// its tools run synchronously. The report says what happened.
 class DesktopIntegration {
  public:
   explicit DesktopIntegration(const DesktopPaths& paths);
-  // Waits for the files.
-  ~DesktopIntegration();
   DesktopIntegration(const DesktopIntegration&) = delete;
   DesktopIntegration& operator=(const DesktopIntegration&) = delete;
 
-  // Waits for the files; what the whole integration did.
-  const DesktopIntegrationReport& report();
+  const DesktopIntegrationReport& report() const noexcept { return report_; }
 
  private:
-  DesktopIntegrationReport report_;  // the worker's until it is joined
-  // Shared with the worker, which only reads it.
+  DesktopIntegrationReport report_;
   std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> icon_{nullptr, &g_object_unref};
-  std::thread files_;
 };
 
-// The same, waited for.
+// The same, as one call.
 DesktopIntegrationReport install_desktop_integration(const DesktopPaths& paths);
 
 }  // namespace quenlo::runner

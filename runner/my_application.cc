@@ -12,22 +12,6 @@
 #include "runner/generated_plugin_registrant.h"
 
 namespace quenlo::runner {
-namespace {
-
-// GTK's symbolic icons and the first screen's flags and logo are SVG: the
-// image loader for them links a large library, which is better done on the
-// preload's worker than on the UI thread at the first image.
-void link_svg_loader() {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
-  if (!loader) return;
-  static constexpr char kDot[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>";
-  gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(kDot), sizeof kDot - 1, nullptr);
-  gdk_pixbuf_loader_close(loader, nullptr);
-  g_object_unref(loader);
-}
-
-}  // namespace
-
 MinSize min_size_for_allocation(int width, int height) {
   return {width < height ? 300 : 400, 500};
 }
@@ -75,13 +59,6 @@ void MyApplication::on_startup() {
   DesktopPaths paths = DesktopPaths::for_process();
   paths.icon_base_dir = bundle_path();
   desktop_integration_ = std::make_unique<DesktopIntegration>(paths);
-  // The application library links on a worker from here on, while the
-  // window is built; the engine's own load of it, after the window is
-  // realised, then finds it loaded. Last: a thread started while the
-  // dynamic loader is busy waits for it.
-  if (!library_preload_)
-    library_preload_ =
-        std::make_unique<embedding::LibraryPreload>(project().app_library_path(), link_svg_loader);
 }
 
 std::filesystem::path MyApplication::bundle_path() const {
@@ -189,7 +166,6 @@ void MyApplication::release_fields() {
     main_window_.reset();
   }
   channel_handler_.release();
-  library_preload_.reset();
   desktop_integration_.reset();
 }
 

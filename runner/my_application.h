@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "embedding/library_preload.h"
 #include "embedding/method_channel.h"
 #include "embedding/project.h"
 #include "embedding/view.h"
@@ -71,7 +70,6 @@ class MyApplication : public Gtk::Application {
   std::vector<std::string> entry_point_arguments_;
   std::unique_ptr<embedding::MethodChannel> window_channel_;
   std::unique_ptr<Gtk::ApplicationWindow> main_window_;
-  std::unique_ptr<embedding::LibraryPreload> library_preload_;
   std::unique_ptr<embedding::View> view_;
   WindowChannelHandler channel_handler_{*this};
   OAuthSignIn oauth_;

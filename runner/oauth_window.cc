@@ -74,9 +74,7 @@ void OAuthSignIn::open_oauth_window(std::unique_ptr<embedding::MethodResponder> 
 
 gboolean OAuthSignIn::oauth_decide_policy(GtkWidget*, GObject* decision, int type, gpointer data) {
   auto* w = static_cast<SignInWindow*>(data);
-  // A redirect that reached the network without a navigation decision
-  // (a response decision) must still never be loaded: the page would
-  // consume the one-time code.
+  // Navigation and new-window decisions only; a response is left to WebKit.
   const char* uri = w->web->decision_uri(decision, type);
   const std::string address = uri ? uri : "";
   if (!is_redirect_navigation(address, w->redirect_uri)) return FALSE;

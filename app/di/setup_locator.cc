@@ -5,7 +5,6 @@
 #include "app/core/logs/network_log.h"
 #include "app/core/tokens/token_storage.h"
 #include "app/data/api/grpc_api_client.h"
-#include "app/data/api/grpc_channel.h"
 #include "app/data/refreshing/token_callbacks.h"
 #include "app/data/repositories/auth_repository_impl.h"
 #include "app/data/repositories/billing_repository_impl.h"
@@ -134,17 +133,12 @@ void setup_locator(ServiceLocator& l) {
   l.register_lazy<WsTokenManager>(
       [&l] { return std::make_shared<WsTokenManager>(l.get<AuthTokenManager>()); });
 
-  // 4-5: the two clients, over the channel prepared on a worker.
-  l.register_lazy<PreparedApiChannel>(
-      [&l] { return std::make_shared<PreparedApiChannel>(l.get<ServerConfig>()); });
+  // 4-5: the two clients.
   l.register_lazy<ApiClient>(
       [&l] {
-        const ServerConfig& config = l.get<ServerConfig>();
-        NetworkDebugLogStore& log = l.get<NetworkDebugLogStore>();
-        // Taken at the first call, by when the worker has made it.
-        GrpcApiClient::ChannelSource channel = [&l] { return l.get<PreparedApiChannel>().take(); };
-        return std::make_shared<GrpcApiClient>(config, std::move(channel), log,
-                                               [&l] { return error_locale(l); });
+        return std::make_shared<GrpcApiClient>(
+            l.get<ServerConfig>(), l.get<NetworkDebugLogStore>(), [&l] { return error_locale(l); },
+            l.get<Clock>());
       },
       kBaseClient);
   l.register_lazy<ApiClient>(

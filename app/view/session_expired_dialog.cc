@@ -19,7 +19,7 @@ std::unique_ptr<Gtk::Widget> expired_content(DialogHandle<bool> dialog) {
   body->pack_start(*message, Gtk::PACK_SHRINK);
   body->pack_start(*MySpacing::height(20), Gtk::PACK_SHRINK);
   auto* ok = Gtk::make_managed<FormPrimaryButton>(FormButtonOptions{
-      .on_pressed = [dialog] { dialog.complete(true); }, .label = UiText::key("OK"), .width = 260});
+      .on_pressed = [dialog] { dialog.complete(true); }, .label = UiText::key("ok"), .width = 260});
   ok->set_halign(Gtk::ALIGN_CENTER);
   body->pack_start(*ok, Gtk::PACK_SHRINK);
   body->show_all();

@@ -35,10 +35,8 @@ const char* decision_uri(GObject* decision, int type) {
       request = action ? webkit_navigation_action_get_request(action) : nullptr;
       break;
     }
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-      request = webkit_response_policy_decision_get_request(WEBKIT_RESPONSE_POLICY_DECISION(decision));
-      break;
     default:
+      // Responses are not examined.
       return nullptr;
   }
   return request ? webkit_uri_request_get_uri(request) : nullptr;

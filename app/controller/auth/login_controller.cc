@@ -233,7 +233,9 @@ Task<void> LoginController::run_oauth(std::string provider) {
     if (result.unavailable) {
       auth_notifier().show_event("auth.oauth.desktop_webview_unavailable");
     } else if (result.callback_uri) {
-      navigation_.push_later(oauth_desktop_callback_route(name, *result.callback_uri));
+      // Busy until the callback route has been left.
+      auto callback = navigation_.push(oauth_desktop_callback_route(name, *result.callback_uri));
+      co_await std::move(callback);
     }
   } catch (...) {
     auth_notifier().show_error_from_exception(std::current_exception(), "auth.oauth.failed");

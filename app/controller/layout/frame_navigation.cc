@@ -3,8 +3,53 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <coroutine>
+#include <utility>
+
+#include "app/core/async/sleep.h"
 
 namespace app {
+namespace {
+
+// Resumes on the next main-loop turn after the entry has left the history.
+class RouteLeft {
+ public:
+  RouteLeft(Navigator& navigator, RouteInstanceId id) : navigator_(navigator), id_(id) {}
+  RouteLeft(const RouteLeft&) = delete;
+  RouteLeft& operator=(const RouteLeft&) = delete;
+  ~RouteLeft() {
+    changed_.disconnect();
+    if (source_) g_source_remove(source_);
+  }
+
+  bool await_ready() const noexcept { return !navigator_.holds(id_); }
+  void await_suspend(std::coroutine_handle<> h) {
+    waiting_ = h;
+    changed_ = navigator_.signal_changed().connect([this] {
+      if (navigator_.holds(id_) || source_) return;
+      // Not inside the navigator's own change.
+      source_ = g_idle_add(&RouteLeft::resume, this);
+    });
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  static int resume(void* data) {
+    auto* self = static_cast<RouteLeft*>(data);
+    self->source_ = 0;
+    self->changed_.disconnect();
+    std::exchange(self->waiting_, {}).resume();
+    return G_SOURCE_REMOVE;
+  }
+
+  Navigator& navigator_;
+  RouteInstanceId id_;
+  sigc::connection changed_;
+  unsigned source_ = 0;
+  std::coroutine_handle<> waiting_;
+};
+
+}  // namespace
 
 FrameNavigation::~FrameNavigation() {
   for (const auto& pending : pending_) g_source_remove(pending->source);
@@ -24,6 +69,15 @@ void FrameNavigation::back_or_replace_later(std::string route) {
 
 void FrameNavigation::push_later(std::string route) {
   schedule(Mode::push, std::move(route));
+}
+
+Task<void> FrameNavigation::push(std::string route) {
+  YieldAwaiter turn = yield_to_loop();
+  co_await turn;
+  Navigator& navigator = navigator_;
+  if (!navigator.to(route)) co_return;
+  RouteLeft left(navigator, navigator.current_id());
+  co_await left;
 }
 
 std::string FrameNavigation::current_url() const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/async/task.h"
 #include "app/core/navigation/navigator.h"
 
 namespace app {
@@ -25,6 +26,10 @@ class FrameNavigation {
   void replace_top_later(std::string route);
   // The route opened on top of the current one.
   void push_later(std::string route);
+  // The same, awaited: completes when the route it opened has left the
+  // history (at once when nothing could be opened). Destroying the awaiting
+  // frame stops the wait.
+  Task<void> push(std::string route);
   // Back to the route below; without one, the current route replaced by
   // `route`.
   void back_or_replace_later(std::string route);

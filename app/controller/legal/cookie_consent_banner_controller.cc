@@ -20,22 +20,19 @@ CookieBannerEnvironment CookieConsentBannerController::default_environment() {
 
 Work<void> CookieConsentBannerController::reload() {
   if (!env_.signed_in()) {
-    asked_ = false;
     visible_ = false;
     saving_ = false;
     consent_id_.clear();
     update({kRegion});
     co_return;
   }
-  asked_ = true;
   try {
     auto read = env_.use_cases().list_my_consents();
     std::vector<UserLegalConsent> consents = co_await std::move(read);
     visible_ = !accepted_cookie_consent(consents).has_value();
     consent_id_ = first_cookie_consent_id(consents);
   } catch (...) {
-    // The banner stays as it was; the next banner asks again.
-    asked_ = false;
+    // The banner stays as it was.
   }
   update({kRegion});
 }

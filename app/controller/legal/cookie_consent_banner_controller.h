@@ -43,12 +43,8 @@ class CookieConsentBannerController : public Controller {
   Work<void> accept();
   // accept() without waiting, for the banner's button.
   void start_accept() { scope_.spawn(accept()); }
+  // Every banner being built asks once.
   void start_reload() { scope_.spawn(reload()); }
-  // For a banner being built: reads the consents only when nothing has
-  // asked for them in this session yet (every screen builds a banner).
-  void start_first_reload() {
-    if (!asked_) start_reload();
-  }
 
   bool visible() const noexcept { return visible_; }
   bool saving() const noexcept { return saving_; }
@@ -58,7 +54,6 @@ class CookieConsentBannerController : public Controller {
   CookieBannerEnvironment env_;
   bool visible_ = false;
   bool saving_ = false;
-  bool asked_ = false;  // the consents of the signed-in user were asked for
   std::string consent_id_;
   UiScope scope_;  // last: dies first
 };

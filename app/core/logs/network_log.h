@@ -1,8 +1,7 @@
 // The network log: every gRPC call, token refresh step and user-visible
 // message, as one text entry with secrets masked, handed to the support log
-// writer. A call's payload is masked and rendered by the writer, on its own
-// thread: the UI thread only gathers the entry. The store itself keeps
-// nothing in memory.
+// writer. Each log operation formats its entry at once and queues the text;
+// the store itself keeps nothing in memory.
 #pragma once
 
 #include <optional>
@@ -25,9 +24,7 @@ struct NetworkLogEntry {
   std::string transport;
   std::string method;
   std::string path;
-  std::string body;
-  // Masked and rendered in place of `body` when the entry is formatted.
-  std::optional<LogValue> payload;
+  std::string body;  // rendered and masked
   std::optional<std::string> status;
   // Recorded for the caller; the entry text does not show it.
   bool failed = false;
@@ -36,8 +33,7 @@ struct NetworkLogEntry {
 // Local time as "dd.MM.yyyy HH:mm:ss.ffffff000".
 std::string format_network_log_timestamp(Clock::TimePoint time);
 
-// The entry text, without a trailing line break; a payload is masked and
-// rendered as the body.
+// The entry text, without a trailing line break.
 std::string format_network_log_entry(const NetworkLogEntry& entry);
 
 // Where rendered entries go: the support log writer, or a test's recorder.
@@ -46,9 +42,6 @@ class NetworkLogSink {
   virtual ~NetworkLogSink() = default;
   // Queues the entry text; never blocks on the file and never fails.
   virtual void append(std::string entry_text) = 0;
-  // Queues an entry still to be formatted. A sink with a thread of its own
-  // formats it there; this one formats it at once.
-  virtual void append_entry(NetworkLogEntry entry) { append(format_network_log_entry(entry)); }
 };
 
 class NetworkDebugLogStore {

@@ -160,19 +160,8 @@ std::vector<NamedBytes> read_support_log_files(const std::filesystem::path& dire
   }
 }
 
-SupportLogWriter::SupportLogWriter(std::filesystem::path directory, const Clock& clock, EntryFormat format)
-    : directory_(std::move(directory)),
-      clock_(clock),
-      format_(std::move(format)),
-      thread_([this] { run(); }) {}
-
-std::string SupportLogWriter::render(const NetworkLogEntry& entry) const {
-  try {
-    return format_(entry);
-  } catch (...) {
-    return std::string(kDroppedLogEntryLine);
-  }
-}
+SupportLogWriter::SupportLogWriter(std::filesystem::path directory, const Clock& clock)
+    : directory_(std::move(directory)), clock_(clock), thread_([this] { run(); }) {}
 
 SupportLogWriter::~SupportLogWriter() {
   {
@@ -190,19 +179,14 @@ void SupportLogWriter::enqueue(Item item) {
     const bool job = static_cast<bool>(item.job);
     queue_.push_back(std::move(item));
     if (job) ++urgent_;
-    // An idle writer needs waking; one that is gathering a burst wakes by
-    // itself, unless someone now waits for the queue.
+    // An idle writer needs waking.
     wake = queue_.size() == 1 || job;
   }
   if (wake) wake_.notify_one();
 }
 
 void SupportLogWriter::append(std::string entry_text) {
-  enqueue({std::move(entry_text), std::nullopt, nullptr});
-}
-
-void SupportLogWriter::append_entry(NetworkLogEntry entry) {
-  enqueue({{}, std::move(entry), nullptr});
+  enqueue({std::move(entry_text), nullptr});
 }
 
 void SupportLogWriter::flush() {
@@ -221,21 +205,12 @@ bool SupportLogWriter::directory_ready() {
 void SupportLogWriter::write_entries(std::vector<std::string>& entries) {
   if (entries.empty() || !directory_ready()) return;
   prune_support_log_files(directory_, clock_.now());
-  // Consecutive entries for the same hour go out in one write; the hour is
-  // taken when each entry is written, not when it was logged.
-  std::string file_name;
-  std::string pending;
+  // Each entry is its own append; the hour is taken when it is written, not
+  // when it was logged.
   for (auto& entry : entries) {
-    std::string name = support_log_file_name(clock_.now());
-    if (name != file_name && !pending.empty()) {
-      append_to_file(directory_ / file_name, pending);
-      pending.clear();
-    }
-    file_name = std::move(name);
-    pending += entry;
-    pending += "\n\n";
+    entry += "\n\n";
+    append_to_file(directory_ / support_log_file_name(clock_.now()), entry);
   }
-  if (!pending.empty()) append_to_file(directory_ / file_name, pending);
   entries.clear();
 }
 
@@ -251,10 +226,6 @@ void SupportLogWriter::run() {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
       }
-      // Let a burst of entries gather, so it costs one prune and one append
-      // instead of one per entry; a job, a flush or the end cuts the wait short.
-      wake_.wait_for(lock, kGatherTime,
-                     [this] { return stopping_ || urgent_ > 0 || queue_.size() >= kGatherMax; });
       busy_ = true;
       batch.swap(queue_);
     }
@@ -265,7 +236,7 @@ void SupportLogWriter::run() {
       }
       try {
         if (!item.job) {
-          entries.push_back(item.pending ? render(*item.pending) : std::move(item.entry));
+          entries.push_back(std::move(item.entry));
           continue;
         }
         // A job sees every entry queued before it on disk.
@@ -286,7 +257,7 @@ void SupportLogWriter::run() {
 Task<std::vector<NamedBytes>> SupportLogWriter::read_files() {
   auto made = CrossThreadResult<std::vector<NamedBytes>>::make();
   auto done = made.second;
-  enqueue({{}, std::nullopt, [this, done] {
+  enqueue({{}, [this, done] {
              directory_ready();
              done.set_value(read_support_log_files(directory_, clock_.now()));
            }});
@@ -296,7 +267,7 @@ Task<std::vector<NamedBytes>> SupportLogWriter::read_files() {
 Task<SupportLogArchive> SupportLogWriter::build_daily_archive(std::string server_version) {
   auto made = CrossThreadResult<SupportLogArchive>::make();
   auto done = made.second;
-  enqueue({{}, std::nullopt, [this, done, server_version] {
+  enqueue({{}, [this, done, server_version] {
              try {
                directory_ready();
                done.set_value(build_support_log_archive(directory_, clock_.now(), server_version));

@@ -5,10 +5,8 @@
 //
 // All file work happens on one writer thread fed by one queue, so the UI
 // thread never waits for the disk and entries reach a file whole and in the
-// order they were queued, whichever thread queued them. Network entries are
-// formatted (their payloads masked and rendered) on that thread too. The
-// writer gathers a burst for up to 20 ms and writes it with one prune and one
-// append.
+// order they were queued, whichever thread queued them. Entries come
+// formatted; each one is its own append.
 #pragma once
 
 #include <condition_variable>
@@ -60,20 +58,10 @@ struct SupportLogArchive {
   Bytes bytes;
 };
 
-// What a file holds in place of an entry that could not be rendered.
-inline constexpr std::string_view kDroppedLogEntryLine =
-    "[log] one entry could not be rendered and was dropped";
-
 class SupportLogWriter final : public NetworkLogSink {
  public:
-  // Renders a network entry on the writer thread.
-  using EntryFormat = std::function<std::string(const NetworkLogEntry&)>;
-
-  // An entry that `format` fails to render is dropped alone: the file gets
-  // kDroppedLogEntryLine in its place, and the entries around it are written.
   explicit SupportLogWriter(std::filesystem::path directory = default_support_log_directory(),
-                            const Clock& clock = Clock::system(),
-                            EntryFormat format = format_network_log_entry);
+                            const Clock& clock = Clock::system());
   // Writes what is still queued, then stops the writer thread.
   ~SupportLogWriter() override;
   SupportLogWriter(const SupportLogWriter&) = delete;
@@ -82,8 +70,6 @@ class SupportLogWriter final : public NetworkLogSink {
   // Queues one entry for the current hour's file; thread-safe. A failed
   // write loses that entry only.
   void append(std::string entry_text) override;
-  // Queues an entry; it is formatted on the writer thread.
-  void append_entry(NetworkLogEntry entry) override;
 
   // The current support files, read after every entry queued before.
   Task<std::vector<NamedBytes>> read_files();
@@ -98,11 +84,8 @@ class SupportLogWriter final : public NetworkLogSink {
 
  private:
   using Job = std::function<void()>;
-  static constexpr std::chrono::milliseconds kGatherTime{20};
-  static constexpr std::size_t kGatherMax = 512;
   struct Item {
-    std::string entry;                       // written when job is empty
-    std::optional<NetworkLogEntry> pending;  // formatted, then written, in place of entry
+    std::string entry;  // written when job is empty
     Job job;
   };
 
@@ -111,11 +94,8 @@ class SupportLogWriter final : public NetworkLogSink {
   void write_entries(std::vector<std::string>& entries);
   bool directory_ready();
 
-  std::string render(const NetworkLogEntry& entry) const;
-
   const std::filesystem::path directory_;
   const Clock& clock_;
-  const EntryFormat format_;
   bool directory_created_ = false;  // writer thread only
 
   std::mutex mutex_;

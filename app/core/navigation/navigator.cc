@@ -153,6 +153,13 @@ RouteContent* Navigator::current_content() const {
   return stack_.empty() ? nullptr : stack_.back().content.get();
 }
 
+bool Navigator::holds(RouteInstanceId id) const noexcept {
+  for (const auto& entry : stack_) {
+    if (entry.id == id) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> Navigator::history() const {
   std::vector<std::string> out;
   for (const auto& entry : stack_) out.push_back(entry.name);

@@ -61,6 +61,10 @@ class Navigator {
   const std::optional<std::string>& building_route() const noexcept { return building_; }
   RouteContent* current_content() const;
   std::vector<std::string> history() const;
+  // The current route's entry (0 when there is none), and whether an entry
+  // is still in the history.
+  RouteInstanceId current_id() const noexcept { return stack_.empty() ? 0 : stack_.back().id; }
+  bool holds(RouteInstanceId id) const noexcept;
 
   sigc::signal<void()>& signal_changed() { return changed_; }
 

@@ -59,16 +59,17 @@ GrpcApiClient::Stubs::Stubs(const std::shared_ptr<grpc::Channel>& channel)
       issues(quenlo::IssuesService::NewStub(channel)) {}
 
 GrpcApiClient::GrpcApiClient(const ServerConfig& config, NetworkDebugLogStore& log,
-                             AppErrorLocaleReader locale)
+                             AppErrorLocaleReader locale, const Clock& clock)
     : GrpcApiClient(
-          config, [config] { return create_api_channel(config); }, log, std::move(locale)) {
+          config, [config] { return create_api_channel(config); }, log, std::move(locale), clock) {
   channel();
 }
 
 GrpcApiClient::GrpcApiClient(const ServerConfig& config, ChannelSource channel, NetworkDebugLogStore& log,
-                             AppErrorLocaleReader locale)
+                             AppErrorLocaleReader locale, const Clock& clock)
     : rest_base_url_(config.rest_base_url),
       channel_source_(std::move(channel)),
+      clock_(clock),
       log_(log),
       locale_(std::move(locale)),
       https_(config, locale_) {}
@@ -78,7 +79,7 @@ GrpcApiClient::~GrpcApiClient() = default;
 const std::shared_ptr<grpc::Channel>& GrpcApiClient::channel() const {
   if (!channel_) {
     completions_ = std::make_unique<GrpcCompletionQueue>();
-    channel_ = std::exchange(channel_source_, nullptr)();
+    channel_ = channel_source_();
     stubs_ = std::make_unique<Stubs>(channel_);
   }
   return channel_;
@@ -86,25 +87,14 @@ const std::shared_ptr<grpc::Channel>& GrpcApiClient::channel() const {
 
 const GrpcApiClient::Stubs& GrpcApiClient::stubs() const {
   channel();
+  if (channel_age_.renew_for_call(clock_.now())) {
+    // The calls already made keep the old channel until they end; a call
+    // whose stub was just taken from the old set may still start on it.
+    retired_stubs_ = std::exchange(stubs_, nullptr);
+    channel_ = channel_source_();
+    stubs_ = std::make_unique<Stubs>(channel_);
+  }
   return *stubs_;
-}
-
-Task<void> GrpcApiClient::reconnect_if_backing_off() {
-  if (channel()->GetState(false) != GRPC_CHANNEL_TRANSIENT_FAILURE) co_return;
-  grpc::experimental::ChannelResetConnectionBackoff(channel_.get());
-  auto wait = [channel = channel_] {
-    const auto limit = std::chrono::system_clock::now() + std::chrono::seconds(3);
-    grpc_connectivity_state state = channel->GetState(true);
-    bool left_failure = false;
-    while (state != GRPC_CHANNEL_READY && !(left_failure && state == GRPC_CHANNEL_TRANSIENT_FAILURE)) {
-      if (state != GRPC_CHANNEL_TRANSIENT_FAILURE) left_failure = true;
-      if (!channel->WaitForStateChange(state, limit)) break;
-      state = channel->GetState(true);
-    }
-    return state == GRPC_CHANNEL_READY;
-  };
-  auto waited = run_blocking<bool>(std::move(wait));
-  co_await std::move(waited);
 }
 
 void GrpcApiClient::apply_call_options(grpc::ClientContext& context, const CallOptions& options) {
@@ -137,13 +127,6 @@ void GrpcApiClient::log_rpc_other_failure(std::string_view name, const std::exce
 
 ApiException GrpcApiClient::rpc_failed(std::string_view name, const grpc::Status& status,
                                        const grpc::ClientContext& context) {
-  if (undecodable_reply(status)) {
-    // Not the server's failure: its reply came but is not what the method
-    // answers.
-    WireFormatError error(std::string(name) + ": the server's reply does not decode as the expected message");
-    log_.log_error_object(error.what(), name, name, kTransport);
-    throw error;
-  }
   const GrpcFailure failure = failure_of(status, context);
   log_.log_response(name, name, raw_grpc_error_log_payload(failure), kTransport,
                     grpc_status_text(failure.code), true);

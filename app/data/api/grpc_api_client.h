@@ -16,11 +16,13 @@
 #include <string_view>
 #include <type_traits>
 
+#include "app/core/async/clock.h"
 #include "app/core/async/task.h"
 #include "app/core/config/server_config.h"
 #include "app/core/logs/network_log.h"
 #include "app/data/api/api_client.h"
 #include "app/data/api/call_options.h"
+#include "app/data/api/channel_age.h"
 #include "app/data/errors/error_locale.h"
 #include "app/data/https/https_side_channel.h"
 
@@ -53,17 +55,19 @@ class GrpcApiClient final : public ApiClient {
  public:
   // Builds the channel, the stubs and the HTTPS side channel; opens no
   // connection.
-  GrpcApiClient(const ServerConfig& config, NetworkDebugLogStore& log, AppErrorLocaleReader locale = {});
-  // The same over a channel that `channel` makes or hands over when it is
-  // first needed (PreparedApiChannel::take at start-up).
+  GrpcApiClient(const ServerConfig& config, NetworkDebugLogStore& log, AppErrorLocaleReader locale = {},
+                const Clock& clock = Clock::system());
+  // The same over channels that `channel` makes: the first when it is first
+  // needed, and a fresh one for the calls made once a channel has taken
+  // calls for kApiConnectionAgeLimit.
   using ChannelSource = std::function<std::shared_ptr<grpc::Channel>()>;
   GrpcApiClient(const ServerConfig& config, ChannelSource channel, NetworkDebugLogStore& log,
-                AppErrorLocaleReader locale = {});
+                AppErrorLocaleReader locale = {}, const Clock& clock = Clock::system());
   ~GrpcApiClient() override;
   GrpcApiClient(const GrpcApiClient&) = delete;
   GrpcApiClient& operator=(const GrpcApiClient&) = delete;
 
-  // The one channel every gRPC call goes over.
+  // The channel the gRPC calls go over.
   const std::shared_ptr<grpc::Channel>& channel() const;
 
   // For the plain HTTPS calls: "https://host/api/".
@@ -71,7 +75,9 @@ class GrpcApiClient final : public ApiClient {
   // The side channel the HTTPS operations run on.
   HttpsSideChannel& https() noexcept { return https_; }
 
-  // The one stub per service, built once on the channel (api_stubs.h).
+  // The one stub per service, built on the channel (api_stubs.h). Taken for
+  // every call: after kApiConnectionAgeLimit of calls the set is built anew
+  // on a fresh channel.
   struct Stubs;
   const Stubs& stubs() const;
 
@@ -596,11 +602,6 @@ class GrpcApiClient final : public ApiClient {
   Task<Reply> call_rpc_off_loop(std::string name, std::function<Request()> build, CallOptionsSpec options);
 
  private:
-  // While the channel waits out its reconnect back-off (the server was
-  // away), a call would fail at once, and would keep failing for the rest of
-  // the wait: the channel tries to connect now, and the call starts when it
-  // has connected or failed again (a few seconds at most).
-  Task<void> reconnect_if_backing_off();
   void log_rpc_request(std::string_view name, const google::protobuf::Message& request);
   void log_rpc_request_payload(std::string_view name, LogValue payload);
   // Starts and awaits a call whose state holds its reader's request; the
@@ -620,10 +621,14 @@ class GrpcApiClient final : public ApiClient {
 
   std::string rest_base_url_;
   mutable std::unique_ptr<GrpcCompletionQueue> completions_;
-  // Made on first use from the source (UI thread only).
-  mutable ChannelSource channel_source_;
+  // Made on first use from the source, and again when it has aged (UI
+  // thread only).
+  ChannelSource channel_source_;
+  const Clock& clock_;
+  mutable ApiChannelAge channel_age_;
   mutable std::shared_ptr<grpc::Channel> channel_;
   mutable std::unique_ptr<Stubs> stubs_;
+  mutable std::unique_ptr<Stubs> retired_stubs_;
   NetworkDebugLogStore& log_;
   AppErrorLocaleReader locale_;
   HttpsSideChannel https_;

@@ -59,10 +59,6 @@ Task<Reply> GrpcApiClient::call_rpc(std::string name, Request request, CallOptio
                                     std::type_identity_t<Stub>* stub,
                                     UnaryMethod<Stub, Request, Reply> method) {
   using State = UnaryCallState<Request, Reply>;
-  {
-    auto reconnect = reconnect_if_backing_off();
-    co_await std::move(reconnect);
-  }
   log_rpc_request(name, request);
   auto state = std::make_shared<State>();
   state->request = std::move(request);
@@ -78,11 +74,8 @@ template <typename Reply, typename Request>
 Task<Reply> GrpcApiClient::call_rpc_off_loop(std::string name, std::function<Request()> build,
                                              CallOptionsSpec options) {
   using State = UnaryCallState<grpc::ByteBuffer, Reply>;
-  {
-    auto reconnect = reconnect_if_backing_off();
-    co_await std::move(reconnect);
-  }
   // The channel first: it starts gRPC, which the serialisation needs.
+  stubs();
   auto generic = std::make_shared<grpc::TemplatedGenericStub<grpc::ByteBuffer, Reply>>(channel());
   const bool redacted = redact_sensitive_rpc(name);
   std::function<OffLoopRequest()> prepare = [build = std::move(build), redacted] {

@@ -14,8 +14,6 @@ namespace {
 
 using grpc::experimental::InterceptionHookPoints;
 
-constexpr const char* kUndecodableDetail = "quenlo:undecodable-reply";
-
 // One per call. The reply and the status are delivered in one batch, so the
 // status can still be changed when the reply is found missing. Made on the
 // thread that starts the call, it sees the reply on the completion queue's.
@@ -32,7 +30,7 @@ class UndecodableReplyInterceptor final : public grpc::experimental::Interceptor
     if (methods->QueryInterceptionHookPoint(InterceptionHookPoints::POST_RECV_STATUS) && reply_missing_) {
       grpc::Status* status = methods->GetRecvStatus();
       if (status && status->ok()) {
-        *status = grpc::Status(grpc::StatusCode::INTERNAL, "the reply does not decode", kUndecodableDetail);
+        *status = grpc::Status(grpc::StatusCode::INTERNAL, "the reply does not decode");
       }
     }
     HandOff::pass(this);
@@ -46,23 +44,12 @@ class UndecodableReplyInterceptor final : public grpc::experimental::Interceptor
 class UndecodableReplyFactory final : public grpc::experimental::ClientInterceptorFactoryInterface {
  public:
   grpc::experimental::Interceptor* CreateClientInterceptor(grpc::experimental::ClientRpcInfo* info) override {
-    // A call started while the channel waits out its reconnect back-off
-    // (the server was away) tries to connect now instead of failing at once
-    // for the rest of the wait.
-    if (auto* channel = dynamic_cast<grpc::Channel*>(info->channel());
-        channel && channel->GetState(false) == GRPC_CHANNEL_TRANSIENT_FAILURE) {
-      grpc::experimental::ChannelResetConnectionBackoff(channel);
-    }
     if (info->type() != grpc::experimental::ClientRpcInfo::Type::UNARY) return nullptr;
     return new UndecodableReplyInterceptor();  // owned by gRPC's call
   }
 };
 
 }  // namespace
-
-bool undecodable_reply(const grpc::Status& status) {
-  return status.error_code() == grpc::StatusCode::INTERNAL && status.error_details() == kUndecodableDetail;
-}
 
 std::shared_ptr<grpc::Channel> create_api_channel(const ServerConfig& config) {
   grpc::SslCredentialsOptions tls;
@@ -80,23 +67,6 @@ std::shared_ptr<grpc::Channel> create_api_channel(const ServerConfig& config) {
   interceptors.push_back(std::make_unique<UndecodableReplyFactory>());
   return grpc::experimental::CreateCustomChannelWithInterceptors(
       config.grpc_target(), grpc::SslCredentials(tls), args, std::move(interceptors));
-}
-
-PreparedApiChannel::PreparedApiChannel(ServerConfig config)
-    : config_(std::move(config)), worker_([this] {
-        channel_ = create_api_channel(config_);
-        // Returns at once; the connection goes on in gRPC's own threads.
-        channel_->GetState(true);
-      }) {}
-
-PreparedApiChannel::~PreparedApiChannel() {
-  if (worker_.joinable()) worker_.join();
-}
-
-std::shared_ptr<grpc::Channel> PreparedApiChannel::take() {
-  if (worker_.joinable()) worker_.join();
-  if (!channel_) return create_api_channel(config_);
-  return std::exchange(channel_, nullptr);
 }
 
 }  // namespace app

@@ -95,9 +95,8 @@ LogValue request_log_payload(const google::protobuf::Message& request) {
 LogValue reply_log_payload(const google::protobuf::Message& reply) {
   if (const auto* r = as<quenlo::AclInfoResponse>(reply)) {
     LogValue roles = LogValue::array();
-    // The bit is a 64-bit number, written as text like every 64-bit value.
-    for (const auto& role : r->roles())
-      roles.push_back({{"name", role.name()}, {"bit", std::to_string(role.bit())}});
+    // The role bit as a number.
+    for (const auto& role : r->roles()) roles.push_back({{"name", role.name()}, {"bit", role.bit()}});
     return {{"roles", std::move(roles)}};
   }
   if (const auto* r = as<quenlo::IssueLogContentResponse>(reply)) {

@@ -36,10 +36,9 @@ MoveProductResultDto checked_batch(Reply reply) {
   return check_batch_auth_errors(std::move(result));
 }
 
-// A reversal answers the entry it wrote; a reply without one would read as
-// an entry with no id, so it is refused as a reply of the wrong shape.
+// A reversal answers the entry it wrote (read as sent, an empty entry when
+// the reply has none; nobody uses it).
 StockJournalModel reversal_entry(quenlo::StockJournalResponse reply) {
-  if (!reply.has_entry()) throw WireFormatError("StornoJournalEntry: the reply carries no entry");
   return StockJournalModel::from_proto(reply.entry());
 }
 

@@ -52,13 +52,8 @@ std::string write_trust_file(const std::string& pem) {
 }
 
 // What ended a call that got no reply.
-HttpFailure transport_failure(const GError* error, bool timed_out, std::chrono::seconds limit) {
+HttpFailure transport_failure(const GError* error) {
   HttpFailure f;
-  if (timed_out) {
-    f.kind = HttpFailureKind::kReceiveTimeout;
-    f.message = "no complete reply within " + std::to_string(limit.count()) + " s";
-    return f;
-  }
   f.message = error ? error->message : "the request failed";
   if (!error) return f;
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
@@ -76,15 +71,6 @@ HttpFailure transport_failure(const GError* error, bool timed_out, std::chrono::
   return f;
 }
 
-// Shared by the call and its time-limit timer.
-struct CallState {
-  GCancellable* cancellable = nullptr;
-  bool timed_out = false;
-  ~CallState() {
-    if (cancellable) g_object_unref(cancellable);
-  }
-};
-
 }  // namespace
 
 std::string path_segment(std::string_view id) {
@@ -98,8 +84,8 @@ void HttpsSideChannel::TlsDatabaseUnref::operator()(GTlsDatabase* database) cons
   g_object_unref(database);
 }
 
-HttpsSideChannel::HttpsSideChannel(const ServerConfig& config, AppErrorLocaleReader locale, Clock& clock)
-    : base_url_(config.rest_base_url), locale_(std::move(locale)), clock_(clock) {
+HttpsSideChannel::HttpsSideChannel(const ServerConfig& config, AppErrorLocaleReader locale)
+    : base_url_(config.rest_base_url), locale_(std::move(locale)) {
   if (config.ca_pem.empty()) return;
   trust_file_ = write_trust_file(config.ca_pem);
   GError* raw = nullptr;
@@ -131,7 +117,6 @@ std::string HttpsSideChannel::url_of(const HttpsRequest& request) const {
 }
 
 Task<WireJson> HttpsSideChannel::send(HttpsRequest request) {
-  if (request.token && request.token->empty()) throw ApiException::unauthorized();
   if (trust_broken_) {
     HttpFailure failure;
     failure.kind = HttpFailureKind::kBadCertificate;
@@ -154,40 +139,29 @@ Task<WireJson> HttpsSideChannel::send(HttpsRequest request) {
   }
 
   const std::string user_agent = std::string("Quenlo/") + quenlo::config::kAppVersion + " (linux)";
-  const auto io_limit = static_cast<guint>(kHttpsConnectTimeLimit.count());
   // Without a configured root the session keeps GIO's default database: the
-  // system's trusted roots.
+  // system's trusted roots. No I/O or idle time limit is set.
   std::unique_ptr<SoupSession, Unref> session(
-      trust_ ? SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", io_limit, "idle-timeout", io_limit,
-                                         "user-agent", user_agent.c_str(), "tls-database", trust_.get(),
-                                         nullptr))
-             : SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", io_limit, "idle-timeout", io_limit,
-                                         "user-agent", user_agent.c_str(), nullptr)));
+      trust_ ? SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", 0u, "idle-timeout", 0u, "user-agent",
+                                         user_agent.c_str(), "tls-database", trust_.get(), nullptr))
+             : SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", 0u, "idle-timeout", 0u, "user-agent",
+                                         user_agent.c_str(), nullptr)));
 
-  auto state = std::make_shared<CallState>();
-  const std::chrono::seconds limit = request.time_limit;
-  std::unique_ptr<TimerHandle> timer = clock_.start_timer(limit, [state] {
-    state->timed_out = true;
-    if (state->cancellable) g_cancellable_cancel(state->cancellable);
-  });
   SoupSession* raw_session = session.get();
   SoupMessage* raw_message = message.get();
-  auto start = [state, raw_session, raw_message](GCancellable* cancellable, GAsyncReadyCallback done,
-                                                 gpointer data) {
-    state->cancellable = G_CANCELLABLE(g_object_ref(cancellable));
+  auto start = [raw_session, raw_message](GCancellable* cancellable, GAsyncReadyCallback done,
+                                          gpointer data) {
     soup_session_send_and_read_async(raw_session, raw_message, G_PRIORITY_DEFAULT, cancellable, done, data);
   };
   GioAwaiter call = gio_async(start);
   GioResult result = co_await call;
-  timer.reset();
 
   GError* raw_error = nullptr;
   std::unique_ptr<GBytes, FreeBytes> bytes(
       soup_session_send_and_read_finish(raw_session, result.get(), &raw_error));
   std::unique_ptr<GError, FreeError> error(raw_error);
   if (!bytes) {
-    throw api_exception_from_http_failure(transport_failure(error.get(), state->timed_out, limit),
-                                          read_app_error_locale(locale_));
+    throw api_exception_from_http_failure(transport_failure(error.get()), read_app_error_locale(locale_));
   }
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));

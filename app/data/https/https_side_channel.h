@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/async/clock.h"
 #include "app/core/async/task.h"
 #include "app/core/config/server_config.h"
 #include "app/data/errors/error_locale.h"
@@ -27,10 +26,6 @@ typedef struct _GTlsDatabase GTlsDatabase;
 
 namespace app {
 
-inline constexpr std::chrono::seconds kHttpsConnectTimeLimit{20};
-inline constexpr std::chrono::seconds kHttpsTimeLimit{20};
-inline constexpr std::chrono::seconds kHttpsFileTimeLimit{180};
-
 struct HttpsRequest {
   std::string method = "GET";
   // Below the REST base; a leading "/" is dropped. Ids inside go through
@@ -38,10 +33,9 @@ struct HttpsRequest {
   std::string path;
   std::vector<std::pair<std::string, std::string>> query;
   std::optional<WireJson> body;
-  // Sent as "Authorization: Bearer <token>"; none sends no header. An empty
-  // token fails before sending, like a gRPC call without one.
+  // Sent as "Authorization: Bearer <token>", an empty token too (the server
+  // answers it); none sends no header.
   std::optional<std::string> token;
-  std::chrono::seconds time_limit = kHttpsTimeLimit;
 };
 
 // `id` percent-encoded as one path segment. Throws std::invalid_argument for
@@ -50,8 +44,7 @@ std::string path_segment(std::string_view id);
 
 class HttpsSideChannel {
  public:
-  explicit HttpsSideChannel(const ServerConfig& config, AppErrorLocaleReader locale = {},
-                            Clock& clock = Clock::system());
+  explicit HttpsSideChannel(const ServerConfig& config, AppErrorLocaleReader locale = {});
   ~HttpsSideChannel();
   HttpsSideChannel(const HttpsSideChannel&) = delete;
   HttpsSideChannel& operator=(const HttpsSideChannel&) = delete;
@@ -61,9 +54,10 @@ class HttpsSideChannel {
   // The full address of a request.
   std::string url_of(const HttpsRequest& request) const;
 
-  // The reply's JSON object ({} for an empty body). A status outside
-  // 200..299, a transport failure or the time limit throws ApiException; a
-  // body that is not a JSON object throws WireFormatError.
+  // The reply's JSON object ({} for an empty body). No connect, send or
+  // receive time limit is set. A status outside 200..299 or a transport
+  // failure throws ApiException; a body that is not a JSON object throws
+  // WireFormatError.
   Task<WireJson> send(HttpsRequest request);
 
  private:
@@ -76,7 +70,6 @@ class HttpsSideChannel {
   std::unique_ptr<GTlsDatabase, TlsDatabaseUnref> trust_;  // none: the system roots
   bool trust_broken_ = false;                              // a configured root that could not be used
   AppErrorLocaleReader locale_;
-  Clock& clock_;
 };
 
 // The "message" member of a reply in its text form; "" when there is none.

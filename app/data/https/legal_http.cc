@@ -38,8 +38,10 @@ Task<std::vector<AnonymousCookieConsent>> CookieConsentHttp::list(HttpsSideChann
 Task<std::vector<AnonymousCookieConsent>> CookieConsentHttp::history(HttpsSideChannel& http,
                                                                      std::string token,
                                                                      std::string consent_id) {
-  auto call = read_consents(
-      send_consent(http, "GET", std::string(kConsents) + "/" + path_segment(consent_id), std::move(token)));
+  // Without an id the whole collection is read.
+  std::string path =
+      consent_id.empty() ? std::string(kConsents) : std::string(kConsents) + "/" + path_segment(consent_id);
+  auto call = read_consents(send_consent(http, "GET", std::move(path), std::move(token)));
   co_return co_await std::move(call);
 }
 

@@ -19,8 +19,8 @@ struct LegalHttp {
 
 struct CookieConsentHttp {
   static Task<std::vector<AnonymousCookieConsent>> list(HttpsSideChannel& http, std::string token);
-  // One consent's events. An empty id is refused (it would list every
-  // consent instead).
+  // One consent's events; with an empty id, the whole collection ("." and
+  // ".." are refused).
   static Task<std::vector<AnonymousCookieConsent>> history(HttpsSideChannel& http, std::string token,
                                                            std::string consent_id);
   static Task<void> withdraw(HttpsSideChannel& http, std::string token, std::string consent_id);

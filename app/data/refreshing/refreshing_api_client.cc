@@ -152,15 +152,10 @@ Task<void> RefreshingApiClient::expire_session(std::string reason) {
   if (failure) log_.log_error_object(failure_text(failure), "SESSION_EXPIRED", "/auth/session", kAuth);
 }
 
-Task<TokenPairModel> RefreshingApiClient::reconnect_ws_deduplicated(std::string used) {
+Task<TokenPairModel> RefreshingApiClient::reconnect_ws_deduplicated() {
   if (reconnect_flight_.running()) {
     auto joined = reconnect_flight_.run({});
     co_return co_await std::move(joined);
-  }
-  // A failure that arrives after a reconnect ended must not start another.
-  if (const auto current = ws_pair();
-      current && !current->access_token.empty() && current->access_token != used) {
-    co_return *current;
   }
   if (!callbacks_.reconnect_ws) throw SessionStateError(std::string(kReconnectMissingMessage));
   auto started = reconnect_flight_.run([this] { return reconnect(); });

@@ -615,19 +615,19 @@ class RefreshingApiClient final : public ApiClient {
   TokenPairModel account_pair() const;
   std::optional<TokenPairModel> ws_pair() const;
   std::string read_active_token() const;
-  // `used`: the token the failed call carried ("" when none was sent).
+  // A workspace reconnect inside a workspace, else an account refresh of
+  // the pair held now; then the call once more.
   template <typename R>
-  Task<R> retry_with_refreshed_token(TokenCall<R> call, std::string used);
+  Task<R> retry_with_refreshed_token(TokenCall<R> call);
   template <typename R>
   Task<R> call_with(TokenCall<R> call, std::string token);
 
   Task<TokenPairModel> refresh_deduplicated(TokenPairModel pair);
   Task<TokenPairModel> refresh(TokenPairModel pair);
   Task<void> expire_session(std::string reason);
-  // `used` is the workspace token the failed call carried: when the held
-  // pair already has another one, a reconnect has happened since and that
-  // pair is taken instead of reconnecting again.
-  Task<TokenPairModel> reconnect_ws_deduplicated(std::string used);
+  // Joins the reconnect in flight, else starts one: a failure that arrives
+  // after a reconnect ended starts another.
+  Task<TokenPairModel> reconnect_ws_deduplicated();
   Task<TokenPairModel> reconnect();
   // Opens the legal gate and waits for it; its own failure is only logged.
   Task<void> signal_legal(int code);
@@ -683,7 +683,7 @@ Task<R> RefreshingApiClient::with_retry(TokenCall<R> call) {
   const std::string token = read_active_token();
   if (token.empty()) throw SessionStateError(std::string(kUnauthorizedMessage));
   if (JwtAccess::is_expired(token, clock_)) {
-    auto renewed = retry_with_refreshed_token(std::move(call), token);
+    auto renewed = retry_with_refreshed_token(std::move(call));
     co_return co_await std::move(renewed);
   }
   std::exception_ptr failure;
@@ -699,25 +699,20 @@ Task<R> RefreshingApiClient::with_retry(TokenCall<R> call) {
     co_await std::move(gate);
   }
   if (!check.known || !(check.workspace_context || check.refreshable)) std::rethrow_exception(failure);
-  auto retry = retry_with_refreshed_token(std::move(call), token);
+  auto retry = retry_with_refreshed_token(std::move(call));
   co_return co_await std::move(retry);
 }
 
 template <typename R>
-Task<R> RefreshingApiClient::retry_with_refreshed_token(TokenCall<R> call, std::string used) {
+Task<R> RefreshingApiClient::retry_with_refreshed_token(TokenCall<R> call) {
   const auto ws = ws_pair();
   if (ws && !ws->access_token.empty() && callbacks_.reconnect_ws) {
-    auto reconnecting = reconnect_ws_deduplicated(std::move(used));
+    auto reconnecting = reconnect_ws_deduplicated();
     const TokenPairModel fresh = co_await std::move(reconnecting);
     auto retry = call_with(std::move(call), fresh.access_token);
     co_return co_await std::move(retry);
   }
   const TokenPairModel pair = account_pair();
-  if (!used.empty() && pair.access_token != used) {
-    // Refreshed (or the workspace left) since the call was made.
-    auto retry = call_with(std::move(call), pair.access_token);
-    co_return co_await std::move(retry);
-  }
   auto renew = refresh_deduplicated(pair);
   const TokenPairModel fresh = co_await std::move(renew);
   auto retry = call_with(std::move(call), fresh.access_token);
@@ -729,7 +724,7 @@ Task<R> RefreshingApiClient::with_ws_retry(TokenCall<R> call) {
   const auto ws = ws_pair();
   if (!ws || ws->access_token.empty()) throw SessionStateError(std::string(kWorkspaceRequiredMessage));
   if (JwtAccess::is_expired(ws->access_token, clock_)) {
-    auto reconnecting = reconnect_ws_deduplicated(ws->access_token);
+    auto reconnecting = reconnect_ws_deduplicated();
     const TokenPairModel fresh = co_await std::move(reconnecting);
     auto renewed = call_with(std::move(call), fresh.access_token);
     co_return co_await std::move(renewed);
@@ -743,7 +738,7 @@ Task<R> RefreshingApiClient::with_ws_retry(TokenCall<R> call) {
   }
   const FailureCheck check = inspect_failure(failure);
   if (!check.known || !(check.workspace_context || check.refreshable)) std::rethrow_exception(failure);
-  auto reconnecting = reconnect_ws_deduplicated(ws->access_token);
+  auto reconnecting = reconnect_ws_deduplicated();
   const TokenPairModel fresh = co_await std::move(reconnecting);
   auto retry = call_with(std::move(call), fresh.access_token);
   co_return co_await std::move(retry);

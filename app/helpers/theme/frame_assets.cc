@@ -16,7 +16,7 @@ std::string FrameAssets::flag_path(const std::string& language_code) {
 }
 
 std::vector<std::string> FrameAssets::known_paths() {
-  std::vector<std::string> paths = {kLogo, kLogoFallback, kNotFoundBackground};
+  std::vector<std::string> paths = {kLogo, kLogoFallback, kNotFoundBackground, kYandexIdMark, kVkIdMark};
   for (const auto& language : Language::languages()) paths.push_back(flag_path(language.code));
   return paths;
 }

@@ -29,6 +29,9 @@ class FrameAssets {
   static constexpr const char* kLogoFallback = "assets/images/logo/app_icon_source.png";
   // The full-window picture behind the sign-in screens and the not-found page.
   static constexpr const char* kNotFoundBackground = "assets/images/dummy/auth.jpg";
+  // The marks of the two sign-in providers.
+  static constexpr const char* kYandexIdMark = "assets/images/brand/yandex_id.svg";
+  static constexpr const char* kVkIdMark = "assets/images/brand/vk_id.svg";
   // "assets/lang/" + code + ".svg".
   static std::string flag_path(const std::string& language_code);
   // Every path the frame may show.

@@ -24,10 +24,7 @@ void ThemeCustomizer::set_theme(ThemeMode mode) {
 }
 
 void ThemeCustomizer::toggle_left_bar_condensed() {
-  // The "before" value is taken here too: with the one from the last theme
-  // change, listeners that compare modes would see a theme change that did
-  // not happen and rebuild for nothing.
-  old_ = state();
+  // The "before" value stays the one of the last theme or language change.
   left_bar_condensed_ = !left_bar_condensed_;
   notify_theme_path();
 }

@@ -3,6 +3,8 @@
 #include <glibmm/markup.h>
 #include <gtkmm/separator.h>
 
+#include <tuple>
+
 #include "app/data/api/api_client.h"
 #include "app/di/family_registrar.h"
 #include "app/di/service_locator.h"
@@ -171,6 +173,15 @@ LoginScreen::LoginScreen(FrameContext& frame)
 
   add_classes(yandex_, {"auth-oauth-button", "auth-oauth-yandex"});
   add_classes(vk_, {"auth-oauth-button", "auth-oauth-vk"});
+  // Each provider's mark before its label: Yandex ID in its own colours,
+  // VK ID in the button's text colour (white in both themes).
+  for (auto [button, mark, path] : {std::tuple{&yandex_, &yandex_mark_, FrameAssets::kYandexIdMark},
+                                    std::tuple{&vk_, &vk_mark_, FrameAssets::kVkIdMark}}) {
+    if (auto picture = frame.assets.image(path, 20, 20)) mark->set(picture);
+    button->set_image(*mark);
+    button->set_always_show_image(true);
+    button->set_image_position(Gtk::POS_LEFT);
+  }
   for (Gtk::Button* button : {&yandex_, &vk_}) {
     button->set_size_request(-1, 44);
     use_hand_cursor(*button);
@@ -230,9 +241,9 @@ void LoginScreen::rebuild_for_theme() {
   vk_.set_label(tr("login_with_vk"));
   register_.set_label(tr("i_haven_t_account"));
   legal_line_.set_markup(
-      Glib::Markup::escape_text(tr("legal_view_prefix")) + " " +
-      link("/public_offer.html", tr("legal_terms")) + ", " + link("/privacy.html", tr("legal_privacy")) +
-      Glib::Markup::escape_text(tr("legal_and_also")) + link("/consent.html", tr("legal_consent")) + ".");
+      Glib::Markup::escape_text(tr("legal_view_prefix")) + link("/public_offer.html", tr("legal_terms")) +
+      ", " + link("/privacy.html", tr("legal_privacy")) + Glib::Markup::escape_text(tr("legal_and_also")) +
+      link("/consent.html", tr("legal_consent")) + ".");
   email_->entry().set_placeholder_text(tr("email_address"));
   password_->entry().set_placeholder_text(tr("password"));
   if (login_->label()) login_->label()->set_text(tr("login"));

@@ -37,6 +37,10 @@ class LoginScreen : public Gtk::Box, private ThemeRebuildMixin {
   Gtk::Button& forgot_link() noexcept { return forgot_; }
   Gtk::Button& yandex_button() noexcept { return yandex_; }
   Gtk::Button& vk_button() noexcept { return vk_; }
+  // The providers' marks on their buttons.
+  Gtk::Image& yandex_mark() noexcept { return yandex_mark_; }
+  Gtk::Image& vk_mark() noexcept { return vk_mark_; }
+  Gtk::Label& legal_line() noexcept { return legal_line_; }
 
  private:
   void rebuild_for_theme() override;
@@ -63,6 +67,8 @@ class LoginScreen : public Gtk::Box, private ThemeRebuildMixin {
   std::unique_ptr<FormPrimaryButton> login_;
   Gtk::Box divider_{Gtk::ORIENTATION_HORIZONTAL, 8};
   Gtk::Label or_label_;
+  Gtk::Image yandex_mark_;
+  Gtk::Image vk_mark_;
   Gtk::Button yandex_;
   Gtk::Button vk_;
   Gtk::Button register_;

@@ -24,8 +24,7 @@ FloatingBubbles::FloatingBubbles(Glib::RefPtr<Gdk::Pixbuf> background)
   std::uniform_int_distribution<int> pick(0, 2);
   bubbles_.reserve(kCount);
   for (int i = 0; i < kCount; ++i) {
-    bubbles_.push_back({unit(random_), unit(random_), 0.6 + unit(random_) * 1.4, 0.01 + unit(random_) * 0.03,
-                        kColors[pick(random_)]});
+    bubbles_.push_back({unit(random_), unit(random_), 0.01 + unit(random_) * 0.03, kColors[pick(random_)]});
   }
 }
 
@@ -78,7 +77,8 @@ void FloatingBubbles::run_while_seen() {
 }
 
 double FloatingBubbles::side_of(const Bubble& bubble) const {
-  return std::max(3.0, kSizeFactor * get_allocated_width() * bubble.size);
+  static_cast<void>(bubble);  // every bubble has the same size
+  return std::max(3.0, kSizeFactor * get_allocated_width());
 }
 
 int FloatingBubbles::extent_of(const Bubble& bubble) const {

@@ -39,6 +39,8 @@ class FloatingBubbles : public Gtk::DrawingArea {
   ~FloatingBubbles() override;
 
   std::size_t bubble_count() const noexcept { return bubbles_.size(); }
+  // The side of bubble `i` in pixels: the size factor of the page's width.
+  double bubble_side(std::size_t i) const { return side_of(bubbles_.at(i)); }
   bool animating() const noexcept { return step_.connected(); }
   // Whether the picture lies under the veil (otherwise a drawn gradient).
   bool shows_picture() const noexcept { return static_cast<bool>(background_); }
@@ -53,7 +55,6 @@ class FloatingBubbles : public Gtk::DrawingArea {
   struct Bubble {
     double x;      // fraction of the width
     double y;      // fraction of the height
-    double size;   // multiple of the size factor
     double speed;  // fractions of the height per second
     std::uint32_t color;
   };

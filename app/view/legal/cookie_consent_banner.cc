@@ -21,7 +21,7 @@ CookieConsentBanner::CookieConsentBanner(CookieConsentBannerController& controll
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       controller_(controller),
       text_(UiText::key("cookie_banner_text"), MyTextOptions{.type = MyTextType::bodySmall}),
-      accept_(FormButtonOptions{.label = UiText::key("cookie_banner_accept"), .width = 160, .height = 32}) {
+      accept_(FormButtonOptions{.label = UiText::key("cookie_banner_accept"), .width = 160, .height = 40}) {
   accept_.set_on_pressed([this] { controller_.start_accept(); });
   bar_.get_style_context()->add_class("cookie-consent-banner");
   text_.set_halign(Gtk::ALIGN_FILL);
@@ -47,7 +47,7 @@ CookieConsentBanner::CookieConsentBanner(CookieConsentBannerController& controll
     if (Controller::targets(ids, CookieConsentBannerController::kRegion)) rebuild();
   });
   rebuild();
-  controller_.start_first_reload();
+  controller_.start_reload();
 }
 
 CookieConsentBanner::~CookieConsentBanner() {
@@ -118,7 +118,7 @@ void LegalFooter::render() {
     markup += "<a href=\"" + Glib::Markup::escape_text(targets[i]) + "\">" +
               Glib::Markup::escape_text(texts[i]) + "</a>";
   }
-  line_.set_markup("<span size=\"11264\" line_height=\"1.1\">" + markup + "</span>");
+  line_.set_markup("<span size=\"11264\" line_height=\"1.3\">" + markup + "</span>");
 }
 
 bool LegalFooter::activate(const std::string& target) {

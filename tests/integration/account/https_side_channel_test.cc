@@ -33,7 +33,7 @@ class SideChannel : public ::testing::Test {
   app::ServerConfig config = test::point_client_at(server.endpoint(), dir);
   test::FakeClock clock;
   std::string locale = "ru";
-  app::HttpsSideChannel http{config, [this] { return locale; }, clock};
+  app::HttpsSideChannel http{config, [this] { return locale; }};
 };
 
 // 2026-12-13T16:43:09.000Z as a local date.
@@ -234,13 +234,20 @@ TEST_F(SideChannel, CookieConsentEndpoints) {
   EXPECT_EQ(last().method, "DELETE");
   EXPECT_EQ(last().authorization(), "Bearer tok");
 
+  // The history without an id reads the whole collection.
+  EXPECT_EQ(test::run_task(app::CookieConsentHttp::history(http, "tok", "")).size(), 1u);
+  EXPECT_EQ(last().path, "/api/v1/root/cookie-consents");
+
   // An id that would name another path is refused before anything is sent.
   const auto sent = server.requests().size();
-  for (const char* bad : {"", ".", ".."}) {
+  for (const char* bad : {".", ".."}) {
     EXPECT_THROW(test::run_task(app::CookieConsentHttp::history(http, "tok", bad)), std::invalid_argument)
         << bad;
+  }
+  for (const char* bad : {"", ".", ".."}) {
     EXPECT_THROW(test::run_task(app::CookieConsentHttp::remove_withdrawn(http, "tok", bad)),
-                 std::invalid_argument);
+                 std::invalid_argument)
+        << bad;
   }
   EXPECT_EQ(server.requests().size(), sent);
 }
@@ -305,21 +312,19 @@ TEST_F(SideChannel, RepliesThatAreNotObjects) {
   EXPECT_TRUE(test::run_task(app::LegalHttp::list_upcoming(http)).empty());
 }
 
-TEST_F(SideChannel, EmptyTokenFailsLikeTheGrpcPath) {
-  try {
-    test::run_task(app::CookieConsentHttp::list(http, ""));
-    FAIL() << "no failure";
-  } catch (const app::ApiException& e) {
-    EXPECT_EQ(e.http_status, 401);
-    EXPECT_EQ(e.client_key, "auth.unauthorized");
-  }
-  EXPECT_TRUE(server.requests().empty());
+// The token is sent as given, an empty one too; the server answers it.
+TEST_F(SideChannel, AnEmptyTokenIsSentForTheServerToAnswer) {
+  server.reply_json("GET", "/api/v1/root/cookie-consents", 401, {{"message", "unauthorized"}});
+  EXPECT_THROW(test::run_task(app::CookieConsentHttp::list(http, "")), app::ApiException);
+  ASSERT_EQ(server.requests().size(), 1u);
+  const std::string bearer = last().authorization().value_or("");
+  EXPECT_EQ(bearer.substr(0, bearer.find_last_not_of(' ') + 1), "Bearer");
 }
 
 TEST_F(SideChannel, UntrustedServerIsRefused) {
   app::ServerConfig system_roots = config;
   system_roots.ca_pem.clear();
-  app::HttpsSideChannel strict(system_roots, {}, clock);
+  app::HttpsSideChannel strict(system_roots);
   try {
     test::run_task(app::LegalHttp::list_upcoming(strict));
     FAIL() << "no failure";
@@ -372,7 +377,7 @@ TEST_F(SideChannel, UnreachableServerIsANetworkError) {
   }
   app::ServerConfig nowhere = config;
   nowhere.rest_base_url = "https://127.0.0.1:" + std::to_string(port) + "/api/";
-  app::HttpsSideChannel http_nowhere(nowhere, {}, clock);
+  app::HttpsSideChannel http_nowhere(nowhere);
   try {
     test::run_task(app::LegalHttp::list_upcoming(http_nowhere));
     FAIL() << "no failure";
@@ -396,29 +401,20 @@ struct Outcome {
   }
 };
 
-TEST_F(SideChannel, TimeLimitEndsTheCall) {
+// No connect, send or receive time limit ends a call: a server that says
+// nothing keeps it waiting past the 20 s a session would otherwise allow.
+TEST_F(SideChannel, NoTimeLimitEndsACall) {
   SilentServer silent;
   app::ServerConfig silent_config = config;
   silent_config.rest_base_url = "https://127.0.0.1:" + std::to_string(silent.port()) + "/api/";
-  app::HttpsSideChannel slow(silent_config, {}, clock);
+  app::HttpsSideChannel slow(silent_config);
 
   Outcome plain;
-  Outcome upload;
-  app::HttpsRequest upload_request;
-  upload_request.time_limit = app::kHttpsFileTimeLimit;
   app::UiScope scope;
   scope.spawn(Outcome::run(slow, app::HttpsRequest{}, &plain));
-  scope.spawn(Outcome::run(slow, upload_request, &upload));
-  ASSERT_TRUE(test::run_until([&] { return silent.accepted() == 2; }));
-
-  clock.advance(20s);
-  ASSERT_TRUE(test::run_until([&] { return plain.done; }));
-  EXPECT_EQ(plain.client_key, "common.timeout");
-  test::pump_for(50ms);
-  EXPECT_FALSE(upload.done);  // a file transfer has longer
-  clock.advance(160s);
-  ASSERT_TRUE(test::run_until([&] { return upload.done; }));
-  EXPECT_EQ(upload.client_key, "common.timeout");
+  ASSERT_TRUE(test::run_until([&] { return silent.accepted() == 1; }));
+  test::pump_for(25s);
+  EXPECT_FALSE(plain.done) << plain.client_key.value_or("");
 }
 
 }  // namespace

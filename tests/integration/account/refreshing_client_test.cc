@@ -278,6 +278,40 @@ TEST_F(RefreshingWithMovingPair, CallerFindingTheRefreshTokenChangedUsesTheStore
   EXPECT_EQ(sink.count("REFRESH_TOKEN_SKIP"), 1u);
 }
 
+// An active-token call whose account token changed while it ran refreshes
+// the pair held now and retries with the refreshed token.
+TEST_F(RefreshingWithMovingPair, ActiveTokenRetryRefreshesThePairHeldNow) {
+  const std::string fresh = token_expiring_in(3600, "fresh");
+  fail(kSettlement, 20003);
+  reply_refresh({fresh, "refresh-3"});
+  on_save = [this] { reply_settlement(); };
+  test::run_task(client->with_retry<quenlo::SettlementResponse>(settlement()));
+  EXPECT_EQ(calls_to(test::kRefreshToken), 1u);
+  EXPECT_EQ(server.last_request<quenlo::RefreshTokenRequest>(test::kRefreshToken).refresh_token(),
+            "refresh-2");
+  EXPECT_EQ(bearers_of(kSettlement), (std::vector<std::string>{"Bearer old-access", "Bearer " + fresh}));
+  EXPECT_EQ(sink.count("REFRESH_TOKEN_START"), 1u);
+}
+
+// A workspace call whose failure arrives after another reconnect has ended
+// (the held workspace pair is no longer the one it carried) reconnects again.
+TEST_F(Refreshing, AFailureAfterAReconnectEndedReconnectsAgain) {
+  sign_in({token_expiring_in(3600, "account"), "refresh-1"});
+  const std::string ws3 = token_expiring_in(3600, "ws3");
+  int reads = 0;
+  callbacks.read_ws_tokens = [&reads]() -> std::optional<TokenPairModel> {
+    return reads++ == 0 ? TokenPairModel{"ws1-access", "ws-refresh-1"}
+                        : TokenPairModel{"ws2-access", "ws-refresh-2"};
+  };
+  client = std::make_unique<app::RefreshingApiClient>(api.client(), log, callbacks, clock);
+  fail(kSettlement, 21024, grpc::StatusCode::FAILED_PRECONDITION);
+  reply_connect({ws3, "ws-refresh-3"});
+  on_save_ws = [this] { reply_settlement(); };
+  test::run_task(client->with_ws_retry<quenlo::SettlementResponse>(settlement()));
+  EXPECT_EQ(calls_to(kConnect), 1u);
+  EXPECT_EQ(bearers_of(kSettlement), (std::vector<std::string>{"Bearer ws1-access", "Bearer " + ws3}));
+}
+
 TEST_F(Refreshing, PairClearedWhileACallRanIsNotRefreshedBack) {
   // The call fails after a sign-out elsewhere has dropped the pair:
   // refreshing the old pair would sign the user back in.
@@ -392,7 +426,9 @@ TEST_F(Refreshing, WorkspaceContextErrorsReconnectOnceAndRetry) {
     const auto out = run_concurrently<quenlo::SettlementResponse>(
         10, [this] { return client->with_ws_retry<quenlo::SettlementResponse>(settlement()); });
     EXPECT_EQ(out.values.size(), 10u) << code;
-    EXPECT_EQ(calls_to(kConnect), connects + 1) << code;
+    // Failures that arrive while the reconnect runs join it; one that
+    // arrives after it ended starts another.
+    EXPECT_GE(calls_to(kConnect), connects + 1) << code;
     EXPECT_EQ(bearers_of(kConnect).back(), "Bearer " + account);
     EXPECT_EQ(last_connect().workspace_id(), "ws-1");
     const auto bearers = bearers_of(kSettlement);

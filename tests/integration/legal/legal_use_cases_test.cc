@@ -252,10 +252,10 @@ TEST_F(LegalFamily, AnonymousCookieConsentsGoOverHttpsWithTheAccountToken) {
     EXPECT_EQ(request.authorization(), "Bearer " + account) << request.path;
   }
 
-  // An empty id names no consent; it is refused rather than read as the
-  // whole collection.
-  EXPECT_THROW(test::run_task(legal.anonymous_cookie_consent_history("")), std::invalid_argument);
-  EXPECT_EQ(https.requests().size(), expected.size());
+  // Without an id the history reads the whole collection.
+  EXPECT_EQ(test::run_task(legal.anonymous_cookie_consent_history("")).size(), 2u);
+  ASSERT_EQ(https.requests().size(), expected.size() + 1);
+  EXPECT_EQ(https.requests().back().path, "/api/v1/root/cookie-consents");
   EXPECT_EQ(server.call_count(), 0u);
 }
 

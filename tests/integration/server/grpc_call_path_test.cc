@@ -18,6 +18,7 @@
 #include "app/data/api/grpc_completion_queue.h"
 #include "app/data/errors/api_exception.h"
 #include "tests/integration/server/log_text.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
@@ -60,34 +61,44 @@ TEST_F(CallPath, HealthCallIsSentAndLogged) {
             "{\n  \"status\": \"ok\",\n  \"version\": \"2.4.0\"\n}\n\n");
 }
 
-// At start-up the channel is made on a worker and taken at the first call;
-// a client that never calls never takes it.
-TEST_F(CallPath, AClientOverAPreparedChannelTakesItAtItsFirstCall) {
+// The client opens no connection until its first call; the calls made
+// 3000 s after the first call over a channel go over a fresh one, and the
+// age of that one counts from its own first call.
+TEST_F(CallPath, AChannelTakesNewCallsFor3000SecondsFromItsFirstCall) {
   quenlo::HealthResponse reply;
   reply.set_version("2.4.0");
   server.reply("/quenlo.CheckService/Health", reply);
-  app::PreparedApiChannel prepared(api.config());
-  test::TempDir dir("quenlo-prepared");
+  test::TempDir dir("quenlo-aged");
   app::SupportLogWriter writer(dir / "logs");
   app::NetworkDebugLogStore log(writer);
-  int taken = 0;
+  test::FakeClock clock;
+  std::vector<std::shared_ptr<grpc::Channel>> made;
   auto source = [&] {
-    ++taken;
-    return prepared.take();
+    made.push_back(app::create_api_channel(api.config()));
+    return made.back();
   };
-  {
-    app::GrpcApiClient idle(api.config(), source, log);
-    EXPECT_EQ(taken, 0);
-  }
-  app::GrpcApiClient client(api.config(), source, log);
-  EXPECT_EQ(test::run_task(client.health()).version, "2.4.0");
-  EXPECT_EQ(test::run_task(client.health()).version, "2.4.0");
-  EXPECT_EQ(taken, 1);
-  // Taken once: whoever asks again gets a channel of its own.
-  const auto first = client.channel();
-  const auto second = prepared.take();
-  ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, first);
+  app::GrpcApiClient client(api.config(), source, log, {}, clock);
+  EXPECT_TRUE(made.empty());
+  ASSERT_EQ(client.channel(), made.at(0));
+  EXPECT_EQ(made[0]->GetState(false), GRPC_CHANNEL_IDLE);
+
+  const auto call = [&] { EXPECT_EQ(test::run_task(client.health()).version, "2.4.0"); };
+  clock.advance(std::chrono::hours(5));  // nothing has been called yet
+  call();
+  clock.advance(2999s);
+  call();
+  EXPECT_EQ(made.size(), 1u);
+  clock.advance(1s);
+  call();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(client.channel(), made[1]);
+  clock.advance(2999s);
+  call();
+  EXPECT_EQ(made.size(), 2u);
+  clock.advance(1s);
+  call();
+  EXPECT_EQ(made.size(), 3u);
+  EXPECT_EQ(server.calls_to("/quenlo.CheckService/Health"), 5u);
 }
 
 TEST_F(CallPath, TokenCallCarriesTheBearer) {

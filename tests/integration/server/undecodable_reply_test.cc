@@ -1,11 +1,12 @@
 // A reply whose bytes do not decode as the method's reply fails the call
-// with a wire-format error, for one call of every service family, instead of
-// arriving as an empty message.
+// like any gRPC failure (status INTERNAL, logged as the call's failed
+// response, an ApiException to the caller), for one call of every service
+// family, instead of arriving as an empty message.
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "app/data/models/wire_json.h"
+#include "app/data/errors/api_exception.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/server_test_client.h"
 #include "tests/support/stand_in_grpc_server.h"
@@ -19,12 +20,18 @@ void run(Op<T> task) {
   test::run_task(std::move(task));
 }
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 struct Family {
   const char* path;
   Call call;
 };
 
-TEST(UndecodableReply, FailsEveryFamilysCallWithAWireFormatError) {
+TEST(UndecodableReply, FailsEveryFamilysCallAsAGrpcFailure) {
   const std::string t = "token";
   const Family families[] = {
       {"/quenlo.AuthService/Login",
@@ -70,14 +77,17 @@ TEST(UndecodableReply, FailsEveryFamilysCallWithAWireFormatError) {
     try {
       family.call(api.client());
       ADD_FAILURE() << "the call succeeded";
-    } catch (const app::WireFormatError& e) {
-      EXPECT_NE(std::string(e.what()).find("does not decode"), std::string::npos) << e.what();
+    } catch (const app::ApiException& e) {
+      EXPECT_EQ(e.grpc_status, 13);
     } catch (const std::exception& e) {
       ADD_FAILURE() << "another failure: " << e.what();
     }
   }
   EXPECT_EQ(server.call_count(), std::size(families));
-  EXPECT_NE(api.log_text().find("does not decode"), std::string::npos) << "the failure is logged";
+  const std::string log = api.log_text();
+  EXPECT_EQ(count_of(log, "RES "), std::size(families)) << log;
+  EXPECT_EQ(count_of(log, " [13 INTERNAL]"), std::size(families)) << log;
+  EXPECT_EQ(log.find("ERR "), std::string::npos) << log;
 }
 
 }  // namespace

@@ -317,7 +317,9 @@ TEST_F(LocatorSession, TheCheckRunsEvery600SecondsAndOnlyTheServersNoEndsTheSess
   EXPECT_TRUE(test::run_until([&] { return navigator->current_route() == "/auth/login"; }, 5s))
       << navigator->current_route().value_or("");
   EXPECT_EQ(dialogs, 0) << "silent";
-  EXPECT_FALSE(run_task(secrets->get(app::kAccessTokenSecret))) << "tokens cleared first";
+  // The silent expiry leaves the stored tokens as they are.
+  EXPECT_EQ(run_task(secrets->get(app::kAccessTokenSecret)), "access-1");
+  EXPECT_TRUE(locator().get<app::AuthTokenManager>().pair());
   EXPECT_FALSE(check().running());
 }
 

@@ -303,11 +303,10 @@ TEST_F(Stocks, ServerFailuresReachTheCallerAsApiExceptions) {
     EXPECT_EQ(e.grpc_status, 9);
   }
 
-  // A reversal answered without its entry is a reply of the wrong shape,
-  // not an entry without an id.
+  // A reversal answered without its entry has still been made: the reply
+  // reads as an empty entry, which nobody uses.
   reply<quenlo::StockJournalResponse>(path("StornoJournalEntry"), "");
-  EXPECT_THROW(run(stocks.storno_journal_entry({"e1", "u1", std::nullopt, std::nullopt})),
-               app::WireFormatError);
+  EXPECT_NO_THROW(run(stocks.storno_journal_entry({"e1", "u1", std::nullopt, std::nullopt})));
 
   // A batch whose every line failed for another reason is a result.
   reply<quenlo::JournalBatchResponse>(path("DeleteJournalBatch"), R"(count: 0 errors: "e1: not found")");

@@ -128,6 +128,10 @@ TEST_F(LoginScreenTest, ASignedOutStartShowsTheFormAndItsMessages) {
   }
   EXPECT_EQ(screen.yandex_button().get_label(), "Sign in with Yandex ID");
   EXPECT_EQ(screen.vk_button().get_label(), "Sign in with VK ID");
+  EXPECT_TRUE(screen.yandex_mark().get_pixbuf()) << "the Yandex ID mark";
+  EXPECT_TRUE(screen.vk_mark().get_pixbuf()) << "the VK ID mark";
+  EXPECT_EQ(screen.legal_line().get_text().rfind("By continuing you accept the terms of service, ", 0), 0u)
+      << screen.legal_line().get_text();
   EXPECT_TRUE(screen.register_link().is_visible()) << "the cached set allows registration";
   EXPECT_TRUE(screen.eye_button().is_visible());
   auto* footer = dynamic_cast<app::LegalFooter*>(screen.layout().legal_footer());

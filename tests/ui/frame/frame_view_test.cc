@@ -528,6 +528,10 @@ TEST_F(FrameView, NotFoundLeadsHomeAndHomeLandsOnce) {
       &dynamic_cast<app::WidgetRouteContent*>(navigator->current_content())->widget());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->bubbles().bubble_count(), 100u);
+  // Every bubble is the size factor 0.01 of the page.
+  const double side = std::max(3.0, 0.01 * page->bubbles().get_allocated_width());
+  for (std::size_t i = 0; i < page->bubbles().bubble_count(); ++i)
+    EXPECT_EQ(page->bubbles().bubble_side(i), side) << i;
   EXPECT_TRUE(page->bubbles().animating());
   EXPECT_TRUE(page->bubbles().shows_picture()) << "the shipped picture under the veil";
   EXPECT_EQ(page->title_text(), "Page not found");

@@ -72,6 +72,13 @@ TEST_F(LegalFrame, BannerAboveFooterInTheFrameUntilAccepted) {
   ASSERT_EQ(repo.cookie_records.size(), 1u);
   EXPECT_TRUE(repo.cookie_records[0].second);
 
+  // Every banner that is built reads the consents once more.
+  const int reads = repo.consent_reads;
+  {
+    app::CookieConsentBanner another;
+    EXPECT_TRUE(test::run_until([&] { return repo.consent_reads == reads + 1; }));
+  }
+
   const std::string footer_text = footer->line().get_text();
   for (const char* word : {"Документация", "Оферта", "Политика", "Согласие на ПДн"}) {
     EXPECT_NE(footer_text.find(word), std::string::npos) << word;

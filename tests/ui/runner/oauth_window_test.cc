@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "embedding/standard_codec.h"
+#include "embedding/web_view_functions.h"
 #include "tests/support/main_loop.h"
 #include "tests/ui/runner/app_runner.h"
 #include "tests/ui/runner/loopback_http.h"
@@ -109,6 +110,16 @@ class OAuthWindowTest : public testing::Test {
 
   test::LoopbackHttp server;
 };
+
+// Only navigation and new-window decisions are examined: a response gives
+// no address, so the handler leaves it to WebKit.
+TEST(OAuthDecisions, AResponseIsNotExamined) {
+  const quenlo::embedding::WebViewFunctions* web = quenlo::embedding::web_view_functions();
+  ASSERT_NE(web, nullptr);
+  GObject* other = G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
+  EXPECT_EQ(web->decision_uri(other, WEBKIT_POLICY_DECISION_TYPE_RESPONSE), nullptr);
+  g_object_unref(other);
+}
 
 TEST_F(OAuthWindowTest, AnswersWithTheFullRedirectAddressAndClosesTheWindow) {
   std::string title;

@@ -104,9 +104,21 @@ TEST_F(ShellView, NoticesFollowTheOneQueueWithTheirStatusColours) {
   EXPECT_EQ(view.title_label().get_text(), "Error");
   EXPECT_EQ(view.message_label().get_text(), "<b>Not markup</b>") << "server text is shown as plain text";
   expect_colour(background_of(*card), 211, 47, 47, 0.92, "error");
+  // Drawn in frame by frame, then fully shown.
+  ASSERT_TRUE(test::run_until([&] { return view.shown_fraction() == 1.0; }, 10s));
+  // A click does not end it.
+  Gtk::Widget* frame = view.get_child();
+  ASSERT_NE(frame, nullptr);
+  GdkEventButton press{};
+  press.type = GDK_BUTTON_PRESS;
+  press.window = frame->get_window()->gobj();
+  press.button = 1;
+  frame->event(reinterpret_cast<GdkEvent*>(&press));
+  EXPECT_FALSE(queue.leaving());
 
   clock.advance(4000ms);
-  EXPECT_FALSE(view.get_reveal_child()) << "sliding out";
+  EXPECT_FALSE(view.get_reveal_child()) << "on its way out";
+  ASSERT_TRUE(test::run_until([&] { return view.shown_fraction() == 0.0; }, 10s));
   EXPECT_EQ(view.message_label().get_text(), "<b>Not markup</b>");
   clock.advance(1000ms);
   EXPECT_TRUE(view.get_reveal_child());
@@ -121,6 +133,13 @@ TEST_F(ShellView, NoticesFollowTheOneQueueWithTheirStatusColours) {
   clock.advance(5000ms);
   EXPECT_FALSE(queue.current());
   EXPECT_FALSE(view.get_visible());
+}
+
+TEST(SnackBarCurve, EaseOutCircular) {
+  EXPECT_EQ(app::SnackBarView::ease_out_circular(0), 0);
+  EXPECT_NEAR(app::SnackBarView::ease_out_circular(0.5), std::sqrt(0.75), 1e-9);
+  EXPECT_EQ(app::SnackBarView::ease_out_circular(1), 1);
+  EXPECT_EQ(app::SnackBarView::ease_out_circular(2), 1);
 }
 
 TEST_F(ShellView, ModalLayerShowsOnlyTheTopDialog) {

@@ -376,14 +376,21 @@ TEST_P(LoginOAuthStarts, TheWindowsOutcomeDecides) {
     return scripted_window(row.window, &opened, std::move(url), std::move(redirect), std::move(title));
   };
   open_login();
-  test::run_task(controller->start_oauth(" YandeX "));
+  app::UiScope scope;
+  scope.spawn(controller->start_oauth(" YandeX "));
+  ASSERT_TRUE(test::run_until([&] { return route() == row.route && !opened.empty(); }));
   settle();
+  if (row.window.callback_uri) {
+    // The callback route is pushed and waited for: busy until it is left.
+    EXPECT_TRUE(controller->busy());
+    navigator->back();
+  }
+  ASSERT_TRUE(test::run_until([&] { return scope.active() == 0; }));
   ASSERT_EQ(started.size(), 1u);
   const std::string redirect = app::UrlService::default_web_base() + "/app/auth/oauth/yandex";
   EXPECT_EQ(started[0], "yandex " + redirect);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "https://oauth.yandex.ru/authorize?x=1 " + redirect + " Continue sign-in");
-  EXPECT_EQ(route(), row.route);
   EXPECT_EQ(!notices.empty(), row.unavailable_notice);
   EXPECT_FALSE(controller->busy()) << "another provider can start at once";
 }

@@ -59,7 +59,7 @@ TEST(LoggableViews, FixedViewsOfPasswordAndFileRequests) {
   auto* role = acl.add_roles();
   role->set_name("ROOT");
   role->set_bit(63);
-  EXPECT_EQ(app::reply_log_payload(acl), (LogValue{{"roles", {{{"name", "ROOT"}, {"bit", "63"}}}}}));
+  EXPECT_EQ(app::reply_log_payload(acl), (LogValue{{"roles", {{{"name", "ROOT"}, {"bit", 63}}}}}));
 }
 
 TEST(LoggableViews, EveryBytesFieldIsASizeWhateverItsName) {

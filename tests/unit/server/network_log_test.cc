@@ -54,7 +54,11 @@ TEST(NetworkLog, EntriesAsTheyReachTheFile) {
   store.log_ui_message("snackbar", "UI popup. Server body is in the preceding RES.",
                        "[ERROR] no_key: Failed");
 
-  ASSERT_EQ(sink.entries.size(), 5u);
+  // A shown text goes through the same rendering as every body: one of
+  // 4096 characters or more is written as its length.
+  store.log_ui_message("snackbar", std::string(5000, 'x'), "[INFO] no_key: Long");
+
+  ASSERT_EQ(sink.entries.size(), 6u);
   EXPECT_EQ(sink.entries[0], "REQ " + ts + "\ngRPC CheckService.Health CheckService.Health");
   EXPECT_EQ(
       sink.entries[1],
@@ -71,6 +75,7 @@ TEST(NetworkLog, EntriesAsTheyReachTheFile) {
   EXPECT_EQ(
       sink.entries[4],
       "MSG " + ts + "\nUI snackbar \n[ERROR] no_key: Failed\nUI popup. Server body is in the preceding RES.");
+  EXPECT_EQ(sink.entries[5], "MSG " + ts + "\nUI snackbar \n<text: 5020 chars>");
 }
 
 }  // namespace

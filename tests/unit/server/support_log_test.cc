@@ -189,7 +189,7 @@ TEST(SupportLogWriter, ConcurrentWritersNeverInterleaveAnEntry) {
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kEntries));
 }
 
-TEST(SupportLogWriter, CallPayloadsAreMaskedAndRenderedByTheWriterInQueueOrder) {
+TEST(SupportLogWriter, CallPayloadsAreMaskedAndWrittenInQueueOrder) {
   test::TempDir root;
   test::FakeClock clock(local(2026, 12, 13, 19, 30));
   app::SupportLogWriter writer(root.path(), clock);
@@ -216,38 +216,6 @@ TEST(SupportLogWriter, CallPayloadsAreMaskedAndRenderedByTheWriterInQueueOrder) 
   EXPECT_LT(request, response);
   EXPECT_LT(response, text.find("after"));
   EXPECT_NE(text.find("anna@example.com"), std::string::npos) << text;
-}
-
-// An entry that fails to render is dropped alone: the writer puts a line in
-// its place and writes the entries queued around it, in the same batch.
-TEST(SupportLogWriter, AnEntryThatFailsToRenderIsDroppedAlone) {
-  test::TempDir root;
-  test::FakeClock clock(local(2026, 12, 13, 19, 30));
-  auto format = [](const app::NetworkLogEntry& entry) -> std::string {
-    if (entry.path == "Broken.Call") throw std::runtime_error("cannot render");
-    return app::format_network_log_entry(entry);
-  };
-  app::SupportLogWriter writer(root.path(), clock, format);
-  app::NetworkDebugLogStore store(writer, clock);
-  writer.append("before");
-  store.log_request("Good.One", "Good.One", app::LogValue{{"n", 1}}, "grpc");
-  store.log_request("Broken.Call", "Broken.Call", app::LogValue{{"n", 2}}, "grpc");
-  store.log_request("Good.Two", "Good.Two", app::LogValue{{"n", 3}}, "grpc");
-  writer.append("after");
-  writer.flush();
-
-  const std::string text = read_text(root / "support_20261213_19.log");
-  const auto one = text.find("grpc Good.One Good.One");
-  const auto dropped = text.find(app::kDroppedLogEntryLine);
-  const auto two = text.find("grpc Good.Two Good.Two");
-  ASSERT_NE(one, std::string::npos) << text;
-  ASSERT_NE(dropped, std::string::npos) << text;
-  ASSERT_NE(two, std::string::npos) << text;
-  EXPECT_EQ(text.find("Broken.Call"), std::string::npos) << text;
-  EXPECT_LT(text.find("before"), one);
-  EXPECT_LT(one, dropped);
-  EXPECT_LT(dropped, two);
-  EXPECT_LT(two, text.find("after"));
 }
 
 TEST(SupportLogWriter, ReadsCurrentFilesInHourOrder) {

@@ -6,6 +6,7 @@
 
 #include "app/core/async/ui_scope.h"
 #include "app/data/tokens/auth_token_manager.h"
+#include "app/helpers/services/permissions/permission_localizer.h"
 #include "app/helpers/services/session/session_check_service.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/services/storage/local_storage.h"
@@ -289,6 +290,20 @@ TEST_F(AuthServiceTest, RoleTableIsReadOnlyWhenSignedIn) {
   info_repo->roles = {{"root", 9}};
   EXPECT_EQ(run_task(auth().get_acl_info()), info_repo->roles);
   info_repo->fails = true;
+  EXPECT_TRUE(run_task(auth().get_acl_info()).empty());
+}
+
+// A failure to load the role labels leaves an empty role table like a
+// failed read of the table itself.
+TEST_F(AuthServiceTest, ARoleLabelFailureEmptiesTheRoleTable) {
+  locator().register_instance<app::AclPermissionLocalizer>(std::make_shared<app::AclPermissionLocalizer>(
+      "/nonexistent/acl_perm.json", locator().get<app::SystemInfoService>(),
+      [] { return std::string("en"); }));
+  auth_repo->sign_in = [] { return app::AuthSession{user("u1", 8)}; };
+  info_repo->roles = {{"root", 9}};
+  ASSERT_FALSE(run_task(auth().login_with_tokens("a", "r")));
+  EXPECT_TRUE(auth().is_logged_in());
+  EXPECT_TRUE(role_table().empty());
   EXPECT_TRUE(run_task(auth().get_acl_info()).empty());
 }
 

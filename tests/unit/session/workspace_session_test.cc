@@ -99,12 +99,14 @@ TEST_F(WorkspaceSessionTest, EnteringAnotherWorkspaceNeverKeepsThePreviousRights
   EXPECT_TRUE(locator().get<app::WsAclInfoService>().acl_ws_list().empty());
 }
 
-TEST_F(WorkspaceSessionTest, TheMemberLookupStopsAfterAFixedNumberOfPages) {
-  gateway->pages = 100000;
-  gateway->my_page = 0;
+// No page limit: the lookup goes on while the page read is lower than the
+// page count.
+TEST_F(WorkspaceSessionTest, TheMemberLookupReadsEveryPage) {
+  gateway->pages = 60;
+  gateway->my_page = 60;
   run_task(session().load_acl_ws_info("ws-1"));
-  EXPECT_EQ(gateway->pages_read.size(), 50u);
-  EXPECT_FALSE(session().member_acl());
+  EXPECT_EQ(gateway->pages_read.size(), 60u);
+  EXPECT_EQ(session().member_acl(), 1 << 2);
 }
 
 TEST_F(WorkspaceSessionTest, LeavingAlwaysEndsDisconnectedOnTheWorkspaceList) {

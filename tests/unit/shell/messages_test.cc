@@ -258,51 +258,23 @@ TEST_F(Messages, NotifierQueuesOneNoticeAtATime) {
   EXPECT_EQ(clock.pending_timers(), 0u);
 }
 
-// An error notice belongs to the screen shown when it came: it goes, shown
-// or waiting, when another route is shown; the window's own notices stay.
-TEST_F(Messages, ErrorNoticesGoWithTheirScreen) {
+// Every notice is told in turn, errors too, whichever screen is shown when
+// it comes or while it waits.
+TEST_F(Messages, EveryNoticeIsToldInTurnWhereverTheUserIs) {
   test::FakeClock clock;
   app::SnackBarQueue queue(clock);
-  queue.set_screen("/app/promos");
-  queue.show({"Error", "Promo codes failed", app::SnackBarStyle::error});
-  queue.show({"Error", "Promo codes failed again", app::SnackBarStyle::error});
-  queue.show({"Info", "Signed in", app::SnackBarStyle::info});
-  ASSERT_TRUE(queue.current());
-  EXPECT_EQ(queue.current()->screen, "/app/promos");
-
-  queue.set_screen("/app/audit");
-  ASSERT_TRUE(queue.current());
-  EXPECT_EQ(queue.current()->message, "Signed in") << "the left screen's errors went at once";
-  EXPECT_EQ(queue.waiting(), 0u);
-  queue.show({"Error", "Audit failed", app::SnackBarStyle::error});
-  EXPECT_EQ(queue.waiting(), 1u);
-  queue.set_screen("/app/audit");
-  EXPECT_EQ(queue.waiting(), 1u) << "the same route kept its notice";
-  clock.advance(std::chrono::milliseconds(5000));
-  ASSERT_TRUE(queue.current());
-  EXPECT_EQ(queue.current()->message, "Audit failed");
-}
-
-// An operation that outlives its screen raises its error while another
-// screen is shown: the error belongs to the screen that started the
-// operation, and is not shown on the one the user moved to.
-TEST_F(Messages, AnOperationsErrorBelongsToTheScreenThatStartedIt) {
-  test::FakeClock clock;
-  app::SnackBarQueue queue(clock);
-  queue.set_screen("/app/units");
   const std::string started_on = "/app/ws/warehouses";
   app::WorkOrigin::set_current(&started_on);
   queue.show({"Error", "The stock was not renamed", app::SnackBarStyle::error});
   app::WorkOrigin::set_current(nullptr);
-  EXPECT_FALSE(queue.current()) << "shown on a screen that did not ask";
-  EXPECT_EQ(queue.waiting(), 0u);
-  // The same from the screen that asked, still shown.
-  queue.set_screen(started_on);
-  app::WorkOrigin::set_current(&started_on);
-  queue.show({"Error", "The stock was not renamed", app::SnackBarStyle::error});
-  app::WorkOrigin::set_current(nullptr);
-  ASSERT_TRUE(queue.current());
-  EXPECT_EQ(queue.current()->screen, started_on);
+  queue.show({"Error", "Promo codes failed", app::SnackBarStyle::error});
+  queue.show({"Info", "Signed in", app::SnackBarStyle::info});
+  std::vector<std::string> told;
+  while (queue.current()) {
+    told.push_back(queue.current()->message);
+    clock.advance(std::chrono::milliseconds(5000));
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{"The stock was not renamed", "Promo codes failed", "Signed in"}));
 }
 
 }  // namespace
@@ -338,10 +310,9 @@ class FailingOwner {
 
 }  // namespace
 
-// A change the user asked for that fails after its screen is gone is told on
-// the screen the user is on, named; a read's failure goes with its screen;
-// a screen left under a pushed route gets its errors when it comes back.
-TEST_F(Messages, AChangesFailureIsToldWhereverTheUserIs) {
+// A change's failure and a read's are told alike: at once, under the error
+// status's title, whether or not the screen that asked is still shown.
+TEST_F(Messages, AFailureIsToldUnderItsStatusTitleWhereverTheUserIs) {
   test::FakeClock clock;
   app::SnackBarQueue queue(clock);
   app::Translator translator("unused");
@@ -351,42 +322,16 @@ TEST_F(Messages, AChangesFailureIsToldWhereverTheUserIs) {
   FailingOwner owner(clock, notifier);
   std::string shown = "/app/profile";
   app::WorkOrigin::set_source([&shown] { return shown; });
-
-  struct Case {
-    const char* what;
-    bool change;
-    std::vector<std::string> below;  // the history under the screen the user goes to
-    bool told_now;
-    bool told_on_return;
-  };
-  const std::vector<Case> cases = {
-      {"a change, the user elsewhere", true, {}, true, false},
-      {"a read, the user elsewhere", false, {}, false, false},
-      {"a read, its screen under a pushed route", false, {"/app/profile"}, false, true},
-      {"a change, its screen under a pushed route", true, {"/app/profile"}, true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const bool change : {true, false}) {
+    SCOPED_TRACE(change ? "a change" : "a read");
     queue.clear();
     shown = "/app/profile";
-    queue.set_screen(shown);
-    app::Work<void> work = c.change ? owner.save() : owner.load();
+    app::Work<void> work = change ? owner.save() : owner.load();
     shown = "/app/units";
-    queue.set_screen(shown, c.below);
     clock.advance(std::chrono::milliseconds(10));
-    EXPECT_EQ(queue.current().has_value(), c.told_now) << "told on the screen the user is on";
-    if (c.told_now && queue.current()) {
-      EXPECT_EQ(queue.current()->title, "Saving the profile failed");
-      EXPECT_EQ(queue.current()->message, "The server refused");
-      // Going on elsewhere does not take it away.
-      queue.set_screen("/app/audit");
-      ASSERT_TRUE(queue.current());
-      EXPECT_EQ(queue.current()->message, "The server refused");
-    }
-    queue.set_screen("/app/profile");
-    const bool on_return = !c.told_now && queue.current().has_value();
-    EXPECT_EQ(on_return, c.told_on_return) << "told when its screen came back";
-    if (on_return) EXPECT_EQ(queue.current()->title, "Error");
+    ASSERT_TRUE(queue.current());
+    EXPECT_EQ(queue.current()->title, "Error");
+    EXPECT_EQ(queue.current()->message, "The server refused");
   }
   app::WorkOrigin::set_source({});
 }

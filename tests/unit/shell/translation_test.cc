@@ -93,16 +93,16 @@ TEST(Translator, MissingKeysShowAsWords) {
   for (const auto& row : rows) EXPECT_EQ(t.translate(row.key), row.shown) << row.key;
 }
 
-TEST(Translator, DataTextsAreNeverTurnedIntoWordsOrRecorded) {
+// Every missing key is shown as its words and reported, whatever characters
+// it holds.
+TEST(Translator, EveryMissingKeyIsShownAsItsWordsAndReported) {
   Translator t("unused");
   std::vector<std::string> reported;
   t.set_missing_key_listener([&](const std::string& key) { reported.push_back(key); });
-  for (const char* data : {"ivan_petrov@mail.ru", "Иванов_Пётр", "12 500,00", "ООО \"Ромашка\""}) {
-    EXPECT_EQ(t.translate(data), data);
-  }
-  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(t.translate("ivan_petrov@mail.ru"), "Ivan Petrov@mail.ru");
+  EXPECT_EQ(t.translate("12 500,00"), "12 500,00");
   EXPECT_EQ(t.translate("not_there"), "Not There");
-  EXPECT_EQ(reported, std::vector<std::string>{"not_there"});
+  EXPECT_EQ(reported, (std::vector<std::string>{"ivan_petrov@mail.ru", "12 500,00", "not_there"}));
 }
 
 template <typename T>
@@ -126,14 +126,18 @@ TEST(Tr, UsesTheInstalledTranslator) {
   EXPECT_EQ(app::tr("both"), "Both");
 }
 
-TEST(Translator, LaterFilesOverrideAndBrokenFilesAreSkipped) {
+TEST(Translator, LaterFilesOverrideMissingOnesAreSkippedAndABrokenOneFailsTheLoad) {
   Translator t("unused");
   ASSERT_TRUE(t.load(kEnglish, files({std::string(R"({"a": ["first"], "b": ["kept"]})"), std::nullopt,
-                                      std::string("{broken"), std::string(R"({"a": ["second"]})")})));
+                                      std::string(R"({"a": ["second"]})")})));
   EXPECT_EQ(t.translate("a"), "second");
   EXPECT_EQ(t.translate("b"), "kept");
 
-  // Nothing usable: the previous tables stay.
+  // A file that is not a JSON object: false, and the previous tables stay.
+  EXPECT_FALSE(t.load(kRussian, files({std::string(R"({"a": ["x", "третий"]})"), std::string("{broken")})));
+  EXPECT_EQ(t.translate("a"), "second");
+  EXPECT_EQ(t.language(), kEnglish);
+  // Nothing usable: the same.
   EXPECT_FALSE(t.load(kRussian, files({std::nullopt, std::string("[1, 2]")})));
   EXPECT_EQ(t.translate("a"), "second");
   EXPECT_EQ(t.language(), kEnglish);
@@ -150,21 +154,20 @@ TEST(Translator, LoadsTheShippedFilesInBothLanguages) {
   EXPECT_FALSE(test::run_task(nowhere.change_language(kEnglish)));
 }
 
-TEST(MissingKeyRecorder, OffByDefaultOnceEachAndCappedWhenOn) {
+TEST(MissingKeyRecorder, OnceEachAndWithoutALimit) {
   test::TempDir dir;
   app::InMemorySecretStore secrets;
   app::LocalStorage storage(secrets, dir / "preferences.json");
   test::run_task(storage.init());
   Translator t("unused");
-  t.translate("msg_error");
-  EXPECT_FALSE(storage.preferences().contains("test_tr")) << "normal runs record nothing";
-
-  app::MissingKeyRecorder recorder(storage, 2);
+  app::MissingKeyRecorder recorder(storage);
   t.set_missing_key_listener([&](const std::string& key) { recorder.record(key); });
   for (int i = 0; i < 3; ++i) t.translate("msg_error");
-  t.translate("second_key");
-  t.translate("third_key");
-  const std::vector<std::string> expected{"msg_error", "second_key"};
+  std::vector<std::string> expected{"msg_error"};
+  for (int i = 0; i < 510; ++i) {
+    expected.push_back("key_" + std::to_string(i));
+    t.translate(expected.back());
+  }
   EXPECT_EQ(storage.preferences().get_string_list("test_tr"), expected);
 
   // Once a later change is on the disk, the recorded keys are too.

@@ -23,8 +23,7 @@ const Translator* CurrentTranslator::get() noexcept {
 
 std::string tr_lookup(std::string_view key, const std::vector<TrParam>& params) {
   if (const Translator* translator = CurrentTranslator::get()) return translator->translate(key, params);
-  return Translator::fill(Translator::looks_like_key(key) ? Translator::key_words(key) : std::string(key),
-                          params);
+  return Translator::fill(Translator::key_words(key), params);
 }
 
 }  // namespace app

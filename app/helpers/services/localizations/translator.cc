@@ -89,10 +89,9 @@ bool Translator::load(const Language& language, const std::vector<std::optional<
     const std::string name = i < file_names().size() ? file_names()[i] : std::to_string(i);
     Json doc = Json::parse(*files[i], nullptr, /*allow_exceptions=*/false);
     if (!doc.is_object()) {
-      // One broken file must not keep the whole interface in the old
-      // language: it is skipped and the others still load.
-      log_problem("Translator", "translation file " + name + " is not a JSON object; skipped");
-      continue;
+      // A malformed file fails the whole load: the tables stay as they were.
+      log_problem("Translator", "translation file " + name + " is not a JSON object");
+      return false;
     }
     ++used;
     for (const auto& [key, value] : doc.items()) {
@@ -119,14 +118,6 @@ bool Translator::has_key(std::string_view key) const {
   return flat_.count(std::string(key)) > 0;
 }
 
-bool Translator::looks_like_key(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (!(g_ascii_isalnum(c) || c == '_' || c == '.' || c == '-')) return false;
-  }
-  return true;
-}
-
 std::string Translator::key_words(std::string_view key) {
   std::string out;
   std::size_t start = 0;
@@ -148,8 +139,6 @@ std::string Translator::translate(std::string_view key, const std::vector<TrPara
   auto it = flat_.find(std::string(key));
   if (it != flat_.end()) {
     text = it->second;
-  } else if (!looks_like_key(key)) {
-    text = std::string(key);
   } else {
     text = key_words(key);
     if (on_missing_) on_missing_(std::string(key));

@@ -79,9 +79,6 @@ class Translator {
   // "ws_nav_reports" -> "Ws Nav Reports"; a key with an empty piece (empty,
   // leading, trailing or doubled "_") is returned as is.
   static std::string key_words(std::string_view key);
-  // Whether a text has the shape of a translation key: ASCII letters, digits,
-  // "_", "." and "-" only.
-  static bool looks_like_key(std::string_view text);
   // Every {name} of the parameters replaced, in order.
   static std::string fill(std::string text, const std::vector<TrParam>& params);
 

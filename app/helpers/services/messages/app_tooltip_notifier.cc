@@ -1,6 +1,5 @@
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 
-#include "app/core/async/work_origin.h"
 #include "app/helpers/services/io/diagnostics.h"
 
 namespace app {
@@ -37,12 +36,6 @@ void AppTooltipNotifier::show_resolved(const ResolvedAppMessage& message) {
     SnackBar bar;
     bar.title = translator_.translate(title_key(message.status));
     bar.message = message.text;
-    // The failure of a change names what failed, wherever it is told.
-    if (const char* change = WorkOrigin::current_change();
-        change && message.status == AppMessageStatus::error) {
-      bar.title = translator_.translate("change_failed", {{"what", translator_.translate(change)}});
-      bar.change = true;
-    }
     bar.duration = kDisplayTime;
     switch (message.status) {
       case AppMessageStatus::error:

@@ -348,26 +348,17 @@ Task<void> AuthService::refresh_system_info() {
     auto read = locator.get<InfoUseCases>().get_acl_info();
     AclRoleTable table = co_await std::move(read);
     locator.get<SystemInfoService>().set_acl_list(std::move(table));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    log_problem(kLog, "role table not loaded: " + describe_failure(failure));
-    if (auto* info = find_service<SystemInfoService>()) info->set_acl_list({});
-    co_return;
-  }
-  // The labels only name the roles: a broken label file is logged and the
-  // server's table stays, so the guards keep the server's bits.
-  std::exception_ptr labels_failure;
-  try {
     if (auto* labels = find_service<AclPermissionLocalizer>()) {
       auto load = labels->ensure_loaded();
       co_await std::move(load);
     }
   } catch (...) {
-    labels_failure = std::current_exception();
+    failure = std::current_exception();
   }
-  if (labels_failure) log_problem(kLog, "role labels not loaded: " + describe_failure(labels_failure));
+  if (!failure) co_return;
+  // The labels' load included: any failure leaves an empty role table.
+  log_problem(kLog, "role table not loaded: " + describe_failure(failure));
+  if (auto* info = find_service<SystemInfoService>()) info->set_acl_list({});
 }
 
 Work<AclRoleTable> AuthService::get_acl_info() {

@@ -126,16 +126,7 @@ Task<void> SessionCheckService::run_check(std::shared_ptr<Run> run) {
 }
 
 Task<void> SessionCheckService::expire_silently() {
-  // Tokens first, so a restart cannot bring back the session ended here.
-  auto& locator = ServiceLocator::instance();
-  std::exception_ptr failure;
-  try {
-    auto clear = locator.get<AuthTokenManager>().clear();
-    co_await std::move(clear);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) log_problem(kLog, "stored tokens not cleared");
+  // The stored tokens stay as they are, like the workspace session.
   auto expire = AuthService::instance().handle_session_expired(true);
   co_await std::move(expire);
 }

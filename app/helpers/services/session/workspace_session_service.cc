@@ -12,12 +12,6 @@
 #include "app/utils/acl/acl.h"
 
 namespace app {
-namespace {
-
-// The member lookup reads at most this many pages.
-constexpr int kMaxMemberPages = 50;
-
-}  // namespace
 
 WorkspaceSessionService& WorkspaceSessionService::instance() {
   return ServiceLocator::instance().get<WorkspaceSessionService>();
@@ -62,12 +56,9 @@ Task<void> WorkspaceSessionService::load_member_acl(std::string workspace_id) {
     auto read_user = locator.get<UserUseCases>().get_current_user();
     const User user = co_await std::move(read_user);
     auto& gateway = locator.get<WorkspaceSessionGateway>();
+    // Page after page while the page just read is lower than the page
+    // count of its reply.
     for (int page = 1;; ++page) {
-      if (page > kMaxMemberPages) {
-        log_problem("WorkspaceSession", "member lookup stopped after " + std::to_string(kMaxMemberPages) +
-                                            " pages without finding the user");
-        break;
-      }
       auto list = gateway.list_members(workspace_id, page, kMemberPageSize);
       const WorkspaceMemberPage reply = co_await std::move(list);
       bool found = false;
@@ -78,7 +69,7 @@ Task<void> WorkspaceSessionService::load_member_acl(std::string workspace_id) {
           break;
         }
       }
-      if (found || reply.page >= reply.total_pages) break;
+      if (found || page >= reply.total_pages) break;
     }
   } catch (...) {
     failure = std::current_exception();
