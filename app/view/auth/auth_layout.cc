@@ -81,7 +81,8 @@ AuthLayout::AuthLayout(FrameContext& frame, Gtk::Widget& child)
   actions_.pack_start(theme_, Gtk::PACK_SHRINK);
   overlay_.add_overlay(actions_);
   overlay_.signal_size_allocate().connect(sigc::mem_fun(*this, &AuthLayout::on_metrics), false);
-  pack_start(overlay_, Gtk::PACK_EXPAND_WIDGET);
+  ime_.add(overlay_);
+  pack_start(ime_, Gtk::PACK_EXPAND_WIDGET);
 
   // The legal footer stays at the bottom edge, outside the card.
   if (frame_.slots.legal_footer) legal_footer_ = frame_.slots.legal_footer();

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/helpers/theme/theme_rebuild_mixin.h"
+#include "app/helpers/widgets/modal_keyboard.h"
 #include "app/view/layouts/frame_context.h"
 
 namespace app {
@@ -32,6 +33,9 @@ class AuthLayout : public Gtk::Box, private ThemeRebuildMixin {
   Gtk::Button& theme_button() noexcept { return theme_; }
   LanguagePopup* language_menu() noexcept { return language_.get(); }
   Gtk::ScrolledWindow& card() noexcept { return card_; }
+  // Around the whole layout but the footer: a click on empty space ends
+  // editing.
+  PortraitImeScope& ime_scope() noexcept { return ime_; }
   Gtk::Widget* legal_footer() noexcept { return legal_footer_.get(); }
   // Whether the narrow form (the narrowest width class) is in use.
   bool narrow() const noexcept { return narrow_; }
@@ -44,6 +48,7 @@ class AuthLayout : public Gtk::Box, private ThemeRebuildMixin {
   void apply_form();
 
   FrameContext& frame_;
+  PortraitImeScope ime_;
   Gtk::Overlay overlay_;
   std::unique_ptr<Background> background_;
   Gtk::ScrolledWindow card_;

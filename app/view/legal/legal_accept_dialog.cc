@@ -78,6 +78,8 @@ LegalAcceptanceCheckbox::LegalAcceptanceCheckbox(std::vector<LegalDocument> docu
                                                  std::function<void(bool)> on_changed)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8), line_(documents), on_changed_(std::move(on_changed)) {
   const bool empty = legal_documents_in_accept_order(documents).empty();
+  // A transparent box with the link colour for the tick and the border.
+  check_.get_style_context()->add_class("legal-accept-check");
   check_.set_valign(Gtk::ALIGN_START);
   line_.set_valign(Gtk::ALIGN_START);
   check_.set_active(value);

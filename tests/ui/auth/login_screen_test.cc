@@ -133,6 +133,8 @@ TEST_F(LoginScreenTest, ASignedOutStartShowsTheFormAndItsMessages) {
   EXPECT_EQ(screen.legal_line().get_text().rfind("By continuing you accept the terms of service, ", 0), 0u)
       << screen.legal_line().get_text();
   EXPECT_TRUE(screen.register_link().is_visible()) << "the cached set allows registration";
+  EXPECT_TRUE(screen.layout().card().is_ancestor(screen.layout().ime_scope()))
+      << "a click on empty space of the sign-in layout ends editing";
   EXPECT_TRUE(screen.eye_button().is_visible());
   auto* footer = dynamic_cast<app::LegalFooter*>(screen.layout().legal_footer());
   ASSERT_NE(footer, nullptr) << "the layout shows the legal views' footer";

@@ -195,7 +195,7 @@ TEST_F(GenericTableTest, ColumnWidthsSurviveARestart) {
   window.remove();
 }
 
-// A column opens wide enough to read its header whole; the user may then
+// A column opens at its own width, its header cut if wider; the user may
 // narrow it down to its own minimum, and the narrowed width comes back as
 // stored. A stored width below the minimum is not taken.
 TEST_F(GenericTableTest, AColumnNarrowsToItsMinimumAndItsStoredWidthIsTakenAsStored) {
@@ -214,14 +214,17 @@ TEST_F(GenericTableTest, AColumnNarrowsToItsMinimumAndItsStoredWidthIsTakenAsSto
     const char* name;
     std::map<std::string, double> stored;
     int narrowed_to;  // 0: left as it opened
-    int shown;        // 0: its header's width
+    int shown;
+    bool stores;  // the width shown is stored
   };
+  // Column auto-sizing is off: without a stored width a column keeps its own
+  // width (100), however wide its header.
   const Case cases[] = {
-      {"opening without a stored width", {}, 0, 0},
-      {"narrowed by the user to its minimum", {}, 80, 80},
-      {"a stored width at the minimum", {{"qty", 80}}, 0, 80},
-      {"a stored width above the minimum", {{"qty", 93}}, 0, 93},
-      {"a stored width below the minimum", {{"qty", 50}}, 0, 0},
+      {"opening without a stored width", {}, 0, 100, false},
+      {"narrowed by the user to its minimum", {}, 80, 80, true},
+      {"a stored width at the minimum", {{"qty", 80}}, 0, 80, true},
+      {"a stored width above the minimum", {{"qty", 93}}, 0, 93, true},
+      {"a stored width below the minimum", {{"qty", 50}}, 0, 100, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,17 +233,21 @@ TEST_F(GenericTableTest, AColumnNarrowsToItsMinimumAndItsStoredWidthIsTakenAsSto
     table.update(p);
     show(table);
     Gtk::TreeViewColumn& qty = *table.grid_view().tree_column(2);
-    const int header = header_width(qty);
-    ASSERT_GT(header, 100) << "the header fits the column's own width: nothing is tried";
+    ASSERT_GT(header_width(qty), 100) << "the header fits the column's own width: nothing is tried";
     if (c.narrowed_to > 0) {
       qty.set_fixed_width(c.narrowed_to);  // a drag on the header border ends in the same call
       settle();
     }
-    const int shown = c.shown > 0 ? c.shown : header;
-    EXPECT_EQ(qty.get_width(), shown);
-    EXPECT_EQ(table.model().columns()[2].width, shown);
-    EXPECT_TRUE(test::run_until([&] { return storage.get_column_widths("things_v1")["qty"] == shown; }, 2s))
-        << "stored " << storage.get_column_widths("things_v1")["qty"];
+    EXPECT_EQ(qty.get_width(), c.shown);
+    EXPECT_EQ(table.model().columns()[2].width, c.shown);
+    if (c.stores) {
+      EXPECT_TRUE(
+          test::run_until([&] { return storage.get_column_widths("things_v1")["qty"] == c.shown; }, 2s))
+          << "stored " << storage.get_column_widths("things_v1")["qty"];
+    } else {
+      settle();
+      EXPECT_NE(storage.get_column_widths("things_v1")["qty"], c.shown) << "an opening width is not stored";
+    }
     window.remove();
   }
 }
@@ -568,9 +575,9 @@ TEST_F(GenericTableTest, AFailedLoadShowsTheFailureAndARetryNeverTheEmptyText) {
   window.remove();
 }
 
-// A wide table puts the caller's header at the start of the filter row, its
-// parts in a row; a narrow one stacks it above the filter as it was given.
-TEST_F(GenericTableTest, TheHeaderSitsBesideTheFilterWhenTheTableIsWide) {
+// The caller's header lies above the filter, 8 px apart, as it was given,
+// whatever the table's width.
+TEST_F(GenericTableTest, TheHeaderStandsAboveTheFilterAtEveryWidth) {
   GenericTable table;
   Gtk::Box header(Gtk::ORIENTATION_VERTICAL, 6);
   Gtk::Label first("Actions"), second("Balances of Central; product operations act on this stock");
@@ -581,33 +588,19 @@ TEST_F(GenericTableTest, TheHeaderSitsBesideTheFilterWhenTheTableIsWide) {
   p.header = &header;
   table.update(std::move(p));
   show(table);
-  // Where a widget lies in the table: its top, bottom and left.
+  // Where a widget lies in the table: its top and bottom.
   const auto at = [&table](Gtk::Widget& w) {
     int x = 0, y = 0;
     w.translate_coordinates(table, 0, 0, x, y);
-    return std::tuple{y, y + w.get_allocated_height(), x};
+    return std::pair{y, y + w.get_allocated_height()};
   };
-  const auto beside = [&] {
-    const auto [top, bottom, left] = at(header);
-    const auto [filter_top, filter_bottom, filter_left] = at(table.filter_entry());
-    return top < filter_bottom && filter_top < bottom && left < filter_left;
-  };
-  const auto stacked = [&] { return std::get<1>(at(header)) <= std::get<0>(at(table.filter_entry())); };
-  for (const auto& [width, wide] : {std::pair{900, true}, std::pair{700, false}, std::pair{900, true}}) {
+  for (const int width : {900, 700, 1200}) {
     SCOPED_TRACE(width);
     window.resize(width, 500);
-    ASSERT_TRUE(test::run_until([&] {
-      return window.get_allocated_width() == width && (wide ? beside() : stacked()) && first.get_mapped();
-    })) << "the window is "
-        << window.get_allocated_width() << " wide, the header lies at " << std::get<0>(at(header)) << ".."
-        << std::get<1>(at(header)) << ", the filter at " << std::get<0>(at(table.filter_entry()));
-    const auto [first_top, first_bottom, first_left] = at(first);
-    const auto [second_top, second_bottom, second_left] = at(second);
-    if (wide) {
-      EXPECT_GT(second_left, first_left) << "the parts are not in a row";
-    } else {
-      EXPECT_GE(second_top, first_bottom) << "the parts are not stacked as given";
-    }
+    ASSERT_TRUE(test::run_until([&] { return window.get_allocated_width() == width && first.get_mapped(); }));
+    settle();
+    EXPECT_GE(at(table.filter_entry()).first, at(header).second + 8) << "the header is not above the filter";
+    EXPECT_GE(at(second).first, at(first).second) << "the parts are not stacked as given";
   }
   window.remove();
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "app/helpers/utils/validators/unicode_text.h"
-
 namespace app {
 
 namespace {
@@ -34,21 +32,6 @@ std::string mask(std::string_view stored) {
   return shown;
 }
 
-// Offset (code points, which here are bytes: the mask is ASCII) of the caret
-// that has `digits` digits of `shown` before it. Leaning left puts it right
-// after the last of them; leaning right puts it just before the next digit,
-// or at the end when there is none.
-int caret_after_digits(std::string_view shown, int digits, bool lean_left) {
-  if (digits <= 0 && lean_left) return 0;
-  int seen = 0;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (shown[i] < '0' || shown[i] > '9') continue;
-    if (lean_left && ++seen == digits) return static_cast<int>(i) + 1;
-    if (!lean_left && seen++ == digits) return static_cast<int>(i);
-  }
-  return static_cast<int>(shown.size());
-}
-
 }  // namespace
 
 std::string PhoneUtils::normalize_to_storage(std::string_view text) {
@@ -71,39 +54,19 @@ std::string PhoneUtils::to_display_format(std::string_view text) {
 
 TextEditValue PhoneInputFormatter::format_edit_update(const TextEditValue& old_value,
                                                       const TextEditValue& new_value) const {
-  const icu::UnicodeString source = text::to_unicode(new_value.text);
-  const int caret = std::clamp(new_value.caret, 0, text::length(source));
-
-  std::string digits;
-  int digits_before_caret = 0;
-  int index = 0;
-  for (int32_t i = 0; i < source.length(); i += U16_LENGTH(source.char32At(i)), ++index) {
-    const UChar32 c = source.char32At(i);
-    if (!text::is_ascii_digit(c)) continue;
-    digits.push_back(static_cast<char>(c));
-    if (index < caret) ++digits_before_caret;
-  }
+  static_cast<void>(old_value);
+  std::string digits = digits_of(new_value.text);
   if (digits.empty()) return {};
-
   if (digits.front() == '7') {
     digits.front() = '8';
   } else if (digits.front() != '8') {
     digits.insert(digits.begin(), '8');
-    // The added "8" stands before the caret unless the caret is at the very start.
-    if (digits_before_caret > 0) ++digits_before_caret;
   }
   if (digits.size() > kStoredLength) digits.resize(kStoredLength);
-  digits_before_caret = std::min(digits_before_caret, static_cast<int>(digits.size()));
-
-  // A backspace (the text got shorter and the caret moved left) leans left so
-  // that a deleted separator is stepped over; typing, pasting and the delete
-  // key lean right, which puts the caret at the end when typing at the end.
-  const int old_length = text::length(old_value.text);
-  const bool backspace = text::length(source) < old_length && caret < old_value.caret;
-
+  // The mask is ASCII: its length in bytes is its length in characters.
   TextEditValue result;
   result.text = mask(digits);
-  result.caret = caret_after_digits(result.text, digits_before_caret, backspace);
+  result.caret = static_cast<int>(result.text.size());
   return result;
 }
 

@@ -24,11 +24,9 @@ class PhoneUtils {
   static std::string to_display_format(std::string_view text);
 };
 
-// Keeps a phone field in the mask while the user types, deletes or pastes.
-// The caret stays beside the same digit: after the digits typed or pasted,
-// and, when a bracket or dash was deleted, in front of it, so the next
-// backspace removes the digit before it instead of meeting the same
-// separator again.
+// Keeps a phone field in the mask while the user types, deletes or pastes:
+// every edit reformats the digits and puts the caret at the end (deleting a
+// bracket or a dash only reformats the same digits).
 class PhoneInputFormatter : public InputFormatter {
  public:
   TextEditValue format_edit_update(const TextEditValue& old_value,

@@ -225,13 +225,6 @@ void GenericTable::build() {
     run_guarded("table filter", [&] { callback(filter_entry_.get_text()); });
   });
   signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
-    // Moved at once, so the parents measure the header where it now lies;
-    // laid out again once this allocation is over, which the move inside
-    // it does not ask for by itself.
-    if (header_fits_beside(allocation.get_width()) != header_beside()) {
-      place_header();
-      frames_->after_frame([this] { queue_resize(); });
-    }
     auto style = get_style_context();
     const bool compact = allocation.get_width() < 600;
     if (compact != style->has_class("generic-table-compact")) {
@@ -277,55 +270,6 @@ void GenericTable::set_slot(Gtk::Box& slot, Gtk::Widget*& current, Gtk::Widget* 
   slot.set_visible(wanted != nullptr);
 }
 
-// A table wide enough for the header and a filter of kFilterRoom beside it
-// keeps the header at the start of the filter row, its parts in a row, so
-// the rows get the height; a narrower one stacks them above the filter.
-bool GenericTable::header_fits_beside(int width) const {
-  constexpr int kFilterRoom = 320;
-  if (!header_widget_ || !toolbar_.get_visible()) return false;
-  // The header's width with its parts in a row.
-  int in_row = 0;
-  int minimum = 0, natural = 0;
-  if (const auto* parts = dynamic_cast<const Gtk::Box*>(header_widget_)) {
-    int shown = 0;
-    for (const Gtk::Widget* part : parts->get_children()) {
-      if (!part->get_visible()) continue;
-      part->get_preferred_width(minimum, natural);
-      in_row += natural;
-      ++shown;
-    }
-    in_row += std::max(0, shown - 1) * parts->get_spacing();
-  } else {
-    header_widget_->get_preferred_width(minimum, in_row);
-  }
-  return width >= in_row + kFilterRoom;
-}
-
-bool GenericTable::header_beside() const {
-  return header_slot_.get_parent() == &toolbar_;
-}
-
-void GenericTable::place_header() {
-  const bool beside = header_fits_beside(get_allocated_width());
-  // Stacked, the header's parts lie as their owner laid them.
-  const auto orientation = beside ? Gtk::ORIENTATION_HORIZONTAL : header_orientation_;
-  auto* parts = dynamic_cast<Gtk::Box*>(header_widget_);
-  if (parts && parts->get_orientation() != orientation) parts->set_orientation(orientation);
-  if (beside == header_beside()) return;
-  header_slot_.get_parent()->remove(header_slot_);
-  if (beside) {
-    toolbar_.pack_start(header_slot_, Gtk::PACK_SHRINK);
-    toolbar_.reorder_child(header_slot_, 0);
-    header_slot_.set_margin_bottom(0);
-    header_slot_.set_valign(Gtk::ALIGN_CENTER);
-  } else {
-    pack_start(header_slot_, Gtk::PACK_SHRINK);
-    reorder_child(header_slot_, 0);
-    header_slot_.set_margin_bottom(8);
-    header_slot_.set_valign(Gtk::ALIGN_FILL);
-  }
-}
-
 void GenericTable::update(GenericTableParams params) {
   height_ = params.height;
   // Callers rebuild after a language change as after a theme change: the
@@ -345,13 +289,8 @@ void GenericTable::update(GenericTableParams params) {
   grid_retry_.set_label(tr("table_retry"));
   toolbar_.set_visible(params.show_toolbar);
   refresh_.set_visible(params.show_refresh_button);
-  if (params.header != header_widget_) {
-    auto* parts = dynamic_cast<Gtk::Box*>(params.header);
-    header_orientation_ = parts ? parts->get_orientation() : Gtk::ORIENTATION_VERTICAL;
-  }
-  const bool new_header = params.header != header_widget_;
+  // The header above the toolbar, 8 px apart.
   set_slot(header_slot_, header_widget_, params.header);
-  if (new_header) place_header();
   set_slot(suffix_slot_, suffix_widget_, params.filter_suffix);
   suffix_slot_.set_visible(params.filter_suffix != nullptr);
   auto style = get_style_context();

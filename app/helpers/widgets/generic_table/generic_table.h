@@ -99,9 +99,6 @@ class GenericTable : public Gtk::Box {
   Gdk::Rectangle grid_notice_place();
   void keep_room_for_grid_notice();
   void set_slot(Gtk::Box& slot, Gtk::Widget*& current, Gtk::Widget* wanted);
-  bool header_fits_beside(int width) const;
-  bool header_beside() const;
-  void place_header();
   void on_refresh_clicked();
   void on_retry_clicked();
   static Task<void> run_refresh(GenericTable* self, Task<void> refresh);
@@ -118,7 +115,6 @@ class GenericTable : public Gtk::Box {
   bool setting_buffer_ = false;
   bool refreshing_ = false;
   Gtk::Widget* header_widget_ = nullptr;
-  Gtk::Orientation header_orientation_ = Gtk::ORIENTATION_VERTICAL;  // as the caller gave it
   Gtk::Widget* suffix_widget_ = nullptr;
 
   Gtk::Box header_slot_;

@@ -335,7 +335,6 @@ void TableGridView::rebuild_columns() {
     build_column(i);
     any_frozen = any_frozen || columns[i].frozen;
   }
-  fit_opening_widths();
   frozen_scroll_.set_visible(any_frozen);
   if (any_frozen) frozen_.show();
   if (any_frozen != any_frozen_) {
@@ -364,7 +363,6 @@ void TableGridView::build_column(std::size_t index) {
   column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
   column->set_min_width(static_cast<int>(desc.min_width));
   binding->own_width = static_cast<int>(std::lround(std::max(desc.width, desc.min_width)));
-  binding->opening = !model_.has_stored_width(index) && desc.resizable && !desc.row_check;
   column->set_fixed_width(binding->own_width);
   column->set_resizable(desc.resizable && !desc.row_check);
   column->set_reorderable(false);
@@ -451,8 +449,7 @@ void TableGridView::build_column(std::size_t index) {
     run_guarded("table column resize", [this, column] {
       auto* b = binding_of(column);
       if (!b) return;
-      // The user's drag: the column keeps what the user gave it from now on.
-      if (!fitting_) b->opening = false;
+      // A column without a stored width keeps its own until the user drags it.
       model_.resize_column(b->index, column->get_fixed_width());
     });
   });
@@ -461,20 +458,6 @@ void TableGridView::build_column(std::size_t index) {
 
 void TableGridView::update_title(Binding& binding) {
   if (binding.title) binding.title->set_text(model_.columns()[binding.index].title);  // plain text
-}
-
-void TableGridView::fit_opening_widths() {
-  fitting_ = true;
-  for (auto& binding : bindings_) {
-    if (!binding->opening || !binding->title || binding->title->get_text().empty()) continue;
-    GtkWidget* button = gtk_tree_view_column_get_button(binding->column->gobj());
-    if (!button) continue;
-    int minimum = 0, natural = 0;
-    gtk_widget_get_preferred_width(button, &minimum, &natural);
-    const int wanted = std::max(binding->own_width, natural);
-    if (binding->column->get_fixed_width() != wanted) binding->column->set_fixed_width(wanted);
-  }
-  fitting_ = false;
 }
 
 void TableGridView::refresh_columns() {
@@ -492,7 +475,6 @@ void TableGridView::refresh_columns() {
     const TableColumn& desc = columns[binding->index];
     for (auto* renderer : binding->renderers) renderer->padding = padding_or(desc.cell_padding);
   }
-  fit_opening_widths();
   redraw_rows();
 }
 
@@ -726,7 +708,6 @@ void TableGridView::on_style_changed() {
   texts_.clear();
   sprites_.clear();
   if (main_.get_realized()) texts_.warm_up(main_);
-  fit_opening_widths();
   redraw_rows();
 }
 

@@ -95,9 +95,6 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
     std::size_t index = 0;
     Kind kind = Kind::text;
     bool frozen = false;
-    // Still at its opening width (neither stored nor moved by the user),
-    // which is the column's own width or, when wider, its header's.
-    bool opening = false;
     int own_width = 0;
     Gtk::TreeViewColumn* column = nullptr;  // owned by its tree view
     Gtk::Label* title = nullptr;
@@ -128,7 +125,6 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   // A column opens wide enough to read its header whole; the user may then
   // drag it down to its minimum, and a stored width is applied as stored.
   // A table wider than its view scrolls sideways.
-  void fit_opening_widths();
   static void cell_data(GtkTreeViewColumn* column, GtkCellRenderer* cell, GtkTreeModel* model,
                         GtkTreeIter* iter, gpointer data);
   void fill_cell(Binding& binding, std::size_t row);
@@ -160,7 +156,6 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   Gtk::ScrolledWindow main_scroll_;
   TableTreeView frozen_;
   TableTreeView main_;
-  bool fitting_ = false;  // the opening widths are being set, not dragged
   std::vector<std::unique_ptr<Binding>> bindings_;
   TablePalette palette_;
   TableIconCache icons_;

@@ -16,7 +16,6 @@ namespace app {
 FormModalOptions card_dialog_options(UiText title, double width, double max_width, double min_height) {
   FormModalOptions options;
   options.title = std::move(title);
-  options.title_max_lines = 2;
   options.sizing =
       FormModalSizing{.max_width = max_width, .min_width = width, .width = width, .min_height = min_height};
   return options;

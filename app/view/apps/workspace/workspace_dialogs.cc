@@ -19,7 +19,6 @@ MyTextOptions label_options() {
 FormModalOptions form_options(UiText title, double min_height) {
   FormModalOptions options;
   options.title = std::move(title);
-  options.title_max_lines = 2;  // the Russian titles are long
   options.sizing =
       FormModalSizing{.max_width = 500, .min_width = 420, .width = 420, .min_height = min_height};
   return options;
