@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Finds the coroutine forms GCC 12 miscompiles (docs/architecture.md).
 
-  - co_await inside the condition of if, while or switch, or a for header;
+  - co_await inside the condition of if, while, do ... while or switch, or a
+    for header;
   - co_await in an expression with ?: (its operands or its condition);
-  - co_await as an operand of && or ||;
+  - co_await as an operand of && or ||, left or right;
   - a lambda, an aggregate or a temporary (a class object built by a
     constructor other than a copy or a move, written or implicit) built inside
     a co_await expression;
-  - a lambda with captures whose own body is a coroutine.
+  - a lambda with captures (anything in its brackets) whose own body is a
+    coroutine, in a template's pattern too.
 
 The rules are read on the compiler's reading of the code (libclang over the
 build's compile commands, scripts/clang_reading.py): an await is what the
@@ -31,7 +33,8 @@ SOURCE_SUFFIXES = (".cc", ".h", ".cpp", ".hpp")
 FUNCTION_KINDS = (K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE, K.CONSTRUCTOR, K.DESTRUCTOR,
                   K.CONVERSION_FUNCTION)
 HEADED = {K.IF_STMT: "the condition of if", K.WHILE_STMT: "the condition of while",
-          K.SWITCH_STMT: "the condition of switch", K.FOR_STMT: "a for header", K.CXX_FOR_RANGE_STMT: "a for header"}
+          K.SWITCH_STMT: "the condition of switch", K.FOR_STMT: "a for header", K.CXX_FOR_RANGE_STMT: "a for header",
+          K.DO_STMT: "the condition of do-while"}
 COROUTINE_WORDS = re.compile(r"\bco_(await|return|yield)\b")
 
 
@@ -92,17 +95,28 @@ def written(operand):
 
 
 def is_coroutine_body(body):
-    """Whether a function's or a lambda's body is a coroutine's."""
+    """Whether a function's or a lambda's body is a coroutine's: the
+    compiler wraps it with the promise's steps (in a template, before the
+    promise is known, with calls on the promise it declares)."""
     if body is None or body.kind != K.UNEXPOSED_STMT:
         return False
-    for child in body.get_children():
+    children = list(body.get_children())
+    for child in children:
         for inner in child.get_children():
             if called(inner) == "initial_suspend":
                 return True
             for deeper in inner.get_children():
                 if called(deeper) == "initial_suspend":
                     return True
-    return False
+    return len(children) > 1 and children[0].kind == K.COMPOUND_STMT and any(
+        uses_promise(c) for c in children[1:])
+
+
+def uses_promise(cursor):
+    """Whether a step the compiler added names the coroutine's promise."""
+    if cursor.kind == K.DECL_REF_EXPR and cursor.spelling == "__promise":
+        return True
+    return any(uses_promise(c) for c in cursor.get_children())
 
 
 def body_of(function):
@@ -114,27 +128,29 @@ def body_of(function):
 
 
 def lambda_captures(lam):
-    children = list(lam.get_children())
-    if any(c.kind == K.VARIABLE_REF for c in children):
+    """Whether a lambda captures: its introducer is not empty (`[=]` holding
+    one byte is as much a capture as any, and a size says nothing in a
+    template)."""
+    if any(c.kind == K.VARIABLE_REF for c in lam.get_children()):
         return True
-    size = lam.type.get_size()
-    if size > 1:
-        return True  # it holds state: this or something captured by default
-    if size < 0:  # a lambda in a template: read its introducer
-        tokens = [t.spelling for t in lam.get_tokens()][:2]
-        return len(tokens) == 2 and tokens[0] == "[" and tokens[1] != "]"
-    return False
+    tokens = [t.spelling for t in lam.get_tokens()][:2]
+    return len(tokens) == 2 and tokens[0] == "[" and tokens[1] != "]"
 
 
 def binary_operator(cursor):
+    """The operator's token: the last before its right operand (libclang 14
+    gives an await only its keyword's extent, so the left operand's end may
+    fall short of the operator)."""
     children = list(cursor.get_children())
     if len(children) != 2:
         return None
-    lhs_end = children[0].extent.end.offset
+    rhs_start = children[1].extent.start.offset
+    found = None
     for token in cursor.get_tokens():
-        if token.extent.start.offset >= lhs_end:
-            return token.spelling
-    return None
+        if token.extent.start.offset >= rhs_start:
+            break
+        found = token.spelling
+    return found
 
 
 def is_copy_or_move(constructor):
@@ -225,6 +241,8 @@ class Walk:
     def in_header(statement, child):
         """Whether `child` of a statement is in its parenthesised head (not
         its body or branches)."""
+        if statement.kind == K.DO_STMT:  # do body while (condition);
+            return next(statement.get_children()) != child
         tokens = list(statement.get_tokens())
         depth = 0
         close = None
@@ -360,6 +378,24 @@ BAD = {
     "an implicit conversion's temporary": 'Task<void> f() { co_await load("text"); }',
     "a capturing coroutine lambda capturing by default":
         "auto f(int a) { return [=]() -> Task<int> { co_return a; }; }",
+    # Plain spellings the checks let pass once.
+    "await as the left operand of &&": "Task<bool> f(bool a) { const bool ok = co_await g() && a; co_return ok; }",
+    "await as the left operand of ||": "Task<bool> f(bool a) { co_return co_await g() || a; }",
+    "negated await as the left operand of &&": "Task<bool> f(bool a) { co_return !co_await g() && a; }",
+    "await in a do-while condition": "Task<void> f() { do { use(1); } while (co_await more()); }",
+    "a capturing coroutine lambda in a class template": """
+        template <typename T> struct List { void go(Scope& s, int a) { s.spawn([a]() -> Task<void> { co_await g(a); }()); } };""",
+    "a capturing coroutine lambda in an instantiated class template": """
+        template <typename T> struct List { void go(Scope& s, int a) { s.spawn([a]() -> Task<void> { co_await g(a); }()); } };
+        void use_list(Scope& s) { List<int>().go(s, 1); }""",
+    "a capturing coroutine lambda in a function template": """
+        template <typename T> void go(Scope& s, T a) { s.spawn([a]() -> Task<void> { co_await g(a); }()); }""",
+    "a capturing coroutine lambda in an instantiated function template": """
+        template <typename T> void go(Scope& s, T a) { s.spawn([a]() -> Task<void> { co_await g(a); }()); }
+        void use_go(Scope& s) { go(s, 1); }""",
+    "a template's capturing coroutine lambda without an await": """
+        template <typename T> auto make(T a) { return [&a]() -> Task<int> { co_return a; }; }""",
+    "[=] capturing one byte": "auto f(bool a) { return [=]() -> Task<bool> { co_return a; }; }",
 }
 GOOD = {
     "awaits named values": """
@@ -384,6 +420,15 @@ GOOD = {
     "an rvalue reference bound to an await": "Task<void> f() { auto&& r = co_await g(); use(r); }",
     "a method with a capital inside": "Task<void> f(P p) { co_await g(p.Name(), x()); }",
     "a copy of a named value": "Task<void> f(Range r) { co_await load(r); }",
+    "awaits in a do-while's body": "Task<void> f() { do { co_await h(); } while (x()); do co_await h(); while (x()); }",
+    "an awaited value tested after": "Task<bool> f(bool a) { const bool got = co_await g(); co_return got && a; }",
+    "template coroutines without captures": """
+        template <typename T> struct List {
+          Task<void> go(T a) { co_await g(a); }
+          auto make() { return [](T a) -> Task<T> { co_return a; }; }
+          auto plain(int a) { return [a] { return a; }; }
+        };
+        template <typename T> Task<T> twice(T a) { auto b = [a] { return a; }; co_return b(); }""",
     "local class inside a capturing lambda": """
         auto f(int a) { return [a] { struct Run { static Task<int> go(int b) { co_return b; } }; return Run::go(a); }; }""",
 }

@@ -9,22 +9,32 @@ rule where the type system cannot, on the compiler's reading of the code
 
 An owner is a class that derives, directly or not, from app::Controller, that
 lends a work scope (a member `work_scope()` returning app::UiScope&), or that
-holds an app::UiScope as a member (a service). An owner offers publicly (its own members,
-members it brings in with `using`, and friends it declares):
+holds an app::UiScope as a member, directly or through a pointer or a holder
+such as std::unique_ptr (a service). An owner offers publicly (its own members,
+members it brings in with `using`, friends it declares, and every member when
+it befriends a class):
   - no non-static member function whose return type is app::Task<...>, however
     spelled (an alias, a trailing return type, attributes);
+  - no static member function returning app::Task<...> that is handed an
+    owner (by reference or pointer): the owner's operation, run elsewhere;
   - no member function taking an app::Task<...> to run (a `spawn(Task)`: a
-    caller's task would run as the owner's work);
+    caller's task would run as the owner's work), a callable making one
+    (other than a hook setter, `set_...` returning nothing, whose hook the
+    owner calls in its own operations), or any type at all (a template);
   - no data member holding a callable that returns app::Task<...>;
   - no friend function returning app::Task<...>.
+A header declares no free function returning app::Task<...> that is handed an
+owner, unless it is a view's step, given the widget it shows on.
 A widget holding a scope is a view, whose scope runs its own steps: no owner.
-The mechanism itself (app/core/async) is not held to the rule it makes.
+The mechanism itself (app/core/async) is not held to the rule it makes. A
+header the compiler cannot read is reported, as a source file is.
 
 Usage: check_work.py [--self-test] PATH...  (files or directories)
 Prints each finding as file:line: what, and exits 1 when there is one.
 """
 
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -71,8 +81,27 @@ def lends_scope(cls):
     return False
 
 
+def holds_ui_scope(type_, depth=0):
+    """Whether a type is a UiScope or holds one: through a pointer, a
+    reference, or as a template's argument (std::unique_ptr<UiScope>,
+    std::optional<UiScope>)."""
+    if depth > 4:
+        return False
+    canonical = type_.get_canonical()
+    if canonical.kind in (cr.cindex.TypeKind.POINTER, cr.cindex.TypeKind.LVALUEREFERENCE,
+                          cr.cindex.TypeKind.RVALUEREFERENCE):
+        return holds_ui_scope(canonical.get_pointee(), depth + 1)
+    if is_ui_scope(canonical):
+        return True
+    for i in range(max(canonical.get_num_template_arguments(), 0)):
+        argument = canonical.get_template_argument_type(i)
+        if argument.kind != cr.cindex.TypeKind.INVALID and holds_ui_scope(argument, depth + 1):
+            return True
+    return False
+
+
 def holds_scope(cls):
-    return any(c.kind == K.FIELD_DECL and is_ui_scope(c.type) for c in cls.get_children())
+    return any(c.kind == K.FIELD_DECL and holds_ui_scope(c.type) for c in cls.get_children())
 
 
 def derives_from(cls, name, seen):
@@ -114,21 +143,82 @@ def function_type_of(type_):
     return held if held.kind == cr.cindex.TypeKind.FUNCTIONPROTO else None
 
 
+TEMPLATE_PARAMETER = re.compile(r"^(const\s+)?(volatile\s+)?type-parameter-\d+-\d+(\s*&{1,2})?$")
+
+
+def parameters_of(fn):
+    return [c for c in fn.get_children() if c.kind == K.PARM_DECL]
+
+
+def without_reference(type_):
+    if type_.kind in (cr.cindex.TypeKind.RVALUEREFERENCE, cr.cindex.TypeKind.LVALUEREFERENCE):
+        return type_.get_pointee()
+    return type_
+
+
+def takes_owner(fn):
+    """The owner class a function takes by reference or pointer, or None."""
+    for arg in parameters_of(fn):
+        t = arg.type.get_canonical()
+        if t.kind in (cr.cindex.TypeKind.RVALUEREFERENCE, cr.cindex.TypeKind.LVALUEREFERENCE,
+                      cr.cindex.TypeKind.POINTER):
+            decl = definition_of(t.get_pointee().get_declaration())
+            if decl is not None and decl.kind in CLASS_KINDS and owner_kind(decl) is not None:
+                return decl
+    return None
+
+
+def is_hook_setter(fn):
+    """A setter handing the owner a hook it calls in its own operations
+    (set_..., returning nothing): not a caller's task run there."""
+    return fn.spelling.startswith("set_") and fn.result_type.kind == cr.cindex.TypeKind.VOID
+
+
 def function_problems(fn):
-    """What a public member function does wrong, as short texts."""
+    """What a member function a view reaches does wrong, as short texts."""
     found = []
     if fn.kind == K.CXX_METHOD and fn.is_static_method():
-        return found  # no owner to run in: a factory or a helper
+        # No owner to run in (a factory or a helper), unless it is handed one.
+        if cr.is_task_type(fn.result_type) and takes_owner(fn) is not None:
+            found.append("is static and returns a Task working on an owner; an owner's operation returns Work")
+        return found
     if cr.is_task_type(fn.result_type):
         found.append("returns a Task; an owner's operation returns Work")
-    for arg in fn.get_arguments():
-        t = arg.type
-        if t.kind in (cr.cindex.TypeKind.RVALUEREFERENCE, cr.cindex.TypeKind.LVALUEREFERENCE):
-            t = t.get_pointee()
+    for arg in parameters_of(fn):
+        t = without_reference(arg.type)
         if cr.is_task_type(t):
             found.append("takes a Task to run in the owner's scope; run it with as_work in an operation instead")
             break
+        held = function_type_of(t)
+        if held is not None and cr.is_task_type(held.get_result()) and not is_hook_setter(fn):
+            found.append("takes a callable making a Task to run in the owner's scope; an owner's operation returns Work")
+            break
+        if fn.kind == K.FUNCTION_TEMPLATE and TEMPLATE_PARAMETER.match(arg.type.get_canonical().spelling):
+            found.append("takes any type, a Task too, to run in the owner's scope; an owner's operation returns Work")
+            break
     return found
+
+
+def takes_widget(fn):
+    """Whether a function is given a widget to show on: a view's own step."""
+    for arg in parameters_of(fn):
+        t = arg.type.get_canonical()
+        if t.kind in (cr.cindex.TypeKind.LVALUEREFERENCE, cr.cindex.TypeKind.POINTER):
+            decl = definition_of(t.get_pointee().get_declaration())
+            if decl is not None and decl.kind in CLASS_KINDS and derives_from(decl, "Gtk::Widget", set()):
+                return True
+    return False
+
+
+def free_function_problems(fn):
+    """What a free function a header declares does wrong, as short texts: a
+    Task working on an owner is the owner's operation run in the caller's
+    scope, unless it is a view's step (given the widget it shows on)."""
+    if cr.is_task_type(fn.result_type) and not takes_widget(fn):
+        owner = takes_owner(fn)
+        if owner is not None:
+            return ["returns a Task working on %s; an owner's operation returns Work" % (owner.spelling or "an owner")]
+    return []
 
 
 def class_findings(cls):
@@ -141,17 +231,27 @@ def class_findings(cls):
     def add(cursor, what):
         found.append((cr.file_of(cursor), cursor.location.line, "%s::%s %s" % (name, cursor.spelling, what)))
 
+    # A friend class reaches every member as a public one.
+    friend_class = None
+    for child in cls.get_children():
+        if child.kind == K.FRIEND_DECL:
+            for target in child.get_children():
+                if target.kind in (K.TYPE_REF, K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE, K.TEMPLATE_REF):
+                    friend_class = target.spelling.split()[-1] if target.spelling else "a class"
     for child in cls.get_children():
         if child.kind == K.FRIEND_DECL:
             for fn in child.get_children():
                 if fn.kind in (K.FUNCTION_DECL, K.FUNCTION_TEMPLATE) and cr.is_task_type(fn.result_type):
                     add(fn, "is a friend returning a Task; an owner's operation returns Work")
             continue
+        reached = ""
         if child.access_specifier != ACCESS.PUBLIC:
-            continue
+            if friend_class is None or child.kind not in FUNCTION_KINDS:
+                continue
+            reached = "(reached by friend %s) " % friend_class
         if child.kind in FUNCTION_KINDS:
             for what in function_problems(child):
-                add(child, what)
+                add(child, reached + what)
         elif child.kind == K.USING_DECLARATION:
             for target in child.get_children():
                 if target.kind == K.OVERLOADED_DECL_REF:
@@ -184,6 +284,10 @@ def findings_in(tu, files):
             elif child.kind in (K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL):
                 walk(child)
             elif child.kind in (K.FUNCTION_DECL, K.CXX_METHOD, K.FUNCTION_TEMPLATE):
+                if child.kind != K.CXX_METHOD and child.semantic_parent is not None and \
+                        child.semantic_parent.kind not in CLASS_KINDS:
+                    for what in free_function_problems(child):
+                        found.append((cr.file_of(child), child.location.line, "%s %s" % (child.spelling, what)))
                 walk(child)  # classes defined inside a function
             elif child.kind == K.COMPOUND_STMT or child.kind == K.DECL_STMT:
                 walk(child)
@@ -218,9 +322,18 @@ def check_paths(paths):
     # The headers are read together, once, as the prelude every source file
     # is read from; a source file is read when it defines a class of its own.
     sources = [f for f in files if not f.endswith((".h", ".hpp")) and cr.may_define_class(f)]
-    results, in_headers = cr.run_over(sources, read_one, headers=headers,
-                                      on_prelude=lambda tu: findings_in(tu, frozenset(headers)))
-    return cr.gathered(results, in_headers)
+    results, (in_headers, header_errors) = cr.run_over(sources, read_one, headers=headers,
+                                                       on_prelude=lambda tu: prelude_findings(tu, headers))
+    return cr.gathered(results, in_headers, header_errors)
+
+
+def prelude_findings(tu, headers):
+    """The findings in the headers read together as the prelude, and the
+    errors of that reading in them (a declaration the compiler could not
+    read is one the rules cannot see)."""
+    inside = frozenset(os.path.realpath(h) for h in headers)
+    errors = [e for e in cr.errors_of(tu) if os.path.realpath(e.rsplit(":", 2)[0]) in inside]
+    return findings_in(tu, inside), errors
 
 
 # The pieces of app/core the rules speak of, for the self-test.
@@ -282,6 +395,22 @@ BAD = {
     "an owner by its base's scope": """
         class B { public: UiScope& work_scope(); private: UiScope s_; };
         class C : public B { public: Task<void> load(); };""",
+    # Plain spellings the check let pass once.
+    "a public static task taking the owner": """
+        class C : public Controller { public: static Task<void> load(C& c); };""",
+    "a free task taking an owner, in a header": """
+        class C : public Controller {};
+        Task<void> load(C& c);""",
+    "a public spawn of any type": """
+        class C : public Controller { public: template <class T> void spawn(T task); };""",
+    "a friend class reaching a private task": """
+        class View;
+        class C : public Controller { friend class View; Task<void> load(); };""",
+    "a service holding its scope by a pointer": """
+        namespace std { template <typename T> class unique_ptr { public: T* get() const; }; }
+        class Service { public: Task<void> refresh(); private: std::unique_ptr<UiScope> scope_; };""",
+    "a public run of a caller's task maker": """
+        class C : public Controller { public: void run(std::function<Task<>()> make); };""",
 }
 GOOD = {
     "work and private tasks": """
@@ -299,6 +428,13 @@ GOOD = {
           struct Step { Task<int> go(); };
         };""",
     "a plain class": "class Repository { public: Task<int> count(); };",
+    "a free task on no owner": "class Repository; Task<int> count(Repository& r); Task<void> wait(int ms);",
+    "a view's dialog over a controller": """
+        namespace Gtk { class Widget { public: virtual ~Widget(); }; }
+        class C : public Controller { public: Work<void> save(); };
+        Task<void> show_edit_dialog(Gtk::Widget& context, C& controller);""",
+    "a friend class and no task to reach": """
+        class View; class C : public Controller { friend class View; Work<void> go(); void helper(); };""",
     "an owner lending its scope": """
         class Inbox { public: Work<bool> mark(std::string id); UiScope& work_scope() { return s_; } private: UiScope s_; };""",
     "an interface a service is given": """
@@ -312,8 +448,35 @@ def check_snippet(text):
     return findings_in(tu, frozenset([path])), errors
 
 
+# Headers read together as the prelude: each must be reported.
+BAD_HEADERS = {
+    "a header the compiler cannot read": {
+        "owner.h": "#include \"core.h\"\nclass C : public app::Controler { public: Task<void> load(); };\n",
+    },
+}
+
+
+def check_headers(files):
+    """(findings, errors) of headers read as check_paths reads them, from a
+    directory of their own holding the self-test's prelude as core.h."""
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="check-work-case-") as directory:
+        paths = []
+        for name, text in dict(files, **{"core.h": "#pragma once\n" + PRELUDE}).items():
+            path = os.path.join(directory, name)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            paths.append(os.path.realpath(path))
+        _, tu = cr.build_prelude(["-std=c++20"], directory, sorted(paths), outside=False)
+        return prelude_findings(tu, paths)
+
+
 def self_test():
     failed = []
+    for name, files in BAD_HEADERS.items():
+        _, errors = check_headers(files)
+        if not errors:
+            failed.append("not caught: " + name)
     for name, snippet in BAD.items():
         found, errors = check_snippet(snippet)
         if errors:

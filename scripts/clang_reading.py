@@ -141,10 +141,10 @@ class Reader:
         return self.index.parse(path, args=args, unsaved_files=unsaved, options=options)
 
 
-def build_prelude(flags, directory, headers=()):
-    """A libclang precompiled header of the outside headers and `headers`
-    (declarations only), and its reading."""
-    text = "".join("#include %s\n" % h for h in PRELUDE_HEADERS + generated_headers(flags))
+def build_prelude(flags, directory, headers=(), outside=True):
+    """A libclang precompiled header of the outside headers (unless not
+    `outside`) and `headers` (declarations only), and its reading."""
+    text = "".join("#include %s\n" % h for h in PRELUDE_HEADERS + generated_headers(flags)) if outside else ""
     text += "".join('#include "%s"\n' % h for h in headers)
     header = os.path.join(directory, "prelude.hxx")
     with open(header, "w", encoding="utf-8") as f:
@@ -227,10 +227,10 @@ def defined_by_tokens(tu, path, token_wanted, cursor_wanted):
     return found
 
 
-def gathered(results, findings=()):
+def gathered(results, findings=(), errors=()):
     """The findings and the errors of run_over's results, each sorted, with
-    `findings` already found elsewhere."""
-    found, errors = set(findings), set()
+    `findings` and `errors` already found elsewhere."""
+    found, errors = set(findings), set(errors)
     for one, errs in results:
         found.update(one)
         errors.update(errs)

@@ -18,6 +18,9 @@ bool InboxPanelController::read_all_enabled() const {
   return false;
 }
 
+namespace {
+
+// Marks all read and announces it; a failure is shown.
 Task<void> read_all_inbox(NotificationsInboxService& inbox, InboxPanelEnvironment env) {
   std::exception_ptr failure;
   try {
@@ -32,6 +35,8 @@ Task<void> read_all_inbox(NotificationsInboxService& inbox, InboxPanelEnvironmen
   }
   if (env.show_event) env.show_event("notifications.read_all");
 }
+
+}  // namespace
 
 void InboxPanelController::start_read_all() {
   if (env_.spawn) env_.spawn(read_all_inbox(inbox_, env_));

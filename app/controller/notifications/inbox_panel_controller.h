@@ -19,9 +19,6 @@ struct InboxPanelEnvironment {
   std::function<void(std::string key)> show_event;
 };
 
-// Marks all read and announces it; a failure is shown.
-Task<void> read_all_inbox(NotificationsInboxService& inbox, InboxPanelEnvironment env);
-
 class InboxPanelController {
  public:
   InboxPanelController(NotificationsInboxService& inbox, InboxPanelEnvironment env);

@@ -377,7 +377,8 @@ Task<void> NotificationsListController::mark_many(std::vector<AppNotification> r
   update_all();
 }
 
-Task<void> open_notification_from_list(InboxOpenEnvironment env, NotificationsListController* controller,
+Task<void> open_notification_from_list(InboxOpenEnvironment env,
+                                       std::function<Work<void>(std::string id)> mark_read,
                                        AppNotification item) {
   std::exception_ptr failure;
   try {
@@ -389,7 +390,7 @@ Task<void> open_notification_from_list(InboxOpenEnvironment env, NotificationsLi
     if (!item.read_at) {
       bool marked = false;
       try {
-        auto mark = controller->mark_read(item.id);
+        auto mark = mark_read(item.id);
         co_await std::move(mark);
         marked = true;
       } catch (...) {

@@ -121,12 +121,14 @@ class NotificationsListController : public ControllerFedList<AppNotification> {
   sigc::connection revision_listener_;
 };
 
-// Opening a row of the list: legal items go to the legal gate (unmarked),
-// otherwise an unread row is marked read first (a failed marking ends the
-// flow, already shown), then a broadcast shows its dialog and an item of a
-// support issue its card. Failures of the legal gate, the dialog and the card
-// are shown through the environment.
-Task<void> open_notification_from_list(InboxOpenEnvironment env, NotificationsListController* controller,
+// Opening a row of the list, a step of the list's view: legal items go to
+// the legal gate (unmarked), otherwise an unread row is marked read first by
+// the list's `mark_read` (a failed marking ends the flow, already shown),
+// then a broadcast shows its dialog and an item of a support issue its card.
+// Failures of the legal gate, the dialog and the card are shown through the
+// environment.
+Task<void> open_notification_from_list(InboxOpenEnvironment env,
+                                       std::function<Work<void>(std::string id)> mark_read,
                                        AppNotification item);
 
 }  // namespace app

@@ -231,7 +231,9 @@ NotificationsListScreen::~NotificationsListScreen() {
 }
 
 void NotificationsListScreen::open(AppNotification item) {
-  scope_.spawn(open_notification_from_list(inbox_open_environment(), &controller_, std::move(item)));
+  scope_.spawn(open_notification_from_list(
+      inbox_open_environment(), [this](std::string id) { return controller_.mark_read(std::move(id)); },
+      std::move(item)));
 }
 
 }  // namespace app

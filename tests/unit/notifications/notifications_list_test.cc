@@ -331,7 +331,8 @@ TEST(NotificationsList, OpeningARowByItsKind) {
       return app::Task<void>([]() -> app::Task<void> { co_return; }());
     };
     env.show_error = [&calls](std::exception_ptr) { calls.push_back("second error"); };
-    rig.run(app::open_notification_from_list(env, rig.c.get(), tc.item));
+    rig.run(app::open_notification_from_list(
+        env, [&rig](std::string id) { return rig.c->mark_read(std::move(id)); }, tc.item));
     for (const auto& e : rig.errors) calls.push_back(e);
     EXPECT_EQ(calls, tc.calls) << tc.name;
     EXPECT_EQ(rig.repo.marked, tc.marked) << tc.name;
