@@ -322,6 +322,15 @@ TEST_F(MemberList, BulkOperationsReportTheCountOrKeepTheSelectionOnFailure) {
   EXPECT_EQ(repo.calls.back(), "list 1 -");
 }
 
+TEST_F(MemberList, TheRefreshEmptiesTheSelectionAScrollRestartKeepsIt) {
+  test::run_task(controller.fetch_page_for_scroll(true));
+  controller.set_selected("u1", true);
+  test::run_task(controller.fetch_page_for_scroll(true));
+  EXPECT_EQ(controller.selected_count(), 1u);
+  test::run_task(controller.load_users());
+  EXPECT_EQ(controller.selected_count(), 0u) << "the refresh kept the selection";
+}
+
 TEST_F(MemberList, BlockPatchesTheRowAndEraseDropsIt) {
   test::run_task(controller.load_users());
   test::run_task(controller.toggle_user_blocked(*controller.find("u1")));
@@ -447,6 +456,56 @@ TEST_F(UserAudit, TheCardOpensWithWhatLoadedAndStaysClosedWhenNothingDid) {
   repo.fail = {"billing", "consents", "journal"};
   EXPECT_FALSE(test::run_task(controller.open_user("AAA-1")));
   EXPECT_EQ(notices.fallbacks.size(), 2u);  // one error for the three failures
+}
+
+TEST_F(UserAudit, TheThreeCardReadsAreAskedAtOnce) {
+  repo.clock = &clock;
+  repo.late = {{"consents AAA-1", std::chrono::milliseconds(50)}};
+  auto open = controller.open_user("AAA-1");
+  EXPECT_EQ(repo.calls, (std::vector<std::string>{"consents AAA-1", "billing AAA-1", "journal AAA-1"}))
+      << "billing and journal waited for the consents";
+  clock.advance(std::chrono::milliseconds(50));
+  EXPECT_TRUE(test::run_task(std::move(open)));
+  EXPECT_EQ(controller.consents().size(), 1u);
+}
+
+// The rows of both modes: letter case ignored beyond ASCII, the kind's
+// label only for the two deletion kinds, the record's flags as yes and no.
+TEST_F(UserAudit, RowsShowTheKindLabelsFlagsAndCaselessFilter) {
+  repo.deleted[0].reason = "Переехал";
+  repo.deleted[0].has_consents = true;
+  test::run_task(controller.load_deleted());
+  controller.on_filter_changed("ПЕРЕЕХАЛ");
+  settle();
+  ASSERT_EQ(controller.rows().size(), 1u) << "non-ASCII letters compared by case";
+  EXPECT_EQ(controller.rows()[0].consents, tr("admin_audit_has_yes"));
+  EXPECT_EQ(controller.rows()[0].billing, tr("admin_audit_has_no"));
+  struct Case {
+    const char* id;
+    std::optional<std::string> kind;
+    std::string state;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"ccc-3", "by_admin", "active", tr("admin_audit_kind_admin")},
+      {"AAA-1", "purged", "", tr("admin_audit_kind_self")},  // the record's kind
+      {"ddd-4", "purged", "anonymized", tr("admin_status_deleted")},
+      {"eee-5", "purged", "frozen", "frozen"},
+  };
+  repo.matches.clear();
+  for (const auto& c : cases) {
+    UserAuditMatch m;
+    m.user_id = c.id;
+    m.deletion_kind = c.kind;
+    m.state = c.state;
+    repo.matches.push_back(m);
+  }
+  controller.on_filter_changed("anna@mail.ru");
+  settle();
+  ASSERT_TRUE(test::run_until([&] { return controller.search_mode(); }));
+  ASSERT_EQ(controller.rows().size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(controller.rows()[i].kind, cases[i].shown) << cases[i].id;
 }
 
 // Answers that come back out of order: only the latest search and the

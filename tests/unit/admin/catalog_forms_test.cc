@@ -131,10 +131,17 @@ TEST(UnitForm, BuildsTheDataAsTheDialogsSaveIt) {
   EXPECT_EQ(data.additional[1].first, "cm");
   EXPECT_EQ(v.refusal(false), std::nullopt);
   for (const char* factor : {"0", "-2", "1,5", "abc", ""}) {
-    UnitFormValues bad = v;
-    bad.additional[2].factor = factor;
-    EXPECT_EQ(bad.refusal(false), "admin_unit_factor_invalid") << factor;
+    UnitFormValues any = v;
+    any.additional[2].factor = factor;
+    EXPECT_EQ(any.refusal(false), std::nullopt) << "the factor '" << factor << "' was refused";
+    EXPECT_EQ(any.to_data().additional[1].second.to_base, factor);
   }
+  const UnitFormValues copy = v.copied();
+  EXPECT_EQ(copy.name, "Metre");
+  EXPECT_EQ(copy.base_name, "m");
+  ASSERT_EQ(copy.additional.size(), 4u) << "a blank row is copied too";
+  EXPECT_EQ(copy.additional[1].name, "");
+  EXPECT_EQ(copy.additional[1].full_name, "blank");
   v.base_name = " ";
   EXPECT_EQ(v.refusal(false), "admin_unit_name_required");
 }

@@ -170,7 +170,9 @@ Task<void> MemberListController::on_start_over() {
   co_await load_roles(false);
 }
 
+// The header's refresh starts afresh: the selection goes with the rows.
 Work<void> MemberListController::load_users() {
+  clear_selection();
   co_await load_roles(false);
   co_await load();
 }

@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "app/helpers/utils/validators/unicode_text.h"
-#include "app/utils/decimal/decimal.h"
 
 namespace app {
 
@@ -47,14 +46,20 @@ std::optional<std::string> UnitFormValues::refusal(bool name_read_only) const {
   if (text::trim(base_name).empty() || (!name_read_only && text::trim(name).empty())) {
     return std::string("admin_unit_name_required");
   }
-  // Factors are exact decimal texts: what does not read as a number above
-  // 0 (a decimal comma included) is not sent.
-  for (const auto& entry : additional) {
-    if (text::trim(entry.name).empty()) continue;
-    const auto factor = Decimal::parse(text::trim(entry.factor));
-    if (!factor || *factor <= Decimal::parse_or_zero("0")) return std::string("admin_unit_factor_invalid");
-  }
   return std::nullopt;
+}
+
+UnitFormValues UnitFormValues::copied() const {
+  UnitFormValues out;
+  out.name = text::trim(name);
+  out.base_name = text::trim(base_name);
+  out.base_full_name = text::trim(base_full_name);
+  out.precision = text::trim(precision);
+  for (const auto& entry : additional) {
+    out.additional.push_back(AdditionalUnitEntry{text::trim(entry.name), text::trim(entry.full_name),
+                                                 text::trim(entry.factor), false});
+  }
+  return out;
 }
 
 }  // namespace app

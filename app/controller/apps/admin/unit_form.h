@@ -30,7 +30,11 @@ struct UnitFormValues {
   // names in row order (blank names skipped, a repeated name keeps its first
   // place with the later texts) and the precision (3 when not a number).
   UnitData to_data() const;
-  // Why Save is refused: the translation key, or none.
+  // What Copy hands on: every text trimmed, every row kept (blank ones too)
+  // and editable.
+  UnitFormValues copied() const;
+  // Why Save is refused: the translation key, or none. The factors are
+  // texts the unit holds as typed: none is refused.
   std::optional<std::string> refusal(bool name_read_only) const;
 };
 

@@ -8,19 +8,26 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/my_string_utils.h"
 #include "app/helpers/utils/validators/unicode_text.h"
-#include "app/utils/text/ascii_text.h"
 
 namespace app {
 namespace {
 
 std::string lower(const std::optional<std::string>& text) {
-  return text ? ascii_lower(*text) : std::string();
+  return text ? text::to_lower(*text) : std::string();
+}
+
+bool is_deletion_kind(const std::string& kind) {
+  return kind == "self" || kind == "by_admin";
 }
 
 std::string kind_label(const std::string& kind) {
   if (kind == "self") return tr("admin_audit_kind_self");
   if (kind == "by_admin") return tr("admin_audit_kind_admin");
   return kind;
+}
+
+std::string has_label(bool has) {
+  return has ? tr("admin_audit_has_yes") : tr("admin_audit_has_no");
 }
 
 }  // namespace
@@ -56,12 +63,12 @@ std::string UserAuditController::format_time(const std::optional<DateTime>& time
 }
 
 std::vector<DeletedUserRecord> UserAuditController::visible_deleted() const {
-  const std::string query = ascii_lower(filter_);
+  const std::string query = text::to_lower(filter_);
   if (query.empty() || query.find('@') != std::string::npos) return deleted_;
   std::vector<DeletedUserRecord> out;
   for (const auto& r : deleted_) {
-    for (const std::string& field : {ascii_lower(r.user_id), ascii_lower(r.deletion_kind), lower(r.reason),
-                                     lower(r.deleted_by), lower(r.deleted_by_email)}) {
+    for (const std::string& field : {text::to_lower(r.user_id), text::to_lower(r.deletion_kind),
+                                     lower(r.reason), lower(r.deleted_by), lower(r.deleted_by_email)}) {
       if (field.find(query) != std::string::npos) {
         out.push_back(r);
         break;
@@ -76,7 +83,8 @@ std::vector<UserAuditRow> UserAuditController::rows() const {
   if (!search_mode_) {
     for (const auto& r : visible_deleted()) {
       out.push_back(UserAuditRow{r.user_id, kind_label(r.deletion_kind), format_time(r.deleted_at),
-                                 r.reason.value_or(""), r.actor_label(), "", "", ""});
+                                 r.reason.value_or(""), r.actor_label(), has_label(r.has_consents),
+                                 has_label(r.has_billing), ""});
     }
     return out;
   }
@@ -86,7 +94,7 @@ std::vector<UserAuditRow> UserAuditController::rows() const {
       if (r.user_id == m.user_id) record = &r;
     }
     std::string kind;
-    if (m.deletion_kind && !m.deletion_kind->empty()) {
+    if (m.deletion_kind && is_deletion_kind(*m.deletion_kind)) {
       kind = kind_label(*m.deletion_kind);
     } else if (record) {
       kind = kind_label(record->deletion_kind);
@@ -183,33 +191,56 @@ Work<void> UserAuditController::refresh() {
   co_await load_deleted();
 }
 
+namespace {
+
+Work<std::vector<UserConsentAuditItem>> read_consents(UserAuditController*, RootUseCases* root,
+                                                      std::string user_id) {
+  auto read = root->get_user_consents_root(std::move(user_id));
+  std::vector<UserConsentAuditItem> out = co_await std::move(read);
+  co_return out;
+}
+
+Work<UserBillingAudit> read_billing(UserAuditController*, RootUseCases* root, std::string user_id) {
+  auto read = root->get_user_billing_root(std::move(user_id));
+  UserBillingAudit out = co_await std::move(read);
+  co_return out;
+}
+
+Work<DeletionJournalPage> read_journal(UserAuditController*, RootUseCases* root, std::string user_id) {
+  auto read = root->search_deletion_journal(std::move(user_id));
+  DeletionJournalPage out = co_await std::move(read);
+  co_return out;
+}
+
+}  // namespace
+
 Work<bool> UserAuditController::open_user(std::string user_id) {
   // The card shows one user's reads only: a later click makes these stale.
   const Generation::Ticket ticket = card_generation_.next();
   consents_.clear();
   billing_.reset();
   journal_.clear();
+  // The three reads run side by side; their answers are taken in order.
+  RootUseCases* root_cases = &root();
+  auto consents_read = read_consents(this, root_cases, user_id);
+  auto billing_read = read_billing(this, root_cases, user_id);
+  auto journal_read = read_journal(this, root_cases, user_id);
   std::vector<UserConsentAuditItem> consents;
   std::optional<UserBillingAudit> billing;
   std::vector<DeletionJournalEntry> journal;
   std::exception_ptr failure;
   try {
-    auto read = root().get_user_consents_root(user_id);
-    consents = co_await std::move(read);
+    consents = co_await std::move(consents_read);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!card_generation_.is_current(ticket)) co_return false;
   try {
-    auto read = root().get_user_billing_root(user_id);
-    billing = co_await std::move(read);
+    billing = co_await std::move(billing_read);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!card_generation_.is_current(ticket)) co_return false;
   try {
-    auto read = root().search_deletion_journal(user_id);
-    DeletionJournalPage page = co_await std::move(read);
+    DeletionJournalPage page = co_await std::move(journal_read);
     journal = std::move(page.entries);
   } catch (...) {
     failure = std::current_exception();

@@ -148,7 +148,7 @@ class UnitFormContent : public FormSubmitScope {
   }
 
   void copy() {
-    UnitFormValues v = values();
+    UnitFormValues v = values().copied();
     auto on_copy = options_.on_copy;
     dialog_.dismiss();
     if (on_copy) on_copy(std::move(v));
