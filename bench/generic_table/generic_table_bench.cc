@@ -135,14 +135,26 @@ double process_cpu_ms(int pid) {
   return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void iterate_until(const std::function<bool()>& done, double timeout_ms) {
+// Turns the main loop until `done` holds; past the deadline the benchmark
+// fails, naming what it waited for. A turn never sleeps past the deadline:
+// with nothing else to do the loop would wait in poll for good.
+void iterate_until(const std::function<bool()>& done, double timeout_ms, const char* what) {
   const double deadline = now_ms() + timeout_ms;
-  while (!done() && now_ms() < deadline) g_main_context_iteration(nullptr, TRUE);
+  while (!done()) {
+    if (now_ms() >= deadline) {
+      std::fprintf(stderr, "gave up after %.0f s: %s\n", timeout_ms / 1000.0, what);
+      std::exit(2);
+    }
+    const guint wake = g_timeout_add(
+        10, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    if (GSource* source = g_main_context_find_source_by_id(nullptr, wake)) g_source_destroy(source);
+  }
 }
 
 void pump(double ms) {
   const double until = now_ms() + ms;
-  iterate_until([&] { return now_ms() >= until; }, ms + 1000);
+  iterate_until([&] { return now_ms() >= until; }, ms + 1000, "the loop to turn");
 }
 
 const char* kStatuses[] = {"active", "adm_block", "fin_block", "deleted"};
@@ -354,7 +366,8 @@ int main(int argc, char** argv) {
   table.update(params);
   const double update_ms = now_ms() - handed;
   const double update_cpu = cpu_ms() - handed_cpu;
-  iterate_until([&] { return first_paint > 0; }, 10000);
+  // The deadlines leave a busy machine several times the time a quiet one takes.
+  iterate_until([&] { return first_paint > 0; }, 60000, "the first paint of the rows");
   const double first_paint_cpu = cpu_ms() - handed_cpu;
   std::printf(
       "update(): %.1f ms (CPU %.1f ms); first draw began at %.1f ms; painted at %.1f ms (CPU %.1f ms)\n",
@@ -367,7 +380,7 @@ int main(int argc, char** argv) {
         return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(view.gobj()), nullptr) ==
                static_cast<gint>(row_count);
       },
-      10000);
+      60000 + row_count * 0.1, "the tree view to index every row");
   const double indexed = now_ms() - handed;
   pump(500);
   const double rss_shown = resident_mb();
@@ -422,7 +435,7 @@ int main(int argc, char** argv) {
     done = adj->get_value() >= end;
     return !done;
   });
-  iterate_until([&] { return done; }, 600000);
+  iterate_until([&] { return done; }, 120000 + row_count * 2.0, "the scroll to reach the last row");
   pump(200);
   const double scroll_ms = now_ms() - scroll_start;
   const double server_cpu = process_cpu_ms(xvfb) - server_cpu_start;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,8 +29,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Turns the main loop until `done`; a wait past a minute fails the
+// benchmark with `what` (a turn wakes every 10 ms to see the time).
+void turn_until(const bool& done, const char* what) {
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (!done) {
+    if (Clock::now() > deadline) {
+      fmt::print(stderr, "gave up after 60 s: {}\n", what);
+      std::exit(2);
+    }
+    const guint wake = g_timeout_add(
+        10, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    if (GSource* source = g_main_context_find_source_by_id(nullptr, wake)) g_source_destroy(source);
+  }
+}
+
 app::Task<void> call_n(app::GrpcApiClient& client, int n, bool* done) {
-  for (int i = 0; i < n; ++i) co_await client.health();
+  try {
+    for (int i = 0; i < n; ++i) co_await client.health();
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "a call failed: {}\n", e.what());
+    std::exit(2);
+  }
   *done = true;
 }
 
@@ -38,7 +60,7 @@ double through_client(app::GrpcApiClient& client, int n) {
   const auto start = Clock::now();
   app::UiScope scope;
   scope.spawn(call_n(client, n, &done));
-  while (!done) g_main_context_iteration(nullptr, TRUE);
+  turn_until(done, "the calls through the client to end");
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / n;
 }
 
@@ -97,7 +119,7 @@ double through_queue(quenlo::CheckService::Stub& stub, app::GrpcCompletionQueue&
     // the iteration.
     reader->Finish(&reply, &status, queue.track(call));
     if (to_main_loop) {
-      while (!finished) g_main_context_iteration(nullptr, TRUE);
+      turn_until(finished, "a call's completion to reach the main loop");
     } else {
       std::unique_lock lock(mutex);
       cv.wait(lock, [&] { return finished; });
