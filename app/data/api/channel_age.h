@@ -17,7 +17,15 @@ class ApiChannelAge {
  public:
   // Called for every call, before it starts; true when the call has to go
   // over a fresh channel (the age then counts from this call).
-  bool renew_for_call(std::chrono::system_clock::time_point now);
+  bool renew_for_call(std::chrono::system_clock::time_point now) {
+    if (!first_call_) {
+      first_call_ = now;
+      return false;
+    }
+    if (now - *first_call_ < kApiConnectionAgeLimit) return false;
+    first_call_ = now;
+    return true;
+  }
 
  private:
   std::optional<std::chrono::system_clock::time_point> first_call_;

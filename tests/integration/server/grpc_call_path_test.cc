@@ -79,7 +79,9 @@ TEST_F(CallPath, AChannelTakesNewCallsFor3000SecondsFromItsFirstCall) {
   };
   app::GrpcApiClient client(api.config(), source, log, {}, clock);
   EXPECT_TRUE(made.empty());
-  ASSERT_EQ(client.channel(), made.at(0));
+  const auto first = client.channel();
+  ASSERT_EQ(made.size(), 1u);
+  ASSERT_EQ(first, made[0]);
   EXPECT_EQ(made[0]->GetState(false), GRPC_CHANNEL_IDLE);
 
   const auto call = [&] { EXPECT_EQ(test::run_task(client.health()).version, "2.4.0"); };
