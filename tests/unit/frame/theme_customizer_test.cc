@@ -233,6 +233,10 @@ TEST(Glyphs, OneTableWithUniqueCodePointsAndSymbolicIcons) {
   }
   EXPECT_EQ(app::glyph_for_code_point(57614), app::Glyph::log_out);
   EXPECT_EQ(app::glyph_for_code_point(58813), app::Glyph::support);
+  // The markdown editor's mode chips.
+  EXPECT_EQ(app::glyph_for_code_point(0xE0BA), app::Glyph::markdown_view);
+  EXPECT_EQ(app::glyph_for_code_point(0xE1F9), app::Glyph::markdown_edit);
+  EXPECT_EQ(app::glyph_for_code_point(0xE098), app::Glyph::markdown_split);
   EXPECT_EQ(app::glyph_for_code_point(12345), std::nullopt);
   EXPECT_EQ(app::icon_name(app::Glyph::close), "window-close-symbolic");
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/helpers/theme/icons.h"
 #include "app/helpers/utils/markdown/markdown_body.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/modal_keyboard.h"
@@ -19,13 +20,13 @@ namespace {
 struct ChipInfo {
   MarkdownEditorMode mode;
   const char* label_key;
-  const char* icon;  // drawn for the icon font's U+E0BA, U+E1F9 and U+E098
+  Glyph icon;  // the icon font's U+E0BA, U+E1F9 and U+E098
 };
 
 constexpr std::array<ChipInfo, 3> kChips{{
-    {MarkdownEditorMode::view, "markdown_editor_view", "view-reveal-symbolic"},
-    {MarkdownEditorMode::edit, "markdown_editor_edit", "document-edit-symbolic"},
-    {MarkdownEditorMode::split, "markdown_editor_split", "view-dual-symbolic"},
+    {MarkdownEditorMode::view, "markdown_editor_view", Glyph::markdown_view},
+    {MarkdownEditorMode::edit, "markdown_editor_edit", Glyph::markdown_edit},
+    {MarkdownEditorMode::split, "markdown_editor_split", Glyph::markdown_split},
 }};
 
 bool blank(const std::string& s) {
@@ -87,7 +88,7 @@ void MarkdownEditorDialog::build_toggle() {
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
     content->set_halign(Gtk::ALIGN_CENTER);
     auto* icon = Gtk::make_managed<Gtk::Image>();
-    icon->set_from_icon_name(info.icon, Gtk::ICON_SIZE_BUTTON);
+    icon->set_from_icon_name(std::string(icon_name(info.icon)), Gtk::ICON_SIZE_BUTTON);
     icon->set_pixel_size(16);
     content->pack_start(*icon, Gtk::PACK_SHRINK);
     content->pack_start(
