@@ -65,7 +65,14 @@ function(quenlo_add_test name)
     set(ARG_LABELS unit)
   endif()
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    # A display test's slowest pass takes some 200 s on a quiet machine and
+    # three to four times that with every core busy (a CI machine may be):
+    # its limit leaves that room.
+    if(ARG_DISPLAY)
+      set(ARG_TIMEOUT 900)
+    else()
+      set(ARG_TIMEOUT 300)
+    endif()
   endif()
   if(QUENLO_TSAN)
     # ThreadSanitizer slows a test several times over; ctest's --timeout

@@ -18,6 +18,7 @@
 #include "quenlo/auth.pb.h"
 #include "quenlo/common.pb.h"
 #include "tests/integration/account/account_fixture.h"
+#include "tests/support/wait_limits.h"
 
 namespace test {
 
@@ -29,7 +30,7 @@ inline app::Task<void> nothing_to_do() {
 
 template <template <typename> class Op, typename T>
 T run(Op<T> task) {
-  return run_task(std::move(task));
+  return run_task(std::move(task), kComesWithin);
 }
 
 template <typename Message>

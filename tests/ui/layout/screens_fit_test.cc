@@ -40,6 +40,7 @@
 #include "quenlo/units.pb.h"
 #include "quenlo/ws_stocks.pb.h"
 #include "quenlo/ws_supply_plans.pb.h"
+#include "tests/support/wait_limits.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/admin/admin_replies.h"
 #include "tests/ui/layout_checks.h"
@@ -154,15 +155,18 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     start_signed_in();
     ASSERT_FALSE(HasFatalFailure());
     // The landing comes after the frame: moving on before it would be undone.
-    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, 20s)) << route();
+    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, test::kComesWithin))
+        << route();
     if (std::string(GetParam().language) != "en") {
       root().frame().actions.change_language(app::Language::from_code(GetParam().language));
       // Done once its texts are read and the screens have taken them: a
       // screen built before shows the old language's texts until then.
-      ASSERT_TRUE(test::run_until([&] {
-        return root().frame().customizer.current_language().code == GetParam().language &&
-               !root().frame().actions.language_switch_running();
-      }));
+      ASSERT_TRUE(test::run_until(
+          [&] {
+            return root().frame().customizer.current_language().code == GetParam().language &&
+                   !root().frame().actions.language_switch_running();
+          },
+          test::kComesWithin));
       painted_twice();
     }
     app::ServiceLocator::instance().get<app::WsTokenManager>().save(
@@ -174,7 +178,7 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     if (!root().navigator().off_all(path)) return nullptr;
     T* screen = nullptr;
     test::run_until([&] { return route() == path && (screen = screen_as<T>()) && screen->get_mapped(); },
-                    20s);
+                    test::kComesWithin);
     return screen;
   }
   // Waits for the window to settle and answers what hides the widget.
@@ -263,7 +267,7 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
       const std::pair<int, int> at{from.first + (to.first - from.first) * i / kSteps,
                                    from.second + (to.second - from.second) * i / kSteps};
       x_move_pointer(any, at.first, at.second);
-      ASSERT_TRUE(test::run_until([&] { return pointer_at() == at; }));
+      ASSERT_TRUE(test::run_until([&] { return pointer_at() == at; }, test::kComesWithin));
     }
     x_button(any, true);
     test::pump_for(150ms);
@@ -276,10 +280,11 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
     auto* screen = open<app::WsStockListScreen>("/app/ws/warehouses");
     if (!screen) return nullptr;
     auto& page = screen->page();
-    if (!test::run_until([&] { return page.tile("s4") && !page.rebuild_pending(); }, 20s)) return nullptr;
+    if (!test::run_until([&] { return page.tile("s4") && !page.rebuild_pending(); }, test::kComesWithin))
+      return nullptr;
     page.tile("s1")->tap();
     if (!test::run_until([&] { return page.products().shown().size() == 6u && !page.rebuild_pending(); },
-                         20s))
+                         test::kComesWithin))
       return nullptr;
     return screen;
   }
@@ -459,7 +464,8 @@ TEST_P(ScreensFit, TheQuantityDialogsShowARefusedQuantityInRed) {
   const auto buttons = panel.operation_buttons();  // add, transfer, inventory, ...
   painted_twice();
   test::click_table_cell(panel.table(), 0, 0);
-  ASSERT_TRUE(test::run_until([&] { return buttons[2]->enabled() && !page.rebuild_pending(); }));
+  ASSERT_TRUE(
+      test::run_until([&] { return buttons[2]->enabled() && !page.rebuild_pending(); }, test::kComesWithin));
   struct Case {
     std::size_t button;
     const char* typed;
@@ -469,11 +475,13 @@ TEST_P(ScreensFit, TheQuantityDialogsShowARefusedQuantityInRed) {
     SCOPED_TRACE(c.name);
     test::click_button(*buttons[c.button]);
     app::StockQuantityContent* grid = nullptr;
-    ASSERT_TRUE(test::run_until([&] {
-      grid = layer().empty() ? nullptr
-                             : test::find_widget<app::StockQuantityContent>(*layer().card(layer().top()));
-      return grid && grid->get_mapped();
-    }));
+    ASSERT_TRUE(test::run_until(
+        [&] {
+          grid = layer().empty() ? nullptr
+                                 : test::find_widget<app::StockQuantityContent>(*layer().card(layer().top()));
+          return grid && grid->get_mapped();
+        },
+        test::kComesWithin));
     ASSERT_FALSE(grid->grid().products().empty());
     const std::string id = grid->grid().products().front().product_id;
     Gtk::Entry* entry = grid->entry(id);
@@ -506,7 +514,8 @@ TEST_P(ScreensFit, TheQuantityDialogsShowARefusedQuantityInRed) {
     }
     picture(std::string("quantity_") + c.name + "_refused");
     test::press_key(window, GDK_KEY_Escape);
-    ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
+    ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, test::kComesWithin))
+        << "Escape left the dialog";
     painted_twice();
   }
 }
@@ -519,12 +528,15 @@ TEST_P(ScreensFit, TheSupplyPlanTreeShowsAnExpandedChildAndKeepsTheDivider) {
   auto* screen = open<app::WsSupplyPlanListScreen>("/app/ws/supply-plans");
   ASSERT_NE(screen, nullptr) << route();
   auto& page = screen->page();
-  ASSERT_TRUE(test::run_until([&] { return page.tile("s1") && !page.rebuild_pending(); }, 20s));
+  ASSERT_TRUE(
+      test::run_until([&] { return page.tile("s1") && !page.rebuild_pending(); }, test::kComesWithin));
   page.tile("s1")->tap();
   ASSERT_TRUE(test::run_until(
-      [&] { return page.tile("s1") && page.tile("s1")->expander() && !page.rebuild_pending(); }));
+      [&] { return page.tile("s1") && page.tile("s1")->expander() && !page.rebuild_pending(); },
+      test::kComesWithin));
   test::click_button(*page.tile("s1")->expander());
-  ASSERT_TRUE(test::run_until([&] { return page.tile("s11") && !page.rebuild_pending(); }, 20s));
+  ASSERT_TRUE(
+      test::run_until([&] { return page.tile("s11") && !page.rebuild_pending(); }, test::kComesWithin));
   painted_twice();
   EXPECT_EQ(hidden(*page.tile("s11")), "") << "the expanded stock's child";
   if (opening()) picture("supply_plans");
@@ -541,7 +553,8 @@ TEST_P(ScreensFit, TheSupplyPlanTreeShowsAnExpandedChildAndKeepsTheDivider) {
   auto* again = open<app::WsSupplyPlanListScreen>("/app/ws/supply-plans");
   ASSERT_NE(again, nullptr);
   painted_twice();
-  EXPECT_TRUE(test::run_until([&] { return again->page().divider().get_position() == moved; }))
+  EXPECT_TRUE(
+      test::run_until([&] { return again->page().divider().get_position() == moved; }, test::kComesWithin))
       << "the divider is back at " << again->page().divider().get_position() << ", was left at " << moved;
 }
 
@@ -569,7 +582,8 @@ TEST_P(ScreensFit, WideTablesShowTheirLastColumns) {
     ASSERT_NE(screen, nullptr) << route();
     app::GenericTable* table = s.table(*screen);
     ASSERT_TRUE(test::run_until(
-        [&] { return table->model().grid().row_count() == 1u && table->grid_view().get_mapped(); }, 20s));
+        [&] { return table->model().grid().row_count() == 1u && table->grid_view().get_mapped(); },
+        test::kComesWithin));
     painted_twice();
     if (opening()) picture(s.picture);
     auto columns = headers(*table);
@@ -607,7 +621,7 @@ TEST_P(ScreensFit, TheLeftMenuShowsOneLineTitlesAndItsCounterWhole) {
         return !badges.empty() && std::all_of(badges.begin(), badges.end(),
                                               [](app::InboxCountBadge* b) { return b->get_mapped(); });
       },
-      20s))
+      test::kComesWithin))
       << "no support-requests counter";
   painted_twice();
   for (app::InboxCountBadge* badge : badges) EXPECT_EQ(hidden(*badge), "");
@@ -698,7 +712,8 @@ TEST_P(ScreensFit, EveryScreenAndItsDialogKeepTheirControlsWithinReach) {
     expect_long_texts_bare(*card, "dialog");
     picture("dialog_" + name);
     test::press_key(window, GDK_KEY_Escape);
-    ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
+    ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, test::kComesWithin))
+        << "Escape left the dialog";
   });
   expect_titles_level();
   expect_titles_read();
@@ -777,7 +792,8 @@ TEST_P(ScreensFit, ListTablesFillTheWorkAreaAndReadWhole) {
     auto* frame = test::find_widget<app::Layout>(screen);
     if (path == "/app/admin/unit_list") {
       auto& table = dynamic_cast<app::UnitListScreen&>(screen).page().table_box().table();
-      ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 12u; }, 20s));
+      ASSERT_TRUE(
+          test::run_until([&] { return table.model().grid().row_count() == 12u; }, test::kComesWithin));
       painted_twice();
     }
     std::vector<app::GenericTable*> tables;
@@ -833,7 +849,7 @@ TEST_P(ScreensFit, ASavedUnitIsBroughtIntoView) {
   ASSERT_NE(screen, nullptr) << route();
   auto& page = screen->page();
   auto& table = page.table_box().table();
-  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 18u; }, 20s));
+  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 18u; }, test::kComesWithin));
   painted_twice();
   app::UnitData data;
   data.base.name = "zz";
@@ -853,7 +869,7 @@ TEST_P(ScreensFit, ASavedUnitIsBroughtIntoView) {
         row = row_named("Unit Zeta");
         return row < table.model().grid().row_count();
       },
-      20s));
+      test::kComesWithin));
   painted_twice();
   const Gdk::Rectangle cell = test::cell_area(table, row, 1);
   auto& scroller = table.grid_view().scroller();
@@ -914,10 +930,12 @@ TEST_P(ScreensFit, EveryRouteFollowsALanguageSwitch) {
   ASSERT_FALSE(HasFatalFailure());
   const auto switch_to = [this](const char* code) {
     root().frame().actions.change_language(app::Language::from_code(code));
-    return test::run_until([&] {
-      return root().frame().customizer.current_language().code == code &&
-             !root().frame().actions.language_switch_running();
-    });
+    return test::run_until(
+        [&] {
+          return root().frame().customizer.current_language().code == code &&
+                 !root().frame().actions.language_switch_running();
+        },
+        test::kComesWithin);
   };
   std::size_t routes = 0;
   for_every_route([&](const std::string&, Gtk::Widget&) {
@@ -935,7 +953,7 @@ TEST_P(ScreensFit, EveryRouteFollowsALanguageSwitch) {
               if (old.contains(text)) stale.push_back(text);
             return stale.empty();
           },
-          5s);
+          test::kComesWithin);
       EXPECT_TRUE(stale.empty()) << "still in the other language after switching to " << code << ": "
                                  << testing::PrintToString(stale);
     }
@@ -991,16 +1009,15 @@ TEST_P(ScreensFit, TheLeftMenuKeepsItsPlaceAndHighlightsTheHoveredEntry) {
         auto* next_bar = next ? test::find_widget<app::LeftBar>(*next) : nullptr;
         return next && next != screen && next_bar && next_bar->get_mapped();
       },
-      20s));
+      test::kComesWithin));
   painted_twice();
   auto* next_bar = test::find_widget<app::LeftBar>(*screen_as<Gtk::Widget>());
   ASSERT_EQ(next_bar->entry_buttons().size(), index + 1);
   Gtk::ScrolledWindow* next_menu = menu_of(*next_bar);
   ASSERT_NE(next_menu, nullptr);
-  EXPECT_TRUE(test::run_until([&] {
-    return std::abs(next_menu->get_vadjustment()->get_value() - left_at) < 1;
-  })) << "the menu went back to "
-      << next_menu->get_vadjustment()->get_value() << " from " << left_at;
+  EXPECT_TRUE(test::run_until(
+      [&] { return std::abs(next_menu->get_vadjustment()->get_value() - left_at) < 1; }, test::kComesWithin))
+      << "the menu went back to " << next_menu->get_vadjustment()->get_value() << " from " << left_at;
   Gtk::Button* current = next_bar->entry_buttons()[index];
   ASSERT_TRUE(current->get_style_context()->has_class("current"));
   // The entry above it, under the pointer, against the current one: the
@@ -1042,7 +1059,7 @@ TEST_P(ScreensFit, EveryLeftMenuEntryOpensAtItsFirstClick) {
       // The entry of the screen shown: another screen first.
       const std::string other = bar->menu().entries()[i == 0 ? 1 : 0]->route;
       ASSERT_TRUE(root().navigator().off_all(other));
-      ASSERT_TRUE(test::run_until([&] { return route() == other && shown_bar(); }, 20s));
+      ASSERT_TRUE(test::run_until([&] { return route() == other && shown_bar(); }, test::kComesWithin));
       painted_twice();
       bar = shown_bar();
     }
@@ -1069,12 +1086,12 @@ TEST_P(ScreensFit, EveryLeftMenuEntryOpensAtItsFirstClick) {
     const double scrolled = menu->get_vadjustment()->get_value();
     real_click(root_point(*menu, at->get_x() + at->get_width() / 2, (top + bottom) / 2));
     ASSERT_FALSE(HasFatalFailure());
-    const bool opened = test::run_until([&] { return route() == target; }, 5s);
+    const bool opened = test::run_until([&] { return route() == target; }, test::kComesWithin);
     EXPECT_TRUE(opened) << "the first click on the entry (" << bottom - top << " of " << at->get_height()
                         << " px in view) did nothing; the menu went from " << scrolled << " to "
                         << menu->get_vadjustment()->get_value();
     if (!opened) return;
-    ASSERT_TRUE(test::run_until([&] { return shown_bar() != nullptr; }, 20s));
+    ASSERT_TRUE(test::run_until([&] { return shown_bar() != nullptr; }, test::kComesWithin));
     painted_twice();
     // The next screen's menu stands where the click found it.
     Gtk::ScrolledWindow* next = menu_of(*shown_bar());
@@ -1137,7 +1154,7 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
                 rows = t;
             return rows != nullptr;
           },
-          20s));
+          test::kComesWithin));
       painted_twice();
       auto* bar = test::find_widget<app::LeftBar>(*screen);
       ASSERT_NE(bar, nullptr);
@@ -1157,8 +1174,9 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
       test::pump_for(1200ms);
       // A tick takes; a cell may open its row, whose dialog is closed by a
       // click on its ×, as a hand closes it.
-      ASSERT_TRUE(test::run_until(
-          [&] { return !layer().empty() || rows->model().grid().checked_count() != ticked; }, 10s))
+      ASSERT_TRUE(
+          test::run_until([&] { return !layer().empty() || rows->model().grid().checked_count() != ticked; },
+                          test::kComesWithin))
           << "the click in the table did nothing";
       if (!layer().empty()) {
         painted_twice();
@@ -1180,13 +1198,13 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
         }
         ASSERT_NE(close, nullptr);
         real_click(root_point(*close, close->get_allocated_width() / 2, close->get_allocated_height() / 2));
-        ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, 10s));
+        ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, test::kComesWithin));
         test::pump_for(300ms);
       }
       painted_twice();
       real_click(root_point(*entry, entry->get_allocated_width() / 2, entry->get_allocated_height() / 2));
       ASSERT_FALSE(HasFatalFailure());
-      EXPECT_TRUE(test::run_until([&] { return route() == target; }, 5s))
+      EXPECT_TRUE(test::run_until([&] { return route() == target; }, test::kComesWithin))
           << "the first click on the menu did nothing";
     }
   }

@@ -66,7 +66,7 @@ app::ProfileView* loaded_profile(DialogSweep& t) {
             return view && !view->shows_progress() && !view->rebuild_pending() && view->name_field() &&
                    view->name_field()->get_mapped();
           },
-          20s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "the profile did not load: "
                   << (!view                    ? "no profile on top"
                       : view->shows_progress() ? "still loading"
@@ -164,7 +164,7 @@ bool open_password(DialogSweep& t, Gtk::Widget&) {
   app::ProfileView* view = open_profile(t);
   if (!view || !view->password_button()) return false;
   test::click_button(*view->password_button());
-  return test::run_until([&] { return t.dialog_entries().size() == 3u; });
+  return test::run_until([&] { return t.dialog_entries().size() == 3u; }, test::kComesWithin);
 }
 
 bool change_password(DialogSweep& t) {
@@ -183,7 +183,7 @@ bool open_code(DialogSweep& t, Gtk::Widget&) {
     return false;
   }
   test::click_button(*view->verify_button());
-  return test::run_until([&] { return t.dialog_entries().size() == 1u; });
+  return test::run_until([&] { return t.dialog_entries().size() == 1u; }, test::kComesWithin);
 }
 
 bool enter_code(DialogSweep& t) {
@@ -211,10 +211,12 @@ bool open_deletion(DialogSweep& t, Gtk::Widget&) {
   app::ProfileView* view = open_profile(t);
   if (!view || !view->delete_account_button()) return false;
   test::click_button(*view->delete_account_button());
-  return test::run_until([&] {
-    Gtk::Widget* card = t.dialog_card();
-    return card && !test::find_all<app::AccountDeletionForm>(*card).empty();
-  });
+  return test::run_until(
+      [&] {
+        Gtk::Widget* card = t.dialog_card();
+        return card && !test::find_all<app::AccountDeletionForm>(*card).empty();
+      },
+      test::kComesWithin);
 }
 
 bool request_deletion_code(DialogSweep& t) {
@@ -243,7 +245,7 @@ app::IssueCardView* open_card(DialogSweep& t, Gtk::Widget& screen, const std::st
             card = found.empty() ? nullptr : found.front();
             return card && card->controller().issue() && !card->controller().loading() && card->get_mapped();
           },
-          20s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "the card of " << id << " did not open" << (card ? " (it is still loading)" : "") << "; "
                   << t.top_shown();
     return nullptr;
@@ -256,12 +258,13 @@ bool card_action(DialogSweep& t, Gtk::Widget& screen, const std::string& id, con
   app::IssueCardView* card = open_card(t, screen, id);
   if (!card) return false;
   Gtk::Button* button = nullptr;
-  if (!test::run_until([&] { return (button = card->header_button(key)) && test::clickable(*button); })) {
+  if (!test::run_until([&] { return (button = card->header_button(key)) && test::clickable(*button); },
+                       test::kComesWithin)) {
     ADD_FAILURE() << "no " << key << " on the card";
     return false;
   }
   test::click_button(*button);
-  return test::run_until([&] { return t.dialogs().size() == 2u; });
+  return test::run_until([&] { return t.dialogs().size() == 2u; }, test::kComesWithin);
 }
 
 bool open_comment(DialogSweep& t, Gtk::Widget& screen) {
@@ -274,7 +277,7 @@ bool send_comment(DialogSweep& t) {
   if (cards.empty() || !cards.front()->composer()) return false;
   app::IssueCardView& card = *cards.front();
   card.composer()->controller()->set_text("The tray is empty");
-  if (!test::run_until([&] { return card.send_button().get_sensitive(); })) return false;
+  if (!test::run_until([&] { return card.send_button().get_sensitive(); }, test::kComesWithin)) return false;
   test::click_button(card.send_button());
   return true;
 }
@@ -287,7 +290,7 @@ bool compose(DialogSweep& t) {
   if (found.empty()) return false;
   app::IssueComposeDialogContent& dialog = *found.front();
   dialog.field().text_view().get_buffer()->set_text("Replaced the tray");
-  if (!test::run_until([&] { return dialog.ok_button().has_action(); })) return false;
+  if (!test::run_until([&] { return dialog.ok_button().has_action(); }, test::kComesWithin)) return false;
   test::click_button(dialog.ok_button());
   return true;
 }
@@ -301,7 +304,8 @@ bool notify(DialogSweep& t) {
   dialog.subject_field().entry().set_text("Printer fixed");
   dialog.body_field().holder()->set_text("The tray was replaced.");
   if (dialog.form().schedule) dialog.schedule_box().tap();  // at once
-  if (!test::run_until([&] { return test::clickable(dialog.save_button()); })) return false;
+  if (!test::run_until([&] { return test::clickable(dialog.save_button()); }, test::kComesWithin))
+    return false;
   test::click_button(dialog.save_button());
   return true;
 }
@@ -310,18 +314,20 @@ bool delete_first_comment(DialogSweep& t, Gtk::Widget& screen) {
   app::IssueCardView* card = open_card(t, screen, "a1aaaaaa-0001");
   if (!card) return false;
   Gtk::Button* trash = nullptr;
-  test::run_until([&] {
-    for (auto* b : test::find_all<Gtk::Button>(card->thread()))
-      if (b->get_tooltip_text() == DialogSweep::text("issue_comment_delete") && test::clickable(*b))
-        trash = b;
-    return trash != nullptr;
-  });
+  test::run_until(
+      [&] {
+        for (auto* b : test::find_all<Gtk::Button>(card->thread()))
+          if (b->get_tooltip_text() == DialogSweep::text("issue_comment_delete") && test::clickable(*b))
+            trash = b;
+        return trash != nullptr;
+      },
+      test::kComesWithin);
   if (!trash) {
     ADD_FAILURE() << "no deletion on the comment";
     return false;
   }
   test::click_button(*trash);
-  return test::run_until([&] { return t.dialogs().size() == 2u; });
+  return test::run_until([&] { return t.dialogs().size() == 2u; }, test::kComesWithin);
 }
 
 // The own issues, from the account panel.
@@ -407,7 +413,7 @@ bool conversion_action(DialogSweep& t, Gtk::Widget& screen, const char* tooltip_
             return !page->controller().history_loading() && table.model().grid().row_count() == 1u &&
                    table.grid_view().get_mapped();
           },
-          20s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "the conversion is not listed";
     return false;
   }
@@ -416,7 +422,7 @@ bool conversion_action(DialogSweep& t, Gtk::Widget& screen, const char* tooltip_
     ADD_FAILURE() << "no " << tooltip_key << " on the row";
     return false;
   }
-  return test::run_until([&] { return !t.dialogs().empty(); });
+  return test::run_until([&] { return !t.dialogs().empty(); }, test::kComesWithin);
 }
 
 bool rename_conversion(DialogSweep& t) {
@@ -428,9 +434,10 @@ bool rename_conversion(DialogSweep& t) {
 
 bool open_upload(DialogSweep& t, Gtk::Widget& screen) {
   app::OmbrelConverterScreen* page = converter(screen);
-  if (!page || !test::run_until([&] { return page->upload_button().has_action(); })) return false;
+  if (!page || !test::run_until([&] { return page->upload_button().has_action(); }, test::kComesWithin))
+    return false;
   test::click_button(page->upload_button());
-  return test::run_until([&] { return !t.dialogs().empty(); });
+  return test::run_until([&] { return !t.dialogs().empty(); }, test::kComesWithin);
 }
 
 bool convert_dropped(DialogSweep& t) {
@@ -442,7 +449,8 @@ bool convert_dropped(DialogSweep& t) {
   Glib::file_set_contents(path, "[1]");
   found.front()->drop_files({path});
   app::FormPrimaryButton* convert = nullptr;
-  if (!test::run_until([&] { return (convert = found.front()->convert_button()) && convert->has_action(); }))
+  if (!test::run_until([&] { return (convert = found.front()->convert_button()) && convert->has_action(); },
+                       test::kComesWithin))
     return false;
   test::click_button(*convert);
   return true;
@@ -527,7 +535,7 @@ bool open_consents(DialogSweep& t) {
             return content && !content->controller().loading() && content->cookie_toggle() &&
                    content->cookie_toggle()->get_mapped();
           },
-          20s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "the legal consents did not open" << (content ? " (still loading)" : "") << "; "
                   << t.top_shown();
     return false;

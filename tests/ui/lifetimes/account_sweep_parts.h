@@ -21,16 +21,19 @@ inline bool choose_account_entry(DialogSweep& t, AccountEntry entry) {
     return false;
   }
   app::Layout& layout = *layouts.front();
-  if (!test::run_until([&] { return test::clickable(layout.top_bar().account_button()); })) {
+  if (!test::run_until([&] { return test::clickable(layout.top_bar().account_button()); },
+                       test::kComesWithin)) {
     ADD_FAILURE() << "the account button cannot be clicked";
     return false;
   }
   test::click_button(layout.top_bar().account_button());
   const auto index = static_cast<std::size_t>(entry);
-  if (!test::run_until([&] {
-        return layout.account_panel() && layout.account_panel_entries().size() > index &&
-               test::clickable(*layout.account_panel_entries()[index]);
-      })) {
+  if (!test::run_until(
+          [&] {
+            return layout.account_panel() && layout.account_panel_entries().size() > index &&
+                   test::clickable(*layout.account_panel_entries()[index]);
+          },
+          test::kComesWithin)) {
     ADD_FAILURE() << "the account panel did not open";
     return false;
   }

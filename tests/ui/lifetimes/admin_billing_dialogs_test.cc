@@ -131,7 +131,7 @@ bool open_billing_hold(DialogSweep& t, Gtk::Widget& screen) {
   hold->workspace_field().entry().set_text("101");
   hold->comment_field().entry().set_text("a disputed payment");
   test::click_button(hold->ok_button());
-  if (!test::run_until([&] { return hold->cards().size() == 1u && !hold->busy(); }, 10s)) {
+  if (!test::run_until([&] { return hold->cards().size() == 1u && !hold->busy(); }, test::kComesWithin)) {
     ADD_FAILURE() << "the lookup found no billing card";
     return false;
   }
@@ -140,8 +140,9 @@ bool open_billing_hold(DialogSweep& t, Gtk::Widget& screen) {
 
 // Presses the found card's button `key`.
 std::function<bool(DialogSweep&)> press_card(const char* key) {
-  return
-      [key](DialogSweep& t) { return test::run_until([&] { return t.press(DialogSweep::text(key)); }, 10s); };
+  return [key](DialogSweep& t) {
+    return test::run_until([&] { return t.press(DialogSweep::text(key)); }, test::kComesWithin);
+  };
 }
 
 std::string admin_card_busy(DialogSweep& t, Gtk::Widget& screen) {
@@ -184,7 +185,7 @@ bool confirm(DialogSweep& t, const char* key) {
 
 // Confirms the refund statement once it is on top.
 bool accept_statement(DialogSweep& t) {
-  return test::run_until([&] { return confirm(t, "refund_statement_confirm"); }, 10s);
+  return test::run_until([&] { return confirm(t, "refund_statement_confirm"); }, test::kComesWithin);
 }
 
 // --- tariffs -------------------------------------------------------------------
@@ -282,7 +283,8 @@ bool deactivate_on_card(DialogSweep& t) {
 bool press_then_confirm(DialogSweep& t, const char* label, const char* confirm_key) {
   Gtk::Widget* card = t.dialog_card();
   if (!t.press(DialogSweep::text(label))) return false;
-  return test::run_until([&] { return t.dialog_card() != card && confirm(t, confirm_key); }, 10s);
+  return test::run_until([&] { return t.dialog_card() != card && confirm(t, confirm_key); },
+                         test::kComesWithin);
 }
 
 // --- the user's card -----------------------------------------------------------------
@@ -457,30 +459,31 @@ const test::SweepCases& cases() {
                         tariff_busy},
                        "change_tariff_activate"),
               plan_shows("p3", "active")),
-      showing(
-          changing({"Tariffs: delete a change from its row",
-                    kTariffs,
-                    "/app/admin/broadcasts",
-                    {billing("DeletePlanRevision")},
-                    script_tariffs,
-                    [](DialogSweep&, Gtk::Widget& s) {
-                      if (!listed_plan(s, "p2")) return false;
-                      app::TariffListController& c = tariff_page(s).controller();
-                      if (!c.is_expanded("p2")) {
-                        auto unfold = c.toggle_revisions("p2");
-                        (void)unfold;  // it runs in the controller
-                      }
-                      if (!test::run_until(
-                              [&] { return c.cached_revisions("p2") && !c.revisions_loading("p2"); }, 10s)) {
-                        ADD_FAILURE() << "the changes of Pro were not listed";
-                        return false;
-                      }
-                      return press_row(tariff_page(s).table_box().table(), "", "admin_tariff_delete_change");
-                    },
-                    [](DialogSweep& t) { return confirm(t, "delete"); },
-                    tariff_busy},
-                   "change_tariff_revision_delete"),
-          plan_shows("p2", "active")),
+      showing(changing({"Tariffs: delete a change from its row",
+                        kTariffs,
+                        "/app/admin/broadcasts",
+                        {billing("DeletePlanRevision")},
+                        script_tariffs,
+                        [](DialogSweep&, Gtk::Widget& s) {
+                          if (!listed_plan(s, "p2")) return false;
+                          app::TariffListController& c = tariff_page(s).controller();
+                          if (!c.is_expanded("p2")) {
+                            auto unfold = c.toggle_revisions("p2");
+                            (void)unfold;  // it runs in the controller
+                          }
+                          if (!test::run_until(
+                                  [&] { return c.cached_revisions("p2") && !c.revisions_loading("p2"); },
+                                  test::kComesWithin)) {
+                            ADD_FAILURE() << "the changes of Pro were not listed";
+                            return false;
+                          }
+                          return press_row(tariff_page(s).table_box().table(), "",
+                                           "admin_tariff_delete_change");
+                        },
+                        [](DialogSweep& t) { return confirm(t, "delete"); },
+                        tariff_busy},
+                       "change_tariff_revision_delete"),
+              plan_shows("p2", "active")),
       showing(changing({"Tariffs: delete a change from the plan's card",
                         kTariffs,
                         "/app/contact/member_list",
@@ -490,7 +493,7 @@ const test::SweepCases& cases() {
                           if (!open_plan_card(t, s)) return false;
                           Gtk::Widget* card = t.dialog_card();
                           return t.press_tooltip("admin_tariff_delete_change") &&
-                                 test::run_until([&] { return t.dialog_card() != card; }, 10s);
+                                 test::run_until([&] { return t.dialog_card() != card; }, test::kComesWithin);
                         },
                         [](DialogSweep& t) { return confirm(t, "delete"); },
                         tariff_busy},

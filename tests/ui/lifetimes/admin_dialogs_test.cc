@@ -166,7 +166,7 @@ bool confirm_cookie(Gtk::Widget& screen, const std::string& id, bool withdrawal)
               if (c.consent_id == id) found = &c;
             return found && !page.controller().busy();
           },
-          20s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "no cookie consent " << id;
     return false;
   }
@@ -238,7 +238,7 @@ const test::SweepCases& cases() {
                           search->query().set_text("7702");
                           if (!test::run_until(
                                   [&] { return search->results().size() == 1u && !search->searching(); },
-                                  10s))
+                                  test::kComesWithin))
                             return false;
                           search->pick(0);
                           return true;
@@ -368,7 +368,7 @@ const test::SweepCases& cases() {
                                       [](DialogSweep& t) {
                                         if (!test::run_until(
                                                 [&] { return in_dialog<app::UserFormContent>(t) == nullptr; },
-                                                10s))
+                                                test::kComesWithin))
                                           return false;
                                         return fill_and_press(t, "Correct-horse-7", DialogSweep::text("ok"));
                                       },
@@ -499,7 +499,8 @@ const test::SweepCases& cases() {
                           auto* create = in_dialog<app::BroadcastCreateDialogContent>(t);
                           if (!create || !test::choose(create->template_field(), "t1")) return false;
                           if (!test::run_until(
-                                  [&] { return create->title_en().text() == "Maintenance window"; }, 10s))
+                                  [&] { return create->title_en().text() == "Maintenance window"; },
+                                  test::kComesWithin))
                             return false;
                           test::click_button(create->save_button());
                           return true;
@@ -518,7 +519,8 @@ const test::SweepCases& cases() {
                           if (!view || !view->cancel_button()) return false;
                           Gtk::Widget* card = t.dialog_card();
                           test::click_button(*view->cancel_button());
-                          return test::run_until([&] { return t.dialog_card() != card; }, 10s) &&
+                          return test::run_until([&] { return t.dialog_card() != card; },
+                                                 test::kComesWithin) &&
                                  t.press(DialogSweep::text("admin_broadcast_cancel"));
                         },
                         broadcast_busy},
@@ -541,13 +543,13 @@ const test::SweepCases& cases() {
                                 return (picker = in_dialog<app::BroadcastUserPickerContent>(t)) &&
                                        picker->rows().size() == 1u;
                               },
-                              10s))
+                              test::kComesWithin))
                         return false;
                       picker->rows()[0]->tap();
                       test::click_button(picker->ok_button());
                       return test::run_until(
                                  [&] { return in_dialog<app::BroadcastUserPickerContent>(t) == nullptr; },
-                                 10s) &&
+                                 test::kComesWithin) &&
                              t.press(DialogSweep::text("delete"));
                     },
                     broadcast_busy},
@@ -626,9 +628,9 @@ const test::SweepCases& cases() {
                         },
                         [](DialogSweep& t) {
                           auto* edit = in_dialog<app::BroadcastTemplateEditDialogContent>(t);
-                          if (!edit ||
-                              !test::run_until(
-                                  [&] { return edit->name().text() == "Maintenance <b>night</b>"; }, 10s))
+                          if (!edit || !test::run_until(
+                                           [&] { return edit->name().text() == "Maintenance <b>night</b>"; },
+                                           test::kComesWithin))
                             return false;
                           edit->name().set_text("Maintenance at night");
                           test::click_button(edit->save_button());
@@ -710,29 +712,30 @@ const test::SweepCases& cases() {
                         legal_busy},
                        "change_legal_delete"),
               draft_gone),
-      showing(changing({"Legal documents: delete a draft from its card",
-                        "/app/admin/legal-bundles",
-                        "/app/contact/member_list",
-                        {legal("DeleteLegalDocument")},
-                        script_admin,
-                        [](DialogSweep&, Gtk::Widget& s) {
-                          auto draft = listed_document(s, "offer-draft");
-                          if (!draft) return false;
-                          legal_screen(s).open(*draft);
-                          return true;
-                        },
-                        [](DialogSweep& t) {
-                          auto* details = in_dialog<app::LegalDocumentDetailsContent>(t);
-                          if (!details || !test::run_until([&] { return !details->busy(); }, 10s))
-                            return false;
-                          Gtk::Widget* card = t.dialog_card();
-                          test::click_button(details->delete_button());
-                          return test::run_until([&] { return t.dialog_card() != card; }, 10s) &&
-                                 t.press(DialogSweep::text("delete"));
-                        },
-                        legal_busy},
-                       "change_legal_delete"),
-              draft_gone),
+      showing(
+          changing({"Legal documents: delete a draft from its card",
+                    "/app/admin/legal-bundles",
+                    "/app/contact/member_list",
+                    {legal("DeleteLegalDocument")},
+                    script_admin,
+                    [](DialogSweep&, Gtk::Widget& s) {
+                      auto draft = listed_document(s, "offer-draft");
+                      if (!draft) return false;
+                      legal_screen(s).open(*draft);
+                      return true;
+                    },
+                    [](DialogSweep& t) {
+                      auto* details = in_dialog<app::LegalDocumentDetailsContent>(t);
+                      if (!details || !test::run_until([&] { return !details->busy(); }, test::kComesWithin))
+                        return false;
+                      Gtk::Widget* card = t.dialog_card();
+                      test::click_button(details->delete_button());
+                      return test::run_until([&] { return t.dialog_card() != card; }, test::kComesWithin) &&
+                             t.press(DialogSweep::text("delete"));
+                    },
+                    legal_busy},
+                   "change_legal_delete"),
+          draft_gone),
 
       // The administrators' workspaces (the card is the workspace list's).
       showing({"Workspaces (administrators): block billing",

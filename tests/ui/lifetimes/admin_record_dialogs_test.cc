@@ -220,13 +220,13 @@ bool open_first_record(DialogSweep& t) {
         }
         return row != nullptr;
       },
-      10s);
+      test::kComesWithin);
   if (!row) {
     ADD_FAILURE() << "the list dialog shows no record";
     return false;
   }
   test::click_button(*row);
-  if (!test::run_until([&] { return t.dialog_card() != list; }, 10s)) {
+  if (!test::run_until([&] { return t.dialog_card() != list; }, test::kComesWithin)) {
     ADD_FAILURE() << "the record's form did not open";
     return false;
   }
@@ -352,7 +352,7 @@ const auto& kept_accounts() {
 bool delete_record(DialogSweep& t) {
   Gtk::Widget* form = t.dialog_card();
   if (!form || !t.press(DialogSweep::text("delete"))) return false;
-  if (!test::run_until([&] { return t.dialog_card() != form; }, 10s)) {
+  if (!test::run_until([&] { return t.dialog_card() != form; }, test::kComesWithin)) {
     ADD_FAILURE() << "no confirmation of the deletion";
     return false;
   }
@@ -439,7 +439,7 @@ struct ReadAgain {
 // a3's (or a2's) edit dialog, its avatar shown.
 app::UserFormContent* user_form(DialogSweep& t) {
   app::UserFormContent* form = nullptr;
-  test::run_until([&] { return (form = in_dialog<app::UserFormContent>(t)) != nullptr; }, 10s);
+  test::run_until([&] { return (form = in_dialog<app::UserFormContent>(t)) != nullptr; }, test::kComesWithin);
   if (!form) ADD_FAILURE() << "no user form on top";
   return form;
 }
@@ -462,7 +462,7 @@ bool press_avatar(DialogSweep& t, app::FormOutlinedButton* (app::UserFormContent
             b = (form->*button)();
             return b && b->get_mapped() && b->is_sensitive() && t.turning_spinners(*form).empty();
           },
-          10s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "the avatar button stays off";
     return false;
   }
@@ -487,7 +487,7 @@ bool tick_and_press(Gtk::Widget& screen, const char* id, std::size_t action) {
   page.controller().clear_selection();
   page.controller().set_selected(id, true);
   Gtk::Button& button = page.page().action(action);
-  if (!test::run_until([&] { return button.get_sensitive(); }, 10s)) {
+  if (!test::run_until([&] { return button.get_sensitive(); }, test::kComesWithin)) {
     ADD_FAILURE() << "the selection's action " << action << " stays off";
     return false;
   }
@@ -507,7 +507,8 @@ bool sign_and_publish(DialogSweep& t) {
   auto* details = in_dialog<app::LegalDocumentDetailsContent>(t);
   if (!details || !details->publish_button()) return false;
   // The draft's source comes first.
-  if (!test::run_until([&] { return !details->busy() && !details->source().text().empty(); }, 10s)) {
+  if (!test::run_until([&] { return !details->busy() && !details->source().text().empty(); },
+                       test::kComesWithin)) {
     ADD_FAILURE() << "the draft's source was not read";
     return false;
   }
@@ -533,13 +534,14 @@ bool purge_first_user(DialogSweep& t) {
   app::BroadcastUserPickerContent* picker = nullptr;
   if (!test::run_until(
           [&] { return (picker = in_dialog<app::BroadcastUserPickerContent>(t)) && !picker->rows().empty(); },
-          10s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "the user picker lists no one";
     return false;
   }
   picker->rows()[0]->tap();
   test::click_button(picker->ok_button());
-  if (!test::run_until([&] { return in_dialog<app::BroadcastUserPickerContent>(t) == nullptr; }, 10s)) {
+  if (!test::run_until([&] { return in_dialog<app::BroadcastUserPickerContent>(t) == nullptr; },
+                       test::kComesWithin)) {
     ADD_FAILURE() << "the user picker stayed open";
     return false;
   }
@@ -554,15 +556,17 @@ bool repeat_sent(DialogSweep& t, Gtk::Widget& screen) {
   if (!view_broadcast(screen, "b-sent")) return false;
   app::BroadcastViewDialogContent* view = nullptr;
   if (!test::run_until([&] { return (view = in_dialog<app::BroadcastViewDialogContent>(t)) != nullptr; },
-                       10s))
+                       test::kComesWithin))
     return false;
   test::click_button(view->repeat_button());
-  return test::run_until([&] { return in_dialog<app::BroadcastCreateDialogContent>(t) != nullptr; }, 10s);
+  return test::run_until([&] { return in_dialog<app::BroadcastCreateDialogContent>(t) != nullptr; },
+                         test::kComesWithin);
 }
 
 bool save_repeat(DialogSweep& t) {
   auto* create = in_dialog<app::BroadcastCreateDialogContent>(t);
-  if (!create || !test::run_until([&] { return create->title_en().text() == "Release b-sent"; }, 10s)) {
+  if (!create ||
+      !test::run_until([&] { return create->title_en().text() == "Release b-sent"; }, test::kComesWithin)) {
     ADD_FAILURE() << "the create dialog does not hold the repeated texts";
     return false;
   }

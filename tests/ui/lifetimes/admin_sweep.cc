@@ -264,7 +264,7 @@ bool open_org_list(DialogSweep& t, Gtk::Widget& screen, const char* opener) {
   if (!edit_org(t, screen)) return false;
   Gtk::Widget* below = t.dialog_card();
   if (!below || !t.press(DialogSweep::text(opener))) return false;
-  if (!test::run_until([&] { return t.dialog_card() != below; }, 10s)) {
+  if (!test::run_until([&] { return t.dialog_card() != below; }, test::kComesWithin)) {
     ADD_FAILURE() << "the list of " << opener << " did not open";
     return false;
   }
@@ -273,7 +273,7 @@ bool open_org_list(DialogSweep& t, Gtk::Widget& screen, const char* opener) {
 
 bool open_org_list_form(DialogSweep& t, Gtk::Widget& screen, const char* opener) {
   if (!open_org_list(t, screen, opener)) return false;
-  if (!test::run_until([&] { return t.press(DialogSweep::text("add")); }, 10s)) {
+  if (!test::run_until([&] { return t.press(DialogSweep::text("add")); }, test::kComesWithin)) {
     ADD_FAILURE() << "no add button in the list of " << opener;
     return false;
   }
@@ -595,7 +595,7 @@ std::optional<app::NotificationBroadcast> listed_broadcast(Gtk::Widget& screen, 
 // The sent ones are listed with the scheduled ones.
 bool show_sent(Gtk::Widget& screen) {
   auto& s = broadcast_screen(screen);
-  if (!test::run_until([&] { return !s.controller().any_flag(); }, 20s)) return false;
+  if (!test::run_until([&] { return !s.controller().any_flag(); }, test::kComesWithin)) return false;
   if (!s.controller().status_filter().count("sent")) s.page().status_chip(1).tap();
   return true;
 }
@@ -676,7 +676,7 @@ std::optional<app::LegalDocument> listed_document(Gtk::Widget& screen, const std
               if (d.id == id) found = &d;
             return found && !s.controller().busy();
           },
-          20s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "no legal document " << id;
     return std::nullopt;
   }
@@ -737,7 +737,7 @@ bool press_row(app::GenericTable& table, const std::string& key, const char* too
         }
         return pressed;
       },
-      20s);
+      test::kComesWithin);
   if (!pressed) ADD_FAILURE() << "no row " << key << " offers " << tooltip;
   return pressed;
 }

@@ -20,6 +20,7 @@
 #include "app/view/apps/admin/org_list_screen.h"
 #include "quenlo/common.pb.h"
 #include "quenlo/legal.pb.h"
+#include "tests/support/wait_limits.h"
 #include "tests/ui/lifetimes/dialog_sweep.h"
 
 namespace app {
@@ -143,7 +144,7 @@ std::string catalogue_busy(Page& page, Gtk::Widget& fab, const char* what) {
 template <typename Controller, typename Key>
 auto listed(Controller& c, const Key& key, const char* what)
     -> std::optional<std::remove_cvref_t<decltype(*c.find(key))>> {
-  if (!test::run_until([&] { return c.find(key) != nullptr && !c.loading(); }, std::chrono::seconds(20))) {
+  if (!test::run_until([&] { return c.find(key) != nullptr && !c.loading(); }, test::kComesWithin)) {
     ADD_FAILURE() << "no " << what << " " << key;
     return std::nullopt;
   }
@@ -200,8 +201,7 @@ void script_broadcasts(DialogSweep& t);
 template <typename Controller>
 auto fed_listed(Controller& c, const std::string& key, const char* what)
     -> std::optional<std::remove_cvref_t<decltype(*c.find_by_key(key))>> {
-  if (!test::run_until([&] { return c.find_by_key(key) != nullptr && !c.any_flag(); },
-                       std::chrono::seconds(20))) {
+  if (!test::run_until([&] { return c.find_by_key(key) != nullptr && !c.any_flag(); }, test::kComesWithin)) {
     ADD_FAILURE() << "no " << what << " " << key;
     return std::nullopt;
   }

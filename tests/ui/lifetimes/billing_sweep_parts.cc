@@ -149,7 +149,8 @@ std::size_t row_of(app::GenericTable& table, const std::string& key) {
 bool press_row(DialogSweep& t, Gtk::Widget& screen, const char* id, const char* tooltip_key) {
   app::WorkspaceListScreen& list = list_screen(screen);
   app::GenericTable& table = list.page().table_box().table();
-  if (!test::run_until([&] { return row_of(table, id) < table.model().grid().row_count(); }, 20s)) {
+  if (!test::run_until([&] { return row_of(table, id) < table.model().grid().row_count(); },
+                       test::kComesWithin)) {
     ADD_FAILURE() << "no workspace " << id;
     return false;
   }
@@ -160,7 +161,7 @@ bool press_row(DialogSweep& t, Gtk::Widget& screen, const char* id, const char* 
   const std::string tooltip = DialogSweep::text(tooltip_key);
   if (!test::run_until(
           [&] { return test::click_cell_button(table, row_of(table, id), action_column(table), tooltip); },
-          10s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "workspace " << id << " offers no " << tooltip;
     return false;
   }
@@ -207,7 +208,7 @@ bool open_from_card(DialogSweep& t, const char* key) {
   app::WorkspaceEditCard* card = press_on_card(
       t, [key](app::WorkspaceEditCard& c) { return c.action_button(key); }, key);
   if (!card) return false;
-  if (!test::run_until([&] { return top_of<app::WorkspaceEditCard>(t) != card; })) {
+  if (!test::run_until([&] { return top_of<app::WorkspaceEditCard>(t) != card; }, test::kComesWithin)) {
     ADD_FAILURE() << "the card's " << key << " opened nothing over it; " << t.top_shown();
     return false;
   }
@@ -235,7 +236,8 @@ bool change_plan(DialogSweep& t) {
   if (!card) return false;
   if (!click_text(t, "Pro")) return false;
   if (!test::run_until(
-          [&] { return top_of<app::WorkspaceEditCard>(t) == card && card->plan_name_shown() == "Pro"; }))
+          [&] { return top_of<app::WorkspaceEditCard>(t) == card && card->plan_name_shown() == "Pro"; },
+          test::kComesWithin))
     return false;
   return t.press(DialogSweep::text("save"));
 }
@@ -244,7 +246,8 @@ bool transfer(DialogSweep& t) {
   app::WorkspaceEditCard* card = press_on_card(
       t, [](app::WorkspaceEditCard& c) { return c.owner_edit_button(); }, "ownership transfer");
   if (!card) return false;
-  if (!test::run_until([&] { return top_of<app::WorkspaceEditCard>(t) != card; })) return false;
+  if (!test::run_until([&] { return top_of<app::WorkspaceEditCard>(t) != card; }, test::kComesWithin))
+    return false;
   auto entries = t.dialog_entries();
   if (entries.empty()) return false;
   entries.back()->set_text("boris@mail.ru");
@@ -395,7 +398,8 @@ app::GenericTable& tariff_table(Gtk::Widget& screen) {
 
 std::optional<app::BillingPlan> listed_plan(Gtk::Widget& screen, const std::string& id) {
   app::TariffListController& c = tariff_page(screen).controller();
-  if (!test::run_until([&] { return c.policy().has_value(); }, 20s)) ADD_FAILURE() << "no billing policy";
+  if (!test::run_until([&] { return c.policy().has_value(); }, test::kComesWithin))
+    ADD_FAILURE() << "no billing policy";
   return listed(c, id, "plan");
 }
 
@@ -405,7 +409,7 @@ bool tariff_selection_action(Gtk::Widget& screen, const std::string& id, std::si
   page.controller().clear_selection();
   page.controller().set_selected(id, true);
   Gtk::Button& action = page.page().action(index);
-  if (!test::run_until([&] { return action.get_sensitive(); }, 10s)) {
+  if (!test::run_until([&] { return action.get_sensitive(); }, test::kComesWithin)) {
     ADD_FAILURE() << "the selection's action " << index << " stays off";
     return false;
   }

@@ -23,7 +23,7 @@ void DialogSweep::arrive() {
   start_signed_in();
   if (::testing::Test::HasFatalFailure()) return;
   // The landing comes after the frame: moving on before it would be undone.
-  ASSERT_TRUE(run_until([&] { return route() == "/app/workspace/list"; }, 20s)) << route();
+  ASSERT_TRUE(run_until([&] { return route() == "/app/workspace/list"; }, kComesWithin)) << route();
   app::ServiceLocator::instance().get<app::WsTokenManager>().save(app::TokenPair{"ws-access", "ws-refresh"});
 }
 
@@ -46,7 +46,8 @@ Gtk::Widget* DialogSweep::show(const std::string& path) {
   }
   if (!root().navigator().off_all(path)) return nullptr;
   Gtk::Widget* screen = nullptr;
-  if (!run_until([&] { return route() == path && (screen = current_screen()) && screen->get_mapped(); }, 20s))
+  if (!run_until([&] { return route() == path && (screen = current_screen()) && screen->get_mapped(); },
+                 kComesWithin))
     return nullptr;
   settled(*screen);
   return screen;
@@ -64,7 +65,7 @@ Gtk::Button* DialogSweep::menu_entry(const std::string& path) {
 
 Gtk::Widget* DialogSweep::open_from_menu(const std::string& path) {
   Gtk::Button* entry = nullptr;
-  if (!run_until([&] { return (entry = menu_entry(path)) && clickable(*entry); }, 10s)) {
+  if (!run_until([&] { return (entry = menu_entry(path)) && clickable(*entry); }, kComesWithin)) {
     ADD_FAILURE() << "no left-menu entry for " << path << " to click";
     return nullptr;
   }
@@ -87,7 +88,7 @@ Gtk::Widget* DialogSweep::shown_after(Gtk::Widget* before, const std::string& pa
         screen = current_screen();
         return route() == path && screen && screen != before && screen->get_mapped();
       },
-      20s);
+      kComesWithin);
   if (!screen || screen == before) {
     ADD_FAILURE() << "the way to " << path << " showed no new screen";
     return nullptr;
@@ -105,7 +106,7 @@ std::string DialogSweep::turning_spinners(Gtk::Widget& root) {
 }
 
 void DialogSweep::settled(Gtk::Widget& screen) {
-  if (!held_here_) run_until([&] { return turning_spinners(screen).empty(); }, 10s);
+  if (!held_here_) run_until([&] { return turning_spinners(screen).empty(); }, kComesWithin);
   painted_twice();
 }
 
@@ -174,9 +175,9 @@ void DialogSweep::idle_turns() {
     return G_SOURCE_REMOVE;
   };
   g_idle_add_full(G_PRIORITY_LOW, turn, &turns, nullptr);
-  run_until([&] { return turns == 1; }, 10s);
+  run_until([&] { return turns == 1; }, kComesWithin);
   g_idle_add_full(G_PRIORITY_LOW, turn, &turns, nullptr);
-  run_until([&] { return turns == 2; }, 10s);
+  run_until([&] { return turns == 2; }, kComesWithin);
 }
 
 std::vector<Gtk::Entry*> DialogSweep::dialog_entries() {
@@ -303,7 +304,7 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
     release_all(false);
     return;
   }
-  if (!run_until([&] { return calls_of(dialog.held.front()) > before; }, 10s)) {
+  if (!run_until([&] { return calls_of(dialog.held.front()) > before; }, kComesWithin)) {
     ADD_FAILURE() << "the submission sent nothing to " << dialog.held.front();
     release_all(false);
     return;
@@ -313,7 +314,7 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   while (!layer().empty()) {
     const auto open = layer().size();
     press_key(window, GDK_KEY_Escape);
-    if (!run_until([&] { return layer().size() < open; }, 5s)) {
+    if (!run_until([&] { return layer().size() < open; }, kComesWithin)) {
       ADD_FAILURE() << "Escape left the dialog open while its call ran";
       break;
     }
@@ -370,9 +371,10 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   release_all(failing);
   // It has been taken once the controller kept for the change lets go (its
   // work ended with the answer), or after the 300 ms an answer is given when
-  // nothing was kept for it; then the turns it queued run.
+  // nothing was kept for it (no event tells it then); then the turns it
+  // queued run.
   if (kept) {
-    run_until([&] { return keeper.kept() == 0u; }, 300ms);
+    run_until([&] { return keeper.kept() == 0u; }, kComesWithin);
   } else {
     pump_for(300ms);
   }
@@ -394,7 +396,7 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
           missing = dialog.shown(*this, *back);
           return missing.empty();
         },
-        10s);
+        kComesWithin);
     EXPECT_EQ(missing, "") << "the answered change is not shown on " << route();
   }
   if (dialog.reopen) {
@@ -407,13 +409,13 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
         if (dialog.busy) busy += dialog.busy(*this, *back);
         return busy.empty();
       },
-      10s);
+      kComesWithin);
   EXPECT_EQ(busy, "") << "left busy on the returned screen";
   notices().clear();
   for (std::size_t i = 0; dialog.reopen && !layer().empty() && i < 4; ++i) {
     const auto open = layer().size();
     press_key(window, GDK_KEY_Escape);
-    run_until([&] { return layer().size() < open; }, 5s);
+    run_until([&] { return layer().size() < open; }, kComesWithin);
   }
 }
 
@@ -535,7 +537,7 @@ void DialogSweep::check_told_elsewhere(const SubmittingDialog& dialog) {
         read();
         return !change || !errors.empty();
       },
-      change ? 10s : 1s);
+      change ? kComesWithin : 1s);
   // The notices come one at a time: each seen is closed, as a user would,
   // until none is left to come, so a second telling is seen too.
   calm_for([&] {
@@ -556,7 +558,7 @@ void DialogSweep::check_told_elsewhere(const SubmittingDialog& dialog) {
 
 void DialogSweep::check_let_go(Gtk::Widget* here) {
   app::WorkKeeper& keeper = app::ServiceLocator::instance().get<app::WorkKeeper>();
-  if (!run_until([&] { return keeper.kept() == 0u; }, 10s)) {
+  if (!run_until([&] { return keeper.kept() == 0u; }, kComesWithin)) {
     ADD_FAILURE() << "the kept controller's work never ended: " << keeper.kept()
                   << " controller(s) still kept after the answer";
   }
@@ -569,12 +571,13 @@ bool DialogSweep::beneath_idle(const SubmittingDialog& dialog, Gtk::Widget& scre
                                const std::function<void(bool)>& release) {
   const std::size_t beneath = layer().size() - 1;
   const std::size_t before = calls_of(dialog.held.front());
-  if (!dialog.submit(*this) || !run_until([&] { return calls_of(dialog.held.front()) > before; }, 10s)) {
+  if (!dialog.submit(*this) ||
+      !run_until([&] { return calls_of(dialog.held.front()) > before; }, kComesWithin)) {
     ADD_FAILURE() << "the dialog over another sent nothing to " << dialog.held.front();
     return false;
   }
   press_key(window, GDK_KEY_Escape);
-  if (!run_until([&] { return layer().size() == beneath; }, 5s)) {
+  if (!run_until([&] { return layer().size() == beneath; }, kComesWithin)) {
     ADD_FAILURE() << "Escape did not close the dialog alone while its call ran";
     return false;
   }
@@ -592,12 +595,12 @@ bool DialogSweep::beneath_idle(const SubmittingDialog& dialog, Gtk::Widget& scre
         if (dialog.busy) busy += dialog.busy(*this, host);
         return busy.empty();
       },
-      10s);
+      kComesWithin);
   EXPECT_EQ(busy, "") << "left busy beneath the dialog closed while its call ran";
   notices().clear();
   for (const std::string& path : dialog.held) hold_call(path);
   const std::size_t open = layer().size();
-  if (!dialog.open(*this, screen) || !run_until([&] { return layer().size() > open; }, 10s) ||
+  if (!dialog.open(*this, screen) || !run_until([&] { return layer().size() > open; }, kComesWithin) ||
       !dialog_card()) {
     ADD_FAILURE() << "the dialog did not open again over the one beneath";
     return false;

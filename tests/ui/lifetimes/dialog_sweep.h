@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wait_limits.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 
 namespace test {
@@ -139,7 +140,7 @@ class DialogSweep : public AdminInAppTest {
   // (mapped, sensitive, laid out), found again after the window painted it;
   // null when none is within `timeout`.
   Gtk::Button* top_clickable(const std::function<bool(Gtk::Button&)>& matches,
-                             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                             std::chrono::milliseconds timeout = kComesWithin);
   // What the topmost dialog shows, for a failure's message.
   std::string top_shown();
   // Lets the loop run its pending work: returns once a low-priority idle

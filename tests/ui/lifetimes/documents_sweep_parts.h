@@ -48,7 +48,7 @@ inline app::DocumentsDialogContent* listed_documents(DialogSweep& t) {
         return content && !content->controller().loading() && !content->tiles().empty() &&
                !content->rebuild_pending();
       },
-      20s);
+      test::kComesWithin);
   if (!listed) {
     ADD_FAILURE() << "the documents dialog did not list its document: "
                   << (!content                          ? "no documents dialog on top"
@@ -84,7 +84,8 @@ inline bool press_document(DialogSweep& t, Gtk::Widget* app::DocumentTileButtons
   }
   test::click_button(*button);
   if (!test::run_until(
-          [&] { return test::reference_sweep::top_of<app::DocumentsDialogContent>(t) == nullptr; })) {
+          [&] { return test::reference_sweep::top_of<app::DocumentsDialogContent>(t) == nullptr; },
+          test::kComesWithin)) {
     ADD_FAILURE() << "the document's button opened nothing over the documents dialog; " << t.top_shown();
     return false;
   }

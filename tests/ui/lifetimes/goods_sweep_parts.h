@@ -414,13 +414,13 @@ inline app::StockTreePage& tree(Gtk::Widget& screen) {
 // rows below the tree are.
 inline bool select(Gtk::Widget& screen, const char* id) {
   app::StockTreePage& page = tree(screen);
-  if (!test::run_until([&] { return page.tile("s1") && !page.rebuild_pending(); }, 20s)) {
+  if (!test::run_until([&] { return page.tile("s1") && !page.rebuild_pending(); }, test::kComesWithin)) {
     ADD_FAILURE() << "the tree did not load";
     return false;
   }
   if (std::string(id) == "s11" && !page.tile("s11")) {
     test::click_button(*page.tile("s1")->expander());
-    if (!test::run_until([&] { return page.tile("s11") && !page.rebuild_pending(); }, 10s)) {
+    if (!test::run_until([&] { return page.tile("s11") && !page.rebuild_pending(); }, test::kComesWithin)) {
       ADD_FAILURE() << "Central's level did not open";
       return false;
     }
@@ -442,7 +442,7 @@ inline bool click_first_row(app::StockTreePage& page, app::StockRowsPanel& panel
             return !page.rebuild_pending() && table.model().grid().row_count() == 1 &&
                    table.grid_view().get_mapped();
           },
-          10s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "no row below the tree";
     return false;
   }
@@ -457,7 +457,7 @@ inline bool tick_first_row(app::StockTreePage& page, app::StockRowsPanel& panel)
 }
 
 inline bool press_when_enabled(app::StockToolbarButton& b) {
-  if (!test::run_until([&] { return b.enabled(); }, 10s)) {
+  if (!test::run_until([&] { return b.enabled(); }, test::kComesWithin)) {
     ADD_FAILURE() << "the button stays off: " << b.get_tooltip_text();
     return false;
   }
@@ -471,7 +471,8 @@ inline bool select_and_press(Gtk::Widget& screen, const char* id,
   app::StockTreePage& page = tree(screen);
   if (id && !select(screen, id)) return false;
   if (!id) {
-    if (!test::run_until([&] { return page.tile("s1") && !page.rebuild_pending(); }, 20s)) return false;
+    if (!test::run_until([&] { return page.tile("s1") && !page.rebuild_pending(); }, test::kComesWithin))
+      return false;
     for (auto* root : test::find_all<app::RootTreeTile>(page.tree_rows())) root->tap();
   }
   return press_when_enabled((page.*button)());
@@ -495,7 +496,7 @@ inline T* on_top(DialogSweep& t) {
             found = all.empty() ? nullptr : all.front();
             return found && found->get_mapped();
           },
-          10s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "the expected dialog is not on top; " << t.top_shown();
     return nullptr;
   }
@@ -515,11 +516,13 @@ inline bool save_stock_of_org(DialogSweep& t) {
   auto* search = on_top<app::OrgSearchContent>(t);
   if (!search) return false;
   search->query().set_text("7704");
-  if (!test::run_until([&] { return search->results().size() == 1 && !search->searching(); }, 10s))
+  if (!test::run_until([&] { return search->results().size() == 1 && !search->searching(); },
+                       test::kComesWithin))
     return false;
   search->pick(0);
   return test::run_until(
-      [&] { return !on_top_any<app::OrgSearchContent>(t) && t.press(DialogSweep::text("save")); }, 10s);
+      [&] { return !on_top_any<app::OrgSearchContent>(t) && t.press(DialogSweep::text("save")); },
+      test::kComesWithin);
 }
 
 // The row of the stock `id` in the picker on top, once shown (null with a
@@ -535,7 +538,7 @@ inline app::StockTreeTile* picker_tile(DialogSweep& t, const char* id) {
             if (r->stock_id() == id && r->get_mapped()) tile = r;
         return tile != nullptr;
       },
-      10s);
+      test::kComesWithin);
   if (!tile) ADD_FAILURE() << "the picker does not offer " << id;
   return tile;
 }
@@ -555,7 +558,7 @@ inline bool pick_product(DialogSweep& t) {
   if (!search) return false;
   if (!test::run_until(
           [&] { return search->loaded_once() && !search->loading() && search->list().get_row_at_index(0); },
-          10s)) {
+          test::kComesWithin)) {
     ADD_FAILURE() << "the product search did not load";
     return false;
   }
@@ -572,7 +575,7 @@ inline bool receive(DialogSweep& t) {
         add = on_top<app::AddProductToStockContent>(t);
         return add && add->quantity_field() && add->quantity_field()->get_mapped();
       },
-      10s);
+      test::kComesWithin);
   if (!add || !add->quantity_field()) return false;
   add->quantity_field()->entry().set_text("2");
   test::click_button(add->buttons().save());
@@ -595,7 +598,8 @@ inline void next_csv(DialogSweep& t) {
 inline bool continue_without_documents(DialogSweep& t) {
   auto* documents = on_top<app::DocumentsDialogContent>(t);
   if (!documents || !documents->continue_button()) return false;
-  if (!test::run_until([&] { return documents->continue_button()->accepts_press(); }, 10s)) return false;
+  if (!test::run_until([&] { return documents->continue_button()->accepts_press(); }, test::kComesWithin))
+    return false;
   test::click_button(*documents->continue_button());
   return true;
 }
@@ -667,7 +671,7 @@ inline app::WsJournalListPage& journal(Gtk::Widget& screen) {
 
 inline std::optional<app::StockJournalFull> journal_entry(Gtk::Widget& screen) {
   auto& c = journal(screen).controller();
-  if (!test::run_until([&] { return !c.loading() && c.find("j1"); }, 20s)) {
+  if (!test::run_until([&] { return !c.loading() && c.find("j1"); }, test::kComesWithin)) {
     ADD_FAILURE() << "the journal did not load";
     return std::nullopt;
   }
@@ -680,7 +684,7 @@ inline app::ProductListPage& catalogue(Gtk::Widget& screen) {
 
 inline std::optional<app::Product> catalogue_product(Gtk::Widget& screen) {
   auto& c = catalogue(screen).controller();
-  if (!test::run_until([&] { return !c.loading() && c.find("p1"); }, 20s)) {
+  if (!test::run_until([&] { return !c.loading() && c.find("p1"); }, test::kComesWithin)) {
     ADD_FAILURE() << "the catalogue did not load";
     return std::nullopt;
   }
@@ -767,14 +771,15 @@ inline bool confirm_delete(DialogSweep& t) {
 // linked at the ratio 1.5.
 inline bool add_analog(DialogSweep& t) {
   auto* analogs = on_top<app::ProductAnalogsContent>(t);
-  if (!analogs || !test::run_until([&] { return !analogs->loading(); }, 10s) || !analogs->can_write()) {
+  if (!analogs || !test::run_until([&] { return !analogs->loading(); }, test::kComesWithin) ||
+      !analogs->can_write()) {
     ADD_FAILURE() << "the analogs cannot be written";
     return false;
   }
   analogs->add();
   auto* picker = on_top<app::ProductSearchContent>(t);
-  if (!picker ||
-      !test::run_until([&] { return picker->products().size() == 2u && !picker->loading(); }, 10s)) {
+  if (!picker || !test::run_until([&] { return picker->products().size() == 2u && !picker->loading(); },
+                                  test::kComesWithin)) {
     ADD_FAILURE() << "the product search did not list the catalogue";
     return false;
   }

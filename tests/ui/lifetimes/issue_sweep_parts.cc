@@ -159,7 +159,7 @@ std::optional<std::size_t> issue_row(app::IssueListScreen& list, const std::stri
           if (grid.row(i).key == id) row = i;
         return row.has_value();
       },
-      20s);
+      test::kComesWithin);
   if (!row) ADD_FAILURE() << "no issue " << id << " in the list";
   return row;
 }
@@ -169,9 +169,9 @@ void show_every_status(app::IssueListScreen& list) {
   for (std::size_t i = 0; i < app::issue_statuses().size(); ++i) {
     Gtk::CheckButton& box = list.page().status_box(i);
     if (box.get_active()) continue;
-    test::run_until([&] { return box.get_sensitive(); });
+    test::run_until([&] { return box.get_sensitive(); }, test::kComesWithin);
     test::click_button(box);
-    test::run_until([&] { return box.get_active() && !list.controller().any_flag(); }, 20s);
+    test::run_until([&] { return box.get_active() && !list.controller().any_flag(); }, test::kComesWithin);
   }
 }
 
@@ -184,18 +184,18 @@ bool bulk(DialogSweep& t, Gtk::Widget& screen, const std::string& id, const char
   if (!row) return false;
   if (!list->controller().is_selected(id)) {
     test::click_table_cell(list->page().table_box().table(), *row, 0);
-    if (!test::run_until([&] { return list->controller().is_selected(id); })) {
+    if (!test::run_until([&] { return list->controller().is_selected(id); }, test::kComesWithin)) {
       ADD_FAILURE() << "the row of " << id << " was not ticked";
       return false;
     }
   }
   Gtk::Button* button = list->page().bulk_button(key);
-  if (!button || !test::run_until([&] { return button->get_sensitive(); })) {
+  if (!button || !test::run_until([&] { return button->get_sensitive(); }, test::kComesWithin)) {
     ADD_FAILURE() << "the bulk action " << key << " stays off";
     return false;
   }
   test::click_button(*button);
-  return test::run_until([&] { return !t.dialogs().empty(); });
+  return test::run_until([&] { return !t.dialogs().empty(); }, test::kComesWithin);
 }
 
 std::string issues_busy(DialogSweep&, Gtk::Widget& screen) {

@@ -57,7 +57,7 @@ inline T* top_of(DialogSweep& t) {
 template <typename T>
 inline T* on_top(DialogSweep& t) {
   T* found = nullptr;
-  if (!test::run_until([&] { return (found = top_of<T>(t)) != nullptr; })) {
+  if (!test::run_until([&] { return (found = top_of<T>(t)) != nullptr; }, test::kComesWithin)) {
     ADD_FAILURE() << "the dialog expected on top (" << typeid(T).name() << ") is not there; "
                   << t.top_shown();
     return nullptr;
@@ -260,14 +260,14 @@ inline std::shared_ptr<ReferenceShelf> script_reference(DialogSweep& t) {
 inline bool press_first_row(DialogSweep& t, Gtk::Widget& screen, app::GenericTable& table,
                             const char* tooltip_key) {
   if (!test::run_until([&] { return table.model().grid().row_count() > 0 && table.grid_view().get_mapped(); },
-                       20s)) {
+                       test::kComesWithin)) {
     ADD_FAILURE() << "the table shows no rows";
     return false;
   }
   t.settled(screen);
   const std::string tooltip = DialogSweep::text(tooltip_key);
   if (!test::run_until([&] { return test::click_cell_button(table, 0, action_column(table), tooltip); },
-                       10s)) {
+                       test::kComesWithin)) {
     ADD_FAILURE() << "the first row offers no " << tooltip;
     return false;
   }
@@ -288,7 +288,7 @@ inline bool units_menu(DialogSweep& t, Gtk::Widget& screen, Gtk::Button& (app::U
   t.settled(screen);
   test::click_button(page.menu_button());
   Gtk::Button& button = (page.*entry)();
-  if (!test::run_until([&] { return page.menu_open() && button.get_mapped(); })) {
+  if (!test::run_until([&] { return page.menu_open() && button.get_mapped(); }, test::kComesWithin)) {
     ADD_FAILURE() << "the units' menu did not open";
     return false;
   }
@@ -311,13 +311,13 @@ template <typename Page, typename Key>
 inline bool delete_selection(DialogSweep& t, Gtk::Widget& screen, Page& page, std::vector<Key> keys) {
   app::GenericTable& table = page.table_box().table();
   if (!test::run_until([&] { return table.model().grid().row_count() > 0 && table.grid_view().get_mapped(); },
-                       20s)) {
+                       test::kComesWithin)) {
     ADD_FAILURE() << "the table shows no rows";
     return false;
   }
   for (const Key& key : keys) page.controller().set_selected(key, true);
   Gtk::Button& remove = page.page().second_action();
-  if (!test::run_until([&] { return remove.get_sensitive(); })) {
+  if (!test::run_until([&] { return remove.get_sensitive(); }, test::kComesWithin)) {
     ADD_FAILURE() << "the selection's delete stays off";
     return false;
   }
@@ -406,18 +406,22 @@ inline bool copy_org(DialogSweep& t) {
   app::OrgSearchContent* search = on_top<app::OrgSearchContent>(t);
   if (!search) return false;
   search->query().set_text("7736");
-  if (!test::run_until([&] { return search->results().size() == 1u && !search->searching(); })) return false;
+  if (!test::run_until([&] { return search->results().size() == 1u && !search->searching(); },
+                       test::kComesWithin))
+    return false;
   search->pick(0);
   return true;
 }
 
 inline bool edit_org(DialogSweep& t) {
   Gtk::Entry* full_name = nullptr;
-  test::run_until([&] {
-    for (Gtk::Entry* e : t.dialog_entries())
-      if (e->get_text() == "Sberbank") full_name = e;
-    return full_name != nullptr;
-  });
+  test::run_until(
+      [&] {
+        for (Gtk::Entry* e : t.dialog_entries())
+          if (e->get_text() == "Sberbank") full_name = e;
+        return full_name != nullptr;
+      },
+      test::kComesWithin);
   if (!full_name) return false;
   full_name->set_text("Sberbank PJSC");
   return t.press(DialogSweep::text("save"));
@@ -446,7 +450,7 @@ inline bool org_add_form(DialogSweep& t, Gtk::Widget& screen, const char* opener
 // Fills the add form's fields in order and saves it.
 inline bool fill_and_save(DialogSweep& t, std::vector<std::string> values) {
   std::vector<Gtk::Entry*> entries;
-  test::run_until([&] { return (entries = t.dialog_entries()).size() >= values.size(); });
+  test::run_until([&] { return (entries = t.dialog_entries()).size() >= values.size(); }, test::kComesWithin);
   if (entries.size() < values.size()) return false;
   for (std::size_t i = 0; i < values.size(); ++i) entries[i]->set_text(values[i]);
   return t.press(DialogSweep::text("save"));
@@ -469,7 +473,8 @@ inline void document(quenlo::DocumentMessage& d, const std::string& id, const st
 inline bool attach_file(DialogSweep& t) {
   app::DocumentsDialogContent* content = on_top<app::DocumentsDialogContent>(t);
   if (!content ||
-      !test::run_until([&] { return content->add_button() && content->add_button()->get_mapped(); }))
+      !test::run_until([&] { return content->add_button() && content->add_button()->get_mapped(); },
+                       test::kComesWithin))
     return false;
   t.dialog_card();  // painted
   namespace e = quenlo::embedding;

@@ -98,7 +98,7 @@ app::SupplyPlanSubstitutionsView* open_substitutions(DialogSweep& t, Gtk::Widget
                      return !view->model().loading() && view->edit_button(0) &&
                             view->edit_button(0)->get_mapped();
                    },
-                   10s)) {
+                   test::kComesWithin)) {
     ADD_FAILURE() << "the position's substitution is not listed";
     return nullptr;
   }
@@ -113,7 +113,8 @@ bool press_in_substitutions(DialogSweep& t, Gtk::Widget& screen,
   // Looked up right before the click: a reload still under way rebuilds the rows.
   Gtk::Button* b = nullptr;
   if (!test::run_until(
-          [&] { return !view->model().loading() && (b = (view->*button)(0)) && b->get_mapped(); }, 10s)) {
+          [&] { return !view->model().loading() && (b = (view->*button)(0)) && b->get_mapped(); },
+          test::kComesWithin)) {
     ADD_FAILURE() << "the substitution's button is not offered";
     return false;
   }
@@ -167,7 +168,7 @@ bool open_journal_documents(DialogSweep& t, Gtk::Widget& screen) {
                      return !view->loading() && view->table().model().grid().row_count() == 1 &&
                             view->table().grid_view().get_mapped();
                    },
-                   10s)) {
+                   test::kComesWithin)) {
     ADD_FAILURE() << "the product journal lists no receipt";
     return false;
   }
@@ -176,7 +177,8 @@ bool open_journal_documents(DialogSweep& t, Gtk::Widget& screen) {
   std::size_t column = 0;
   while (column < columns.size() && columns[column].field != "documents") ++column;
   const std::string tooltip = DialogSweep::text("ws_document_title");
-  if (!test::run_until([&] { return test::click_cell_button(view->table(), 0, column, tooltip); }, 10s)) {
+  if (!test::run_until([&] { return test::click_cell_button(view->table(), 0, column, tooltip); },
+                       test::kComesWithin)) {
     ADD_FAILURE() << "the receipt offers no documents";
     return false;
   }
@@ -468,7 +470,8 @@ const test::SweepCases& cases() {
                            auto* analogs = on_top<app::ProductAnalogsContent>(t);
                            if (!analogs ||
                                !test::run_until(
-                                   [&] { return !analogs->loading() && !analogs->analogs().empty(); }, 10s) ||
+                                   [&] { return !analogs->loading() && !analogs->analogs().empty(); },
+                                   test::kComesWithin) ||
                                !analogs->can_write()) {
                              ADD_FAILURE() << "no analog to delete";
                              return false;

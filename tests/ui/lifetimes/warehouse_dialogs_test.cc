@@ -396,7 +396,7 @@ const test::SweepCases& cases() {
                                             return !view->model().loading() && view->row_button(0) &&
                                                    view->row_button(0)->get_mapped();
                                           },
-                                          10s)) {
+                                          test::kComesWithin)) {
                            ADD_FAILURE() << "no analog to substitute";
                            return false;
                          }
@@ -442,7 +442,8 @@ const test::SweepCases& cases() {
                  if (!journal_entry(s)) return false;
                  journal(s).controller().set_selected("j1", true);
                  auto& button = journal(s).page().first_action();
-                 if (!test::run_until([&] { return button.get_sensitive(); }, 10s)) return false;
+                 if (!test::run_until([&] { return button.get_sensitive(); }, test::kComesWithin))
+                   return false;
                  test::click_button(button);
                  return true;
                },
@@ -459,7 +460,8 @@ const test::SweepCases& cases() {
                  auto& fab = catalogue(s).fab();
                  if (!catalogue_product(s)) return false;
                  test::click_button(fab.main_button());
-                 if (!test::run_until([&] { return fab.manual_button().get_mapped(); }, 10s)) return false;
+                 if (!test::run_until([&] { return fab.manual_button().get_mapped(); }, test::kComesWithin))
+                   return false;
                  test::click_button(fab.manual_button());
                  return true;
                },
@@ -513,7 +515,8 @@ const test::SweepCases& cases() {
                  if (!catalogue_product(s)) return false;
                  catalogue(s).controller().set_selected("p1", true);
                  auto& button = catalogue(s).page().action(3);
-                 if (!test::run_until([&] { return button.get_sensitive(); }, 10s)) return false;
+                 if (!test::run_until([&] { return button.get_sensitive(); }, test::kComesWithin))
+                   return false;
                  test::click_button(button);
                  return true;
                },

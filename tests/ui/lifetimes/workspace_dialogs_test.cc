@@ -116,7 +116,8 @@ bool member_owner(DialogSweep& t) {
 
 bool remove_member(DialogSweep& t) {
   if (!t.press(DialogSweep::text("workspace_member_remove"))) return false;
-  return test::run_until([&] { return top_of<app::AclRolesSelectorBox>(t) == nullptr; }) &&
+  return test::run_until([&] { return top_of<app::AclRolesSelectorBox>(t) == nullptr; },
+                         test::kComesWithin) &&
          t.press(DialogSweep::text("OK"));
 }
 
@@ -125,7 +126,8 @@ bool deactivate_invite(DialogSweep& t) {
   if (!click_text(t, "tok-0123456789abcdef…")) return false;
   const std::size_t open = t.dialogs().size();
   if (!t.press(DialogSweep::text("workspace_invite_deactivate"))) return false;
-  return test::run_until([&] { return t.dialogs().size() > open; }) && t.press(DialogSweep::text("OK"));
+  return test::run_until([&] { return t.dialogs().size() > open; }, test::kComesWithin) &&
+         t.press(DialogSweep::text("OK"));
 }
 
 bool create_invite(DialogSweep& t) {
@@ -149,7 +151,8 @@ bool open_fab(DialogSweep&, Gtk::Widget& screen, bool create) {
   app::WorkspacesFab& fab = list_screen(screen).fab();
   test::click_button(fab.main_button());
   Gtk::Button& entry = create ? fab.create_button() : fab.join_button();
-  if (!test::run_until([&] { return entry.get_mapped() && entry.get_child_visible(); })) return false;
+  if (!test::run_until([&] { return entry.get_mapped() && entry.get_child_visible(); }, test::kComesWithin))
+    return false;
   test::click_button(entry);
   return true;
 }
@@ -213,13 +216,15 @@ app::DocumentsDialogContent* open_documents(DialogSweep& t, Gtk::Widget& screen)
   if (!press_first_row(t, screen, page.table_box().table(), "admin_journal_view_action")) return nullptr;
   const std::string label = DialogSweep::text("admin_journal_documents_btn");
   app::FormTextActionButton* button = nullptr;
-  test::run_until([&] {
-    Gtk::Widget* card = t.dialog_card();
-    if (!card) return false;
-    for (auto* b : test::find_all<app::FormTextActionButton>(*card))
-      if (b->get_mapped() && test::shows_text(*b, label)) button = b;
-    return button != nullptr;
-  });
+  test::run_until(
+      [&] {
+        Gtk::Widget* card = t.dialog_card();
+        if (!card) return false;
+        for (auto* b : test::find_all<app::FormTextActionButton>(*card))
+          if (b->get_mapped() && test::shows_text(*b, label)) button = b;
+        return button != nullptr;
+      },
+      test::kComesWithin);
   if (!button) {
     ADD_FAILURE() << "the journal entry offers no documents";
     return nullptr;
@@ -636,10 +641,12 @@ const test::SweepCases& cases() {
                  if (!units_menu(t, s, &app::UnitListPage::copy_button)) return false;
                  app::WsCopyUnitPicker* picker = on_top<app::WsCopyUnitPicker>(t);
                  if (!picker ||
-                     !test::run_until([&] { return picker->loaded_once() && picker->items().size() == 1u; }))
+                     !test::run_until([&] { return picker->loaded_once() && picker->items().size() == 1u; },
+                                      test::kComesWithin))
                    return false;
                  picker->pick(0);
-                 return test::run_until([&] { return top_of<app::WsCopyUnitPicker>(t) == nullptr; });
+                 return test::run_until([&] { return top_of<app::WsCopyUnitPicker>(t) == nullptr; },
+                                        test::kComesWithin);
                },
                [](DialogSweep& t) { return t.press(DialogSweep::text("save")); },
                units_busy},

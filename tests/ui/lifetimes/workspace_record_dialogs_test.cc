@@ -162,7 +162,8 @@ bool open_record(DialogSweep& t, Gtk::Widget& screen, const char* opener_key, co
 bool delete_record(DialogSweep& t) {
   const std::size_t open = t.dialogs().size();
   if (!t.press(DialogSweep::text("delete"))) return false;
-  return test::run_until([&] { return t.dialogs().size() > open; }) && t.press(DialogSweep::text("delete"));
+  return test::run_until([&] { return t.dialogs().size() > open; }, test::kComesWithin) &&
+         t.press(DialogSweep::text("delete"));
 }
 
 std::string phone_row() {
@@ -237,7 +238,7 @@ bool create_manually(DialogSweep&, Gtk::Widget& screen) {
   auto& fab = goods::catalogue(screen).fab();
   if (!goods::catalogue_product(screen)) return false;
   test::click_button(fab.main_button());
-  if (!test::run_until([&] { return fab.manual_button().get_mapped(); }, 10s)) return false;
+  if (!test::run_until([&] { return fab.manual_button().get_mapped(); }, test::kComesWithin)) return false;
   test::click_button(fab.manual_button());
   return true;
 }
@@ -251,12 +252,14 @@ bool save_with_new_manufacturer(DialogSweep& t) {
   auto* search = reference::on_top<app::OrgSearchContent>(t);
   if (!search) return false;
   search->query().set_text("7736");
-  if (!test::run_until([&] { return search->results().size() == 1u && !search->searching(); })) {
+  if (!test::run_until([&] { return search->results().size() == 1u && !search->searching(); },
+                       test::kComesWithin)) {
     ADD_FAILURE() << "the register search found nothing";
     return false;
   }
   search->pick(0);
-  if (!test::run_until([&] { return reference::top_of<app::ProductFormContent>(t) == form; }) ||
+  if (!test::run_until([&] { return reference::top_of<app::ProductFormContent>(t) == form; },
+                       test::kComesWithin) ||
       !form->manufacturer().value()) {
     ADD_FAILURE() << "the picked manufacturer is not on the form";
     return false;
@@ -276,7 +279,7 @@ bool edit_section(DialogSweep& t, Section& (app::ProductFormContent::*section)()
   }
   const std::size_t open = t.dialogs().size();
   test::click_button(*(form->*section)().edit_button());
-  return test::run_until([&] { return t.dialogs().size() > open; });
+  return test::run_until([&] { return t.dialogs().size() > open; }, test::kComesWithin);
 }
 
 // The product's units: the unit dialog over the edit form, saved as it is.
@@ -298,7 +301,7 @@ bool edit_first_product(DialogSweep&, Gtk::Widget& s) {
 // The edit form of "Bolt M8" once the catalogue shows its manufacturer.
 bool edit_made_product(DialogSweep& t, Gtk::Widget& s) {
   auto& c = goods::catalogue(s).controller();
-  if (!test::run_until([&] { return c.find("p1") && c.find("p1")->manufacturer; }, 20s)) {
+  if (!test::run_until([&] { return c.find("p1") && c.find("p1")->manufacturer; }, test::kComesWithin)) {
     ADD_FAILURE() << "the catalogue shows no manufacturer of Bolt M8";
     return false;
   }
@@ -330,7 +333,7 @@ bool import_products(DialogSweep& t, Gtk::Widget& screen) {
   if (!goods::catalogue_product(screen)) return false;
   next_products_file(t);
   test::click_button(fab.main_button());
-  if (!test::run_until([&] { return fab.file_button().get_mapped(); }, 10s)) return false;
+  if (!test::run_until([&] { return fab.file_button().get_mapped(); }, test::kComesWithin)) return false;
   test::click_button(fab.file_button());
   return true;
 }
@@ -340,7 +343,7 @@ bool selection_action(Gtk::Widget& screen, std::size_t index) {
   if (!goods::catalogue_product(screen)) return false;
   goods::catalogue(screen).controller().set_selected("p1", true);
   auto& button = goods::catalogue(screen).page().action(index);
-  if (!test::run_until([&] { return button.get_sensitive(); }, 10s)) return false;
+  if (!test::run_until([&] { return button.get_sensitive(); }, test::kComesWithin)) return false;
   test::click_button(button);
   return true;
 }
@@ -349,7 +352,7 @@ bool selection_action(Gtk::Widget& screen, std::size_t index) {
 bool create_from_search(DialogSweep& t) {
   auto* search = reference::on_top<app::ProductSearchContent>(t);
   if (!search || !search->add_button() ||
-      !test::run_until([&] { return search->loaded_once() && !search->loading(); })) {
+      !test::run_until([&] { return search->loaded_once() && !search->loading(); }, test::kComesWithin)) {
     ADD_FAILURE() << "the product search offers no add";
     return false;
   }
@@ -384,10 +387,12 @@ bool attach_through(DialogSweep& t, app::OperationNoteWithDocuments* note) {
 bool attach_in_receipt(DialogSweep& t) {
   if (!goods::pick_product(t)) return false;
   app::AddProductToStockContent* add = nullptr;
-  test::run_until([&] {
-    add = reference::top_of<app::AddProductToStockContent>(t);
-    return add && add->note() && add->note()->get_mapped();
-  });
+  test::run_until(
+      [&] {
+        add = reference::top_of<app::AddProductToStockContent>(t);
+        return add && add->note() && add->note()->get_mapped();
+      },
+      test::kComesWithin);
   return add && attach_through(t, add->note());
 }
 
@@ -403,7 +408,8 @@ bool ticked_operation(Gtk::Widget& screen, std::size_t index) {
   auto& shown = dynamic_cast<app::WsStockListScreen&>(screen);
   auto& page = shown.page();
   if (!goods::select(screen, "s2")) return false;
-  if (!test::run_until([&] { return shown.controller().balances_stock() && !page.rebuild_pending(); }, 10s))
+  if (!test::run_until([&] { return shown.controller().balances_stock() && !page.rebuild_pending(); },
+                       test::kComesWithin))
     return false;
   if (!shown.controller().ticked_products().count("p1") && !goods::tick_first_row(page, page.products()))
     return false;
@@ -479,7 +485,7 @@ bool write_issue(DialogSweep& t) {
   if (!issue) return false;
   issue->summary_field().entry().set_text("Totals are wrong");
   issue->consent_box().set_active(true);
-  if (!test::run_until([&] { return issue->send_button().has_action(); }, 20s)) {
+  if (!test::run_until([&] { return issue->send_button().has_action(); }, test::kComesWithin)) {
     ADD_FAILURE() << "the issue cannot be sent (its log archive: "
                   << (issue->controller().archive_failed() ? "failed" : "none") << ")";
     return false;
