@@ -185,6 +185,45 @@ TEST_F(ProductCatalog, CreatingSendsTheTrimmedTextsTheManufacturerAndTheUnits) {
   EXPECT_FALSE(controller.is_create_submitting());
 }
 
+TEST_F(ProductCatalog, AProductMadeFromASearchSendsTheMakersInnAloneAndMarksNothingBusy) {
+  Org maker;
+  maker.inn = "7705";
+  maker.source = "register";  // not in the catalogue yet
+  UnitData units;
+  units.base = UnitItem{"", "", "1"};
+  units.precision = 3;
+  bool busy_meanwhile = true;
+  repo.on_single = [&] {
+    busy_meanwhile = controller.any_busy() || controller.is_create_submitting();
+    return std::string("p9");
+  };
+  const auto made =
+      test::run_task(controller.create_product_as_given(NewProduct{"Pipe", "", "", "", "", maker, units}));
+  EXPECT_EQ(made, std::optional<std::string>("p9"));
+  EXPECT_FALSE(busy_meanwhile) << "no busy mark while it is made";
+  EXPECT_EQ(repo.calls, (std::vector<std::string>{"create Pipe inn=7705 unit=/1/3"}));
+  EXPECT_TRUE(orgs_repo.calls.empty()) << "the maker is neither created nor copied first";
+  EXPECT_EQ(notices.infos, (std::vector<std::string>{tr("ws_product_created")}));
+
+  repo.on_single = []() -> std::string { throw std::runtime_error("refused"); };
+  EXPECT_EQ(test::run_task(controller.create_product_as_given(NewProduct{"Pipe", "", "", "", "", {}, units})),
+            std::nullopt);
+  EXPECT_EQ(notices.fallbacks, (std::vector<std::string>{"root.create_product.failed"}));
+}
+
+TEST_F(ProductCatalog, TheMakersSaveFromASearchSendsTheOrganisationAsItStands) {
+  Org maker;
+  maker.inn = " 7705 ";  // no check, no trimming
+  orgs_repo.on_update = [](Org) { return std::string("saved"); };
+  EXPECT_TRUE(test::run_task(controller.orgs().update_org_as_given(maker)));
+  EXPECT_EQ(orgs_repo.calls, (std::vector<std::string>{"update  7705 "}));
+  EXPECT_TRUE(notices.infos.empty()) << "no success message";
+  EXPECT_TRUE(notices.error_texts.empty());
+  orgs_repo.on_update = [](Org) -> std::string { throw std::runtime_error("refused"); };
+  EXPECT_FALSE(test::run_task(controller.orgs().update_org_as_given(maker)));
+  EXPECT_EQ(notices.fallbacks, (std::vector<std::string>{"root.update_org.failed"}));
+}
+
 TEST_F(ProductCatalog, ImportsABigFileInPiecesWithoutSplittingAQuotedRecord) {
   const std::string header = "name,full_name,model,article,description,inn_manufacturer,unit";
   std::string text = header + "\n";

@@ -59,9 +59,9 @@ TEST(CatalogueTerms, RussianTextsKeepOneTermEach) {
   EXPECT_GT(texts, 1000u) << "the catalogues were read";
 }
 
-// The billing hold dialog and the invitation's expiry field were written in
-// Russian alone: their keys keep that Russian word for word, and English has
-// a translation of each, with the same placeholders.
+// The billing hold dialog was written in Russian alone: its keys keep that
+// Russian word for word, and English has a translation of each, with the
+// same placeholders.
 TEST(CatalogueTerms, TextsWrittenInRussianKeepTheirWordsAndHaveATranslation) {
   const std::pair<const char*, const char*> russian[] = {
       {"ws_billing_hold_user_no", "Номер пользователя"},
@@ -75,7 +75,6 @@ TEST(CatalogueTerms, TextsWrittenInRussianKeepTheirWordsAndHaveATranslation) {
       {"ws_billing_card_hold", "Блокировка: {reason}, заморожено {amount}"},
       {"ws_billing_card_hold_refunded", "Блокировка: {reason}, заморожено {amount}, возвращено"},
       {"ws_billing_card_no_block", "нет"},
-      {"ws_date_hint", "дд.мм.гггг"},
   };
   const auto ru = catalogue("ru");
   const auto en = catalogue("en");
@@ -94,6 +93,54 @@ TEST(CatalogueTerms, TextsWrittenInRussianKeepTheirWordsAndHaveATranslation) {
     EXPECT_FALSE(en.at(key).empty()) << key;
     EXPECT_NE(en.at(key), text) << key << ": the English is the Russian";
     EXPECT_EQ(placeholders(en.at(key)), placeholders(text)) << key;
+  }
+}
+
+// The warehouse screen's messages and captions, the invitation's expiry
+// hint and a product made from a search are shown in these Russian words
+// whatever the language.
+TEST(CatalogueTerms, TextsShownInRussianInEveryLanguage) {
+  const std::pair<const char*, const char*> fixed[] = {
+      {"ws_date_hint", "дд.мм.гггг"},
+      {"ws_stock_move", "Переместить склад"},
+      {"ws_stock_block", "Заблокировать склад"},
+      {"ws_stock_unblock", "Разблокировать склад"},
+      {"ws_stock_blocked_suffix", " (заблокирован)"},
+      {"ws_stock_name_required", "Введите название склада"},
+      {"ws_product_created", "Продукция создана"},
+      {"ws_stock_inventory_partial", "Инвентаризация: {count} записей, ошибок: {errors}"},
+      {"ws_stock_inventory_done", "Инвентаризация выполнена ({count})"},
+      {"ws_stock_transfer_partial", "Перемещено {count}, ошибок: {errors}"},
+      {"ws_stock_transfer_done", "Продукция перемещена ({count})"},
+      {"ws_stock_csv_add_partial", "CSV добавление: {count} записей, ошибок: {errors}"},
+      {"ws_stock_csv_add_done", "CSV добавление выполнено ({count})"},
+      {"ws_stock_csv_inventory_partial", "CSV инвентаризация: {count} записей, ошибок: {errors}"},
+      {"ws_stock_csv_inventory_done", "CSV инвентаризация выполнена ({count})"},
+      {"ws_stock_csv_bad_header", "Неверный заголовок CSV. Ожидается: {header}"},
+  };
+  for (const char* language : {"en", "ru"}) {
+    const auto texts = catalogue(language);
+    for (const auto& [key, text] : fixed) {
+      ASSERT_TRUE(texts.count(key)) << key << " in " << language;
+      EXPECT_EQ(texts.at(key), text) << key << " in " << language;
+    }
+  }
+  // The stock tree's messages.
+  std::ifstream in(test::source_dir() / "assets/event/ws_stock_event.json");
+  const nlohmann::json events = nlohmann::json::parse(in);
+  const std::pair<const char*, const char*> told[] = {
+      {"ws_stock.created", "Склад создан"},
+      {"ws_stock.updated", "Склад обновлён"},
+      {"ws_stock.moved", "Склад перемещён"},
+      {"ws_stock.blocked", "Склад заблокирован"},
+      {"ws_stock.unblocked", "Склад разблокирован"},
+      {"ws_stock.deleted", "Склад удалён"},
+      {"ws_stock.product_added", "Продукция добавлена на склад"},
+  };
+  for (const auto& [key, text] : told) {
+    ASSERT_TRUE(events.contains(key)) << key;
+    for (const char* language : {"en", "ru"})
+      EXPECT_EQ(events[key][language], text) << key << " in " << language;
   }
 }
 

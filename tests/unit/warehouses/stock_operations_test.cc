@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "app/di/service_locator.h"
+#include "app/domain/usecases/user_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/localizations/translator.h"
 #include "app/helpers/utils/files/csv_io.h"
@@ -25,6 +29,37 @@ app::UnitData pieces_and_boxes(int precision = 3) {
   u.precision = precision;
   return u;
 }
+
+// Answers the signed-in user and counts how often it was asked.
+class CountingUsers final : public app::UserRepository {
+ public:
+  std::string id = "u1";
+  int reads = 0;
+  app::Task<app::User> get_current_user() override {
+    ++reads;
+    app::User user;
+    user.id = id;
+    co_return user;
+  }
+  app::Task<app::User> update_name(std::string) override { throw std::logic_error("unused"); }
+  app::Task<void> change_password(std::string, std::string, std::string) override {
+    throw std::logic_error("unused");
+  }
+  app::Task<app::UserAvatar> upload_avatar(std::vector<std::uint8_t>, std::string) override {
+    throw std::logic_error("unused");
+  }
+  app::Task<void> delete_avatar() override { throw std::logic_error("unused"); }
+  app::Task<std::vector<std::uint8_t>> download_avatar(std::string, std::optional<std::string>) override {
+    throw std::logic_error("unused");
+  }
+  app::Task<app::SelfDeletionChallenge> request_self_deletion(std::string) override {
+    throw std::logic_error("unused");
+  }
+  app::Task<void> confirm_self_deletion(std::string, std::optional<std::string>) override {
+    throw std::logic_error("unused");
+  }
+  app::Task<void> cancel_self_deletion() override { throw std::logic_error("unused"); }
+};
 
 app::StockProductEntry line(std::string id, std::string balance) {
   app::StockProductEntry e;
@@ -50,8 +85,8 @@ TEST(ReceiptQuantity, ConvertsToTheBaseUnitExactlyAndRefusesWhatIsNoNumber) {
           {units, "box", "0.1", "1.200"},       // exact: no binary rounding
           {units, "pcs", "1,5", std::nullopt},  // a decimal comma is refused, never booked as zero
           {units, "pcs", "abc", std::nullopt},
-          {units, "pcs", "0", std::nullopt},
-          {units, "pcs", "-2", std::nullopt},
+          {units, "pcs", "0", "0.000"},     // a number is booked as typed, zero and
+          {units, "box", "-2", "-24.000"},  // negative amounts too
       };
   for (const auto& [u, unit, typed, expected] : cases) {
     EXPECT_EQ(app::receipt_quantity(u, unit, typed), expected) << typed << " " << unit.value_or("-");
@@ -61,6 +96,19 @@ TEST(ReceiptQuantity, ConvertsToTheBaseUnitExactlyAndRefusesWhatIsNoNumber) {
   EXPECT_EQ(app::receipt_quantity_hint(none), "0.00");
   EXPECT_EQ(app::receipt_quantity_hint(units), "0.000");
   EXPECT_EQ(app::receipt_quantity_hint(pieces_and_boxes(0)), "0.") << "whole units: the bare prefix";
+}
+
+TEST(ActingUser, EveryJournalWriteReadsTheSignedInUserFromTheServer) {
+  auto& locator = app::ServiceLocator::instance();
+  locator.reset();
+  CountingUsers users;
+  locator.register_instance(std::make_shared<app::UserUseCases>(users));
+  EXPECT_EQ(test::run_task(app::signed_in_user_id()), "u1");
+  EXPECT_EQ(test::run_task(app::signed_in_user_id()), "u1");
+  EXPECT_EQ(users.reads, 2) << "one GetCurrentUser per booking, none remembered";
+  users.id.clear();
+  EXPECT_THROW(test::run_task(app::signed_in_user_id()), std::runtime_error) << "nobody signed in";
+  locator.reset();
 }
 
 TEST(QuantityGrid, InventoryCountsStartAtTheBalanceAndNeedOneChange) {

@@ -125,26 +125,30 @@ TEST_F(StockJournal, BatchDeleteShowsTheServersErrors) {
   EXPECT_FALSE(controller->any_busy());
 }
 
-TEST_F(StockJournal, ASecondDeleteWhileTheFirstRunsIsRefused) {
+TEST_F(StockJournal, ASecondRequestForABusyEntryIsStillSent) {
   test::FakeClock clock;
   repo.gate = &clock;
   run_task(controller->fetch_page_for_scroll(true));
   controller->set_selected("e1", true);
-  bool first = false;
-  bool done = false;
-  // Waits for the first delete as a dialog would.
-  app::UiScope dialog;
-  dialog.spawn([](app::WsJournalListController* c, bool* result, bool* finished) -> app::Task<void> {
-    auto removal = c->delete_entry("e1");
-    *result = co_await std::move(removal);
-    *finished = true;
-  }(controller.get(), &first, &done));
+  int finished = 0;
+  std::vector<bool> results;
+  // Each waits for its answer as a dialog would.
+  app::UiScope dialogs;
+  auto wait = [&](app::Work<bool> request) {
+    dialogs.spawn([](app::Work<bool> r, std::vector<bool>* out, int* count) -> app::Task<void> {
+      const bool ok = co_await std::move(r);
+      out->push_back(ok);
+      ++*count;
+    }(std::move(request), &results, &finished));
+  };
+  wait(controller->delete_entry("e1"));
   EXPECT_TRUE(controller->is_busy("e1"));
-  EXPECT_FALSE(run_task(controller->delete_entry("e1"))) << "refused while busy";
+  wait(controller->delete_entry("e1"));
+  wait(controller->storno_entry("e1", std::nullopt, std::nullopt));
   clock.advance(std::chrono::seconds(1));
-  ASSERT_TRUE(test::run_until([&] { return done; }));
-  EXPECT_TRUE(first);
-  EXPECT_EQ(repo.count("journal_delete:e1"), 1);
+  ASSERT_TRUE(test::run_until([&] { return finished == 3; }));
+  EXPECT_EQ(repo.count("journal_delete:e1"), 2) << "the busy entry's second delete is sent as well";
+  EXPECT_EQ(repo.stornos.size(), 1u) << "and so is its reversal";
   EXPECT_FALSE(controller->is_busy("e1"));
   EXPECT_FALSE(controller->is_selected("e1"));
   EXPECT_TRUE(controller->take_grid_reset_request()) << "the grid reads page 1 again";

@@ -457,6 +457,7 @@ TEST_F(WarehouseTree, BalancesOfTheSelectedOrMergedOfTheTickedStocks) {
   run_task(controller->select_node(node("a")));
   EXPECT_EQ(product_ids(), (Strings{"p1", "p2"}));
   EXPECT_EQ(controller->balances_stock()->id, "a");
+  EXPECT_EQ(controller->receipt_stock()->id, "a") << "receipts go to the selected stock";
   controller->set_product_ticked("p2", true);
 
   // Ticking b (and so b1) merges their balances; a's lines and ticks go.
@@ -472,6 +473,8 @@ TEST_F(WarehouseTree, BalancesOfTheSelectedOrMergedOfTheTickedStocks) {
   EXPECT_EQ(controller->ticked_stocks(), Strings{"b"});
   EXPECT_EQ(controller->balances_stock()->id, "b");
   EXPECT_EQ(controller->find_product("p1")->balance, "3");
+  EXPECT_FALSE(controller->receipt_stock()) << "no receipt while a stock is ticked";
+  EXPECT_EQ(controller->quantities_stock()->id, "b");
 
   // A failed merged load keeps the lines; a failed one-stock load empties them.
   const auto version = controller->products_version();
@@ -484,6 +487,17 @@ TEST_F(WarehouseTree, BalancesOfTheSelectedOrMergedOfTheTickedStocks) {
   run_task(controller->select_node(node("a")));
   EXPECT_TRUE(controller->products().empty());
   EXPECT_EQ(errors, (Strings{"ws_stock.load_products.failed", "ws_stock.load_products.failed"}));
+
+  // One ticked stock and none selected: its balances are shown, but nothing
+  // is booked.
+  repo.failing.clear();
+  controller->select_root();
+  run_task(controller->toggle_check(node("a")));
+  ASSERT_FALSE(controller->selected_node());
+  ASSERT_EQ(controller->ticked_stocks(), Strings{"a"});
+  EXPECT_EQ(controller->balances_stock()->id, "a");
+  EXPECT_FALSE(controller->receipt_stock()) << "no receipt with a ticked stock and none selected";
+  EXPECT_FALSE(controller->quantities_stock()) << "transfer and inventory need a selected stock";
 }
 
 // Balances that answer after the user moved on belong to a stock no longer

@@ -228,6 +228,26 @@ TEST_F(CardOperationsTest, MemberOperationsTellTheirOutcomeOnce) {
   EXPECT_EQ(service.calls.front(), "add:w1|a@b.c|6");
 }
 
+TEST_F(CardOperationsTest, ChangesAnsweredWithTheCardOpenWaitForItsClosingRead) {
+  make();
+  auto* c = controller.get();
+  const std::vector<std::pair<const char*, std::function<Task<bool>()>>> changes = {
+      {"add", [c] { return c->add_member_to_workspace("w1", "a@b.c", 6); }},
+      {"remove", [c] { return c->remove_member_from_workspace("w1", "u9"); }},
+      {"transfer", [c] { return c->transfer_ownership_for_workspace("w1", "new@quenlo.test", true); }},
+      {"pay", [c] { return c->pay_workspace_invoice("inv1"); }},
+  };
+  for (const auto& [op, run] : changes) {
+    controller->card_opened();
+    EXPECT_TRUE(test::run_task(run())) << op;
+    EXPECT_FALSE(controller->take_reload_requested()) << op << ": the card's closing reads the list";
+    controller->card_closed();
+    EXPECT_TRUE(test::run_task(run())) << op;
+    EXPECT_TRUE(controller->take_reload_requested()) << op << ": answered after the card closed";
+  }
+  EXPECT_FALSE(controller->has_busy());
+}
+
 TEST_F(CardOperationsTest, ListingsSendNoEmptySearchAndAnswerEmptyOnFailure) {
   make();
   EXPECT_EQ(test::run_task(controller->fetch_workspace_members("w1", "")).size(), 1u);

@@ -197,6 +197,20 @@ Work<bool> OrgListController::update_org(Org org) {
   co_return ok;
 }
 
+Work<bool> OrgListController::update_org_as_given(Org org) {
+  co_await changes("change_org_save");
+  bool ok = false;
+  try {
+    auto update = use_cases().update_org(std::move(org));
+    std::string message = co_await std::move(update);
+    (void)message;
+    ok = true;
+  } catch (...) {
+    notices().error(std::current_exception(), "root.update_org.failed");
+  }
+  co_return ok;
+}
+
 Task<void> OrgListController::save_with_contacts(OrgListController* self, Org org, std::string inn,
                                                  std::string ogrn, std::string full_name) {
   const std::string key = org.inn;

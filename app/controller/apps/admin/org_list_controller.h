@@ -48,6 +48,9 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
   // Saves the edited requisites with the contact lists as the server holds
   // them now (the dialogs may have changed them while the form was open).
   virtual Work<bool> update_org(Org org);
+  // The organisation sent as it stands: no check, no trimming, no busy row
+  // and no message; a failure is shown and answers false.
+  Work<bool> update_org_as_given(Org org);
   Work<bool> delete_org(Org org) { return delete_one(org.inn); }
 
   // The contact dialogs' callbacks. Reads let failures through; changes

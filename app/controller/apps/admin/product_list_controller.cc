@@ -249,6 +249,24 @@ Work<std::optional<std::string>> ProductListController::create_product_id(NewPro
   co_return created;
 }
 
+Work<std::optional<std::string>> ProductListController::create_product_as_given(NewProduct product) {
+  co_await changes("change_product_create");
+  std::optional<std::string> created;
+  try {
+    std::optional<std::string> inn;
+    if (product.manufacturer) inn = product.manufacturer->inn;
+    ProductTexts texts{std::move(product.name), std::move(product.full_name), std::move(product.model),
+                       std::move(product.article), std::move(product.description)};
+    auto create = products().create_product(std::move(texts), std::move(product.units), std::move(inn));
+    std::string id = co_await std::move(create);
+    notices().info(tr("ws_product_created"));
+    created = std::move(id);
+  } catch (...) {
+    notices().error(std::current_exception(), "root.create_product.failed");
+  }
+  co_return created;
+}
+
 Work<bool> ProductListController::update_product(std::string id, ProductTexts texts) {
   auto update = products().update_product(id, std::move(texts));
   return as_change(this, changes("change_product_save"),

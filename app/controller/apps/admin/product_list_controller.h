@@ -89,6 +89,10 @@ class ProductListController : public PagedCatalogController<Product, std::string
   Work<bool> create_product(ProductTexts texts, std::optional<Org> manufacturer, UnitData units);
   // The same, answering the new product's id (none after a failure, shown).
   Work<std::optional<std::string>> create_product_id(NewProduct product);
+  // A product made from a product search outside the catalogue: the texts
+  // as typed and the manufacturer's INN alone (no organisation made or
+  // copied first), no check and no busy row; "ws_product_created" once made.
+  Work<std::optional<std::string>> create_product_as_given(NewProduct product);
   // True once saved; a failure is told, named, wherever the user is.
   Work<bool> update_product(std::string id, ProductTexts texts);
   Work<bool> update_product_units(std::string id, UnitData units);

@@ -219,6 +219,12 @@ class WorkspaceListController : public MyController {
   Work<bool> deactivate_workspace_invite(std::string invite_id, std::string workspace_id);
   Work<std::vector<WorkspaceInvite>> fetch_workspace_invites(std::string workspace_id,
                                                              std::optional<std::string> search);
+  // The card's life: while a card is open its changes wait for the read
+  // that follows its closing; an answer after it closed reads the list.
+  void card_opened() noexcept { ++open_cards_; }
+  void card_closed() noexcept {
+    if (open_cards_ > 0) --open_cards_;
+  }
 
   // The administrators' billing. The switches and the plan assignment are
   // row operations (busy, patched row, notice); the hold operations hand
@@ -293,7 +299,8 @@ class WorkspaceListController : public MyController {
   Task<bool> switch_active(Workspace workspace, bool active, std::string reason);
   Task<bool> report(Task<void> call, const char* info_key, const char* fallback_key);
   // A change whose answer tells nothing of the rows it changed (the owner,
-  // the member count, a plan paid for): the list is read again.
+  // the member count, a plan paid for) is read again when its card closes;
+  // answered after that, the list is read again at once.
   void reload_listed();
   // The listing, or an empty one after showing the failure (silently
   // without a key).
@@ -319,6 +326,7 @@ class WorkspaceListController : public MyController {
   Generation rows_generation_;
   bool rows_changed_ = false;
   bool reload_requested_ = false;
+  int open_cards_ = 0;
   bool selecting_all_ = false;
   std::int64_t selection_version_ = 0;
   UiScope scope_;  // last: dies first

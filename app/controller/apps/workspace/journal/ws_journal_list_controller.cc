@@ -83,7 +83,6 @@ void WsJournalListController::reload_from_server() {
 
 Work<bool> WsJournalListController::delete_entry(std::string id) {
   co_await changes("change_journal_delete");
-  if (is_busy(id)) co_return false;
   auto remove = delete_one(id);
   const bool deleted = co_await std::move(remove);
   if (!deleted) co_return false;
@@ -96,7 +95,6 @@ Work<bool> WsJournalListController::storno_entry(std::string entry_id,
                                                  std::optional<std::vector<std::string>> document_ids,
                                                  std::optional<std::string> note) {
   co_await changes("change_journal_storno");
-  if (is_busy(entry_id)) co_return false;
   begin_busy(entry_id);
   bool done = false;
   try {

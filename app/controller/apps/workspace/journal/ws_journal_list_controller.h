@@ -36,14 +36,14 @@ class WsJournalListController : public PagedCatalogController<StockJournalFull, 
   WsJournalListController(AppearanceNotifier& appearance, WsJournalEnvironment env = ws_journal_environment(),
                           CatalogNotices notices = catalog_notices());
 
-  // One entry; while it runs the entry is busy and a second request for it
-  // is refused (false, nothing sent).
+  // One entry; while it runs the entry is busy (a second request for it is
+  // sent as well: the views offer none for a busy entry).
   Work<bool> delete_entry(std::string id);
   // The selection in one batch; false (the selection kept) when nothing was
   // selected or the call failed, so the confirmation stays open.
   Work<bool> delete_selected_entries();
-  // The reversal of one entry by the signed-in user; refused likewise while
-  // the entry is busy.
+  // The reversal of one entry by the signed-in user (read from the server
+  // for each reversal).
   Work<bool> storno_entry(std::string entry_id, std::optional<std::vector<std::string>> document_ids,
                           std::optional<std::string> note);
 

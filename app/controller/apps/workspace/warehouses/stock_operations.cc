@@ -6,7 +6,6 @@
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/user_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
-#include "app/helpers/services/session/auth_service.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 
 namespace app {
@@ -22,10 +21,6 @@ Decimal factor_of(const UnitItem& unit) {
 
 Task<std::string> signed_in_user_id() {
   auto& l = ServiceLocator::instance();
-  if (l.is_registered<AuthService>()) {
-    const std::optional<std::string>& id = l.get<AuthService>().current_user_id();
-    if (id && !id->empty()) co_return *id;
-  }
   if (!l.is_registered<UserUseCases>()) throw std::runtime_error("nobody is signed in");
   auto read = l.get<UserUseCases>().get_current_user();
   User user = co_await std::move(read);
@@ -64,7 +59,7 @@ std::optional<std::string> receipt_quantity(const std::optional<UnitData>& units
                                             const std::optional<std::string>& unit_name,
                                             const std::string& typed) {
   const std::optional<Decimal> amount = Decimal::parse(text::trim(typed));
-  if (!amount || amount->sign() <= 0) return std::nullopt;
+  if (!amount) return std::nullopt;
   const int precision = units ? units->precision : kDefaultPrecision;
   return (*amount * receipt_unit_factor(units, unit_name)).to_fixed(precision);
 }

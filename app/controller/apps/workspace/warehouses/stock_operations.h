@@ -16,9 +16,9 @@
 
 namespace app {
 
-// The acting user of every journal write: the session's signed-in user,
-// read from the server only while the session has not got it yet. Fails
-// when nobody is signed in; never another user's id.
+// The acting user of every journal write: the signed-in user, read from the
+// server for each write. Fails when nobody is signed in; never another
+// user's id.
 Task<std::string> signed_in_user_id();
 
 // --- receipt -----------------------------------------------------------------
@@ -36,9 +36,9 @@ std::string receipt_quantity_hint(const std::optional<UnitData>& units);
 Decimal receipt_unit_factor(const std::optional<UnitData>& units,
                             const std::optional<std::string>& unit_name);
 // The typed amount times the factor, with exactly the precision's fraction
-// digits (3 without units). None when the text is no positive number with a
-// decimal point ("1,5", "abc", "0", "-2"): such a receipt is refused, never
-// booked as zero.
+// digits (3 without units); 0 and negative amounts are booked as typed.
+// None when the text is no number with a decimal point ("1,5", "abc"): such
+// a receipt is refused, never booked as zero.
 std::optional<std::string> receipt_quantity(const std::optional<UnitData>& units,
                                             const std::optional<std::string>& unit_name,
                                             const std::string& typed);

@@ -303,6 +303,16 @@ std::optional<Stock> WsStockListController::balances_stock() const {
   return std::nullopt;
 }
 
+std::optional<Stock> WsStockListController::receipt_stock() const {
+  if (!ticked_stocks().empty() || !selected_node()) return std::nullopt;
+  return selected_node()->stock;
+}
+
+std::optional<Stock> WsStockListController::quantities_stock() const {
+  if (!selected_node()) return std::nullopt;
+  return balances_stock();
+}
+
 // --- bookings ------------------------------------------------------------------
 
 Task<bool> WsStockListController::run_booking(Booking booking, std::string warning_key, std::string done_key,

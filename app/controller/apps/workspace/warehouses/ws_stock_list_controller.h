@@ -107,6 +107,12 @@ class WsStockListController : public StockTreeController {
   // operations may book against: the selected stock while nothing is
   // ticked, the ticked stock when exactly one is. None for merged balances.
   std::optional<Stock> balances_stock() const;
+  // The stock a receipt (one product or a CSV file) books to: the selected
+  // stock while no stock is ticked; none otherwise.
+  std::optional<Stock> receipt_stock() const;
+  // The stock the transfer and the inventory book against: the one whose
+  // balances are shown, while a stock is selected and at most one ticked.
+  std::optional<Stock> quantities_stock() const;
 
   const std::vector<StockProductEntry>& products() const noexcept { return products_; }
   bool products_loading() const noexcept { return products_loading_; }
