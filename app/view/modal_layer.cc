@@ -1,7 +1,9 @@
 #include "app/view/modal_layer.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/editable.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -128,6 +130,14 @@ void ModalLayer::give_back(Dialog& dialog) {
   // The focus where the user left it; a new dialog's goes to its first
   // control. Onto the scrim when it has none: that still answers Escape.
   Gtk::Widget* focus = left && holds(card, left->focus) ? left->focus : nullptr;
+  // A new dialog's field that took the focus as it opened keeps it: moving
+  // on from there would hand it to the control after that field.
+  if (!left) {
+    auto* window = dynamic_cast<Gtk::Window*>(card.get_toplevel());
+    Gtk::Widget* taken = window ? window->get_focus() : nullptr;
+    const bool field = dynamic_cast<Gtk::Editable*>(taken) || dynamic_cast<Gtk::TextView*>(taken);
+    if (field && holds(card, taken)) focus = taken;
+  }
   if (focus && focus->get_can_focus() && focus->is_sensitive()) focus->grab_focus();
   if (!(focus && focus->is_focus()) && !card.child_focus(Gtk::DIR_TAB_FORWARD)) grab_focus();
   if (!left || left->scrolled.empty()) return;

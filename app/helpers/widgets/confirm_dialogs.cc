@@ -11,6 +11,7 @@ FormModalOptions confirm_frame(UiText title, double min_height) {
   FormModalOptions o;
   o.title = std::move(title);
   o.sizing = FormModalSizing{.max_width = 380, .min_width = 320, .min_height = min_height};
+  o.width_from_title = true;
   return o;
 }
 

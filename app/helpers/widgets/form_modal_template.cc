@@ -163,8 +163,25 @@ Gtk::SizeRequestMode FormModalTemplate::get_request_mode_vfunc() const {
   return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
 }
 
+int FormModalTemplate::card_width() const {
+  if (!options_.width_from_title || !title_ || layout_.floating) return round_px(layout_.width);
+  // The header as wide as its title on one line, with the card's own edges.
+  int header_min = 0;
+  int header_nat = 0;
+  header_.get_preferred_width(header_min, header_nat);
+  auto style = get_style_context();
+  const Gtk::StateFlags state = style->get_state();
+  const Gtk::Border padding = style->get_padding(state);
+  const Gtk::Border border = style->get_border(state);
+  const double wanted =
+      header_nat + padding.get_left() + padding.get_right() + border.get_left() + border.get_right();
+  const double room = non_negative(layout_.safe.width - 2 * layout_.margin);
+  const double most = std::min(options_.sizing.max_width, room);
+  return round_px(clamp_to(std::max(wanted, options_.sizing.min_width), 0, most));
+}
+
 void FormModalTemplate::get_preferred_width_vfunc(int& minimum, int& natural) const {
-  minimum = natural = round_px(layout_.width);
+  minimum = natural = card_width();
 }
 
 void FormModalTemplate::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
@@ -172,7 +189,7 @@ void FormModalTemplate::get_preferred_width_for_height_vfunc(int, int& minimum, 
 }
 
 void FormModalTemplate::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  get_preferred_height_for_width_vfunc(round_px(layout_.width), minimum, natural);
+  get_preferred_height_for_width_vfunc(card_width(), minimum, natural);
 }
 
 void FormModalTemplate::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {

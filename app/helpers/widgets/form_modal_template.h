@@ -36,6 +36,9 @@ struct FormModalOptions {
   Gtk::Widget* header_action = nullptr;  // e.g. a FormTextActionButton
   Gtk::Widget* footer = nullptr;         // e.g. SaveCancelButtons; never scrolled away
   FormModalSizing sizing;
+  // The card takes the width its one title line needs, between the
+  // sizing's least and greatest width (the confirmations).
+  bool width_from_title = false;
 };
 
 class FormModalTemplate : public Gtk::Box {
@@ -71,6 +74,8 @@ class FormModalTemplate : public Gtk::Box {
   void relayout();
   void apply_placement();
   std::optional<Size> card_size() const;
+  // The card's width: the layout's, or the title's within the limits.
+  int card_width() const;
 
   FormModalOptions options_;
   FormModalLayout layout_;

@@ -99,6 +99,9 @@ void Layout::build() {
   floating_area_.set_margin_bottom(16);
   if (options_.floating) floating_area_.pack_start(*options_.floating, Gtk::PACK_SHRINK);
   work_.add_overlay(floating_area_);
+  // Only the floating buttons take clicks: the rest of the area (beside a
+  // folded menu, around the buttons) lets them through to the page.
+  work_.set_overlay_pass_through(floating_area_, true);
   work_.set_hexpand(true);
   work_.set_vexpand(true);
 

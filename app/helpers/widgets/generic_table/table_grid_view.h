@@ -70,6 +70,8 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   Gtk::TreeView& main_view() noexcept { return main_; }
   Gtk::TreeView& frozen_view() noexcept { return frozen_; }
   Gtk::ScrolledWindow& scroller() noexcept { return main_scroll_; }
+  // The shaped texts of the cells drawn lately.
+  const TableTextCache& texts() const noexcept { return texts_; }
   const TableSpriteCache& sprites() const noexcept { return sprites_; }
 
   // How cells are drawn. By default each distinct cell content is drawn

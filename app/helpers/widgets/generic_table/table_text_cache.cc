@@ -45,6 +45,23 @@ bool simple_text(const std::string& text, PangoScript& script) {
   return true;
 }
 
+// The OpenType features that draw other glyphs for a text's characters
+// (contextual alternates, ligatures), switched off: a cell shows the
+// characters the server sent ("3x2.5" keeps its "x").
+constexpr const char* kPlainGlyphs = "\"calt\" 0, \"liga\" 0, \"clig\" 0, \"dlig\" 0";
+
+struct AttributeFree {
+  void operator()(PangoAttribute* attr) const noexcept { pango_attribute_destroy(attr); }
+};
+
+// The features as the shaper reads them from a run's analysis.
+GSList* plain_glyph_attrs() {
+  static const std::unique_ptr<PangoAttribute, AttributeFree> attr(
+      pango_attr_font_features_new(kPlainGlyphs));
+  static GSList node{attr.get(), nullptr};
+  return &node;
+}
+
 }  // namespace
 
 struct TableTextCache::Font {
@@ -55,6 +72,35 @@ struct TableTextCache::Font {
   int ellipsis_width = 0;
   bool round = true;
 };
+
+TableTextLine::Drawn TableTextLine::drawn_at(int index) const {
+  if (glyphs_) {
+    for (int i = 0; i < glyphs_->num_glyphs; ++i)
+      if (glyphs_->log_clusters[i] == index) return {font_.get(), glyphs_->glyphs[i].glyph};
+    return {};
+  }
+  if (!layout_) return {};
+  Drawn drawn;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout_.get());
+  do {
+    PangoGlyphItem* run = pango_layout_iter_get_run_readonly(iter);
+    if (!run) continue;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+      if (run->item->offset + run->glyphs->log_clusters[i] == index) {
+        drawn = {run->item->analysis.font, run->glyphs->glyphs[i].glyph};
+        break;
+      }
+    }
+  } while (!drawn.font && pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+  return drawn;
+}
+
+std::shared_ptr<const TableTextLine> TableTextCache::shown(std::string_view text) const {
+  for (const Entry& entry : lru_)
+    if (entry.first.text == text) return entry.second;
+  return nullptr;
+}
 
 void TableTextLine::draw(cairo_t* cr, double x, double top) const {
   if (scaled_ && !cairo_glyphs_.empty()) {
@@ -108,6 +154,7 @@ TableTextCache::Font& TableTextCache::font(Gtk::Widget& widget, int px, int weig
     analysis.font = made->font.get();
     analysis.language = pango_context_get_language(context);
     analysis.script = PANGO_SCRIPT_COMMON;
+    analysis.extra_attrs = plain_glyph_attrs();
     const char* dots = "\u2026";
     made->ellipsis.reset(pango_glyph_string_new());
     pango_shape_with_flags(dots, -1, dots, -1, &analysis, made->ellipsis.get(),
@@ -124,6 +171,10 @@ std::shared_ptr<TableTextLine> TableTextCache::lay_out(Gtk::Widget& widget, cons
   line->layout_.reset(layout);
   pango_layout_set_font_description(layout, font.desc.get());
   pango_layout_set_single_paragraph_mode(layout, TRUE);
+  PangoAttrList* attrs = pango_attr_list_new();
+  pango_attr_list_insert(attrs, pango_attr_font_features_new(kPlainGlyphs));
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
   if (width > 0) {
     pango_layout_set_width(layout, width * PANGO_SCALE);
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
@@ -142,6 +193,7 @@ std::shared_ptr<TableTextLine> TableTextCache::shape(Gtk::Widget& widget, const 
   analysis.font = font.font.get();
   analysis.language = pango_context_get_language(gtk_widget_get_pango_context(widget.gobj()));
   analysis.script = static_cast<guint8>(script);
+  analysis.extra_attrs = plain_glyph_attrs();
   std::unique_ptr<PangoGlyphString, TableTextLine::GlyphsFree> glyphs(pango_glyph_string_new());
   const int length = static_cast<int>(text.size());
   pango_shape_with_flags(text.data(), length, text.data(), length, &analysis, glyphs.get(),

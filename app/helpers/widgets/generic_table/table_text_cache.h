@@ -36,6 +36,14 @@ class TableTextLine {
   // Draws with the current source, the line's box starting at (x, top).
   void draw(cairo_t* cr, double x, double top) const;
 
+  // The glyph drawn for the character at byte `index` of the text, and the
+  // font it is drawn in (none when no glyph stands for that character).
+  struct Drawn {
+    PangoFont* font = nullptr;
+    PangoGlyph glyph = 0;
+  };
+  Drawn drawn_at(int index) const;
+
  private:
   friend class TableTextCache;
   struct GlyphsFree {
@@ -72,6 +80,9 @@ class TableTextCache {
   // After a style change: fonts and lines are made again.
   void clear();
   std::size_t size() const noexcept { return index_.size(); }
+  // The latest line kept for `text`, as the cells drew it; none when no
+  // cell showed it lately.
+  std::shared_ptr<const TableTextLine> shown(std::string_view text) const;
   // Loads the fonts the cells use, so the first rows do not pay for it.
   void warm_up(Gtk::Widget& widget);
 

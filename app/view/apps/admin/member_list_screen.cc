@@ -60,7 +60,7 @@ MemberListScreen::MemberListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTAT
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
   page_ = std::make_unique<MemberListPage>(controller, frame.registry, &frame.customizer.notifier(), storage);
-  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.floating = &page_->create_button()});
+  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.floating = &page_->floating()});
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }
@@ -95,11 +95,6 @@ MemberListPage::MemberListPage(MemberListController& controller, ControllerRegis
       std::make_unique<AdminUsersTableBox>(controller_, filter_, std::move(actions), appearance, storage);
   page_->set_table(*table_box_);
 
-  catalog_fab_style(fab_, "list-add-symbolic", 56);
-  fab_.set_tooltip_text(tr("admin_create_user_title"));
-  fab_.signal_clicked().connect([this] { start_create(); });
-  fab_.show_all();
-
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
     if (Controller::targets(ids, MemberListController::kToolbarRegion)) update_toolbar();
     if (Controller::targets(ids, MemberListController::kTableRegion)) table_box_->rebuild();
@@ -119,7 +114,9 @@ MemberListPage::~MemberListPage() {
 
 void MemberListPage::update_toolbar() {
   page_->update(controller_.selected_count(), controller_.loading(), controller_.any_busy());
-  fab_.set_sensitive(!controller_.is_create_submitting() && !preparing_create_);
+  // While the roles load the button shows a progress ring instead of its plus.
+  fab_.set_busy(preparing_create_);
+  fab_.set_enabled(!controller_.is_create_submitting() && !preparing_create_);
 }
 
 void MemberListPage::start_create() {

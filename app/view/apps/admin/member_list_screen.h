@@ -16,6 +16,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/core/navigation/controller_registry.h"
 #include "app/helpers/widgets/admin/admin_users_table_box.h"
+#include "app/helpers/widgets/floating_action_menu.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/view/apps/admin/catalog_page.h"
 
@@ -36,7 +37,9 @@ class MemberListPage : public Gtk::Box {
   MemberListController& controller() noexcept { return controller_; }
   CatalogListPage& page() noexcept { return *page_; }
   AdminUsersTableBox& table_box() noexcept { return *table_box_; }
-  Gtk::Button& create_button() noexcept { return fab_; }
+  Gtk::Button& create_button() noexcept { return fab_.main_button(); }
+  // The floating button, placed by the frame.
+  FloatingActionMenu& floating() noexcept { return fab_; }
   bool preparing_create() const noexcept { return preparing_create_; }
 
   void start_create();
@@ -56,7 +59,8 @@ class MemberListPage : public Gtk::Box {
   Glib::RefPtr<Gtk::Adjustment> roles_scroll_ = Gtk::Adjustment::create(0, 0, 0);
   std::unique_ptr<CatalogListPage> page_;
   std::unique_ptr<AdminUsersTableBox> table_box_;
-  Gtk::Button fab_;
+  FloatingActionMenu fab_{
+      "admin_create_user_fab", UiText::key("admin_create_user_title"), {}, [this] { start_create(); }};
   bool preparing_create_ = false;
   sigc::connection updates_;
   UiScope scope_;  // last: dies first

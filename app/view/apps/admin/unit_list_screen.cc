@@ -55,49 +55,31 @@ UnitListPage::UnitListPage(UnitListController& controller, AppearanceNotifier* a
                                                     storage, Clock::system(), table_id);
   page_->set_table(*table_box_);
 
-  // The floating button opens a menu of its actions above it.
-  catalog_fab_style(from_file_, "document-open-symbolic", 40, false);
-  catalog_fab_style(copy_, "edit-copy-symbolic", 40, false);
-  catalog_fab_style(manual_, "document-edit-symbolic", 40, false);
-  catalog_fab_style(menu_, "list-add-symbolic", 56, false);
-  from_file_.signal_clicked().connect([this] {
-    set_menu_open(false);
-    start_import();
-  });
-  manual_.signal_clicked().connect([this] {
-    set_menu_open(false);
-    start_create();
-  });
-  copy_.signal_clicked().connect([this] {
-    set_menu_open(false);
-    start_copy_from_catalogue();
-  });
-  menu_.signal_clicked().connect([this] { set_menu_open(!menu_open_); });
-  auto labelled = [](Gtk::Button& button, const char* key) {
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    row->set_halign(Gtk::ALIGN_END);
-    auto* label = Gtk::make_managed<MyText>(UiText::key(key), MyTextOptions{.font_weight = 600});
-    set_widget_css(*label, "background: @theme_base_color; padding: 4px 8px; border-radius: 6px;");
-    label->set_valign(Gtk::ALIGN_CENTER);
-    row->pack_start(*label, Gtk::PACK_SHRINK);
-    row->pack_start(button, Gtk::PACK_SHRINK);
-    return row;
-  };
-  menu_box_.pack_start(*labelled(from_file_, "admin_unit_add_from_file"), Gtk::PACK_SHRINK);
-  if (controller_.copies_from_catalogue())
-    menu_box_.pack_start(*labelled(copy_, "admin_unit_copy"), Gtk::PACK_SHRINK);
-  menu_box_.pack_start(*labelled(manual_, "admin_unit_add_manual"), Gtk::PACK_SHRINK);
-  menu_revealer_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_UP);
-  menu_revealer_.set_transition_duration(250);
-  menu_revealer_.add(menu_box_);
-  fab_.pack_start(menu_revealer_, Gtk::PACK_SHRINK);
-  fab_.pack_start(menu_, Gtk::PACK_SHRINK);
-  fab_.set_size_request(220, -1);
-  fab_.set_halign(Gtk::ALIGN_END);
-  fab_.set_valign(Gtk::ALIGN_END);
-  fab_.set_margin_end(44);
-  fab_.set_margin_bottom(56);
-  fab_.show_all();
+  // The floating button opens a menu of its actions above it: from a file,
+  // copied from the catalogue (where the list copies from it), by hand.
+  const bool copies = controller_.copies_from_catalogue();
+  std::vector<FloatingMenuAction> entries;
+  entries.push_back({.icon = "document-open-symbolic",
+                     .label_key = "admin_unit_add_from_file",
+                     .name = copies ? "ws_unit_fab_file" : "admin_unit_fab_file",
+                     .run = [this] { start_import(); },
+                     .begin = 0.2,
+                     .end = 1.0});
+  if (copies)
+    entries.push_back({.icon = "edit-copy-symbolic",
+                       .label_key = "admin_unit_copy",
+                       .name = "ws_unit_fab_copy",
+                       .run = [this] { start_copy_from_catalogue(); },
+                       .begin = 0.1,
+                       .end = 0.8});
+  entries.push_back({.icon = "document-edit-symbolic",
+                     .label_key = "admin_unit_add_manual",
+                     .name = copies ? "ws_unit_fab_manual" : "admin_unit_fab_manual",
+                     .run = [this] { start_create(); },
+                     .begin = 0.0,
+                     .end = 0.6});
+  fab_ = std::make_unique<FloatingActionMenu>(copies ? "ws_create_unit_fab" : "admin_create_unit_fab",
+                                              UiText{}, std::move(entries));
 
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
     if (Controller::targets(ids, controller_.setup().toolbar_region)) update_toolbar();
@@ -118,19 +100,7 @@ UnitListPage::~UnitListPage() {
 
 void UnitListPage::update_toolbar() {
   page_->update(controller_.selected_count(), controller_.loading(), controller_.any_busy());
-  const bool submitting = controller_.is_create_submitting();
-  menu_.set_sensitive(!submitting);
-  manual_.set_sensitive(!submitting);
-  from_file_.set_sensitive(!submitting);
-  copy_.set_sensitive(!submitting);
-  if (submitting) set_menu_open(false);
-}
-
-void UnitListPage::set_menu_open(bool open) {
-  menu_open_ = open;
-  menu_revealer_.set_reveal_child(open);
-  menu_.set_image_from_icon_name(open ? "window-close-symbolic" : "list-add-symbolic",
-                                 Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  fab_->set_enabled(!controller_.is_create_submitting());
 }
 
 void UnitListPage::start_create(UnitFormValues initial) {

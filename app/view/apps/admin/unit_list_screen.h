@@ -10,7 +10,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entrybuffer.h>
-#include <gtkmm/revealer.h>
 
 #include <memory>
 
@@ -18,6 +17,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/admin/catalog_table_boxes.h"
 #include "app/helpers/widgets/admin/unit_dialogs.h"
+#include "app/helpers/widgets/floating_action_menu.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/view/apps/admin/catalog_page.h"
 
@@ -39,12 +39,13 @@ class UnitListPage : public Gtk::Box {
   CatalogListPage& page() noexcept { return *page_; }
   AdminUnitsTableBox& table_box() noexcept { return *table_box_; }
   // The floating button with its menu, placed by the frame.
-  Gtk::Widget& floating() noexcept { return fab_; }
-  Gtk::Button& menu_button() noexcept { return menu_; }
-  Gtk::Button& manual_button() noexcept { return manual_; }
-  Gtk::Button& file_button() noexcept { return from_file_; }
-  Gtk::Button& copy_button() noexcept { return copy_; }
-  bool menu_open() const noexcept { return menu_open_; }
+  FloatingActionMenu& floating() noexcept { return *fab_; }
+  Gtk::Button& menu_button() noexcept { return fab_->main_button(); }
+  Gtk::Button& manual_button() noexcept { return fab_->action_button(fab_->action_count() - 1); }
+  Gtk::Button& file_button() noexcept { return fab_->action_button(0); }
+  // Only where the controller copies from the catalogue.
+  Gtk::Button& copy_button() noexcept { return fab_->action_button(1); }
+  bool menu_open() const noexcept { return fab_->open(); }
 
   void start_create(UnitFormValues initial = {});
   void start_edit(Unit unit);
@@ -63,20 +64,12 @@ class UnitListPage : public Gtk::Box {
   static Work<void> delete_and_close(UnitListController* controller, Unit unit, DialogCloser closer);
   static Work<void> delete_selected_and_close(UnitListController* controller, DialogCloser closer);
   void update_toolbar();
-  void set_menu_open(bool open);
 
   UnitListController& controller_;
   Glib::RefPtr<Gtk::EntryBuffer> filter_ = Gtk::EntryBuffer::create();
   std::unique_ptr<CatalogListPage> page_;
   std::unique_ptr<AdminUnitsTableBox> table_box_;
-  Gtk::Box fab_{Gtk::ORIENTATION_VERTICAL, 12};
-  Gtk::Revealer menu_revealer_;
-  Gtk::Box menu_box_{Gtk::ORIENTATION_VERTICAL, 12};
-  Gtk::Button from_file_;
-  Gtk::Button copy_;
-  Gtk::Button manual_;
-  Gtk::Button menu_;
-  bool menu_open_ = false;
+  std::unique_ptr<FloatingActionMenu> fab_;
   sigc::connection updates_;
   UiScope scope_;  // last: dies first
 };

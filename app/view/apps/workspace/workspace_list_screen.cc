@@ -16,80 +16,22 @@
 #include "app/view/layouts/layout.h"
 
 namespace app {
-namespace {
-
-void round_button(Gtk::Button& button, const char* icon, int size) {
-  button.set_image_from_icon_name(icon);
-  button.set_size_request(size, size);
-  button.set_halign(Gtk::ALIGN_END);
-  set_widget_css(button,
-                 "border-radius: 50%; background: #1E88E5; color: #FFFFFF; padding: 0; min-width: 0;");
-}
-
-}  // namespace
-
 // --- WorkspacesFab -------------------------------------------------------------
 
 WorkspacesFab::WorkspacesFab(std::function<void()> create, std::function<void()> join)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), create_(std::move(create)), join_(std::move(join)) {
-  set_size_request(220, -1);
-  set_halign(Gtk::ALIGN_END);
-  set_valign(Gtk::ALIGN_END);
-  entries_box_.pack_start(*mini(join_button_, "go-next-symbolic", "workspace_fab_join", join_),
-                          Gtk::PACK_SHRINK);
-  entries_box_.pack_start(*mini(create_button_, "document-edit-symbolic", "workspace_fab_create", create_),
-                          Gtk::PACK_SHRINK);
-  entries_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_UP);
-  entries_.set_transition_duration(250);
-  entries_.add(entries_box_);
-  entries_.set_reveal_child(false);
-  pack_start(entries_, Gtk::PACK_SHRINK);
-  round_button(main_, "list-add-symbolic", 56);
-  main_.set_tooltip_text(tr("workspace_fab_create"));
-  main_.signal_clicked().connect([this] { toggle(); });
-  pack_start(main_, Gtk::PACK_SHRINK);
-  show_all();
-  refresh();
-}
-
-Gtk::Box* WorkspacesFab::mini(Gtk::Button& button, const char* icon, const char* label_key,
-                              std::function<void()> action) {
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  row->set_halign(Gtk::ALIGN_END);
-  auto* chip = Gtk::make_managed<Gtk::Button>(tr(TrKey(label_key)));
-  set_widget_css(*chip, "border-radius: 8px; padding: 4px 10px; font-weight: 600;");
-  chip->signal_clicked().connect([this, action] { run(action); });
-  round_button(button, icon, 40);
-  button.set_tooltip_text(tr(TrKey(label_key)));
-  button.signal_clicked().connect([this, action] { run(action); });
-  row->pack_start(*chip, Gtk::PACK_SHRINK);
-  row->pack_start(button, Gtk::PACK_SHRINK);
-  return row;
-}
-
-void WorkspacesFab::run(const std::function<void()>& action) {
-  if (submitting_) return;
-  if (open_) toggle();
-  if (action) action();
-}
-
-void WorkspacesFab::toggle() {
-  if (submitting_ && !open_) return;
-  open_ = !open_;
-  refresh();
-}
-
-void WorkspacesFab::set_submitting(bool submitting) {
-  submitting_ = submitting;
-  refresh();
-}
-
-void WorkspacesFab::refresh() {
-  entries_.set_reveal_child(open_);
-  main_.set_image_from_icon_name(open_ ? "window-close-symbolic" : "list-add-symbolic");
-  main_.set_sensitive(!submitting_);
-  entries_box_.set_sensitive(!submitting_);
-}
+    : FloatingActionMenu("workspace_main_fab", UiText::key("workspace_fab_create"),
+                         {{.icon = "go-next-symbolic",
+                           .label_key = "workspace_fab_join",
+                           .name = "workspace_fab_join",
+                           .run = std::move(join),
+                           .begin = 0.2,
+                           .end = 1.0},
+                          {.icon = "document-edit-symbolic",
+                           .label_key = "workspace_fab_create",
+                           .name = "workspace_fab_create",
+                           .run = std::move(create),
+                           .begin = 0.0,
+                           .end = 0.6}}) {}
 
 // --- WorkspaceListPage -----------------------------------------------------------
 

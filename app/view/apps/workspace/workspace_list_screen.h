@@ -9,13 +9,13 @@
 #include <gtkmm/button.h>
 #include <gtkmm/entrybuffer.h>
 #include <gtkmm/eventbox.h>
-#include <gtkmm/revealer.h>
 
 #include <functional>
 #include <memory>
 
 #include "app/controller/apps/workspace/workspace_list_controller.h"
 #include "app/core/async/ui_scope.h"
+#include "app/helpers/widgets/floating_action_menu.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/view/apps/workspace/workspace_dialogs.h"
 #include "app/view/apps/workspace/workspaces_table_box.h"
@@ -28,31 +28,13 @@ class Layout;
 // The floating menu: the main button opens two entries, join above create;
 // using an entry closes the menu first. All are disabled while a create
 // runs.
-class WorkspacesFab : public Gtk::Box {
+class WorkspacesFab : public FloatingActionMenu {
  public:
   WorkspacesFab(std::function<void()> create, std::function<void()> join);
 
-  void set_submitting(bool submitting);
-  void toggle();
-  bool open() const noexcept { return open_; }
-  Gtk::Button& main_button() noexcept { return main_; }
-  Gtk::Button& join_button() noexcept { return join_button_; }
-  Gtk::Button& create_button() noexcept { return create_button_; }
-
- private:
-  Gtk::Box* mini(Gtk::Button& button, const char* icon, const char* label_key, std::function<void()> action);
-  void run(const std::function<void()>& action);
-  void refresh();
-
-  std::function<void()> create_;
-  std::function<void()> join_;
-  bool open_ = false;
-  bool submitting_ = false;
-  Gtk::Revealer entries_;
-  Gtk::Box entries_box_{Gtk::ORIENTATION_VERTICAL, 12};
-  Gtk::Button join_button_;
-  Gtk::Button create_button_;
-  Gtk::Button main_;
+  void set_submitting(bool submitting) { set_enabled(!submitting); }
+  Gtk::Button& join_button() { return action_button(0); }
+  Gtk::Button& create_button() { return action_button(1); }
 };
 
 // The page's side margin for a window width: 24 from 1200 on (the width

@@ -33,71 +33,24 @@ const char* delete_warning_key(bool one = false) {
   return connected() ? "ws_delete_product_warning" : "admin_delete_product_warning";
 }
 
-void style_round(Gtk::Button& button, int size, const char* background) {
-  button.set_size_request(size, size);
-  set_widget_css(button, std::string("border-radius: ") + std::to_string(size / 2) +
-                             "px; background: " + background + "; color: #FFFFFF;");
-}
-
 }  // namespace
 
 // --- the floating button -----------------------------------------------------------
 
 ProductsFab::ProductsFab(std::function<void()> add_manual, std::function<void()> add_from_file)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12) {
-  set_halign(Gtk::ALIGN_END);
-  set_valign(Gtk::ALIGN_END);
-  set_margin_end(44);
-  set_margin_bottom(56);
-  set_size_request(220, -1);
-  actions_.pack_start(
-      *action_row(file_, "document-open-symbolic", "admin_product_add_from_file", std::move(add_from_file)),
-      Gtk::PACK_SHRINK);
-  actions_.pack_start(
-      *action_row(manual_, "document-edit-symbolic", "admin_product_add_manual", std::move(add_manual)),
-      Gtk::PACK_SHRINK);
-  revealer_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_UP);
-  revealer_.set_transition_duration(250);
-  revealer_.add(actions_);
-  pack_start(revealer_, Gtk::PACK_SHRINK);
-  main_.set_image_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  main_.set_tooltip_text(tr("admin_create_product_title"));
-  main_.set_halign(Gtk::ALIGN_END);
-  style_round(main_, 56, "#1E88E5");
-  main_.signal_clicked().connect([this] { toggle(); });
-  pack_start(main_, Gtk::PACK_SHRINK);
-  show_all();
-}
-
-Gtk::Widget* ProductsFab::action_row(Gtk::Button& button, const char* icon, const char* label_key,
-                                     std::function<void()> run) {
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  row->set_halign(Gtk::ALIGN_END);
-  auto* chip = Gtk::make_managed<MyText>(UiText::key(label_key), MyTextOptions{.font_weight = 600});
-  chip->set_valign(Gtk::ALIGN_CENTER);
-  set_widget_css(*chip, "background: rgba(30,136,229,0.12); border-radius: 8px; padding: 4px 10px;");
-  row->pack_start(*chip, Gtk::PACK_SHRINK);
-  button.set_image_from_icon_name(icon);
-  button.set_tooltip_text(tr(TrKey(label_key)));
-  style_round(button, 40, "#1E88E5");
-  button.signal_clicked().connect([this, run = std::move(run)] {
-    if (open_) toggle();
-    if (run) run();
-  });
-  row->pack_start(button, Gtk::PACK_SHRINK);
-  return row;
-}
-
-void ProductsFab::toggle() {
-  open_ = !open_;
-  revealer_.set_reveal_child(open_);
-  main_.set_image_from_icon_name(open_ ? "window-close-symbolic" : "list-add-symbolic",
-                                 Gtk::ICON_SIZE_LARGE_TOOLBAR);
-}
-
-void ProductsFab::set_enabled(bool enabled) {
-  for (auto* b : {&main_, &manual_, &file_}) b->set_sensitive(enabled);
-}
+    : FloatingActionMenu("admin_create_product_fab", UiText::key("admin_create_product_title"),
+                         {{.icon = "document-open-symbolic",
+                           .label_key = "admin_product_add_from_file",
+                           .name = "admin_product_fab_file",
+                           .run = std::move(add_from_file),
+                           .begin = 0.2,
+                           .end = 1.0},
+                          {.icon = "document-edit-symbolic",
+                           .label_key = "admin_product_add_manual",
+                           .name = "admin_product_fab_manual",
+                           .run = std::move(add_manual),
+                           .begin = 0.0,
+                           .end = 0.6}}) {}
 
 // --- the page ------------------------------------------------------------------------
 

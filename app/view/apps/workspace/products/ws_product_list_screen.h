@@ -10,13 +10,13 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entrybuffer.h>
-#include <gtkmm/revealer.h>
 
 #include <memory>
 
 #include "app/controller/apps/admin/product_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/admin/catalog_table_boxes.h"
+#include "app/helpers/widgets/floating_action_menu.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/product/product_form_dialog.h"
 #include "app/view/apps/admin/catalog_page.h"
@@ -28,27 +28,12 @@ class Layout;
 class LocalStorage;
 
 // The floating button and its two actions (shown above it while open).
-class ProductsFab : public Gtk::Box {
+class ProductsFab : public FloatingActionMenu {
  public:
   ProductsFab(std::function<void()> add_manual, std::function<void()> add_from_file);
 
-  void set_enabled(bool enabled);
-  void toggle();
-  bool open() const { return open_; }
-  Gtk::Button& main_button() { return main_; }
-  Gtk::Button& manual_button() { return manual_; }
-  Gtk::Button& file_button() { return file_; }
-
- private:
-  Gtk::Widget* action_row(Gtk::Button& button, const char* icon, const char* label_key,
-                          std::function<void()> run);
-
-  bool open_ = false;
-  Gtk::Revealer revealer_;
-  Gtk::Box actions_{Gtk::ORIENTATION_VERTICAL, 12};
-  Gtk::Button file_;
-  Gtk::Button manual_;
-  Gtk::Button main_;
+  Gtk::Button& manual_button() { return action_button(1); }
+  Gtk::Button& file_button() { return action_button(0); }
 };
 
 class ProductListPage : public Gtk::Box {

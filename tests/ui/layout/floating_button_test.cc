@@ -1,0 +1,229 @@
+// The floating button over the lists, at the opening size in English and
+// Russian, in the running application as a root administrator against the
+// stand-in server: the menu unfolds and folds on its run before the chosen
+// action opens its dialog, and the users' button turns into a progress
+// ring while the roles load. Pictures go to the build directory's
+// screenshots/layout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/data/tokens/auth_token_manager.h"
+#include "app/di/service_locator.h"
+#include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/session/workspace_session_service.h"
+#include "app/view/apps/admin/member_list_screen.h"
+#include "app/view/apps/admin/unit_list_screen.h"
+#include "app/view/apps/workspace/products/ws_product_list_screen.h"
+#include "app/view/layouts/layout.h"
+#include "quenlo/root.pb.h"
+#include "quenlo/units.pb.h"
+#include "quenlo/ws_products.pb.h"
+#include "tests/ui/admin/admin_in_app_fixture.h"
+#include "tests/ui/admin/admin_replies.h"
+#include "tests/ui/workspace/workspace_road_replies.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kRows = 6;
+
+class FloatingButton : public test::AdminInAppTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  FloatingButton() {
+    window.set_default_size(1280, 720);
+    test::script_workspace_replies(server, std::make_shared<std::atomic<bool>>(false));
+    server.reply("/quenlo.InfoService/GetAclInfo", test::service_roles());
+    quenlo::UnitsListResponse units;
+    for (int i = 0; i < kRows; ++i) {
+      auto* u = units.add_units();
+      u->set_id(i + 1);
+      u->set_name("Unit " + std::string(1, static_cast<char>('A' + i)));
+      u->mutable_units()->mutable_base()->set_name("u" + std::to_string(i));
+      u->mutable_units()->mutable_base()->set_full_name("Unit " + std::to_string(i));
+    }
+    units.set_total(kRows);
+    units.set_page(1);
+    units.set_limit(20);
+    server.reply("/quenlo.UnitsService/List", units);
+    quenlo::UsersListResponse users;
+    for (int i = 0; i < kRows; ++i) {
+      auto* u = users.add_users();
+      u->set_id("u" + std::to_string(i));
+      u->set_email("user" + std::to_string(i) + "@mail.ru");
+      u->set_name("User " + std::to_string(i));
+      u->set_acl(8);
+    }
+    users.set_total(kRows);
+    users.set_page(1);
+    users.set_limit(20);
+    users.set_total_pages(1);
+    server.reply("/quenlo.RootService/ListUsers", users);
+    quenlo::ListProductsResponse products;
+    for (int i = 0; i < kRows; ++i) {
+      auto* p = products.add_products();
+      p->set_id("p" + std::to_string(i));
+      p->set_name(i == kRows - 1 ? "Cable VVG 3x2.5" : "Brick 250x120x65 no. " + std::to_string(i));
+      p->set_model("M-" + std::to_string(i));
+      p->set_is_active(true);
+      *p->mutable_units() = test::kilogram_unit().units();
+    }
+    products.set_total(kRows);
+    products.set_page(1);
+    products.set_total_pages(1);
+    server.reply("/quenlo.WsProductsService/List", products);
+    server.respond("/quenlo.WsProductsService/Get", [products](const test::CapturedCall& call) {
+      quenlo::ProductResponse one;
+      const std::string id = call.request<quenlo::GetProductRequest>().id();
+      for (const auto& p : products.products())
+        if (p.id() == id) *one.mutable_product() = p;
+      return test::ok(one);
+    });
+  }
+
+  // Signed in, in the look's language, inside workspace "Site 7".
+  void arrive() {
+    start_signed_in();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, 20s)) << route();
+    if (std::string(GetParam()) != "en") {
+      ASSERT_TRUE(switch_language(GetParam()));
+    }
+    app::ServiceLocator::instance().get<app::WsTokenManager>().save(
+        app::TokenPair{"ws-access", "ws-refresh"});
+    app::WorkspaceSessionService::instance().set_connected("Site 7");
+  }
+  // The list at `path` once its six rows are drawn.
+  app::GenericTable* list(const std::string& path) {
+    if (path.rfind("/app/ws/", 0) == 0) {
+      app::WorkspaceSessionService::instance().set_connected("Site 7");
+    } else {
+      app::WorkspaceSessionService::instance().set_disconnected();
+    }
+    if (!root().navigator().off_all(path)) return nullptr;
+    app::GenericTable* rows = nullptr;
+    test::run_until(
+        [&] {
+          auto* screen = route() == path ? screen_as<Gtk::Widget>() : nullptr;
+          rows = nullptr;
+          if (screen)
+            for (app::GenericTable* t : test::find_all<app::GenericTable>(*screen))
+              if (t->get_mapped() && t->model().grid().row_count() == std::size_t{kRows} &&
+                  t->grid_view().get_mapped())
+                rows = t;
+          return rows != nullptr;
+        },
+        20s);
+    if (rows) painted_twice();
+    return rows;
+  }
+  app::FloatingActionMenu* fab() {
+    for (auto* layout : test::find_all<app::Layout>(window))
+      if (layout->get_mapped())
+        if (auto* menu = test::find_widget<app::FloatingActionMenu>(layout->floating_area())) return menu;
+    return nullptr;
+  }
+  void picture(const std::string& name) {
+    painted_twice();
+    const std::string file = name + "_opening_" + GetParam();
+    const auto saved = test::save_png(window, file);
+    const std::filesystem::path dir = QUENLO_SCREENSHOT_DIR;
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(saved, dir / (file + ".png"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+};
+
+// The menu unfolds on its run: the plus turns by 0.75 radian into a cross,
+// each action comes in on its own share of the run (the lower one first);
+// a chosen action folds the menu, and its dialog opens once the menu has
+// folded.
+TEST_P(FloatingButton, TheMenuRunsItsActionOnceFolded) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(list("/app/ws/products"), nullptr) << route();
+  app::FloatingActionMenu* menu = fab();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->action_count(), 2u);
+  EXPECT_EQ(menu->main_button().get_name(), "admin_create_product_fab");
+  EXPECT_EQ(menu->action_button(0).get_name(), "admin_product_fab_file");
+  EXPECT_EQ(menu->action_button(1).get_name(), "admin_product_fab_manual");
+  EXPECT_FALSE(menu->action_shown(0) || menu->action_shown(1)) << "a folded menu shows its actions";
+  // Seen while it moves: the lower action is never behind the upper one.
+  bool ahead = true;
+  bool seen_between = false;
+  const auto watch = [&] {
+    const double v = menu->value();
+    if (v > 0 && v < 1) {
+      seen_between = true;
+      if (menu->action_value(1) < menu->action_value(0)) ahead = false;
+    }
+  };
+  test::click_button(menu->main_button());
+  ASSERT_TRUE(test::run_until([&] {
+    watch();
+    return menu->open() && !menu->moving();
+  }));
+  EXPECT_DOUBLE_EQ(menu->value(), 1.0);
+  EXPECT_DOUBLE_EQ(menu->glyph().turn(), 0.75);
+  EXPECT_TRUE(menu->glyph().cross());
+  EXPECT_TRUE(menu->action_shown(0) && menu->action_shown(1));
+  EXPECT_DOUBLE_EQ(menu->action_value(0), 1.0);
+  EXPECT_DOUBLE_EQ(menu->action_value(1), 1.0);
+  EXPECT_TRUE(seen_between) << "the menu unfolded at once";
+  EXPECT_TRUE(ahead) << "the upper action came in before the lower one";
+  picture("products_menu_open");
+  // The menu's value when the dialog came.
+  std::optional<double> at_dialog;
+  sigc::connection opened = layer().signal_changed().connect([&] {
+    if (!layer().empty() && !at_dialog) at_dialog = menu->value();
+  });
+  test::click_button(menu->action_button(1));
+  EXPECT_FALSE(menu->open());
+  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); }, 10s)) << "the manual action opened nothing";
+  opened.disconnect();
+  ASSERT_TRUE(at_dialog);
+  EXPECT_DOUBLE_EQ(*at_dialog, 0.0) << "the dialog opened before the menu had folded";
+  EXPECT_FALSE(menu->action_shown(0) || menu->action_shown(1));
+  EXPECT_DOUBLE_EQ(menu->glyph().turn(), 0.0);
+  test::press_key(window, GDK_KEY_Escape);
+  EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, 10s));
+}
+
+// While the role list loads for the create dialog, the users' floating
+// button shows a progress ring (22 by 22, stroke 2) and takes no click; the
+// dialog opens once the roles came.
+TEST_P(FloatingButton, TheUsersButtonShowsARingWhilePreparing) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(list("/app/contact/member_list"), nullptr) << route();
+  app::FloatingActionMenu* menu = fab();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->main_button().get_name(), "admin_create_user_fab");
+  EXPECT_FALSE(menu->glyph().busy());
+  server.hold("/quenlo.InfoService/GetAclInfo");
+  test::click_button(menu->main_button());
+  ASSERT_TRUE(test::run_until([&] { return menu->glyph().busy(); })) << "no ring while the roles load";
+  EXPECT_FALSE(menu->main_button().get_sensitive());
+  EXPECT_EQ(app::FloatingMenuGlyph::kRingSize, 22);
+  EXPECT_EQ(app::FloatingMenuGlyph::kRingStroke, 2);
+  EXPECT_GE(menu->glyph().get_allocated_width(), 22);
+  picture("users_preparing_create");
+  EXPECT_TRUE(layer().empty());
+  server.release("/quenlo.InfoService/GetAclInfo", test::ok(test::service_roles()));
+  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); }, 10s)) << "the create dialog did not open";
+  EXPECT_FALSE(menu->glyph().busy());
+  test::press_key(window, GDK_KEY_Escape);
+  EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, 10s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FloatingButton, ::testing::Values("en", "ru"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
+
+}  // namespace
