@@ -176,6 +176,8 @@ Work<bool> DocumentsDialogController::attach(std::string note) {
   std::exception_ptr last_error;
   bool refused = false;
   for (auto& file : files) {
+    // The dialog closed meanwhile: the files not sent yet stay unsent.
+    if (detached_) break;
     if (file.too_large) {
       refused = true;
       continue;
@@ -187,8 +189,7 @@ Work<bool> DocumentsDialogController::attach(std::string note) {
       auto upload = env_.use_cases().upload(std::move(request));
       Document doc = co_await std::move(upload);
       uploaded.push_back(std::move(doc));
-      // The dialog closed: the rest is still sent, only nothing is shown.
-      if (detached_) continue;
+      if (detached_) break;
       documents_ = snapshot;
       documents_.insert(documents_.end(), uploaded.begin(), uploaded.end());
       report_ids();
@@ -199,8 +200,9 @@ Work<bool> DocumentsDialogController::attach(std::string note) {
   }
   if (!uploaded.empty()) {
     if (args_.stored) args_.stored();
-    env_.show_info(env_.text("ws_document_uploaded"));
+    if (!detached_) env_.show_info(env_.text("ws_document_uploaded"));
   }
+  // A failed upload is told even when the dialog has closed meanwhile.
   if (last_error) env_.show_error(last_error, kUploadFailed);
   if (refused)
     env_.show_error(std::make_exception_ptr(PlatformFileTooLargeError(kMaxDocumentUploadBytes)),

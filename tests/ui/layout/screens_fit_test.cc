@@ -433,16 +433,20 @@ TEST_P(ScreensFit, TheWarehouseTreeAndBalancesAreShown) {
   }
   EXPECT_EQ(hidden(last), "") << "the wheel does not bring the last stock into view";
 
-  // The balances show several rows; the smallest window has them below the
-  // tree, where the wheel over the page brings them.
+  // The balances show several rows; the smallest window's frame does not
+  // scroll: the panel below the divider scrolls within its share, where the
+  // wheel over it brings them.
   auto& table = page.products().table();
   auto& scroller = table.grid_view().scroller();
+  auto* frame = test::find_widget<app::Layout>(*screen);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->scroller(), nullptr) << "the frame scrolls";
   if (!opening()) {
-    auto* frame = test::find_widget<app::Layout>(*screen);
-    Gtk::ScrolledWindow* page_scroller = frame ? frame->scroller() : nullptr;
-    ASSERT_NE(page_scroller, nullptr) << "the page does not scroll as a whole";
+    auto* panel_slot = dynamic_cast<Gtk::ScrolledWindow*>(
+        Glib::wrap(gtk_widget_get_ancestor(GTK_WIDGET(page.products().gobj()), GTK_TYPE_SCROLLED_WINDOW)));
+    ASSERT_NE(panel_slot, nullptr) << "the panel has no scrolling slot";
     for (int i = 0; i < 40 && !test::hidden_part(scroller).empty(); ++i) {
-      test::scroll_down(*page_scroller);
+      test::scroll_down(*panel_slot);
       test::pump_for(20ms);
     }
   }
@@ -520,9 +524,9 @@ TEST_P(ScreensFit, TheQuantityDialogsShowARefusedQuantityInRed) {
   }
 }
 
-// An expanded stock's child shows at once, and the divider stays where the
-// user left it when the screen is entered again.
-TEST_P(ScreensFit, TheSupplyPlanTreeShowsAnExpandedChildAndKeepsTheDivider) {
+// An expanded stock's child shows at once, and the divider starts at the
+// tree's share of 0.4 again when the screen is entered again.
+TEST_P(ScreensFit, TheSupplyPlanTreeShowsAnExpandedChildAndTheDividerStartsAgain) {
   arrive();
   ASSERT_FALSE(HasFatalFailure());
   auto* screen = open<app::WsSupplyPlanListScreen>("/app/ws/supply-plans");
@@ -545,7 +549,8 @@ TEST_P(ScreensFit, TheSupplyPlanTreeShowsAnExpandedChildAndKeepsTheDivider) {
   // leaves the divider no room to move).
   if (!opening()) return;
   Gtk::Paned& divider = page.divider();
-  const int moved = divider.get_position() - 30;
+  const int start = divider.get_position();
+  const int moved = start - 30;
   divider.set_position(moved);
   painted_twice();
   ASSERT_EQ(divider.get_position(), moved) << "the divider did not follow the drag";
@@ -554,8 +559,8 @@ TEST_P(ScreensFit, TheSupplyPlanTreeShowsAnExpandedChildAndKeepsTheDivider) {
   ASSERT_NE(again, nullptr);
   painted_twice();
   EXPECT_TRUE(
-      test::run_until([&] { return again->page().divider().get_position() == moved; }, test::kComesWithin))
-      << "the divider is back at " << again->page().divider().get_position() << ", was left at " << moved;
+      test::run_until([&] { return again->page().divider().get_position() == start; }, test::kComesWithin))
+      << "the divider is at " << again->page().divider().get_position() << ", starts at " << start;
 }
 
 // Every column of a wide administrators' table, headers included, is

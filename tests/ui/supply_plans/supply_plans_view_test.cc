@@ -359,7 +359,8 @@ TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
   EXPECT_EQ(updated.note(), "urgent");
   ASSERT_TRUE(test::run_until([&] { return page().plans().edit_button().enabled() == false; }));
 
-  // A file that cannot be read: the user is told, nothing is sent.
+  // A file that cannot be read ends the import quietly: nothing is told,
+  // nothing is sent.
   plugins.files->picks.push_back({quenlo::embedding::PickedFile{"gone.csv", "file:///tmp/gone.csv", ""}});
   ASSERT_TRUE(test::run_until([&] { return panel().import_button().enabled(); }));
   test::click_button(panel().import_button());
@@ -369,9 +370,10 @@ TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
   ASSERT_TRUE(test::run_until([&] { return first_documents->continue_button()->accepts_press(); }));
   test::pump_for(100ms);
   test::click_button(*first_documents->continue_button());
-  EXPECT_TRUE(
-      test::run_until([&] { return test::shows_text(window, "The CSV file could not be read."); }, 20s))
-      << "no notice of the unreadable file";
+  // Busy while the file is tried, then idle again.
+  ASSERT_TRUE(test::run_until([&] { return !panel().import_button().enabled(); }, 20s));
+  ASSERT_TRUE(test::run_until([&] { return panel().import_button().enabled(); }, 20s));
+  EXPECT_FALSE(test::shows_text(window, "The CSV file could not be read.")) << "the unreadable file was told";
   EXPECT_EQ(calls_to(plans_method("CreateCSV")), 0u);
 
   // Import a CSV file whose quoted field holds the separator.

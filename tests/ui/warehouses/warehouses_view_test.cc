@@ -677,15 +677,16 @@ TEST_F(WarehousesInApp, PageGapFollowsTheWindowWidth) {
 // The body's split and what the tree card shows at a height: pure rules, so
 // the heights a window of this application never gets down to are covered too.
 TEST(WarehouseLayout, SplitAndTreeCardFollowTheHeight) {
+  // The body's height includes the 8-px bar; the panel keeps 280 while the
+  // card keeps its least.
   struct Case {
-    double body, share, panel_least, tree, panel;
+    double body, share, tree, panel;
   };
-  for (const Case& c :
-       {Case{1000, 0.3, 280, 297.6, 694.4}, Case{1000, 0.1, 280, 148, 844}, Case{1000, 0.9, 280, 712, 280},
-        Case{1000, 0.9, 400, 592, 400}, Case{600, 0.5, 500, 148, 444}, Case{300, 0.5, 280, 148, 144},
-        Case{100, 0.5, 280, 92, 0}, Case{40, 0.5, 280, 32, 0}}) {
-    SCOPED_TRACE(testing::Message() << c.body << " with " << c.panel_least << " for the panel");
-    const app::StockSplit split = app::split_panel_heights(c.body, c.share, c.panel_least);
+  for (const Case& c : {Case{600, 0.4, 236.8, 355.2}, Case{1000, 0.4, 396.8, 595.2}, Case{436, 0.4, 148, 280},
+                        Case{300, 0.4, 148, 144}, Case{100, 0.4, 92, 0}, Case{700, 0.85, 412, 280},
+                        Case{808, 0.15, 148, 652}, Case{808, 0.85, 520, 280}, Case{40, 0.5, 32, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.body << " at " << c.share);
+    const app::StockSplit split = app::split_panel_heights(c.body, c.share);
     EXPECT_DOUBLE_EQ(split.tree, c.tree);
     EXPECT_DOUBLE_EQ(split.panel, c.panel);
   }

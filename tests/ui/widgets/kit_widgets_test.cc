@@ -1,6 +1,7 @@
 // The kit's widgets under a display: typed text, width classes, the phone
 // field typed into through the real GtkEntry, the pickers' limits, the role
-// selector, the switch and the pop-up menu.
+// selector, the switch, the pop-up menu and the rows built as a list
+// scrolls.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
@@ -25,6 +26,7 @@
 #include "app/helpers/widgets/my_container.h"
 #include "app/helpers/widgets/my_responsive.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/helpers/widgets/on_demand_rows.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/round_avatar.h"
 #include "tests/support/camera_photo.h"
@@ -49,6 +51,45 @@ int drawn_weight(Gtk::Widget& w) {
 // The style's font size in logical pixels (GTK keeps it in points at 96 dpi).
 double font_px(Gtk::Widget& w) {
   return w.get_style_context()->get_font().get_size() / double(PANGO_SCALE) * 96.0 / 72.0;
+}
+
+// A long list builds the rows of its first screens only; scrolling to its
+// end builds the rest, in order.
+TEST_F(KitWidgetsTest, OnDemandRowsAreBuiltAsTheListScrolls) {
+  Gtk::ScrolledWindow scroller;
+  scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller.set_size_request(200, 200);
+  Gtk::Box rows(Gtk::ORIENTATION_VERTICAL);
+  scroller.add(rows);
+  window_.add(scroller);
+  OnDemandRows list(scroller, rows);
+  std::vector<std::size_t> asked;
+  list.reset(1000, [&asked](std::size_t index) -> Gtk::Widget* {
+    asked.push_back(index);
+    auto* row = Gtk::make_managed<Gtk::Label>("row " + std::to_string(index));
+    row->set_size_request(-1, 20);
+    return row;
+  });
+  window_.show_all();
+  ASSERT_TRUE(test::run_until([&] { return scroller.get_mapped() && !list.pending(); }));
+  test::pump_for(50ms);
+  EXPECT_GE(list.built(), 10u) << "the first screen is not filled";
+  EXPECT_LE(list.built(), 4 * OnDemandRows::kBatch) << "rows far below the view were built";
+  auto adjustment = scroller.get_vadjustment();
+  for (int i = 0; i < 200 && list.built() < 1000; ++i) {
+    adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+    test::pump_for(5ms);
+  }
+  EXPECT_EQ(list.built(), 1000u) << "the end of the list was never built";
+  ASSERT_EQ(asked.size(), 1000u);
+  for (std::size_t i = 0; i < asked.size(); ++i) ASSERT_EQ(asked[i], i);
+  EXPECT_EQ(rows.get_children().size(), 1000u);
+
+  // A new list starts over.
+  list.reset(3, [](std::size_t) -> Gtk::Widget* { return Gtk::make_managed<Gtk::Label>("x"); });
+  EXPECT_EQ(list.built(), 3u);
+  EXPECT_EQ(rows.get_children().size(), 3u);
+  window_.remove();
 }
 
 TEST_F(KitWidgetsTest, MyTextWeightsKeysAndPlainText) {

@@ -30,6 +30,7 @@
 #include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/product/ws_copy_unit_dialog.h"
 #include "app/view/notifications/broadcast_user_picker_dialog.h"
+#include "tests/support/fake_clock.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 
 namespace {
@@ -252,6 +253,44 @@ TEST_F(SearchFailures, ATellingCallerGivesTheEmptyAnswerAnUntoldFailureSaysSoWit
     test::click_button(*cancel);
     ASSERT_TRUE(test::run_until([&] { return layer().empty(); }));
   }
+}
+
+// The organisation search's quiet timer reads the field when it fires: a
+// clear before then leaves it empty, so nothing is searched.
+TEST_F(SearchFailures, AnOrganisationSearchClearedBeforeItsTimerSearchesNothing) {
+  test::FakeClock clock;
+  auto searches = std::make_shared<int>(0);
+  app::OrgSearchDialogOptions options;
+  options.title = app::UiText::plain("Organisation");
+  options.clock = &clock;
+  options.on_search = [searches](std::string) -> app::Task<std::vector<app::Org>> {
+    ++*searches;
+    return [](std::vector<app::Org> found) -> app::Task<std::vector<app::Org>> {
+      co_return found;
+    }({app::Org{}});
+  };
+  scope_.spawn([](Gtk::Widget* context, app::OrgSearchDialogOptions o) -> app::Task<void> {
+    auto shown = app::show_org_search_dialog(*context, std::move(o));
+    co_await std::move(shown);
+  }(&page_, std::move(options)));
+  ASSERT_TRUE(test::run_until([&] { return !layer().empty() && test::clickable(card()); }));
+  auto contents = test::find_all<app::OrgSearchContent>(*top());
+  ASSERT_EQ(contents.size(), 1u);
+  app::OrgSearchContent& search = *contents.front();
+  search.query().set_text("Romashka");
+  search.clear();
+  clock.advance(app::OrgSearchContent::kQuiet);
+  test::pump_for(100ms);
+  EXPECT_EQ(*searches, 0) << "the text typed before the clear was searched";
+  EXPECT_TRUE(search.results().empty());
+  EXPECT_FALSE(search.searching());
+
+  // Typed again: the text the field holds when the timer fires is searched.
+  search.query().set_text("Roma");
+  search.query().set_text("Romashka");
+  clock.advance(app::OrgSearchContent::kQuiet);
+  EXPECT_TRUE(test::run_until([&] { return search.results().size() == 1u; }));
+  EXPECT_EQ(*searches, 1);
 }
 
 }  // namespace

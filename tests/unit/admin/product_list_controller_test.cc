@@ -377,5 +377,16 @@ TEST_F(ProductCatalog, AConfirmedImportIsBusyThroughItsPreparationAndOutlivesIts
       << "the import was dropped with its screen, or its controller kept after it";
 }
 
+// A picked file that cannot be read ends the import without a message.
+TEST_F(ProductCatalog, AnUnreadableFileEndsTheImportQuietly) {
+  test::TempDir dir;
+  auto gone = platform_file_from_path((dir.path() / "gone.csv").string());
+  EXPECT_FALSE(test::run_task(controller.import_products_csv_file(gone), std::chrono::seconds(60)));
+  EXPECT_TRUE(notices.fallbacks.empty()) << notices.fallbacks.front();
+  EXPECT_TRUE(notices.error_texts.empty() && notices.infos.empty());
+  EXPECT_TRUE(repo.csv_pieces.empty());
+  EXPECT_FALSE(controller.is_create_submitting());
+}
+
 }  // namespace
 }  // namespace app

@@ -56,7 +56,9 @@ TEST(UnitsJson, WritesMembersInOrderIndentedByTwoWithoutATrailingLineBreak) {
   }
 }
 
-TEST(UnitsJson, RefusesFilesThatAreNotUtf8JsonOfUnits) {
+// Only strict UTF-8 and well-formed JSON are checked: any shape reaches the
+// server, which says what it cannot make units of.
+TEST(UnitsJson, RefusesOnlyFilesThatAreNotUtf8Json) {
   struct Case {
     const char* what;
     std::string text;
@@ -65,12 +67,14 @@ TEST(UnitsJson, RefusesFilesThatAreNotUtf8JsonOfUnits) {
   const std::vector<Case> cases{
       {"one unit", R"({"name": "кг", "units": {}})", true},
       {"an array of units", R"([{"name": "a", "units": {}}, {"name": "b", "units": {"base": {}}}])", true},
+      {"a bare number", "42", true},
+      {"a bare string", R"("кг")", true},
+      {"an empty array", "[]", true},
+      {"a unit without its data", R"({"name": "кг"})", true},
+      {"a name that is not text", R"({"name": 5, "units": {}})", true},
       {"trailing comma", R"({"name": "кг", "units": {},})", false},
       {"not UTF-8", std::string("{\"name\": \"\xC0\xAF\", \"units\": {}}"), false},
-      {"a bare number", "42", false},
-      {"an empty array", "[]", false},
-      {"a unit without its data", R"({"name": "кг"})", false},
-      {"a name that is not text", R"({"name": 5, "units": {}})", false},
+      {"two documents", "{} {}", false},
       {"empty", "", false},
   };
   for (const auto& c : cases) {

@@ -152,4 +152,46 @@ TEST(DocumentsDialogState, EachAnsweredChangeTellsTheListItWasOpenedFromEvenOnce
   }
 }
 
+// Closing the dialog while a batch is uploaded stops it: the files not sent
+// yet stay unsent and no success is shown; the failure of the upload that
+// was running is still told.
+TEST(DocumentsDialogState, ClosingTheDialogStopsAnUploadBatch) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "the running upload refused" : "the running upload answered");
+    StoredDocuments repo;
+    app::DocumentsUseCases use_cases{repo};
+    app::DocumentsDialogEnvironment env;
+    env.use_cases = [&]() -> app::DocumentsUseCases& { return use_cases; };
+    env.pick_files = []() -> app::Task<std::vector<app::PickedFileBytes>> {
+      std::vector<app::PickedFileBytes> files(3);
+      files[0].filename = "a.pdf";
+      files[1].filename = "b.pdf";
+      files[2].filename = "c.pdf";
+      co_return files;
+    };
+    env.can_attach = [] { return true; };
+    std::vector<std::string> errors;
+    std::vector<std::string> infos;
+    env.show_error = [&](std::exception_ptr, std::string key) { errors.push_back(key); };
+    env.show_info = [&](std::string text) { infos.push_back(text); };
+    env.text = [](std::string_view key) { return std::string(key); };
+    app::DocumentsDialogArgs args;
+    args.entity_type = "stock_journal";
+    args.entity_id = "j1";
+    app::DocumentsDialogController controller(args, env);
+    test::run_task(controller.load());
+    int uploads = 0;
+    repo.refuse = refused;
+    repo.on_change = [&] {
+      ++uploads;
+      controller.detach();
+    };
+    test::run_task(controller.attach(""));
+    EXPECT_EQ(uploads, 1) << "the remaining files were still sent";
+    EXPECT_TRUE(infos.empty()) << infos.front();
+    EXPECT_EQ(errors,
+              refused ? std::vector<std::string>{"documents.upload.failed"} : std::vector<std::string>{});
+  }
+}
+
 }  // namespace

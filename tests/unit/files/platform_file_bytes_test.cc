@@ -49,6 +49,15 @@ class ScriptedFile final : public app::PlatformFile {
   app::Task<FileBytes> read_content(std::size_t) override { co_return content.next(); }
   app::Task<FileBytes> read_held(std::size_t) override { co_return held.next(); }
   app::Task<FileBytes> read_stream(std::size_t) override { co_return stream.next(); }
+  // The capped read: scripted when `capped` has answers, else the local file's.
+  app::Task<FileBytes> read_at_most(std::size_t limit) override {
+    if (capped.answers.empty()) {
+      auto read = PlatformFile::read_at_most(limit);
+      FileBytes bytes = co_await std::move(read);
+      co_return bytes;
+    }
+    co_return capped.next();
+  }
   app::Task<std::optional<std::int64_t>> size() override {
     if (size_unknown) return told_size(std::nullopt);
     if (reported_size) return told_size(reported_size);
@@ -70,7 +79,7 @@ class ScriptedFile final : public app::PlatformFile {
   bool size_unknown = false;
   // The size the file tells in place of its own (a device tells 0).
   std::optional<std::int64_t> reported_size;
-  Script content, held, stream;
+  Script content, held, stream, capped;
 };
 
 // Platform dialogs whose pick gives `file`, once.
@@ -100,15 +109,20 @@ struct Outcome {
   std::chrono::milliseconds waited{0};
 };
 
-Outcome read_with(test::FakeClock& clock, std::shared_ptr<app::PlatformFile> file, bool require = false) {
+enum class Way { read, require, bounded };
+
+Outcome read_with(test::FakeClock& clock, std::shared_ptr<app::PlatformFile> file, Way way = Way::read) {
   Outcome out;
   bool done = false;
   struct Run {
     static app::Task<void> go(std::shared_ptr<app::PlatformFile> f, test::FakeClock* c, Outcome* o, bool* d,
-                              bool require) {
+                              Way way) {
       try {
-        if (require) {
+        if (way == Way::require) {
           auto read = app::require_platform_file_bytes(std::move(f), 1000, *c);
+          o->bytes = co_await std::move(read);
+        } else if (way == Way::bounded) {
+          auto read = app::read_platform_file_bounded(std::move(f), std::nullopt, 1000, *c);
           o->bytes = co_await std::move(read);
         } else {
           auto read = app::read_platform_file_bytes(std::move(f), 1000, *c);
@@ -122,7 +136,7 @@ Outcome read_with(test::FakeClock& clock, std::shared_ptr<app::PlatformFile> fil
   };
   app::UiScope scope;
   const auto start = clock.now();
-  scope.spawn(Run::go(std::move(file), &clock, &out, &done, require));
+  scope.spawn(Run::go(std::move(file), &clock, &out, &done, way));
   while (!done) {
     EXPECT_TRUE(test::run_until([&] { return done || clock.pending_timers() > 0; }));
     if (!done) clock.advance(100ms);
@@ -150,7 +164,7 @@ TEST(ReadPlatformFileBytes, AFileThatIsAlwaysEmptyGivesNothingAfterTwoSeconds) {
   EXPECT_EQ(out.waited, 2000ms);
   EXPECT_EQ(file->stream.calls, 5);
 
-  const auto required = read_with(clock, std::make_shared<ScriptedFile>(), true);
+  const auto required = read_with(clock, std::make_shared<ScriptedFile>(), Way::require);
   EXPECT_EQ(required.error, app::kFileReadFailedMessage);
 }
 
@@ -176,6 +190,45 @@ TEST(ReadPlatformFileBytes, FailuresEndWithTheTypeOfTheLastError) {
   const auto out = read_with(clock, file);
   EXPECT_EQ(out.bytes, std::nullopt);
   EXPECT_EQ(out.error, "Failed to read the selected file (stream_closed)");
+}
+
+// A file whose size cannot be told is read capped, in the same five
+// attempts as any picked file.
+TEST(ReadPlatformFileBytes, ACappedReadIsRetriedLikeAnyOther) {
+  struct Case {
+    const char* what;
+    std::deque<std::variant<FileBytes, std::string>> answers;
+    std::optional<FileBytes> bytes;
+    std::string error;
+    std::chrono::milliseconds waited;
+    int calls;
+  };
+  const std::vector<Case> cases = {
+      {"content on the third attempt",
+       {std::string("g-io-error-quark/14"), FileBytes{}, FileBytes{7}},
+       FileBytes{7},
+       "",
+       600ms,
+       3},
+      {"always failing",
+       {std::string("g-io-error-quark/1")},
+       std::nullopt,
+       "Failed to read the selected file (g-io-error-quark/1)",
+       2000ms,
+       5},
+      {"always empty", {FileBytes{}}, std::nullopt, app::kFileReadFailedMessage, 2000ms, 5},
+  };
+  for (const auto& c : cases) {
+    test::FakeClock clock;
+    auto file = std::make_shared<ScriptedFile>();
+    file->capped.answers = c.answers;
+    const auto out = read_with(clock, file, Way::bounded);
+    EXPECT_EQ(out.bytes, c.bytes) << c.what;
+    EXPECT_EQ(out.error, c.error) << c.what;
+    EXPECT_EQ(out.waited, c.waited) << c.what;
+    EXPECT_EQ(file->capped.calls, c.calls) << c.what;
+    EXPECT_EQ(file->reads(), 0) << c.what << ": only capped reads";
+  }
 }
 
 TEST(GalleryImageName, ReplacesTheExtensionWithJpg) {

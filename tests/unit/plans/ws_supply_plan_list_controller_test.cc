@@ -123,6 +123,7 @@ class PlansTree : public ::testing::Test {
     env.tree.stocks = [this] { return &stock_cases; };
     env.tree.show_error = [this](std::exception_ptr, std::string key) { errors.push_back(key); };
     env.tree.show_info = [this](std::string key) { infos.push_back(key); };
+    env.tree.show_screen_error = [this](std::string text) { screen_errors.push_back(text); };
     env.supply_plans = [this] { return &plan_cases; };
     env.show_notice = [this](app::AppMessageStatus status, std::string) { notices.push_back(status); };
     controller = std::make_unique<app::WsSupplyPlanListController>(appearance, std::move(env));
@@ -148,6 +149,7 @@ class PlansTree : public ::testing::Test {
   Strings errors;
   Strings infos;
   std::vector<app::AppMessageStatus> notices;
+  Strings screen_errors;   // red snack bars on the screen itself
   app::WorkKeeper keeper;  // where the page left hands its controller
   std::unique_ptr<app::WsSupplyPlanListController> controller;
 };
@@ -484,6 +486,27 @@ TEST_F(PlansTree, AConfirmedImportIsBusyThroughItsPreparationAndOutlivesItsScree
   EXPECT_TRUE(
       test::run_until([&] { return csv_calls() == 2 && notices.size() == 2u && keeper.kept() == 0u; }, 120s))
       << "the import was dropped with its screen, or its controller kept after it";
+}
+
+// A file that cannot be read ends the import quietly; a wrong header is told
+// by a red snack bar on the screen itself, not by the pop-up notifier.
+TEST_F(PlansTree, AnUnreadableFileIsQuietAndAWrongHeaderToldOnTheScreen) {
+  test::TempDir dir;
+  const auto wrong = dir.path() / "wrong.csv";
+  std::ofstream(wrong, std::ios::binary) << "no;header\n1;2\n";
+  app::SupplyPlanCsvImport import;
+  import.provider_id = "b";
+  import.target_id = "a";
+  const auto gone = app::platform_file_from_path((dir.path() / "gone.csv").string());
+  EXPECT_FALSE(run_task(controller->import_supply_plan_csv(gone, import), 60s));
+  EXPECT_TRUE(errors.empty() && notices.empty() && screen_errors.empty()) << "the unreadable file was told";
+
+  EXPECT_FALSE(
+      run_task(controller->import_supply_plan_csv(app::platform_file_from_path(wrong.string()), import)));
+  ASSERT_EQ(screen_errors.size(), 1u);
+  EXPECT_TRUE(errors.empty() && notices.empty()) << "told through the pop-up notifier";
+  EXPECT_EQ(std::count(plans.calls.begin(), plans.calls.end(), "csv:"), 0);
+  EXPECT_FALSE(controller->busy());
 }
 
 }  // namespace

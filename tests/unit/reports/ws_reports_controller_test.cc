@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/core/async/sleep.h"
+#include "app/data/errors/api_exception.h"
 #include "app/domain/usecases/ws_reports_use_cases.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "tests/support/fake_clock.h"
@@ -39,7 +40,7 @@ class ScriptedReports : public app::WsReportsRepository {
     calls.push_back(std::string(op) + "|" + args);
     const std::string key = args;
     if (clock && delays.count(key)) co_await app::sleep_for(*clock, std::chrono::seconds(delays[key]));
-    if (failing.count(op)) throw std::runtime_error("grpc status 14: raw transport text");
+    if (failing.count(op)) throw app::ApiException(503, std::nullopt, 14, "unavailable");
   }
   static std::string period(const app::ReportPeriod& p) { return p.date_from + ".." + p.date_to; }
 
@@ -204,7 +205,6 @@ class ReportLaunchers : public ::testing::Test {
     EXPECT_TRUE(test::run_task(translator.change_language(app::Language::from_code("en"))));
     app::WsReportsEnvironment env;
     env.reports = [this] { return &use_cases; };
-    env.resolve_error = [](std::exception_ptr) { return std::string("The report could not be built."); };
     controller = std::make_unique<app::WsReportsController>(appearance, std::move(env));
     controller->on_init();
   }
@@ -335,15 +335,14 @@ TEST_F(ReportLaunchers, AClosedPickerEndsTheLaunchQuietly) {
   EXPECT_EQ(controller->title(), "");
 }
 
-TEST_F(ReportLaunchers, AFailureShowsTheResolvedMessageAndKeepsThePreviousAnswer) {
+TEST_F(ReportLaunchers, AFailureShowsTheTitleAndTheErrorsTextFormAndKeepsThePreviousAnswer) {
   run(&C::show_settlement_summary);
   ASSERT_EQ(screen.shown.size(), 1u);
   repo.failing = {"storno"};
   run(&C::show_storno);
   EXPECT_EQ(screen.shown.size(), 1u);
   ASSERT_EQ(screen.failures.size(), 1u);
-  EXPECT_EQ(screen.failures[0], "Reversals: The report could not be built.");
-  EXPECT_EQ(screen.failures[0].find("grpc"), std::string::npos);
+  EXPECT_EQ(screen.failures[0], "Reversals: ApiException(http: 503, grpc: 14): unavailable");
   EXPECT_TRUE(std::holds_alternative<app::SettlementReport>(controller->report()));
   EXPECT_FALSE(controller->loading());
 }

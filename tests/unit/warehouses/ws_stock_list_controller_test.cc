@@ -11,7 +11,9 @@
 #include "app/core/async/work_keeper.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
+#include "app/helpers/utils/files/platform_file_bytes.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/temp_dir.h"
 #include "tests/unit/warehouses/scripted_stocks_repository.h"
 
 namespace {
@@ -51,6 +53,7 @@ class WarehouseTree : public ::testing::Test {
     env.show_error_key = [this](std::string key) { errors.push_back(key); };
     env.show_error_text = [this](std::string text) { errors.push_back("text:" + text); };
     env.show_info = [this](std::string key) { infos.push_back(key); };
+    env.show_screen_error = [this](std::string text) { screen_errors.push_back(text); };
     env.acting_user_id = [this] { return session_user(user_id); };
     env.show_notice = [this](bool warning, std::string text) {
       notices.push_back((warning ? "warn:" : "info:") + text);
@@ -77,6 +80,7 @@ class WarehouseTree : public ::testing::Test {
   Strings errors;
   Strings infos;
   Strings notices;
+  Strings screen_errors;  // red snack bars on the screen itself
   std::string user_id = "u1";
   app::WorkKeeper keeper;  // where the page left hands its controller
   std::unique_ptr<app::WsStockListController> controller;
@@ -226,6 +230,26 @@ TEST_F(WarehouseTree, AnEarlierReloadAnsweringLastChangesNothing) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A reload restores the selection and the ticks it found when it started:
+// what changed while it was out is replaced by them.
+TEST_F(WarehouseTree, AReloadRestoresTheSelectionAndTicksOfItsStart) {
+  run_task(controller->select_node(node("a")));
+  test::FakeClock clock;
+  repo.top_gate = &clock;
+  repo.top_delays = {1};
+  app::UiScope scope;
+  scope.spawn(controller->load_tree());
+  ASSERT_TRUE(controller->tree_loading());
+  run_task(controller->select_node(node("b")));
+  run_task(controller->toggle_check(node("b")));
+  ASSERT_TRUE(controller->is_ticked("b"));
+  clock.advance(1s);
+  ASSERT_TRUE(test::run_until([&] { return scope.active() == 0; }));
+  ASSERT_TRUE(controller->selected_node());
+  EXPECT_EQ(controller->selected_node()->stock.id, "a");
+  EXPECT_TRUE(controller->ticked_stocks().empty());
+}
+
 TEST_F(WarehouseTree, TickingLoadsTheWholeBranchAndUntickingClearsIt) {
   run_task(controller->toggle_check(node("b")));
   EXPECT_EQ(visible(), (Strings{"a", "b", "b1", "b11"}));
@@ -277,6 +301,33 @@ TEST_F(WarehouseTree, NewStocksTakeTheNextFreeNumber) {
   EXPECT_FALSE(node("b")->children);
   repo.failing.clear();
   EXPECT_EQ(run_task(controller->next_child_path(node("b"))), "2.2");
+}
+
+// Where stock 3.2 may move: the warehouse screen offers its organisation's
+// stocks, the supply-plan screen those of its own top-level branch; neither
+// the stock itself nor one below it.
+TEST(StockMoveTargets, OrganisationOrBranchNeverItselfNorBelow) {
+  const app::Stock moved = stock("m", "3.2", "", false, "7700");
+  struct Case {
+    app::Stock candidate;
+    bool of_organisation;
+    bool in_branch;
+  };
+  const std::vector<Case> cases = {
+      {stock("t", "3", "", false, "7700"), true, true},
+      {stock("s", "3.1", "", false, "7700"), true, true},
+      {stock("o", "30.1", "", false, "7700"), true, false},
+      {stock("x", "3.4", "", false, "7800"), false, true},
+      {stock("y", "4", "", false, "7800"), false, false},
+      {stock("m", "3.2", "", false, "7700"), false, false},
+      {stock("c", "3.2.1", "", false, "7700"), false, false},
+      {stock("n", "3.21", "", false, "7700"), true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(app::stock_move_target_of_organisation(moved, c.candidate), c.of_organisation)
+        << c.candidate.path;
+    EXPECT_EQ(app::stock_move_target_in_branch(moved, c.candidate), c.in_branch) << c.candidate.path;
+  }
 }
 
 TEST(NextStockPath, LargestLastSegmentPlusOne) {
@@ -592,9 +643,21 @@ TEST_F(WarehouseTree, AManyMegabyteCsvImportIsRewrittenWhileTheMainLoopTurns) {
   const std::string wrong = "no;header\n1;2\n";
   EXPECT_FALSE(
       run_task(controller->import_stock_csv(false, {wrong.begin(), wrong.end()}, std::nullopt, "a")));
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].starts_with("text:")) << errors[0];
+  ASSERT_EQ(screen_errors.size(), 1u) << "the wrong header is told on the screen itself";
+  EXPECT_TRUE(errors.empty()) << "nothing through the pop-up notifier";
   EXPECT_EQ(repo.csv_imports.size(), 1u) << "nothing booked";
+}
+
+// A picked file that cannot be read ends the import without a message.
+TEST_F(WarehouseTree, AnUnreadableFileEndsTheImportQuietly) {
+  test::TempDir dir;
+  const auto gone = app::platform_file_from_path((dir.path() / "gone.csv").string());
+  repo.calls.clear();
+  EXPECT_FALSE(run_task(controller->import_stock_csv_file(false, gone, std::nullopt, "a"), 60s));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(screen_errors.empty() && notices.empty());
+  EXPECT_TRUE(repo.csv_imports.empty());
+  EXPECT_FALSE(controller->busy());
 }
 
 // A CSV file of the nine columns with `rows` rows.

@@ -306,15 +306,14 @@ TEST_F(WsOrgs, CopiesByTaxpayerNumberAndReadsBackAContactChange) {
 }
 
 // A branch's or bank account's change runs marked as one, so its failure after
-// its dialog closed is told under its name wherever the user is; a branch
-// added or deleted is read back into the row's branch count.
-TEST_F(WsOrgs, BranchAndBankAccountChangesRunUnderTheirNamesAndBranchesAreReadBack) {
+// its dialog closed is told under its name wherever the user is; it gives
+// the server's text and reads no organisation again.
+TEST_F(WsOrgs, BranchAndBankAccountChangesRunUnderTheirNamesAndReadNothingBack) {
   test::run_task(controller.fetch_page_for_scroll(true));
-  int branches = 0;
-  repo.on_get = [&branches](std::string inn) {
-    WsOrg stored = ws_org(inn);
-    stored.branch_count = branches;
-    return stored;
+  int reads = 0;
+  repo.on_get = [&reads](std::string inn) {
+    ++reads;
+    return ws_org(inn);
   };
   std::vector<std::string> marked;
   repo.on_record = [&marked](std::string what) {
@@ -326,13 +325,9 @@ TEST_F(WsOrgs, BranchAndBankAccountChangesRunUnderTheirNamesAndBranchesAreReadBa
   branch.kpp = "770701001";
   OrgBankAccount account;
   account.settlement_account = "40702810900000000001";
-  branches = 1;
   EXPECT_TRUE(test::run_task(controller.create_branch("7701", branch)));
-  EXPECT_EQ(controller.find("7701")->branch_count, std::optional<std::int32_t>(1));
   EXPECT_TRUE(test::run_task(controller.update_branch("7701", branch)));
-  branches = 0;
   EXPECT_TRUE(test::run_task(controller.delete_branch("7701", "770701001")));
-  EXPECT_EQ(controller.find("7701")->branch_count, std::optional<std::int32_t>(0));
   EXPECT_TRUE(test::run_task(controller.create_bank_account("7701", account)));
   EXPECT_TRUE(test::run_task(controller.update_bank_account("7701", account)));
   EXPECT_TRUE(test::run_task(controller.delete_bank_account("7701", "40702810900000000001")));
@@ -342,6 +337,7 @@ TEST_F(WsOrgs, BranchAndBankAccountChangesRunUnderTheirNamesAndBranchesAreReadBa
                 "delete_branch change_org_branch_delete", "create_bank_account change_org_bank_account_save",
                 "update_bank_account change_org_bank_account_save",
                 "delete_bank_account change_org_bank_account_delete"}));
+  EXPECT_EQ(reads, 0) << "an organisation was read again after a branch or bank-account change";
 }
 
 // --- members ----------------------------------------------------------------------

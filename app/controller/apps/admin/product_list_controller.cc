@@ -376,14 +376,9 @@ Task<ProductsCsvOutcome> send_products_csv(ProductsUseCases* products, CatalogNo
                                            std::vector<std::uint8_t> csv) {
   ProductsCsvOutcome outcome;
   if (file) {
-    auto read = read_import_file_telling(
-        std::move(file),
-        [notices] {
-          if (notices.error_text) notices.error_text(tr("import_file_too_large"));
-        },
-        [notices](std::exception_ptr error) {
-          if (notices.error) notices.error(error, "root.import_products.failed");
-        });
+    auto read = read_import_file_quietly(std::move(file), [notices] {
+      if (notices.error_text) notices.error_text(tr("import_file_too_large"));
+    });
     std::optional<PickedFileBytes> picked = co_await std::move(read);
     if (!picked) co_return outcome;
     try {

@@ -40,13 +40,6 @@ std::string dump(const Json& json) {
   return json.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-bool is_unit_object(const Json& value) {
-  if (!value.is_object()) return false;
-  auto name = value.find("name");
-  auto units = value.find("units");
-  return name != value.end() && name->is_string() && units != value.end() && units->is_object();
-}
-
 bool reserved(gunichar c) {
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == '/' || c == '\\' || c == ':' || c == '*' ||
          c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
@@ -65,18 +58,11 @@ std::string encode_units_json(const std::vector<Unit>& units) {
 }
 
 bool is_units_json(std::span<const std::uint8_t> bytes) {
+  // Only UTF-8 and JSON are checked here; which shapes make units is the
+  // server's to say.
   const char* data = reinterpret_cast<const char*>(bytes.data());
   if (bytes.empty() || !g_utf8_validate_len(data, bytes.size(), nullptr)) return false;
-  Json value = Json::parse(data, data + bytes.size(), nullptr, false);
-  if (value.is_discarded()) return false;
-  if (value.is_array()) {
-    if (value.empty()) return false;
-    for (const auto& element : value) {
-      if (!is_unit_object(element)) return false;
-    }
-    return true;
-  }
-  return is_unit_object(value);
+  return Json::accept(data, data + bytes.size());
 }
 
 std::string unit_file_name(std::string_view unit_name) {

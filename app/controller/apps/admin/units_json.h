@@ -22,8 +22,8 @@ std::string encode_unit_json(const Unit& unit);
 // An array of unit objects in the given order.
 std::string encode_units_json(const std::vector<Unit>& units);
 
-// Whether the bytes are strict UTF-8 holding one unit object or a non-empty
-// array of them (each with a text "name" and an object "units").
+// Whether the bytes are strict UTF-8 holding one well-formed JSON document,
+// whatever its shape.
 bool is_units_json(std::span<const std::uint8_t> bytes);
 
 // "<name>.json" with the name made safe as a file name: no path

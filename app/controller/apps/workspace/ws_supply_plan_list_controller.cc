@@ -336,9 +336,8 @@ Task<bool> prepare_and_send_supply_plan_csv(SupplyPlanListEnvironment env, std::
   const auto fail = [&env](std::exception_ptr error, const char* key) {
     if (env.tree.show_error) env.tree.show_error(error, key);
   };
-  auto read = read_import_file_telling(
-      std::move(file), [&tell] { tell(AppMessageStatus::error, tr("import_file_too_large")); },
-      [&fail](std::exception_ptr error) { fail(error, "ws_supply_plan.read_csv.failed"); });
+  auto read = read_import_file_quietly(
+      std::move(file), [&tell] { tell(AppMessageStatus::error, tr("import_file_too_large")); });
   std::optional<PickedFileBytes> picked = co_await std::move(read);
   if (!picked) co_return false;
   const CsvHeaderController& header = CsvHeaderController::nine_columns();
@@ -349,7 +348,8 @@ Task<bool> prepare_and_send_supply_plan_csv(SupplyPlanListEnvironment env, std::
   } catch (const CsvFormatError&) {
     std::string expected;
     for (const auto& name : header.localized_headers()) expected += (expected.empty() ? "" : ";") + name;
-    tell(AppMessageStatus::error, tr("ws_supply_plan_csv_bad_header", {{"header", expected}}));
+    if (env.tree.show_screen_error)
+      env.tree.show_screen_error(tr("ws_supply_plan_csv_bad_header", {{"header", expected}}));
     co_return false;
   } catch (...) {
     fail(std::current_exception(), "ws_supply_plan.read_csv.failed");

@@ -51,6 +51,45 @@ Bytes encode_code_page(const std::u16string& units, const char* code_page, char1
   return out;
 }
 
+// The Russian letters of a DOS (CP866) or Windows (CP1251) password: ASCII
+// stays, А–я and Ё, ё take their code-page bytes, any other unit its low
+// byte.
+Bytes encode_cp866(const std::u16string& units) {
+  Bytes out;
+  out.reserve(units.size());
+  for (const char16_t unit : units) {
+    if (unit >= 0x0410 && unit <= 0x043F) {
+      out.push_back(static_cast<std::uint8_t>(0x80 + (unit - 0x0410)));
+    } else if (unit >= 0x0440 && unit <= 0x044F) {
+      out.push_back(static_cast<std::uint8_t>(0xE0 + (unit - 0x0440)));
+    } else if (unit == 0x0401) {
+      out.push_back(0xF0);
+    } else if (unit == 0x0451) {
+      out.push_back(0xF1);
+    } else {
+      out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    }
+  }
+  return out;
+}
+
+Bytes encode_cp1251(const std::u16string& units) {
+  Bytes out;
+  out.reserve(units.size());
+  for (const char16_t unit : units) {
+    if (unit >= 0x0410 && unit <= 0x044F) {
+      out.push_back(static_cast<std::uint8_t>(0xC0 + (unit - 0x0410)));
+    } else if (unit == 0x0401) {
+      out.push_back(0xA8);
+    } else if (unit == 0x0451) {
+      out.push_back(0xB8);
+    } else {
+      out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    }
+  }
+  return out;
+}
+
 // The three keys of the traditional PKWARE cipher (APPNOTE 6.1).
 class ZipCryptoEngine {
  public:
@@ -188,8 +227,8 @@ std::vector<Bytes> zip_crypto_password_keys(std::string_view password) {
   const std::u16string units = archive_text::to_utf16(password);
   std::vector<Bytes> candidates;
   candidates.emplace_back(password.begin(), password.end());
-  candidates.push_back(encode_code_page(units, "ibm-866", 0x7F));
-  candidates.push_back(encode_code_page(units, "windows-1251", 0x7F));
+  candidates.push_back(encode_cp866(units));
+  candidates.push_back(encode_cp1251(units));
   candidates.push_back(encode_code_page(units, "windows-1252", 0xFF));
   Bytes low;
   for (const char16_t unit : units) low.push_back(static_cast<std::uint8_t>(unit & 0xFF));

@@ -256,9 +256,8 @@ Task<std::optional<PickedFileBytes>> read_import_file(std::shared_ptr<PlatformFi
   co_return PickedFileBytes{std::move(*bytes), std::move(name)};
 }
 
-Task<std::optional<PickedFileBytes>> read_import_file_telling(
-    std::shared_ptr<PlatformFile> file, std::function<void()> too_large,
-    std::function<void(std::exception_ptr)> failed) {
+Task<std::optional<PickedFileBytes>> read_import_file_quietly(std::shared_ptr<PlatformFile> file,
+                                                              std::function<void()> too_large) {
   try {
     auto read = read_import_file(std::move(file));
     std::optional<PickedFileBytes> picked = co_await std::move(read);
@@ -266,7 +265,7 @@ Task<std::optional<PickedFileBytes>> read_import_file_telling(
   } catch (const PlatformFileTooLargeError&) {
     if (too_large) too_large();
   } catch (...) {
-    if (failed) failed(std::current_exception());
+    // A file that cannot be read ends the import without a message.
   }
   co_return std::nullopt;
 }
@@ -302,9 +301,23 @@ Task<FileBytes> read_platform_file_bounded(std::shared_ptr<PlatformFile> file,
     FileBytes bytes = co_await std::move(read);
     co_return bytes;
   }
-  auto read = file->read_at_most(limit);
-  FileBytes bytes = co_await std::move(read);
-  co_return bytes;
+  // No size to refuse it by: every attempt is a capped read, retried as
+  // any other reading of a picked file.
+  std::exception_ptr last_error;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) {
+      auto pause = sleep_for(clock, kPauseStep * attempt);
+      co_await pause;
+    }
+    try {
+      auto read = file->read_at_most(limit);
+      FileBytes bytes = co_await std::move(read);
+      if (!bytes.empty()) co_return bytes;
+    } catch (...) {
+      last_error = std::current_exception();
+    }
+  }
+  throw PlatformFileReadException(last_error ? read_failure(error_type(last_error)) : kFileReadFailedMessage);
 }
 
 std::string gallery_image_name(std::string_view path, std::int64_t now_ms) {

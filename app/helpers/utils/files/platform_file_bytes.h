@@ -123,8 +123,9 @@ Task<std::optional<std::int64_t>> file_path_size(std::string path);
 // A picked file that may be over `limit`, never read past it, whatever size
 // it reported: when its size is known (`size`, from PlatformFile::size) it
 // is read with require_platform_file_bytes (the caller has refused a larger
-// one), else with read_at_most. More than `limit` bytes: the file is over
-// it.
+// one), else with read_at_most in the same five attempts, failing as
+// require_platform_file_bytes does. More than `limit` bytes: the file is
+// over it.
 Task<FileBytes> read_platform_file_bounded(std::shared_ptr<PlatformFile> file,
                                            std::optional<std::int64_t> size, std::size_t limit,
                                            Clock& clock = Clock::system());
@@ -149,11 +150,11 @@ Task<std::optional<PickedFileBytes>> pick_single_file(PlatformFiles& files,
                                                       std::vector<std::string> extensions,
                                                       Clock& clock = Clock::system(),
                                                       std::size_t max_bytes = kMaxImportBytes);
-// read_import_file with its failure told: a file over the limit through
-// `too_large`, any other failure through `failed`; nothing then.
-Task<std::optional<PickedFileBytes>> read_import_file_telling(std::shared_ptr<PlatformFile> file,
-                                                              std::function<void()> too_large,
-                                                              std::function<void(std::exception_ptr)> failed);
+// read_import_file for an importer: a file over the limit is told through
+// `too_large`; one that cannot be read ends the import quietly. Nothing
+// then.
+Task<std::optional<PickedFileBytes>> read_import_file_quietly(std::shared_ptr<PlatformFile> file,
+                                                              std::function<void()> too_large);
 // One file with one of the extensions, picked and not read yet; null when
 // cancelled. An import that reads it later (as read_import_file does) shows
 // its busy mark from the moment the dialog closes.

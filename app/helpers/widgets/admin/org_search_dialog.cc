@@ -97,8 +97,9 @@ void OrgSearchContent::clear() {
 void OrgSearchContent::on_changed() {
   show_results();
   if (clearing_) return;
-  const std::string text = query_.get_text();
-  timer_ = clock_.start_timer(kQuiet, [this, text] { start_search(text::trim(text)); });
+  // The field is read when the timer fires: a clear meanwhile leaves it
+  // empty, and nothing is searched.
+  timer_ = clock_.start_timer(kQuiet, [this] { start_search(text::trim(std::string(query_.get_text()))); });
 }
 
 void OrgSearchContent::start_search(std::string trimmed) {

@@ -8,6 +8,7 @@
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/helpers/widgets/on_demand_rows.h"
 #include "app/helpers/widgets/stock/stock_dialog_parts.h"
 #include "app/helpers/widgets/stock/stock_tree_tile.h"
 #include "app/view/layouts/idle_once.h"
@@ -41,7 +42,7 @@ class StockPickerBody : public Gtk::Box {
   }
 
   StockPickerModel& model() { return model_; }
-  bool rebuild_pending() const { return idle_.pending(); }
+  bool rebuild_pending() const { return idle_.pending() || list_.pending(); }
   Gtk::Box& rows() { return rows_; }
   bool can_confirm() const {
     return mode_ == Mode::single ? model_.can_confirm() : model_.checked_count() > 0;
@@ -52,18 +53,28 @@ class StockPickerBody : public Gtk::Box {
 
  private:
   void rebuild() {
-    for (auto* child : rows_.get_children()) rows_.remove(*child);
     if (model_.loading()) {
-      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-      spinner->start();
-      spinner->set_size_request(24, 24);
-      rows_.pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
+      list_.reset(1, [](std::size_t) -> Gtk::Widget* {
+        auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+        spinner->start();
+        spinner->set_size_request(24, 24);
+        spinner->set_vexpand(true);
+        return spinner;
+      });
     } else if (model_.roots().empty()) {
-      rows_.pack_start(*Gtk::make_managed<MyText>(UiText::key("ws_stock_empty")), Gtk::PACK_EXPAND_WIDGET);
+      list_.reset(1, [](std::size_t) -> Gtk::Widget* {
+        auto* empty = Gtk::make_managed<MyText>(UiText::key("ws_stock_empty"));
+        empty->set_vexpand(true);
+        return empty;
+      });
     } else {
-      for (const auto& node : model_.visible()) rows_.pack_start(*tile(node), Gtk::PACK_SHRINK);
+      // Only the rows on screen are built; more as the list scrolls.
+      auto nodes = model_.visible();
+      const std::size_t count = nodes.size();
+      list_.reset(count, [this, nodes = std::move(nodes)](std::size_t index) -> Gtk::Widget* {
+        return tile(nodes[index]);
+      });
     }
-    rows_.show_all();
 
     for (auto* child : footer_.get_children()) footer_.remove(*child);
     if (mode_ == Mode::single && model_.selected()) {
@@ -92,6 +103,7 @@ class StockPickerBody : public Gtk::Box {
       o.checked = model_.is_checked(node->stock.id);
       o.show_check = true;
       o.show_provider_chip = false;
+      o.checked_emphasis = true;
       o.vertical_padding = 4;
       o.on_tap = [this, node] { scope_.spawn(model_.toggle_check(node)); };
       o.on_check = o.on_tap;
@@ -106,6 +118,7 @@ class StockPickerBody : public Gtk::Box {
   std::function<void()> on_cancel_;
   Gtk::ScrolledWindow scroller_;
   Gtk::Box rows_{Gtk::ORIENTATION_VERTICAL};
+  OnDemandRows list_{scroller_, rows_};
   Gtk::Box footer_{Gtk::ORIENTATION_VERTICAL};
   SaveCancelButtons* buttons_ = nullptr;
   IdleOnce idle_;

@@ -16,10 +16,12 @@ namespace {
 
 constexpr const char* kBlue = "#1E88E5";
 
-Gtk::Box* tile_row(Gtk::EventBox& tile, int left, int vertical, bool selected) {
+// The row's background: blue at 20 % when selected, at 13 % for a checked
+// row of the multi picker.
+Gtk::Box* tile_row(Gtk::EventBox& tile, int left, int vertical, const char* background) {
   tile.set_visible_window(true);
   set_widget_css(tile, std::string("border-bottom: 1px solid alpha(currentColor, 0.05); background-color: ") +
-                           (selected ? "rgba(30, 136, 229, 0.2)" : "transparent") + ";");
+                           background + ";");
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   row->set_margin_start(left);
   row->set_margin_end(8);
@@ -42,7 +44,11 @@ Gtk::Image* stock_icon(const std::string& name, const std::string& css) {
 StockTreeTile::StockTreeTile(const StockTreeNode& node, StockTreeTileOptions options)
     : options_(std::move(options)), stock_id_(node.stock.id) {
   const Stock& stock = node.stock;
-  auto* row = tile_row(*this, node.level() * 24 + 8, options_.vertical_padding, options_.selected);
+  const bool strong = options_.selected || (options_.checked_emphasis && options_.checked);
+  const char* background = options_.selected                               ? "rgba(30, 136, 229, 0.2)"
+                           : options_.checked_emphasis && options_.checked ? "rgba(30, 136, 229, 0.133)"
+                                                                           : "transparent";
+  auto* row = tile_row(*this, node.level() * 24 + 8, options_.vertical_padding, background);
 
   if (options_.show_expander) {
     auto* cell = Gtk::make_managed<Gtk::Box>();
@@ -55,6 +61,8 @@ StockTreeTile::StockTreeTile(const StockTreeNode& node, StockTreeTileOptions opt
     } else if (node.has_children()) {
       expander_ = Gtk::make_managed<Gtk::Button>();
       expander_->set_image_from_icon_name(node.expanded ? "pan-down-symbolic" : "pan-end-symbolic");
+      if (auto* chevron = dynamic_cast<Gtk::Image*>(expander_->get_image())) chevron->set_pixel_size(16);
+      set_widget_css(*expander_, "color: alpha(currentColor, 0.63);");
       expander_->set_relief(Gtk::RELIEF_NONE);
       expander_->set_can_focus(false);
       expander_->set_tooltip_text(tr(TrKey(node.expanded ? "ws_stock_collapse" : "ws_stock_expand")));
@@ -71,8 +79,11 @@ StockTreeTile::StockTreeTile(const StockTreeNode& node, StockTreeTileOptions opt
     check_->set_active(options_.checked);
     check_->set_can_focus(false);
     check_->set_size_request(28, 28);
-    // The box's mark is a node of its own inside the button.
-    set_widget_style_sheet(*check_, std::string("checkbutton, check { color: ") + kBlue + "; }");
+    // The box's mark is a node of its own inside the button: a light-blue
+    // mark in a clear box with a blue border.
+    set_widget_style_sheet(*check_, std::string("check { color: #03A9F4; background-color: transparent; "
+                                                "background-image: none; border: 1.5px solid ") +
+                                        kBlue + "; }");
     // The box shows the state it is given; a press is the tick action.
     check_->signal_button_press_event().connect(
         [this](GdkEventButton* event) {
@@ -84,13 +95,15 @@ StockTreeTile::StockTreeTile(const StockTreeNode& node, StockTreeTileOptions opt
     row->pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_SHRINK, 2);
   }
 
-  const bool strong = options_.selected || options_.checked;
-  const std::string icon_name = node.level() <= 1   ? "system-users-symbolic"
+  // The organisation icon and the INN belong to a level-0 stock (an empty
+  // path) only.
+  const bool level_zero = node.level() == 0;
+  const std::string icon_name = level_zero          ? "system-users-symbolic"
                                 : stock.is_provider ? "mail-send-receive-symbolic"
                                                     : "folder-symbolic";
   std::string icon_css = "color: alpha(currentColor, 0.55);";
   if (options_.show_blocked && stock.is_blocked) {
-    icon_css = "color: rgba(220, 53, 69, 0.55);";
+    icon_css = "color: rgba(244, 67, 54, 0.55);";
   } else if (strong) {
     icon_css = std::string("color: ") + kBlue + ";";
   }
@@ -100,24 +113,25 @@ StockTreeTile::StockTreeTile(const StockTreeNode& node, StockTreeTileOptions opt
   MyTextOptions name_style{.font_weight = strong ? 700 : 500, .ellipsis = true};
   if (options_.show_blocked && stock.is_blocked) {
     name += tr("ws_stock_blocked_suffix");
-    name_style.color = CssColor("#EF9A9A");
+    name_style.color = CssColor(options_.blocked_color);
   }
   auto* label = Gtk::make_managed<MyText>(UiText::plain(name), name_style);
   label->set_margin_start(8);
   label->set_xalign(0);
   row->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
-  if (node.level() <= 1 && !stock.inn.empty()) {
+  if (level_zero && !stock.inn.empty()) {
     auto* inn = Gtk::make_managed<MyText>(UiText::plain(stock.inn),
                                           MyTextOptions{.type = MyTextType::bodySmall, .x_muted = true});
     inn->set_margin_start(8);
     row->pack_start(*inn, Gtk::PACK_SHRINK);
   }
   if (options_.show_provider_chip && stock.is_provider) {
-    auto* chip = Gtk::make_managed<MyText>(UiText::key("ws_stock_provider"),
-                                           MyTextOptions{.color = CssColor("#FB8C00"), .font_size = 10});
+    auto* chip = Gtk::make_managed<MyText>(
+        UiText::key("ws_stock_provider"),
+        MyTextOptions{.font_weight = 600, .color = CssColor("#FB8C00"), .font_size = 10});
     set_widget_css(*chip,
                    "background-color: rgba(251, 140, 0, 0.12); border: 1px solid rgba(251, 140, 0, 0.6);"
-                   " border-radius: 8px; padding: 1px 6px;");
+                   " border-radius: 4px; padding: 1px 6px;");
     chip->set_margin_start(8);
     row->pack_start(*chip, Gtk::PACK_SHRINK);
   }
@@ -135,7 +149,7 @@ bool StockTreeTile::on_button_press_event(GdkEventButton* event) {
 }
 
 RootTreeTile::RootTreeTile(bool selected, std::function<void()> on_tap) : on_tap_(std::move(on_tap)) {
-  auto* row = tile_row(*this, 8, 6, selected);
+  auto* row = tile_row(*this, 8, 6, selected ? "rgba(30, 136, 229, 0.2)" : "transparent");
   auto* slot = Gtk::make_managed<Gtk::Box>();
   slot->set_size_request(28, -1);
   row->pack_start(*slot, Gtk::PACK_SHRINK);
@@ -143,10 +157,11 @@ RootTreeTile::RootTreeTile(bool selected, std::function<void()> on_tap) : on_tap
   row->pack_start(*stock_icon("folder-symbolic", selected ? std::string("color: ") + kBlue + ";"
                                                           : "color: alpha(currentColor, 0.55);"),
                   Gtk::PACK_SHRINK);
-  auto* label = Gtk::make_managed<MyText>(UiText::key("ws_nav_warehouses"),
-                                          MyTextOptions{.font_weight = selected ? 700 : 500});
+  auto* label = Gtk::make_managed<MyText>(
+      UiText::key("ws_nav_warehouses"), MyTextOptions{.font_weight = selected ? 700 : 500, .ellipsis = true});
   label->set_margin_start(8);
-  row->pack_start(*label, Gtk::PACK_SHRINK);
+  label->set_xalign(0);
+  row->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }
 
@@ -189,7 +204,7 @@ void StockToolbarButton::set_action(std::function<void()> action) {
 void StockToolbarButton::restyle() {
   // No inner inset: the button is its icon's square, down to a scaled size.
   const std::string frame = "padding: 0; min-width: 0; min-height: 0; ";
-  set_widget_css(*this, frame + (action_ ? "color: " + color_ + ";" : "color: alpha(currentColor, 0.25);"));
+  set_widget_css(*this, frame + (action_ ? "color: " + color_ + ";" : "color: alpha(currentColor, 0.235);"));
 }
 
 }  // namespace app

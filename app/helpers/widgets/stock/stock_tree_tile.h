@@ -1,8 +1,9 @@
-// One row of a stock tree, shared by the warehouse screen and the stock
-// pickers: indented by level, an expander cell (a spinner while the level
-// loads), an optional check box, the stock's icon, its name (bold when
-// selected or checked), the INN of a top-level stock, a provider chip and
-// the blocked mark. A press anywhere else on the row is its tap.
+// One row of a stock tree, shared by the warehouse and supply-plan screens
+// and the stock pickers: indented by level, an expander cell (a spinner
+// while the level loads), an optional check box, the stock's icon, its name
+// (bold when selected, or when checked in the multi picker), the INN of a
+// level-0 stock (empty path), a provider chip and the blocked mark. A press
+// anywhere else on the row is its tap.
 #pragma once
 
 #include <gtkmm/button.h>
@@ -21,7 +22,10 @@ struct StockTreeTileOptions {
   bool show_check = false;
   bool checked = false;
   bool show_provider_chip = true;
-  bool show_blocked = false;  // " (blocked)" after the name, in red
+  bool show_blocked = false;  // " (blocked)" after the name, in `blocked_color`
+  const char* blocked_color = "#EF9A9A";
+  // The multi picker: a checked row is tinted and drawn as a selected one.
+  bool checked_emphasis = false;
   int vertical_padding = 6;
   std::function<void()> on_tap;
   std::function<void()> on_toggle;

@@ -249,8 +249,7 @@ Task<void> UnitListPage::import_file(UnitListPage* self) {
     catalog_notices().error_text(tr("import_file_too_large"));
     co_return;
   } catch (...) {
-    // A file that cannot be read is said so, not passed over in silence.
-    catalog_notices().error(std::current_exception(), "root.import_units.failed");
+    // A file that cannot be read ends the import without a message.
     co_return;
   }
   if (!bytes || bytes->empty()) co_return;

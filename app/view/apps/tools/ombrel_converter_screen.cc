@@ -34,9 +34,11 @@ bool is_json_name(const std::string& name) {
   return lower.size() >= 5 && lower.ends_with(".json");
 }
 
-Task<void> save_bytes(std::string name, std::vector<std::uint8_t> bytes) {
+// `title_key`: what is saved ("file_save_spreadsheet_title" for a result,
+// "file_save_file_title" for an uploaded source).
+Task<void> save_bytes(std::string name, const char* title_key, std::vector<std::uint8_t> bytes) {
   try {
-    auto save = platform_files().save(std::move(name), tr("file_save_spreadsheet_title"), std::move(bytes));
+    auto save = platform_files().save(std::move(name), tr(TrKey(title_key)), std::move(bytes));
     const bool saved = co_await std::move(save);
     (void)saved;
   } catch (...) {
@@ -353,8 +355,8 @@ Task<void> OmbrelConverterScreen::convert_and_download(DialogHandle<bool> dialog
   if (result) {
     ServiceLocator::instance().get<AppTooltipNotifier>().show_resolved(
         ResolvedAppMessage{AppMessageStatus::info, tr("tools_converter_success"), std::nullopt});
-    auto save =
-        save_bytes(converted_result_name(result->result_filename, source), std::move(result->xlsx_data));
+    auto save = save_bytes(converted_result_name(result->result_filename, source),
+                           "file_save_spreadsheet_title", std::move(result->xlsx_data));
     co_await std::move(save);
   }
   dialog.dismiss();
@@ -390,7 +392,8 @@ Task<void> OmbrelConverterScreen::save_download(std::string id, bool source) {
   if (!data) co_return;
   std::string name = !stored.empty() ? stored : data->filename;
   if (name.empty()) name = source ? "source.json" : "result.xlsx";
-  auto save = save_bytes(std::move(name), std::move(data->data));
+  auto save = save_bytes(std::move(name), source ? "file_save_file_title" : "file_save_spreadsheet_title",
+                         std::move(data->data));
   co_await std::move(save);
 }
 

@@ -120,7 +120,11 @@ void SupplyPlansPanel::open(const std::string& key) {
 
 WsSupplyPlanListPage::WsSupplyPlanListPage(WsSupplyPlanListController& controller, LocalStorage* storage,
                                            AppearanceNotifier& appearance)
-    : StockTreePage(controller, "ws_supply_plan_title"), controller_(controller), creator_(appearance) {
+    : StockTreePage(controller, "ws_supply_plan_title",
+                    // Red 400 for a blocked stock's name.
+                    StockTreeLook{.blocked_color = "#EF5350", .move_within_branch = true}),
+      controller_(controller),
+      creator_(appearance) {
   SupplyPlansPanel::Actions actions;
   actions.add = [this] { scope().spawn(add_flow(this)); };
   actions.import = [this] { scope().spawn(import_flow(this)); };
@@ -130,7 +134,7 @@ WsSupplyPlanListPage::WsSupplyPlanListPage(WsSupplyPlanListController& controlle
   actions.remove = [this] { scope().spawn(delete_flow(this)); };
   actions.open = [this](const SupplyPlan& plan) { scope().spawn(substitutions_flow(this, plan)); };
   plans_ = std::make_unique<SupplyPlansPanel>(controller_, storage, std::move(actions));
-  set_panel(*plans_, storage, "split_ws_supply_plans");
+  set_panel(*plans_);
   show_all();
 }
 
@@ -317,8 +321,8 @@ WsSupplyPlanListScreen::WsSupplyPlanListScreen(FrameContext& frame)
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
   page_ = std::make_unique<WsSupplyPlanListPage>(controller_, storage, frame.customizer.notifier());
-  // A window too low for the tree and the panel scrolls the page as a whole.
-  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.scrollable = true});
+  // The frame does not scroll: the split shares the height it gives.
+  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.scrollable = false});
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }

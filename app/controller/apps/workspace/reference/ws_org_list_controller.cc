@@ -214,9 +214,9 @@ Work<PaginatedBranches> WsOrgListController::list_branches(std::string inn, Page
   co_return converted<PaginatedBranches>(answer, &to_org_branch);
 }
 Work<bool> WsOrgListController::create_branch(std::string inn, OrgBranch branch) {
-  auto call = ws().create_ws_branch(inn, branch.kpp.value_or(""), branch.address_full.value_or(""));
   return as_change(this, changes("change_org_branch_save"),
-                   branch_then_read_back(this, std::move(call), std::move(inn)));
+                   record_call(ws().create_ws_branch(std::move(inn), branch.kpp.value_or(""),
+                                                     branch.address_full.value_or(""))));
 }
 Work<bool> WsOrgListController::update_branch(std::string inn, OrgBranch branch) {
   return as_change(this, changes("change_org_branch_save"),
@@ -224,21 +224,8 @@ Work<bool> WsOrgListController::update_branch(std::string inn, OrgBranch branch)
                                                      branch.address_full.value_or(""))));
 }
 Work<bool> WsOrgListController::delete_branch(std::string inn, std::string kpp) {
-  auto call = ws().delete_ws_branch(inn, std::move(kpp));
   return as_change(this, changes("change_org_branch_delete"),
-                   branch_then_read_back(this, std::move(call), std::move(inn)));
-}
-
-Task<bool> WsOrgListController::branch_then_read_back(WsOrgListController* self, Task<std::string> call,
-                                                      std::string inn) {
-  auto record = self->record_call(std::move(call));
-  const bool ok = co_await std::move(record);
-  if (!ok) co_return false;
-  // A read back that fails keeps the loaded row; the branch is there anyway.
-  auto read = self->fetch_org_by_inn(std::move(inn));
-  std::optional<Org> stored = co_await std::move(read);
-  (void)stored;
-  co_return true;
+                   record_call(ws().delete_ws_branch(std::move(inn), std::move(kpp))));
 }
 
 }  // namespace app

@@ -66,9 +66,6 @@ class WsOrgListController : public OrgListController {
 
  private:
   static Task<void> save_and_read_back(WsOrgListController* self, WsOrgUpdate update);
-  // A branch added or deleted changes the row's branch count: the copy is
-  // read back once the server took the change.
-  static Task<bool> branch_then_read_back(WsOrgListController* self, Task<std::string> call, std::string inn);
   WsOrgsUseCases& ws();
   void remember(const WsOrg& org);
 

@@ -9,8 +9,8 @@
 #include "app/domain/usecases/products_use_cases.h"
 #include "app/domain/usecases/ws_reports_use_cases.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
+#include "app/helpers/services/io/diagnostics.h"
 #include "app/helpers/services/localizations/localization_extension.h"
-#include "app/helpers/services/messages/app_message_resolver.h"
 
 namespace app {
 namespace {
@@ -55,11 +55,6 @@ WsReportsEnvironment ws_reports_environment() {
   env.reports = [] { return registered<WsReportsUseCases>(); };
   env.stocks = [] { return registered<WsStocksUseCases>(); };
   env.products = [] { return registered<ProductsUseCases>(); };
-  env.resolve_error = [](std::exception_ptr error) {
-    auto* resolver = registered<AppMessageResolver>();
-    if (!resolver) return tr(TrKey(WsReportsController::kFailureKey));
-    return resolver->resolve_error(error, WsReportsController::kFailureKey).text;
-  };
   return env;
 }
 
@@ -123,8 +118,9 @@ Task<void> WsReportsController::run_report(ReportLaunchUi ui, std::string title,
     if (ui.show_report) ui.show_report(ReportShown{title, lines, mode, std::move(*answer)});
     co_return;
   }
-  const std::string message = env_.resolve_error ? env_.resolve_error(failure) : tr(TrKey(kFailureKey));
-  if (ui.show_failure) ui.show_failure(title + ": " + message);
+  // The title and the failure's own text form (an ApiException's names its
+  // status, codes and message).
+  if (ui.show_failure) ui.show_failure(title + ": " + describe_failure(failure));
 }
 
 Task<void> WsReportsController::one_stock(ReportLaunchUi ui, const char* title_key, const char* picker_key,

@@ -74,8 +74,6 @@ struct WsReportsEnvironment {
   std::function<WsReportsUseCases*()> reports;
   std::function<WsStocksUseCases*()> stocks;
   std::function<ProductsUseCases*()> products;
-  // The message to show for a failure (never the raw error text).
-  std::function<std::string(std::exception_ptr)> resolve_error;
 };
 
 // The application's services, found in the locator.

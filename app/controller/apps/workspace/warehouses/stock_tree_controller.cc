@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/core/navigation/snack_bar_queue.h"
 #include "app/di/service_locator.h"
 #include "app/domain/usecases/orgs_use_cases.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
@@ -24,6 +25,11 @@ StockTreeEnvironment stock_tree_environment() {
   };
   env.show_info = [](std::string key) {
     if (auto* n = ServiceLocator::instance().find<AppTooltipNotifier>()) n->show_event(key);
+  };
+  env.show_screen_error = [](std::string text) {
+    // An error bar belongs to the screen whose operation raised it.
+    if (auto* queue = ServiceLocator::instance().find<SnackBarQueue>())
+      queue->show(SnackBar{.message = std::move(text), .style = SnackBarStyle::error});
   };
   return env;
 }
@@ -92,6 +98,12 @@ Work<void> StockTreeController::load_tree() {
     }
   };
   collect(roots_);
+  // The selection and the ticks as they are when the reload starts; they are
+  // found again in the new tree.
+  const std::optional<std::string> selected_id =
+      selected_ ? std::optional<std::string>(selected_->stock.id) : std::nullopt;
+  const std::vector<std::string> ticked_before = ticked_;
+  const bool root_was_selected = root_selected_;
 
   tree_loading_ = true;
   update({regions_.tree, regions_.toolbar});
@@ -114,11 +126,6 @@ Work<void> StockTreeController::load_tree() {
   if (failure) {
     show_error(failure, "ws_stock.load_tree.failed");
   } else {
-    // The selection and the ticks as they are now, found again in the new tree.
-    const std::optional<std::string> selected_id =
-        selected_ ? std::optional<std::string>(selected_->stock.id) : std::nullopt;
-    const std::vector<std::string> ticked_before = ticked_;
-    const bool root_was_selected = root_selected_;
     roots_ = std::move(roots);
     tree_loaded_ = true;
     selected_.reset();

@@ -37,6 +37,9 @@ struct StockTreeEnvironment {
   // An error or an information text by its key.
   std::function<void(std::string key)> show_error_key;
   std::function<void(std::string event_key)> show_info;
+  // A red snack bar on the screen itself, not through the pop-up notifier
+  // (no title, nothing logged); nobody sees it once the screen is gone.
+  std::function<void(std::string text)> show_screen_error;
 };
 
 // The application's services, found in the locator.

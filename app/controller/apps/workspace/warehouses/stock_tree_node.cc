@@ -102,4 +102,26 @@ std::optional<std::string> next_stock_path(const std::string& prefix, const Stoc
   return prefix + std::to_string(largest + 1);
 }
 
+namespace {
+
+bool itself_or_below(const Stock& moved, const Stock& candidate) {
+  return candidate.id == moved.id || candidate.path == moved.path ||
+         candidate.path.rfind(moved.path + ".", 0) == 0;
+}
+
+std::string first_path_segment(const std::string& path) {
+  return path.substr(0, path.find('.'));
+}
+
+}  // namespace
+
+bool stock_move_target_of_organisation(const Stock& moved, const Stock& candidate) {
+  return candidate.inn == moved.inn && !itself_or_below(moved, candidate);
+}
+
+bool stock_move_target_in_branch(const Stock& moved, const Stock& candidate) {
+  return first_path_segment(candidate.path) == first_path_segment(moved.path) &&
+         !itself_or_below(moved, candidate);
+}
+
 }  // namespace app

@@ -56,6 +56,12 @@ void build_stock_subtree(
     StockTreeNode& node, const StockPathGroups& groups,
     const std::function<void(const StockTreeNode& parent, StockTreeNode& child)>& on_child);
 
+// Where a stock may move. In its own organisation: the stocks with its
+// INN. In its own branch: the stocks whose path starts with the same first
+// segment. Never the stock itself nor one below it.
+bool stock_move_target_of_organisation(const Stock& moved, const Stock& candidate);
+bool stock_move_target_in_branch(const Stock& moved, const Stock& candidate);
+
 // The next free number below `siblings`: prefix + (largest last segment + 1).
 // A last segment that is no number counts as 0. None when the number would
 // not fit.

@@ -76,15 +76,9 @@ Task<bool> prepare_and_book_stock_csv(WsStockListEnvironment env, bool inventory
                                       std::optional<std::vector<std::string>> document_ids,
                                       std::string stock_id) {
   if (file) {
-    const std::string read_failed = inventory ? "ws_stock_inventory_csv" : "ws_stock_add_product_csv";
-    auto read = read_import_file_telling(
-        std::move(file),
-        [env] {
-          if (env.show_error_text) env.show_error_text(tr("import_file_too_large"));
-        },
-        [env, read_failed](std::exception_ptr error) {
-          if (env.show_error) env.show_error(error, read_failed);
-        });
+    auto read = read_import_file_quietly(std::move(file), [env] {
+      if (env.show_error_text) env.show_error_text(tr("import_file_too_large"));
+    });
     std::optional<PickedFileBytes> picked = co_await std::move(read);
     if (!picked) co_return false;
     bytes = std::move(picked->bytes);
@@ -100,7 +94,7 @@ Task<bool> prepare_and_book_stock_csv(WsStockListEnvironment env, bool inventory
   if (!csv) {
     std::string header;
     for (const auto& name : columns.localized_headers()) header += (header.empty() ? "" : ";") + name;
-    if (env.show_error_text) env.show_error_text(tr("ws_stock_csv_bad_header", {{"header", header}}));
+    if (env.show_screen_error) env.show_screen_error(tr("ws_stock_csv_bad_header", {{"header", header}}));
     co_return false;
   }
   SharedBytes data = std::move(csv->bytes);

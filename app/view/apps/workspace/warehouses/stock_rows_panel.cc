@@ -22,12 +22,6 @@ StockRowsPanel::~StockRowsPanel() {
   if (Gtk::Container* parent = get_parent()) parent->remove(*this);
 }
 
-int StockRowsPanel::least_height(int width) const {
-  int least = 0, natural = 0;
-  get_preferred_height_for_width(std::max(1, width), least, natural);
-  return least + 2 * table_->grid_view().row_height();
-}
-
 StockToolbarButton* StockRowsPanel::add_button(const char* icon, const char* color, const char* label_key) {
   auto* b = Gtk::make_managed<StockToolbarButton>(icon, color, tr(TrKey(label_key)));
   buttons_.pack_start(*b, Gtk::PACK_SHRINK);

@@ -28,9 +28,6 @@ class StockRowsPanel : public Gtk::Box {
   // Shows the controller's rows again.
   virtual void rebuild() = 0;
   GenericTable& table() noexcept { return *table_; }
-  // The height at `width` that shows the buttons, the filter and the
-  // table's header with one row.
-  int least_height(int width) const;
 
  protected:
   explicit StockRowsPanel(LocalStorage* storage);

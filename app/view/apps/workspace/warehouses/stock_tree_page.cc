@@ -1,13 +1,11 @@
 #include "app/view/apps/workspace/warehouses/stock_tree_page.h"
 
-#include <glibmm/stringutils.h>
 #include <gtkmm/spinner.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/helpers/services/localizations/localization_extension.h"
-#include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/app_page_header.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
@@ -19,13 +17,12 @@ namespace app {
 namespace {
 
 constexpr double kDivider = 8;
-// The tree card's height when the page scrolls as a whole: the toolbar and
-// the root with about three stocks below it.
-constexpr int kTreeNeed = 200;
+constexpr double kPanelLeast = 280;
+// Green 600, blue 600, amber 700, orange 700, red 600.
 constexpr const char* kGreen = "#43A047";
 constexpr const char* kBlue = "#1E88E5";
-constexpr const char* kAmber = "#FFB300";
-constexpr const char* kOrange = "#FB8C00";
+constexpr const char* kAmber = "#FFA000";
+constexpr const char* kOrange = "#F57C00";
 constexpr const char* kRed = "#E53935";
 
 }  // namespace
@@ -43,13 +40,12 @@ double tree_toolbar_scale(int inner_height, int inner_width) {
   return std::min({1.0, inner_height / kToolbarHeight, std::max(0.0, inner_width / kToolbarWidth)});
 }
 
-StockSplit split_panel_heights(double height, double share, double panel_wanted) {
+StockSplit split_panel_heights(double height, double share) {
   const double usable = std::max(0.0, height - kDivider);
   const double least = std::min(84.0, usable);
   const double preferred = std::clamp(148.0, least, std::max(least, usable));
-  panel_wanted = std::max(0.0, panel_wanted);
-  double panel_least = panel_wanted;
-  if (usable < panel_wanted + preferred) panel_least = std::clamp(usable - preferred, 0.0, panel_wanted);
+  double panel_least = kPanelLeast;
+  if (usable < kPanelLeast + preferred) panel_least = std::clamp(usable - preferred, 0.0, kPanelLeast);
   const double most = std::clamp(usable - panel_least, least, std::max(least, usable));
   const double floor = std::clamp(preferred, least, std::max(least, most));
   const double tree = std::clamp(share * usable, floor, std::max(floor, most));
@@ -58,9 +54,10 @@ StockSplit split_panel_heights(double height, double share, double panel_wanted)
 
 // --- StockTreePage ----------------------------------------------------------------
 
-StockTreePage::StockTreePage(StockTreeController& controller, const char* title_key)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
+StockTreePage::StockTreePage(StockTreeController& controller, const char* title_key, StockTreeLook look)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 24),
       controller_(controller),
+      look_(look),
       create_("list-add-symbolic", kGreen, tr("ws_stock_create")),
       move_("go-jump-symbolic", kBlue, tr("ws_stock_move")),
       edit_("document-edit-symbolic", kAmber, tr("ws_stock_edit")),
@@ -94,8 +91,13 @@ StockTreePage::StockTreePage(StockTreeController& controller, const char* title_
                  "border-radius: 8px; border: 1px solid alpha(currentColor, 0.12); padding: 8px;");
 
   paned_.pack1(tree_card_, true, false);
-  paned_.set_wide_handle(true);
-  set_widget_style_sheet(paned_, "paned > separator { min-height: 8px; }");
+  // An 8-px bar with a centred 40 x 4 grip; GTK gives it the row-resize
+  // pointer.
+  set_widget_style_sheet(paned_,
+                         "paned > separator { min-height: 8px; background-color: transparent;"
+                         " background-image: linear-gradient(alpha(currentColor, 0.235),"
+                         " alpha(currentColor, 0.235)); background-size: 40px 4px;"
+                         " background-position: center; background-repeat: no-repeat; }");
   paned_.signal_size_allocate().connect([this](Gtk::Allocation&) { apply_split(); });
   paned_.property_position().signal_changed().connect([this] {
     // GTK's first guess before the split is placed is no drag, nor is the
@@ -106,10 +108,6 @@ StockTreePage::StockTreePage(StockTreeController& controller, const char* title_
     const double usable = std::max(1.0, paned_.get_allocated_height() - kDivider);
     tree_share_ = std::clamp(paned_.get_position() / usable, 0.15, 0.85);
     apply_split();
-    if (storage_ && storage_->initialized() && !split_key_.empty()) {
-      scope_.spawn(
-          run_bool(storage_->preferences().set_string(split_key_, Glib::Ascii::dtostr(tree_share_))));
-    }
   });
   // The box's spacing is the gap below the header.
   pack_start(paned_, Gtk::PACK_EXPAND_WIDGET);
@@ -129,15 +127,7 @@ StockTreePage::~StockTreePage() {
   updates_.disconnect();
 }
 
-void StockTreePage::set_panel(StockRowsPanel& panel, LocalStorage* storage, std::string split_key) {
-  storage_ = storage;
-  split_key_ = std::move(split_key);
-  if (storage_ && storage_->initialized()) {
-    const auto kept = storage_->preferences().get_string(split_key_);
-    char* end = nullptr;
-    const double share = kept ? g_ascii_strtod(kept->c_str(), &end) : 0;
-    if (kept && end != kept->c_str() && std::isfinite(share)) tree_share_ = std::clamp(share, 0.15, 0.85);
-  }
+void StockTreePage::set_panel(StockRowsPanel& panel) {
   // The panel never asks the page for more than the split gives it: what
   // does not fit scrolls inside the slot.
   panel_slot_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -147,30 +137,11 @@ void StockTreePage::set_panel(StockRowsPanel& panel, LocalStorage* storage, std:
   paned_.pack2(panel_slot_, true, false);
 }
 
-void StockTreePage::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
-  Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
-  const StockRowsPanel* panel = this->panel();
-  if (!panel || !header_) return;
-  int header_least = 0, header_natural = 0;
-  header_->get_preferred_height_for_width(width, header_least, header_natural);
-  const int least =
-      header_least + get_spacing() + kTreeNeed + static_cast<int>(kDivider) + panel->least_height(width);
-  minimum = std::max(minimum, least);
-  natural = std::max(natural, minimum);
-}
-
-const StockRowsPanel* StockTreePage::panel() const {
-  // Looked up, not kept: the screen's panel goes before the page does.
-  const auto* viewport = dynamic_cast<const Gtk::Bin*>(panel_slot_.get_child());
-  return viewport ? dynamic_cast<const StockRowsPanel*>(viewport->get_child()) : nullptr;
-}
-
 void StockTreePage::apply_split() {
   const int height = paned_.get_allocated_height();
   if (height <= 1) return;
-  const StockRowsPanel* panel = this->panel();
-  const int panel_least = panel ? panel->least_height(paned_.get_allocated_width()) : 0;
-  const StockSplit split = split_panel_heights(height, tree_share_, panel_least);
+  // The divider bar is part of the body's height.
+  const StockSplit split = split_panel_heights(height, tree_share_);
   const int position = static_cast<int>(std::lround(split.tree));
   placed_ = position;
   if (paned_.get_position() == position) return;
@@ -199,30 +170,37 @@ StockTreeTile* StockTreePage::tile(const std::string& stock_id) {
 }
 
 void StockTreePage::rebuild_tree() {
-  for (auto* child : tree_rows_.get_children()) tree_rows_.remove(*child);
   if (controller_.tree_loading()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_size_request(24, 24);
-    spinner->start();
-    tree_rows_.pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
-  } else {
-    tree_rows_.pack_start(
-        *Gtk::make_managed<RootTreeTile>(controller_.root_selected(), [this] { controller_.select_root(); }),
-        Gtk::PACK_SHRINK);
-    const auto& selected = controller_.selected_node();
-    for (const auto& node : controller_.flat_visible_nodes()) {
-      StockTreeTileOptions o;
-      o.selected = !controller_.root_selected() && selected && selected->stock.id == node->stock.id;
-      o.show_check = true;
-      o.checked = controller_.is_ticked(node->stock.id);
-      o.show_blocked = true;
-      o.on_tap = [this, node] { run_detached(controller_, controller_.select_node(node)); };
-      o.on_toggle = [this, node] { run_detached(controller_, controller_.toggle_node(node)); };
-      o.on_check = [this, node] { run_detached(controller_, controller_.toggle_check(node)); };
-      tree_rows_.pack_start(*Gtk::make_managed<StockTreeTile>(*node, std::move(o)), Gtk::PACK_SHRINK);
-    }
+    tree_list_.reset(1, [](std::size_t) -> Gtk::Widget* {
+      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+      spinner->set_size_request(24, 24);
+      spinner->set_vexpand(true);
+      spinner->start();
+      return spinner;
+    });
+    return;
   }
-  tree_rows_.show_all();
+  // The root row, then the visible stocks; built as the list scrolls.
+  StockNodes nodes = controller_.flat_visible_nodes();
+  const std::size_t count = nodes.size() + 1;
+  tree_list_.reset(count, [this, nodes = std::move(nodes)](std::size_t index) -> Gtk::Widget* {
+    if (index == 0) {
+      return Gtk::make_managed<RootTreeTile>(controller_.root_selected(),
+                                             [this] { controller_.select_root(); });
+    }
+    const StockNodePtr& node = nodes[index - 1];
+    const auto& selected = controller_.selected_node();
+    StockTreeTileOptions o;
+    o.selected = !controller_.root_selected() && selected && selected->stock.id == node->stock.id;
+    o.show_check = true;
+    o.checked = controller_.is_ticked(node->stock.id);
+    o.show_blocked = true;
+    o.blocked_color = look_.blocked_color;
+    o.on_tap = [this, node] { run_detached(controller_, controller_.select_node(node)); };
+    o.on_toggle = [this, node] { run_detached(controller_, controller_.toggle_node(node)); };
+    o.on_check = [this, node] { run_detached(controller_, controller_.toggle_check(node)); };
+    return Gtk::make_managed<StockTreeTile>(*node, std::move(o));
+  });
 }
 
 void StockTreePage::update_toolbar() {
@@ -324,11 +302,15 @@ Task<void> StockTreePage::move_flow(StockTreePage* self, Stock stock) {
   StockPickerOptions options;
   options.title = tr("ws_stock_move_title", {{"name", stock.name}});
   options.load_children = [c](std::string parent_id) { return c->list_child_stocks(std::move(parent_id)); };
-  options.auto_expand_top_level = true;
-  // Within its organisation only, and never below itself.
-  options.filter = [stock](const Stock& s) {
-    return s.inn == stock.inn && s.path != stock.path && s.path.rfind(stock.path + ".", 0) != 0;
-  };
+  if (self->look_.move_within_branch) {
+    // The whole tree; only its own top-level branch can be chosen, never
+    // the stock itself nor one below it.
+    options.can_select = [stock](const Stock& s) { return stock_move_target_in_branch(stock, s); };
+  } else {
+    // Its organisation's stocks only, never itself nor one below it.
+    options.auto_expand_top_level = true;
+    options.filter = [stock](const Stock& s) { return stock_move_target_of_organisation(stock, s); };
+  }
   auto picking = show_stock_picker_dialog(
       *self, [c] { return c->list_top_stocks(); }, std::move(options));
   std::optional<Stock> parent = co_await std::move(picking);

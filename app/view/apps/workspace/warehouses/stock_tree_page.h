@@ -14,6 +14,7 @@
 
 #include "app/controller/apps/workspace/warehouses/stock_tree_controller.h"
 #include "app/core/async/ui_scope.h"
+#include "app/helpers/widgets/on_demand_rows.h"
 #include "app/helpers/widgets/page_gap.h"
 #include "app/helpers/widgets/stock/stock_tree_tile.h"
 #include "app/view/apps/workspace/warehouses/stock_rows_panel.h"
@@ -21,16 +22,23 @@
 
 namespace app {
 
-class LocalStorage;
-
-// The tree card's height for a body of `height` and the tree's share of it;
-// the panel gets the usable height minus the card, and at least
-// `panel_least` while the card keeps its least.
+// The tree card's height for a body of `height` (the 8-px divider bar
+// included) and the tree's share of it; the panel gets the usable height
+// minus the card, and at least 280 while the card keeps its least.
 struct StockSplit {
   double tree = 0;
   double panel = 0;
 };
-StockSplit split_panel_heights(double height, double tree_share, double panel_least);
+StockSplit split_panel_heights(double height, double tree_share);
+
+// How a screen's tree differs: the colour of a blocked stock's name, and
+// where the move picker lets a stock go (its organisation's stocks only,
+// the top level expanded; or the whole tree shown, its own top-level branch
+// choosable).
+struct StockTreeLook {
+  const char* blocked_color = "#EF9A9A";
+  bool move_within_branch = false;
+};
 
 // What the tree card shows for the height inside it: nothing below 8, the
 // toolbar alone scaled down to fit below 48, the toolbar alone below 68,
@@ -43,7 +51,7 @@ double tree_toolbar_scale(int inner_height, int inner_width);
 
 class StockTreePage : public Gtk::Box {
  public:
-  StockTreePage(StockTreeController& controller, const char* title_key);
+  StockTreePage(StockTreeController& controller, const char* title_key, StockTreeLook look = {});
   ~StockTreePage() override;
 
   Gtk::Button& refresh_button() noexcept { return refresh_; }
@@ -57,7 +65,7 @@ class StockTreePage : public Gtk::Box {
   // The left and right inset, from the window's width.
   int page_gap() const noexcept { return gap_.gap(); }
   bool rebuild_pending() const {
-    return tree_idle_.pending() || panel_idle_.pending() || card_idle_.pending();
+    return tree_idle_.pending() || panel_idle_.pending() || card_idle_.pending() || tree_list_.pending();
   }
   TreeCardContent tree_card_shows() const noexcept { return card_content_; }
   // The tree's row of a stock, if shown.
@@ -65,12 +73,9 @@ class StockTreePage : public Gtk::Box {
 
  protected:
   // Places the screen's panel below the divider; called once by the
-  // screen's constructor. The divider's place is kept in `storage` under
-  // `split_key` and found there when the screen is built again.
-  void set_panel(StockRowsPanel& panel, LocalStorage* storage, std::string split_key);
-  // Never lower than the header, a few stocks and the panel's least: a
-  // lower window scrolls the page as a whole.
-  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  // screen's constructor. The divider starts at the tree's share of 0.4 on
+  // every visit.
+  void set_panel(StockRowsPanel& panel);
   // Redraws the panel after the controller changed its rows.
   virtual void rebuild_panel() = 0;
   // After the toolbar followed the controller (busy flag, selection, ticks).
@@ -81,8 +86,6 @@ class StockTreePage : public Gtk::Box {
   void rebuild_tree();
   void update_toolbar();
   void apply_split();
-  // The panel while it is in its slot.
-  const StockRowsPanel* panel() const;
   void fit_tree_card();
   void open_create();
   void open_edit();
@@ -97,6 +100,7 @@ class StockTreePage : public Gtk::Box {
   static Task<void> run_bool(Task<bool> task);
 
   StockTreeController& controller_;
+  StockTreeLook look_;
   Gtk::Widget* header_ = nullptr;
   Gtk::Box trailing_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Button refresh_;
@@ -111,10 +115,9 @@ class StockTreePage : public Gtk::Box {
   StockToolbarButton delete_;
   Gtk::ScrolledWindow tree_scroller_;
   Gtk::Box tree_rows_{Gtk::ORIENTATION_VERTICAL};
+  OnDemandRows tree_list_{tree_scroller_, tree_rows_};
   // The panel scrolls as a whole when the divider leaves it less than it needs.
   Gtk::ScrolledWindow panel_slot_;
-  LocalStorage* storage_ = nullptr;
-  std::string split_key_;
   double tree_share_ = 0.4;
   int placed_ = -1;  // where the split last put the divider
   IdleOnce tree_idle_;

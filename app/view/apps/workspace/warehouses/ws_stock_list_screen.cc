@@ -164,7 +164,7 @@ WsStockListPage::WsStockListPage(WsStockListController& controller, LocalStorage
       controller_, storage,
       [this](const StockProductEntry& line) { scope().spawn(journal_flow(this, line)); },
       product_operations());
-  set_panel(*products_, storage, "split_ws_stocks");
+  set_panel(*products_);
   show_all();
 }
 
@@ -208,8 +208,8 @@ WsStockListScreen::WsStockListScreen(FrameContext& frame)
   auto& l = ServiceLocator::instance();
   LocalStorage* storage = l.is_registered<LocalStorage>() ? &l.get<LocalStorage>() : nullptr;
   page_ = std::make_unique<WsStockListPage>(controller_, storage, &frame.customizer.notifier());
-  // A window too low for the tree and the panel scrolls the page as a whole.
-  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.scrollable = true});
+  // The frame does not scroll: the split shares the height it gives.
+  layout_ = std::make_unique<Layout>(frame, *page_, LayoutOptions{.scrollable = false});
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }
