@@ -104,6 +104,25 @@ inline bool click_cell_button(app::GenericTable& table, std::size_t row, std::si
   return false;
 }
 
+// A click on the icon button `id` of a cell, found as the pointer would find
+// it; false when the cell shows no such button. Its tooltip, if any, in
+// `tooltip`.
+inline bool click_cell_action(app::GenericTable& table, std::size_t row, std::size_t column,
+                              const std::string& id, std::optional<std::string>* tooltip = nullptr) {
+  auto& grid = table.grid_view();
+  Gtk::TreeView& view = *grid.view_of(column);
+  const Gdk::Rectangle area = cell_area(table, row, column);
+  const double y = area.get_y() + area.get_height() / 2.0;
+  for (int x = area.get_x(); x < area.get_x() + area.get_width(); x += 2) {
+    if (grid.button_at(view, x, y) == id) {
+      if (tooltip) *tooltip = grid.tooltip_at(view, x + 4, y);
+      click_at(view, x + 4, y);
+      return true;
+    }
+  }
+  return false;
+}
+
 class AppRoadTest : public ::testing::Test {
  protected:
   // The role bits of the user who signs in; 1 << 3 is the role "user",

@@ -4,12 +4,12 @@
 
 namespace app {
 
-int page_gap_for_width(int logical_width) {
-  const int rounded = (logical_width + 10) / 20 * 20;
+int page_gap_for_width(int logical_width, int step) {
+  const int rounded = (logical_width + step / 2) / step * step;
   return rounded >= 1200 ? 24 : 12;
 }
 
-PageGapFollower::PageGapFollower(Gtk::Widget& page) : page_(page) {
+PageGapFollower::PageGapFollower(Gtk::Widget& page, int step) : page_(page), step_(step) {
   allocated_ = page_.signal_size_allocate().connect([this](Gtk::Allocation&) {
     // An unrealised window has no width yet: nothing changes.
     const int gap = window_gap();
@@ -35,7 +35,7 @@ int PageGapFollower::window_gap() const {
   const Gtk::Widget* window = page_.get_toplevel();
   if (!window || !window->get_is_toplevel()) return 0;
   const int width = window->get_allocated_width();
-  return width > 1 ? page_gap_for_width(width) : 0;
+  return width > 1 ? page_gap_for_width(width, step_) : 0;
 }
 
 }  // namespace app

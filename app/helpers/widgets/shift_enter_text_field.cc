@@ -51,12 +51,15 @@ ShiftEnterTextField::ShiftEnterTextField(ShiftEnterTextFieldOptions options)
       view_.signal_key_press_event().connect(sigc::mem_fun(*this, &ShiftEnterTextField::on_key_press), false);
   key_release_ = view_.signal_key_release_event().connect(
       sigc::mem_fun(*this, &ShiftEnterTextField::on_key_release), false);
+  if (!options_.hint.empty())
+    draw_ = view_.signal_draw().connect(sigc::mem_fun(*this, &ShiftEnterTextField::draw_hint), true);
   set_enabled(options_.enabled);
 }
 
 ShiftEnterTextField::~ShiftEnterTextField() {
   key_press_.disconnect();
   key_release_.disconnect();
+  draw_.disconnect();
   controller_->remove_listener(listener_);
 }
 
@@ -90,6 +93,34 @@ void ShiftEnterTextField::on_buffer_changed() {
   controller_->set_value(TextEditValue{text, caret});
   applying_ = false;
   if (auto changed = options_.on_changed) changed(text);
+}
+
+bool ShiftEnterTextField::hint_shown() const {
+  return !options_.hint.empty() && view_.get_buffer()->size() == 0;
+}
+
+// Over what the view drew: the hint in the text's colour, muted, wrapped to
+// the text's width, where the first character would stand.
+bool ShiftEnterTextField::draw_hint(const Cairo::RefPtr<Cairo::Context>& cr) {
+  if (!hint_shown()) return false;
+  Gdk::Rectangle first;
+  view_.get_iter_location(view_.get_buffer()->begin(), first);
+  int x = 0;
+  int y = 0;
+  view_.buffer_to_window_coords(Gtk::TEXT_WINDOW_WIDGET, first.get_x(), first.get_y(), x, y);
+  auto layout = view_.create_pango_layout(options_.hint.resolve());
+  const int width = view_.get_allocated_width() - x - view_.get_right_margin();
+  if (width > 0) {
+    layout->set_width(width * Pango::SCALE);
+    layout->set_wrap(Pango::WRAP_WORD_CHAR);
+  }
+  const Gdk::RGBA color = view_.get_style_context()->get_color(view_.get_style_context()->get_state());
+  cr->save();
+  cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha() * 0.5);
+  cr->move_to(x, y);
+  layout->show_in_cairo_context(cr);
+  cr->restore();
+  return false;
 }
 
 void ShiftEnterTextField::on_controller_changed() {

@@ -1,5 +1,7 @@
 // A multi-line field in which Enter submits and Shift+Enter breaks the line.
 // It shows a TextController (owned by the caller) and writes edits back.
+// Its hint is drawn in the empty text view, where the text would begin, and
+// goes as soon as there is text.
 #pragma once
 
 #include <gtkmm/scrolledwindow.h>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "app/helpers/utils/validators/text_controller.h"
+#include "app/helpers/widgets/ui_text.h"
 
 namespace app {
 
@@ -24,6 +27,8 @@ struct ShiftEnterTextFieldOptions {
   // not reach the field's submit then).
   bool enter_breaks_line = false;
   std::function<void(const std::string& text)> on_changed;
+  // Shown in the field while it is empty (none: nothing).
+  UiText hint;
 };
 
 class ShiftEnterTextField : public Gtk::ScrolledWindow {
@@ -35,12 +40,16 @@ class ShiftEnterTextField : public Gtk::ScrolledWindow {
   const std::shared_ptr<TextController>& controller() const { return controller_; }
   void set_on_submit(std::function<void()> on_submit) { options_.on_submit = std::move(on_submit); }
   void set_enabled(bool enabled);
+  // The hint as it reads now, and whether the empty field shows it.
+  std::string hint_text() const { return options_.hint.resolve(); }
+  bool hint_shown() const;
 
  private:
   bool on_key_press(GdkEventKey* event);
   bool on_key_release(GdkEventKey* event);
   void on_buffer_changed();
   void on_controller_changed();
+  bool draw_hint(const Cairo::RefPtr<Cairo::Context>& cr);
 
   ShiftEnterTextFieldOptions options_;
   std::shared_ptr<TextController> controller_;
@@ -50,6 +59,7 @@ class ShiftEnterTextField : public Gtk::ScrolledWindow {
   bool enter_down_ = false;
   sigc::connection key_press_;
   sigc::connection key_release_;
+  sigc::connection draw_;
 };
 
 }  // namespace app

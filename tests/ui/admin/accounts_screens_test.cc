@@ -160,7 +160,7 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   ASSERT_TRUE(test::run_until([&] { return rows() == 2u && table.grid_view().get_mapped(); }, 20s));
   EXPECT_EQ(table.model().grid().row(1).text("role"), "user") << "only the roles the list names";
   // Avatars: the downloaded picture, decoded and scaled for the cell; the
-  // initials without one; the verified mark before a verified address.
+  // person glyph without one; the verified mark before a verified address.
   ASSERT_TRUE(test::run_until([&] {
     auto image = test::cell_image(table, 1, "name");
     return image && image->picture;
@@ -169,7 +169,7 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   const auto plain = test::cell_image(table, 0, "name");
   ASSERT_TRUE(plain.has_value());
   EXPECT_TRUE(!plain->picture && !plain->loading);
-  EXPECT_EQ(plain->initials, "АК");
+  EXPECT_TRUE(plain->initials.empty()) << "the person glyph, not the initials";
   const auto verified = test::cell_image(table, 1, "email").value_or(app::TableImage{});
   ASSERT_EQ(verified.marks.size(), 1u);
   EXPECT_EQ(verified.marks[0].icon, "emblem-ok-symbolic");

@@ -26,6 +26,7 @@
 #include "app/helpers/services/messages/app_message_catalog.h"
 #include "app/helpers/services/messages/app_message_resolver.h"
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
+#include "app/helpers/widgets/admin/catalog_table_boxes.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/my_text.h"
@@ -737,6 +738,20 @@ TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {
   ASSERT_TRUE(test::run_until([&] { return rows_of(box) == 3u; })) << "the grid fetched page 1 again";
   EXPECT_EQ(calls_to("/quenlo.UnitsService/CreateJSON"), 1u) << "the file of a bare number was not sent";
   test::save_png(window, "unit_list_light_en");
+}
+
+// An organisation's row shows "-" for a field the server left out; a field
+// it sent empty stays empty.
+TEST(OrgTableRow, ADashStandsOnlyForAnAbsentField) {
+  app::Org org;
+  org.inn = "7707083893";
+  org.kpp = "";
+  org.management_post = "";
+  const app::TableRow row = app::org_table_row(org, false);
+  EXPECT_EQ(row.text("short_name"), "-");
+  EXPECT_EQ(row.text("address_full"), "-");
+  EXPECT_EQ(row.text("kpp"), "");
+  EXPECT_EQ(row.text("management_post"), "");
 }
 
 }  // namespace

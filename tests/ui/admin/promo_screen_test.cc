@@ -173,6 +173,8 @@ TEST_F(PromoPage, APromoCodeIsCreatedAndDeactivated) {
   ASSERT_TRUE(test::run_until(
       [&] { return table().get_mapped() && test::cell_area(table(), 0, column).get_width() > 0; }));
   test::pump_for(std::chrono::milliseconds(50));
+  // A busy promo code keeps its row buttons, enabled.
+  page->controller().begin_busy("p1");
   ASSERT_TRUE(test::click_cell_button(table(), 0, column, app::tr("admin_tariff_deactivate")));
   ASSERT_TRUE(test::run_until([&] {
     return requests_to("PUT", "/api/v1/billing/promo/deactivate/p1") == 1 && rows() == 1u &&

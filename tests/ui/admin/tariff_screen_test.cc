@@ -279,9 +279,9 @@ TEST_F(TariffsInApp, APlanUnfoldsItsChangesBesideTheRoleMarks) {
   EXPECT_EQ(https.requests().size(), reads);
 }
 
-// The counter's total is the server's count of plans: changes unfolded
-// under a plan are rows of the table, but not plans.
-TEST_F(TariffsInApp, TheCounterCountsPlansWithChangesUnfolded) {
+// The counter counts the rows in view, changes unfolded under a plan too,
+// against the server's count of plans.
+TEST_F(TariffsInApp, TheCounterCountsTheUnfoldedChangesAsRows) {
   list({billing_plan("p1", "Basic", "490.00"), billing_plan("p2", "Pro", "990.00"),
         billing_plan("p3", "Team", "1990.00")});
   policy("p1");
@@ -306,7 +306,7 @@ TEST_F(TariffsInApp, TheCounterCountsPlansWithChangesUnfolded) {
     return table.model().grid().row_count() == 5u && !screen->page().controller().revisions_loading("p2");
   }));
   painted_twice();
-  EXPECT_EQ(std::string(box.counter().get_text()), "3 / 3");
+  EXPECT_EQ(std::string(box.counter().get_text()), "5 / 3");
 }
 
 }  // namespace

@@ -230,6 +230,18 @@ class ProductsInTheApp : public test::AppRoadTest {
     }
     return std::nullopt;
   }
+  // The file picker answers a CSV file of the import's header, in the
+  // interface's language, and `rows`.
+  void pick_csv(const std::string& rows) {
+    const std::string csv = app::tr("csv_header_name") + ";" + app::tr("csv_header_full_name") + ";" +
+                            app::tr("csv_header_model") + ";" + app::tr("csv_header_article") + ";" +
+                            app::tr("csv_header_description") + ";" + app::tr("csv_header_inn_manufacturer") +
+                            ";" + app::tr("csv_header_unit") + "\n" + rows;
+    plugins.files->picks.push_back(
+        {quenlo::embedding::PickedFile{"import.csv", "file:///tmp/import.csv", ""}});
+    plugins.files->reads["file:///tmp/import.csv"].push_back(
+        quenlo::embedding::ReadResult{quenlo::embedding::ByteBuffer(csv.begin(), csv.end()), std::nullopt});
+  }
   std::shared_ptr<ServerProducts> products = std::make_shared<ServerProducts>();
 };
 
@@ -358,21 +370,64 @@ TEST_P(ProductsAtOpeningSize, TheLastRowsActionsScrollClearOfTheFloatingButton) 
       << test::describe(*fab) << ")";
 }
 
-// A row's delete asks to delete the product, in the look's language.
+// A row's delete chip (no tooltip) asks to delete the product, in the
+// look's language: the name above the catalogue's delete warning.
 TEST_P(ProductsAtOpeningSize, TheRowsDeleteAsksToDeleteTheProduct) {
   auto* screen = open_in_language(2);
   ASSERT_NE(screen, nullptr) << route();
   auto& table = screen->page().table_box().table();
-  ASSERT_TRUE(test::click_cell_button(table, 0, column(table, "action"), app::tr("delete")));
+  std::optional<std::string> tooltip;
+  ASSERT_TRUE(test::click_cell_action(table, 0, column(table, "action"), "delete", &tooltip));
+  EXPECT_EQ(tooltip, std::nullopt) << "the row's chips have no tooltips";
   ASSERT_TRUE(test::run_until([&] { return !layer().empty() && layer().card(layer().top())->get_mapped(); }));
   painted_twice();
   const std::vector<Gtk::Label*> titles = test::dialog_titles(*layer().card(layer().top()));
   ASSERT_EQ(titles.size(), 1u);
   EXPECT_EQ(std::string(titles.front()->get_text()),
             std::string(GetParam().language) == "ru" ? "Удалить продукт?" : "Delete the product?");
+  const std::string name(table.model().grid().row(0).text("name"));
+  const std::string warning = name + "\n\n" + app::tr("ws_delete_product_warning");
+  bool warned = false;
+  for (Gtk::Label* label : test::find_all<Gtk::Label>(*layer().card(layer().top())))
+    warned = warned || (label->get_mapped() && label->get_text() == warning);
+  EXPECT_TRUE(warned) << "the one-product confirmation reads: " << warning;
   picture("product_delete_confirmation");
   test::press_key(window, GDK_KEY_Escape);
   EXPECT_TRUE(test::run_until([&] { return layer().empty(); }));
+}
+
+// A product import whose only piece the server refused is one notice that
+// says what happened: the import failed, nothing was imported, and the
+// refused row; no "done" beside it.
+TEST_P(ProductsAtOpeningSize, ARefusedImportIsOneNoticeThatSaysWhatHappened) {
+  server.respond(method("CreateCSV"), [](const test::CapturedCall&) {
+    quenlo::ProductBatchResponse out;
+    out.add_errors("row 2: unit not found");
+    return test::ok(out);
+  });
+  auto* screen = open_in_language(2);
+  ASSERT_NE(screen, nullptr) << route();
+  auto& page = screen->page();
+  pick_csv("Washer 8;;;;;;\n");
+  notices().clear();
+  test::click_button(page.fab().main_button());
+  ASSERT_TRUE(test::run_until([&] { return page.fab().file_button().get_mapped(); }));
+  test::click_button(page.fab().file_button());
+  ASSERT_TRUE(test::run_until(
+      [&] {
+        return calls_to(method("CreateCSV")) == 1u && !page.controller().is_create_submitting() &&
+               notices().current();
+      },
+      20s));
+  EXPECT_EQ(notices().waiting(), 0u) << "one notice";
+  const app::SnackBar& told = *notices().current();
+  EXPECT_EQ(told.style, app::SnackBarStyle::error);
+  EXPECT_EQ(told.title, app::tr("change_failed", {{"what", app::tr("change_products_import")}}));
+  EXPECT_EQ(told.message,
+            app::tr("catalog_batch_count", {{"done", app::tr("admin_product_imported")}, {"count", "0"}}) +
+                " " + app::tr("catalog_batch_refused", {{"count", "1"}}) + "\nrow 2: unit not found");
+  painted_twice();
+  picture("product_import_refused");
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ProductsAtSize,
@@ -434,7 +489,7 @@ TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
   auto anchor = row_of(table, "Anchor 10");
   ASSERT_TRUE(anchor);
   painted_twice();
-  ASSERT_TRUE(test::click_cell_button(table, *anchor, column(table, "action"), app::tr("edit")));
+  ASSERT_TRUE(test::click_cell_action(table, *anchor, column(table, "action"), "edit"));
   form = wait_for_dialog<app::ProductFormContent>();
   ASSERT_NE(form, nullptr);
   form->model().set_text("AN-10");
@@ -453,8 +508,7 @@ TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
   auto bolt = row_of(table, "Bolt M8");
   ASSERT_TRUE(bolt);
   painted_twice();
-  ASSERT_TRUE(
-      test::click_cell_button(table, *bolt, column(table, "action"), app::tr("admin_product_analogs")));
+  ASSERT_TRUE(test::click_cell_action(table, *bolt, column(table, "action"), "analogs"));
   auto* analogs = wait_for_dialog<app::ProductAnalogsContent>();
   ASSERT_NE(analogs, nullptr);
   ASSERT_TRUE(test::run_until([&] { return !analogs->loading(); }));
@@ -482,8 +536,7 @@ TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
   // Deactivate the bolt from its row: only that row changes.
   bolt = row_of(table, "Bolt M8");
   painted_twice();
-  ASSERT_TRUE(
-      test::click_cell_button(table, *bolt, column(table, "action"), app::tr("admin_product_deactivate")));
+  ASSERT_TRUE(test::click_cell_action(table, *bolt, column(table, "action"), "toggle"));
   ASSERT_TRUE(test::run_until([&] {
     auto row = row_of(table, "Bolt M8");
     return row && table.model().grid().row(*row).text("is_active") == "false";
@@ -520,8 +573,7 @@ TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
   plugins.files->saves.push_back(
       quenlo::embedding::SaveResult{std::nullopt, quenlo::embedding::FileError{"io", "disk full"}});
   painted_twice();
-  ASSERT_TRUE(test::click_cell_button(table, *row_of(table, "Nut M8"), column(table, "action"),
-                                      app::tr("admin_product_save_to_file")));
+  ASSERT_TRUE(test::click_cell_action(table, *row_of(table, "Nut M8"), column(table, "action"), "save"));
   ASSERT_TRUE(test::run_until([&] {
     return plugins.files->save_requests.size() == 2u && notices().current() &&
            notices().current()->style == app::SnackBarStyle::error;
@@ -529,13 +581,7 @@ TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
   EXPECT_EQ(plugins.files->save_requests.back().options.suggested_name, "Nut M8.csv");
 
   // Import a CSV file.
-  const std::string csv = app::tr("csv_header_name") + ";" + app::tr("csv_header_full_name") + ";" +
-                          app::tr("csv_header_model") + ";" + app::tr("csv_header_article") + ";" +
-                          app::tr("csv_header_description") + ";" + app::tr("csv_header_inn_manufacturer") +
-                          ";" + app::tr("csv_header_unit") + "\nWasher 8;;;;;;\n";
-  plugins.files->picks.push_back({quenlo::embedding::PickedFile{"import.csv", "file:///tmp/import.csv", ""}});
-  plugins.files->reads["file:///tmp/import.csv"].push_back(
-      quenlo::embedding::ReadResult{quenlo::embedding::ByteBuffer(csv.begin(), csv.end()), std::nullopt});
+  pick_csv("Washer 8;;;;;;\n");
   test::click_button(page.fab().main_button());
   ASSERT_TRUE(test::run_until([&] { return page.fab().file_button().get_mapped(); }));
   test::click_button(page.fab().file_button());
@@ -550,9 +596,8 @@ TEST_F(ProductsInTheApp, KeepsTheCatalogue) {
 }
 
 // An import whose first piece is taken with row errors and whose second is
-// refused: the row errors are shown and stay until read; the import's
-// failure waits behind them and comes next, one notice at a time.
-TEST_F(ProductsInTheApp, AnImportsRowErrorsStayShownBeforeItsFailure) {
+// refused: one notice, the failure with what the first piece did under it.
+TEST_F(ProductsInTheApp, AnImportThatFailsMidwayIsOneNoticeWithWhatWasDone) {
   auto answered = std::make_shared<std::atomic<int>>(0);
   server.respond(method("CreateCSV"), [answered](const test::CapturedCall&) {
     if (answered->fetch_add(1) > 0) {
@@ -570,33 +615,25 @@ TEST_F(ProductsInTheApp, AnImportsRowErrorsStayShownBeforeItsFailure) {
   ASSERT_NE(screen, nullptr) << route();
   auto& page = screen->page();
   // Two pieces' worth of rows.
-  std::string csv = app::tr("csv_header_name") + ";" + app::tr("csv_header_full_name") + ";" +
-                    app::tr("csv_header_model") + ";" + app::tr("csv_header_article") + ";" +
-                    app::tr("csv_header_description") + ";" + app::tr("csv_header_inn_manufacturer") + ";" +
-                    app::tr("csv_header_unit") + "\n";
+  std::string rows;
   const std::string row = "Washer;" + std::string(200, 'w') + ";;;;;\n";
-  while (csv.size() < app::ProductListController::kCsvPieceBytes * 3 / 2) csv += row;
-  plugins.files->picks.push_back({quenlo::embedding::PickedFile{"import.csv", "file:///tmp/import.csv", ""}});
-  plugins.files->reads["file:///tmp/import.csv"].push_back(
-      quenlo::embedding::ReadResult{quenlo::embedding::ByteBuffer(csv.begin(), csv.end()), std::nullopt});
+  while (rows.size() < app::ProductListController::kCsvPieceBytes * 3 / 2) rows += row;
+  pick_csv(rows);
   notices().clear();
   test::click_button(page.fab().main_button());
   ASSERT_TRUE(test::run_until([&] { return page.fab().file_button().get_mapped(); }));
   test::click_button(page.fab().file_button());
-  ASSERT_TRUE(test::run_until([&] { return notices().current() && notices().waiting() == 1u; }, 60s))
+  ASSERT_TRUE(
+      test::run_until([&] { return notices().current() && !page.controller().is_create_submitting(); }, 60s))
       << "calls " << calls_to(method("CreateCSV")) << ", waiting " << notices().waiting();
   EXPECT_EQ(calls_to(method("CreateCSV")), 2u);
-  const std::string rows_told = notices().current()->message;
-  EXPECT_EQ(rows_told.rfind(app::tr("catalog_batch_done"), 0), 0u) << rows_told;
-  EXPECT_NE(rows_told.find("row 5: no unit"), std::string::npos) << rows_told;
-  // Still shown after the failure came, until its time is up or it is dismissed.
-  test::pump_for(300ms);
-  ASSERT_TRUE(notices().current());
-  EXPECT_EQ(notices().current()->message, rows_told) << "the failure took the row errors' place";
-  notices().dismiss_current();
-  ASSERT_TRUE(test::run_until([&] { return notices().current() && notices().waiting() == 0u; }));
-  EXPECT_EQ(notices().current()->style, app::SnackBarStyle::error);
-  EXPECT_NE(notices().current()->message, rows_told) << "the import's failure";
+  EXPECT_EQ(notices().waiting(), 0u) << "one notice";
+  const app::SnackBar& told = *notices().current();
+  EXPECT_EQ(told.style, app::SnackBarStyle::error);
+  const std::string done =
+      app::batch_outcome_text(app::tr("admin_product_imported"), {1, {"row 5: no unit"}});
+  EXPECT_NE(told.message.find("\n" + done), std::string::npos)
+      << "what the first piece did: " << told.message;
 }
 
 }  // namespace

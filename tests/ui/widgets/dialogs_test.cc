@@ -431,6 +431,47 @@ TEST_F(DialogsTest, ShiftEnterFieldInsideASubmitScope) {
   ASSERT_TRUE(finish(result));
 }
 
+// Pixels of `widget` as it draws itself that differ from its top-left one.
+int ink_of(Gtk::Widget& widget) {
+  const int width = widget.get_allocated_width();
+  const int height = widget.get_allocated_height();
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  auto cr = Cairo::Context::create(surface);
+  gtk_widget_draw(widget.gobj(), cr->cobj());
+  surface->flush();
+  const auto* data = reinterpret_cast<const std::uint32_t*>(surface->get_data());
+  const int stride = surface->get_stride() / 4;
+  int ink = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) ink += data[y * stride + x] != data[0] ? 1 : 0;
+  return ink;
+}
+
+// A multi-line field draws its hint while it is empty, and only then.
+TEST_F(DialogsTest, AMultiLineFieldShowsItsHintWhileEmpty) {
+  Gtk::Box box(Gtk::ORIENTATION_VERTICAL, 8);
+  ShiftEnterTextField hinted(
+      ShiftEnterTextFieldOptions{.min_lines = 2, .hint = UiText::plain("Describe it")});
+  ShiftEnterTextField plain(ShiftEnterTextFieldOptions{.min_lines = 2});
+  box.pack_start(hinted, Gtk::PACK_SHRINK);
+  box.pack_start(plain, Gtk::PACK_SHRINK);
+  Gtk::Window window;
+  window.set_default_size(400, 200);
+  window.add(box);
+  window.show_all();
+  ASSERT_TRUE(
+      test::run_until([&] { return hinted.text_view().get_mapped() && plain.text_view().get_mapped(); }));
+  EXPECT_TRUE(hinted.hint_shown());
+  EXPECT_EQ(hinted.hint_text(), "Describe it");
+  EXPECT_EQ(ink_of(plain.text_view()), 0) << "an empty field without a hint draws no text";
+  EXPECT_GT(ink_of(hinted.text_view()), 0) << "the hint is drawn in the empty field";
+  hinted.controller()->set_value(TextEditValue{"x", 1});
+  EXPECT_FALSE(hinted.hint_shown()) << "text hides the hint";
+  hinted.controller()->set_value(TextEditValue{"", 0});
+  EXPECT_TRUE(hinted.hint_shown());
+  window.remove();
+}
+
 TEST_F(DialogsTest, ClickOnEmptySpaceEndsEditing) {
   auto text = std::make_shared<TextController>();
   DialogResult<std::string> result;

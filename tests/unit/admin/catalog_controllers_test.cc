@@ -88,13 +88,13 @@ TEST_F(OrgCatalog, ABatchDeleteReportsWhatTheServerDid) {
   struct Case {
     BatchResult answer;
     std::vector<std::string> infos;
-    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
   };
   const std::vector<Case> cases{
       {{1, {"5001: in use", "5002: in use"}},
        {},
-       {app::tr("catalog_batch_done") + " (1)\n5001: in use\n5002: in use"}},
-      {{2, {}}, {tr("admin_org_deleted") + " (2)"}, {}},
+       {batch_outcome_text(tr("admin_org_deleted"), {1, {"5001: in use", "5002: in use"}})}},
+      {{2, {}}, {tr("admin_org_deleted") + " (3)"}, {}},
   };
   for (const auto& c : cases) {
     notices = {};
@@ -102,8 +102,8 @@ TEST_F(OrgCatalog, ABatchDeleteReportsWhatTheServerDid) {
     repo.on_delete_batch = [&c](std::vector<std::string>) { return c.answer; };
     for (const char* inn : {"7701", "5001", "5002"}) list.set_selected(inn, true);
     test::run_task(list.delete_selected());
-    EXPECT_EQ(notices.infos, c.infos) << "the server's count, not the number sent";
-    EXPECT_EQ(notices.error_texts, c.errors);
+    EXPECT_EQ(notices.infos, c.infos) << "the number sent, not the server's count";
+    EXPECT_EQ(notices.warnings, c.warnings);
     EXPECT_EQ(list.selected_count(), 0u);
     EXPECT_FALSE(list.any_busy());
     EXPECT_EQ(repo.calls.back(), "list 1 20 -") << "page 1 again";
@@ -247,8 +247,9 @@ TEST(UnitCatalog, SelectAllAndBatchDeleteFollowTheSameRules) {
   EXPECT_EQ(controller.selected_keys(), (std::vector<std::int32_t>{2, 1, 3, 4}));
   test::run_task(controller.delete_selected());
   EXPECT_TRUE(notices.infos.empty()) << "nothing was deleted: no success notice";
-  EXPECT_EQ(notices.error_texts,
-            std::vector<std::string>{app::tr("catalog_batch_done") + " (0)\nunit 2 is used by products"});
+  EXPECT_EQ(notices.error_texts, std::vector<std::string>{batch_outcome_text(
+                                     tr("admin_unit_deleted"), {0, {"unit 2 is used by products"}})})
+      << "nothing deleted: an error that says so";
 }
 
 }  // namespace

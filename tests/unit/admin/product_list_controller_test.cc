@@ -117,9 +117,10 @@ TEST_F(ProductCatalog, BatchOperationsCountTheProductsSent) {
   controller.set_selected("zz", true);  // checked, never loaded
   repo.on_batch = [](std::vector<std::string>) { return BatchResult{2, {"zz: not found"}}; };
   test::run_task(controller.activate_selected_products());
-  EXPECT_EQ(notices.infos, std::vector<std::string>{tr("admin_product_activated") + " (3)"})
-      << "the number of products sent, whatever the server counts";
-  EXPECT_TRUE(notices.error_texts.empty()) << "the server's per-item texts are not told";
+  EXPECT_EQ(notices.warnings, std::vector<std::string>{batch_outcome_text(tr("admin_product_activated"),
+                                                                          {2, {"zz: not found"}})})
+      << "the refused product told, with what was done";
+  EXPECT_TRUE(notices.infos.empty()) << "a partly refused batch is not told as done";
   EXPECT_EQ(controller.selected_count(), 0u);
   EXPECT_FALSE(controller.any_busy());
   EXPECT_EQ(count_calls(repo.calls, "activate_batch a1 b2 zz"), 1u);
@@ -152,10 +153,10 @@ TEST_F(ProductCatalog, SingleOperationsPatchTheRowsAndTheSelection) {
   EXPECT_TRUE(controller.rows()[1].updated_at.has_value());
   EXPECT_TRUE(controller.take_row_sync_request());
   EXPECT_TRUE(test::run_task(controller.delete_product(controller.rows()[0])));
-  EXPECT_EQ(notices.infos.back(), tr("admin_product_deleted_one")) << "one product deleted, told so";
+  EXPECT_EQ(notices.infos.back(), tr("admin_product_deleted"));
   EXPECT_EQ(controller.rows().size(), 1u);
   EXPECT_EQ(controller.total(), 4);
-  EXPECT_FALSE(controller.is_selected("a1")) << "a deleted product leaves the selection";
+  EXPECT_TRUE(controller.is_selected("a1")) << "the selection is not touched";
 
   repo.on_single = []() -> std::string { throw std::runtime_error("refused"); };
   EXPECT_FALSE(test::run_task(controller.deactivate_product(a2)));
@@ -256,12 +257,14 @@ TEST_F(ProductCatalog, ImportsABigFileInPiecesWithoutSplittingAQuotedRecord) {
   };
   EXPECT_TRUE(test::run_task(controller.import_products_from_file(bytes)));
   EXPECT_EQ(repo.csv_pieces.size(), 2u);
-  EXPECT_EQ(notices.error_texts,
-            (std::vector<std::string>{app::tr("catalog_batch_done") + " (30)\nrow 5: no unit"}));
+  EXPECT_EQ(
+      notices.warnings,
+      (std::vector<std::string>{batch_outcome_text(tr("admin_product_imported"), {30, {"row 5: no unit"}})}));
+  EXPECT_TRUE(notices.infos.empty() && notices.error_texts.empty()) << "one notice";
   EXPECT_TRUE(controller.take_grid_reset_request());
 
   // A later piece that fails stops the import; what the earlier ones did is
-  // told and the list reloaded.
+  // told in the failure's notice, and the list is not read again.
   notices = {};
   repo.csv_pieces.clear();
   repo.on_csv = [](std::string piece) -> BatchResult {
@@ -270,10 +273,13 @@ TEST_F(ProductCatalog, ImportsABigFileInPiecesWithoutSplittingAQuotedRecord) {
   };
   EXPECT_FALSE(test::run_task(controller.import_products_from_file(bytes)));
   EXPECT_EQ(repo.csv_pieces.size(), 2u) << "the first failure stops the import";
-  EXPECT_EQ(notices.error_texts,
-            (std::vector<std::string>{app::tr("catalog_batch_done") + " (10)\nrow 5: no unit"}));
   EXPECT_EQ(notices.fallbacks, std::vector<std::string>{"root.import_products.failed"});
-  EXPECT_TRUE(controller.take_grid_reset_request());
+  EXPECT_EQ(
+      notices.told_with_failures,
+      (std::vector<std::string>{batch_outcome_text(tr("admin_product_imported"), {10, {"row 5: no unit"}})}));
+  EXPECT_TRUE(notices.infos.empty() && notices.warnings.empty() && notices.error_texts.empty())
+      << "one notice";
+  EXPECT_FALSE(controller.take_grid_reset_request()) << "after a failed piece the list is not read again";
   EXPECT_FALSE(controller.is_create_submitting());
 
   notices = {};
@@ -284,15 +290,33 @@ TEST_F(ProductCatalog, ImportsABigFileInPiecesWithoutSplittingAQuotedRecord) {
   EXPECT_FALSE(controller.take_grid_reset_request());
 }
 
-// A service that answers each created row with a blank text and counts
-// nothing: the import succeeded, and says so.
-TEST_F(ProductCatalog, AnImportAnsweredWithBlankTextsIsASuccess) {
+// An accepted import is told in one notice: "imported" alone when nothing
+// was refused (a service may answer each created row with a blank text),
+// else the refused rows with the count imported, an error when that is 0.
+TEST_F(ProductCatalog, AnAcceptedImportIsToldInOneNotice) {
   const std::string text =
       "name,full_name,model,article,description,inn_manufacturer,unit\nBolt,,,,,,\nNut,,,,,,\n";
-  repo.on_csv = [](std::string) { return BatchResult{0, {"", " "}}; };
-  EXPECT_TRUE(test::run_task(controller.import_products_from_file({text.begin(), text.end()})));
-  EXPECT_TRUE(notices.error_texts.empty()) << notices.error_texts.front();
-  EXPECT_EQ(notices.infos, std::vector<std::string>{app::tr("admin_product_imported")});
+  struct Case {
+    BatchResult answer;
+    std::vector<std::string> infos;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Case> cases{
+      {{2, {}}, {tr("admin_product_imported")}, {}},
+      {{0, {"", " "}}, {tr("admin_product_imported")}, {}},
+      {{0, {"row 2: no unit"}},
+       {},
+       {batch_outcome_text(tr("admin_product_imported"), {0, {"row 2: no unit"}})}},
+  };
+  for (const auto& c : cases) {
+    notices = {};
+    repo.on_csv = [&c](std::string) { return c.answer; };
+    EXPECT_TRUE(test::run_task(controller.import_products_from_file({text.begin(), text.end()})));
+    EXPECT_EQ(notices.infos, c.infos);
+    EXPECT_EQ(notices.error_texts, c.errors);
+    EXPECT_TRUE(notices.warnings.empty() && notices.fallbacks.empty());
+    EXPECT_TRUE(controller.take_grid_reset_request()) << "every piece accepted: page 1 again";
+  }
 }
 
 TEST_F(ProductCatalog, AManyMegabyteImportIsCutWhileTheMainLoopTurns) {

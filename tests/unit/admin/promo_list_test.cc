@@ -84,8 +84,10 @@ TEST_F(PromoList, ARepeatedRowOfTheNextPageIsNotAddedTwice) {
 
 TEST_F(PromoList, SelectAllTakesOnlyTheLoadedRows) {
   test::run_task(controller.fetch_page_for_scroll(true));
-  controller.select_loaded();
+  const std::size_t calls = recorder.calls.size();
+  test::run_task(controller.select_all_filtered());
   EXPECT_EQ(controller.selected_count(), 20u);
+  EXPECT_EQ(recorder.calls.size(), calls) << "the server is not asked";
 }
 
 TEST_F(PromoList, AFailingDeleteKeepsTheListAndDropsTheBusyMark) {
@@ -104,14 +106,13 @@ TEST_F(PromoList, ASucceededActionFetchesTheListAgainWithoutANotice) {
   EXPECT_TRUE(recorder.fallbacks.empty());
 }
 
-TEST_F(PromoList, ABatchWithErrorsShowsTheCountDoneAndEveryErrorAndAnswersFalse) {
+TEST_F(PromoList, ABatchWithErrorsShowsOnlyTheFirstErrorAndAnswersFalse) {
   test::run_task(controller.fetch_page_for_scroll(true));
   controller.set_selected("1", true);
   controller.set_selected("2", true);
   controller.set_selected("5", true);
   EXPECT_FALSE(test::run_task(controller.deactivate_batch({"1", "2"})));
-  EXPECT_EQ(recorder.error_texts,
-            (std::vector<std::string>{app::tr("catalog_batch_done") + " (0)\nfirst failed\nsecond failed"}));
+  EXPECT_EQ(recorder.error_texts, (std::vector<std::string>{"first failed"})) << "no count, no second error";
   EXPECT_EQ(controller.selected_keys(), (std::vector<std::string>{"5"}));
   EXPECT_TRUE(controller.take_grid_reset_request());
   EXPECT_FALSE(controller.any_busy());
@@ -129,6 +130,29 @@ Task<PaginatedPromoCodes> later(::test::FakeClock* clock, std::chrono::milliseco
   co_await sleep_for(*clock, delay);
   co_return page;
 }
+
+// The catalogue base over the same pages, as the lists whose select-all
+// asks the server (a search's pages read through) have it.
+class AskingCatalog : public PagedCatalogController<PromoCode, std::string> {
+ public:
+  AskingCatalog(AppearanceNotifier& appearance, PromoOperations operations, CatalogNotices notices)
+      : PagedCatalogController(appearance, CatalogSetup{}, std::move(notices)),
+        operations_(std::move(operations)) {}
+
+ protected:
+  std::string key_of(const PromoCode& promo) const override { return promo.id; }
+  Task<CatalogPage<PromoCode>> list_page(int page, std::optional<std::string> search) override {
+    auto list = operations_.list(page, std::move(search));
+    PaginatedPromoCodes answer = co_await std::move(list);
+    co_return CatalogPage<PromoCode>{std::move(answer.items), answer.page, answer.total, answer.total_pages};
+  }
+  Task<std::vector<std::string>> list_all_keys() override { co_return std::vector<std::string>{}; }
+  Task<void> delete_single(std::string) override { co_return; }
+  Task<BatchResult> delete_batch(std::vector<std::string>) override { co_return BatchResult{}; }
+
+ private:
+  PromoOperations operations_;
+};
 
 // The list's pages per search: without one 45 codes, with "7" the 5 codes
 // 70 to 74. The second page without a search and the pages of "7" read by a
@@ -178,17 +202,20 @@ TEST_F(SlowPages, APageOfAnEarlierSearchNeverJoinsTheRowsOrTheCounters) {
   EXPECT_FALSE(controller.more_pages());
 }
 
+// The promo codes select their loaded rows at once; a list whose select-all
+// reads the search's pages drops the keys of a search the user has left.
 TEST_F(SlowPages, ASelectAllOfAnEarlierSearchSelectsNothing) {
-  controller.reset_search_state("7");
-  settle(controller.fetch_page_for_scroll(true));
+  AskingCatalog asking{appearance, operations(), recorder.bind()};
+  asking.reset_search_state("7");
+  settle(asking.fetch_page_for_scroll(true));
   slow_search = true;
-  auto select = controller.select_all_filtered();
-  controller.reset_search_state("");
+  auto select = asking.select_all_filtered();
+  asking.reset_search_state("");
   clock.advance(std::chrono::milliseconds(30));
   ::test::run_task(std::move(select));
-  EXPECT_EQ(controller.selected_count(), 0u) << "codes of a search the user left were selected";
-  EXPECT_FALSE(controller.all_selected());
-  EXPECT_FALSE(controller.selecting_all());
+  EXPECT_EQ(asking.selected_count(), 0u) << "codes of a search the user left were selected";
+  EXPECT_FALSE(asking.all_selected());
+  EXPECT_FALSE(asking.selecting_all());
 }
 
 // The zone with a change of the clock on 29 March 2026 (02:00 -> 03:00).

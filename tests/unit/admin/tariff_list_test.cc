@@ -196,12 +196,12 @@ TEST_F(TariffList, PlanAndChangeRequests) {
   EXPECT_EQ(controller.find("3")->price, "1490.00") << "the changed row is read again in place";
 }
 
-TEST_F(TariffList, ABatchWithErrorsShowsTheCountDoneAndEveryErrorAndAnswersFalse) {
+TEST_F(TariffList, ABatchWithErrorsTellsTheCountDoneAndEveryErrorAndAnswersFalse) {
   controller.set_selected("3", true);
   controller.set_selected("4", true);
   EXPECT_FALSE(test::run_task(controller.activate_batch({"3", "4"})));
-  EXPECT_EQ(recorder.error_texts,
-            (std::vector<std::string>{app::tr("catalog_batch_done") + " (1)\nplan 3 is archived\nsecond"}));
+  EXPECT_EQ(recorder.warnings, (std::vector<std::string>{batch_outcome_text(
+                                   tr("catalog_batch_done"), {1, {"plan 3 is archived", "second"}})}));
   EXPECT_EQ(controller.selected_count(), 0u);
   EXPECT_TRUE(controller.take_grid_reset_request());
   EXPECT_FALSE(controller.any_busy());

@@ -173,17 +173,65 @@ TEST_F(FrameTest, ATableKeepingRowsOfItsOwnIsUpdatedInPlaceInsteadOfTheRowSync) 
   EXPECT_EQ(frame.counter_text(), "2 / 5");
 }
 
-TEST_F(FrameTest, ATypingBurstAppliesOneTrimmedSearchAndOneReload) {
-  ServerPagedTableFrame frame(member.hooks(), clock, frames);
+// A typing burst ends in one reload; each table takes the text as its
+// own rules say: trimmed or as typed, once the typing paused or at every
+// keystroke.
+TEST_F(FrameTest, ATypingBurstAppliesTheSearchAsTheTableAsksAndReloadsOnce) {
+  struct Case {
+    const char* table;
+    bool trim;
+    bool at_once;
+    std::vector<std::string> during;  // applied before the pause ended
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases{
+      {"organisations", true, false, {}, {"770"}},
+      {"tariff plans", false, false, {}, {" 770 "}},
+      {"workspace members", true, true, {"77", "770"}, {"77", "770"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    Member typed;
+    auto hooks = typed.hooks();
+    hooks.trim_search = c.trim;
+    hooks.search_at_once = c.at_once;
+    ServerPagedTableFrame frame(std::move(hooks), clock, frames);
+    TableGrid table;
+    int reloads = 0;
+    sigc::connection counting = table.signal_filter_event().connect([&reloads] { ++reloads; });
+    frame.grid_loaded(table);
+    frame.filter_changed(" 77");
+    clock.advance(200ms);
+    frame.filter_changed(" 770 ");
+    clock.advance(319ms);
+    EXPECT_EQ(typed.searches, c.during);
+    EXPECT_EQ(reloads, 0);
+    clock.advance(1ms);
+    EXPECT_EQ(typed.searches, c.after);
+    EXPECT_EQ(reloads, 1);
+    counting.disconnect();
+  }
+}
+
+// The promo codes count what is loaded, not what is in view; and a grid
+// reset scrolls nothing.
+TEST_F(FrameTest, ALoadedCounterCountsEveryRowHeldAndAResetLeavesTheScroll) {
+  auto hooks = member.hooks();
+  hooks.count_loaded = true;
+  member.total = 57;
+  ServerPagedTableFrame frame(std::move(hooks), clock, frames);
   frame.grid_loaded(grid);
-  frame.filter_changed(" 77");
-  clock.advance(200ms);
-  frame.filter_changed(" 770 ");
-  clock.advance(319ms);
-  EXPECT_TRUE(member.searches.empty());
-  clock.advance(1ms);
-  EXPECT_EQ(member.searches, std::vector<std::string>{"770"});
-  EXPECT_EQ(filters, 1);
+  grid.set_vertical_scroll(&scroll);
+  grid.append_rows(make_rows(20));
+  scroll.move(0, 245, 735);
+  EXPECT_EQ(frame.counter_text(), "20 / 57") << "loaded, not the 5 in view";
+  scroll.move(300, 245, 735);
+  member.grid_reset = true;
+  frame.update_step();
+  grid.remove_all_rows(false);
+  grid.append_rows(make_rows(25));
+  frames.frame();
+  EXPECT_EQ(scroll.at->offset, 300) << "nothing scrolls after a reset";
 }
 
 TEST_F(FrameTest, ThemeOrLanguageChangeCopiesTheRowsAfterTheFrame) {

@@ -98,7 +98,7 @@ TEST_F(StockJournal, SelectAllStaysInsideTheSearch) {
   EXPECT_EQ(controller->selected_count(), 2u) << "the displayed entries stay selected";
 }
 
-TEST_F(StockJournal, BatchDeleteShowsTheServersErrors) {
+TEST_F(StockJournal, BatchDeleteTellsOnlyTheServersRefusals) {
   run_task(controller->fetch_page_for_scroll(true));
   controller->set_selected("e1", true);
   controller->set_selected("e2", true);
@@ -106,7 +106,8 @@ TEST_F(StockJournal, BatchDeleteShowsTheServersErrors) {
   EXPECT_TRUE(run_task(controller->delete_selected_entries()));
   EXPECT_EQ(repo.calls.back(), "journal:1") << "the journal is read again";
   EXPECT_EQ(repo.count("journal_delete_batch:e1,e2"), 1);
-  EXPECT_EQ(errors, Strings{app::tr("catalog_batch_done") + " (1)\ne2: entry is part of a closed period"});
+  EXPECT_EQ(errors, Strings{app::batch_outcome_text(app::tr("admin_journal_deleted"),
+                                                    {1, {"e2: entry is part of a closed period"}})});
   EXPECT_TRUE(infos.empty()) << "a partial failure is not reported as success";
   EXPECT_EQ(controller->selected_count(), 0u);
 
@@ -114,8 +115,7 @@ TEST_F(StockJournal, BatchDeleteShowsTheServersErrors) {
   controller->set_selected("e3", true);
   repo.batch_answer = {1, {}};
   EXPECT_TRUE(run_task(controller->delete_selected_entries()));
-  ASSERT_EQ(infos.size(), 1u);
-  EXPECT_NE(infos[0].find("(1)"), std::string::npos) << infos[0];
+  EXPECT_TRUE(infos.empty() && errors.empty()) << "a batch delete has no success notice";
 
   repo.failing = {"journal_delete_batch"};
   controller->set_selected("e4", true);
@@ -152,6 +152,8 @@ TEST_F(StockJournal, ASecondRequestForABusyEntryIsStillSent) {
   EXPECT_FALSE(controller->is_busy("e1"));
   EXPECT_FALSE(controller->is_selected("e1"));
   EXPECT_TRUE(controller->take_grid_reset_request()) << "the grid reads page 1 again";
+  EXPECT_TRUE(controller->rows().empty()) << "the rows come from that read, not a local drop";
+  EXPECT_TRUE(infos.empty()) << "a single delete has no notice";
 }
 
 TEST_F(StockJournal, ReversalActsForTheSignedInUser) {

@@ -99,17 +99,17 @@ TEST_F(WsUnits, PagesTheSearchedListAndSelectsOnlyWhatMatches) {
   EXPECT_EQ(repo.calls.back(), "list_ids");
 }
 
-TEST_F(WsUnits, ABatchDeleteReportsTheServersCountAndErrors) {
+TEST_F(WsUnits, ABatchDeleteTellsTheNumberSentOrWhatWasRefused) {
   struct Case {
     BatchResult answer;
     std::vector<std::string> infos;
-    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
   };
   const std::vector<Case> cases{
       {{1, {"unit 2 is used by products"}},
        {},
-       {app::tr("catalog_batch_done") + " (1)\nunit 2 is used by products"}},
-      {{1, {}}, {tr("admin_unit_deleted") + " (1)"}, {}},
+       {batch_outcome_text(tr("admin_unit_deleted"), {1, {"unit 2 is used by products"}})}},
+      {{1, {}}, {tr("admin_unit_deleted") + " (2)"}, {}},
   };
   for (const auto& c : cases) {
     notices = {};
@@ -118,8 +118,8 @@ TEST_F(WsUnits, ABatchDeleteReportsTheServersCountAndErrors) {
     list.set_selected(1, true);
     list.set_selected(2, true);
     test::run_task(list.delete_selected());
-    EXPECT_EQ(notices.infos, c.infos) << "the server's count, not the number sent";
-    EXPECT_EQ(notices.error_texts, c.errors);
+    EXPECT_EQ(notices.infos, c.infos) << "the number sent, not the server's count";
+    EXPECT_EQ(notices.warnings, c.warnings);
     EXPECT_EQ(list.selected_count(), 0u);
     EXPECT_FALSE(list.any_busy());
     EXPECT_EQ(repo.calls.back(), "list 1 20 -") << "page 1 again";
@@ -201,19 +201,31 @@ class WsOrgs : public ::testing::Test {
   WsOrgListController controller{appearance, &use_cases, &catalogue, notices.bind()};
 };
 
-TEST_F(WsOrgs, SelectAllWithASearchAndDeletingTheSelection) {
+// Select-all takes the rows loaded so far, and the batch delete sends the
+// selected INNs of the loaded rows only, in their order.
+TEST_F(WsOrgs, SelectAllAndTheBatchDeleteKeepToTheLoadedRows) {
   controller.reset_search_state("77");
   test::run_task(controller.fetch_page_for_scroll(true));
+  ASSERT_EQ(controller.rows().size(), 2u) << "one page of two";
+  controller.set_selected("7703", true);
+  const std::size_t calls = repo.calls.size();
   test::run_task(controller.select_all_filtered());
-  EXPECT_EQ(controller.selected_keys(), (std::vector<std::string>{"7701", "7702", "7703"}));
+  EXPECT_EQ(repo.calls.size(), calls) << "the server is not asked";
+  EXPECT_EQ(controller.selected_keys(), (std::vector<std::string>{"7703", "7701", "7702"}));
 
-  // Two or more go as a batch whose refusals are shown; one goes alone.
-  repo.on_delete_batch = [](std::vector<std::string>) { return BatchResult{2, {"7703: used by a stock"}}; };
+  // Two or more go as a batch; its refusals are joined, then the number
+  // sent is told all the same. One goes alone.
+  std::vector<std::string> sent;
+  repo.on_delete_batch = [&sent](std::vector<std::string> inns) {
+    sent = inns;
+    return BatchResult{0, {"7701: used by a stock", "7702: used by a plan"}};
+  };
   test::run_task(controller.delete_selected());
-  EXPECT_EQ(notices.error_texts,
-            std::vector<std::string>{app::tr("catalog_batch_done") + " (2)\n7703: used by a stock"});
-  EXPECT_TRUE(notices.infos.empty()) << "a partial failure is not reported as success";
+  EXPECT_EQ(sent, (std::vector<std::string>{"7701", "7702"})) << "the unloaded 7703 is not deleted";
+  EXPECT_EQ(notices.error_texts, std::vector<std::string>{"7701: used by a stock, 7702: used by a plan"});
+  EXPECT_EQ(notices.infos, std::vector<std::string>{tr("admin_org_deleted") + " (2)"});
   EXPECT_EQ(controller.selected_count(), 0u);
+  notices = {};
 
   repo.calls.clear();
   repo.on_delete = [](std::string) { return std::string("ok"); };

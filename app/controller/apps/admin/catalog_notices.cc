@@ -12,6 +12,15 @@ AppTooltipNotifier* notifier() {
   return l.is_registered<AppTooltipNotifier>() ? &l.get<AppTooltipNotifier>() : nullptr;
 }
 
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+  std::string out;
+  for (const auto& item : items) {
+    if (!out.empty()) out += separator;
+    out += item;
+  }
+  return out;
+}
+
 }  // namespace
 
 CatalogNotices catalog_notices() {
@@ -29,16 +38,18 @@ CatalogNotices catalog_notices() {
   n.event = [](std::string key) {
     if (auto* t = notifier()) t->show_event(key);
   };
+  n.warning = [](std::string text) {
+    if (auto* t = notifier())
+      t->show_resolved(ResolvedAppMessage{AppMessageStatus::warn, std::move(text), std::nullopt});
+  };
+  n.error_after = [](std::exception_ptr error, std::string fallback_key, std::string done) {
+    if (auto* t = notifier()) t->show_error_from_exception(error, fallback_key, done);
+  };
   return n;
 }
 
 std::string join_lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& line : lines) {
-    if (!out.empty()) out += '\n';
-    out += line;
-  }
-  return out;
+  return joined(lines, "\n");
 }
 
 std::vector<std::string> batch_failures(const BatchResult& result) {
@@ -48,21 +59,47 @@ std::vector<std::string> batch_failures(const BatchResult& result) {
   return out;
 }
 
-std::string batch_failure_text(const BatchResult& result) {
-  return tr("catalog_batch_done") + " (" + std::to_string(result.count) + ")\n" +
-         join_lines(batch_failures(result));
-}
-
-std::string batch_done_text(const std::string& done, const BatchResult& result) {
-  return result.count > 0 ? done + " (" + std::to_string(result.count) + ")" : done;
+std::string batch_outcome_text(const std::string& done, const BatchResult& result) {
+  std::string text = tr("catalog_batch_count", {{"done", done}, {"count", std::to_string(result.count)}});
+  const std::vector<std::string> refused = batch_failures(result);
+  if (refused.empty()) return text;
+  return text + ' ' + tr("catalog_batch_refused", {{"count", std::to_string(refused.size())}}) + '\n' +
+         join_lines(refused);
 }
 
 void report_catalog_batch(const CatalogNotices& notices, const BatchResult& result,
-                          const std::string& done_key) {
-  if (!batch_failures(result).empty()) {
-    if (notices.error_text) notices.error_text(batch_failure_text(result));
-  } else if (notices.info) {
-    notices.info(batch_done_text(tr(TrKey(done_key)), result));
+                          const std::string& done_key, std::size_t sent, BatchTelling how) {
+  const std::vector<std::string> refused = batch_failures(result);
+  if (!refused.empty()) {
+    switch (how.refusals) {
+      case BatchRefusalNotice::counted: {
+        std::string text = batch_outcome_text(tr(TrKey(done_key)), result);
+        const auto& tell = result.count > 0 && notices.warning ? notices.warning : notices.error_text;
+        if (tell) tell(std::move(text));
+        return;
+      }
+      case BatchRefusalNotice::first:
+        if (notices.error_text) notices.error_text(refused.front());
+        return;
+      case BatchRefusalNotice::joined:
+        if (notices.error_text) notices.error_text(joined(refused, ", "));
+        break;
+    }
+  }
+  if (!notices.info) return;
+  switch (how.done) {
+    case BatchDoneNotice::keys_sent:
+      notices.info(tr(TrKey(done_key)) + " (" + std::to_string(sent) + ")");
+      break;
+    case BatchDoneNotice::server_count:
+      notices.info(result.count > 0 ? tr(TrKey(done_key)) + " (" + std::to_string(result.count) + ")"
+                                    : tr(TrKey(done_key)));
+      break;
+    case BatchDoneNotice::plain:
+      notices.info(tr(TrKey(done_key)));
+      break;
+    case BatchDoneNotice::none:
+      break;
   }
 }
 

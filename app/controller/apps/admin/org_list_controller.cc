@@ -28,6 +28,7 @@ CatalogSetup OrgListController::org_setup() {
   setup.list_failed_key = "root.orgs_list.failed";
   setup.delete_failed_key = "root.delete_org.failed";
   setup.deleted_text_key = "admin_org_deleted";
+  setup.batch.done = BatchDoneNotice::keys_sent;
   setup.create_change = "change_org_create";
   setup.delete_change = "change_org_delete";
   return setup;

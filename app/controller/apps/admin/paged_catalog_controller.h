@@ -1,7 +1,9 @@
 // PagedCatalogController: the catalogue lists on the server-paged table
 // frame (docs/admin-tables.md): the paging of PagedListController plus the
 // selection, the keys with an operation in flight, select-all, deleting one
-// row and deleting the selection.
+// row and deleting the selection. How each of these behaves where the lists
+// differ (select-all, a single delete, the notice of a batch) comes with the
+// list's CatalogSetup.
 //
 // A list derives from it and says how to read a page, all keys, and how to
 // delete; its own regions, keys and messages come with the construction.
@@ -58,9 +60,7 @@ class PagedCatalogController : public PagedListController<Item> {
     if (selected) {
       add_selected(key);
     } else {
-      if (selected_.erase(key) > 0) {
-        selected_order_.erase(std::find(selected_order_.begin(), selected_order_.end(), key));
-      }
+      forget_selected(key);
       all_selected_ = false;
     }
     this->update_table_and_toolbar();
@@ -86,6 +86,10 @@ class PagedCatalogController : public PagedListController<Item> {
   // every row matching it (its pages read through); without one, the keys
   // of the whole catalogue. If that cannot be read, the loaded rows.
   Work<void> select_all_filtered() {
+    if (this->setup().select_all_loaded) {
+      select_loaded();
+      co_return;
+    }
     if (selecting_all_) co_return;
     selecting_all_ = true;
     this->update_table_and_toolbar();
@@ -130,31 +134,31 @@ class PagedCatalogController : public PagedListController<Item> {
   }
 
   // --- deleting ----------------------------------------------------------
-  // One row: dropped locally, from the selection too, and the total
-  // lowered at once.
+  // One row (remove_one).
   Work<bool> delete_one(Key key) {
     if (this->setup().delete_change) co_await changes(this->setup().delete_change);
     std::function<Task<void>()> send = [this, key] { return delete_single(key); };
-    const std::string& done = this->setup().deleted_one_text_key.empty() ? this->setup().deleted_text_key
-                                                                         : this->setup().deleted_one_text_key;
-    auto run = remove_one(key, std::move(send), done, this->setup().delete_failed_key);
+    auto run =
+        remove_one(key, std::move(send), this->setup().deleted_text_key, this->setup().delete_failed_key);
     co_return co_await std::move(run);
   }
 
-  // The selection in one batch. The notice tells what the server did: its
-  // per-item errors, one per line, or its count of deleted rows.
+  // The selection (delete_selection) in one batch, told as the list's
+  // setup says.
   Work<void> delete_selected() {
     if (this->setup().delete_change) co_await changes(this->setup().delete_change);
     std::function<Task<BatchResult>(std::vector<Key>)> send = [this](std::vector<Key> keys) {
       return delete_batch(std::move(keys));
     };
-    auto run =
-        run_on_selection(std::move(send), this->setup().deleted_text_key, this->setup().delete_failed_key);
+    auto run = run_on_selection(std::move(send), this->setup().deleted_text_key,
+                                this->setup().delete_failed_key, delete_selection());
     co_await std::move(run);
   }
 
  protected:
   virtual Key key_of(const Item& item) const = 0;
+  // The keys of the whole list; a list whose select-all takes the loaded
+  // rows (select_all_loaded) is never asked.
   virtual Task<std::vector<Key>> list_all_keys() = 0;
   virtual Task<void> delete_single(Key key) = 0;
   virtual Task<BatchResult> delete_batch(std::vector<Key> keys) = 0;
@@ -164,6 +168,9 @@ class PagedCatalogController : public PagedListController<Item> {
   virtual Task<std::vector<Key>> list_matching_keys(std::string search) {
     return matching_keys(std::move(search));
   }
+  // The keys a delete of the selection sends: by default the whole
+  // selection, in the order it was made.
+  virtual std::vector<Key> delete_selection() const { return selected_order_; }
 
   // A scroll page never adds a key that is already loaded.
   std::vector<Item> not_loaded(const std::vector<Item>& loaded, std::vector<Item> page) const override {
@@ -176,8 +183,10 @@ class PagedCatalogController : public PagedListController<Item> {
     return added;
   }
 
-  // One row removed by `send`: dropped locally, from the selection too, and
-  // the total lowered at once.
+  // One row removed by `send`: dropped locally, the total lowered at once
+  // and the done text told; the selection stays as it is. A list that reads
+  // itself again (delete_one_refetches) asks for page 1 instead, takes the
+  // key out of the selection and tells nothing but a failure.
   Task<bool> remove_one(Key key, std::function<Task<void>()> send, std::string done_key,
                         std::string failed_key) {
     begin_busy(key);
@@ -185,11 +194,14 @@ class PagedCatalogController : public PagedListController<Item> {
     try {
       auto remove = send();
       co_await std::move(remove);
-      drop_row(key);
-      if (selected_.erase(key) > 0) {
-        selected_order_.erase(std::find(selected_order_.begin(), selected_order_.end(), key));
+      if (this->setup().delete_one_refetches) {
+        forget_selected(key);
+        this->request_grid_reset();
+        this->clear_rows();
+      } else {
+        drop_row(key);
+        this->notices().info(tr(TrKey(done_key)));
       }
-      this->notices().info(tr(TrKey(done_key)));
       ok = true;
     } catch (...) {
       this->notices().error(std::current_exception(), failed_key);
@@ -198,13 +210,13 @@ class PagedCatalogController : public PagedListController<Item> {
     co_return ok;
   }
 
-  // `send` applied to the selection in one batch, every key busy meanwhile;
-  // on success the selection is dropped, the server's answer reported and
-  // the list reloaded, on failure the selection stays for a retry. True
-  // when the server answered.
+  // `send` applied to `keys` (by default the selection) in one batch, every
+  // key busy meanwhile; on an answer the selection is dropped, the answer
+  // told as the setup's `batch` says and the list reloaded, on failure the
+  // selection stays for a retry. True when the server answered.
   Task<bool> run_on_selection(std::function<Task<BatchResult>(std::vector<Key>)> send, std::string done_key,
-                              std::string failed_key) {
-    std::vector<Key> keys = selected_order_;
+                              std::string failed_key, std::optional<std::vector<Key>> only = std::nullopt) {
+    std::vector<Key> keys = only ? std::move(*only) : selected_order_;
     if (keys.empty()) co_return false;
     for (const auto& key : keys) busy_.insert(key);
     this->update_table_and_toolbar();
@@ -213,11 +225,7 @@ class PagedCatalogController : public PagedListController<Item> {
       auto batch = send(keys);
       BatchResult result = co_await std::move(batch);
       drop_selection();
-      if (this->setup().batch_counts_sent) {
-        this->notices().info(tr(TrKey(done_key)) + " (" + std::to_string(keys.size()) + ")");
-      } else {
-        report_batch(result, done_key);
-      }
+      report_catalog_batch(this->notices(), result, done_key, keys.size(), this->setup().batch);
       reload = true;
     } catch (...) {
       this->notices().error(std::current_exception(), failed_key);
@@ -248,10 +256,10 @@ class PagedCatalogController : public PagedListController<Item> {
   }
 
   // `send` applied to `keys` in one batch, each busy meanwhile. An answer
-  // takes them out of the selection and fetches the list again; one that
-  // lists per-item errors shows them with the count done and is no success.
-  // A failed call
-  // keeps the selection.
+  // takes them out of the selection, fetches the list again and is told as
+  // the setup's `batch` says (with "catalog_batch_done" for what was done);
+  // one that lists per-item errors is no success. A failed call keeps the
+  // selection.
   Task<bool> run_batch_on(std::vector<Key> keys, std::function<Task<BatchResult>(std::vector<Key>)> send,
                           std::string failed_key) {
     for (const auto& key : keys) busy_.insert(key);
@@ -260,15 +268,11 @@ class PagedCatalogController : public PagedListController<Item> {
     try {
       auto call = send(keys);
       BatchResult result = co_await std::move(call);
-      for (const auto& key : keys) {
-        if (selected_.erase(key) > 0) {
-          selected_order_.erase(std::find(selected_order_.begin(), selected_order_.end(), key));
-        }
-      }
+      for (const auto& key : keys) forget_selected(key);
       all_selected_ = false;
       this->request_grid_reset();
       ok = batch_failures(result).empty();
-      if (!ok) this->notices().error_text(batch_failure_text(result));
+      report_catalog_batch(this->notices(), result, "catalog_batch_done", keys.size(), this->setup().batch);
     } catch (...) {
       this->notices().error(std::current_exception(), failed_key);
     }
@@ -294,12 +298,6 @@ class PagedCatalogController : public PagedListController<Item> {
     this->set_rows(std::move(kept));
     this->set_total(std::max<std::int64_t>(0, this->total() - 1));
   }
-  // The count done and every error when there are errors, else the info
-  // with the count.
-  void report_batch(const BatchResult& result, const std::string& done_key) {
-    report_catalog_batch(this->notices(), result, done_key);
-  }
-
   // The keys of every row the search lists, its pages read through ("" for
   // the whole list).
   Task<std::vector<Key>> matching_keys(std::string search) {
@@ -316,6 +314,10 @@ class PagedCatalogController : public PagedListController<Item> {
  private:
   void add_selected(const Key& key) {
     if (selected_.insert(key).second) selected_order_.push_back(key);
+  }
+  void forget_selected(const Key& key) {
+    if (selected_.erase(key) > 0)
+      selected_order_.erase(std::find(selected_order_.begin(), selected_order_.end(), key));
   }
   void drop_selection() {
     selected_.clear();

@@ -37,10 +37,13 @@ struct CatalogSetup {
   std::string select_all_failed_key;  // of a failed select-all; empty: list_failed_key
   std::string delete_failed_key;      // fallback of a failed delete
   std::string deleted_text_key;       // the info after a delete
-  std::string deleted_one_text_key;   // after deleting one row; empty: deleted_text_key
-  // A batch on the selection tells the number of keys it sent, whatever the
-  // server counts or reports per item.
-  bool batch_counts_sent = false;
+  // How a batch on the selection tells the server's answer.
+  BatchTelling batch;
+  // Select-all takes the rows loaded so far; the server is not asked.
+  bool select_all_loaded = false;
+  // Deleting one row reads the list again from page 1 instead of dropping
+  // the row, takes its key out of the selection and shows no notice.
+  bool delete_one_refetches = false;
   // The change a delete is (work.h `changes`), naming it; null: not marked.
   const char* delete_change = nullptr;
   // The same for a create, a save and an import, where the list's

@@ -30,8 +30,7 @@ CatalogSetup product_setup() {
   setup.delete_failed_key = "root.delete_product.failed";
   setup.delete_change = "change_product_delete";
   setup.deleted_text_key = "admin_product_deleted";
-  setup.deleted_one_text_key = "admin_product_deleted_one";
-  setup.batch_counts_sent = true;
+  setup.batch.done = BatchDoneNotice::keys_sent;
   return setup;
 }
 
@@ -364,8 +363,8 @@ void ProductListController::selection_exported() {
 namespace {
 
 struct ProductsCsvOutcome {
-  bool accepted_any = false;  // a piece was taken: the list changed
-  bool ok = false;
+  bool accepted_any = false;  // a piece was taken
+  bool ok = false;            // every piece was taken
 };
 
 // A product CSV import from its picked file (read, checked and rewritten
@@ -415,10 +414,18 @@ Task<ProductsCsvOutcome> send_products_csv(ProductsUseCases* products, CatalogNo
   } catch (...) {
     failure = std::current_exception();
   }
-  // What the accepted pieces did stays on the server and is told, and the
-  // list shows it, even when a later piece failed.
-  if (outcome.accepted_any) report_catalog_batch(notices, done, "admin_product_imported");
-  if (failure && notices.error) notices.error(failure, "root.import_products.failed");
+  // One notice: the import, or the rows the server refused with the count
+  // it imported; a failed piece with what the pieces before it did (they
+  // stay imported).
+  if (!failure) {
+    report_catalog_batch(notices, done, "admin_product_imported", 0,
+                         BatchTelling{BatchDoneNotice::plain, BatchRefusalNotice::counted});
+  } else if (outcome.accepted_any && notices.error_after) {
+    notices.error_after(failure, "root.import_products.failed",
+                        batch_outcome_text(tr("admin_product_imported"), done));
+  } else if (notices.error) {
+    notices.error(failure, "root.import_products.failed");
+  }
   outcome.ok = !failure;
   co_return outcome;
 }
@@ -438,7 +445,8 @@ Task<bool> ProductListController::run_csv_import(std::shared_ptr<PlatformFile> f
   begin_busy(kNewKey);
   auto sending = send_products_csv(services_.products, notices(), std::move(file), std::move(csv));
   const ProductsCsvOutcome outcome = co_await std::move(sending);
-  if (outcome.accepted_any) request_grid_reset();
+  // The list is read again only when every piece was accepted.
+  if (outcome.ok) request_grid_reset();
   end_busy(kNewKey);
   co_return outcome.ok;
 }

@@ -17,6 +17,9 @@ CatalogSetup promo_setup() {
   setup.dialogs_region = PromoListController::kDialogsRegion;
   setup.list_failed_key = "root.promo_list.failed";
   setup.delete_failed_key = kUpdateFailed;
+  setup.select_all_loaded = true;
+  // No success is told; of refused codes only the first text.
+  setup.batch = BatchTelling{BatchDoneNotice::none, BatchRefusalNotice::first};
   return setup;
 }
 
@@ -64,7 +67,8 @@ Task<CatalogPage<PromoCode>> PromoListController::list_page(int page, std::optio
   co_return CatalogPage<PromoCode>{std::move(answer.items), answer.page, answer.total, answer.total_pages};
 }
 
-// Select-all takes the loaded rows (select_loaded); the server is not asked.
+// Select-all takes the loaded rows (select_all_loaded); the server is not
+// asked.
 Task<std::vector<std::string>> PromoListController::list_all_keys() {
   std::vector<std::string> keys;
   for (const auto& promo : rows()) keys.push_back(promo.id);

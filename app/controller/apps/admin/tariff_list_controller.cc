@@ -19,6 +19,10 @@ CatalogSetup tariff_setup() {
   setup.toolbar_region = TariffListController::kToolbarRegion;
   setup.list_failed_key = kListFailed;
   setup.delete_failed_key = kDeleteFailed;
+  // A batch tells nothing of its own but the plans the server refused.
+  setup.batch.done = BatchDoneNotice::none;
+  // Select-all takes the loaded plans.
+  setup.select_all_loaded = true;
   return setup;
 }
 

@@ -18,6 +18,7 @@ CatalogSetup unit_spec() {
   setup.list_failed_key = "root.units_list.failed";
   setup.delete_failed_key = "root.delete_unit.failed";
   setup.deleted_text_key = "admin_unit_deleted";
+  setup.batch.done = BatchDoneNotice::keys_sent;
   setup.create_change = "change_unit_create";
   setup.save_change = "change_unit_save";
   setup.delete_change = "change_unit_delete";

@@ -63,9 +63,14 @@ void AppTooltipNotifier::show_event(const std::string& key) {
 }
 
 void AppTooltipNotifier::show_error_from_exception(const std::exception_ptr& error,
-                                                   std::string_view fallback_key) {
+                                                   std::string_view fallback_key, std::string_view more) {
   try {
-    show_resolved(resolver_.resolve_error(error, fallback_key));
+    ResolvedAppMessage message = resolver_.resolve_error(error, fallback_key);
+    if (!more.empty()) {
+      message.text += '\n';
+      message.text += more;
+    }
+    show_resolved(message);
   } catch (const std::exception& e) {
     log_problem("AppTooltip", std::string("cannot resolve an error: ") + e.what());
   }

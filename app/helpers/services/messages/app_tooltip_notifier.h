@@ -28,8 +28,10 @@ class AppTooltipNotifier {
   void show_resolved(const ResolvedAppMessage& message);
   void show_error_text(std::string text);
   void show_event(const std::string& key);
+  // `more`, when given, follows the failure's text in the same notice.
   void show_error_from_exception(const std::exception_ptr& error,
-                                 std::string_view fallback_key = kUnknownErrorKey);
+                                 std::string_view fallback_key = kUnknownErrorKey,
+                                 std::string_view more = {});
 
   // The title key of a status: "msg_error", "msg_info", "msg_warning".
   static std::string_view title_key(AppMessageStatus status);

@@ -137,7 +137,14 @@ ServerPagedTableSetup AdminUsersTableBox::setup(MemberListController& c,
         if (id == "erase" && actions.erase) actions.erase(user);
         if (id == "hard_delete" && actions.hard_delete) actions.hard_delete(user);
       }};
-  return catalog_spec(c, std::move(filter), std::move(t));
+  ServerPagedTableSetup s = catalog_spec(c, std::move(filter), std::move(t));
+  // Rows the controller read again bring every picture again.
+  s.hooks.take_row_sync = [&c, avatars] {
+    const bool sync = c.take_row_sync_request();
+    if (sync) avatars->forget();
+    return sync;
+  };
+  return s;
 }
 
 }  // namespace app

@@ -20,8 +20,9 @@ constexpr TableColor kGreenDark = TableColor::hex(0x388E3C);
 constexpr TableColor kOrange = TableColor::hex(0xFB8C00);
 constexpr TableColor kBlueGrey = TableColor::hex(0x607D8B);
 
+// "-" for an absent text; a present one, empty too, as it is.
 std::string or_dash(const std::optional<std::string>& text) {
-  return text && !text->empty() ? *text : "-";
+  return text ? *text : "-";
 }
 
 std::string joined(const std::optional<std::vector<std::string>>& list, bool phones) {
@@ -251,18 +252,16 @@ AdminProductsTableBox::AdminProductsTableBox(ProductListController& controller,
 ServerPagedTableSetup AdminProductsTableBox::setup(ProductListController& c,
                                                    Glib::RefPtr<Gtk::EntryBuffer> filter,
                                                    ProductRowActions actions) {
-  // Analogs only when the screen offers them (inside a workspace).
+  // Analogs only when the screen offers them (inside a workspace). The
+  // chips have no tooltips.
   const bool with_analogs = static_cast<bool>(actions.analogs);
   auto buttons = [with_analogs](const Product& p) {
-    std::vector<TableIconButton> b{icon_button("edit", "document-edit-symbolic", "edit", kBlue)};
-    b.push_back(
-        p.is_active
-            ? icon_button("toggle", "media-playback-pause-symbolic", "admin_product_deactivate", kOrange)
-            : icon_button("toggle", "media-playback-start-symbolic", "admin_product_activate", kGreen));
-    b.push_back(icon_button("save", "document-save-symbolic", "admin_product_save_to_file", kAmber));
-    if (with_analogs)
-      b.push_back(icon_button("analogs", "insert-link-symbolic", "admin_product_analogs", kBlueGrey));
-    b.push_back(icon_button("delete", "user-trash-symbolic", "delete", kRed));
+    std::vector<TableIconButton> b{icon_chip("edit", "document-edit-symbolic", kBlue)};
+    b.push_back(p.is_active ? icon_chip("toggle", "media-playback-pause-symbolic", kOrange)
+                            : icon_chip("toggle", "media-playback-start-symbolic", kGreen));
+    b.push_back(icon_chip("save", "document-save-symbolic", kAmber));
+    if (with_analogs) b.push_back(icon_chip("analogs", "insert-link-symbolic", kBlueGrey));
+    b.push_back(icon_chip("delete", "user-trash-symbolic", kRed));
     return b;
   };
   CatalogTable<ProductListController, Product, std::string> t{
@@ -368,10 +367,13 @@ ServerPagedTableSetup PromosTableBox::setup(PromoListController& c, Glib::RefPtr
         if (id == "activate" && actions.activate) actions.activate(promo);
         if (id == "deactivate" && actions.deactivate) actions.deactivate(promo);
         if (id == "delete" && actions.remove) actions.remove(promo);
-      },
-      "edit",
-      true};
-  return catalog_spec(c, std::move(filter), std::move(t));
+      }};
+  // The row buttons stay, always enabled, while a promo code is busy.
+  t.busy_mark = false;
+  ServerPagedTableSetup s = catalog_spec(c, std::move(filter), std::move(t));
+  // The counter tells the promo codes loaded.
+  s.hooks.count_loaded = true;
+  return s;
 }
 
 }  // namespace app

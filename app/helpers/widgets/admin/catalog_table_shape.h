@@ -32,6 +32,10 @@ inline TableIconButton icon_button(const char* id, const char* icon, const char*
                                    TableColor color) {
   return TableIconButton{id, icon, tr(TrKey(tooltip_key)), color, true};
 }
+// A row action chip without a tooltip.
+inline TableIconButton icon_chip(const char* id, const char* icon, TableColor color) {
+  return TableIconButton{id, icon, std::string(), color, true};
+}
 
 // What differs between the catalogue tables; the rest is one shape.
 template <typename C, typename Item, typename Key>
@@ -50,8 +54,9 @@ struct CatalogTable {
   // A button press or a click on the row (`click_action`) with the row's item.
   std::function<void(std::string_view, const Item&)> act;
   const char* click_action = "edit";
-  // Check-all takes the loaded rows instead of asking the server.
-  bool select_loaded = false;
+  // A busy row shows a progress mark instead of its buttons; off: the
+  // buttons stay, always enabled.
+  bool busy_mark = true;
 };
 
 template <typename C, typename Item, typename Key>
@@ -71,7 +76,7 @@ ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
       TableButtons buttons;
       std::optional<Key> key = t.key_in(cell.row.text("action"));
       if (!key || !c.find(*key)) return buttons;
-      buttons.busy = c.is_busy(*key);
+      buttons.busy = t.busy_mark && c.is_busy(*key);
       if (!buttons.busy) buttons.buttons = t.buttons(*c.find(*key));
       return buttons;
     }};
@@ -89,10 +94,6 @@ ServerPagedTableSetup catalog_spec(C& c, Glib::RefPtr<Gtk::EntryBuffer> filter,
   };
   s.on_row_checked = [&c, t](const TableRowCheckEvent& event) {
     if (event.kind == TableRowCheckEvent::Kind::all) {
-      if (t.select_loaded && event.checked) {
-        c.select_loaded();
-        return;
-      }
       check_all_rows(c, event.checked);
       return;
     }

@@ -37,11 +37,15 @@ void TableAvatars::stop() {
   scope_.cancel_all();
 }
 
+void TableAvatars::forget() {
+  scope_.cancel_all();
+  entries_.clear();
+}
+
 TableImage TableAvatars::image(const std::string& user_id, const std::optional<std::string>& avatar_id,
                                const std::string& name) {
   TableImage image;
   image.text = name;
-  image.initials = name_initials(name);
   image.radius = radius_;
   if (!avatar_id || avatar_id->empty() || !download_) return image;
   auto [it, added] = entries_.try_emplace(*avatar_id);
@@ -63,7 +67,7 @@ Task<void> TableAvatars::fetch(TableAvatars* self, std::string user_id, std::str
       if (pixbuf) picture = std::make_shared<TablePicture>(TablePicture{pixbuf});
     }
   } catch (...) {
-    // A failed download is silent: the initials stay.
+    // A failed download is silent: the glyph stays.
   }
   Entry& entry = self->entries_[avatar_id];
   entry.done = true;

@@ -1,8 +1,9 @@
 // The avatar pictures of a user table's rows, by avatar id: each id is
 // fetched once (the avatar cache answers when it holds the bytes) and
 // decoded and scaled on a worker, then the table is redrawn. A failed or
-// empty download leaves the initials for good; an id patched into a row is
-// a new id and is fetched anew.
+// empty download leaves the person glyph until the table forgets what it
+// fetched (its rows read again); an id patched into a row is a new id and
+// is fetched anew.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +36,13 @@ class TableAvatars {
   void set_changed(std::function<void()> changed) { changed_ = std::move(changed); }
   // Drops the running work and the redraw hook (the table is going away).
   void stop();
+  // Drops what was fetched and what is on its way: every id is asked for
+  // again when its cell is next drawn.
+  void forget();
 
-  // The cell of a person: the picture when decoded, an arc while it is on
-  // its way, else the initials of `name`. Starts the fetch of a new id.
+  // The cell of a person named `name`: the picture when decoded, an arc
+  // while it is on its way, else the person glyph. Starts the fetch of a
+  // new id.
   TableImage image(const std::string& user_id, const std::optional<std::string>& avatar_id,
                    const std::string& name);
 

@@ -323,7 +323,7 @@ ServerPagedTableSetup TariffsTableBox::setup(TariffListController& c, Glib::RefP
                                                                               : nullptr;
         if (action && *action) (*action)(plan);
       },
-      "info", true};
+      "info"};
   ServerPagedTableSetup s = catalog_spec(c, std::move(filter), std::move(t));
 
   s.columns = [&c, columns = std::move(s.columns), remove = actions.delete_revision] {
@@ -340,8 +340,8 @@ ServerPagedTableSetup TariffsTableBox::setup(TariffListController& c, Glib::RefP
     tariff_rows_in_place(c, grid, row_sync);
     if (row_sync) run_detached(c, c.reload_expanded());
   };
-  // The total is the server's count of plans: changes are not counted.
-  s.hooks.counted = [](const TableRow& row) { return !is_revision_row(row); };
+  // The search goes to the server as typed.
+  s.hooks.trim_search = false;
   // A change is never selected: its tick is taken back.
   s.on_row_checked = [&c, checked = std::move(s.on_row_checked)](const TableRowCheckEvent& event) {
     if (event.kind == TableRowCheckEvent::Kind::row && event.row && is_revision_row(*event.row)) {

@@ -86,9 +86,11 @@ OperationNoteWithDocuments::OperationNoteWithDocuments(OperationNoteWithDocument
         QuenloTextFieldOptions{.hint = UiText::key("ws_stock_note_placeholder"), .controller = options.note});
     pack_start(*single_, Gtk::PACK_SHRINK);
   } else {
-    multi_ = Gtk::make_managed<ShiftEnterTextField>(ShiftEnterTextFieldOptions{
-        .controller = options.note, .min_lines = options.min_lines, .max_lines = options.max_lines});
-    multi_->set_tooltip_text(tr("ws_stock_note_placeholder"));
+    multi_ = Gtk::make_managed<ShiftEnterTextField>(
+        ShiftEnterTextFieldOptions{.controller = options.note,
+                                   .min_lines = options.min_lines,
+                                   .max_lines = options.max_lines,
+                                   .hint = UiText::key("ws_stock_note_placeholder")});
     multi_->get_style_context()->add_class("operation-note-field");
     pack_start(*multi_, Gtk::PACK_SHRINK);
   }

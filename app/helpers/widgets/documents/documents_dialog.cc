@@ -149,8 +149,10 @@ void DocumentsDialogContent::rebuild() {
                                    MyTextOptions{.type = MyTextType::bodySmall, .font_weight = 600}),
         Gtk::PACK_SHRINK);
     note_field_ = Gtk::make_managed<ShiftEnterTextField>(
-        ShiftEnterTextFieldOptions{.controller = note_, .min_lines = 1, .max_lines = 2});
-    note_field_->set_tooltip_text(tr("ws_document_note_placeholder"));
+        ShiftEnterTextFieldOptions{.controller = note_,
+                                   .min_lines = 1,
+                                   .max_lines = 2,
+                                   .hint = UiText::key("ws_document_note_placeholder")});
     note_box_.pack_start(*note_field_, Gtk::PACK_SHRINK);
   }
   if (note_field_) note_field_->set_enabled(!busy);

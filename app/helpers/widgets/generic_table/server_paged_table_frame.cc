@@ -1,25 +1,19 @@
 #include "app/helpers/widgets/generic_table/server_paged_table_frame.h"
 
-#include <algorithm>
-
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/generic_table/table_grid.h"
 #include "app/helpers/widgets/generic_table/table_paging.h"
 
 namespace app {
 
-std::string server_paged_counter_text(const TableGrid* grid, std::int64_t total,
-                                      const std::function<bool(const TableRow&)>& counted) {
+std::string server_paged_counter_text(const TableGrid* grid, std::int64_t total, bool loaded) {
   std::size_t visible = 0;
-  if (grid && grid->row_count() > 0) {
+  if (loaded) {
+    visible = grid ? grid->row_count() : 0;
+  } else if (grid && grid->row_count() > 0) {
     const VerticalScroll* scroll = grid->vertical_scroll();
     visible = table_rows_in_view(grid->row_count(), scroll ? scroll->position() : std::nullopt,
                                  ServerPagedTableFrame::kRowHeight);
-    if (counted) {
-      std::size_t accepted = 0;
-      for (std::size_t i = 0; i < visible; ++i) accepted += counted(grid->row(i)) ? 1 : 0;
-      visible = accepted;
-    }
   }
   return std::to_string(visible) + " / " + std::to_string(total);
 }
@@ -80,7 +74,6 @@ void ServerPagedTableFrame::grid_loaded(TableGrid& grid) {
   grid_changed_ = grid.signal_changed().connect([this] {
     attach_scroll();
     update_counter();
-    if (shown_before_) post([this] { reveal_new_row(); });
   });
   attach_scroll();
   update_counter();
@@ -95,11 +88,12 @@ void ServerPagedTableFrame::attach_scroll() {
 }
 
 void ServerPagedTableFrame::filter_changed(const std::string& text) {
-  shown_before_.reset();  // the rows the search brings are not a saved one
   if (!hooks_.apply_search) return;
-  filter_timer_ = clock_.start_timer(kFilterQuiet, [this, text, alive = life_.watch()] {
+  const std::string search = hooks_.trim_search ? text::trim(text) : text;
+  if (hooks_.search_at_once) hooks_.apply_search(search);
+  filter_timer_ = clock_.start_timer(kFilterQuiet, [this, search, alive = life_.watch()] {
     if (alive.expired()) return;
-    hooks_.apply_search(text::trim(text));
+    if (!hooks_.search_at_once) hooks_.apply_search(search);
     if (grid_) grid_->post_filter_event();
   });
 }
@@ -118,8 +112,6 @@ void ServerPagedTableFrame::metrics_changed() {
 void ServerPagedTableFrame::update_step() {
   if (!grid_) return;
   if (hooks_.take_grid_reset && hooks_.take_grid_reset()) {
-    shown_before_.emplace();
-    for (std::size_t i = 0; i < grid_->row_count(); ++i) shown_before_->insert(row_key_of(grid_->row(i)));
     grid_->post_filter_event();
     return;
   }
@@ -130,27 +122,6 @@ void ServerPagedTableFrame::update_step() {
   } else if (row_sync) {
     sync_rows();
   }
-}
-
-void ServerPagedTableFrame::reveal_new_row() {
-  if (!grid_ || !shown_before_ || grid_->row_count() == 0) return;
-  VerticalScroll* scroll = grid_->vertical_scroll();
-  const auto position = scroll ? scroll->position() : std::nullopt;
-  if (!position) return;  // not laid out yet: the next change tries again
-  std::optional<std::size_t> fresh;
-  for (std::size_t i = 0; i < grid_->row_count() && !fresh; ++i) {
-    if (!shown_before_->contains(row_key_of(grid_->row(i)))) fresh = i;
-  }
-  if (!fresh) return;  // the page that holds it may still come
-  shown_before_.reset();
-  if (position->max_extent <= 0) return;  // every row is in view
-  // The rows' pitch as the view lays them (a row and its line).
-  const double pitch = (position->max_extent + position->viewport) / static_cast<double>(grid_->row_count());
-  const double top = static_cast<double>(*fresh) * pitch;
-  if (top >= position->offset && top + pitch <= position->offset + position->viewport) return;
-  // Set in the middle of the view where the range allows.
-  const double wanted = top - (position->viewport - pitch) / 2;
-  scroll->jump_to(std::clamp(wanted, 0.0, position->max_extent));
 }
 
 void ServerPagedTableFrame::appearance_changed() {
@@ -171,7 +142,7 @@ void ServerPagedTableFrame::sync_rows() {
 
 void ServerPagedTableFrame::update_counter() {
   const std::int64_t total = hooks_.total ? hooks_.total() : 0;
-  set_counter(server_paged_counter_text(grid_, total, hooks_.counted));
+  set_counter(server_paged_counter_text(grid_, total, hooks_.count_loaded));
 }
 
 void ServerPagedTableFrame::set_counter(std::string text) {

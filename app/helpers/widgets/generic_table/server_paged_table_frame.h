@@ -11,7 +11,7 @@
 //   hooks.more_pages = ...;       // page < total pages
 //   hooks.take_grid_reset = ...;  // consume the controller's one-shot requests
 //   hooks.take_row_sync = ...;
-//   hooks.apply_search = ...;     // the trimmed filter text, after 320 ms quiet
+//   hooks.apply_search = ...;     // the filter text (trimmed), after 320 ms quiet
 //   hooks.fetch_failed = ...;     // show the error with the member's fallback key
 //   frame_ = std::make_unique<ServerPagedTableFrame>(std::move(hooks), clock, frames);
 //   params.infinite_scroll = frame_->source();
@@ -36,7 +36,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "app/core/async/clock.h"
@@ -59,17 +58,21 @@ struct ServerPagedTableHooks {
   // Each answers whether the request was set, and clears it.
   std::function<bool()> take_grid_reset;
   std::function<bool()> take_row_sync;
-  // The trimmed filter text once typing has paused; the frame then makes
-  // the grid fetch from page 1. None: the filter is not the frame's.
+  // The filter text once typing has paused; the frame then makes the grid
+  // fetch from page 1. None: the filter is not the frame's.
   std::function<void(std::string)> apply_search;
+  // The text is trimmed before it is applied; off: passed as typed.
+  bool trim_search = true;
+  // The text is applied at every keystroke (the rows start over at once);
+  // the pause then only makes the grid fetch.
+  bool search_at_once = false;
+  // The counter counts the loaded rows instead of the rows in view.
+  bool count_loaded = false;
   std::function<void(std::exception_ptr)> fetch_failed;
   // For tables that keep rows of their own between the controller's rows
   // (rows unfolded under a row): every update step that is not a grid reset
   // ends here instead of the row sync, told whether one was requested.
   std::function<void(TableGrid&, bool row_sync)> update_in_place;
-  // Which grid rows the counter counts, so that rows of its own do not
-  // count against the server's total. None: every row.
-  std::function<bool(const TableRow&)> counted;
 };
 
 class ServerPagedTableFrame {
@@ -94,10 +97,7 @@ class ServerPagedTableFrame {
   void metrics_changed();
   // The screen rebuilt the table region: a grid-reset request wins (the
   // grid fetches page 1); otherwise a row-sync request copies the rows.
-  // Before the grid has loaded both requests stay set. A grid reset comes
-  // after the server's list changed under the table (a row saved through a
-  // dialog): the first row the reset brings that was not shown before is
-  // scrolled into view.
+  // Before the grid has loaded both requests stay set.
   void update_step();
   // Theme or language changed: the rows are copied again after the frame,
   // so that renderers pick up the new colours and texts.
@@ -113,8 +113,6 @@ class ServerPagedTableFrame {
   static Task<TableFetchPage> run_fetch(ServerPagedTableFrame* self, std::weak_ptr<int> alive,
                                         TableFetchRequest request);
   void attach_scroll();
-  // Scrolls the first row not among `shown_before_` into view, once.
-  void reveal_new_row();
   void post(std::function<void()> step);
   void set_counter(std::string text);
 
@@ -129,14 +127,11 @@ class ServerPagedTableFrame {
   sigc::connection grid_changed_;
   std::unique_ptr<TimerHandle> filter_timer_;
   std::unique_ptr<TimerHandle> metrics_timer_;
-  // The row keys shown when a grid reset began; none outside such a reset.
-  std::optional<std::unordered_set<std::string>> shown_before_;
   TableLifeToken life_;
 };
 
 // "visible / total": the rows up to the bottom of the view, as the frame
-// counts them; with `counted`, only those it accepts.
-std::string server_paged_counter_text(const TableGrid* grid, std::int64_t total,
-                                      const std::function<bool(const TableRow&)>& counted = {});
+// counts them; with `loaded`, every row the grid holds.
+std::string server_paged_counter_text(const TableGrid* grid, std::int64_t total, bool loaded = false);
 
 }  // namespace app

@@ -788,6 +788,12 @@ std::optional<std::string> TableGridView::tooltip_at(Gtk::TreeView& view, double
   return std::nullopt;
 }
 
+std::optional<std::string> TableGridView::button_at(Gtk::TreeView& view, double x, double y) {
+  auto hit = hit_test(view, x, y);
+  if (!hit || !hit->button) return std::nullopt;
+  return hit->button->id;
+}
+
 std::optional<TableGridView::TextFit> TableGridView::text_fit(std::size_t row, std::size_t column) {
   for (auto& binding : bindings_) {
     if (binding->index != column) continue;

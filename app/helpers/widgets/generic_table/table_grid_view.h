@@ -57,6 +57,8 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   bool click_at(Gtk::TreeView& view, double x, double y);
   // The tooltip of the cell element at that point, if it has one.
   std::optional<std::string> tooltip_at(Gtk::TreeView& view, double x, double y);
+  // The id of the cell button at that point, if one is there.
+  std::optional<std::string> button_at(Gtk::TreeView& view, double x, double y);
   // Whether the pointer shows the hand there.
   bool hand_cursor_at(Gtk::TreeView& view, double x, double y);
   // What the text of a text cell needs to read whole, at the size it is

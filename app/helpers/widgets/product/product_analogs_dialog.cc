@@ -115,8 +115,10 @@ Task<bool> show_analog_form(Gtk::Widget& context, ProductAnalogWrites* writes, s
     note_label->set_margin_top(4);
     fields.push_back(note_label);
     auto* note = Gtk::make_managed<ShiftEnterTextField>(
-        ShiftEnterTextFieldOptions{.controller = state->note, .min_lines = 1, .max_lines = 2});
-    note->text_view().set_tooltip_text(tr("ws_analog_note_placeholder"));
+        ShiftEnterTextFieldOptions{.controller = state->note,
+                                   .min_lines = 1,
+                                   .max_lines = 2,
+                                   .hint = UiText::key("ws_analog_note_placeholder")});
     fields.push_back(note);
 
     auto content_slot = std::make_shared<LinkedItemFormScaffold*>(nullptr);

@@ -89,8 +89,12 @@ Gtk::Widget* ProductFormContent::text_field(const char* key,
   box->pack_start(*Gtk::make_managed<MyText>(UiText::key(key), MyTextOptions{.font_weight = 600}),
                   Gtk::PACK_SHRINK);
   if (multi_line) {
-    auto* field = Gtk::make_managed<ShiftEnterTextField>(ShiftEnterTextFieldOptions{
-        .controller = controller, .min_lines = 2, .max_lines = 5, .enter_breaks_line = true});
+    auto* field =
+        Gtk::make_managed<ShiftEnterTextField>(ShiftEnterTextFieldOptions{.controller = controller,
+                                                                          .min_lines = 2,
+                                                                          .max_lines = 5,
+                                                                          .enter_breaks_line = true,
+                                                                          .hint = UiText::key(key)});
     box->pack_start(*field, Gtk::PACK_SHRINK);
     inputs_.push_back(field);
   } else {

@@ -8,6 +8,11 @@
 #include "app/helpers/widgets/page_gap.h"
 
 namespace app {
+namespace {
+
+constexpr const char* kDisabledAlpha = "0.2353";  // 60 / 255
+
+}  // namespace
 
 void catalog_fab_style(Gtk::Button& button, const char* icon, int size, bool corner) {
   button.set_image_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
@@ -22,20 +27,17 @@ void catalog_fab_style(Gtk::Button& button, const char* icon, int size, bool cor
                  "border-radius: " + std::to_string(size / 2) + "px; background: #1E88E5; color: #FFFFFF;");
 }
 
-int CatalogListPage::side_inset(int logical_width) {
-  return page_gap_for_width(logical_width);
-}
-
 CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> reload, CatalogListAction first,
                                  CatalogListAction second)
     : CatalogListPage(title_key, std::move(reload),
                       std::vector<CatalogListAction>{std::move(first), std::move(second)}) {}
 
 CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> reload,
-                                 std::vector<CatalogListAction> actions)
+                                 std::vector<CatalogListAction> actions, int inset_step)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       specs_(std::move(actions)),
-      selection_(UiText{}, MyTextOptions{.type = MyTextType::bodySmall, .font_weight = 600}) {
+      selection_(UiText{}, MyTextOptions{.type = MyTextType::bodySmall, .font_weight = 600}),
+      inset_(*this, inset_step) {
   reload_.set_image_from_icon_name("view-refresh-symbolic");
   reload_.set_relief(Gtk::RELIEF_NONE);
   reload_.signal_clicked().connect(std::move(reload));
@@ -58,14 +60,6 @@ CatalogListPage::CatalogListPage(const char* title_key, std::function<void()> re
   pack_start(filters_slot_, Gtk::PACK_SHRINK);
   table_slot_.set_margin_bottom(10);
   pack_start(table_slot_, Gtk::PACK_EXPAND_WIDGET);
-  signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
-    // The width the page is given, its own margins included.
-    const int inset = side_inset(allocation.get_width() + get_margin_start() + get_margin_end());
-    if (inset == inset_) return;
-    inset_ = inset;
-    set_margin_start(inset);
-    set_margin_end(inset);
-  });
   show_all();
 }
 
@@ -79,7 +73,9 @@ void CatalogListPage::style_action(Gtk::Button& button, const CatalogListAction&
   if (!action.icon) return;
   button.set_tooltip_text(tr(TrKey(action.tooltip_key)));
   button.set_sensitive(enabled);
-  set_widget_css(button, enabled ? std::string("color: ") + action.color + ";" : "opacity: 0.4;");
+  // Disabled: the text colour at alpha 60 of 255.
+  set_widget_css(button, enabled ? std::string("color: ") + action.color + ";"
+                                 : std::string("color: alpha(currentColor, ") + kDisabledAlpha + ");");
 }
 
 void CatalogListPage::update(std::size_t selected, bool loading, bool busy) {

@@ -1,7 +1,8 @@
 // The page both catalogue screens show inside the frame: the header with
 // its reload button, the selection toolbar (the selected count and two
 // actions on the selection) and the table below, with the side inset of
-// the administrators' lists (24 from a rounded width of 1200, else 12).
+// the administrators' lists: 24 when the window's logical width, rounded to
+// the nearest 20 (or the page's own step), is 1200 or more, else 12.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/helpers/widgets/my_text.h"
+#include "app/helpers/widgets/page_gap.h"
 
 namespace app {
 
@@ -34,8 +36,8 @@ class CatalogListPage : public Gtk::Box {
   CatalogListPage(const char* title_key, std::function<void()> reload, CatalogListAction first,
                   CatalogListAction second);
   // Any number of actions on the selection, in this order.
-  CatalogListPage(const char* title_key, std::function<void()> reload,
-                  std::vector<CatalogListAction> actions);
+  CatalogListPage(const char* title_key, std::function<void()> reload, std::vector<CatalogListAction> actions,
+                  int inset_step = 20);
 
   // The table goes below the toolbar.
   void set_table(Gtk::Widget& table);
@@ -56,8 +58,8 @@ class CatalogListPage : public Gtk::Box {
   Gtk::Button& action(std::size_t index) { return *buttons_.at(index); }
   const MyText& selection_text() const { return selection_; }
 
-  // 24 from a width that rounds (to 20) to 1200 or more, else 12.
-  static int side_inset(int logical_width);
+  // The side inset now (0 before the window has a width).
+  int side_inset() const { return inset_.gap(); }
   // The round blue add button the frame floats over the list's lower right.
   static void style_add_button(Gtk::Button& button, const char* tooltip_key);
 
@@ -71,7 +73,7 @@ class CatalogListPage : public Gtk::Box {
   std::vector<std::unique_ptr<Gtk::Button>> buttons_;
   Gtk::Box filters_slot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box table_slot_{Gtk::ORIENTATION_VERTICAL};
-  int inset_ = 0;
+  PageGapFollower inset_;
 };
 
 }  // namespace app

@@ -162,8 +162,6 @@ void MemberListPage::start_removal(User user, bool hard) {
   ReactiveDeleteConfirmOptions<MemberListController> options;
   options.confirm_label = UiText::key(hard ? "delete" : "admin_cleanup");
   options.below_warning = [reason] { return reason_field(reason); };
-  const std::string message = user.name + " (" + user.email + ")\n\n" +
-                              tr(TrKey(hard ? "admin_delete_user_warning" : "admin_erase_warning"));
   scope_.spawn(show_reactive_delete_confirm_dialog<MemberListController>(
       *this, registry_, MemberListController::kDialogsRegion,
       [id](MemberListController& c) { return c.is_busy(id); },
@@ -171,8 +169,8 @@ void MemberListPage::start_removal(User user, bool hard) {
         if (c.is_busy(user.id) || reason_refused(reason->text())) return;
         run_detached(c, remove_and_close(&c, user, text::trim(reason->text()), hard, std::move(closer)));
       },
-      UiText::key(hard ? "admin_delete_user_title" : "admin_cleanup"), UiText::plain(message),
-      std::move(options)));
+      UiText::key(hard ? "admin_delete_user_title" : "admin_cleanup"),
+      UiText::key(hard ? "admin_delete_user_warning" : "admin_erase_warning"), std::move(options)));
 }
 
 void MemberListPage::start_erase_selected() {
@@ -181,9 +179,6 @@ void MemberListPage::start_erase_selected() {
   ReactiveDeleteConfirmOptions<MemberListController> options;
   options.confirm_label = UiText::key("admin_cleanup");
   options.below_warning = [reason] { return reason_field(reason); };
-  const std::string message =
-      tr("admin_erase_warning") + "\n\n" +
-      tr("admin_delete_selected_count", {{"count", std::to_string(controller_.selected_count())}});
   scope_.spawn(show_reactive_delete_confirm_dialog<MemberListController>(
       *this, registry_, MemberListController::kDialogsRegion,
       [](MemberListController& c) { return c.any_busy(); },
@@ -191,7 +186,7 @@ void MemberListPage::start_erase_selected() {
         if (c.any_busy() || reason_refused(reason->text())) return;
         run_detached(c, erase_selected_and_close(&c, text::trim(reason->text()), std::move(closer)));
       },
-      UiText::key("admin_cleanup"), UiText::plain(message), std::move(options)));
+      UiText::key("admin_cleanup"), UiText::key("admin_erase_warning"), std::move(options)));
 }
 
 }  // namespace app

@@ -123,16 +123,13 @@ void OrgListPage::start_delete(Org org) {
 
 void OrgListPage::start_delete_selected() {
   if (controller_.selected_count() == 0 || controller_.any_busy()) return;
-  const std::string message =
-      tr(TrKey(options_.delete_warning_key)) + "\n\n" +
-      tr("admin_delete_selected_count", {{"count", std::to_string(controller_.selected_count())}});
   scope_.spawn(show_reactive_delete_confirm_dialog<OrgListController>(
       *this, controller_, controller_.setup().dialogs_region,
       [](OrgListController& c) { return c.any_busy(); },
       [](OrgListController& c, DialogCloser closer) {
         run_detached(c, delete_selected_and_close(&c, std::move(closer)));
       },
-      UiText::key("admin_bulk_delete"), UiText::plain(message)));
+      UiText::key("admin_bulk_delete"), UiText::key(options_.delete_warning_key)));
 }
 
 }  // namespace app

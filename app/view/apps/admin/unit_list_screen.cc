@@ -156,16 +156,13 @@ void UnitListPage::start_delete(Unit unit) {
 
 void UnitListPage::start_delete_selected() {
   if (controller_.selected_count() == 0 || controller_.any_busy()) return;
-  const std::string message =
-      tr("admin_delete_unit_warning") + "\n\n" +
-      tr("admin_delete_selected_count", {{"count", std::to_string(controller_.selected_count())}});
   scope_.spawn(show_reactive_delete_confirm_dialog<UnitListController>(
       *this, controller_, controller_.setup().dialogs_region,
       [](UnitListController& c) { return c.any_busy(); },
       [](UnitListController& c, DialogCloser closer) {
         run_detached(c, delete_selected_and_close(&c, std::move(closer)));
       },
-      UiText::key("admin_bulk_delete"), UiText::plain(message)));
+      UiText::key("admin_bulk_delete"), UiText::key("admin_delete_unit_warning")));
 }
 
 void UnitListPage::start_save_to_file(Unit unit) {

@@ -19,6 +19,10 @@ CatalogSetup journal_setup() {
   setup.delete_failed_key = "root.journal_delete.failed";
   setup.delete_change = "change_journal_delete";
   setup.deleted_text_key = "admin_journal_deleted";
+  // A delete tells nothing of its own: the journal is read again. Refused
+  // entries are told.
+  setup.batch.done = BatchDoneNotice::none;
+  setup.delete_one_refetches = true;
   return setup;
 }
 
@@ -85,10 +89,7 @@ Work<bool> WsJournalListController::delete_entry(std::string id) {
   co_await changes("change_journal_delete");
   auto remove = delete_one(id);
   const bool deleted = co_await std::move(remove);
-  if (!deleted) co_return false;
-  if (is_selected(id)) set_selected(id, false);
-  reload_from_server();
-  co_return true;
+  co_return deleted;
 }
 
 Work<bool> WsJournalListController::storno_entry(std::string entry_id,

@@ -27,11 +27,28 @@ WsBankAccountInput bank_account_input(std::string inn, const OrgBankAccount& a) 
           a.bank_name.value_or(""), a.bik.value_or(""), a.correspondent_account.value_or("")};
 }
 
+// The catalogue's list, with select-all over the loaded rows and a batch
+// delete that tells the refused INNs joined, then always the number sent.
+CatalogSetup ws_org_setup(CatalogSetup setup) {
+  setup.select_all_loaded = true;
+  setup.batch.refusals = BatchRefusalNotice::joined;
+  return setup;
+}
+
 }  // namespace
 
 WsOrgListController::WsOrgListController(AppearanceNotifier& appearance, WsOrgsUseCases* use_cases,
                                          OrgsUseCases* catalogue, CatalogNotices notices)
-    : OrgListController(appearance, catalogue, std::move(notices)), ws_(use_cases) {}
+    : OrgListController(appearance, ws_org_setup(org_setup()), catalogue, std::move(notices)),
+      ws_(use_cases) {}
+
+std::vector<std::string> WsOrgListController::delete_selection() const {
+  std::vector<std::string> inns;
+  for (const auto& org : rows()) {
+    if (is_selected(org.inn)) inns.push_back(org.inn);
+  }
+  return inns;
+}
 
 void WsOrgListController::on_init() {
   if (!ws_) {
@@ -61,8 +78,12 @@ Task<CatalogPage<Org>> WsOrgListController::list_page(int page, std::optional<st
   co_return out;
 }
 
+// Select-all takes the loaded rows (select_all_loaded); the server is not
+// asked.
 Task<std::vector<std::string>> WsOrgListController::list_all_keys() {
-  return matching_keys("");
+  std::vector<std::string> inns;
+  for (const auto& org : rows()) inns.push_back(org.inn);
+  co_return inns;
 }
 
 Task<void> WsOrgListController::delete_single(std::string inn) {

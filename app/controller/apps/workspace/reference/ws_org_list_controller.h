@@ -57,6 +57,9 @@ class WsOrgListController : public OrgListController {
   Task<void> delete_single(std::string inn) override;
   // One INN goes as a single delete, more as a batch.
   Task<BatchResult> delete_batch(std::vector<std::string> inns) override;
+  // The selected INNs of the loaded rows, in their order: a selected INN
+  // not loaded is not deleted.
+  std::vector<std::string> delete_selection() const override;
   Task<void> send_create(std::string inn) override;
   Task<std::string> contact_call(Contact kind, Change change, const std::string& inn,
                                  const std::string& value, const std::string& replacement) override;

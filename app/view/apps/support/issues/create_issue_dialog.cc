@@ -67,8 +67,8 @@ CreateIssueDialogContent::CreateIssueDialogContent(std::shared_ptr<CreateIssueCo
       .on_submit = [this] { send(); },
       .min_lines = 4,
       .max_lines = 8,
-      .on_changed = [this](const std::string& text) { controller_->set_description(text); }});
-  description_->set_tooltip_text(tr("issue_description_hint"));
+      .on_changed = [this](const std::string& text) { controller_->set_description(text); },
+      .hint = UiText::key("issue_description_hint")});
   body_.pack_start(*description_, Gtk::PACK_SHRINK);
   // The summary's Enter moves on to the description.
   summary_->entry().signal_activate().connect([this] { description_->text_view().grab_focus(); });

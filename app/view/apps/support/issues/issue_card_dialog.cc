@@ -64,7 +64,8 @@ IssueCardView::IssueCardView(std::unique_ptr<IssueCardController> controller, Di
                                        if (controller_->can_send_comment())
                                          run_detached(*controller_, controller_->send_comment());
                                      },
-                                 .max_lines = 3});
+                                 .max_lines = 3,
+                                 .hint = UiText::key("issue_comment_hint")});
   // Typed or set from outside alike, the composer's text reaches the
   // controller and the send button follows it.
   text_listener_id_ = text_->add_listener([this] {

@@ -9,6 +9,12 @@
 #include "app/view/layouts/layout.h"
 
 namespace app {
+namespace {
+
+// The journal's side inset rounds the window's width to the nearest 40.
+constexpr int kInsetStep = 40;
+
+}  // namespace
 
 WsJournalListScreen::WsJournalListScreen(FrameContext& frame) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   auto& controller = frame.registry.find_or_put<WsJournalListController>(
@@ -35,7 +41,8 @@ WsJournalListPage::WsJournalListPage(WsJournalListController& controller, Contro
   page_ = std::make_unique<CatalogListPage>(
       "admin_journal", [this] { run_detached(controller_, controller_.load()); },
       std::vector<CatalogListAction>{CatalogListAction{"user-trash-symbolic", "admin_journal_delete_entry",
-                                                       "#DC3545", [this] { start_delete_selected(); }}});
+                                                       "#DC3545", [this] { start_delete_selected(); }}},
+      kInsetStep);
   JournalRowActions actions;
   actions.view = [this](StockJournalFull e) { start_view(std::move(e)); };
   actions.reverse = [this](StockJournalFull e) { start_storno(std::move(e)); };
@@ -61,8 +68,10 @@ WsJournalListPage::~WsJournalListPage() {
   page_.reset();
 }
 
+// Refresh waits only for a load, delete only for a selection.
 void WsJournalListPage::update_toolbar() {
-  page_->update(controller_.selected_count(), controller_.loading(), controller_.any_busy());
+  const std::size_t selected = controller_.selected_count();
+  page_->update_each(selected, !controller_.loading(), {selected > 0});
 }
 
 void WsJournalListPage::start_view(StockJournalFull entry) {
@@ -118,16 +127,13 @@ void WsJournalListPage::start_delete(StockJournalFull entry) {
 
 void WsJournalListPage::start_delete_selected() {
   if (controller_.selected_count() == 0 || controller_.any_busy()) return;
-  const std::string message =
-      tr("admin_journal_delete_batch_warning") + "\n\n" +
-      tr("admin_delete_selected_count", {{"count", std::to_string(controller_.selected_count())}});
   scope_.spawn(show_reactive_delete_confirm_dialog<WsJournalListController>(
       *this, registry_, WsJournalListController::kDialogsRegion,
       [](WsJournalListController& c) { return c.any_busy(); },
       [](WsJournalListController& c, DialogCloser closer) {
         run_detached(c, delete_selected_and_close(&c, std::move(closer)));
       },
-      UiText::key("admin_journal_delete_batch_title"), UiText::plain(message)));
+      UiText::key("admin_journal_delete_batch_title"), UiText::key("admin_journal_delete_batch_warning")));
 }
 
 }  // namespace app

@@ -27,9 +27,8 @@ bool connected() {
   return WorkspaceSessionService::instance().connected();
 }
 
-// The warning of deleting the selection, or (`one`) of deleting one product.
-const char* delete_warning_key(bool one = false) {
-  if (one) return connected() ? "ws_delete_one_product_warning" : "admin_delete_one_product_warning";
+// The warning of deleting products, one or the selection.
+const char* delete_warning_key() {
   return connected() ? "ws_delete_product_warning" : "admin_delete_product_warning";
 }
 
@@ -214,7 +213,7 @@ Work<void> ProductListPage::delete_selected_and_close(ProductListController* con
 
 void ProductListPage::start_delete(Product product) {
   const std::string id = product.id;
-  const std::string message = product.name + "\n\n" + tr(TrKey(delete_warning_key(true)));
+  const std::string message = product.name + "\n\n" + tr(TrKey(delete_warning_key()));
   scope_.spawn(show_reactive_delete_confirm_dialog<ProductListController>(
       *this, registry_, ProductListController::kDialogsRegion,
       [id](ProductListController& c) { return c.is_busy(id); },
@@ -226,16 +225,13 @@ void ProductListPage::start_delete(Product product) {
 
 void ProductListPage::start_delete_selected() {
   if (controller_.selected_count() == 0 || controller_.any_busy()) return;
-  const std::string message =
-      tr(TrKey(delete_warning_key())) + "\n\n" +
-      tr("admin_delete_selected_count", {{"count", std::to_string(controller_.selected_count())}});
   scope_.spawn(show_reactive_delete_confirm_dialog<ProductListController>(
       *this, registry_, ProductListController::kDialogsRegion,
       [](ProductListController& c) { return c.any_busy(); },
       [](ProductListController& c, DialogCloser closer) {
         run_detached(c, delete_selected_and_close(&c, std::move(closer)));
       },
-      UiText::key("admin_bulk_delete"), UiText::plain(message)));
+      UiText::key("admin_bulk_delete"), UiText::key(delete_warning_key())));
 }
 
 // --- files ---------------------------------------------------------------------------------

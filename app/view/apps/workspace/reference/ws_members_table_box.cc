@@ -71,6 +71,14 @@ ServerPagedTableSetup WsMembersTableBox::setup(WsMembersController& c, Glib::Ref
   s.filter_buffer = std::move(filter);
   s.columns = [&c, avatars] { return member_columns(c, avatars); };
   s.hooks = catalog_hooks<WsMembersController, WorkspaceMember>(c, &member_row, "root.users_list.failed");
+  // Typing starts the rows over at once; the pause then fetches.
+  s.hooks.search_at_once = true;
+  // A refresh reads the list again, and every picture with it.
+  s.hooks.take_grid_reset = [&c, avatars] {
+    const bool reset = c.take_grid_reset_request();
+    if (reset) avatars->forget();
+    return reset;
+  };
   s.on_row_activated = [&c, on_open = std::move(on_open)](const TableRow& row) {
     if (!row.key || row.key->empty() || !on_open) return;
     if (const WorkspaceMember* member = c.find(*row.key)) on_open(*member);
