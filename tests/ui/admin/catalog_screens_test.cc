@@ -657,13 +657,16 @@ TEST_F(CatalogPages, BranchesAreListedSearchedCreatedEditedAndDeleted) {
   fail_updates(true);
   const std::size_t errors_before = notices.errors.size();
   fields()[1]->entry().set_text("Moscow, Vavilova 21");
+  queue.clear();
   press("save");
   ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.OrgsService/UpdateBranch") == 1; }));
-  // The controller tells the refused save (the page's notices stand for the
-  // pop-up notifier here).
+  // The form tells the refused save through the pop-up notifier; the
+  // controller catches nothing.
   ASSERT_TRUE(test::run_until([&] {
-    return notices.errors.size() == errors_before + 1 && button("save") && !button("save")->is_loading();
+    return queue.current() && queue.current()->style == app::SnackBarStyle::error && button("save") &&
+           !button("save")->is_loading();
   })) << "no failure told, or not ready for another try";
+  EXPECT_EQ(notices.errors.size(), errors_before) << "the controller told the failure itself";
   EXPECT_EQ(fields()[1]->text(), "Moscow, Vavilova 21");
   fail_updates(false);
   press("save");

@@ -90,15 +90,19 @@ TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
     return table.model().grid().row_count() == 2u && screen->page().controller().policy().has_value();
   }));
 
-  // A new plan; an unreadable member limit stays on its field.
+  // A new plan; an unreadable member limit is refused with an error notice.
   test::click_button(screen->page().create_button());
   ASSERT_TRUE(test::run_until([&] { return fields().size() == 5u; }));
   fields()[0]->entry().set_text("Team");
   fields()[2]->entry().set_text("1990.50");
   fields()[3]->entry().set_text("30");
   fields()[4]->entry().set_text("99999999999999999999");
+  notices().clear();
   press("save");
-  ASSERT_TRUE(test::run_until([&] { return fields()[4]->error().has_value(); }));
+  ASSERT_TRUE(test::run_until([&] {
+    return notices().current() && notices().current()->message == app::tr("admin_tariff_max_members_invalid");
+  }));
+  EXPECT_FALSE(fields()[4]->error().has_value()) << "the refusal went under the field";
   EXPECT_EQ(last_https("POST", "/api/v1/billing/plans/create"), nullptr);
   fields()[4]->entry().set_text("10");
   https.reply_json("POST", "/api/v1/billing/plans/create", 200, {{"message", "created"}});

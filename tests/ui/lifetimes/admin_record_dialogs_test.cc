@@ -300,27 +300,12 @@ struct KeptRecords {
     });
   }
 
-  // The deleted records the list on `host` still shows.
-  std::string still_listed(DialogSweep& t, Gtk::Widget& host) const {
-    std::string out;
-    const std::set<std::string> gone = deleted(t.grpc(), t.pass());
-    Response every = all();
-    for (const auto& record : *items(every))
-      if (gone.count(key(record)) && test::shows_text(host, title(record)))
-        out += "the deleted " + title(record) + " is still listed; ";
-    return out;
-  }
-
   // A deletion case's replies and its check of the list (this lives on).
   std::function<void(DialogSweep&)> script() const {
     return [this](DialogSweep& t) {
       script_records(t);
       serve(t);
     };
-  }
-  std::function<std::string(DialogSweep&, Gtk::Widget&)> busy() const {
-    return
-        [this](DialogSweep& t, Gtk::Widget& host) { return records_busy(t, host) + still_listed(t, host); };
   }
 };
 
@@ -636,8 +621,8 @@ const test::SweepCases& cases() {
        .change = "change_org_branch_save",
        .shows_nothing = "the organisation list shows no branch's address; the branch list, reopened, reads "
                         "them afresh"},
-      // The form waits for its deletion over the list: closed alone, the
-      // list beneath must still drop the deleted record when it is answered.
+      // The form closed during its deletion answers nothing, so the list
+      // beneath keeps its rows until it is read again (reopened).
       {.name = "Organisations: delete a branch",
        .route = kOrgs,
        .elsewhere = kUsers,
@@ -645,11 +630,11 @@ const test::SweepCases& cases() {
        .script = kept_branches().script(),
        .open = record_form("admin_org_branches"),
        .submit = delete_record,
-       .busy = kept_branches().busy(),
+       .busy = records_busy,
        .reopen = reopen_list("admin_org_branches"),
        .change = "change_org_branch_delete",
        .shows_nothing = "the organisation list shows the branch count its record states, not the branches; "
-                        "the branch list, reopened, drops the deleted one (its busy check)"},
+                        "the branch list, reopened, reads them afresh"},
       {.name = "Organisations: change a bank account",
        .route = kOrgs,
        .elsewhere = kUnits,
@@ -669,7 +654,7 @@ const test::SweepCases& cases() {
        .script = kept_accounts().script(),
        .open = record_form("admin_org_bank_accounts"),
        .submit = delete_record,
-       .busy = kept_accounts().busy(),
+       .busy = records_busy,
        .reopen = reopen_list("admin_org_bank_accounts"),
        .change = "change_org_bank_account_delete",
        .shows_nothing = "the organisation list shows no bank accounts; their list, reopened, reads them "

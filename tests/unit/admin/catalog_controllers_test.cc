@@ -197,6 +197,24 @@ TEST_F(OrgCatalog, SavingAnEditSendsTheContactListsTheServerHoldsNow) {
 
 // A units file goes to the server as it was picked: the file's one buffer
 // reaches the request, never a copy made on the main loop.
+// A bank account's or branch's change catches nothing: its failure goes to
+// the dialog that asked (which tells a failed save), the controller shows
+// nothing of its own.
+TEST_F(OrgCatalog, RecordChangesLeaveTheirFailuresToTheAskingDialog) {
+  const std::vector<std::pair<const char*, std::function<Task<void>()>>> cases = {
+      {"create a bank account", [&] { return Task<void>(controller.create_bank_account("7701", {})); }},
+      {"update a bank account", [&] { return Task<void>(controller.update_bank_account("7701", {})); }},
+      {"delete a bank account", [&] { return Task<void>(controller.delete_bank_account("7701", "4070")); }},
+      {"create a branch", [&] { return Task<void>(controller.create_branch("7701", {})); }},
+      {"update a branch", [&] { return Task<void>(controller.update_branch("7701", {})); }},
+      {"delete a branch", [&] { return Task<void>(controller.delete_branch("7701", "770101001")); }},
+  };
+  for (const auto& [name, run] : cases) {
+    EXPECT_ANY_THROW(test::run_task(run())) << name << ": the failure stopped in the controller";
+  }
+  EXPECT_TRUE(notices.fallbacks.empty());
+}
+
 TEST(UnitCatalog, AnImportSendsThePickedFileWithoutCopyingIt) {
   test::ScriptedUnitsRepository repo;
   repo.on_import = [] { return std::string("imported"); };

@@ -230,10 +230,10 @@ TEST_F(TariffList, MakingTheBetaPlanTheDefaultSwitchesBetaOffAndPutsItOnSale) {
   EXPECT_TRUE(controller.find("2")->purchasable);
 }
 
-// The policy is saved, but putting the old beta plan back on sale fails
-// after the server applied it (the answer was lost): the card and the table
-// are read again, so they show what the server holds.
-TEST_F(TariffList, APartlySavedPolicyIsReadAgain) {
+// The policy is saved, but putting the old beta plan back on sale fails:
+// the failure is told and answers false; nothing is read again, and what
+// went through before it stays as answered.
+TEST_F(TariffList, APartlySavedPolicyIsToldAndNotReadAgain) {
   BillingPolicy held{"1", true, std::string("2"), 14};
   std::map<std::string, bool> on_sale{{"1", true}, {"2", false}, {"3", true}, {"4", true}};
   TariffOperations ops = scripted(recorder);
@@ -258,17 +258,15 @@ TEST_F(TariffList, APartlySavedPolicyIsReadAgain) {
   test::run_task(c.fetch_page_for_scroll(true));
   test::run_task(c.load_policy());
   ASSERT_FALSE(c.find("2")->purchasable);
+  const auto lists_before = std::count(recorder.calls.begin(), recorder.calls.end(), "list");
 
   EXPECT_FALSE(test::run_task(c.save_policy(BillingPolicy{"1", true, std::string("3"), 7}, true)));
   EXPECT_EQ(recorder.fallbacks, (std::vector<std::string>{"root.tariff.update_failed"}));
+  EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "list"), lists_before)
+      << "the policy or the plans were read again";
   EXPECT_TRUE(c.is_beta_plan("3"));
-  const auto listed = std::find_if(c.active_plans().begin(), c.active_plans().end(),
-                                   [](const BillingPlan& p) { return p.id == "2"; });
-  ASSERT_NE(listed, c.active_plans().end());
-  EXPECT_TRUE(listed->purchasable) << "the card's plans as the server holds them";
-  EXPECT_TRUE(c.find("2")->purchasable) << "the table's rows as the server holds them";
   EXPECT_FALSE(c.find("3")->purchasable);
-  EXPECT_TRUE(c.row_sync_requested());
+  EXPECT_FALSE(c.find("2")->purchasable);
 }
 
 TEST_F(TariffList, PlanCards) {
@@ -312,16 +310,16 @@ TEST_F(TariffList, PlanCards) {
   EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), "deactivate 3"), recorder.calls.end());
 }
 
-// Whether the plan is on is read with the policy, not off the table's rows,
-// which a refetch running meanwhile has emptied.
-TEST(TariffCard, APlanOffTheRowsIsStillSwitched) {
+// Only a plan among the loaded rows is switched: one off the rows keeps
+// its state, the policy saved.
+TEST(TariffCard, APlanOffTheRowsIsNotSwitched) {
   Recorder recorder;
   AppearanceNotifier appearance;
   TariffListController c{appearance, scripted(recorder), recorder.bind()};
   test::run_task(c.load_policy());
   ASSERT_EQ(c.find("3"), nullptr);
   EXPECT_TRUE(test::run_task(c.save_plan_card("3", PlanCard{false, false, false, false, {}})));
-  EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), "deactivate 3"), recorder.calls.end());
+  EXPECT_EQ(std::find(recorder.calls.begin(), recorder.calls.end(), "deactivate 3"), recorder.calls.end());
 }
 
 TEST_F(TariffList, ChangesAreReadOnceAndKeptPerPlan) {
@@ -456,8 +454,9 @@ TEST(TariffTerms, WhatTheDialogsAccept) {
       {{"", "", "1", "", ""}, true, "name", "", ""},
       {{"", "", "1", "", ""}, false, "", "1", "-/-"},
       {{"Pro", "", "", "", ""}, true, "price", "", ""},
-      {{"Pro", "", "abc", "", ""}, true, "price", "", ""},
-      {{"Pro", "", "-5", "", ""}, true, "price", "", ""},
+      {{"Pro", "", " abc ", "", ""}, true, "", "abc", "-/-"},  // the server judges the price
+      {{"Pro", "", "-5", "", ""}, true, "", "-5", "-/-"},
+      {{"Pro", "", "0990.100", "", ""}, true, "", "0990.100", "-/-"},
       {{"Pro", "", "1", "99999999999999999999", ""}, true, "period", "", ""},
       // A limit that cannot be read is not sent as unlimited.
       {{"Pro", "", "1", "", "99999999999999999999"}, true, "max_members", "", ""},

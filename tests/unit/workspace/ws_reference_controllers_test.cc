@@ -337,12 +337,12 @@ TEST_F(WsOrgs, BranchAndBankAccountChangesRunUnderTheirNamesAndReadNothingBack) 
   branch.kpp = "770701001";
   OrgBankAccount account;
   account.settlement_account = "40702810900000000001";
-  EXPECT_TRUE(test::run_task(controller.create_branch("7701", branch)));
-  EXPECT_TRUE(test::run_task(controller.update_branch("7701", branch)));
-  EXPECT_TRUE(test::run_task(controller.delete_branch("7701", "770701001")));
-  EXPECT_TRUE(test::run_task(controller.create_bank_account("7701", account)));
-  EXPECT_TRUE(test::run_task(controller.update_bank_account("7701", account)));
-  EXPECT_TRUE(test::run_task(controller.delete_bank_account("7701", "40702810900000000001")));
+  test::run_task(controller.create_branch("7701", branch));
+  test::run_task(controller.update_branch("7701", branch));
+  test::run_task(controller.delete_branch("7701", "770701001"));
+  test::run_task(controller.create_bank_account("7701", account));
+  test::run_task(controller.update_bank_account("7701", account));
+  test::run_task(controller.delete_bank_account("7701", "40702810900000000001"));
   EXPECT_EQ(marked,
             (std::vector<std::string>{
                 "create_branch change_org_branch_save", "update_branch change_org_branch_save",

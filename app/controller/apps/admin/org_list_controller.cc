@@ -350,15 +350,15 @@ void OrgListController::patch_contacts(const std::string& inn, Contact kind, std
 Work<PaginatedBankAccounts> OrgListController::list_bank_accounts(std::string inn, PageQuery query) {
   return as_work(this, use_cases().list_bank_accounts(std::move(inn), std::move(query)));
 }
-Work<bool> OrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
+Work<void> OrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
   return as_change(this, changes("change_org_bank_account_save"),
                    record_call(use_cases().create_bank_account(std::move(account), std::move(inn))));
 }
-Work<bool> OrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
+Work<void> OrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
   return as_change(this, changes("change_org_bank_account_save"),
                    record_call(use_cases().update_bank_account(std::move(account), std::move(inn))));
 }
-Work<bool> OrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
+Work<void> OrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
   return as_change(
       this, changes("change_org_bank_account_delete"),
       record_call(use_cases().delete_bank_account(std::move(inn), std::move(settlement_account))));
@@ -366,29 +366,22 @@ Work<bool> OrgListController::delete_bank_account(std::string inn, std::string s
 Work<PaginatedBranches> OrgListController::list_branches(std::string inn, PageQuery query) {
   return as_work(this, use_cases().list_branches(std::move(inn), std::move(query)));
 }
-Work<bool> OrgListController::create_branch(std::string inn, OrgBranch branch) {
+Work<void> OrgListController::create_branch(std::string inn, OrgBranch branch) {
   return as_change(this, changes("change_org_branch_save"),
                    record_call(use_cases().create_branch(std::move(branch), std::move(inn))));
 }
-Work<bool> OrgListController::update_branch(std::string inn, OrgBranch branch) {
+Work<void> OrgListController::update_branch(std::string inn, OrgBranch branch) {
   return as_change(this, changes("change_org_branch_save"),
                    record_call(use_cases().update_branch(std::move(branch), std::move(inn))));
 }
-Work<bool> OrgListController::delete_branch(std::string inn, std::string kpp) {
+Work<void> OrgListController::delete_branch(std::string inn, std::string kpp) {
   return as_change(this, changes("change_org_branch_delete"),
                    record_call(use_cases().delete_branch(std::move(inn), std::move(kpp))));
 }
 
-Task<bool> OrgListController::record_call(Task<std::string> call) {
-  bool ok = false;
-  try {
-    std::string message = co_await std::move(call);
-    (void)message;
-    ok = true;
-  } catch (...) {
-    notices().error(std::current_exception(), "root.update_org.failed");
-  }
-  co_return ok;
+Task<void> OrgListController::record_call(Task<std::string> call) {
+  std::string message = co_await std::move(call);
+  (void)message;
 }
 
 }  // namespace app

@@ -67,13 +67,13 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
   // The requisite dialogs' callbacks. Reads let failures through to the
   // dialog; changes show their failure and answer false.
   virtual Work<PaginatedBankAccounts> list_bank_accounts(std::string inn, PageQuery query);
-  virtual Work<bool> create_bank_account(std::string inn, OrgBankAccount account);
-  virtual Work<bool> update_bank_account(std::string inn, OrgBankAccount account);
-  virtual Work<bool> delete_bank_account(std::string inn, std::string settlement_account);
+  virtual Work<void> create_bank_account(std::string inn, OrgBankAccount account);
+  virtual Work<void> update_bank_account(std::string inn, OrgBankAccount account);
+  virtual Work<void> delete_bank_account(std::string inn, std::string settlement_account);
   virtual Work<PaginatedBranches> list_branches(std::string inn, PageQuery query);
-  virtual Work<bool> create_branch(std::string inn, OrgBranch branch);
-  virtual Work<bool> update_branch(std::string inn, OrgBranch branch);
-  virtual Work<bool> delete_branch(std::string inn, std::string kpp);
+  virtual Work<void> create_branch(std::string inn, OrgBranch branch);
+  virtual Work<void> update_branch(std::string inn, OrgBranch branch);
+  virtual Work<void> delete_branch(std::string inn, std::string kpp);
 
  protected:
   OrgListController(AppearanceNotifier& appearance, CatalogSetup setup, OrgsUseCases* use_cases,
@@ -94,9 +94,9 @@ class OrgListController : public PagedCatalogController<Org, std::string> {
   // Runs `save` for the row `key` under its busy mark: true and the
   // "updated" notice when it went through, else the failure shown.
   Task<bool> busy_update(std::string key, Task<void> save);
-  // A branch's or bank account's call: true when it went through, else its
-  // failure shown here (the dialog that asked may be gone) and false.
-  Task<bool> record_call(Task<std::string> call);
+  // A branch's or bank account's call, its answer text dropped; a failure
+  // goes to the dialog that asked, which tells it.
+  static Task<void> record_call(Task<std::string> call);
 
   std::string key_of(const Org& org) const override { return org.inn; }
   Task<CatalogPage<Org>> list_page(int page, std::optional<std::string> search) override;

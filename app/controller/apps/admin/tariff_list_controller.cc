@@ -319,9 +319,8 @@ Work<void> TariffListController::load_policy() {
   update_policy_and_table();
 }
 
-// Once the policy is saved, a failure of the sale flags that follow leaves
-// the server half changed: the policy and the plans are read again, so card
-// and table show what it holds.
+// A failure of the save or of the sale flags that follow is told and
+// answers false; what went through before it stays as answered.
 Work<bool> TariffListController::save_policy(BillingPolicy policy, bool hide_beta) {
   co_await changes("change_billing_policy");
   update({kPolicyRegion});
@@ -331,12 +330,10 @@ Work<bool> TariffListController::save_policy(BillingPolicy policy, bool hide_bet
     policy.beta_period_days.reset();
   }
   const std::optional<std::string> beta = policy.beta_plan_id;
-  bool saved = false;
   bool done = false;
   try {
     auto save = operations().save_policy(std::move(policy));
     policy_ = co_await std::move(save);
-    saved = true;
     if (policy_->beta_enabled && beta && !beta->empty()) {
       auto sale = operations().set_purchasable(*beta, !hide_beta);
       std::string message = co_await std::move(sale);
@@ -353,19 +350,15 @@ Work<bool> TariffListController::save_policy(BillingPolicy policy, bool hide_bet
   } catch (...) {
     notices().error(std::current_exception(), kUpdateFailed);
   }
-  if (!saved) {
+  if (!done) {
     update_policy_and_table();
     co_return false;
   }
   auto reload = load_policy();
   co_await std::move(reload);
-  if (!done) {
-    auto rows = load();
-    co_await std::move(rows);
-  }
   request_row_sync();
   update_policy_and_table();
-  co_return done;
+  co_return true;
 }
 
 Work<bool> TariffListController::set_default_plan(std::string id) {
@@ -412,11 +405,9 @@ Work<bool> TariffListController::save_plan_card(std::string id, PlanCard card) {
   const bool saved = co_await std::move(save);
   if (!saved) co_return false;
 
-  // The plans were just read again with the policy: they say whether the plan
-  // is on, not the table's rows, which a refetch may have emptied meanwhile.
+  // Only a plan among the loaded rows is switched, as its row says.
   const BillingPlan* row = find(id);
-  const bool active_now = active_plan(id) != nullptr || (row && row->is_active);
-  if (active_now == card.is_active) co_return true;
+  if (!row || row->is_active == card.is_active) co_return true;
   // A default or beta plan stays active.
   if (!card.is_active && (card.is_default || card.is_beta)) co_return true;
   auto call = card.is_active ? operations().activate(id) : operations().deactivate(id);

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/helpers/utils/validators/unicode_text.h"
-#include "app/utils/decimal/decimal.h"
 
 namespace app {
 namespace {
@@ -72,9 +71,8 @@ TariffTermsCheck check_tariff_terms(const TariffTermsText& text, bool name_requi
   const std::string members = text::trim(text.max_members);
   if (name_required && terms.name.empty()) return refused("name", "admin_tariff_fields_required");
   if (price.empty()) return refused("price", "admin_tariff_fields_required");
-  const std::optional<Decimal> amount = Decimal::parse(price);
-  if (!amount || *amount < Decimal::parse("0").value()) return refused("price", "admin_tariff_price_invalid");
-  terms.price = amount->to_string();
+  // The server judges the price: it is sent as typed.
+  terms.price = price;
   if (!period.empty()) {
     const std::optional<std::int64_t> days = whole_number(period);
     if (!days || *days < 0) return refused("period", "admin_tariff_period_invalid");

@@ -12,6 +12,20 @@ Task<bool> ran(const OrgChangeRunner& run, Work<bool> change) {
   return change;
 }
 
+// A record's change, which answers nothing and fails by throwing, as a
+// change `run` can run.
+Work<bool> answered(OrgListController&, Work<void> change) {
+  co_await std::move(change);
+  co_return true;
+}
+Task<void> awaited(Task<bool> running) {
+  co_await std::move(running);
+}
+Task<void> ran_record(const OrgChangeRunner& run, OrgListController& c, Work<void> change) {
+  if (!run) return change;
+  return awaited(run(answered(c, std::move(change))));
+}
+
 OrgContactCallbacks phone_callbacks(OrgListController& c, const OrgChangeRunner& run) {
   OrgContactCallbacks cb;
   cb.load = [&c](std::string inn) { return c.get_phones(std::move(inn)); };
@@ -58,13 +72,13 @@ OrgEditCallbacks org_edit_callbacks(OrgListController& c, OrgChangeRunner run) {
     BankAccountCallbacks bank;
     bank.list = [&c](std::string i, PageQuery q) { return c.list_bank_accounts(std::move(i), std::move(q)); };
     bank.create = [&c, run](std::string i, OrgBankAccount a) {
-      return ran(run, c.create_bank_account(std::move(i), std::move(a)));
+      return ran_record(run, c, c.create_bank_account(std::move(i), std::move(a)));
     };
     bank.update = [&c, run](std::string i, OrgBankAccount a) {
-      return ran(run, c.update_bank_account(std::move(i), std::move(a)));
+      return ran_record(run, c, c.update_bank_account(std::move(i), std::move(a)));
     };
     bank.remove = [&c, run](std::string i, std::string key) {
-      return ran(run, c.delete_bank_account(std::move(i), std::move(key)));
+      return ran_record(run, c, c.delete_bank_account(std::move(i), std::move(key)));
     };
     return show_org_bank_accounts_dialog(context, std::move(inn), count, std::move(bank));
   };
@@ -72,13 +86,13 @@ OrgEditCallbacks org_edit_callbacks(OrgListController& c, OrgChangeRunner run) {
     BranchCallbacks branches;
     branches.list = [&c](std::string i, PageQuery q) { return c.list_branches(std::move(i), std::move(q)); };
     branches.create = [&c, run](std::string i, OrgBranch b) {
-      return ran(run, c.create_branch(std::move(i), std::move(b)));
+      return ran_record(run, c, c.create_branch(std::move(i), std::move(b)));
     };
     branches.update = [&c, run](std::string i, OrgBranch b) {
-      return ran(run, c.update_branch(std::move(i), std::move(b)));
+      return ran_record(run, c, c.update_branch(std::move(i), std::move(b)));
     };
     branches.remove = [&c, run](std::string i, std::string key) {
-      return ran(run, c.delete_branch(std::move(i), std::move(key)));
+      return ran_record(run, c, c.delete_branch(std::move(i), std::move(key)));
     };
     return show_org_branches_dialog(context, std::move(inn), count, std::move(branches));
   };

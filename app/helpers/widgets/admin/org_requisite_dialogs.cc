@@ -128,8 +128,9 @@ std::string caption(const RequisiteField& field) {
 }
 
 // The form of one record. Its save (`on_save`) and deletion (`on_delete`)
-// are the list's, which reloads itself when either answers: the form only
-// waits for them, and closed while one runs, leaves the list to show it.
+// run over the list, so their notices still show when the form closed
+// first; the form answers true once one went through while it was open,
+// and the list then reads itself again.
 template <typename T>
 class RequisiteFormContent : public FormSubmitScope {
  public:
@@ -209,7 +210,6 @@ class RequisiteFormContent : public FormSubmitScope {
       self->set_saving(false);
       co_return;
     }
-    notices.info(tr(TrKey(self->existing_ ? self->texts_.updated : self->texts_.created)));
     self->dialog_.complete(true);
   }
 
@@ -225,8 +225,7 @@ class RequisiteFormContent : public FormSubmitScope {
       self->set_saving(false);
       co_return;
     }
-    catalog_notices().info(tr(TrKey(self->texts_.deleted)));
-    self->dialog_.complete(false);
+    self->dialog_.complete(true);
   }
 
   DialogHandle<bool> dialog_;
@@ -325,28 +324,32 @@ class RequisiteListContent : public FormSubmitScope {
 
   void start_form(std::optional<T> existing) { scope_.spawn(open_form(this, std::move(existing))); }
 
-  // A refused deletion (told by its call) answers false and leaves the rows
-  // as they are.
+  // A refused deletion answers false, told by nobody: the form only leaves
+  // its busy state.
   static Work<bool> delete_step(RequisiteListContent* self, std::string key) {
-    auto call = self->callbacks_.remove(self->inn_, std::move(key));
-    const bool deleted = co_await std::move(call);
-    if (deleted) {
-      auto reload = self->list_.reload(self->list_.search());
-      co_await std::move(reload);
+    try {
+      auto call = self->callbacks_.remove(self->inn_, std::move(key));
+      co_await std::move(call);
+    } catch (...) {
+      co_return false;
     }
-    co_return deleted;
+    catalog_notices().info(tr(TrKey(self->texts_.deleted)));
+    co_return true;
   }
 
-  // A refused save (told by its call) answers false; the form stays open.
+  // A refused save is told with the server's message and answers false;
+  // the form stays open with what was typed.
   static Work<bool> save_step(RequisiteListContent* self, bool editing, T record) {
-    auto call =
-        editing ? self->callbacks_.update(self->inn_, record) : self->callbacks_.create(self->inn_, record);
-    const bool saved = co_await std::move(call);
-    if (saved) {
-      auto reload = self->list_.reload(self->list_.search());
-      co_await std::move(reload);
+    try {
+      auto call =
+          editing ? self->callbacks_.update(self->inn_, record) : self->callbacks_.create(self->inn_, record);
+      co_await std::move(call);
+    } catch (...) {
+      catalog_notices().error(std::current_exception(), kUnknownErrorKey);
+      co_return false;
     }
-    co_return saved;
+    catalog_notices().info(tr(TrKey(editing ? self->texts_.updated : self->texts_.created)));
+    co_return true;
   }
 
   static Task<void> open_form(RequisiteListContent* self, std::optional<T> existing) {
@@ -362,7 +365,11 @@ class RequisiteListContent : public FormSubmitScope {
     auto form = show_requisite_form<T>(*self, self->texts_, std::move(existing), std::move(on_save),
                                        std::move(on_delete));
     std::optional<bool> done = co_await std::move(form);
-    (void)done;
+    // Only a change the open form saw through reads the list again.
+    if (done.value_or(false)) {
+      auto reload = self->list_.reload(self->list_.search());
+      co_await std::move(reload);
+    }
   }
 
   void render_counter() {

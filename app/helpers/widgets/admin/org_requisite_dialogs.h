@@ -24,11 +24,12 @@ namespace app {
 template <typename T>
 struct RequisiteCallbacks {
   std::function<Task<Paginated<T>>(std::string inn, PageQuery query)> list;
-  // The changes tell their own failure and answer false.
-  std::function<Task<bool>(std::string inn, T record)> create;
-  std::function<Task<bool>(std::string inn, T record)> update;
+  // The changes fail by throwing: the form tells a failed save and leaves a
+  // failed deletion untold.
+  std::function<Task<void>(std::string inn, T record)> create;
+  std::function<Task<void>(std::string inn, T record)> update;
   // By the record's key: the settlement account, or the branch's KPP.
-  std::function<Task<bool>(std::string inn, std::string key)> remove;
+  std::function<Task<void>(std::string inn, std::string key)> remove;
 };
 using BankAccountCallbacks = RequisiteCallbacks<OrgBankAccount>;
 using BranchCallbacks = RequisiteCallbacks<OrgBranch>;

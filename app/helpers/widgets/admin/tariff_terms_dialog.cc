@@ -3,7 +3,9 @@
 #include <gtkmm/button.h>
 
 #include <map>
+#include <tuple>
 
+#include "app/controller/apps/admin/catalog_notices.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/widgets/admin/catalog_form_parts.h"
@@ -30,20 +32,25 @@ class TariffTermsContent : public FormSubmitScope {
       name->set_margin_bottom(10);
       body_.pack_start(*name, Gtk::PACK_SHRINK);
     } else {
-      add("name", "name", setup.initial.name, {});
+      add("name", "name", UiText::key("admin_tariff_name"), setup.initial.name, {});
       QuenloTextFieldOptions lines;
       lines.keyboard_type = KeyboardType::multiline;
-      add("description", "admin_tariff_description", setup.initial.description, std::move(lines));
+      add("description", "admin_tariff_description", UiText::key("admin_tariff_description"),
+          setup.initial.description, std::move(lines));
     }
+    // The change dialog's fields have no hint.
+    const auto hint = [creating = creating_](UiText text) { return creating ? text : UiText::plain(""); };
     QuenloTextFieldOptions price;
     price.keyboard_type = KeyboardType::number;
-    add("price", "admin_tariff_price", setup.initial.price, std::move(price));
-    for (auto [field, key] :
-         {std::pair{"period", "admin_tariff_period"}, {"max_members", "admin_tariff_max_members"}}) {
+    add("price", "admin_tariff_price", hint(UiText::plain("0.00")), setup.initial.price, std::move(price));
+    for (auto [field, key, hint_key] :
+         {std::tuple{"period", "admin_tariff_period", "admin_tariff_period_hint"},
+          {"max_members", "admin_tariff_max_members", "admin_tariff_max_members_hint"}}) {
       QuenloTextFieldOptions digits;
       digits.keyboard_type = KeyboardType::number;
       digits.input_formatters.push_back(std::make_shared<DigitsOnlyFormatter>());
-      add(field, key, field == std::string("period") ? setup.initial.period : setup.initial.max_members,
+      add(field, key, hint(UiText::key(hint_key)),
+          field == std::string("period") ? setup.initial.period : setup.initial.max_members,
           std::move(digits));
     }
     auto* when =
@@ -72,8 +79,9 @@ class TariffTermsContent : public FormSubmitScope {
   void press_save() { scope_.spawn(save(this)); }
 
  private:
-  void add(const char* field, const char* key, const std::string& value, QuenloTextFieldOptions options) {
-    auto* f = catalog_text_field(UiText::key(key), std::move(options));
+  void add(const char* field, const char* key, UiText hint, const std::string& value,
+           QuenloTextFieldOptions options) {
+    auto* f = catalog_text_field(std::move(hint), std::move(options));
     f->controller()->set_text(value);
     auto* row = catalog_field(UiText::key(key), *f);
     row->set_margin_bottom(10);
@@ -116,11 +124,10 @@ class TariffTermsContent : public FormSubmitScope {
     const TariffTermsText typed{self->text("name"), self->text("description"), self->text("price"),
                                 self->text("period"), self->text("max_members")};
     const TariffTermsCheck check = check_tariff_terms(typed, self->creating_);
-    for (auto& [name, f] : self->fields_) {
-      f->set_error(name == check.field ? std::optional<std::string>(tr(TrKey(check.error_key)))
-                                       : std::nullopt);
+    if (!check.terms) {
+      catalog_notices().error_text(tr(TrKey(check.error_key)));
+      co_return;
     }
-    if (!check.terms) co_return;
     self->set_saving(true);
     TariffTermsValues values{*check.terms, self->effective_at_};
     auto run = self->on_save_(std::move(values));

@@ -217,15 +217,15 @@ Work<PaginatedBankAccounts> WsOrgListController::list_bank_accounts(std::string 
   PaginatedWsBankAccounts answer = co_await std::move(list);
   co_return converted<PaginatedBankAccounts>(answer, &to_org_bank_account);
 }
-Work<bool> WsOrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
+Work<void> WsOrgListController::create_bank_account(std::string inn, OrgBankAccount account) {
   return as_change(this, changes("change_org_bank_account_save"),
                    record_call(ws().create_ws_bank_account(bank_account_input(std::move(inn), account))));
 }
-Work<bool> WsOrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
+Work<void> WsOrgListController::update_bank_account(std::string inn, OrgBankAccount account) {
   return as_change(this, changes("change_org_bank_account_save"),
                    record_call(ws().update_ws_bank_account(bank_account_input(std::move(inn), account))));
 }
-Work<bool> WsOrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
+Work<void> WsOrgListController::delete_bank_account(std::string inn, std::string settlement_account) {
   return as_change(this, changes("change_org_bank_account_delete"),
                    record_call(ws().delete_ws_bank_account(std::move(inn), std::move(settlement_account))));
 }
@@ -234,17 +234,17 @@ Work<PaginatedBranches> WsOrgListController::list_branches(std::string inn, Page
   PaginatedWsBranches answer = co_await std::move(list);
   co_return converted<PaginatedBranches>(answer, &to_org_branch);
 }
-Work<bool> WsOrgListController::create_branch(std::string inn, OrgBranch branch) {
+Work<void> WsOrgListController::create_branch(std::string inn, OrgBranch branch) {
   return as_change(this, changes("change_org_branch_save"),
                    record_call(ws().create_ws_branch(std::move(inn), branch.kpp.value_or(""),
                                                      branch.address_full.value_or(""))));
 }
-Work<bool> WsOrgListController::update_branch(std::string inn, OrgBranch branch) {
+Work<void> WsOrgListController::update_branch(std::string inn, OrgBranch branch) {
   return as_change(this, changes("change_org_branch_save"),
                    record_call(ws().update_ws_branch(std::move(inn), branch.kpp.value_or(""),
                                                      branch.address_full.value_or(""))));
 }
-Work<bool> WsOrgListController::delete_branch(std::string inn, std::string kpp) {
+Work<void> WsOrgListController::delete_branch(std::string inn, std::string kpp) {
   return as_change(this, changes("change_org_branch_delete"),
                    record_call(ws().delete_ws_branch(std::move(inn), std::move(kpp))));
 }

@@ -43,13 +43,13 @@ class WsOrgListController : public OrgListController {
   Work<std::vector<std::string>> get_emails(std::string inn) override;
 
   Work<PaginatedBankAccounts> list_bank_accounts(std::string inn, PageQuery query) override;
-  Work<bool> create_bank_account(std::string inn, OrgBankAccount account) override;
-  Work<bool> update_bank_account(std::string inn, OrgBankAccount account) override;
-  Work<bool> delete_bank_account(std::string inn, std::string settlement_account) override;
+  Work<void> create_bank_account(std::string inn, OrgBankAccount account) override;
+  Work<void> update_bank_account(std::string inn, OrgBankAccount account) override;
+  Work<void> delete_bank_account(std::string inn, std::string settlement_account) override;
   Work<PaginatedBranches> list_branches(std::string inn, PageQuery query) override;
-  Work<bool> create_branch(std::string inn, OrgBranch branch) override;
-  Work<bool> update_branch(std::string inn, OrgBranch branch) override;
-  Work<bool> delete_branch(std::string inn, std::string kpp) override;
+  Work<void> create_branch(std::string inn, OrgBranch branch) override;
+  Work<void> update_branch(std::string inn, OrgBranch branch) override;
+  Work<void> delete_branch(std::string inn, std::string kpp) override;
 
  protected:
   Task<CatalogPage<Org>> list_page(int page, std::optional<std::string> search) override;
