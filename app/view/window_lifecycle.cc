@@ -9,14 +9,17 @@
 namespace app {
 namespace {
 
-// Resumes after the frame clock's next "after-paint". The handler goes away
-// with the awaiter, also when the frame is destroyed while waiting.
+// Resumes after the frame clock's next "after-paint", or after 5 seconds
+// when no frame is drawn by then. The handler and the timer go away with
+// the awaiter, also when the frame is destroyed while waiting.
 class AfterPaint {
  public:
+  static constexpr guint kLongestWaitMs = 5000;
+
   explicit AfterPaint(GdkFrameClock* clock)
       : clock_(clock ? GDK_FRAME_CLOCK(g_object_ref(clock)) : nullptr) {}
   ~AfterPaint() {
-    if (handler_ != 0) g_signal_handler_disconnect(clock_, handler_);
+    stop();
     if (clock_) g_object_unref(clock_);
   }
   AfterPaint(const AfterPaint&) = delete;
@@ -26,21 +29,36 @@ class AfterPaint {
   void await_suspend(std::coroutine_handle<> handle) {
     handle_ = handle;
     handler_ = g_signal_connect(clock_, "after-paint", G_CALLBACK(&AfterPaint::on_after_paint), this);
+    timer_ = g_timeout_add(kLongestWaitMs, &AfterPaint::on_timeout, this);
     gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_PAINT);
   }
   void await_resume() noexcept {}
 
  private:
-  static void on_after_paint(GdkFrameClock*, gpointer self_ptr) {
-    auto* self = static_cast<AfterPaint*>(self_ptr);
-    g_signal_handler_disconnect(self->clock_, self->handler_);
-    self->handler_ = 0;
+  void stop() {
+    if (handler_ != 0) g_signal_handler_disconnect(clock_, handler_);
+    handler_ = 0;
+    if (timer_ != 0) g_source_remove(timer_);
+    timer_ = 0;
+  }
+  void resume() {
+    stop();
     // No exception may cross into GTK; the coroutine's own code catches.
-    self->handle_.resume();
+    handle_.resume();
+  }
+  static void on_after_paint(GdkFrameClock*, gpointer self_ptr) {
+    static_cast<AfterPaint*>(self_ptr)->resume();
+  }
+  static gboolean on_timeout(gpointer self_ptr) {
+    auto* self = static_cast<AfterPaint*>(self_ptr);
+    self->timer_ = 0;  // this source ends with the call
+    self->resume();
+    return G_SOURCE_REMOVE;
   }
 
   GdkFrameClock* clock_;
   gulong handler_ = 0;
+  guint timer_ = 0;
   std::coroutine_handle<> handle_;
 };
 

@@ -137,16 +137,18 @@ TEST(AdminInboxList, UserFilterAsksOncePerUserAndTheSwitchPersists) {
   EXPECT_EQ(rig.repo.requests, std::vector<std::string>{"unread p1"});
   EXPECT_EQ(keys(rig.c->items()), (std::vector<std::string>{"n1|anna", "n1|boris"}));
 
-  // Blank ids are dropped and ids equal after trimming count once.
+  // Blank ids are dropped and ids equal after trimming count once; the
+  // first of them is kept and sent as picked.
   rig.c->set_selected("n1|anna", true);
   rig.run(rig.c->set_filter_users(
-      {{" boris ", "b@x", "Boris"}, {"anna", "a@x", ""}, {"boris", "", ""}, {" ", "", ""}}));
+      {{"boris ", "b@x", "Boris"}, {"anna", "a@x", ""}, {"boris", "", ""}, {" ", "", ""}}));
   ASSERT_EQ(rig.c->filter_users().size(), 2u);
   EXPECT_EQ(rig.c->filter_users()[0].name, "Boris");
+  EXPECT_EQ(rig.c->filter_users()[0].id, "boris ");
   EXPECT_FALSE(rig.c->has_selected());
   EXPECT_EQ(std::vector<std::string>(rig.repo.requests.end() - 2, rig.repo.requests.end()),
-            (std::vector<std::string>{"unread p1 boris", "unread p1 anna"}));
-  EXPECT_EQ(keys(rig.c->items()), (std::vector<std::string>{"n1|boris", "n1|anna"}));
+            (std::vector<std::string>{"unread p1 boris ", "unread p1 anna"}));
+  EXPECT_EQ(keys(rig.c->items()), (std::vector<std::string>{"n1|anna"}));
 
   rig.run(rig.c->set_filter_users({{"carl", "", ""}}));
   EXPECT_TRUE(rig.c->items().empty());

@@ -59,11 +59,10 @@ TEST(CatalogueTerms, RussianTextsKeepOneTermEach) {
   EXPECT_GT(texts, 1000u) << "the catalogues were read";
 }
 
-// The billing hold dialog was written in Russian alone: its keys keep that
-// Russian word for word, and English has a translation of each, with the
-// same placeholders.
-TEST(CatalogueTerms, TextsWrittenInRussianKeepTheirWordsAndHaveATranslation) {
-  const std::pair<const char*, const char*> russian[] = {
+// The billing hold dialog's labels and card texts are fixed Russian texts:
+// their keys hold that Russian word for word in both languages.
+TEST(CatalogueTerms, TextsWrittenInRussianKeepTheirWords) {
+  const std::pair<const char*, const char*> fixed[] = {
       {"ws_billing_hold_user_no", "Номер пользователя"},
       {"ws_billing_hold_workspace_no", "Номер рабочего пространства"},
       {"ws_billing_hold_comment", "Комментарий"},
@@ -78,21 +77,10 @@ TEST(CatalogueTerms, TextsWrittenInRussianKeepTheirWordsAndHaveATranslation) {
   };
   const auto ru = catalogue("ru");
   const auto en = catalogue("en");
-  const std::regex placeholder(R"(\{[a-z]+\})");
-  const auto placeholders = [&placeholder](const std::string& text) {
-    std::multiset<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator();
-         ++it)
-      out.insert(it->str());
-    return out;
-  };
-  for (const auto& [key, text] : russian) {
-    ASSERT_TRUE(ru.count(key)) << key;
+  for (const auto& [key, text] : fixed) {
+    ASSERT_TRUE(ru.count(key) && en.count(key)) << key;
     EXPECT_EQ(ru.at(key), text) << key;
-    ASSERT_TRUE(en.count(key)) << key << " has no English";
-    EXPECT_FALSE(en.at(key).empty()) << key;
-    EXPECT_NE(en.at(key), text) << key << ": the English is the Russian";
-    EXPECT_EQ(placeholders(en.at(key)), placeholders(text)) << key;
+    EXPECT_EQ(en.at(key), text) << key << ": a fixed Russian text was translated";
   }
 }
 

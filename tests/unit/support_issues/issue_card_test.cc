@@ -224,6 +224,7 @@ TEST(IssueCard, ActionsStopTheTimerAndAFailureStartsItAgain) {
   rig.privileged = true;
   rig.open(true);
   rig.repo.action_hold = 1s;
+  const auto changes_before = rig.sync.change_count();
   app::run_detached(*rig.c, rig.c->resolve({}, "  "));
   rig.settle();
   EXPECT_TRUE(rig.c->busy());
@@ -231,6 +232,8 @@ TEST(IssueCard, ActionsStopTheTimerAndAFailureStartsItAgain) {
   rig.advance(1s);
   EXPECT_EQ(rig.repo.calls.back(), "resolve i1 -");
   EXPECT_EQ(rig.closed, 1);
+  EXPECT_EQ(rig.sync.change_count(), changes_before)
+      << "a resolve answered in the open card reloaded the lists";
 
   CardRig failing;
   failing.root = true;

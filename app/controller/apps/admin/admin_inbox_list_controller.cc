@@ -146,10 +146,10 @@ Task<void> AdminInboxListController::run_set_users(AdminInboxListController* sel
   if (self->any_flag()) co_return;
   std::set<std::string> seen;
   std::vector<BroadcastPickedUser> kept;
-  // The ids go to the server trimmed: blanks around one would match no one.
+  // Compared trimmed, kept and sent as picked.
   for (auto& user : users) {
-    user.id = text::trim(user.id);
-    if (!user.id.empty() && seen.insert(user.id).second) kept.push_back(std::move(user));
+    const std::string id = text::trim(user.id);
+    if (!id.empty() && seen.insert(id).second) kept.push_back(std::move(user));
   }
   self->users_ = std::move(kept);
   self->clear_selection();

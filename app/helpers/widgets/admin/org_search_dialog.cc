@@ -176,10 +176,18 @@ Gtk::Widget* OrgSearchContent::build_row(const Org& org, bool enabled) {
                                                MyTextOptions{.type = MyTextType::bodySmall, .muted = true}),
                     Gtk::PACK_SHRINK);
   if (stored) {
-    texts->pack_start(*Gtk::make_managed<MyText>(
+    // A small mark and the text, both orange.
+    auto* badge = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+    auto* mark = Gtk::make_managed<Gtk::Image>();
+    mark->set_from_icon_name("emblem-ok-symbolic", Gtk::ICON_SIZE_MENU);
+    mark->set_pixel_size(14);
+    set_widget_css(*mark, "color: #FB8C00;");
+    badge->pack_start(*mark, Gtk::PACK_SHRINK);
+    badge->pack_start(*Gtk::make_managed<MyText>(
                           UiText::key("admin_org_already_in_db"),
                           MyTextOptions{.type = MyTextType::bodySmall, .color = CssColor("#FB8C00")}),
                       Gtk::PACK_SHRINK);
+    texts->pack_start(*badge, Gtk::PACK_SHRINK);
   }
   line->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
   row->add(*line);

@@ -198,7 +198,7 @@ Task<void> TariffListPage::create_change(TariffListPage* self, BillingPlan plan)
     if (!read_revisions) co_return;
     revisions = std::move(*read_revisions);
   } catch (...) {
-    catalog_notices().error(std::current_exception(), "root.tariff.update_failed");
+    // Unread changes keep the dialog closed; the screen tells nothing of its own.
     co_return;
   }
   const DateTime at = now();

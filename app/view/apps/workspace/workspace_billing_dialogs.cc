@@ -349,6 +349,7 @@ Task<bool> show_refund_statement_dialog(Gtk::Widget& context, RefundStatementPre
         auto* statement = Gtk::make_managed<MyText>(
             UiText::plain(preview.text), MyTextOptions{.type = MyTextType::bodySmall, .height = 1.45});
         statement->set_halign(Gtk::ALIGN_START);
+        statement->set_selectable(true);
         auto* box = Gtk::make_managed<Gtk::Box>();
         box->pack_start(*statement, Gtk::PACK_EXPAND_WIDGET);
         set_widget_css(*box, "border-radius: 8px; padding: 14px; background: alpha(#4A6078, 0.07);");

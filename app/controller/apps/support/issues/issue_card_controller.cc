@@ -404,7 +404,9 @@ Work<void> IssueCardController::resolve(std::vector<IssueAttachment> files, std:
   try {
     auto call = issues()->resolve(issue_id_, note_or_none(note), std::move(files));
     co_await std::move(call);
-    if (env_.sync) env_.sync->notify_changed();
+    // The lists follow the card's own close; one answered after the card
+    // closed reloads them.
+    if (detached_ && env_.sync) env_.sync->notify_changed();
     auto close = close_after_action("issues.resolved");
     co_await std::move(close);
   } catch (...) {
@@ -418,7 +420,9 @@ Work<void> IssueCardController::withdraw(std::string reason) {
   try {
     auto call = issues()->withdraw(issue_id_, note_or_none(reason));
     co_await std::move(call);
-    if (env_.sync) env_.sync->notify_changed();
+    // The lists follow the card's own close; one answered after the card
+    // closed reloads them.
+    if (detached_ && env_.sync) env_.sync->notify_changed();
     auto close = close_after_action("issues.withdrawn");
     co_await std::move(close);
   } catch (...) {
