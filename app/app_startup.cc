@@ -60,11 +60,17 @@ Application::Trace with_step_times(Application::Trace inner) {
 // The application of the process: one at a time, from start() until
 // shut_down() (the end of the GApplication, or of a test). Should the
 // process end without either, the slot still ends it in order.
-// The end of one application: the root view, then every service, newest
-// first. Dialog contents let go on the way (first by the root view, then by
-// the services' own scopes) go at once, each with the calls its controllers
-// await, before a later turn of the loop could deliver a reply to them.
+// The end of one application, in the one order that holds whatever was made
+// when: first the controllers kept for their work (a dialog's, or a route's
+// left during a change), each closed with its calls cancelled while every
+// service it may reach still stands, the keeper keeping nothing from then
+// on; then the root view; then every service, newest first. Dialog contents
+// let go on the way (first by the root view, then by the services' own
+// scopes) go at once, each with the calls its controllers await, before a
+// later turn of the loop could deliver a reply to them.
 void end_application(std::unique_ptr<Application> application) {
+  auto& locator = ServiceLocator::instance();
+  if (locator.is_created<WorkKeeper>()) locator.get<WorkKeeper>().end();
   application.reset();
   delete_pending_widgets();
   ServiceLocator::instance().reset();

@@ -295,13 +295,13 @@ Task<void> refresh_inbox(NotificationsInboxService* inbox) {
 Work<void> NotificationsListController::mark_read(std::string id) {
   const AppNotification* found = find_by_key(id);
   if (!found || found->read_at) co_return;
-  const AppNotification unread = *found;
   std::exception_ptr failure;
   {
     FlagHold mute(inbox_mute_);
     try {
       inbox_.apply_local_read(id);
-      // Shown read at once, also when the inbox had nothing to publish.
+      // Shown read at once, also when the inbox had nothing to publish; a
+      // refusal leaves it so while the user stays signed in.
       patch_local_reads();
       auto mark = use_cases().mark_read(id);
       co_await std::move(mark);
@@ -312,7 +312,6 @@ Work<void> NotificationsListController::mark_read(std::string id) {
       failure = std::current_exception();
     }
   }
-  if (failure) undo_local_reads({unread});
   update_all();
   if (failure) {
     report_error(failure);
@@ -320,20 +319,13 @@ Work<void> NotificationsListController::mark_read(std::string id) {
   }
 }
 
-void NotificationsListController::undo_local_reads(const std::vector<AppNotification>& rows) {
-  // The server kept them unread: so do the inbox and the rows, and the list
-  // asks the server again.
-  for (const auto& row : rows) {
-    inbox_.undo_local_read(row.id);
-    if (find_by_key(row.id)) replace(row.id, row);
-  }
-  scope_.spawn(load_first(true));
-}
-
 Work<void> NotificationsListController::mark_selected_read() {
   if (any_flag()) co_return;
   std::vector<AppNotification> rows = selected_unread();
   if (rows.empty()) co_return;
+  // Kept until it ends when the screen goes; its refusal is told wherever
+  // the user is by then.
+  co_await changes("change_notifications_mark_read");
   auto many = mark_many(std::move(rows));
   co_await std::move(many);
 }
@@ -370,8 +362,8 @@ Task<void> NotificationsListController::mark_many(std::vector<AppNotification> r
     auto reload = load_first(true);
     co_await std::move(reload);
   } catch (...) {
+    // The rows stay shown read (the inbox keeps their local reads).
     report_error(std::current_exception());
-    undo_local_reads(rows);
   }
   busy_ = false;
   update_all();

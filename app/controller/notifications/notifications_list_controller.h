@@ -104,7 +104,6 @@ class NotificationsListController : public ControllerFedList<AppNotification> {
   void on_inbox_revision();
   void patch_local_reads();
   Task<void> mark_many(std::vector<AppNotification> rows);
-  void undo_local_reads(const std::vector<AppNotification>& rows);
   void replace(const std::string& id, AppNotification row);
   void run_pending_reload();
   NotificationsUseCases& use_cases();

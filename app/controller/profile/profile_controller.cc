@@ -296,6 +296,7 @@ Work<bool> ProfileController::change_password(std::string confirmation, std::str
 }
 
 Work<bool> ProfileController::request_email_verification_code() {
+  co_await changes("change_email_code_request");
   if (email_verified_) co_return true;
   if (email_.empty()) {
     show_text_error("profile_email_not_found");
@@ -425,6 +426,7 @@ Work<std::optional<SelfDeletionChallenge>> ProfileController::request_account_de
 }
 
 Work<bool> ProfileController::confirm_account_deletion(std::string code, std::string password) {
+  co_await changes("change_account_deletion_confirm");
   deleting_ = true;
   update();
   std::exception_ptr failure;

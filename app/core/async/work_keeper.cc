@@ -8,8 +8,14 @@ namespace app {
 WorkKeeper::WorkKeeper(Clock& clock) : clock_(clock) {}
 
 WorkKeeper::~WorkKeeper() {
+  end();
+}
+
+void WorkKeeper::end() {
+  ended_ = true;
   pending_.reset();
-  // Newest first, each with its running work.
+  // Newest first, each with its running work; one's going may hand over
+  // nothing more (ended), but it may end work another one awaits.
   while (!kept_.empty()) {
     Kept last = std::move(kept_.back());
     kept_.pop_back();
@@ -19,7 +25,7 @@ WorkKeeper::~WorkKeeper() {
 
 bool WorkKeeper::keep_until_changes_end(std::shared_ptr<void> owner, UiScope& scope,
                                         std::function<void()> after) {
-  if (!owner || scope.changes() == 0) return false;
+  if (!owner || ended_ || scope.changes() == 0) return false;
   add(std::move(owner), scope, true, std::move(after));
   return true;
 }

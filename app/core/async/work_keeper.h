@@ -9,8 +9,10 @@
 // deleted at once when none of its operations runs, else on the main-loop
 // turn after the last one ends, so a save, delete or upload the user asked
 // for finishes as a route controller's does: its reloads and notices reach
-// whatever screen is shown by then. The keeper going (the application's
-// end) deletes what it still keeps, and with it their work.
+// whatever screen is shown by then. At the application's end, before the
+// root view and any service go, end() deletes what it still keeps (each
+// closed, its calls cancelled), newest first, and from then on keeps
+// nothing: an owner handed over then goes at once (app_startup.cc).
 #pragma once
 
 #include <functional>
@@ -38,7 +40,7 @@ class WorkKeeper {
   }
   template <WorkOwner Owner>
   void keep(std::shared_ptr<Owner> owner) {
-    if (!owner) return;
+    if (!owner || ended_) return;
     UiScope& scope = owner->work_scope();
     if (scope.active() == 0) return;  // nothing runs: it goes now
     add(std::shared_ptr<void>(std::move(owner)), scope);
@@ -51,6 +53,11 @@ class WorkKeeper {
 
   // The owners still kept.
   std::size_t kept() const noexcept { return kept_.size(); }
+
+  // The application's end: every owner still kept goes now, newest first,
+  // with its work; nothing is kept from now on.
+  void end();
+  bool ended() const noexcept { return ended_; }
 
  private:
   struct Kept {
@@ -66,6 +73,7 @@ class WorkKeeper {
   Clock& clock_;
   std::vector<Kept> kept_;
   std::unique_ptr<TimerHandle> pending_;
+  bool ended_ = false;
 };
 
 }  // namespace app

@@ -46,6 +46,11 @@ class Controller : public sigc::trackable {
 
   bool initialized() const noexcept { return initialized_; }
   bool closed() const noexcept { return closed_; }
+  // Handed to the WorkKeeper after its route left, for a change still
+  // running (controller_registry.h): its work finishes that change and tells
+  // its failure, but no longer navigates, opens a dialog or changes what
+  // the user is looking at.
+  bool kept() const noexcept { return kept_; }
 
  private:
   friend class ControllerRegistry;
@@ -55,6 +60,7 @@ class Controller : public sigc::trackable {
   UpdateSignal update_;
   bool initialized_ = false;
   bool closed_ = false;
+  bool kept_ = false;
 };
 
 }  // namespace app

@@ -92,6 +92,7 @@ void ControllerRegistry::remove_route(RouteInstanceId route) {
 bool ControllerRegistry::keep_for_its_changes(Entry& entry) {
   if (!keeper_ || !entry.scope || entry.scope->changes() == 0) return false;
   UiScope& scope = *entry.scope;
+  entry.controller->kept_ = true;
   // Closed only when it goes: a controller's on_close may stop its scope.
   std::shared_ptr<Controller> kept(entry.controller.release(), [](Controller* controller) {
     std::unique_ptr<Controller> owned(controller);

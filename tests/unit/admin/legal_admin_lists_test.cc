@@ -218,6 +218,36 @@ TEST_F(LegalAdminLists, SigningIsRefusedOnThisPlatform) {
   EXPECT_EQ(c.documents().size(), 1u);
 }
 
+app::Task<void> a_tenth_of_a_second(test::FakeClock& clock) {
+  co_await app::sleep_for(clock, std::chrono::milliseconds(100));
+}
+
+// What a dialog does with an operation it started: waits for it.
+app::Task<void> waiting_for(app::Work<bool> work) {
+  const bool done = co_await std::move(work);
+  (void)done;
+}
+
+// Saving the draft and publishing it are one operation: the dialog closed
+// while the save runs still gets the publishing step and its word.
+TEST_F(LegalAdminLists, PublishingADraftOutlivesItsDialog) {
+  test::FakeClock clock;
+  app::LegalBundleListController c(appearance, &use_cases, notices.bind());
+  repo.documents = {doc("1", "offer", "draft")};
+  test::run_task(c.refresh_list());
+  repo.save_wait = [&clock] { return a_tenth_of_a_second(clock); };
+  {
+    app::UiScope dialog;
+    dialog.spawn(waiting_for(c.save_and_publish(app::DateTime::in_utc(0), "1", "offer", "# Offer")));
+  }  // Escape while the save runs
+  clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(test::run_until([&] { return !notices.error_texts.empty(); }));
+  EXPECT_EQ(repo.saved_sources.size(), 1u);
+  EXPECT_EQ(notices.error_texts,
+            std::vector<std::string>{"КЭП поддерживается в приложении Windows и в веб-версии"});
+  EXPECT_FALSE(c.busy());
+}
+
 TEST_F(LegalAdminLists, ConsentsAreFoundByTheirIdOnly) {
   const std::vector<AnonymousCookieConsent> all{consent("xxAbyy", "granted"),
                                                 consent("cd", "granted", "ab.10"),

@@ -367,3 +367,25 @@ TEST(WorkKeeper, KeepsAnOwnerUntilItsLastOperationEnds) {
   EXPECT_EQ(idle_saves, 0) << "kept with nothing running";
   EXPECT_EQ(keeper.kept(), 0u);
 }
+
+// The application's end: what is kept goes at once, its save cut short, and
+// an owner handed over afterwards is not kept.
+TEST(WorkKeeper, AtItsEndLetsGoOfEverythingAndKeepsNothingMore) {
+  test::FakeClock clock;
+  app::WorkKeeper keeper(clock);
+  int saves_when_gone = -1;
+  auto owner = std::make_unique<Watched>(clock, &saves_when_gone);
+  { app::Work<int> dropped = owner->save(2); }
+  keeper.keep(std::move(owner));
+  ASSERT_EQ(keeper.kept(), 1u);
+  keeper.end();
+  EXPECT_EQ(saves_when_gone, 0) << "not deleted at the end";
+  EXPECT_EQ(keeper.kept(), 0u);
+  int late_saves = -1;
+  auto late = std::make_unique<Watched>(clock, &late_saves);
+  { app::Work<int> dropped = late->save(2); }
+  keeper.keep(std::move(late));
+  EXPECT_EQ(late_saves, 0) << "kept after the end";
+  EXPECT_EQ(keeper.kept(), 0u);
+  clock.advance(10ms);
+}

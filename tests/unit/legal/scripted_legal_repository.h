@@ -108,7 +108,13 @@ class ScriptedLegalRepository : public app::LegalRepository {
     }
     co_return answer;
   }
+  // Set: the next save of a source answers once this wait is over.
+  std::function<app::Task<void>()> save_wait;
   app::Task<app::LegalDocument> save_source(std::string kind, std::string text) override {
+    if (auto wait = std::exchange(save_wait, nullptr)) {
+      auto waiting = wait();
+      co_await std::move(waiting);
+    }
     if (fail_actions) throw std::runtime_error("save");
     saved_sources.emplace_back(kind, text);
     co_return app::LegalDocument{};

@@ -215,25 +215,61 @@ TEST(InboxService, LocalReads) {
   }
 }
 
+// Every marking reaches the server, also of an item read here already; a
+// refused one reaches the caller, leaves the local read applied and polls
+// nothing (the next poll brings the server's state).
 TEST(InboxService, MarkingReadCallsTheServerAndFailuresReachTheCaller) {
   InboxRig rig;
   rig.inbox->start();
   rig.repo.count = 2;
   rig.repo.items = {inbox_item("a"), inbox_item("b")};
   rig.refresh();
+  rig.inbox->apply_local_read("a");  // the opener marked it first
+  int polls = rig.repo.count_calls;
   test::run_task(rig.inbox->mark_read("a"));
-  EXPECT_EQ(rig.repo.marked, std::vector<std::string>{"a"});
+  EXPECT_EQ(rig.repo.marked, std::vector<std::string>{"a"}) << "an item read here was not marked";
+  EXPECT_GT(rig.repo.count_calls, polls) << "no poll after the marking";
 
+  struct Case {
+    const char* what;
+    bool all;
+  };
+  for (const Case c : {Case{"one", false}, Case{"all", true}}) {
+    SCOPED_TRACE(c.what);
+    rig.repo.fail_marks = true;
+    polls = rig.repo.count_calls;
+    EXPECT_THROW(test::run_task(c.all ? rig.inbox->mark_all_read() : rig.inbox->mark_read("b")),
+                 std::runtime_error);
+    test::pump_for(5ms);
+    EXPECT_EQ(rig.repo.count_calls, polls) << "a refused marking polled";
+    if (!c.all) EXPECT_TRUE(rig.inbox->was_marked_read("b")) << "the local read was undone";
+    EXPECT_EQ(rig.inbox->unread_count().value(), c.all ? 0 : 1);
+  }
+}
+
+// A refused marking whose caller went (the panel closed before the answer)
+// is told by the default handler: the inbox drops only a poll's failure.
+TEST(InboxService, ARefusedMarkingWhoseCallerWentIsToldNotDropped) {
+  std::vector<std::string> told;
+  app::UiScope::set_default_error_handler([&told](std::exception_ptr) { told.push_back("told"); });
+  InboxRig rig;
+  rig.inbox->start();
+  rig.repo.count = 1;
+  rig.repo.items = {inbox_item("a")};
+  rig.refresh();
+  rig.repo.clock = &rig.clock;
+  rig.repo.mark_hold = 100ms;
   rig.repo.fail_marks = true;
-  const int polls = rig.repo.count_calls;
-  EXPECT_THROW(test::run_task(rig.inbox->mark_all_read()), std::runtime_error);
-  // The server kept everything unread: the local marks go and the inbox asks
-  // the server again at once.
-  EXPECT_FALSE(rig.inbox->was_marked_read("later"));
-  EXPECT_TRUE(test::run_until([&] { return rig.inbox->unread_count().value() == 2; }));
-  EXPECT_GT(rig.repo.count_calls, polls);
-  EXPECT_THROW(test::run_task(rig.inbox->mark_read("b")), std::runtime_error);
-  EXPECT_FALSE(rig.inbox->was_marked_read("b"));
+  {
+    app::UiScope panel;
+    panel.spawn(rig.inbox->mark_read("a"));
+  }  // closed before the answer
+  rig.clock.advance(100ms);
+  test::pump_for(5ms);
+  rig.repo.fail = true;  // a failing poll is dropped
+  rig.refresh();
+  EXPECT_EQ(told, std::vector<std::string>{"told"});
+  app::UiScope::set_default_error_handler({});
 }
 
 // "Read all" covers the items there were: one that arrives later is marked
@@ -254,9 +290,9 @@ TEST(InboxService, AfterReadAllALaterNotificationIsMarkedOnTheServer) {
   EXPECT_EQ(rig.repo.marked, std::vector<std::string>{"b"}) << "no mark reached the server";
 }
 
-// A poll that asked before a read was marked here answers without it: its
-// answer would count the read item again until the next poll.
-TEST(InboxService, APollOlderThanALocalReadPublishesNothing) {
+// A poll publishes the server's answer, also one asked before a read was
+// marked here: the lists keep such a row read themselves.
+TEST(InboxService, APollOlderThanALocalReadPublishesTheServersAnswer) {
   InboxRig rig;
   rig.repo.count = 2;
   rig.repo.items = {inbox_item("a"), inbox_item("b")};
@@ -266,11 +302,13 @@ TEST(InboxService, APollOlderThanALocalReadPublishesNothing) {
   app::UiScope screen;
   screen.spawn(rig.inbox->refresh());
   rig.inbox->apply_local_read("a");
+  EXPECT_EQ(rig.inbox->unread_count().value(), 1);
   rig.clock.advance(100ms);
   std::vector<std::string> ids;
   for (const auto& i : rig.inbox->preview()) ids.push_back(i.id);
-  EXPECT_EQ(rig.inbox->unread_count().value(), 1) << "the count went back up";
-  EXPECT_EQ(ids, std::vector<std::string>{"b"});
+  EXPECT_EQ(rig.inbox->unread_count().value(), 2) << "the server's count was not published";
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(rig.inbox->was_marked_read("a"));
 }
 
 // A poll still on its way when the session ends belongs to that session:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/controller/notifications/notifications_list_controller.h"
+#include "app/core/async/work_origin.h"
 #include "app/domain/usecases/notifications_use_cases.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
@@ -32,6 +33,8 @@ struct ListRig {
   std::chrono::milliseconds list_hold{0};
   std::vector<std::string> requests;  // page and filter of the list's calls
   std::vector<std::string> errors;
+  // The change each error was shown under ("" for none).
+  std::vector<std::string> told_under;
   std::vector<bool> stored;
   bool stored_filter = false;
   std::unique_ptr<NotificationsListController> c;
@@ -71,7 +74,11 @@ struct ListRig {
     env.use_cases = [this]() -> app::NotificationsUseCases* { return &use_cases; };
     env.load_unread_only = [this] { return stored_filter; };
     env.store_unread_only = [this](bool flag) { return store(flag); };
-    env.show_error = [this](std::exception_ptr) { errors.push_back("error"); };
+    env.show_error = [this](std::exception_ptr) {
+      errors.push_back("error");
+      const char* change = app::WorkOrigin::current_change();
+      told_under.push_back(change ? change : "");
+    };
     env.show_error_text = [this](std::string text) { errors.push_back(text); };
     c = std::make_unique<NotificationsListController>(appearance, *inbox, std::move(env));
     c->on_init();
@@ -272,9 +279,24 @@ TEST(NotificationsList, MarkingOneRowHidesItAtOnceUnderTheFilterAndReportsFailur
   rig.repo.fail_marks = true;
   EXPECT_THROW(rig.run(rig.c->mark_read("n2")), std::runtime_error);
   EXPECT_EQ(rig.errors, std::vector<std::string>{"error"});
-  // The server kept it unread: so do the inbox and the row.
-  EXPECT_FALSE(rig.inbox->was_marked_read("n2"));
-  EXPECT_EQ(ids_of(rig.c->filtered_items()), (std::vector<std::string>{"n0", "n2"}));
+  // Refused: the row stays shown read while the user stays signed in.
+  EXPECT_TRUE(rig.inbox->was_marked_read("n2"));
+  EXPECT_EQ(ids_of(rig.c->filtered_items()), (std::vector<std::string>{"n0"}));
+}
+
+// Marking the selection is a change: its refusal is told under its name, and
+// the rows stay shown read.
+TEST(NotificationsList, ARefusedMarkingOfTheSelectionIsAChangeAndLeavesTheRowsRead) {
+  ListRig rig(3);
+  rig.start();
+  rig.c->set_selected("n0", true);
+  rig.c->set_selected("n2", true);
+  rig.repo.fail_marks = true;
+  rig.run(rig.c->mark_selected_read());
+  EXPECT_EQ(rig.errors, std::vector<std::string>{"error"});
+  EXPECT_EQ(rig.told_under, std::vector<std::string>{"change_notifications_mark_read"});
+  for (const auto& item : rig.c->items()) EXPECT_EQ(item.read_at.has_value(), item.id != "n1") << item.id;
+  EXPECT_FALSE(rig.c->marking());
 }
 
 TEST(NotificationsList, AfterReadingAllInTheInboxLaterRowsShowRead) {

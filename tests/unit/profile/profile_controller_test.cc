@@ -68,8 +68,11 @@ class ScriptedUserRepository final : public app::UserRepository {
     throw_if_scripted();
     co_return challenge;
   }
+  // Called as a confirmation reaches the server.
+  std::function<void()> on_confirm;
   app::Task<void> confirm_self_deletion(std::string code, std::optional<std::string> password) override {
     calls.push_back("confirm:" + code);
+    if (on_confirm) on_confirm();
     sent_password = password;
     throw_if_scripted();
     co_return;
@@ -312,6 +315,23 @@ TEST_F(ProfileControllerTest, SelfDeletionRequestAndConfirmation) {
   EXPECT_FALSE(app::AuthService::instance().is_logged_in());
   auto tokens = test::run_task(locator().get<app::AuthTokenManager>().load());
   EXPECT_FALSE(tokens.has_value()) << "the stored pair is erased";
+}
+
+// Sending a verification code and confirming the deletion are changes the
+// user asked for: marked while their call runs, so the controller is kept
+// when its screen goes and their refusal is told wherever the user is.
+TEST_F(ProfileControllerTest, ACodeSentAndADeletionConfirmedAreMarkedChanges) {
+  users->current.vemail = false;
+  auto& c = start();
+  std::vector<std::size_t> marked;
+  auth_repo->resend = [&](const std::string&, const std::string&) {
+    marked.push_back(c.work_scope().changes());
+  };
+  users->on_confirm = [&] { marked.push_back(c.work_scope().changes()); };
+  EXPECT_TRUE(run([&] { return c.request_email_verification_code(); }));
+  users->fail = std::make_exception_ptr(test::api_error(1, "wrong code"));
+  EXPECT_FALSE(run([&] { return c.confirm_account_deletion("111", ""); }));
+  EXPECT_EQ(marked, (std::vector<std::size_t>{1u, 1u})) << "0: the call ran unmarked";
 }
 
 TEST_F(ProfileControllerTest, FailedRequestLeavesNothingPendingAndCancellationIsSilent) {

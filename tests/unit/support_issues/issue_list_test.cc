@@ -64,9 +64,11 @@ struct ListRig {
     settle();
   }
   app::Task<void> store(std::set<std::string> s) {
+    if (fail_store) throw std::runtime_error("the disk is full");
     stores.push_back(std::move(s));
     co_return;
   }
+  bool fail_store = false;
   std::vector<std::string> list_calls() const {
     std::vector<std::string> out;
     for (const auto& call : repo.calls)
@@ -272,10 +274,9 @@ TEST(IssueList, AFailedLoadKeepsTheRowsAndIsShown) {
   EXPECT_FALSE(rig.c->loading());
 }
 
-// The list follows the inbox only for news of a request: the inbox's first
-// answer after signing in shows what the list's first load saw, and a
-// broadcast changes no request.
-TEST(IssueList, OnlyANewRequestNotificationInTheInboxReloadsTheList) {
+// The list follows the inbox: every publication reloads it silently, the
+// inbox's first answer and a broadcast as well as a request's news.
+TEST(IssueList, EveryInboxPublicationReloadsTheList) {
   ListRig rig(3);
   auto note = [](std::string id, std::string type, std::string entity_type) {
     app::AppNotification n;
@@ -294,10 +295,10 @@ TEST(IssueList, OnlyANewRequestNotificationInTheInboxReloadsTheList) {
     std::size_t pages_after;
   };
   const Step steps[] = {
-      {"first answer", note("n1", "user_issue_reply", "user_issue"), 1},
-      {"a broadcast", note("n2", "admin_broadcast", "notification_broadcast"), 1},
-      {"a reply", note("n3", "user_issue_reply", "user_issue"), 2},
-      {"a legal document", note("n0", "legal_document", "legal_document"), 2},
+      {"first answer", note("n1", "user_issue_reply", "user_issue"), 2},
+      {"a broadcast", note("n2", "admin_broadcast", "notification_broadcast"), 3},
+      {"a reply", note("n3", "user_issue_reply", "user_issue"), 4},
+      {"a legal document", note("n0", "legal_document", "legal_document"), 5},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
@@ -307,6 +308,20 @@ TEST(IssueList, OnlyANewRequestNotificationInTheInboxReloadsTheList) {
     rig.settle();
     EXPECT_EQ(pages(), step.pages_after);
   }
+}
+
+// The list's scope drops nothing: a failure no action shows (the filter
+// not stored) reaches the default handler instead of vanishing.
+TEST(IssueList, AFailureNoActionShowsReachesTheDefaultHandler) {
+  std::vector<std::string> told;
+  app::UiScope::set_default_error_handler([&told](std::exception_ptr) { told.push_back("told"); });
+  ListRig rig(2);
+  rig.start(false);
+  rig.fail_store = true;
+  rig.c->start_toggle_status("resolved");
+  rig.settle();
+  EXPECT_EQ(told, std::vector<std::string>{"told"});
+  app::UiScope::set_default_error_handler({});
 }
 
 }  // namespace

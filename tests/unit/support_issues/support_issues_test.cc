@@ -264,7 +264,8 @@ TEST_F(BadgeTest, CountsOpenAndInProgressAndPollsByLifecycle) {
   EXPECT_EQ(badge.count(), 0);
 }
 
-TEST_F(BadgeTest, APassAskedByAChangeCountsAsTheBeat) {
+// A change asks for a pass and leaves the periodic beat where it was.
+TEST_F(BadgeTest, APassAskedByAChangeLeavesTheBeat) {
   repo.totals = {{"open", 1}, {"in_progress", 1}};
   app::AdminIssuesBadgeService badge(env());
   badge.start();
@@ -276,10 +277,31 @@ TEST_F(BadgeTest, APassAskedByAChangeCountsAsTheBeat) {
   EXPECT_EQ(repo.listed.size(), 4u);
   clock.advance(5s);
   settle();
-  EXPECT_EQ(repo.listed.size(), 4u) << "a second pass in the same 10 s";
-  clock.advance(5s);
-  settle();
-  EXPECT_EQ(repo.listed.size(), 6u) << "the beat goes on 10 s after the change's pass";
+  EXPECT_EQ(repo.listed.size(), 6u) << "the beat moved with the change's pass";
+}
+
+// A pass's failed reads are dropped (the badge shows 0); any other failure
+// reaches the default handler.
+TEST_F(BadgeTest, OnlyAPasssFailedReadsAreDropped) {
+  std::vector<std::string> told;
+  app::UiScope::set_default_error_handler([&told](std::exception_ptr) { told.push_back("told"); });
+  repo.failing = {"open", "in_progress"};
+  {
+    app::AdminIssuesBadgeService badge(env());
+    badge.start();
+    settle();
+    EXPECT_EQ(badge.count(), 0);
+  }
+  EXPECT_TRUE(told.empty());
+  auto broken = env();
+  broken.use_cases = []() -> app::IssuesUseCases* { throw std::logic_error("no issues service"); };
+  {
+    app::AdminIssuesBadgeService badge(std::move(broken));
+    badge.start();
+    settle();
+  }
+  EXPECT_EQ(told, std::vector<std::string>{"told"});
+  app::UiScope::set_default_error_handler({});
 }
 
 TEST_F(BadgeTest, CoalescesNotificationsDuringAPass) {

@@ -11,6 +11,8 @@
 
 #include "app/controller/apps/workspace/workspace_rows.h"
 #include "app/core/async/sleep.h"
+#include "app/core/async/work_keeper.h"
+#include "app/core/navigation/controller_registry.h"
 #include "app/data/errors/api_exception.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/localizations/translator.h"
@@ -73,7 +75,10 @@ struct ScriptedWorkspaces {
     s->fail_if_scripted("ids");
     co_return s->all_ids;
   }
+  // Set: every operation answers once this clock moved a second on.
+  test::FakeClock* op_gate = nullptr;
   static Task<void> op(ScriptedWorkspaces* s, std::string what) {
+    if (s->op_gate) co_await app::sleep_for(*s->op_gate, std::chrono::seconds(1));
     s->fail_if_scripted(what);
     if (what.rfind("invite:", 0) == 0 && s->joins) {
       s->all_ids.push_back(s->joins->workspace.id);
@@ -106,6 +111,11 @@ struct WorkspaceListControllerTest : ::testing::Test {
   }
 
   void make(bool admin = false) {
+    controller = std::make_unique<app::WorkspaceListController>(appearance, environment(), admin);
+    controller->on_init();
+    ASSERT_TRUE(test::run_until([&] { return !controller->current_user_id().empty(); }));
+  }
+  app::WorkspaceListEnvironment environment() {
     app::WorkspaceListEnvironment env;
     ScriptedWorkspaces* s = &server;
     env.list_page = [s](bool, std::int64_t page, std::optional<std::string> search) {
@@ -129,9 +139,7 @@ struct WorkspaceListControllerTest : ::testing::Test {
     env.show_error_key = [this](std::string key) { errors.push_back(key); };
     env.show_info_key = [this](std::string key) { infos.push_back(key); };
     env.show_seat_limit = [this] { return notice(&seat_notices); };
-    controller = std::make_unique<app::WorkspaceListController>(appearance, std::move(env), admin);
-    controller->on_init();
-    ASSERT_TRUE(test::run_until([&] { return !controller->current_user_id().empty(); }));
+    return env;
   }
   ~WorkspaceListControllerTest() override {
     if (controller) controller->on_close();
@@ -271,6 +279,38 @@ TEST_F(WorkspaceListControllerTest, EnteringConnectsOrReportsTheFailure) {
     controller->on_close();
     controller.reset();
   }
+}
+
+// The list left while a workspace is being created keeps its controller
+// for that change; a row entered and an invitation used just before answer
+// meanwhile: neither takes the user anywhere nor opens a dialog, and the
+// refused join is told as a notice.
+TEST_F(WorkspaceListControllerTest, AControllerKeptForAChangeNeitherEntersNorOpensADialog) {
+  server.pages[""] = {{row("w1", "Site 1")}};
+  server.all_ids = {"w1"};
+  test::FakeClock clock;
+  app::WorkKeeper keeper(clock);
+  app::ControllerRegistry registry;
+  registry.keep_changes_in(&keeper);
+  registry.set_active_route(1);
+  auto& c = registry.put(std::make_unique<app::WorkspaceListController>(appearance, environment(), false));
+  ASSERT_TRUE(test::run_until([&] { return !c.current_user_id().empty() && !c.loading(); }));
+  server.op_gate = &clock;
+  server.failures["invite"] =
+      std::make_exception_ptr(api_error(app::WorkspaceListController::kSeatLimitCode));
+  c.start_create("", "New");
+  c.start_connect(row("w1", "Site 1").workspace);
+  app::run_detached(c, c.join_workspace_by_invite("token"));
+  registry.set_active_route(std::nullopt);
+  registry.remove_route(1);  // another menu entry
+  ASSERT_EQ(keeper.kept(), 1u);
+  clock.advance(1s);
+  ASSERT_TRUE(test::run_until([&] { return keeper.kept() == 0u; }));
+  EXPECT_EQ(routes, std::vector<std::string>{}) << "a kept controller took the user into a workspace";
+  EXPECT_EQ(connected, std::vector<std::string>{});
+  EXPECT_EQ(seat_notices, 0) << "a kept controller opened a dialog";
+  EXPECT_EQ(errors, std::vector<std::string>{"root.join_workspace.failed"});
+  EXPECT_EQ(std::count(server.calls.begin(), server.calls.end(), "rights:w1"), 0);
 }
 
 TEST(InviteToken, TakesTheLastSegmentOfALinkOrTheTrimmedText) {

@@ -159,4 +159,15 @@ Work<bool> LegalBundleListController::sign_and_publish(DateTime effective_at, st
   co_return false;
 }
 
+Work<bool> LegalBundleListController::save_and_publish(DateTime effective_at, std::string id,
+                                                       std::string kind, std::string source) {
+  co_await changes("change_legal_publish");
+  auto save = save_source(kind, std::move(source));
+  const bool saved = co_await std::move(save);
+  if (!saved) co_return false;
+  auto publish = sign_and_publish(effective_at, std::move(id), std::move(kind));
+  const bool published = co_await std::move(publish);
+  co_return published;
+}
+
 }  // namespace app

@@ -74,6 +74,9 @@ class LegalBundleListController : public WholeListController<LegalDocument> {
   Work<std::vector<std::uint8_t>> pdf_bytes(std::string id);
   // Always false here: the signing certificate cannot be read.
   Work<bool> sign_and_publish(DateTime effective_at, std::string id, std::string kind);
+  // The draft's text saved, then the draft signed and published: one
+  // operation, so a dialog closed meanwhile still gets the publishing's word.
+  Work<bool> save_and_publish(DateTime effective_at, std::string id, std::string kind, std::string source);
 
  protected:
   Task<std::vector<LegalDocument>> fetch_all() override;

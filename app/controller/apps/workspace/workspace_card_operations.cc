@@ -203,6 +203,39 @@ Work<bool> WorkspaceListController::edit_workspace(std::string description, std:
   co_return done;
 }
 
+Work<std::optional<WorkspaceCardSaved>> WorkspaceListController::save_workspace_card(
+    Workspace workspace, WorkspaceCardChange change) {
+  co_await changes("change_workspace_save");
+  auto edit = edit_workspace(std::move(change.description), std::move(change.name), workspace);
+  const bool saved = co_await std::move(edit);
+  std::optional<WorkspaceCardSaved> done;
+  if (!saved) co_return done;
+  if (!change.plan_id) {
+    done.emplace();
+    co_return done;
+  }
+  if (admin_mode_) {
+    const std::string mode = change.refund_mode.empty() ? std::string("none") : std::move(change.refund_mode);
+    auto assign = admin_set_workspace_plan(std::move(workspace), *change.plan_id, mode);
+    const bool assigned = co_await std::move(assign);
+    if (assigned) done.emplace();
+    co_return done;
+  }
+  const std::string id = workspace.id;
+  auto plan = change_workspace_plan(std::move(workspace), *change.plan_id, change.refund_statement_accepted);
+  std::optional<PlanChangeResult> result = co_await std::move(plan);
+  if (!result) co_return done;
+  // The invoice the change produced, else the workspace's open one.
+  std::optional<BillingInvoice> invoice = result->invoice;
+  if (!invoice || !invoice->awaits_payment()) {
+    auto open = latest_open_invoice(id);
+    invoice = co_await std::move(open);
+  }
+  done.emplace();
+  if (invoice && invoice->awaits_payment()) done->to_pay = std::move(invoice);
+  co_return done;
+}
+
 Work<bool> WorkspaceListController::transfer_ownership_for_workspace(std::string workspace_id,
                                                                      std::string email,
                                                                      bool refund_statement_accepted) {

@@ -29,7 +29,8 @@ bool WorkspaceListController::seat_limit(std::exception_ptr error) const {
 
 Task<void> WorkspaceListController::report_entry_failure(std::exception_ptr failure,
                                                          const char* fallback_key) {
-  if (seat_limit(failure) && env_.show_seat_limit) {
+  // A kept controller opens no dialog: its failure is told as a notice.
+  if (seat_limit(failure) && env_.show_seat_limit && !kept()) {
     auto notice = env_.show_seat_limit();
     co_await std::move(notice);
   } else {
@@ -49,10 +50,17 @@ Work<void> WorkspaceListController::connect_workspace(Workspace workspace) {
   try {
     auto connect = env_.connect(id);
     co_await std::move(connect);
-    auto rights = env_.load_rights(id);
-    co_await std::move(rights);
-    env_.set_connected(workspace.name);
-    env_.replace_route(kWarehousesRoute);
+    // Entered only from the list still shown: a controller kept for another
+    // change takes no one anywhere, nor sets the rights of a workspace the
+    // user may be working in by now.
+    if (!kept()) {
+      auto rights = env_.load_rights(id);
+      co_await std::move(rights);
+    }
+    if (!kept()) {
+      env_.set_connected(workspace.name);
+      env_.replace_route(kWarehousesRoute);
+    }
   } catch (...) {
     failure = std::current_exception();
   }
@@ -130,7 +138,10 @@ Work<bool> WorkspaceListController::join_workspace_by_invite(std::string text) {
     co_await std::move(reload);
     auto pick = pick_joined(std::move(before));
     Joined joined = co_await std::move(pick);
-    if (!joined.id.empty()) {
+    if (kept()) {
+      // Joined; entered only from the list still shown (the list come back
+      // to reads the joined workspace).
+    } else if (!joined.id.empty()) {
       auto rights = env_.load_rights(joined.id);
       co_await std::move(rights);
     } else if (env_.clear_rights) {
@@ -138,8 +149,10 @@ Work<bool> WorkspaceListController::join_workspace_by_invite(std::string text) {
       // read, never another workspace's.
       env_.clear_rights();
     }
-    env_.set_connected(joined.name);
-    env_.replace_route(kWarehousesRoute);
+    if (!kept()) {
+      env_.set_connected(joined.name);
+      env_.replace_route(kWarehousesRoute);
+    }
     joined_ok = true;
   } catch (...) {
     failure = std::current_exception();

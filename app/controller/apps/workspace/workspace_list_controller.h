@@ -34,6 +34,23 @@ namespace app {
 // or "active" when none of those holds.
 std::vector<std::string> workspace_status_codes(const Workspace& workspace);
 
+// What the workspace card saves: the name and description as typed, and the
+// plan picked when it differs from the workspace's (with the refund mode of
+// an administrator's assignment, or whether the user accepted the refund
+// statement of a plan change).
+struct WorkspaceCardChange {
+  std::string name;
+  std::string description;
+  std::optional<std::string> plan_id;
+  std::string refund_mode = "none";
+  bool refund_statement_accepted = false;
+};
+
+// A card saved: the invoice the plan change left to pay, if any.
+struct WorkspaceCardSaved {
+  std::optional<BillingInvoice> to_pay;
+};
+
 // What the controller reaches outside itself. Every call may fail; the
 // controller shows the failure with its own fallback key.
 struct WorkspaceListEnvironment {
@@ -207,6 +224,13 @@ class WorkspaceListController : public MyController {
   Work<std::optional<PlanChangeResult>> change_workspace_plan(Workspace workspace, std::string plan_id,
                                                               bool refund_statement_accepted);
   Work<bool> edit_workspace(std::string description, std::string name, Workspace workspace);
+  // The card's save: the name and description, then, when another plan was
+  // picked, that plan (assigned in administrator mode, else changed with the
+  // refund statement's answer): one operation, so a card closed meanwhile
+  // still sends the plan. Nothing when a step failed (told there); else the
+  // invoice the user's plan change left to pay, if any.
+  Work<std::optional<WorkspaceCardSaved>> save_workspace_card(Workspace workspace,
+                                                              WorkspaceCardChange change);
   Work<bool> transfer_ownership_for_workspace(std::string workspace_id, std::string email,
                                               bool refund_statement_accepted);
   Work<std::vector<BillingPlan>> fetch_all_plans(std::optional<std::string> workspace_id);

@@ -20,8 +20,10 @@ bool same_preview(const std::vector<AppNotification>& a, const std::vector<AppNo
   return true;
 }
 
+// A poll's failure ends its pass (poll_passes) and the desktop side's own
+// failures stay there (detached); nothing else is dropped.
 NotificationsInboxService::NotificationsInboxService(NotificationsInboxEnvironment env)
-    : env_(std::move(env)), scope_([](std::exception_ptr) {}) {}
+    : env_(std::move(env)) {}
 
 NotificationsInboxService::~NotificationsInboxService() {
   timer_.reset();
@@ -85,13 +87,17 @@ void NotificationsInboxService::start() {
 
 Task<void> NotificationsInboxService::start_sequence() {
   // A failing step skips the rest; the timer polls anyway.
-  if (env_.os_bind_session) {
-    auto bind = env_.os_bind_session(env_.user_id ? env_.user_id().value_or("") : std::string());
-    co_await std::move(bind);
-  }
-  if (env_.push_bind_session) {
-    auto bind = env_.push_bind_session();
-    co_await std::move(bind);
+  try {
+    if (env_.os_bind_session) {
+      auto bind = env_.os_bind_session(env_.user_id ? env_.user_id().value_or("") : std::string());
+      co_await std::move(bind);
+    }
+    if (env_.push_bind_session) {
+      auto bind = env_.push_bind_session();
+      co_await std::move(bind);
+    }
+  } catch (...) {
+    co_return;
   }
   auto poll = refresh();
   co_await std::move(poll);
@@ -112,7 +118,6 @@ void NotificationsInboxService::stop() {
   again_ = false;
   pending_force_ = false;
   started_ = false;
-  answered_ = false;
   ++session_;
   if (env_.os_clear_session) scope_.spawn(detached(env_.os_clear_session()));
   if (env_.push_clear_session) scope_.spawn(detached(env_.push_clear_session()));
@@ -145,8 +150,6 @@ Task<void> NotificationsInboxService::poll_passes(bool force_first) {
   bool first = true;
   do {
     const std::uint64_t session = session_;
-    // A read marked here after this pass asked may not be in its answer.
-    const Generation::Ticket reads = local_reads_.current();
     again_ = false;
     const bool force = (first && force_first) || pending_force_;
     pending_force_ = false;
@@ -162,14 +165,10 @@ Task<void> NotificationsInboxService::poll_passes(bool force_first) {
       PaginatedNotifications page = co_await std::move(list_call);
       // Signed out (or in again) while the answers were on their way.
       if (session != session_) continue;
-      // Older than a read marked meanwhile: showing it would count that item
-      // unread again until the next pass. The marking polls once it is done.
-      if (!local_reads_.is_current(reads)) continue;
       std::vector<AppNotification> unread;
       for (auto& item : page.items) {
         if (!item.read_at) unread.push_back(std::move(item));
       }
-      answered_ = true;
       publish(count, std::move(unread), force);
     } catch (...) {
       // A failed pass publishes nothing; the next tick tries again.
@@ -212,7 +211,6 @@ void NotificationsInboxService::detach_watcher(bool hide_os_popup) {
 void NotificationsInboxService::apply_local_read(const std::string& id) {
   if (id.empty()) return;
   locally_read_.insert(id);
-  local_reads_.invalidate();
   std::vector<AppNotification> rest;
   for (const auto& item : preview_) {
     if (item.id != id) rest.push_back(item);
@@ -222,15 +220,7 @@ void NotificationsInboxService::apply_local_read(const std::string& id) {
 
 void NotificationsInboxService::apply_local_read_all() {
   all_read_ = true;
-  local_reads_.invalidate();
   publish(0, {}, false);
-}
-
-void NotificationsInboxService::undo_local_read(const std::string& id) {
-  locally_read_.erase(id);
-  all_read_ = false;
-  local_reads_.invalidate();
-  scope_.spawn(refresh(true));
 }
 
 bool NotificationsInboxService::was_marked_read(const std::string& id) const {
@@ -239,21 +229,13 @@ bool NotificationsInboxService::was_marked_read(const std::string& id) const {
 
 Work<void> NotificationsInboxService::mark_read(std::string id) {
   NotificationsUseCases* uc = use_cases();
-  // Marked here already (the list marks before it opens the item, the
-  // panel before the broadcast dialog that marks what it shows): asked once.
-  if (!uc || was_marked_read(id)) co_return;
+  if (!uc) co_return;
+  // Also when the opener marked it read here already: the server is told
+  // each time. A refusal reaches the caller; the local read stays until
+  // the next poll brings the server's state.
   apply_local_read(id);
-  std::exception_ptr failure;
-  try {
-    auto call = uc->mark_read(id);
-    co_await std::move(call);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    undo_local_read(id);
-    std::rethrow_exception(failure);
-  }
+  auto call = uc->mark_read(id);
+  co_await std::move(call);
   auto poll = refresh(true);
   co_await std::move(poll);
 }
@@ -272,11 +254,7 @@ Work<void> NotificationsInboxService::mark_all_read() {
   // Whatever the outcome, "all" meant the items there were: a notification
   // that arrives later is unread and is marked on its own.
   all_read_ = false;
-  local_reads_.invalidate();
-  if (failure) {
-    scope_.spawn(refresh(true));
-    std::rethrow_exception(failure);
-  }
+  if (failure) std::rethrow_exception(failure);
   auto poll = refresh(true);
   co_await std::move(poll);
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/core/async/clock.h"
-#include "app/core/async/generation.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/core/async/work.h"
@@ -80,23 +79,18 @@ class NotificationsInboxService {
   void start();
   void stop();
   bool started() const noexcept { return started_; }
-  // Whether a poll of this session has been answered: before it, the
-  // preview is not yet the inbox's.
-  bool answered() const noexcept { return answered_; }
   // Polls the server; never fails.
   Work<void> refresh(bool force_revision = false);
   void attach_watcher(bool hide_os_popup = false);
   void detach_watcher(bool hide_os_popup = false);
   int watchers() const noexcept { return watchers_; }
   int hiding_watchers() const noexcept { return hiding_watchers_; }
-  // Fails with the server's error after the local read was applied.
+  // Marks on the server and polls; fails with the server's error after
+  // the local read was applied (it stays until the next poll).
   Work<void> mark_read(std::string id);
   Work<void> mark_all_read();
   void apply_local_read(const std::string& id);
   void apply_local_read_all();
-  // A marking the server refused: the item counts as unread again and the
-  // inbox is polled anew.
-  void undo_local_read(const std::string& id);
   bool was_marked_read(const std::string& id) const;
   void did_change_app_lifecycle_state(AppLifecycleState state);
   // The window was minimised.
@@ -125,7 +119,6 @@ class NotificationsInboxService {
 
   std::unique_ptr<TimerHandle> timer_;
   bool started_ = false;
-  bool answered_ = false;
   bool in_flight_ = false;
   // Expires with the service: a poll frame outliving it leaves its fields alone.
   std::shared_ptr<const char> alive_ = std::make_shared<const char>('\0');
@@ -137,9 +130,6 @@ class NotificationsInboxService {
   std::set<std::string> locally_read_;
   // While a mark-all runs: every item counts as read.
   bool all_read_ = false;
-  // Moves on with every local read (and its undoing): a poll that asked
-  // before it is not published.
-  Generation local_reads_;
   // Raised by every stop: an answer of an earlier session publishes nothing.
   std::uint64_t session_ = 0;
   UiScope scope_;  // last: dies first

@@ -13,9 +13,8 @@
 
 namespace app {
 
-// Failures inside a pass are handled there; nothing else may reach the user.
-AdminIssuesBadgeService::AdminIssuesBadgeService(AdminIssuesBadgeEnvironment env)
-    : env_(std::move(env)), scope_([](std::exception_ptr) {}) {}
+// A pass's failed reads end that pass (refresh); nothing else is dropped.
+AdminIssuesBadgeService::AdminIssuesBadgeService(AdminIssuesBadgeEnvironment env) : env_(std::move(env)) {}
 
 AdminIssuesBadgeService::~AdminIssuesBadgeService() {
   timer_.reset();
@@ -102,10 +101,6 @@ void AdminIssuesBadgeService::on_tick() {
 }
 
 void AdminIssuesBadgeService::on_changed() {
-  // The pass a change asks for counts as the beat: the periodic one comes a
-  // whole interval later, so an inbox that moves on every one of its polls
-  // does not double the badge's reads.
-  if (started_) start_timer();
   spawn_refresh();
 }
 

@@ -103,10 +103,7 @@ IssueListEnvironment issue_list_environment() {
 
 IssueListController::IssueListController(AppearanceNotifier& appearance, NotificationsInboxService& inbox,
                                          IssuesListSync& sync, bool admin_mode, IssueListEnvironment env)
-    : ControllerFedList(appearance, kTableRegion, kToolbarRegion,
-                        [](std::exception_ptr) {
-                          // Failures of the view's actions have been shown where they arose.
-                        }),
+    : ControllerFedList(appearance, kTableRegion, kToolbarRegion),
       inbox_(inbox),
       sync_(sync),
       admin_mode_(admin_mode),
@@ -124,11 +121,9 @@ void IssueListController::on_init() {
   if (env_.load_statuses) statuses_ = env_.load_statuses(admin_mode_ ? kAdminFilter : kMineFilter);
   if (closed()) return;
   sync_listener_ = sync_.signal_changed().connect([this] { on_changed(); });
-  inbox_brought_new_issue_news();  // what the inbox holds now is in the first load
-  inbox_answered_ = inbox_.answered();
   inbox_.attach_watcher(false);
   watching_ = true;
-  inbox_listener_ = inbox_.revision().signal_changed().connect([this] { on_inbox_changed(); });
+  inbox_listener_ = inbox_.revision().signal_changed().connect([this] { on_changed(); });
   start_load_first();
 }
 
@@ -344,25 +339,6 @@ void IssueListController::on_changed() {
     return;
   }
   start_load_first(true);
-}
-
-bool IssueListController::inbox_brought_new_issue_news() {
-  bool brought = false;
-  for (const auto& item : inbox_.preview()) {
-    if (item.links_to_user_issue() && inbox_issue_news_.insert(item.id).second) brought = true;
-  }
-  return brought;
-}
-
-void IssueListController::on_inbox_changed() {
-  const bool news = inbox_brought_new_issue_news();
-  // The inbox's first answer of the session (the screen opened right after
-  // signing in) holds what the list's own first load already saw.
-  if (!inbox_answered_ && inbox_.answered()) {
-    inbox_answered_ = true;
-    return;
-  }
-  if (news) on_changed();
 }
 
 bool IssueListController::apply_local_removals() {

@@ -135,12 +135,9 @@ class IssueListController : public ControllerFedList<UserIssue> {
                       std::optional<std::string> text, std::vector<std::string> user_ids);
   Task<BulkAnswer> send_bulk(Bulk kind, std::vector<std::string> ids, std::vector<IssueAttachment> files,
                              std::optional<std::string> text, std::vector<std::string> user_ids);
+  // An issue changed anywhere, or the inbox published: local removals,
+  // then a silent reload (or one pending after the running load).
   void on_changed();
-  // The inbox published: a reload only when it brings a support-request
-  // notification this list has not seen. Its first fill, broadcasts and
-  // read marks change nothing the list shows.
-  void on_inbox_changed();
-  bool inbox_brought_new_issue_news();
   bool apply_local_removals();
   bool privileged() const;
   IssuesUseCases& issues();
@@ -158,9 +155,6 @@ class IssueListController : public ControllerFedList<UserIssue> {
   bool suppress_sync_reload_ = false;
   std::uint64_t generation_ = 0;
   bool watching_ = false;
-  // The issue-linked notifications seen in the inbox since the list opened.
-  std::set<std::string> inbox_issue_news_;
-  bool inbox_answered_ = false;
   sigc::connection sync_listener_;
   sigc::connection inbox_listener_;
 };
