@@ -8,7 +8,8 @@ namespace app {
 SnackBarView::SnackBarView(SnackBarQueue& queue) : queue_(queue) {
   // The revealer only says whether the bar is on its way in; the drawing
   // follows the tick callback.
-  set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_NONE);
+  // (a slide of no duration: hidden, the card keeps its own size inside).
+  set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_UP);
   set_transition_duration(0);
   set_halign(Gtk::ALIGN_CENTER);
   set_valign(Gtk::ALIGN_END);

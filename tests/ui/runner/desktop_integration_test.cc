@@ -156,9 +156,9 @@ TEST_F(DesktopIntegrationTest, FirstStartInstallsIconsAndEntryAndRefreshesTheDat
             "Type=Application\n"
             "Name=Квенло\n"
             "Comment=Квенло\n"
-            "Exec=\"" +
-                (bundle() / "quenlo").string() +
-                "\"\n"
+            "Exec=" +
+                quenlo::runner::desktop_exec_quote((bundle() / "quenlo").string()) +
+                "\n"
                 "Icon=app.quenlo.Quenlo\n"
                 "Terminal=false\n"
                 "Categories=Office;\n"
