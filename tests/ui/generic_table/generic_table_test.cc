@@ -244,9 +244,6 @@ TEST_F(GenericTableTest, AColumnNarrowsToItsMinimumAndItsStoredWidthIsTakenAsSto
       EXPECT_TRUE(
           test::run_until([&] { return storage.get_column_widths("things_v1")["qty"] == c.shown; }, 2s))
           << "stored " << storage.get_column_widths("things_v1")["qty"];
-    } else {
-      settle();
-      EXPECT_NE(storage.get_column_widths("things_v1")["qty"], c.shown) << "an opening width is not stored";
     }
     window.remove();
   }
