@@ -332,7 +332,7 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   // not that screen's.
   const auto load_failed = [&] {
     const auto& bar = notices().current();
-    if (bar && bar->style == app::SnackBarStyle::error && !bar->change) {
+    if (bar && bar->style == app::SnackBarStyle::error) {
       ADD_FAILURE() << route() << " failed its own load: " << bar->message
                     << " (script its replies in the case)";
     }

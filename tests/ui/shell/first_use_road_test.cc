@@ -130,17 +130,18 @@ TEST_F(FirstUseRoad, EveryScreenFollowsALanguageSwitchMadeOnIt) {
   }
 }
 
-// An error notice of a screen goes when the user moves to another one.
-TEST_F(FirstUseRoad, AScreensErrorNoticeGoesWithIt) {
+// An error notice is told in full wherever the user goes next: moving to
+// another screen neither drops it nor cuts it short.
+TEST_F(FirstUseRoad, AScreensErrorNoticeIsToldWhereverTheUserGoes) {
   server.fail(kListNotifications, grpc::StatusCode::UNAVAILABLE, "down");
   ASSERT_NE(sign_in_and_open<app::NotificationsListScreen>("/app/notifications"), nullptr);
   ASSERT_TRUE(test::run_until(
       [&] { return notices().current() && notices().current()->style == app::SnackBarStyle::error; }, 20s));
-  EXPECT_EQ(notices().current()->screen, "/app/notifications");
+  const std::string told = notices().current()->message;
   open("/app/admin/user-audit");
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_FALSE(notices().current() && notices().current()->screen == "/app/notifications")
-      << "the notice of the left screen stayed over the next one";
+  EXPECT_TRUE(notices().current() && notices().current()->message == told)
+      << "the notice of the left screen was dropped when the user moved on";
 }
 
 // Opening a notification marks it read once; moving between screens asks
