@@ -210,27 +210,26 @@ test::admin_sweep::Shown documents_counted(std::size_t count) {
   };
 }
 
-// The documents dialog of the journal's first entry, its documents listed.
+// The documents dialog of the journal's first entry, opened from its row's
+// documents cell (whose closing and answered changes read the journal
+// again), its documents listed.
 app::DocumentsDialogContent* open_documents(DialogSweep& t, Gtk::Widget& screen) {
-  auto& page = dynamic_cast<app::WsJournalListScreen&>(screen).page();
-  if (!press_first_row(t, screen, page.table_box().table(), "admin_journal_view_action")) return nullptr;
-  const std::string label = DialogSweep::text("admin_journal_documents_btn");
-  app::FormTextActionButton* button = nullptr;
-  test::run_until(
-      [&] {
-        Gtk::Widget* card = t.dialog_card();
-        if (!card) return false;
-        for (auto* b : test::find_all<app::FormTextActionButton>(*card))
-          if (b->get_mapped() && test::shows_text(*b, label)) button = b;
-        return button != nullptr;
-      },
-      test::kComesWithin);
-  if (!button) {
+  auto& table = dynamic_cast<app::WsJournalListScreen&>(screen).page().table_box().table();
+  if (!test::run_until([&] { return table.model().grid().row_count() > 0 && table.grid_view().get_mapped(); },
+                       test::kComesWithin)) {
+    ADD_FAILURE() << "the journal shows no rows";
+    return nullptr;
+  }
+  t.settled(screen);
+  const auto& columns = table.model().columns();
+  std::size_t column = 0;
+  while (column < columns.size() && columns[column].field != "documents") ++column;
+  const std::string tooltip = DialogSweep::text("ws_document_title");
+  if (!test::run_until([&] { return test::click_cell_button(table, 0, column, tooltip); },
+                       test::kComesWithin)) {
     ADD_FAILURE() << "the journal entry offers no documents";
     return nullptr;
   }
-  t.dialog_card();  // painted
-  test::click_button(*button);
   return listed_documents(t);
 }
 

@@ -448,7 +448,15 @@ TEST_F(SupplyPlansInApp, KeepsTheSupplyPlanOfAWarehouse) {
   auto* analog_form = in_top<app::LinkedItemFormScaffold>();
   ASSERT_TRUE(analog_form);
   test::pump_for(100ms);
+  // While the list is read again it shows its progress, not the old rows.
+  server.hold("/quenlo.WsProductsService/ListAnalogs");
   test::click_button(analog_form->save_button());
+  ASSERT_TRUE(test::run_until([&] { return server.held("/quenlo.WsProductsService/ListAnalogs") == 1u; }));
+  EXPECT_TRUE(test::run_until([&] {
+    auto bodies = test::find_all<app::LinkedItemsListBody>(*analogs);
+    return !bodies.empty() && bodies.front()->showing_progress();
+  })) << "the analogs read again show no progress";
+  server.release("/quenlo.WsProductsService/ListAnalogs");
   ASSERT_TRUE(test::run_until([&] { return analogs->analogs().size() == 2u; }));
   const auto linked =
       last_request<quenlo::CreateProductAnalogRequest>("/quenlo.WsProductsService/CreateAnalog");
@@ -680,8 +688,14 @@ TEST_F(SupplyPlanForm, TakesADecimalAndKeepsWhatARefusedSaveWasGiven) {
   test::type_text(window_, "-1a2,5.7x");
   EXPECT_EQ(quantity.controller()->text(), "12,57");
 
-  // Blank: nothing is sent, the dialog stays.
+  // Blank: save stays enabled, and neither it nor Enter sends anything;
+  // the dialog stays.
   quantity.controller()->set_text("   ");
+  auto buttons = test::find_all<app::SaveCancelButtons>(card());
+  ASSERT_EQ(buttons.size(), 1u);
+  test::pump_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(test::clickable(buttons[0]->save())) << "save is enabled with a blank quantity";
+  test::click_button(buttons[0]->save());
   enter();
   test::pump_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(saves.empty());

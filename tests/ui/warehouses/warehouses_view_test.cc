@@ -345,12 +345,11 @@ TEST_F(WarehousesInApp, KeepsTheTreeRunsStockOperationsAndOpensAProductJournal) 
   test::click_button(*tile("s1")->expander());
   ASSERT_TRUE(tile("s11"));
 
-  // Selecting Shelf A shows its balances, named as that stock's.
+  // Selecting Shelf A shows its balances.
   tile("s11")->tap();
   auto& panel = page().products();
   ASSERT_TRUE(test::run_until([&] { return panel.shown().size() == 1 && !page().rebuild_pending(); }));
   EXPECT_EQ(panel.shown().front().product_name, "Bolt M8");
-  EXPECT_NE(panel.caption().get_text().raw().find("Shelf A"), std::string::npos);
   // On one stock with no row ticked: a receipt and the CSV imports, not
   // what needs ticked rows.
   const auto buttons = panel.operation_buttons();

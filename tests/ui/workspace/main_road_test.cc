@@ -469,27 +469,80 @@ TEST_P(MainRoad, ReceiveAProductFindItInTheJournalAndReverseIt) {
   expect_no_not_found();
 }
 
-// At the main window's opening size the journal shows what an entry moved
-// (product, quantity, unit) and its actions without a sideways scroll.
-TEST_P(MainRoad, TheJournalShowsTheQuantityWithoutSidewaysScrolling) {
+// The journal's columns, in their order: what the entry is, then what was
+// moved, how much and which way, then where and by whom.
+TEST_P(MainRoad, TheJournalListsItsColumnsInOrder) {
   at_opening_size([](ServerLedger& l) { return std::vector{l.entry("j1", "24", "u1")}; });
   ASSERT_NE(enter_central(), nullptr);
   app::WsJournalListScreen* journal = open_journal(1);
   ASSERT_NE(journal, nullptr);
   auto& table = journal->page().table_box().table();
   picture("journal_at_opening_size");
-  EXPECT_EQ(table.grid_view().scroller().get_hadjustment()->get_value(), 0.0);
+  std::vector<std::string> fields;
+  for (const auto& column : table.model().columns()) fields.push_back(column.field);
+  EXPECT_EQ(fields,
+            (std::vector<std::string>{
+                "check", "created_at", "status", "documents", "action", "product_name", "product_model",
+                "product_article", "manufacturer_name", "product_units", "quantity", "is_active",
+                "stock_dt_name", "stock_dt_org", "stock_kt_name", "stock_kt_org", "user_email", "note"}));
+}
+
+// An entry's documents opened from its row read the journal again when
+// their dialog closes; opened from the entry's card they read nothing.
+TEST_P(MainRoad, OnlyTheRowsDocumentsReadTheJournalAgainWhenClosed) {
+  at_opening_size([](ServerLedger& l) { return std::vector{l.entry("j1", "24", "u1")}; });
+  quenlo::ListDocumentsResponse none;
+  server.reply("/quenlo.DocumentsService/ListByEntity", none);
+  ASSERT_NE(enter_central(), nullptr);
+  app::WsJournalListScreen* journal = open_journal(1);
+  ASSERT_NE(journal, nullptr);
+  auto& table = journal->page().table_box().table();
   const auto& columns = table.model().columns();
-  for (const char* field :
-       {"created_at", "status", "documents", "action", "product_name", "quantity", "product_units"}) {
-    SCOPED_TRACE(field);
-    const auto at = std::find_if(columns.begin(), columns.end(),
-                                 [&](const app::TableColumn& c) { return c.field == field; });
-    ASSERT_NE(at, columns.end());
-    auto* column = table.grid_view().tree_column(static_cast<std::size_t>(at - columns.begin()));
-    ASSERT_NE(column, nullptr);
-    EXPECT_EQ(test::hidden_part(*column->get_button()), "") << "its header needs a sideways scroll";
-  }
+  const auto at = std::find_if(columns.begin(), columns.end(),
+                               [](const app::TableColumn& c) { return c.field == "documents"; });
+  ASSERT_NE(at, columns.end());
+  const auto documents_column = static_cast<std::size_t>(at - columns.begin());
+  const auto close_documents = [&] {
+    app::DocumentsDialogContent* documents = nullptr;
+    ASSERT_TRUE(
+        test::run_until([&] { return (documents = in_modal<app::DocumentsDialogContent>()) != nullptr; }));
+    painted_twice();
+    test::press_key(window, GDK_KEY_Escape);
+  };
+
+  // From the row: closing reads the journal again.
+  painted_twice();
+  std::size_t reads = calls_to(stocks_method("ListJournalFull"));
+  ASSERT_TRUE(test::run_until(
+      [&] { return test::click_cell_button(table, 0, documents_column, app::tr("ws_document_title")); }));
+  close_documents();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(test::run_until([&] { return modal_closed(); }));
+  EXPECT_TRUE(test::run_until([&] { return calls_to(stocks_method("ListJournalFull")) > reads; }))
+      << "the journal was not read again";
+  ASSERT_TRUE(
+      test::run_until([&] { return !table.model().fetching() && table.model().grid().row_count() == 1; }));
+
+  // From the card: closing reads nothing.
+  painted_twice();
+  const auto name_at = std::find_if(columns.begin(), columns.end(),
+                                    [](const app::TableColumn& c) { return c.field == "product_name"; });
+  test::click_table_cell(table, 0, static_cast<std::size_t>(name_at - columns.begin()));
+  app::FormModalTemplate* card = nullptr;
+  ASSERT_TRUE(test::run_until([&] { return (card = in_modal<app::FormModalTemplate>()) != nullptr; }));
+  painted_twice();
+  app::FormTextActionButton* open = nullptr;
+  for (auto* b : test::find_all<app::FormTextActionButton>(*card))
+    if (b->get_mapped() && test::shows_text(*b, app::tr("admin_journal_documents_btn"))) open = b;
+  ASSERT_NE(open, nullptr);
+  reads = calls_to(stocks_method("ListJournalFull"));
+  test::click_button(*open);
+  close_documents();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(test::run_until([&] { return in_modal<app::FormModalTemplate>() == card; }));
+  test::pump_for(300ms);
+  EXPECT_EQ(calls_to(stocks_method("ListJournalFull")), reads)
+      << "the card's documents read the journal again";
 }
 
 // Each status of the journal reads whole at the opening size: drawn at

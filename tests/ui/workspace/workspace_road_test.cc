@@ -68,7 +68,8 @@ TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
   test::save_png(window, "workspace_list_dark");
   root().frame().actions.set_theme(app::ThemeMode::light);
 
-  // Creating: a blank name keeps the dialog open and sends nothing.
+  // Creating: the dialog closes at once; a blank name is told then, and
+  // nothing is sent.
   list->show_create_dialog();
   app::WorkspaceCreateDialog* create = nullptr;
   ASSERT_TRUE(test::run_until([&] {
@@ -102,8 +103,14 @@ TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
   });
   watch.disconnect();
   ASSERT_TRUE(refused) << ::testing::PrintToString(messages);
-  ASSERT_EQ(find_widget<app::WorkspaceCreateDialog>(window), create) << "the dialog stays open";
+  ASSERT_TRUE(test::run_until([&] { return find_widget<app::WorkspaceCreateDialog>(window) == nullptr; }))
+      << "the dialog stays open";
   EXPECT_EQ(calls_to("/quenlo.WorkspaceService/CreateAndConnect"), 0u);
+  list->show_create_dialog();
+  ASSERT_TRUE(test::run_until([&] {
+    create = find_widget<app::WorkspaceCreateDialog>(window);
+    return create && test::clickable(create->save_button());
+  }));
   create->name_field().entry().set_text("Bridge 12");
   const std::size_t listed = calls_to("/quenlo.WorkspaceService/ListPaginated");
   test::click_button(create->save_button());

@@ -197,14 +197,16 @@ void ProductJournalView::on_cell_action(const TableCellContext& context, std::st
 }
 
 Task<void> ProductJournalView::documents(ProductJournalView* self, StockJournal entry) {
-  // The entry's documents count: read again once a change made there is
-  // answered, while this dialog is still open (the documents dialog may have
-  // closed before the answer).
+  // The entry's documents count: read again when the documents dialog
+  // closes, and once more for each change made there answered later, while
+  // this dialog is still open.
   auto stored = [self, alive = std::weak_ptr<const char>(self->alive_)] {
     if (!alive.expired()) self->scope_.spawn(load(self));
   };
   auto shown = self->env_.open_documents(*self, std::move(entry), std::move(stored));
   co_await std::move(shown);
+  auto reload = load(self);
+  co_await std::move(reload);
 }
 
 Task<void> show_product_journal_dialog(Gtk::Widget& context, ProductJournalArgs args,

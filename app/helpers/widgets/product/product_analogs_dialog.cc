@@ -1,6 +1,7 @@
 #include "app/helpers/widgets/product/product_analogs_dialog.h"
 
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/flowbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
@@ -314,22 +315,25 @@ Gtk::Widget* ProductAnalogsContent::build_row(const ProductAnalog& analog) {
   const std::string title = analog_row_title(analog, articles_);
   texts->pack_start(*Gtk::make_managed<MyText>(UiText::plain(title), MyTextOptions{.font_weight = 600}),
                     Gtk::PACK_SHRINK);
-  auto* chips = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+  // The subtitle's items wrap: 6 apart in a line, lines 4 apart.
+  auto* chips = Gtk::make_managed<Gtk::FlowBox>();
+  chips->set_selection_mode(Gtk::SELECTION_NONE);
+  chips->set_column_spacing(6);
+  chips->set_row_spacing(4);
+  chips->set_min_children_per_line(1);
+  chips->set_max_children_per_line(32);
+  chips->set_homogeneous(false);
   const OtherEnd other = other_end(analog);
   const MyTextOptions small{.type = MyTextType::bodySmall, .muted = true};
   if (!other.name.empty() && other.name != title)
-    chips->pack_start(*Gtk::make_managed<MyText>(UiText::plain(other.name), small), Gtk::PACK_SHRINK);
-  chips->pack_start(
-      *Gtk::make_managed<MyText>(UiText::plain(tr("ws_analog_ratio") + ": " + analog.ratio), small),
-      Gtk::PACK_SHRINK);
+    chips->add(*Gtk::make_managed<MyText>(UiText::plain(other.name), small));
+  chips->add(*Gtk::make_managed<MyText>(UiText::plain(tr("ws_analog_ratio") + ": " + analog.ratio), small));
   if (analog.is_bidirectional)
-    chips->pack_start(*Gtk::make_managed<LinkedItemBadge>(UiText::key("ws_analog_bidirectional_badge"),
-                                                          CssColor("#1E88E5")),
-                      Gtk::PACK_SHRINK);
+    chips->add(*Gtk::make_managed<LinkedItemBadge>(UiText::key("ws_analog_bidirectional_badge"),
+                                                   CssColor("#1E88E5")));
   if (analog.inverted)
-    chips->pack_start(
-        *Gtk::make_managed<LinkedItemBadge>(UiText::key("ws_analog_inverted_badge"), CssColor("#FB8C00")),
-        Gtk::PACK_SHRINK);
+    chips->add(
+        *Gtk::make_managed<LinkedItemBadge>(UiText::key("ws_analog_inverted_badge"), CssColor("#FB8C00")));
   texts->pack_start(*chips, Gtk::PACK_SHRINK);
   if (analog.note && !analog.note->empty())
     texts->pack_start(*Gtk::make_managed<MyText>(UiText::plain(*analog.note), small), Gtk::PACK_SHRINK);
@@ -359,11 +363,16 @@ Gtk::Widget* ProductAnalogsContent::build_row(const ProductAnalog& analog) {
 void ProductAnalogsContent::rebuild() {
   if (body_) Gtk::Box::remove(*body_);
   LinkedItemsListBodyOptions o;
-  o.is_loading = loading_ && analogs_.empty();
+  o.is_loading = loading_;
   o.is_empty = analogs_.empty();
   o.empty_text = UiText::key("ws_analog_empty");
   o.item_count = static_cast<int>(analogs_.size());
-  o.item_builder = [this](int index) { return build_row(analogs_[static_cast<std::size_t>(index)]); };
+  o.item_builder = [this](int index) -> Gtk::Widget* {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    if (index > 0) box->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+    box->pack_start(*build_row(analogs_[static_cast<std::size_t>(index)]), Gtk::PACK_SHRINK);
+    return box;
+  };
   o.can_add = can_write_;
   o.add_label = UiText::key("ws_analog_add");
   o.on_add = [this] { add(); };

@@ -38,6 +38,9 @@ Task<std::optional<Product>> ProductCreator::create_and_return(Gtk::Widget& cont
   };
   form.units.update_units = accept_units;
   form.manufacturers = manufacturer_callbacks(*catalogue);
+  form.manufacturers.edit.save = [catalogue](Org org) {
+    return catalogue->manufacturer_change(catalogue->orgs().update_org_as_given(std::move(org)));
+  };
   form.on_submit = [catalogue, created](ProductFormData data) {
     NewProduct product{data.name,
                        data.full_name,
@@ -61,7 +64,7 @@ Task<std::optional<Product>> ProductCreator::create_and_return(Gtk::Widget& cont
 // cut it short.
 Task<bool> ProductCreator::submit(ProductListController* catalogue,
                                   std::shared_ptr<std::optional<std::string>> created, NewProduct product) {
-  auto create = catalogue->create_product_id(std::move(product));
+  auto create = catalogue->create_product_as_given(std::move(product));
   *created = co_await std::move(create);
   co_return created->has_value();
 }

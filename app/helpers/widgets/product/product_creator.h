@@ -1,8 +1,9 @@
 // "Create a product" of the product searches outside the catalogue screen
 // (the warehouse receipt, the supply-plan positions): the product form in
-// create mode, the product made as the catalogue makes it (its manufacturer
-// first made known to the workspace), then read back. The catalogue
-// controller behind it is made on first use and never shown.
+// create mode, the product made with its manufacturer's INN alone (nothing
+// made or copied first, no busy mark), then read back; the manufacturer's
+// save sends the organisation as it stands. The catalogue controller behind
+// it is made on first use and never shown.
 //
 //   ProductCreator creator(appearance);   // kept by the page
 //   std::optional<Product> made = co_await creator.create_and_return(widget);

@@ -58,7 +58,10 @@ Task<void> show_stock_form(Gtk::Widget& context, std::string title_key, FormModa
                            std::function<Gtk::Widget*(std::shared_ptr<StockFormState>)> build_body,
                            std::function<bool(const StockFormState&)> can_save,
                            std::function<Task<bool>(const StockFormState&)> save,
-                           std::shared_ptr<StockFormState> state) {
+                           std::shared_ptr<StockFormState> state,
+                           std::function<bool(const StockFormState&)> ready = {}) {
+  // What a press needs beyond an enabled button (none: nothing more).
+  if (!ready) ready = [](const StockFormState&) { return true; };
   ModalBuilder<bool> build = [=](DialogHandle<bool> dialog) -> std::unique_ptr<Gtk::Widget> {
     state->dialog = dialog.closer();
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
@@ -67,9 +70,9 @@ Task<void> show_stock_form(Gtk::Widget& context, std::string title_key, FormModa
     state->buttons->set_margin_top(12);
     body->pack_start(*state->buttons, Gtk::PACK_SHRINK);
     std::weak_ptr<StockFormState> weak = state;
-    auto submit = [weak, can_save, save] {
+    auto submit = [weak, can_save, ready, save] {
       auto s = weak.lock();
-      if (!s || s->busy || !can_save(*s)) return;
+      if (!s || s->busy || !can_save(*s) || !ready(*s)) return;
       s->busy = true;
       s->refresh();
       s->scope->spawn(save_then_finish(weak, save(*s)));
@@ -257,7 +260,8 @@ Task<void> show_edit_supply_plan_dialog(Gtk::Widget& context, SupplyPlanFormArgs
     heading->pack_start(*label_600(UiText::plain(args.product_name)), Gtk::PACK_SHRINK);
     for (const auto& line : args.lines) {
       heading->pack_start(
-          *Gtk::make_managed<MyText>(UiText::plain(line), MyTextOptions{.type = MyTextType::bodySmall}),
+          *Gtk::make_managed<MyText>(UiText::plain(line),
+                                     MyTextOptions{.type = MyTextType::bodySmall, .muted = true}),
           Gtk::PACK_SHRINK);
     }
     column->pack_start(*heading, Gtk::PACK_SHRINK);
@@ -270,8 +274,10 @@ Task<void> show_edit_supply_plan_dialog(Gtk::Widget& context, SupplyPlanFormArgs
                        Gtk::PACK_SHRINK);
     return column;
   };
-  // A blank quantity is refused silently; the callback judges the rest.
-  auto can_save = [](const StockFormState& s) { return !text::trim(s.name->text()).empty(); };
+  // Save stays enabled; a press with a blank quantity does nothing, and the
+  // callback judges the rest.
+  auto can_save = [](const StockFormState&) { return true; };
+  auto quantity_given = [](const StockFormState& s) { return !text::trim(s.name->text()).empty(); };
   auto run_save = [save](const StockFormState& s) {
     std::string note = text::trim(s.note->text());
     return save(text::trim(s.name->text()), note.empty() ? std::nullopt : std::optional<std::string>(note));
@@ -279,7 +285,7 @@ Task<void> show_edit_supply_plan_dialog(Gtk::Widget& context, SupplyPlanFormArgs
   auto shown =
       show_stock_form(context, "ws_supply_plan_edit_product",
                       FormModalSizing{.max_width = 500, .min_width = 420, .width = 420, .min_height = 360},
-                      body, can_save, run_save, state);
+                      body, can_save, run_save, state, quantity_given);
   co_await std::move(shown);
 }
 

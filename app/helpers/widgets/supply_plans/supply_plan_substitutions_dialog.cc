@@ -326,15 +326,17 @@ Task<void> SupplyPlanSubstitutionsView::substitution_documents(SupplyPlanSubstit
   args.entity_id = row.substitution->substitution.id;
   args.product_name = row.name;
   args.product_model = row.model;
-  // The row's count of documents: read again once a change made there is
-  // answered, while this dialog is still open (the documents dialog may have
-  // closed before the answer).
+  // The row's count of documents: read again when the documents dialog
+  // closes, and once more for each change made there answered later, while
+  // this dialog is still open.
   args.stored = [self, alive = std::weak_ptr<const char>(self->alive_)] {
     if (!alive.expired()) self->scope_.spawn(self->model_->load());
   };
   auto shown = show_documents_dialog(*self, std::move(args));
   auto ids = co_await std::move(shown);
   (void)ids;
+  auto reload = self->model_->load();
+  co_await std::move(reload);
 }
 
 void SupplyPlanSubstitutionsView::open_analogs() {

@@ -265,7 +265,8 @@ Task<void> show_workspace_payments_dialog(Gtk::Widget& context, std::vector<Bill
       CardListRow row;
       row.icon = refund ? "go-previous-symbolic" : "go-next-symbolic";
       row.icon_color = refund ? "#F57C00" : "#43A047";
-      row.title = p.type + "  " + p.amount;
+      row.title_badge = p.type;
+      row.title = p.amount;
       std::vector<std::string> lines{tr("invoice_pay_number") + ": " + p.invoice_number,
                                      tr("invoice_pay_amount") + ": " + p.amount};
       if (!p.status.empty()) lines.push_back(p.status);

@@ -367,7 +367,7 @@ Task<std::optional<std::string>> show_plan_picker_dialog(Gtk::Widget& context, s
           }
           return out;
         },
-        true);
+        true, false);
     body->pack_start(*list, Gtk::PACK_SHRINK);
     auto* cancel = Gtk::make_managed<FormOutlinedButton>(FormButtonOptions{
         .on_pressed = [dialog] { dialog.dismiss(); }, .label = UiText::key("cancel"), .width = 260});

@@ -47,7 +47,18 @@ Gtk::Widget* card_list_row(const CardListRow& row) {
   line->pack_start(*image, Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   auto* title = Gtk::make_managed<MyText>(UiText::plain(row.title), MyTextOptions{.font_weight = 600});
-  texts->pack_start(*title, Gtk::PACK_SHRINK);
+  if (row.title_badge.empty()) {
+    texts->pack_start(*title, Gtk::PACK_SHRINK);
+  } else {
+    auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* badge = Gtk::make_managed<MyText>(
+        UiText::plain(row.title_badge), MyTextOptions{.font_weight = 700, .color = CssColor(row.icon_color)});
+    set_widget_css(*badge,
+                   "background: alpha(" + row.icon_color + ", 0.118); border-radius: 6px; padding: 2px 8px;");
+    heading->pack_start(*badge, Gtk::PACK_SHRINK);
+    heading->pack_start(*title, Gtk::PACK_SHRINK);
+    texts->pack_start(*heading, Gtk::PACK_SHRINK);
+  }
   if (!row.subtitle.empty()) {
     MyTextOptions small{.type = MyTextType::bodySmall, .muted = row.subtitle_color.empty()};
     if (!row.subtitle_color.empty()) small.color = CssColor(row.subtitle_color);
@@ -99,13 +110,13 @@ void setup_clear(Gtk::Button& clear, std::function<void()> action) {
 
 // --- LocalFilterList -------------------------------------------------------------
 
-LocalFilterList::LocalFilterList(Build build, bool autofocus)
+LocalFilterList::LocalFilterList(Build build, bool autofocus, bool counter)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), build_(std::move(build)) {
   auto* suffix = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   setup_clear(clear_, [this] { field_->entry().set_text(""); });
   setup_counter(counter_);
   suffix->pack_start(clear_, Gtk::PACK_SHRINK);
-  suffix->pack_start(counter_, Gtk::PACK_SHRINK);
+  if (counter) suffix->pack_start(counter_, Gtk::PACK_SHRINK);
   field_ = Gtk::make_managed<QuenloTextField>(
       QuenloTextFieldOptions{.hint = UiText::key("filter"),
                              .on_changed = [this](const std::string&) { apply(); },

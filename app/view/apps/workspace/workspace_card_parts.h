@@ -33,6 +33,9 @@ struct CardListRow {
   const char* icon = "emblem-documents-symbolic";
   std::string icon_color = "#1E88E5";
   std::string title;
+  // Before the title, when not empty: this text in bold in the icon's
+  // colour, on that colour at alpha 30.
+  std::string title_badge;
   std::string subtitle;            // lines joined by "\n"
   std::string subtitle_color;      // "" muted
   std::optional<UiText> trailing;  // e.g. the pay link
@@ -51,7 +54,8 @@ class LocalFilterList : public Gtk::Box {
   };
   using Build = std::function<Rows(const std::string& filter)>;
 
-  LocalFilterList(Build build, bool autofocus);
+  // Without `counter` the field ends with its clear button alone.
+  LocalFilterList(Build build, bool autofocus, bool counter = true);
   void apply();
   QuenloTextField& field() { return *field_; }
   std::string counter_text() const { return counter_.get_text(); }

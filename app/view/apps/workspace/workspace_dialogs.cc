@@ -43,11 +43,9 @@ WorkspaceTextDialog::WorkspaceTextDialog(WorkspaceTextDialogTexts texts, Submit 
   ok_ = Gtk::make_managed<FormPrimaryButton>(FormButtonOptions{.label = texts.submit});
   cancel_ = Gtk::make_managed<FormOutlinedButton>(
       FormButtonOptions{.on_pressed = [dialog] { dialog.dismiss(); }, .label = UiText::key("cancel")});
-  buttons_.set_homogeneous(true);
-  buttons_.pack_start(*ok_, Gtk::PACK_EXPAND_WIDGET);
-  buttons_.pack_start(*cancel_, Gtk::PACK_EXPAND_WIDGET);
-  buttons_.set_margin_top(20);
-  pack_start(buttons_, Gtk::PACK_SHRINK);
+  buttons_ = Gtk::make_managed<TwoButtonRow>(*ok_, *cancel_);
+  buttons_->set_margin_top(20);
+  pack_start(*buttons_, Gtk::PACK_SHRINK);
   refresh();
   show_all();
 }
@@ -153,11 +151,9 @@ WorkspaceCreateDialog::WorkspaceCreateDialog(WorkspaceListController& controller
       FormButtonOptions{.on_pressed = [this] { save(); }, .label = UiText::key("save")});
   cancel_ = Gtk::make_managed<FormOutlinedButton>(
       FormButtonOptions{.on_pressed = [dialog] { dialog.dismiss(); }, .label = UiText::key("cancel")});
-  buttons_.set_homogeneous(true);
-  buttons_.set_margin_top(20);
-  buttons_.pack_start(*save_, Gtk::PACK_EXPAND_WIDGET);
-  buttons_.pack_start(*cancel_, Gtk::PACK_EXPAND_WIDGET);
-  pack_start(buttons_, Gtk::PACK_SHRINK);
+  buttons_ = Gtk::make_managed<TwoButtonRow>(*save_, *cancel_);
+  buttons_->set_margin_top(20);
+  pack_start(*buttons_, Gtk::PACK_SHRINK);
   show_all();
   // The dialog layer gives an opening dialog its first focus as it shows
   // it; the cursor then goes to Name, once, on the next turn.
@@ -171,9 +167,6 @@ WorkspaceCreateDialog::WorkspaceCreateDialog(WorkspaceListController& controller
 void WorkspaceCreateDialog::save() {
   WorkspaceListController* controller = controller_.get();
   if (!controller || controller->create_submitting()) return;
-  // The name is checked while the dialog is still open, so the user can
-  // correct it in place.
-  if (!controller->check_workspace_name(name_->text())) return;
   const std::string name = name_->text();
   const std::string description = description_->text();
   dialog_.complete(true);
@@ -193,9 +186,22 @@ Task<void> show_workspace_create_dialog(Gtk::Widget& context, WorkspaceListContr
 }
 
 Task<void> show_workspace_seat_limit_notice(Gtk::Widget& context) {
-  auto shown = show_info_dialog(context, UiText::key("workspace_seat_limit_title"),
-                                UiText::key("workspace_seat_limit_body"));
-  co_await std::move(shown);
+  ModalBuilder<bool> build = [](DialogHandle<bool> dialog) -> std::unique_ptr<Gtk::Widget> {
+    auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+    body->pack_start(*Gtk::make_managed<MyText>(UiText::key("workspace_seat_limit_body")), Gtk::PACK_SHRINK);
+    auto* ok = Gtk::make_managed<FormPrimaryButton>(
+        FormButtonOptions{.on_pressed = [dialog] { dialog.dismiss(); }, .label = UiText::key("ok")});
+    ok->set_halign(Gtk::ALIGN_FILL);
+    body->pack_start(*ok, Gtk::PACK_SHRINK);
+    body->show_all();
+    FormModalOptions options;
+    options.title = UiText::key("workspace_seat_limit_title");
+    options.sizing = FormModalSizing{.max_width = 480, .min_width = 320, .width = 520, .min_height = 200};
+    return std::make_unique<FormDialog>(*body, std::move(options), [dialog] { dialog.dismiss(); });
+  };
+  auto shown = show_modal<bool>(context, std::move(build));
+  std::optional<bool> done = co_await std::move(shown);
+  (void)done;
 }
 
 Task<void> show_workspace_seat_limit_notice_in_window() {

@@ -17,6 +17,7 @@
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/tracked.h"
+#include "app/helpers/widgets/two_button_row.h"
 #include "app/view/layouts/idle_once.h"
 
 namespace app {
@@ -43,6 +44,7 @@ class WorkspaceTextDialog : public Gtk::Box {
   QuenloTextField& field() noexcept { return *field_; }
   FormPrimaryButton& submit_button() noexcept { return *ok_; }
   FormOutlinedButton& cancel_button() noexcept { return *cancel_; }
+  TwoButtonRow& buttons() noexcept { return *buttons_; }
 
  private:
   static Task<void> run(WorkspaceTextDialog* self, std::string text);
@@ -55,7 +57,7 @@ class WorkspaceTextDialog : public Gtk::Box {
   QuenloTextField* field_ = nullptr;
   FormPrimaryButton* ok_ = nullptr;
   FormOutlinedButton* cancel_ = nullptr;
-  Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 12};
+  TwoButtonRow* buttons_ = nullptr;
   UiScope scope_;  // last: dies first
 };
 
@@ -69,9 +71,9 @@ Task<void> show_workspace_join_dialog(Gtk::Widget& context, WorkspaceListControl
 // The texts of the reason dialog of restoring a soft-deleted workspace.
 WorkspaceTextDialogTexts workspace_unblock_texts();
 
-// The create dialog: name and description. Saving checks the name first (a
-// blank one keeps the dialog open), then closes the dialog and starts the
-// controller's create.
+// The create dialog: name and description. Saving closes the dialog, then
+// starts the controller's create, which checks the name (a blank one is
+// told after the dialog has closed).
 class WorkspaceCreateDialog : public Gtk::Box {
  public:
   WorkspaceCreateDialog(WorkspaceListController& controller, DialogHandle<bool> dialog);
@@ -80,6 +82,7 @@ class WorkspaceCreateDialog : public Gtk::Box {
   QuenloTextField& name_field() noexcept { return *name_; }
   QuenloTextField& description_field() noexcept { return *description_; }
   FormPrimaryButton& save_button() noexcept { return *save_; }
+  TwoButtonRow& buttons() noexcept { return *buttons_; }
 
  private:
   Tracked<WorkspaceListController> controller_;
@@ -90,7 +93,7 @@ class WorkspaceCreateDialog : public Gtk::Box {
   QuenloTextField* description_ = nullptr;
   FormPrimaryButton* save_ = nullptr;
   FormOutlinedButton* cancel_ = nullptr;
-  Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 12};
+  TwoButtonRow* buttons_ = nullptr;
   bool opened_ = false;
   IdleOnce focus_name_;
 };

@@ -83,9 +83,8 @@ Task<void> open_journal_documents(Gtk::Widget& context, StockJournalFull entry, 
   (void)ids;
 }
 
-Task<void> show_journal_view_dialog(Gtk::Widget& context, StockJournalFull entry,
-                                    std::function<void()> stored) {
-  ModalBuilder<bool> build = [entry, stored](DialogHandle<bool>) -> std::unique_ptr<Gtk::Widget> {
+Task<void> show_journal_view_dialog(Gtk::Widget& context, StockJournalFull entry) {
+  ModalBuilder<bool> build = [entry](DialogHandle<bool>) -> std::unique_ptr<Gtk::Widget> {
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     // Held by the two buttons: the documents dialogs they open end with
     // the card.
@@ -109,8 +108,8 @@ Task<void> show_journal_view_dialog(Gtk::Widget& context, StockJournalFull entry
     }
     body->pack_start(*grid, Gtk::PACK_SHRINK);
     if (entry.operation_id && !entry.operation_id->empty()) {
-      auto* operation = documents_button("ws_document_operation_btn", [body, scope, entry, stored] {
-        scope->spawn(open_journal_documents(*body, entry, true, stored));
+      auto* operation = documents_button("ws_document_operation_btn", [body, scope, entry] {
+        scope->spawn(open_journal_documents(*body, entry, true));
       });
       operation->set_halign(Gtk::ALIGN_START);
       operation->set_margin_top(8);
@@ -119,8 +118,8 @@ Task<void> show_journal_view_dialog(Gtk::Widget& context, StockJournalFull entry
     body->show_all();
     FormModalOptions options;
     options.title = UiText::key("admin_journal_view_title");
-    options.header_action = documents_button("admin_journal_documents_btn", [body, scope, entry, stored] {
-      scope->spawn(open_journal_documents(*body, entry, false, stored));
+    options.header_action = documents_button("admin_journal_documents_btn", [body, scope, entry] {
+      scope->spawn(open_journal_documents(*body, entry, false));
     });
     options.sizing = FormModalSizing{.max_width = 600, .min_width = 480, .min_height = 500};
     return std::make_unique<FormDialog>(*body, std::move(options));

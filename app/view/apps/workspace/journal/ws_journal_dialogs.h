@@ -35,8 +35,8 @@ std::string journal_document_line(const Document& document);
 Task<void> open_journal_documents(Gtk::Widget& context, StockJournalFull entry, bool operation,
                                   std::function<void()> stored = {});
 
-Task<void> show_journal_view_dialog(Gtk::Widget& context, StockJournalFull entry,
-                                    std::function<void()> stored = {});
+// The entry's read-only card; its documents buttons reload nothing.
+Task<void> show_journal_view_dialog(Gtk::Widget& context, StockJournalFull entry);
 Task<void> show_journal_storno_dialog(Gtk::Widget& context, WsJournalListController& controller,
                                       StockJournalFull entry);
 

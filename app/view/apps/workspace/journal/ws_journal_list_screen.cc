@@ -75,8 +75,8 @@ void WsJournalListPage::update_toolbar() {
 }
 
 void WsJournalListPage::start_view(StockJournalFull entry) {
-  scope_.spawn(
-      show_journal_view_dialog(*this, std::move(entry), registry_.reloader<WsJournalListController>()));
+  // Its documents buttons read nothing again when their dialogs close.
+  scope_.spawn(show_journal_view_dialog(*this, std::move(entry)));
 }
 
 void WsJournalListPage::start_storno(StockJournalFull entry) {
@@ -89,12 +89,14 @@ void WsJournalListPage::start_documents(StockJournalFull entry) {
 }
 
 Task<void> WsJournalListPage::documents_then_reload(WsJournalListPage* self, StockJournalFull entry) {
-  // The entry's documents count: read again once a change made there is
-  // answered, by the journal shown then (this one, or a new screen of the
-  // route when the user has moved on and back meanwhile).
+  // The entry's documents count: read again when the documents dialog
+  // closes, and once more for each change made there answered later, by the
+  // journal shown then (this one, or a new screen of the route when the user
+  // has moved on and back meanwhile).
   auto shown = open_journal_documents(*self, std::move(entry), false,
                                       self->registry_.reloader<WsJournalListController>());
   co_await std::move(shown);
+  run_detached(self->controller_, self->controller_.load());
 }
 
 Work<void> WsJournalListPage::delete_and_close(WsJournalListController* controller, std::string id,

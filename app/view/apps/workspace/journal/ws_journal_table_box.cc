@@ -108,18 +108,17 @@ ServerPagedTableSetup WsJournalTableBox::setup(WsJournalListController& c,
     };
     cs.push_back(std::move(action));
     cs.push_back(table_text_column("product_name", "admin_journal_product_name", 180, 80));
-    // What moved and how much come first, in view without a sideways scroll.
-    cs.push_back(table_text_column("quantity", "admin_journal_quantity", 110, 80));
+    cs.push_back(table_text_column("product_model", "admin_journal_product_model", 140, 80));
+    cs.push_back(table_text_column("product_article", "admin_journal_product_article", 140, 80));
+    cs.push_back(table_text_column("manufacturer_name", "admin_journal_manufacturer_name", 170, 80));
     cs.push_back(table_text_column("product_units", "admin_journal_product_units", 80, 80));
+    cs.push_back(table_text_column("quantity", "admin_journal_quantity", 110, 80));
     TableColumn sign = table_text_column("is_active", "admin_journal_is_active", 80, 60);
     sign.renderer = BadgeCell{[](const TableCellContext& cell) -> std::optional<TableBadge> {
       if (cell.row.text("is_active") != "+") return std::nullopt;
       return TableBadge{"", "object-select-symbolic", kGreen, std::nullopt, true, 18};
     }};
     cs.push_back(std::move(sign));
-    cs.push_back(table_text_column("product_model", "admin_journal_product_model", 140, 80));
-    cs.push_back(table_text_column("product_article", "admin_journal_product_article", 140, 80));
-    cs.push_back(table_text_column("manufacturer_name", "admin_journal_manufacturer_name", 170, 80));
     cs.push_back(table_text_column("stock_dt_name", "admin_journal_stock_dt", 160, 80));
     cs.push_back(table_text_column("stock_dt_org", "admin_journal_stock_dt_org", 160, 80));
     cs.push_back(table_text_column("stock_kt_name", "admin_journal_stock_kt", 160, 80));

@@ -45,11 +45,6 @@ StockProductsPanel::StockProductsPanel(WsStockListController& controller, LocalS
   save_ = button("document-save-symbolic", kAmber, "ws_stock_save_to_file");
   add_csv_ = button("document-open-symbolic", kGreen, "ws_stock_add_product_csv");
   inventory_csv_ = button("x-office-spreadsheet-symbolic", kBlue, "ws_stock_inventory_csv");
-  caption_.set_xalign(0);
-  // Beside the buttons on a wide panel the caption takes two lines rather
-  // than the filter's room.
-  caption_.set_max_width_chars(36);
-  header().pack_start(caption_, Gtk::PACK_SHRINK);
   header().show_all();
   rebuild();
   show_all();
@@ -57,17 +52,18 @@ StockProductsPanel::StockProductsPanel(WsStockListController& controller, LocalS
 
 void StockProductsPanel::update_operations() {
   const bool busy = controller_.busy();
-  const bool one_stock = controller_.balances_stock().has_value();
+  const bool receipt = controller_.receipt_stock().has_value();
+  const bool quantities = controller_.quantities_stock().has_value();
   const bool ticked = !controller_.ticked_products().empty();
   const auto set = [](StockToolbarButton* button, bool on, const std::function<void()>& run) {
     button->set_action(on && run ? run : std::function<void()>());
   };
-  set(add_, one_stock && !ticked && !busy, operations_.add);
-  set(transfer_, one_stock && ticked && !busy, operations_.transfer);
-  set(inventory_, one_stock && ticked && !busy, operations_.inventory);
+  set(add_, receipt && !ticked && !busy, operations_.add);
+  set(transfer_, quantities && ticked, operations_.transfer);
+  set(inventory_, quantities && ticked, operations_.inventory);
   set(save_, ticked, operations_.save);
-  set(add_csv_, one_stock && !ticked && !busy, operations_.add_csv);
-  set(inventory_csv_, one_stock && !ticked && !busy, operations_.inventory_csv);
+  set(add_csv_, receipt && !ticked && !busy, operations_.add_csv);
+  set(inventory_csv_, receipt && !ticked && !busy, operations_.inventory_csv);
 }
 
 std::vector<StockProductEntry> StockProductsPanel::ticked_lines() const {
@@ -84,16 +80,6 @@ std::string StockProductsPanel::count_text() const {
 
 void StockProductsPanel::rebuild() {
   shown_ = stock_product_display_lines(controller_.products(), controller_.ticked_products(), filter());
-
-  // Whose balances these are: product operations act on that one stock only.
-  if (auto stock = controller_.balances_stock()) {
-    caption_.set_value(UiText::key("ws_stock_balances_of", {{"name", stock->name}}));
-  } else if (!controller_.ticked_stocks().empty()) {
-    caption_.set_value(UiText::key("ws_stock_balances_merged",
-                                   {{"count", std::to_string(controller_.ticked_stocks().size())}}));
-  } else {
-    caption_.set_value(UiText::plain(""));
-  }
 
   Content c;
   c.table_id = kTableId;
@@ -121,9 +107,7 @@ void StockProductsPanel::rebuild() {
   c.rows = std::move(rows);
   c.loading = controller_.products_loading();
   c.failed = controller_.products_load_failed();
-  c.empty_text =
-      tr(TrKey(controller_.selected_node() || !controller_.ticked_stocks().empty() ? "ws_stock_no_products"
-                                                                                   : "ws_stock_select_hint"));
+  c.empty_text = tr(TrKey(controller_.selected_node() ? "ws_stock_no_products" : "ws_stock_select_hint"));
   c.count = count_text();
   c.version = controller_.products_version();
   c.refresh = [this] { return controller_.refresh_products(); };

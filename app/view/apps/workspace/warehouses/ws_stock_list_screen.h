@@ -39,11 +39,11 @@ struct StockProductOperations {
   std::function<void()> inventory_csv;
 };
 
-// The balances panel: the caption naming whose balances these are, the
-// product-operation buttons and the "ws_stock_products_v2" table. The
-// operations act on the one stock whose balances are shown: a receipt and
-// the CSV imports while no row is ticked, a transfer and an inventory of the
-// ticked rows; saving the ticked rows needs no stock.
+// The balances panel: the product-operation buttons and the
+// "ws_stock_products_v2" table. A receipt and the CSV imports book to the
+// selected stock while no stock and no row is ticked; a transfer and an
+// inventory of the ticked rows act on the stock whose balances are shown,
+// while a stock is selected; saving the ticked rows needs no stock.
 class StockProductsPanel : public StockRowsPanel {
  public:
   static constexpr const char* kTableId = "ws_stock_products_v2";
@@ -57,7 +57,6 @@ class StockProductsPanel : public StockRowsPanel {
   void update_operations();
   // The ticked balance lines, in list order.
   std::vector<StockProductEntry> ticked_lines() const;
-  MyText& caption() noexcept { return caption_; }
   const std::vector<StockProductEntry>& shown() const noexcept { return shown_; }
   std::string count_text() const;
   std::vector<StockToolbarButton*> operation_buttons() const {
@@ -74,7 +73,6 @@ class StockProductsPanel : public StockRowsPanel {
   std::function<void(const StockProductEntry&)> open_journal_;
   StockProductOperations operations_;
   std::vector<StockProductEntry> shown_;
-  MyText caption_;
   StockToolbarButton* add_ = nullptr;
   StockToolbarButton* transfer_ = nullptr;
   StockToolbarButton* inventory_ = nullptr;

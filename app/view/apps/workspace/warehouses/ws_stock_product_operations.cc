@@ -44,15 +44,15 @@ StockProductOperations WsStockListPage::product_operations() {
 }
 
 void WsStockListPage::start_add_product() {
-  if (controller_.balances_stock() && !controller_.busy()) scope().spawn(add_product_flow(this));
+  if (controller_.receipt_stock() && !controller_.busy()) scope().spawn(add_product_flow(this));
 }
 
 void WsStockListPage::start_inventory() {
-  if (controller_.balances_stock() && !controller_.busy()) scope().spawn(quantities_flow(this, true));
+  if (controller_.quantities_stock()) scope().spawn(quantities_flow(this, true));
 }
 
 void WsStockListPage::start_transfer() {
-  if (controller_.balances_stock() && !controller_.busy()) scope().spawn(quantities_flow(this, false));
+  if (controller_.quantities_stock()) scope().spawn(quantities_flow(this, false));
 }
 
 void WsStockListPage::start_save_csv() {
@@ -60,13 +60,13 @@ void WsStockListPage::start_save_csv() {
 }
 
 void WsStockListPage::start_import_csv(bool inventory) {
-  if (controller_.balances_stock() && !controller_.busy()) scope().spawn(import_csv_flow(this, inventory));
+  if (controller_.receipt_stock() && !controller_.busy()) scope().spawn(import_csv_flow(this, inventory));
 }
 
 Task<void> WsStockListPage::add_product_flow(WsStockListPage* self) {
   WsStockListController* c = &self->controller_;
-  // The receipt goes to the stock shown when the button was pressed.
-  const std::optional<Stock> stock = c->balances_stock();
+  // The receipt goes to the stock selected when the button was pressed.
+  const std::optional<Stock> stock = c->receipt_stock();
   if (!stock) co_return;
   AddProductToStockOptions options;
   options.list_products = [c](int page, int limit, std::optional<std::string> search) {
@@ -86,7 +86,7 @@ Task<void> WsStockListPage::add_product_flow(WsStockListPage* self) {
 
 Task<void> WsStockListPage::quantities_flow(WsStockListPage* self, bool inventory) {
   WsStockListController* c = &self->controller_;
-  const std::optional<Stock> stock = c->balances_stock();
+  const std::optional<Stock> stock = c->quantities_stock();
   std::vector<StockProductEntry> lines = self->products_->ticked_lines();
   if (!stock || lines.empty()) co_return;
   StockQuantityDialogOptions options;
@@ -99,7 +99,7 @@ Task<void> WsStockListPage::quantities_flow(WsStockListPage* self, bool inventor
     options.confirm = [c](StockQuantities items, std::optional<std::string> note,
                           std::optional<std::vector<std::string>> document_ids) {
       // The stock shown at the moment of submitting.
-      const std::optional<Stock> now = c->balances_stock();
+      const std::optional<Stock> now = c->quantities_stock();
       if (!now) return refused();
       Task<bool> inventory =
           c->inventory_stock(std::move(document_ids), std::move(note), std::move(items), now->id);
@@ -128,7 +128,7 @@ Task<bool> WsStockListPage::transfer_to_picked(WsStockListPage* self, StockQuant
   auto picking = show_stock_picker_dialog(
       *self, [c] { return c->list_top_stocks(); }, std::move(options));
   std::optional<Stock> destination = co_await std::move(picking);
-  const std::optional<Stock> source = c->balances_stock();
+  const std::optional<Stock> source = c->quantities_stock();
   if (!destination || !source) co_return false;
   auto move = c->move_product(std::move(document_ids), source->id, std::move(note), std::move(items),
                               destination->id);
@@ -156,7 +156,7 @@ Task<void> WsStockListPage::save_csv_flow(WsStockListPage* self) {
 
 Task<void> WsStockListPage::import_csv_flow(WsStockListPage* self, bool inventory) {
   WsStockListController* c = &self->controller_;
-  const std::optional<Stock> stock = c->balances_stock();
+  const std::optional<Stock> stock = c->receipt_stock();
   if (!stock) co_return;
   const char* title_key = inventory ? "ws_stock_inventory_csv" : "ws_stock_add_product_csv";
   auto asking = show_bulk_operation_documents_dialog(*self, tr(TrKey(title_key)));
