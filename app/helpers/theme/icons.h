@@ -42,7 +42,7 @@ enum class Glyph {
   feature_reports,
   cross_platform,
   mail,
-  markdown_view,   // the markdown editor's mode chips
+  markdown_view,  // the markdown editor's mode chips
   markdown_edit,
   markdown_split,
   // Toolkit glyphs without a code point of their own.
