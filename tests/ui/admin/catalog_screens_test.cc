@@ -727,8 +727,8 @@ TEST_F(CatalogPages, UnitsAreCreatedEditedImportedAndExported) {
   const std::string text(saved_bytes.begin(), saved_bytes.end());
   EXPECT_EQ(text.rfind("{\n  \"name\": \"Метр погонный\",\n  \"units\": {", 0), 0u) << text;
 
-  // Import: a file that is not JSON of units is refused; an exported one is sent as read.
-  picks.push_back({'4', '2'});
+  // Import: a file that is not JSON is refused; an exported one is sent as read.
+  picks.push_back({'{', '4'});
   screen.start_import();
   ASSERT_TRUE(test::run_until([&] { return picks.empty(); }));
   picks.push_back(saved_bytes);

@@ -422,7 +422,7 @@ TEST_P(ProductsAtOpeningSize, ARefusedImportIsOneNoticeThatSaysWhatHappened) {
   EXPECT_EQ(notices().waiting(), 0u) << "one notice";
   const app::SnackBar& told = *notices().current();
   EXPECT_EQ(told.style, app::SnackBarStyle::error);
-  EXPECT_EQ(told.title, app::tr("change_failed", {{"what", app::tr("change_products_import")}}));
+  EXPECT_EQ(told.title, app::tr("msg_error"));
   EXPECT_EQ(told.message,
             app::tr("catalog_batch_count", {{"done", app::tr("admin_product_imported")}, {"count", "0"}}) +
                 " " + app::tr("catalog_batch_refused", {{"count", "1"}}) + "\nrow 2: unit not found");

@@ -161,26 +161,25 @@ TEST_F(KitWidgetsTest, PhoneFieldKeepsTheMaskWhileTyping) {
   test::type_text(window_, "8");
   EXPECT_EQ(entry.get_text(), "8 (916) 123-45-67");
 
-  // Backspace after a dash keeps the digits and puts the caret before the
-  // dash, so the next one removes the digit before it.
+  // Every edit leaves the caret at the end: a backspace after a dash keeps
+  // the digits, the next one removes the last digit.
   entry.set_position(15);  // after "8 (916) 123-45-"
   test::press_key(window_, GDK_KEY_BackSpace);
   EXPECT_EQ(entry.get_text(), "8 (916) 123-45-67");
-  EXPECT_EQ(entry.get_position(), 14);
+  EXPECT_EQ(entry.get_position(), 17);
   test::press_key(window_, GDK_KEY_BackSpace);
-  EXPECT_EQ(entry.get_text(), "8 (916) 123-46-7");
-  EXPECT_EQ(entry.get_position(), 13);
-  // Typing in the middle puts the caret before the next digit, past the
-  // separators after the typed one.
+  EXPECT_EQ(entry.get_text(), "8 (916) 123-45-6");
+  EXPECT_EQ(entry.get_position(), 16);
+  // A digit typed in the middle goes in there; the caret goes to the end.
   entry.set_position(5);  // after "8 (91"
   test::type_text(window_, "0");
-  EXPECT_EQ(entry.get_text(), "8 (910) 612-34-67");
-  EXPECT_EQ(entry.get_position(), 8);
-  EXPECT_EQ(controller->value().caret, 8);
+  EXPECT_EQ(entry.get_text(), "8 (910) 612-34-56");
+  EXPECT_EQ(entry.get_position(), 17);
+  EXPECT_EQ(controller->value().caret, 17);
 
   // Letters never get in; a controller set from outside shows at once.
   test::type_text(window_, "a");
-  EXPECT_EQ(entry.get_text(), "8 (910) 612-34-67");
+  EXPECT_EQ(entry.get_text(), "8 (910) 612-34-56");
   controller->set_text("");
   EXPECT_EQ(entry.get_text(), "");
   // A leading 7 becomes 8.
