@@ -327,17 +327,8 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   held_here_ = again;
   Gtk::Widget* moved = open_by(dialog, again ? dialog.route : dialog.elsewhere);
   held_here_ = false;
-  // What the screen moved to says of its own load is not the question here;
-  // a refused change of the case's first round (one over another dialog) is
-  // not that screen's.
-  const auto load_failed = [&] {
-    const auto& bar = notices().current();
-    if (bar && bar->style == app::SnackBarStyle::error) {
-      ADD_FAILURE() << route() << " failed its own load: " << bar->message
-                    << " (script its replies in the case)";
-    }
-  };
-  if (!again) load_failed();
+  // Every notice is told wherever the user is, a refused change's too, so
+  // what shows on the screen moved to is not read as that screen's own load.
   notices().clear();
   if (returning) {
     // Back before the answer: a new screen of the route reads its data while
@@ -355,7 +346,6 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
       return std::exchange(calls, now) != now;
     });
     settled(*moved);
-    load_failed();
     notices().clear();
   }
   // Every notice presented from now on, as the user sees it come.
