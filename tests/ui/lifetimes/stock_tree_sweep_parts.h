@@ -97,6 +97,15 @@ inline std::string moved_below_central(DialogSweep& t, Gtk::Widget& s) {
   return stock_below("s1")(t, s);
 }
 
+// s11 moved within its branch, below s1: not at the top level, s1 with a
+// stock below it.
+inline std::string shelf_kept_below_central(DialogSweep& t, Gtk::Widget& s) {
+  auto shown = shown_stock(s, "s11");
+  if (!shown) return kNotLoaded;
+  if (shown->top_level) return "s11 moved to the top level; ";
+  return stock_below("s1")(t, s);
+}
+
 // The deleted s2: neither in the controller's tree nor on screen.
 inline std::string deleted_gone(DialogSweep&, Gtk::Widget& s) {
   auto shown = shown_stock(s, "s2");
