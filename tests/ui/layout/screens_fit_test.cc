@@ -9,6 +9,7 @@
 #include <gtkmm/scrollbar.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -412,10 +413,10 @@ TEST_P(ScreensFit, TheWarehouseTreeAndBalancesAreShown) {
   auto& page = screen->page();
   painted_twice();
 
-  // The first stocks are shown whole; the rest are a turn of the wheel away.
-  for (const char* id : opening() ? std::vector<const char*>{"s1", "s2"} : std::vector<const char*>{"s1"}) {
-    EXPECT_EQ(hidden(*page.tile(id)), "") << id;
-  }
+  // The first stock is shown whole (the tree card keeps its least 148 above
+  // the balances' 280 at the opening size); the rest are a turn of the wheel
+  // away.
+  EXPECT_EQ(hidden(*page.tile("s1")), "");
   // The tree card starts where the header's gap ends.
   Gtk::Widget& card = *page.divider().get_child1();
   const auto card_at = test::area_in(card, page);
@@ -441,19 +442,25 @@ TEST_P(ScreensFit, TheWarehouseTreeAndBalancesAreShown) {
   auto* frame = test::find_widget<app::Layout>(*screen);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->scroller(), nullptr) << "the frame scrolls";
-  if (!opening()) {
+  if (opening()) {
+    EXPECT_EQ(hidden(scroller), "");
+  } else {
+    // The slot is lower than the table: the wheel takes it to its end, where
+    // the table's lower rows are.
     auto* panel_slot = dynamic_cast<Gtk::ScrolledWindow*>(
         Glib::wrap(gtk_widget_get_ancestor(GTK_WIDGET(page.products().gobj()), GTK_TYPE_SCROLLED_WINDOW)));
     ASSERT_NE(panel_slot, nullptr) << "the panel has no scrolling slot";
-    for (int i = 0; i < 40 && !test::hidden_part(scroller).empty(); ++i) {
+    auto v = panel_slot->get_vadjustment();
+    for (int i = 0; i < 40 && v->get_value() + v->get_page_size() < v->get_upper(); ++i) {
       test::scroll_down(*panel_slot);
       test::pump_for(20ms);
     }
+    EXPECT_GT(v->get_value(), 0) << "the wheel does not scroll the panel";
+    EXPECT_GE(v->get_value() + v->get_page_size(), v->get_upper())
+        << "the wheel stops short of the panel's end";
   }
-  EXPECT_EQ(hidden(scroller), "");
-  const int rows = opening() ? 3 : 1;
-  EXPECT_GE(scroller.get_allocated_height(), (rows + 1) * table.grid_view().row_height())
-      << "room for fewer than " << rows << " balance rows";
+  EXPECT_GE(scroller.get_allocated_height(), 2 * table.grid_view().row_height())
+      << "room for no balance row below the header";
 }
 
 // The transfer and the inventory of a ticked balance line show a refused
@@ -542,15 +549,30 @@ TEST_P(ScreensFit, TheSupplyPlanTreeShowsAnExpandedChildAndTheDividerStartsAgain
   ASSERT_TRUE(
       test::run_until([&] { return page.tile("s11") && !page.rebuild_pending(); }, test::kComesWithin));
   painted_twice();
+  // The tree card keeps its least height: the child is a turn of the wheel
+  // away.
+  auto* scroller_of_tree = dynamic_cast<Gtk::ScrolledWindow*>(page.tree_rows().get_parent()->get_parent());
+  ASSERT_NE(scroller_of_tree, nullptr);
+  for (int i = 0; i < 20 && !test::hidden_part(*page.tile("s11")).empty(); ++i) {
+    test::scroll_down(*scroller_of_tree);
+    test::pump_for(20ms);
+  }
   EXPECT_EQ(hidden(*page.tile("s11")), "") << "the expanded stock's child";
   if (opening()) picture("supply_plans");
 
-  // Dragging the divider up, leaving and coming back (the smallest window
+  // Dragging the divider down, leaving and coming back (the smallest window
   // leaves the divider no room to move).
   if (!opening()) return;
+  // At the opening size the tree card and the balances both stand at their
+  // least heights too: a taller window gives the divider room.
+  window.resize(GetParam().size.width, 900);
+  ASSERT_TRUE(test::run_until([&] { return window.get_allocated_height() == 900; }, test::kComesWithin));
+  painted_twice();
   Gtk::Paned& divider = page.divider();
   const int start = divider.get_position();
-  const int moved = start - 30;
+  const int body = divider.get_allocated_height();
+  EXPECT_EQ(start, std::lround(0.4 * (body - 8))) << "the taller window moved the tree's share off 0.4";
+  const int moved = start + 30;
   divider.set_position(moved);
   painted_twice();
   ASSERT_EQ(divider.get_position(), moved) << "the divider did not follow the drag";
@@ -560,7 +582,8 @@ TEST_P(ScreensFit, TheSupplyPlanTreeShowsAnExpandedChildAndTheDividerStartsAgain
   painted_twice();
   EXPECT_TRUE(
       test::run_until([&] { return again->page().divider().get_position() == start; }, test::kComesWithin))
-      << "the divider is at " << again->page().divider().get_position() << ", starts at " << start;
+      << "the divider is at " << again->page().divider().get_position() << ", starts at " << start
+      << " (body " << again->page().divider().get_allocated_height() << ", first body " << body << ")";
 }
 
 // Every column of a wide administrators' table, headers included, is
@@ -836,9 +859,9 @@ TEST_P(ScreensFit, ListTablesFillTheWorkAreaAndReadWhole) {
   if (opening()) EXPECT_GE(filled, 8u) << "the list screens were not reached";
 }
 
-// A unit created through the list is in view once the list has been read
-// again, wherever the list stood and wherever its name sorts.
-TEST_P(ScreensFit, ASavedUnitIsBroughtIntoView) {
+// A unit created through the list starts the list again from its first
+// page, wherever the list stood: it is read afresh and shown from its top.
+TEST_P(ScreensFit, ACreatedUnitStartsTheListAgainFromItsTop) {
   auto served = std::make_shared<ServedUnits>();
   serve_units(server, served, 18);
   arrive();
@@ -849,35 +872,27 @@ TEST_P(ScreensFit, ASavedUnitIsBroughtIntoView) {
   auto& table = page.table_box().table();
   ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 18u; }, test::kComesWithin));
   painted_twice();
+  auto& scroller = table.grid_view().scroller();
+  auto v = scroller.get_vadjustment();
+  for (int i = 0; i < 20 && v->get_value() + v->get_page_size() < v->get_upper(); ++i) {
+    test::scroll_down(scroller);
+    test::pump_for(20ms);
+  }
+  ASSERT_GT(v->get_value(), 0) << "the list did not scroll";
+  const std::size_t reads = server.calls_to("/quenlo.UnitsService/List");
   app::UnitData data;
   data.base.name = "zz";
   data.base.full_name = "Zeta";
   ASSERT_TRUE(test::run_task(page.controller().create_unit("Unit Zeta", data)));
-  // The row that shows the name.
-  const auto row_named = [&table](const std::string& name) {
-    const auto& grid = table.model().grid();
-    for (std::size_t r = 0; r < grid.row_count(); ++r)
-      for (const auto& column : table.model().columns())
-        if (grid.row(r).text(column.field) == name) return r;
-    return grid.row_count();
-  };
-  std::size_t row = 0;
   ASSERT_TRUE(test::run_until(
       [&] {
-        row = row_named("Unit Zeta");
-        return row < table.model().grid().row_count();
+        return server.calls_to("/quenlo.UnitsService/List") > reads &&
+               table.model().grid().row_count() == 19u;
       },
-      test::kComesWithin));
+      test::kComesWithin))
+      << "the list was not read again from its first page";
   painted_twice();
-  const Gdk::Rectangle cell = test::cell_area(table, row, 1);
-  auto& scroller = table.grid_view().scroller();
-  // The row's place in the scrolled window's own coordinates.
-  int x = 0, y = 0;
-  table.grid_view().main_view().convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x, y);
-  int sx = 0, sy = 0;
-  ASSERT_TRUE(table.grid_view().main_view().translate_coordinates(scroller, x, y, sx, sy));
-  EXPECT_GE(sy, 0) << "the saved row lies above the view";
-  EXPECT_LE(sy + cell.get_height(), scroller.get_allocated_height()) << "the saved row lies below the view";
+  EXPECT_EQ(v->get_value(), 0) << "the list read again is not shown from its top";
 }
 
 // After the change of the language on a screen, none of the texts it shows

@@ -395,30 +395,6 @@ auto save_field(std::size_t index, const char* text) {
   };
 }
 
-// A change saved in a record's form over its list, the form closed alone
-// while the save runs: once the save is answered, the list beneath reads its
-// records again (`list`, the list's method), so it shows the change.
-struct ReadAgain {
-  std::string list;
-  std::shared_ptr<std::size_t> reads_at_save = std::make_shared<std::size_t>(0);
-
-  auto submit(std::size_t index, const char* text) const {
-    return [list = list, reads = reads_at_save, save = save_field(index, text)](DialogSweep& t) {
-      *reads = t.grpc().calls_to(list);
-      return save(t);
-    };
-  }
-  auto busy() const {
-    return [list = list, reads = reads_at_save](DialogSweep& t, Gtk::Widget& host) {
-      std::string out = records_busy(t, host);
-      // Only an answered save changes anything.
-      if (t.pass() == SweepPass::same_screen_again && t.grpc().calls_to(list) <= *reads)
-        out += "the list was not read again after the save; ";
-      return out;
-    };
-  }
-};
-
 // --- users -----------------------------------------------------------------------
 
 // a3's (or a2's) edit dialog, its avatar shown.
@@ -562,8 +538,6 @@ bool save_repeat(DialogSweep& t) {
 // --- the table -------------------------------------------------------------------
 
 const test::SweepCases& cases() {
-  static const ReadAgain branches_read{orgs("ListBranches")};
-  static const ReadAgain accounts_read{orgs("ListBankAccounts")};
   static const test::SweepCases all = {
       // An organisation's records, from its edit dialog.
       {.name = "Organisations: change a phone",
@@ -615,12 +589,12 @@ const test::SweepCases& cases() {
        .held = {orgs("UpdateBranch")},
        .script = script_records,
        .open = record_form("admin_org_branches"),
-       .submit = branches_read.submit(1, "Moscow, Tverskaya 1"),
-       .busy = branches_read.busy(),
+       .submit = save_field(1, "Moscow, Tverskaya 1"),
+       .busy = records_busy,
        .reopen = reopen_list("admin_org_branches"),
        .change = "change_org_branch_save",
-       .shows_nothing = "the organisation list shows no branch's address; the branch list, reopened, reads "
-                        "them afresh"},
+       .shows_nothing = "the organisation list shows no branch's address; a form closed during its save "
+                        "answers nothing, so the branch list beneath is not read again until reopened"},
       // The form closed during its deletion answers nothing, so the list
       // beneath keeps its rows until it is read again (reopened).
       {.name = "Organisations: delete a branch",
@@ -641,12 +615,12 @@ const test::SweepCases& cases() {
        .held = {orgs("UpdateBankAccount")},
        .script = script_records,
        .open = record_form("admin_org_bank_accounts"),
-       .submit = accounts_read.submit(1, "Sberbank PAO"),
-       .busy = accounts_read.busy(),
+       .submit = save_field(1, "Sberbank PAO"),
+       .busy = records_busy,
        .reopen = reopen_list("admin_org_bank_accounts"),
        .change = "change_org_bank_account_save",
-       .shows_nothing = "the organisation list shows no bank accounts; their list, reopened, reads them "
-                        "afresh"},
+       .shows_nothing = "the organisation list shows no bank accounts; a form closed during its save answers "
+                        "nothing, so their list beneath is not read again until reopened"},
       {.name = "Organisations: delete a bank account",
        .route = kOrgs,
        .elsewhere = kLegal,

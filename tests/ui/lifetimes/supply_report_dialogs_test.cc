@@ -252,8 +252,8 @@ test::SweepCases tree_cases() {
        [](DialogSweep& t) { return rename_to(t, "Central depot"); }, stock_named("s1", "Central depot")},
       // The supply plans' tree moves a stock within its own branch only:
       // Shelf A (1.1) can go nowhere but below Central.
-      {"move a stock", "MoveStock", "s11", &P::move_button, [](DialogSweep& t) { return pick_stock(t, "s1"); },
-       shelf_kept_below_central},
+      {"move a stock", "MoveStock", "s11", &P::move_button,
+       [](DialogSweep& t) { return pick_stock(t, "s1"); }, shelf_kept_below_central},
       {"delete a stock", "DeleteStock", "s2", &P::delete_button, confirm_delete, deleted_gone},
       {"block a stock", "BlockStock", "s2", &P::block_button, nullptr, stock_blocked("s2", "North", true)},
       {"unblock a stock", "UnblockStock", "s3", &P::block_button, nullptr,

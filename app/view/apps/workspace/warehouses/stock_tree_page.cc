@@ -104,6 +104,9 @@ StockTreePage::StockTreePage(StockTreeController& controller, const char* title_
     // split's own placing: its notice may come only once the allocation
     // that placed it has ended.
     if (!paned_.property_position_set() || paned_.get_position() == placed_) return;
+    // Nor is GTK's own move while the body changes height (a resized
+    // window): the split places the divider again once the body is laid out.
+    if (paned_.get_allocated_height() != placed_height_) return;
     // A drag of the divider: the tree's share follows it.
     const double usable = std::max(1.0, paned_.get_allocated_height() - kDivider);
     tree_share_ = std::clamp(paned_.get_position() / usable, 0.15, 0.85);
@@ -144,6 +147,7 @@ void StockTreePage::apply_split() {
   const StockSplit split = split_panel_heights(height, tree_share_);
   const int position = static_cast<int>(std::lround(split.tree));
   placed_ = position;
+  placed_height_ = height;
   if (paned_.get_position() == position) return;
   paned_.set_position(position);
 }

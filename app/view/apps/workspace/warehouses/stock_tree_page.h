@@ -119,7 +119,8 @@ class StockTreePage : public Gtk::Box {
   // The panel scrolls as a whole when the divider leaves it less than it needs.
   Gtk::ScrolledWindow panel_slot_;
   double tree_share_ = 0.4;
-  int placed_ = -1;  // where the split last put the divider
+  int placed_ = -1;         // where the split last put the divider
+  int placed_height_ = -1;  // the body's height it was placed for
   IdleOnce tree_idle_;
   IdleOnce panel_idle_;
   IdleOnce card_idle_;
