@@ -24,6 +24,7 @@
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/widgets/acl_roles_selector_box.h"
 #include "app/helpers/widgets/app_page_header.h"
+#include "app/helpers/widgets/modal_keyboard.h"
 #include "app/helpers/widgets/stock/stock_quantity_dialog.h"
 #include "app/routes.h"
 #include "app/view/apps/admin/promo_list_screen.h"
@@ -494,6 +495,9 @@ TEST_P(ScreensFit, TheQuantityDialogsShowARefusedQuantityInRed) {
         },
         test::kComesWithin));
     ASSERT_FALSE(grid->grid().products().empty());
+    Gtk::Widget* fill = grid->get_parent();
+    while (fill && !dynamic_cast<app::PortraitImeFillScroll*>(fill)) fill = fill->get_parent();
+    EXPECT_NE(fill, nullptr) << "the form does not scroll with its bottom kept above a keyboard";
     const std::string id = grid->grid().products().front().product_id;
     Gtk::Entry* entry = grid->entry(id);
     ASSERT_NE(entry, nullptr);

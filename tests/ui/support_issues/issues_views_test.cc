@@ -9,6 +9,7 @@
 #include "app/domain/usecases/issues_use_cases.h"
 #include "app/helpers/services/legal/legal_files.h"
 #include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/modal_keyboard.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/view/apps/support/issues/create_issue_dialog.h"
@@ -199,6 +200,12 @@ app::Task<std::optional<std::vector<app::IssueAttachment>>> one_file(std::vector
 class ComposeViews : public IssuesViews {
  protected:
   app::IssueComposeDialogContent* compose() { return dynamic_cast<app::IssueComposeDialogContent*>(top()); }
+  // The dialog once its content is laid out in the height it is given.
+  app::IssueComposeDialogContent* shown_compose() {
+    auto* c = compose();
+    if (!c || !test::run_until([&] { return test::clickable(c->ok_button()); })) return nullptr;
+    return c;
+  }
   app::IssueComposeOptions bulk_comment() {
     app::IssueComposeOptions o;
     o.label = app::UiText::key("issue_comment_hint");
@@ -216,6 +223,16 @@ TEST_F(ComposeViews, BulkCommentNeedsTextOrAFile) {
   start(app::show_issue_compose_dialog(layer(), bulk_comment()), result);
   ASSERT_NE(compose(), nullptr);
   auto* c = compose();
+  // The field is built into the scroll that keeps it above a keyboard,
+  // spread over the height given, and takes the focus as it is shown.
+  ASSERT_TRUE(test::run_until([&] { return c->field().text_view().has_focus(); }))
+      << "the field had no focus on opening";
+  Gtk::Widget* keyboard = c->field().get_parent();
+  while (keyboard && !dynamic_cast<app::ModalKeyboardScroll*>(keyboard)) keyboard = keyboard->get_parent();
+  ASSERT_NE(keyboard, nullptr) << "the content is not in a keyboard scroll";
+  test::run_until(
+      [&] { return c->field().get_allocated_height() + 150 >= keyboard->get_allocated_height(); });
+  EXPECT_GE(c->field().get_allocated_height() + 150, keyboard->get_allocated_height());
   EXPECT_FALSE(c->ok_button().has_action());
   c->field().controller()->set_text("   ");
   test::pump_for(30ms);
@@ -240,7 +257,7 @@ TEST_F(ComposeViews, BulkCommentNeedsTextOrAFile) {
 TEST_F(ComposeViews, ResolutionAcceptsAnEmptyNoteAndWithdrawalHasNoFiles) {
   test::DialogResult<app::IssueComposeResult> resolved;
   start(app::show_issue_resolve_note_dialog(layer(), true), resolved);
-  ASSERT_NE(compose(), nullptr);
+  ASSERT_NE(shown_compose(), nullptr);
   ASSERT_NE(compose()->attach_button(), nullptr);
   ASSERT_TRUE(compose()->ok_button().has_action());
   test::click_button(compose()->ok_button());
@@ -253,7 +270,7 @@ TEST_F(ComposeViews, ResolutionAcceptsAnEmptyNoteAndWithdrawalHasNoFiles) {
   start(app::show_issue_note_dialog(layer(), app::UiText::key("issue_withdraw_reason"),
                                     app::UiText::key("issue_withdraw_title")),
         withdrawn);
-  ASSERT_NE(compose(), nullptr);
+  ASSERT_NE(shown_compose(), nullptr);
   EXPECT_EQ(compose()->attach_button(), nullptr);
   compose()->field().controller()->set_text("no longer needed");
   compose()->field().text_view().grab_focus();

@@ -9,6 +9,7 @@
 #include "app/helpers/widgets/documents/document_attachments.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/kit_css.h"
+#include "app/helpers/widgets/modal_keyboard.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
@@ -277,9 +278,7 @@ Task<void> show_add_product_to_stock_dialog(Gtk::Widget& context, AddProductToSt
     frame.title = options.title.value_or(UiText::key("ws_stock_add_product"));
     frame.sizing = ReportModalSizing{.width = 520, .height = 620, .min_width = 340, .min_height = 420};
     auto* content = Gtk::make_managed<AddProductToStockContent>(dialog.closer(), std::move(options));
-    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    scroller->add(*content);
+    auto* scroller = Gtk::make_managed<PortraitImeFillScroll>(*content);
     scroller->show_all();
     return std::make_unique<ReportDialog>(*scroller, std::move(frame), [content] { content->save(); });
   };

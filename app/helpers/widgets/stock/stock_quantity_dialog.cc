@@ -10,6 +10,7 @@
 #include "app/helpers/widgets/documents/document_attachments.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/kit_css.h"
+#include "app/helpers/widgets/modal_keyboard.h"
 #include "app/helpers/widgets/my_text.h"
 
 namespace app {
@@ -198,9 +199,7 @@ Task<void> show_stock_quantity_dialog(Gtk::Widget& context, StockQuantityDialogO
     frame.title = options.title;
     frame.sizing = ReportModalSizing{.width = 860, .height = 740, .min_width = 600, .min_height = 520};
     auto* content = Gtk::make_managed<StockQuantityContent>(dialog.closer(), std::move(options));
-    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    scroller->add(*content);
+    auto* scroller = Gtk::make_managed<PortraitImeFillScroll>(*content);
     scroller->show_all();
     return std::make_unique<ReportDialog>(*scroller, std::move(frame));
   };

@@ -4,6 +4,7 @@
 #include <gtkmm/window.h>
 
 #include "app/helpers/utils/validators/text_controller.h"
+#include "app/helpers/widgets/modal_keyboard.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/report_modal_template.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
@@ -76,18 +77,29 @@ IssueComposeDialogContent::IssueComposeDialogContent(IssueComposeOptions options
   actions_.pack_start(ok_, Gtk::PACK_EXPAND_WIDGET);
   body_.pack_start(actions_, Gtk::PACK_SHRINK);
 
+  // The content is placed once the dialog's height is known; the field
+  // takes the focus as it is first shown there.
+  keyboard_ = std::make_unique<ModalKeyboardScroll>([this](double) -> Gtk::Widget* {
+    focus_on_show_ = field_->text_view().signal_map().connect([this] {
+      focus_on_show_.disconnect();
+      field_->text_view().grab_focus();
+    });
+    body_.show_all();
+    return &body_;
+  });
   ReportModalOptions frame_options;
   frame_options.title = options_.title;
   frame_options.sizing = ReportModalSizing{
       .width = 560, .height = 380, .min_width = 320, .min_height = 260, .fill_phone = false};
-  frame_ = std::make_unique<ReportModalTemplate>(body_, frame_options);
+  frame_ = std::make_unique<ReportModalTemplate>(*keyboard_, frame_options);
   pack_start(*frame_, Gtk::PACK_EXPAND_WIDGET);
   refresh();
   show_all();
-  field_->text_view().grab_focus();
 }
 
-IssueComposeDialogContent::~IssueComposeDialogContent() = default;
+IssueComposeDialogContent::~IssueComposeDialogContent() {
+  focus_on_show_.disconnect();
+}
 
 bool IssueComposeDialogContent::can_submit() const {
   return issue_compose_can_submit(options_.require_content, text_->text(), attachments_.size());

@@ -22,6 +22,7 @@
 
 namespace app {
 
+class ModalKeyboardScroll;
 class MyText;
 class ReportModalTemplate;
 class ShiftEnterTextField;
@@ -69,6 +70,8 @@ class IssueComposeDialogContent : public Gtk::Box {
   std::unique_ptr<FormOutlinedButton> attach_;
   MyText* attach_text_ = nullptr;
   FormPrimaryButton ok_;
+  sigc::connection focus_on_show_;
+  std::unique_ptr<ModalKeyboardScroll> keyboard_;
   std::unique_ptr<ReportModalTemplate> frame_;
   UiScope scope_;  // last: dies first
 };
