@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "app/helpers/widgets/plain_glyphs.h"
+
 namespace app {
 namespace {
 
@@ -140,7 +142,8 @@ void MyText::apply_style() {
   if (options_.decoration == MyTextDecoration::lineThrough) css += "text-decoration-line: line-through;";
   set_widget_css(*this, css);
 
-  PangoAttrList* attrs = pango_attr_list_new();
+  // Drawn as its own characters: a label may show the server's text.
+  PangoAttrList* attrs = with_plain_glyphs(nullptr);
   if (options_.height && *options_.height > 0) {
     pango_attr_list_insert(attrs, pango_attr_line_height_new(*options_.height));
   }

@@ -2,6 +2,8 @@
 
 #include <glib-object.h>
 
+#include "app/helpers/widgets/plain_glyphs.h"
+
 namespace app {
 namespace {
 
@@ -46,6 +48,8 @@ QuenloTextField::QuenloTextField(QuenloTextFieldOptions options)
   entry_.set_input_purpose(options_.obscure_text ? Gtk::INPUT_PURPOSE_PASSWORD
                                                  : purpose_of(options_.keyboard_type));
   entry_.set_editable(true);
+  // The user's and the server's text, drawn as its own characters.
+  draw_own_characters(entry_);
   add_style_class(entry_, "quenlo-text-field-entry");
   row_.pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);
   if (options_.suffix) {

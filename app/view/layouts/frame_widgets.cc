@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/helpers/widgets/plain_glyphs.h"
+
 namespace app {
 
 Gtk::Image* make_glyph(Glyph glyph, int size) {
@@ -24,6 +26,7 @@ Gtk::Label* make_label(const std::string& text, std::initializer_list<const char
   auto* label = Gtk::make_managed<Gtk::Label>();
   label->set_use_markup(false);
   label->set_text(text);
+  draw_own_characters(*label);
   add_classes(*label, classes);
   return label;
 }

@@ -301,14 +301,16 @@ std::optional<int> Layout::floating_top_in(Gtk::Widget& widget) {
   if (options_.scrollable || form_ == LayoutForm::narrow) return std::nullopt;
   if (!options_.floating || !options_.floating->get_visible() || !floating_area_.get_mapped())
     return std::nullopt;
-  // The floating area as it rests (a menu it opens is not counted).
+  // The floating area as it rests (a menu it opens is not counted), at the
+  // foot of the work area that holds it: what lies below the work area
+  // (the cookie banner, the legal footer) does not lift it.
   int minimum = 0;
   int natural = 0;
   floating_area_.get_preferred_height(minimum, natural);
-  const int top = get_allocated_height() - floating_area_.get_margin_bottom() - minimum;
+  const int top = work_.get_allocated_height() - floating_area_.get_margin_bottom() - minimum;
   int x = 0;
   int y = 0;
-  if (!translate_coordinates(widget, 0, top, x, y)) return std::nullopt;
+  if (!work_.translate_coordinates(widget, 0, top, x, y)) return std::nullopt;
   return y;
 }
 

@@ -3,8 +3,8 @@
 // the stand-in server: text typed at once lands in the field each dialog
 // focuses on opening; a confirmation is as wide as its one title line needs
 // (320 to 380), so its title is whole; and server names keep their own
-// characters in the products table ("3x2.5" is drawn with its "x", not a
-// multiplication sign). Pictures of the first
+// characters ("3x2.5" is drawn with its "x", not a multiplication sign) in
+// the products table, a confirmation and a field. Pictures of the first
 // focus and of two confirmations go to the build directory's
 // screenshots/layout.
 #include <gtest/gtest.h>
@@ -54,6 +54,13 @@ app::Task<void> confirm_deleting(Gtk::Widget& at, std::string title_key) {
   co_await std::move(shown);
 }
 
+std::size_t column_of(app::GenericTable& table, const std::string& field) {
+  const auto& columns = table.model().columns();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].field == field) return i;
+  return columns.size();
+}
+
 class DialogsFirstLook : public test::AdminInAppTest, public ::testing::WithParamInterface<const char*> {
  protected:
   DialogsFirstLook() {
@@ -84,9 +91,7 @@ class DialogsFirstLook : public test::AdminInAppTest, public ::testing::WithPara
     start_signed_in();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, 20s)) << route();
-    if (std::string(GetParam()) != "en") {
-      ASSERT_TRUE(switch_language(GetParam()));
-    }
+    if (std::string(GetParam()) != "en") ASSERT_TRUE(switch_language(GetParam()));
   }
   Gtk::Widget* open(const std::string& path) {
     if (!root().navigator().off_all(path)) return nullptr;
@@ -250,16 +255,36 @@ TEST_P(DialogsFirstLook, ConfirmationsAreAsWideAsTheirTitles) {
     // No wider than the title needs, unless at the least width.
     int least = 0, natural = 0;
     title.get_preferred_width(least, natural);
-    if (width > 320) {
-      EXPECT_LE(title.get_allocated_width(), natural + 1) << "wider than the title needs";
-    }
+    if (width > 320) EXPECT_LE(title.get_allocated_width(), natural + 1) << "wider than the title needs";
     if (std::string(key) != "delete") picture(std::string("confirmation_") + key);
     close_all();
     ASSERT_FALSE(HasFatalFailure());
   }
 }
 
-// "Cable VVG 3x2.5" is drawn with its own "x" in the products table.
+// The glyph drawn for the character at byte `index` of a layout's text, and
+// the glyph its font has for `c` by itself.
+std::pair<PangoGlyph, PangoGlyph> drawn_and_own(PangoLayout* layout, int index, gunichar c) {
+  std::pair<PangoGlyph, PangoGlyph> out{0, 0};
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoGlyphItem* run = pango_layout_iter_get_run_readonly(iter);
+    if (!run) continue;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i)
+      if (run->item->offset + run->glyphs->log_clusters[i] == index) {
+        out.first = run->glyphs->glyphs[i].glyph;
+        hb_codepoint_t own = 0;
+        hb_font_get_nominal_glyph(pango_font_get_hb_font(run->item->analysis.font), c, &own);
+        out.second = own;
+      }
+  } while (pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+  return out;
+}
+
+// "Cable VVG 3x2.5" is drawn with its own "x" where the server's name is
+// shown: in the products table, in the delete confirmation's message and in
+// the name field of the edit form.
 TEST_P(DialogsFirstLook, ServerNamesKeepTheirOwnCharacters) {
   arrive();
   ASSERT_FALSE(HasFatalFailure());
@@ -284,6 +309,37 @@ TEST_P(DialogsFirstLook, ServerNamesKeepTheirOwnCharacters) {
   hb_codepoint_t own = 0;
   ASSERT_TRUE(hb_font_get_nominal_glyph(pango_font_get_hb_font(cell.font), 'x', &own));
   EXPECT_EQ(cell.glyph, own) << "the table draws another glyph for the \"x\" of " << kCable;
+
+  // The delete confirmation's message and the edit form's name field.
+  const struct {
+    const char* id;  // the row's button
+    const char* what;
+  } rows[] = {{"delete", "the delete confirmation"}, {"edit", "the edit form"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(test::click_cell_action(*table, 0, column_of(*table, "action"), r.id))
+        << "no " << r.id << " button in the row";
+    Gtk::Box* card = top_card();
+    ASSERT_NE(card, nullptr);
+    std::size_t read = 0;
+    for (Gtk::Label* label : test::find_all<Gtk::Label>(*card)) {
+      const std::string text = label->get_text();
+      if (!label->get_mapped() || text.find(kCable) == std::string::npos) continue;
+      ++read;
+      const auto [drawn, plain] =
+          drawn_and_own(label->get_layout()->gobj(), static_cast<int>(text.find(kCable)) + x_at, 'x');
+      EXPECT_EQ(drawn, plain) << "a label draws another glyph for the \"x\" of " << kCable;
+    }
+    for (Gtk::Entry* entry : test::find_all<Gtk::Entry>(*card)) {
+      if (!entry->get_mapped() || entry->get_text() != kCable) continue;
+      ++read;
+      const auto [drawn, plain] = drawn_and_own(entry->get_layout()->gobj(), x_at, 'x');
+      EXPECT_EQ(drawn, plain) << "a field draws another glyph for the \"x\" of " << kCable;
+    }
+    EXPECT_GE(read, 1u) << r.what << " does not show the name";
+    close_all();
+    ASSERT_FALSE(HasFatalFailure());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogsFirstLook, ::testing::Values("en", "ru"),

@@ -1,13 +1,17 @@
 // The floating button over the lists, at the opening size in English and
 // Russian, in the running application as a root administrator against the
-// stand-in server: the menu unfolds and folds on its run before the chosen
-// action opens its dialog, and the users' button turns into a progress
-// ring while the roles load. Pictures go to the build directory's
-// screenshots/layout.
+// stand-in server: with the real pointer, the last rows' buttons beside the
+// folded menu act at the first click (units, products), every row's
+// buttons lie clear of the button in a list too short to scroll (users),
+// the menu unfolds and folds on its run before the chosen action opens its
+// dialog, and the users' button turns into a progress ring while the roles
+// load. Pictures of the three lists with six rows go to the build
+// directory's screenshots/layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -24,6 +28,7 @@
 #include "quenlo/ws_products.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/admin/admin_replies.h"
+#include "tests/ui/runner/real_pointer.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
 namespace {
@@ -90,9 +95,7 @@ class FloatingButton : public test::AdminInAppTest, public ::testing::WithParamI
     start_signed_in();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, 20s)) << route();
-    if (std::string(GetParam()) != "en") {
-      ASSERT_TRUE(switch_language(GetParam()));
-    }
+    if (std::string(GetParam()) != "en") ASSERT_TRUE(switch_language(GetParam()));
     app::ServiceLocator::instance().get<app::WsTokenManager>().save(
         app::TokenPair{"ws-access", "ws-refresh"});
     app::WorkspaceSessionService::instance().set_connected("Site 7");
@@ -136,7 +139,150 @@ class FloatingButton : public test::AdminInAppTest, public ::testing::WithParamI
     std::filesystem::copy_file(saved, dir / (file + ".png"),
                                std::filesystem::copy_options::overwrite_existing);
   }
+  static std::size_t column_of(app::GenericTable& table, const std::string& field) {
+    const auto& columns = table.model().columns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].field == field) return i;
+    return columns.size();
+  }
+  // The buttons of a row's action cell, by their ids: the part of each
+  // one the table shows (in the window), none that lies out of its view.
+  std::map<std::string, Gdk::Rectangle> row_buttons(app::GenericTable& table, std::size_t row) {
+    std::map<std::string, Gdk::Rectangle> out;
+    const std::size_t column = column_of(table, "action");
+    if (column >= table.model().columns().size()) return out;
+    auto& grid = table.grid_view();
+    Gtk::TreeView& view = *grid.view_of(column);
+    // The rows' part of the view in its own coordinates: below the header,
+    // within the view's width.
+    int left = 0, header = 0;
+    view.convert_bin_window_to_widget_coords(0, 0, left, header);
+    const Gdk::Rectangle cell = test::cell_area(table, row, column);
+    const int y = cell.get_y() + cell.get_height() / 2;
+    int wx = 0, wy = 0;
+    view.convert_bin_window_to_widget_coords(0, y, wx, wy);
+    if (wy < header || wy >= view.get_allocated_height()) return out;
+    int top = 0, bottom = 0;
+    view.convert_bin_window_to_widget_coords(0, cell.get_y(), wx, top);
+    view.convert_bin_window_to_widget_coords(0, cell.get_y() + cell.get_height(), wx, bottom);
+    top = std::max(top, header);
+    bottom = std::min(bottom, view.get_allocated_height());
+    for (int x = cell.get_x(); x < cell.get_x() + cell.get_width(); ++x) {
+      const std::optional<std::string> id = grid.button_at(view, x, y);
+      if (!id || id->empty()) continue;
+      view.convert_bin_window_to_widget_coords(x, y, wx, wy);
+      if (wx < 0 || wx >= view.get_allocated_width()) continue;
+      int ox = 0, oy = 0;
+      if (!view.translate_coordinates(window, wx, top, ox, oy)) continue;
+      auto [it, fresh] = out.try_emplace(*id, ox, oy, 1, bottom - top);
+      if (!fresh) it->second.set_width(ox - it->second.get_x() + 1);
+    }
+    return out;
+  }
+  // Clicks the middle of `area` (in the window) with the real pointer and
+  // answers whether a dialog opened.
+  bool click_opens_dialog(const Gdk::Rectangle& area) {
+    test::real_click(window, test::root_point(window, window, area.get_x() + area.get_width() / 2,
+                                              area.get_y() + area.get_height() / 2));
+    if (HasFatalFailure()) return false;
+    const bool opened = test::run_until([&] { return !layer().empty(); }, 10s);
+    if (opened) {
+      painted_twice();
+      test::press_key(window, GDK_KEY_Escape);
+      EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
+      painted_twice();
+    }
+    return opened;
+  }
 };
+
+// The rows' buttons that lie left of the folded menu, inside the frame's
+// floating area (the menu's 220 px column beside its round button), act at
+// the first click of the real pointer; the main button itself still
+// unfolds the menu.
+TEST_P(FloatingButton, TheFoldedMenuTakesNoClickBesideItsButton) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  for (const char* path : {"/app/admin/unit_list", "/app/ws/products"}) {
+    SCOPED_TRACE(path);
+    app::GenericTable* table = list(path);
+    ASSERT_NE(table, nullptr) << route();
+    picture(std::string(path) == "/app/ws/products" ? "products_six_rows" : "units_six_rows");
+    app::FloatingActionMenu* menu = fab();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->open());
+    Gtk::Widget* area = menu->get_parent();
+    ASSERT_NE(area, nullptr);
+    const auto area_at = test::area_in(*area, window);
+    const auto main_at = test::area_in(menu->main_button(), window);
+    ASSERT_TRUE(area_at && main_at);
+    // Every "edit" and "delete" button of a row whose middle lies in the
+    // area beside the round button: each opens its dialog.
+    std::size_t clicked = 0;
+    for (std::size_t row = 0; row < std::size_t{kRows}; ++row) {
+      for (const auto& [id, at] : row_buttons(*table, row)) {
+        if (id != "edit" && id != "delete") continue;
+        const int x = at.get_x() + at.get_width() / 2, y = at.get_y() + at.get_height() / 2;
+        const auto inside = [x, y](const Gdk::Rectangle& r) {
+          return x >= r.get_x() && x < r.get_x() + r.get_width() && y >= r.get_y() &&
+                 y < r.get_y() + r.get_height();
+        };
+        if (!inside(*area_at) || inside(*main_at)) continue;
+        ++clicked;
+        EXPECT_TRUE(click_opens_dialog(at))
+            << "the click on row " << row + 1 << "'s " << id << " (" << test::describe(at)
+            << ") beside the folded menu (" << test::describe(*area_at) << ") did nothing";
+      }
+    }
+    EXPECT_GE(clicked, 1u) << "no row's button lies in the floating area (" << test::describe(*area_at)
+                           << ")";
+  }
+  // The main button still takes its click.
+  app::FloatingActionMenu* menu = fab();
+  ASSERT_NE(menu, nullptr);
+  const auto main_at = test::area_in(menu->main_button(), window);
+  ASSERT_TRUE(main_at);
+  test::real_click(window, test::root_point(window, window, main_at->get_x() + main_at->get_width() / 2,
+                                            main_at->get_y() + main_at->get_height() / 2));
+  EXPECT_TRUE(test::run_until([&] { return menu->open(); })) << "the main button did not unfold the menu";
+}
+
+// Each row's buttons of a short list, which does not scroll, lie clear of
+// the floating button and act at the first click; the table keeps room for
+// the button below its last row.
+TEST_P(FloatingButton, EveryRowsButtonsLieClearOfTheButton) {
+  arrive();
+  ASSERT_FALSE(HasFatalFailure());
+  for (const char* path : {"/app/contact/member_list", "/app/admin/unit_list", "/app/ws/products"}) {
+    SCOPED_TRACE(path);
+    app::GenericTable* table = list(path);
+    ASSERT_NE(table, nullptr) << route();
+    if (std::string(path) == "/app/contact/member_list") picture("users_six_rows");
+    app::FloatingActionMenu* menu = fab();
+    ASSERT_NE(menu, nullptr);
+    // As far down as the list goes.
+    auto v = table->grid_view().scroller().get_vadjustment();
+    v->set_value(v->get_upper() - v->get_page_size());
+    painted_twice();
+    const auto main_at = test::area_in(menu->main_button(), window);
+    ASSERT_TRUE(main_at);
+    const auto buttons = row_buttons(*table, kRows - 1);
+    ASSERT_FALSE(buttons.empty());
+    for (const auto& [tip, at] : buttons) {
+      Gdk::Rectangle overlap = at;
+      EXPECT_FALSE(overlap.intersects(*main_at))
+          << "the last row's " << tip << " (" << test::describe(at) << ") lies under the floating button ("
+          << test::describe(*main_at) << "), the list scrolled " << v->get_value() << " of "
+          << v->get_upper() - v->get_page_size();
+    }
+    // The last button of the row, nearest the floating button, acts.
+    const auto last = std::max_element(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
+      return a.second.get_x() < b.second.get_x();
+    });
+    EXPECT_TRUE(click_opens_dialog(last->second))
+        << "the click on the last row's " << last->first << " did nothing";
+  }
+}
 
 // The menu unfolds on its run: the plus turns by 0.75 radian into a cross,
 // each action comes in on its own share of the run (the lower one first);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "app/helpers/widgets/plain_glyphs.h"
+
 namespace app {
 
 namespace {
@@ -45,19 +47,15 @@ bool simple_text(const std::string& text, PangoScript& script) {
   return true;
 }
 
-// The OpenType features that draw other glyphs for a text's characters
-// (contextual alternates, ligatures), switched off: a cell shows the
-// characters the server sent ("3x2.5" keeps its "x").
-constexpr const char* kPlainGlyphs = "\"calt\" 0, \"liga\" 0, \"clig\" 0, \"dlig\" 0";
-
 struct AttributeFree {
   void operator()(PangoAttribute* attr) const noexcept { pango_attribute_destroy(attr); }
 };
 
-// The features as the shaper reads them from a run's analysis.
+// The features that put other glyphs for a text's characters, switched
+// off as the shaper reads them from a run's analysis: a cell shows the
+// characters the server sent.
 GSList* plain_glyph_attrs() {
-  static const std::unique_ptr<PangoAttribute, AttributeFree> attr(
-      pango_attr_font_features_new(kPlainGlyphs));
+  static const std::unique_ptr<PangoAttribute, AttributeFree> attr(new_plain_glyphs_attribute());
   static GSList node{attr.get(), nullptr};
   return &node;
 }
@@ -171,8 +169,7 @@ std::shared_ptr<TableTextLine> TableTextCache::lay_out(Gtk::Widget& widget, cons
   line->layout_.reset(layout);
   pango_layout_set_font_description(layout, font.desc.get());
   pango_layout_set_single_paragraph_mode(layout, TRUE);
-  PangoAttrList* attrs = pango_attr_list_new();
-  pango_attr_list_insert(attrs, pango_attr_font_features_new(kPlainGlyphs));
+  PangoAttrList* attrs = with_plain_glyphs(nullptr);
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
   if (width > 0) {
