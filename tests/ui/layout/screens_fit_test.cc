@@ -47,7 +47,7 @@
 #include "tests/ui/admin/admin_replies.h"
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/popup_checks.h"
-#include "tests/ui/runner/x_input.h"
+#include "tests/ui/runner/real_pointer.h"
 #include "tests/ui/widgets/table_cell_click.h"
 #include "tests/ui/window_sizes.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
@@ -241,39 +241,6 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
       visit(rule.path, *screen);
       if (HasFatalFailure()) return;
     }
-  }
-
-  // Where the real pointer is, on the screen.
-  static std::pair<int, int> pointer_at() {
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-    int x = -1, y = -1;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    return {x, y};
-  }
-  // A point of `w` (in its own coordinates) on the screen.
-  std::pair<int, int> root_point(Gtk::Widget& w, int x, int y) {
-    int wx = 0, wy = 0;
-    w.translate_coordinates(window, x, y, wx, wy);
-    int ox = 0, oy = 0;
-    window.get_window()->get_origin(ox, oy);
-    return {ox + wx, oy + wy};
-  }
-  // The real pointer goes there in steps, as a hand moves it, and clicks,
-  // the button held down a moment as a hand holds it (what the press sets
-  // off is seen before the release).
-  void real_click(std::pair<int, int> to) {
-    GtkWidget* any = GTK_WIDGET(window.gobj());
-    const auto from = pointer_at();
-    constexpr int kSteps = 8;
-    for (int i = 1; i <= kSteps; ++i) {
-      const std::pair<int, int> at{from.first + (to.first - from.first) * i / kSteps,
-                                   from.second + (to.second - from.second) * i / kSteps};
-      x_move_pointer(any, at.first, at.second);
-      ASSERT_TRUE(test::run_until([&] { return pointer_at() == at; }, test::kComesWithin));
-    }
-    x_button(any, true);
-    test::pump_for(150ms);
-    x_button(any, false);
   }
 
   // The warehouses screen with the balances of stock "Central" shown; null
@@ -1101,7 +1068,8 @@ TEST_P(ScreensFit, EveryLeftMenuEntryOpensAtItsFirstClick) {
     ASSERT_GT(bottom - top, 4) << "the entry is not in view";
     if (bottom - top < at->get_height()) ++in_part;
     const double scrolled = menu->get_vadjustment()->get_value();
-    real_click(root_point(*menu, at->get_x() + at->get_width() / 2, (top + bottom) / 2));
+    test::real_click(window,
+                     test::root_point(window, *menu, at->get_x() + at->get_width() / 2, (top + bottom) / 2));
     ASSERT_FALSE(HasFatalFailure());
     const bool opened = test::run_until([&] { return route() == target; }, test::kComesWithin);
     EXPECT_TRUE(opened) << "the first click on the entry (" << bottom - top << " of " << at->get_height()
@@ -1185,7 +1153,7 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
       view.convert_bin_window_to_widget_coords(cell.get_x() + cell.get_width() / 2,
                                                cell.get_y() + cell.get_height() / 2, wx, wy);
       const std::size_t ticked = rows->model().grid().checked_count();
-      real_click(root_point(view, wx, wy));
+      test::real_click(window, test::root_point(window, view, wx, wy));
       ASSERT_FALSE(HasFatalFailure());
       // The hand rests a moment, long enough for the cell's tooltip.
       test::pump_for(1200ms);
@@ -1214,12 +1182,14 @@ TEST_P(ScreensFit, AClickOnTheMenuAfterAClickInATableActs) {
           }
         }
         ASSERT_NE(close, nullptr);
-        real_click(root_point(*close, close->get_allocated_width() / 2, close->get_allocated_height() / 2));
+        test::real_click(window, test::root_point(window, *close, close->get_allocated_width() / 2,
+                                                  close->get_allocated_height() / 2));
         ASSERT_TRUE(test::run_until([&] { return layer().empty(); }, test::kComesWithin));
         test::pump_for(300ms);
       }
       painted_twice();
-      real_click(root_point(*entry, entry->get_allocated_width() / 2, entry->get_allocated_height() / 2));
+      test::real_click(window, test::root_point(window, *entry, entry->get_allocated_width() / 2,
+                                                entry->get_allocated_height() / 2));
       ASSERT_FALSE(HasFatalFailure());
       EXPECT_TRUE(test::run_until([&] { return route() == target; }, test::kComesWithin))
           << "the first click on the menu did nothing";

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "tests/support/main_loop.h"
+#include "tests/support/wait_limits.h"
 #include "tests/ui/runner/x_input.h"
 
 namespace test {
@@ -44,7 +45,7 @@ inline void real_click(Gtk::Window& window, std::pair<int, int> to) {
     const std::pair<int, int> at{from.first + (to.first - from.first) * i / kSteps,
                                  from.second + (to.second - from.second) * i / kSteps};
     x_move_pointer(any, at.first, at.second);
-    ASSERT_TRUE(run_until([&] { return pointer_at() == at; }));
+    ASSERT_TRUE(run_until([&] { return pointer_at() == at; }, kComesWithin));
   }
   x_button(any, true);
   pump_for(150ms);
