@@ -449,8 +449,10 @@ TEST_P(ScreensFit, TheQuantityDialogsShowARefusedQuantityInRed) {
     std::size_t button;
     const char* typed;
     const char* name;
+    const char* table_id;  // or its start
   };
-  for (const Case& c : {Case{1, "99", "transfer"}, Case{2, "1,5", "inventory"}}) {
+  for (const Case& c :
+       {Case{1, "99", "transfer", "ws_stock_op_"}, Case{2, "1,5", "inventory", "ws_stock_inventory"}}) {
     SCOPED_TRACE(c.name);
     test::click_button(*buttons[c.button]);
     app::StockQuantityContent* grid = nullptr;
@@ -480,18 +482,37 @@ TEST_P(ScreensFit, TheQuantityDialogsShowARefusedQuantityInRed) {
         },
         3s);
     EXPECT_EQ(shown, red) << "the refused quantity's text";
+    // The shared table keeps its widths under the dialog's own id.
+    EXPECT_EQ(grid->table().model().params().table_id.rfind(c.table_id, 0), 0u)
+        << grid->table().model().params().table_id;
+    painted_twice();
+    // The input lies over its quantity cell, and the refused cell is tinted
+    // red around it; in a narrow window once the grid is scrolled to it.
+    auto& scroller = grid->table().grid_view().scroller();
+    if (!opening()) {
+      auto sideways = scroller.get_hadjustment();
+      sideways->set_value(sideways->get_upper() - sideways->get_page_size());
+    }
+    test::run_until([&] { return entry->get_child_visible() && entry->get_mapped(); }, 3s);
+    painted_twice();
+    int x = 0, y = 0;
+    ASSERT_TRUE(entry->translate_coordinates(scroller, 0, 0, x, y));
+    ASSERT_TRUE(entry->get_child_visible() && entry->get_mapped()) << "the first row's input is not shown";
+    EXPECT_GT(y, 0) << "the input covers the header";
+    const auto saved = test::save_png(window, std::string("quantity_cell_") + c.name);
+    const auto shot = Gdk::Pixbuf::create_from_file(saved);
+    int wx = 0, wy = 0;
+    ASSERT_TRUE(entry->translate_coordinates(window, -3, entry->get_allocated_height() / 2, wx, wy));
+    ASSERT_TRUE(wx >= 0 && wy >= 0 && wx < shot->get_width() && wy < shot->get_height());
+    const guint8* px = shot->get_pixels() + wy * shot->get_rowstride() + wx * shot->get_n_channels();
+    EXPECT_GT(px[0], px[1] + 10) << "beside the refused input: rgb(" << int(px[0]) << "," << int(px[1]) << ","
+                                 << int(px[2]) << ")";
     if (opening()) {
       // The grid fits the dialog at the opening size: the quantity input
       // lies whole in view, with no sideways scroll.
-      painted_twice();
-      auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(
-          Glib::wrap(gtk_widget_get_ancestor(GTK_WIDGET(entry->gobj()), GTK_TYPE_SCROLLED_WINDOW)));
-      ASSERT_NE(scroller, nullptr);
-      int x = 0, y = 0;
-      ASSERT_TRUE(entry->translate_coordinates(*scroller, 0, 0, x, y));
-      EXPECT_LE(x + entry->get_allocated_width(), scroller->get_allocated_width())
+      EXPECT_LE(x + entry->get_allocated_width(), scroller.get_allocated_width())
           << "the quantity input ends past the grid's view";
-      EXPECT_EQ(scroller->get_hadjustment()->get_upper(), scroller->get_hadjustment()->get_page_size())
+      EXPECT_EQ(scroller.get_hadjustment()->get_upper(), scroller.get_hadjustment()->get_page_size())
           << "the grid scrolls sideways";
     }
     picture(std::string("quantity_") + c.name + "_refused");

@@ -151,6 +151,14 @@ TEST(QuantityGrid, TransferQuantitiesAreAboveZeroAndAtMostTheBalance) {
   EXPECT_EQ(grid.state("b"), QuantityCellState::invalid) << "a balance that is no number is 0";
 }
 
+TEST(QuantityGrid, TheTableKeepsItsWidthsUnderAnIdOfItsKindAndTitle) {
+  EXPECT_EQ(app::quantity_table_id(QuantityGridKind::inventory, "Inventory"), "ws_stock_inventory");
+  // FNV-1a of "Transfer": the same number on every run.
+  EXPECT_EQ(app::quantity_table_id(QuantityGridKind::transfer, "Transfer"), "ws_stock_op_144042150");
+  EXPECT_NE(app::quantity_table_id(QuantityGridKind::transfer, "Перемещение"),
+            app::quantity_table_id(QuantityGridKind::transfer, "Transfer"));
+}
+
 TEST(StockCsv, FieldsOfABalanceLineAndTheSavedFile) {
   app::StockProductEntry a = line("a", "5.000");
   a.product_name = "Bolt; M8";

@@ -1,14 +1,16 @@
 #include "app/helpers/widgets/stock/stock_quantity_dialog.h"
 
-#include <gtkmm/label.h>
-#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treeview.h>
 
 #include <algorithm>
 
+#include "app/di/service_locator.h"
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/services/storage/local_storage.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/documents/document_attachments.h"
 #include "app/helpers/widgets/form_dialog.h"
+#include "app/helpers/widgets/generic_table/table_text_column.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/modal_keyboard.h"
 #include "app/helpers/widgets/my_text.h"
@@ -17,33 +19,30 @@ namespace app {
 namespace {
 
 constexpr int kRowHeight = 48;
+// The input's side margins lie within its column's width.
+constexpr int kCellMargin = 8;
+constexpr std::size_t kQuantityColumn = 4;
+// Behind a refused quantity, and behind a changed count.
+constexpr TableColor kRefusedCell = TableColor::hex(0xDC3545, 30);
+constexpr TableColor kChangedCell = TableColor::hex(0x2196F3, 20);
 
-struct GridColumn {
-  const char* title_key;
-  int width;
-};
-
-// name, model, unit, balance, quantity
-std::vector<GridColumn> grid_columns(QuantityGridKind kind) {
-  return {{"ws_stock_col_product", 180},
-          {"ws_stock_col_model", kind == QuantityGridKind::transfer ? 240 : 200},
-          {"ws_stock_col_unit", 80},
-          {"ws_stock_col_balance", 100},
-          {"ws_stock_quantity", 120}};
+// name, model, unit, balance, quantity: read-only, at their own widths.
+std::vector<TableColumn> quantity_columns(QuantityGridKind kind) {
+  std::vector<TableColumn> columns{
+      table_text_column("name", "ws_stock_col_product", 180, 120),
+      table_text_column("model", "ws_stock_col_model", kind == QuantityGridKind::transfer ? 240 : 200, 80),
+      table_text_column("unit", "ws_stock_col_unit", 80, 60),
+      table_text_column("balance", "ws_stock_col_balance", 100, 70),
+      table_text_column("qty", "ws_stock_quantity", 120, 100)};
+  for (auto& column : columns) column.resizable = false;
+  return columns;
 }
 
-// A cell's side margins lie within its column's width.
-constexpr int kCellMargin = 8;
-
-Gtk::Label* cell_label(const std::string& text, int width, bool header) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->set_ellipsize(Pango::ELLIPSIZE_END);
-  label->set_size_request(width - 2 * kCellMargin, kRowHeight);
-  label->set_margin_start(kCellMargin);
-  label->set_margin_end(kCellMargin);
-  if (header) set_widget_css(*label, "font-weight: 600;");
-  return label;
+std::unique_ptr<GenericTable> make_quantity_table() {
+  auto& locator = ServiceLocator::instance();
+  if (locator.is_registered<LocalStorage>())
+    return std::make_unique<GenericTable>(locator.get<LocalStorage>());
+  return std::make_unique<GenericTable>(nullptr);
 }
 
 bool quantity_character(gunichar c) {
@@ -56,7 +55,8 @@ StockQuantityContent::StockQuantityContent(DialogCloser dialog, StockQuantityDia
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
       dialog_(std::move(dialog)),
       options_(std::move(options)),
-      grid_(options_.kind, options_.products) {
+      grid_(options_.kind, options_.products),
+      table_(make_quantity_table()) {
   set_margin_start(16);
   set_margin_end(16);
   set_margin_top(12);
@@ -64,28 +64,21 @@ StockQuantityContent::StockQuantityContent(DialogCloser dialog, StockQuantityDia
   pack_start(*Gtk::make_managed<MyText>(UiText::plain(options_.headline), MyTextOptions{.font_weight = 600}),
              Gtk::PACK_SHRINK);
 
-  const auto columns = grid_columns(options_.kind);
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    table_.attach(*cell_label(tr(TrKey(columns[c].title_key)), columns[c].width, true), static_cast<int>(c),
-                  0);
-  }
-  int row = 1;
+  auto fields = TableFields::make({"name", "model", "unit", "balance", "qty"});
+  auto rows = std::make_shared<std::vector<TableRow>>();
+  std::size_t index = 0;
   for (const auto& line : grid_.products()) {
     const std::string unit = line.product_units ? line.product_units->base.name : std::string();
-    const std::vector<std::string> texts{line.product_name, line.product_model, unit, line.balance};
-    for (std::size_t c = 0; c < texts.size(); ++c) {
-      table_.attach(*cell_label(texts[c], columns[c].width, false), static_cast<int>(c), row);
-    }
+    rows->emplace_back(fields, std::initializer_list<std::optional<std::string_view>>{
+                                   line.product_name, line.product_model, unit, line.balance, ""});
+    rows->back().key = line.product_id;
+
     auto* entry = Gtk::make_managed<Gtk::Entry>();
     entry->set_text(grid_.text(line.product_id));
     entry->set_alignment(0.5);
     entry->set_input_purpose(Gtk::INPUT_PURPOSE_NUMBER);
-    // As wide as its column, not as its characters ask.
+    // As wide as its cell, not as its characters ask.
     entry->set_width_chars(1);
-    entry->set_size_request(columns[4].width - 2 * kCellMargin, -1);
-    entry->set_valign(Gtk::ALIGN_CENTER);
-    entry->set_margin_start(kCellMargin);
-    entry->set_margin_end(kCellMargin);
     // Digits, "." and "," only: a comma passes, so the row can show it is
     // no number until it becomes a point.
     entry->signal_insert_text().connect(
@@ -99,23 +92,39 @@ StockQuantityContent::StockQuantityContent(DialogCloser dialog, StockQuantityDia
       grid_.set_text(id, entry->get_text());
       restyle(id);
       refresh_buttons();
+      table_->grid_view().queue_draw();
     });
     entries_[id] = entry;
-    table_.attach(*entry, 4, row);
+    entry_rows_[entry] = index++;
+    over_table_.add_overlay(*entry);
     restyle(id);
-    ++row;
   }
-  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+
+  GenericTableParams params;
+  params.table_id = quantity_table_id(options_.kind, options_.title.resolve());
+  params.columns = quantity_columns(options_.kind);
+  params.rows = std::move(rows);
+  params.show_toolbar = false;
+  params.row_height = kRowHeight;
   const int height = std::clamp((static_cast<int>(grid_.products().size()) + 1) * kRowHeight, 288, 360);
-  scroller->set_size_request(-1, height);
-  scroller->add(table_);
-  // The frame on the scrolled window's own node only: a rule for all its
-  // nodes would frame the edge shading of a grid wider than the dialog too,
-  // drawn as a strip over the quantities.
-  set_widget_style_sheet(
-      *scroller, "scrolledwindow { border: 1px solid alpha(currentColor, 0.12); border-radius: 8px; }");
-  pack_start(*scroller, Gtk::PACK_SHRINK);
+  params.height = height;
+  params.cell_color = [this](const TableCellContext& cell) { return cell_background(cell); };
+  table_->update(std::move(params));
+  table_->set_size_request(-1, height);
+
+  // The inputs follow their cells as the table scrolls, lays out or
+  // resizes a column.
+  over_table_.add(*table_);
+  over_table_.signal_get_child_position().connect(
+      [this](Gtk::Widget* widget, Gdk::Rectangle& place) { return place_entry(widget, place); }, false);
+  auto& scroller = table_->grid_view().scroller();
+  for (const auto& adjustment : {scroller.get_hadjustment(), scroller.get_vadjustment()}) {
+    connections_.push_back(adjustment->signal_value_changed().connect([this] { replace_entries(); }));
+    connections_.push_back(adjustment->signal_changed().connect([this] { replace_entries(); }));
+  }
+  connections_.push_back(
+      table_->signal_size_allocate().connect([this](Gtk::Allocation&) { replace_entries(); }, true));
+  pack_start(over_table_, Gtk::PACK_SHRINK);
 
   OperationNoteWithDocumentsOptions note;
   note.note = note_;
@@ -132,7 +141,10 @@ StockQuantityContent::StockQuantityContent(DialogCloser dialog, StockQuantityDia
   show_all();
 }
 
-StockQuantityContent::~StockQuantityContent() = default;
+StockQuantityContent::~StockQuantityContent() {
+  for (auto& connection : connections_) connection.disconnect();
+  replacing_.disconnect();
+}
 
 Gtk::Entry* StockQuantityContent::entry(const std::string& product_id) {
   auto it = entries_.find(product_id);
@@ -143,18 +155,77 @@ void StockQuantityContent::restyle(const std::string& product_id) {
   Gtk::Entry* e = entry(product_id);
   if (!e) return;
   const QuantityCellState state = grid_.state(product_id);
-  std::string css = "entry { font-size: 14px; ";
+  std::string css = "entry { font-size: 14px; min-height: 32px; ";
   if (state == QuantityCellState::invalid) {
-    css += "color: #DC3545; border: 1px solid #DC3545; background-color: rgba(220, 53, 69, 0.12); }";
+    css += "color: #DC3545; border: 1px solid #DC3545; } entry:focus { border: 1.5px solid #DC3545; }";
   } else if (grid_.kind() == QuantityGridKind::inventory && grid_.changed(product_id)) {
     css +=
-        "color: #1976D2; font-weight: 600; border: 1px solid #64B5F6; background-color: rgba(30, 136, 229, "
-        "0.08); }";
+        "color: #1976D2; font-weight: 600; border: 1px solid #64B5F6; } entry:focus { border: 1.5px solid "
+        "#1E88E5; }";
   } else {
     css += "border: 1px solid alpha(currentColor, 0.16); } entry:focus { border: 1.5px solid #1E88E5; }";
   }
   // A whole sheet: its selectors name the entry's own states.
   set_widget_style_sheet(*e, css);
+}
+
+std::optional<TableColor> StockQuantityContent::cell_background(const TableCellContext& cell) const {
+  if (cell.column_index != kQuantityColumn || !cell.row.key) return std::nullopt;
+  const std::string& id = *cell.row.key;
+  if (grid_.state(id) == QuantityCellState::invalid) return kRefusedCell;
+  if (grid_.kind() == QuantityGridKind::inventory && grid_.changed(id)) return kChangedCell;
+  return std::nullopt;
+}
+
+bool StockQuantityContent::place_entry(Gtk::Widget* widget, Gdk::Rectangle& place) {
+  auto row = entry_rows_.find(widget);
+  if (row == entry_rows_.end()) return false;
+  auto& grid = table_->grid_view();
+  Gtk::TreeView* view = grid.view_of(kQuantityColumn);
+  Gtk::TreeViewColumn* column = grid.tree_column(kQuantityColumn);
+  if (!view || !column || !view->get_realized()) return false;
+  Gdk::Rectangle cell;
+  view->get_background_area(Gtk::TreePath(std::to_string(row->second)), *column, cell);
+  int x = 0, y = 0;
+  view->convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x, y);
+  int ox = 0, oy = 0;
+  if (!view->translate_coordinates(over_table_, x, y, ox, oy)) return false;
+  int minimum = 0, natural = 0;
+  widget->get_preferred_height(minimum, natural);
+  const int height = std::min(natural, std::max(minimum, cell.get_height() - 8));
+  place.set_x(ox + kCellMargin);
+  place.set_y(oy + (cell.get_height() - height) / 2);
+  place.set_width(std::max(1, cell.get_width() - 2 * kCellMargin));
+  place.set_height(height);
+  return true;
+}
+
+void StockQuantityContent::replace_entries() {
+  // Not within a layout pass: shown or hidden inputs ask for one.
+  if (replacing_.connected()) return;
+  replacing_ = Glib::signal_idle().connect(
+      [this] {
+        auto& grid = table_->grid_view();
+        Gtk::TreeView* view = grid.view_of(kQuantityColumn);
+        Gtk::TreeViewColumn* column = grid.tree_column(kQuantityColumn);
+        if (!view || !column || !view->get_realized()) return false;
+        int left = 0, header = 0;
+        view->convert_bin_window_to_widget_coords(0, 0, left, header);
+        for (auto& [widget, index] : entry_rows_) {
+          Gdk::Rectangle cell;
+          view->get_background_area(Gtk::TreePath(std::to_string(index)), *column, cell);
+          int x = 0, y = 0;
+          view->convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x, y);
+          // Only over a cell wholly in view: an input never covers the header.
+          const bool whole = cell.get_height() > 0 && y >= header &&
+                             y + cell.get_height() <= view->get_allocated_height() && x >= 0 &&
+                             x + cell.get_width() <= view->get_allocated_width();
+          if (widget->get_child_visible() != whole) widget->set_child_visible(whole);
+        }
+        over_table_.queue_allocate();
+        return false;
+      },
+      Glib::PRIORITY_HIGH_IDLE + 10);
 }
 
 void StockQuantityContent::refresh_buttons() {

@@ -1,7 +1,8 @@
-// The quantities dialog of the inventory and of the transfer: one row per
-// ticked product (name, model, unit, balance) with an input of its counted
-// quantity (inventory: starts at the balance) or of the quantity to move
-// (transfer: starts empty), a note and documents. A row that is no valid
+// The quantities dialog of the inventory and of the transfer: the shared
+// data table with one row per ticked product (name, model, unit, balance)
+// and, in its quantity column, an input of the counted quantity (inventory:
+// starts at the balance) or of the quantity to move (transfer: starts
+// empty); a note and documents below. A quantity cell that is no valid
 // quantity turns red, a changed count blue; the primary button is on only
 // while the whole grid can be submitted. The caller's confirm callback
 // answers true to close the dialog, false to keep it open with its input.
@@ -9,7 +10,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/grid.h>
+#include <gtkmm/overlay.h>
 
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/utils/validators/text_controller.h"
+#include "app/helpers/widgets/generic_table/generic_table.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/stock/stock_dialog_parts.h"
 
@@ -51,7 +53,8 @@ class StockQuantityContent : public Gtk::Box {
   ~StockQuantityContent() override;
 
   const QuantityGrid& grid() const noexcept { return grid_; }
-  // The input of a product's row.
+  GenericTable& table() noexcept { return *table_; }
+  // The input of a product's row, laid over its quantity cell.
   Gtk::Entry* entry(const std::string& product_id);
   bool busy() const noexcept { return busy_; }
   SaveCancelButtons& buttons() const noexcept { return *buttons_; }
@@ -60,6 +63,11 @@ class StockQuantityContent : public Gtk::Box {
 
  private:
   void restyle(const std::string& product_id);
+  // Where a product's input lies over its quantity cell; false while the
+  // cell is not wholly in the table's view.
+  bool place_entry(Gtk::Widget* widget, Gdk::Rectangle& place);
+  void replace_entries();
+  std::optional<TableColor> cell_background(const TableCellContext& cell) const;
   void refresh_buttons();
   static Task<void> run_submit(StockQuantityContent* self, Task<bool> confirm);
 
@@ -67,10 +75,14 @@ class StockQuantityContent : public Gtk::Box {
   StockQuantityDialogOptions options_;
   QuantityGrid grid_;
   std::map<std::string, Gtk::Entry*> entries_;
+  std::map<Gtk::Widget*, std::size_t> entry_rows_;
   std::shared_ptr<TextController> note_ = std::make_shared<TextController>();
   std::vector<std::string> document_ids_;
   bool busy_ = false;
-  Gtk::Grid table_;
+  std::unique_ptr<GenericTable> table_;
+  Gtk::Overlay over_table_;
+  std::vector<sigc::connection> connections_;
+  sigc::connection replacing_;
   OperationNoteWithDocuments* note_view_ = nullptr;
   SaveCancelButtons* buttons_ = nullptr;
   UiScope scope_;  // last: dies first

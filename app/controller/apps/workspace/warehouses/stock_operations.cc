@@ -1,5 +1,6 @@
 #include "app/controller/apps/workspace/warehouses/stock_operations.h"
 
+#include <cstdint>
 #include <set>
 #include <stdexcept>
 
@@ -119,6 +120,17 @@ StockQuantities QuantityGrid::items() const {
   StockQuantities items;
   for (const auto& line : products_) items.set(line.product_id, text::trim(text(line.product_id)));
   return items;
+}
+
+std::string quantity_table_id(QuantityGridKind kind, std::string_view title) {
+  if (kind == QuantityGridKind::inventory) return "ws_stock_inventory";
+  // FNV-1a over the title's bytes: stable across runs, unlike std::hash.
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : title) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return "ws_stock_op_" + std::to_string(h);
 }
 
 // --- CSV ---------------------------------------------------------------------------

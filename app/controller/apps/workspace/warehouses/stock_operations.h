@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/async/task.h"
@@ -77,6 +78,11 @@ class QuantityGrid {
   std::vector<StockProductEntry> products_;
   std::map<std::string, std::string> texts_;
 };
+
+// The id the quantities table keeps its column widths under: the
+// inventory's own, a transfer's "ws_stock_op_" and a number made from the
+// dialog title's text, the same for the same title on every run.
+std::string quantity_table_id(QuantityGridKind kind, std::string_view title);
 
 // --- stock CSV ----------------------------------------------------------------
 
