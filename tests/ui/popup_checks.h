@@ -62,8 +62,8 @@ struct PopupExpectation {
 
 // Opens the pop-up and answers what is wrong with it: a frame larger than
 // what it lists (or off its Part's width), away from its anchor, above it
-// where the room below shows an entry, or left open by Escape or by a click
-// beside it.
+// where the room below shows an entry (a select field's menu: the whole
+// menu), or left open by Escape or by a click beside it.
 inline std::vector<std::string> popup_faults(app::CustomPopupMenu& popup, Gtk::Window& window,
                                              const PopupExpectation& expected) {
   using namespace std::chrono_literals;
@@ -180,10 +180,16 @@ inline std::vector<std::string> popup_faults(app::CustomPopupMenu& popup, Gtk::W
     first->get_preferred_height_for_width(std::max(1, menu.get_width() - 2), ignored, entry);
   }
   const int room_below = window_height - 8 - below;
-  if (over && !under && room_below >= entry + 4)
+  // A select field's menu opens below only when it fits there whole, and 8
+  // from the top when it fits neither below nor above.
+  const bool select = popup.select_placement();
+  const int wanted_below = select ? menu.get_height() + 4 : entry + 4;
+  const bool at_top = select && menu.get_y() == 8 && menu.get_height() + 8 > anchor.get_y() - 4;
+  if (over && !under && room_below >= wanted_below)
     fault("opens above its anchor " + describe(anchor) + " at " + describe(menu) + " with " +
-          std::to_string(room_below) + " below it, room for an entry " + std::to_string(entry) + " high");
-  if (!under && !over)
+          std::to_string(room_below) + " below it, room for " + (select ? "the menu " : "an entry ") +
+          std::to_string(wanted_below - 4) + " high");
+  if (!under && !over && !at_top)
     fault("opens at " + describe(menu) + ", neither just below nor just above its anchor " +
           describe(anchor));
   if (under && menu_bottom > window_height - 8 + 2)

@@ -36,6 +36,23 @@ PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom
   return p;
 }
 
+PopupMenuPlacement select_menu_placement(double field_left, double field_top, Size field, Size window,
+                                         double menu_height, double gap) {
+  constexpr double kEdge = 8;
+  PopupMenuPlacement p;
+  p.max_width = field.width;
+  p.left = field_left;
+  if (p.left + field.width > window.width - kEdge) p.left = window.width - kEdge - field.width;
+  if (p.left < kEdge) p.left = kEdge;
+  p.top = field_top + field.height + gap;
+  if (p.top + menu_height > window.height - kEdge) {
+    p.top = field_top - menu_height - gap;
+    if (p.top < kEdge) p.top = kEdge;
+  }
+  p.max_height = std::min(menu_height, non_negative(window.height - kEdge - p.top));
+  return p;
+}
+
 // The menu's scrolled frame. Once placed it asks for its content's own
 // width and its content's height at the menu's width, its border added,
 // no more than its placement allows: measured so in every layout pass, a
@@ -202,6 +219,15 @@ void CustomPopupMenu::open() {
     close();
     return true;
   });
+  if (options_.close_on_scroll) {
+    for (Gtk::Widget* w = get_parent(); w; w = w->get_parent()) {
+      auto* scrolled = dynamic_cast<Gtk::ScrolledWindow*>(w);
+      if (!scrolled) continue;
+      scrolled_[0] = scrolled->get_vadjustment()->signal_value_changed().connect([this] { close(); });
+      scrolled_[1] = scrolled->get_hadjustment()->signal_value_changed().connect([this] { close(); });
+      break;
+    }
+  }
   open_ = true;
   if (auto changed = options_.on_change) changed(true);
 }
@@ -262,6 +288,17 @@ void CustomPopupMenu::place_frame(Gtk::Widget& content) {
   if (!chrome_) measure_chrome(content);
   const int chrome_width = static_cast<int>(chrome_->width);
   const int chrome_height = static_cast<int>(chrome_->height);
+  if (options_.select_menu_height) {
+    // The field's width, its frame included.
+    const Size field{static_cast<double>(get_allocated_width()), static_cast<double>(get_allocated_height())};
+    content.set_size_request(std::max(1, static_cast<int>(field.width) - chrome_width), -1);
+    placement_ = select_menu_placement(x, y, field, window, options_.select_menu_height() + chrome_height,
+                                       options_.offset_y);
+    frame_->place(content, *chrome_, Size{placement_.max_width, placement_.max_height});
+    frame_->set_margin_start(static_cast<int>(std::lround(placement_.left)));
+    frame_->set_margin_top(static_cast<int>(std::lround(placement_.top)));
+    return;
+  }
   int content_min = 0;
   int content_width = 0;
   content.get_preferred_width(content_min, content_width);
@@ -295,6 +332,7 @@ void CustomPopupMenu::close_without_notice() {
   escape_.disconnect();
   content_allocated_.disconnect();
   replace_.disconnect();
+  for (auto& scrolled : scrolled_) scrolled.disconnect();
   if (Gtk::Overlay* overlay = overlay_.get()) {
     if (backdrop_ && contains_child(*overlay, backdrop_.get()))
       static_cast<Gtk::Container*>(overlay)->remove(*backdrop_);

@@ -53,6 +53,14 @@ PopupMenuPlacement popup_menu_placement(double button_left, double button_bottom
                                         double safe_bottom = 0,
                                         std::optional<PopupMenuAbove> above = std::nullopt);
 
+// A select field's menu: as wide as the field, `gap` below it when the
+// whole menu fits there (8 above the window's bottom), else `gap` above it,
+// and 8 from the window's top when neither fits (what does not fit then
+// scrolls); shifted left to end 8 before the right edge, never left of 8.
+// `field_left`/`field_top` in window coordinates.
+PopupMenuPlacement select_menu_placement(double field_left, double field_top, Size field, Size window,
+                                         double menu_height, double gap);
+
 // The outermost Gtk::Overlay around `widget` (the application's root), where
 // what floats over the whole window goes; null when there is none.
 Gtk::Overlay* topmost_overlay(Gtk::Widget& widget);
@@ -67,6 +75,11 @@ struct CustomPopupMenuOptions {
   double offset_y = 0;
   // Called once with a function that closes the menu, for menu items.
   std::function<void(std::function<void()> close)> on_ready;
+  // Given, the menu is placed as a select field's (select_menu_placement,
+  // `offset_y` the gap) for a menu of this height.
+  std::function<double()> select_menu_height;
+  // Any scroll of the scrolled window around the button closes the menu.
+  bool close_on_scroll = false;
 };
 
 class CustomPopupMenu : public Gtk::EventBox {
@@ -84,6 +97,8 @@ class CustomPopupMenu : public Gtk::EventBox {
   // The menu's frame while open (for tests).
   Gtk::Widget* menu_frame() const;
   const PopupMenuPlacement& placement() const { return placement_; }
+  // Whether it is placed as a select field's menu (whole below, else above).
+  bool select_placement() const { return static_cast<bool>(options_.select_menu_height); }
 
  private:
   void close_without_notice();
@@ -102,6 +117,7 @@ class CustomPopupMenu : public Gtk::EventBox {
   sigc::connection escape_;
   sigc::connection content_allocated_;
   sigc::connection replace_;
+  sigc::connection scrolled_[2];
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -47,6 +47,8 @@ class QuenloTextField : public Gtk::Box {
   ~QuenloTextField() override;
 
   Gtk::Entry& entry() { return entry_; }
+  // The filled box around the entry (and its suffix).
+  Gtk::Box& fill() { return row_; }
   const std::shared_ptr<TextController>& controller() const { return controller_; }
   std::string text() const { return controller_->text(); }
 

@@ -20,12 +20,6 @@
 namespace app {
 namespace {
 
-// #4A6078 at alpha 36 of 255, or 18 for read-only and disabled fields.
-std::string field_css(bool read_only) {
-  return std::string("background-color: rgba(74, 96, 120, ") + (read_only ? "0.07" : "0.14") +
-         "); background-image: none; border: none; box-shadow: none; border-radius: 8px;";
-}
-
 CalendarDate date_of(const DateTime& t) {
   const CivilTime c = civil_time(t.to_local());
   return CalendarDate{static_cast<int>(c.year), c.month, c.day};
@@ -42,16 +36,6 @@ std::string first_lines(const std::string& text, int count) {
 }
 
 }  // namespace
-
-MyText* broadcast_form_label(const UiText& text) {
-  auto* label = Gtk::make_managed<MyText>(text, MyTextOptions{.font_weight = 600});
-  label->set_xalign(0);
-  return label;
-}
-
-void broadcast_form_decoration(Gtk::Widget& field, bool read_only) {
-  set_widget_css(field, field_css(read_only));
-}
 
 std::string broadcast_target_option_label(const std::string& target) {
   return broadcast_target_label(target);
@@ -84,41 +68,6 @@ LocaleMap locale_map_from_controllers(const TextController& english, const TextC
   return locale_map(english.text(), russian.text());
 }
 
-BroadcastLabeledCheckbox::BroadcastLabeledCheckbox(bool value, UiText label,
-                                                   std::function<void(bool)> on_change) {
-  box_.set_active(value);
-  // The row takes the taps, not the box.
-  box_.set_can_focus(false);
-  box_.signal_button_press_event().connect([this](GdkEventButton*) { return true; }, false);
-  row_.pack_start(box_, Gtk::PACK_SHRINK);
-  if (!label.empty()) {
-    auto* text = Gtk::make_managed<MyText>(std::move(label),
-                                           MyTextOptions{.type = MyTextType::bodySmall, .font_weight = 500});
-    text->set_xalign(0);
-    row_.pack_start(*text, Gtk::PACK_SHRINK);
-  }
-  add(row_);
-  signal_button_release_event().connect([this](GdkEventButton*) {
-    tap();
-    return true;
-  });
-  set_on_change(std::move(on_change));
-  show_all();
-}
-
-void BroadcastLabeledCheckbox::set_value(bool value) {
-  box_.set_active(value);
-}
-
-void BroadcastLabeledCheckbox::set_on_change(std::function<void(bool)> on_change) {
-  on_change_ = std::move(on_change);
-  box_.set_sensitive(static_cast<bool>(on_change_));
-}
-
-void BroadcastLabeledCheckbox::tap() {
-  if (on_change_) on_change_(!box_.get_active());
-}
-
 BroadcastSelectField::BroadcastSelectField(const UiText& caption, std::string value,
                                            std::vector<std::string> options,
                                            std::function<std::string(const std::string&)> option_label,
@@ -141,7 +90,9 @@ BroadcastSelectField::BroadcastSelectField(const UiText& caption, std::string va
       box_, CustomPopupMenuOptions{
                 .menu_builder = [this] { return build_menu(); },
                 .offset_y = 4,
-                .on_ready = [this](std::function<void()> close) { close_menu_ = std::move(close); }});
+                .on_ready = [this](std::function<void()> close) { close_menu_ = std::move(close); },
+                .select_menu_height = [this] { return static_cast<double>(options_.size()) * 44 + 6 + 6; },
+                .close_on_scroll = true});
   menu_->signal_realize().connect([this] { show_cursor(); });
   pack_start(*menu_, Gtk::PACK_SHRINK);
   set_value(std::move(value));
@@ -160,7 +111,7 @@ void BroadcastSelectField::set_enabled(bool enabled) {
   enabled_ = enabled;
   if (!enabled_ && menu_->is_open()) menu_->close();
   menu_->set_sensitive(enabled_);
-  set_widget_css(*menu_, field_css(!enabled_));
+  set_widget_css(*menu_, broadcast_field_css(!enabled_));
   show_cursor();
 }
 
@@ -190,7 +141,6 @@ Gtk::Widget* BroadcastSelectField::build_menu() {
   auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   list->set_margin_top(6);
   list->set_margin_bottom(6);
-  list->set_size_request(box_.get_allocated_width(), -1);
   for (const auto& option : options_) {
     const bool current = option == value_;
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -251,7 +201,7 @@ BroadcastMarkdownField::BroadcastMarkdownField(UiText caption, std::shared_ptr<T
   set_widget_css(*mark, "color: #1E88E5;");
   inner->pack_end(*mark, Gtk::PACK_SHRINK);
   box_.add(*inner);
-  set_widget_css(box_, field_css(read_only_));
+  set_widget_css(box_, broadcast_field_css(read_only_));
   box_.signal_button_release_event().connect([this](GdkEventButton*) {
     open();
     return true;

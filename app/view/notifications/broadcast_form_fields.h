@@ -22,17 +22,11 @@
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/broadcast.h"
 #include "app/helpers/utils/validators/text_controller.h"
+#include "app/helpers/widgets/broadcast_form_look.h"
 #include "app/helpers/widgets/custom_popup_menu.h"
 #include "app/helpers/widgets/my_text.h"
 
 namespace app {
-
-// The caption above a field: medium body text at weight 600.
-MyText* broadcast_form_label(const UiText& text);
-
-// The look of the single-line fields of these forms: filled, no border line,
-// a lighter fill when read-only.
-void broadcast_form_decoration(Gtk::Widget& field, bool read_only = false);
 
 // "—" for the empty audience, else the audience's label.
 std::string broadcast_target_option_label(const std::string& target);
@@ -49,29 +43,10 @@ Task<std::optional<DateTime>> pick_broadcast_send_at(Gtk::Widget& context, std::
 // "en" and "ru" of the two holders' trimmed texts, each only when not empty.
 LocaleMap locale_map_from_controllers(const TextController& english, const TextController& russian);
 
-class BroadcastLabeledCheckbox : public Gtk::EventBox {
- public:
-  // Without `on_change` the row is inert and the box looks disabled.
-  // A keyed label follows a language switch (refresh_keyed_texts).
-  BroadcastLabeledCheckbox(bool value, UiText label, std::function<void(bool)> on_change = {});
-  BroadcastLabeledCheckbox(bool value, const std::string& label, std::function<void(bool)> on_change = {})
-      : BroadcastLabeledCheckbox(value, UiText::plain(label), std::move(on_change)) {}
-  void set_value(bool value);
-  void set_on_change(std::function<void(bool)> on_change);
-  bool value() const { return box_.get_active(); }
-  // The row's tap: the negated value to the callback.
-  void tap();
-
- private:
-  Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 6};
-  Gtk::CheckButton box_;
-  std::function<void(bool)> on_change_;
-};
-
 // A caption over a box showing the current value's label; a tap opens a
-// menu of the options below the field (above it only when the room below
-// cannot show one option),
-// the current one marked. A choice closes the menu and goes to `on_change`,
+// menu of the options, as wide as the field, below it when it fits whole
+// there, else above it; any scroll of the view around the field closes it.
+// The current option is marked. A choice closes the menu and goes to `on_change`,
 // also when it is the current value; the owner sets the value shown.
 class BroadcastSelectField : public Gtk::Box {
  public:

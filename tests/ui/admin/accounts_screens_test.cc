@@ -204,6 +204,18 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
       test::run_until([&] { return (form = on_top<app::UserFormContent>()) && form->get_mapped(); }, 10s));
   EXPECT_EQ(form->email_field().entry().get_text(), "vera@mail.ru");
   form->name_field().entry().set_text("Vera Orlova");
+  // The picture's actions are round 36 x 36 icon chips with their text as
+  // the tooltip.
+  app::RoundIconChip* chip = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    chip = form->avatar_upload_button();
+    return chip && chip->get_mapped() && chip->get_allocated_width() > 1;
+  }));
+  EXPECT_EQ(chip->get_allocated_width(), 36);
+  EXPECT_EQ(chip->get_allocated_height(), 36);
+  EXPECT_TRUE(chip->get_tooltip_text() == "Upload a picture" ||
+              chip->get_tooltip_text() == "Change the picture")
+      << chip->get_tooltip_text();
   painted_twice();
   test::save_png(window, "member_list_edit_user");
   // A narrow window: the avatar column stands above the form.

@@ -8,13 +8,16 @@
 // directory.
 #include <gtest/gtest.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/eventbox.h>
 
 #include "app/helpers/services/localizations/localization_extension.h"
+#include "app/helpers/widgets/broadcast_form_look.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/view/apps/admin/tariff_list_screen.h"
 #include "quenlo/billing.pb.h"
 #include "quenlo/common.pb.h"
+#include "quenlo/root.pb.h"
 #include "tests/ui/admin/admin_replies.h"
 #include "tests/ui/app_road_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
@@ -160,17 +163,19 @@ TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
   painted_twice();
   test::click_table_cell(table, 1, column(table, "name"));
   ASSERT_TRUE(test::run_until([&] { return !layer().empty(); })) << "the card opens on a row click";
-  Gtk::CheckButton* as_default = nullptr;
+  app::BroadcastLabeledCheckbox* as_default = nullptr;
   const std::string default_caption = app::tr("admin_tariff_role_default");
   ASSERT_TRUE(test::run_until([&] {
     if (layer().empty()) return false;
-    for (auto* box : test::find_all<Gtk::CheckButton>(*layer().card(layer().top()))) {
-      if (box->get_label() == default_caption && box->get_visible()) as_default = box;
+    for (auto* box : test::find_all<app::BroadcastLabeledCheckbox>(*layer().card(layer().top()))) {
+      if (box->label_text() == default_caption && box->get_visible()) as_default = box;
     }
     return as_default &&
            test::shows_text(*layer().card(layer().top()), app::tr("admin_tariff_revision_scheduled"));
   }));
-  as_default->set_active(true);
+  ASSERT_FALSE(as_default->value());
+  as_default->tap();
+  EXPECT_TRUE(as_default->value()) << "the row's tap ticks the box";
   policy("p2");
   painted_twice();
   test::save_png(window, "tariff_card_light_en");
@@ -182,6 +187,41 @@ TEST_F(TariffsInApp, APlanIsCreatedChangedAndMadeTheDefault) {
             "p2");
   painted_twice();
   test::save_png(window, "tariff_list_light_en");
+}
+
+// Changes that cannot be read keep the change dialog closed, and the screen
+// tells nothing of its own.
+TEST_F(TariffsInApp, UnreadableChangesOpenNothingAndTellNothing) {
+  list({billing_plan("p1", "Basic", "490.00"), billing_plan("p2", "Pro", "990.00")});
+  policy("p1");
+  // The users' list read on the way in answers, so it tells nothing either.
+  server.reply("/quenlo.RootService/ListUsers", quenlo::UsersListResponse());
+  auto* screen = sign_in_and_open<app::AdminTariffListScreen>("/app/admin/tariffs");
+  ASSERT_NE(screen, nullptr);
+  app::GenericTable& table = screen->page().table_box().table();
+  const std::size_t actions = column(table, "action");
+  ASSERT_TRUE(test::run_until([&] {
+    return table.model().grid().row_count() == 2u && table.get_mapped() &&
+           test::cell_area(table, 1, actions).get_width() > 0;
+  }));
+  https.reply_json("GET", "/api/v1/billing/plans/p2/revisions", 500, {{"message", "storage is down"}});
+  // The row waits for the read while it runs (a band over it).
+  const auto waiting = [&] {
+    for (auto* box : test::find_all<Gtk::EventBox>(window))
+      if (box->get_style_context()->has_class("fetch-busy-row")) return true;
+    return false;
+  };
+  std::vector<std::string> told;
+  sigc::connection watch = notices().signal_changed().connect([&] {
+    if (notices().current()) told.push_back(notices().current()->message);
+  });
+  painted_twice();
+  ASSERT_TRUE(test::click_cell_button(table, 1, actions, app::tr("admin_tariff_create_change")));
+  ASSERT_TRUE(test::run_until([&] { return last_https("GET", "/api/v1/billing/plans/p2/revisions"); }));
+  ASSERT_TRUE(test::run_until([&] { return !waiting(); })) << "the read never ended";
+  watch.disconnect();
+  EXPECT_TRUE(layer().empty()) << "a dialog opened";
+  EXPECT_TRUE(told.empty()) << ::testing::PrintToString(told);
 }
 
 TEST_F(TariffsInApp, APlanUnfoldsItsChangesBesideTheRoleMarks) {

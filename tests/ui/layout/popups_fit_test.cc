@@ -10,6 +10,7 @@
 // one notification and with none), the erase confirmation and "add product" go to the build directory's
 // screenshots/layout.
 #include <gtest/gtest.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <deque>
 #include <filesystem>
@@ -448,10 +449,10 @@ TEST_P(PopupsFit, AddProductKeepsItsButtonsInView) {
   close_dialog();
 }
 
-// A drop-down low in a dialog, with far more room above it than below: its
-// menu opens below it, as tall as the room left, the rest scrolling. Only a
-// room below too small for one option has it end above.
-TEST_P(PopupsFit, AMenuLowInADialogOpensBelowItsButton) {
+// A select field low in a dialog, whose menu does not fit below it: the
+// menu, as wide as the field, ends 4 above it (or starts 8 from the top when
+// it fits neither way); a scroll of the dialog closes it.
+TEST_P(PopupsFit, ASelectMenuThatDoesNotFitBelowOpensAbove) {
   arrive();
   ASSERT_FALSE(HasFatalFailure());
   std::vector<std::string> options;
@@ -484,13 +485,23 @@ TEST_P(PopupsFit, AMenuLowInADialogOpensBelowItsButton) {
   menu->open();
   ASSERT_NE(menu->menu_frame(), nullptr);
   const Gdk::Rectangle shown = test::settled_area(*menu->menu_frame(), window);
-  if (opening()) {
-    EXPECT_GE(shown.get_y(), anchor.get_y() + anchor.get_height()) << "the menu opens above its drop-down";
-    EXPECT_LE(shown.get_y() + shown.get_height(), window.get_allocated_height() - 8 + 1)
-        << "the menu reaches past the window's bottom";
-    picture("menu_low_in_a_dialog");
+  EXPECT_EQ(shown.get_width(), anchor.get_width()) << "the menu takes the field's width";
+  EXPECT_LE(shown.get_y() + shown.get_height(), window.get_allocated_height() - 8 + 1)
+      << "the menu reaches past the window's bottom";
+  if (shown.get_y() > 8) {
+    EXPECT_EQ(shown.get_y() + shown.get_height(), anchor.get_y() - 4)
+        << "the menu does not end 4 above the field";
+  } else {
+    EXPECT_EQ(shown.get_y(), 8) << "fitting neither way, the menu starts 8 from the top";
   }
-  menu->close();
+  if (opening()) picture("menu_low_in_a_dialog");
+  // A scroll of the view around the field closes the menu.
+  Gtk::ScrolledWindow* view = nullptr;
+  for (Gtk::Widget* w = field->get_parent(); w && !view; w = w->get_parent())
+    view = dynamic_cast<Gtk::ScrolledWindow*>(w);
+  ASSERT_NE(view, nullptr) << "the dialog does not scroll";
+  g_signal_emit_by_name(view->get_vadjustment()->gobj(), "value-changed");
+  EXPECT_FALSE(menu->is_open()) << "a scroll left the menu open";
   for (const std::string& fault : test::popup_faults(*menu, window, {"the drop-down low in a dialog", {}}))
     ADD_FAILURE() << fault;
   close_dialog();

@@ -197,9 +197,9 @@ test::admin_sweep::Shown cookie_shows(std::string id, std::string action) {
 bool tick_and_save(DialogSweep& t, const char* key) {
   Gtk::Widget* card = t.dialog_card();
   if (!card) return false;
-  for (Gtk::CheckButton* tick : test::find_all<Gtk::CheckButton>(*card))
-    if (tick->get_label() == DialogSweep::text(key)) {
-      tick->set_active(true);
+  for (app::BroadcastLabeledCheckbox* tick : test::find_all<app::BroadcastLabeledCheckbox>(*card))
+    if (tick->label_text() == DialogSweep::text(key)) {
+      if (!tick->value()) tick->tap();
       return t.press(DialogSweep::text("save"));
     }
   ADD_FAILURE() << "the card offers no tick " << DialogSweep::text(key);

@@ -414,10 +414,10 @@ bool edit_user_of(Gtk::Widget& screen, const char* id) {
 
 // Presses an avatar button of the form once the avatar is shown and the
 // button takes presses.
-bool press_avatar(DialogSweep& t, app::FormOutlinedButton* (app::UserFormContent::*button)()) {
+bool press_avatar(DialogSweep& t, app::RoundIconChip* (app::UserFormContent::*button)()) {
   app::UserFormContent* form = user_form(t);
   if (!form) return false;
-  app::FormOutlinedButton* b = nullptr;
+  app::RoundIconChip* b = nullptr;
   if (!test::run_until(
           [&] {
             b = (form->*button)();

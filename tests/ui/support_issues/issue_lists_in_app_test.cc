@@ -17,6 +17,7 @@
 #include "app/helpers/widgets/documents/document_preview_dialog.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
+#include "app/helpers/widgets/width_share_row.h"
 #include "app/my_app.h"
 #include "app/view/apps/support/issues/issue_card_dialog.h"
 #include "app/view/apps/support/issues/issue_compose_dialog.h"
@@ -218,6 +219,18 @@ class IssuesInApp : public test::AppRoadTest {
 
 TEST_F(IssuesInApp, AUserOpensAnIssueFromTheOwnListAndComments) {
   state->issues = {make_issue("11111111-aaaa", "Printer jams"), make_issue("22222222-bbbb", "Login is slow")};
+  for (int i = 1; i <= 12; ++i) {
+    auto* note = state->issues[0].add_comments();
+    note->set_id("n" + std::to_string(i));
+    note->set_author_kind("admin");
+    note->set_body("Noted " + std::to_string(i));
+  }
+  auto* answer = state->issues[0].add_comments();
+  answer->set_id("c0");
+  answer->set_author_kind("admin");
+  answer->set_body(
+      "Please open the front cover, take out the toner cartridge, look for any torn paper in the rollers and "
+      "tell us whether the light on the panel still blinks orange after you close the cover again.");
   start(std::int64_t{1} << 7);
   app::IssueListScreen& list = open_list("/app/issues/mine", 2);
   EXPECT_NE(list.create_button(), nullptr);
@@ -233,7 +246,29 @@ TEST_F(IssuesInApp, AUserOpensAnIssueFromTheOwnListAndComments) {
   ASSERT_NE(card.composer(), nullptr);
   EXPECT_TRUE(card.controller().show_withdraw());
   EXPECT_FALSE(card.controller().show_resolve());
+  // A comment takes at most 76 % of the thread's width, on its side: the
+  // other side's at the left, the viewer's own at the right.
+  const auto comment_place = [](app::WidthShareRow& row) {
+    const Gtk::Allocation outer = row.get_allocation();
+    const Gtk::Allocation inner = row.get_child()->get_allocation();
+    return std::tuple{outer.get_width(), inner.get_x() - outer.get_x(), inner.get_width()};
+  };
+  std::vector<app::WidthShareRow*> rows;
+  ASSERT_TRUE(test::run_until([&] {
+    rows = test::find_all<app::WidthShareRow>(card);
+    return rows.size() == 13 && rows[12]->get_allocated_width() > 100;
+  }));
+  {
+    const auto [width, left, wide] = comment_place(*rows[12]);
+    EXPECT_EQ(left, 0) << "the administrator's answer stands at the left";
+    EXPECT_LE(wide, static_cast<int>(width * 0.76));
+    EXPECT_GE(wide, static_cast<int>(width * 0.7)) << "a long answer fills its share";
+  }
 
+  // Read from the top, the thread is brought to its end by the sending.
+  auto adjustment = card.thread().get_vadjustment();
+  ASSERT_GT(adjustment->get_upper(), adjustment->get_page_size() + 100) << "the thread does not scroll";
+  adjustment->set_value(0);
   card.composer()->controller()->set_text("The tray is empty");
   ASSERT_TRUE(test::run_until([&] { return card.send_button().get_sensitive(); }));
   card.send_button().clicked();
@@ -243,6 +278,19 @@ TEST_F(IssuesInApp, AUserOpensAnIssueFromTheOwnListAndComments) {
   }));
   EXPECT_EQ(calls_to("/quenlo.IssuesService/CreateIssueComment"), 1u);
   EXPECT_TRUE(card.controller().composer().empty());
+  ASSERT_TRUE(test::run_until([&] {
+    rows = test::find_all<app::WidthShareRow>(card);
+    return rows.size() == 14 && rows[13]->get_child()->get_allocated_width() > 1;
+  }));
+  {
+    const auto [width, left, wide] = comment_place(*rows[13]);
+    EXPECT_EQ(left + wide, width) << "the own comment stands at the right";
+    EXPECT_LT(wide, static_cast<int>(width * 0.76)) << "a short comment keeps its own width";
+  }
+  EXPECT_TRUE(test::run_until([&] {
+    return adjustment->get_value() >= adjustment->get_upper() - adjustment->get_page_size() - 1;
+  })) << adjustment->get_value()
+      << " of " << adjustment->get_upper() - adjustment->get_page_size();
   EXPECT_GE(calls_to("/quenlo.IssuesService/PollIssueComments"), 1u);
   test::save_png(window, "issue_card_with_comment");
 }

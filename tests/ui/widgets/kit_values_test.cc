@@ -110,6 +110,29 @@ TEST(PopupMenuPlacementTest, OpensAboveOnlyWhereBelowCannotShowAnEntry) {
             (PopupMenuPlacement{10, 254, 100, 238}));
 }
 
+// A select field's menu: its width, 4 below when it fits whole, else 4
+// above, else 8 from the top; kept 8 from the side edges.
+TEST(PopupMenuPlacementTest, ASelectMenuOpensBelowWholeOrAbove) {
+  struct Case {
+    Offset field;  // the field's left and top edges
+    Size size;
+    double menu;
+    PopupMenuPlacement expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{100, 100}, {200, 40}, 100, {100, 144, 200, 100}, "fits below"},
+      {{100, 400}, {200, 40}, 100, {100, 296, 200, 100}, "does not fit below: above"},
+      {{100, 100}, {200, 40}, 400, {100, 8, 200, 400}, "fits neither way: top 8"},
+      {{100, 100}, {200, 40}, 600, {100, 8, 200, 484}, "taller than the window: it scrolls"},
+      {{700, 100}, {200, 40}, 100, {592, 144, 200, 100}, "near the right edge: shifted left"},
+      {{2, 100}, {200, 40}, 100, {8, 144, 200, 100}, "past the left edge: 8"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(select_menu_placement(c.field.x, c.field.y, c.size, {800, 500}, c.menu, 4), c.expected)
+        << c.what;
+}
+
 TEST(CalendarTest, CivilDatesAndWeekdays) {
   EXPECT_EQ((CalendarDate{1970, 1, 1}).to_days(), 0);
   EXPECT_EQ((CalendarDate{2024, 2, 29}).weekday(), 3);  // a Thursday

@@ -12,6 +12,7 @@
 #include "app/core/navigation/snack_bar_queue.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/session/workspace_session_service.h"
+#include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/view/apps/workspace/warehouses/ws_stock_list_screen.h"
 #include "app/view/apps/workspace/workspace_dialogs.h"
 #include "app/view/apps/workspace/workspace_list_screen.h"
@@ -112,6 +113,11 @@ TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
     return create && test::clickable(create->save_button());
   }));
   create->name_field().entry().set_text("Bridge 12");
+  // The description is a field of several lines with its hint while empty.
+  EXPECT_TRUE(create->description_field().hint_shown());
+  EXPECT_EQ(create->description_field().hint_text(), "Description");
+  create->description_field().text_view().get_buffer()->set_text(" Gate 3\nnorth side ");
+  EXPECT_FALSE(create->description_field().hint_shown());
   const std::size_t listed = calls_to("/quenlo.WorkspaceService/ListPaginated");
   test::click_button(create->save_button());
   ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.WorkspaceService/CreateAndConnect") == 1; }));
@@ -119,6 +125,11 @@ TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
   ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.WorkspaceService/ListPaginated") > listed; }))
       << "the list is fetched again from the first page";
   EXPECT_EQ(route(), "/app/workspace/list") << "creating stays on the list";
+  for (const auto& call : server.calls()) {
+    if (call.path != "/quenlo.WorkspaceService/CreateAndConnect") continue;
+    EXPECT_EQ(call.request<quenlo::CreateWorkspaceRequest>().name(), "Bridge 12");
+    EXPECT_EQ(call.request<quenlo::CreateWorkspaceRequest>().description(), "Gate 3\nnorth side");
+  }
 
   list = list_with(2);
   ASSERT_NE(list, nullptr);

@@ -1,7 +1,6 @@
 #include "app/helpers/widgets/admin/tariff_info_dialog.h"
 
 #include <gtkmm/button.h>
-#include <gtkmm/checkbutton.h>
 #include <gtkmm/spinner.h>
 
 #include <charconv>
@@ -12,6 +11,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/admin/catalog_form_parts.h"
+#include "app/helpers/widgets/broadcast_form_look.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/kit_css.h"
@@ -34,20 +34,27 @@ class TariffInfoContent : public FormSubmitScope {
         card_(card),
         callbacks_(std::move(callbacks)) {
     card_.is_active = plan_.is_active;
-    box(active_, "admin_tariff_status_active");
-    box(default_, "admin_tariff_role_default");
-    box(beta_, "admin_tariff_beta_plan");
+    active_ = box("admin_tariff_status_active");
+    default_ = box("admin_tariff_role_default");
+    beta_ = box("admin_tariff_beta_plan");
     QuenloTextFieldOptions digits;
     digits.keyboard_type = KeyboardType::number;
     digits.input_formatters.push_back(std::make_shared<DigitsOnlyFormatter>());
     digits.on_changed = [this](const std::string&) {
       if (days_->error()) days_->set_error(std::nullopt);
     };
-    days_ = catalog_text_field(UiText::key("admin_tariff_beta_days"), std::move(digits));
+    days_ = Gtk::make_managed<QuenloTextField>(std::move(digits));
     days_->controller()->set_text(card.beta_period_days ? std::to_string(*card.beta_period_days) : "");
-    days_row_ = catalog_field(UiText::key("admin_tariff_beta_days"), *days_);
+    broadcast_form_decoration(days_->fill());
+    auto* days_row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    days_row->pack_start(
+        *Gtk::make_managed<MyText>(UiText::key("admin_tariff_beta_days"), MyTextOptions{.font_weight = 700}),
+        Gtk::PACK_SHRINK);
+    days_row->pack_start(*days_, Gtk::PACK_SHRINK);
+    days_row->set_margin_bottom(6);
+    days_row_ = days_row;
     body_.pack_start(*days_row_, Gtk::PACK_SHRINK);
-    box(hide_, "admin_tariff_beta_hide_sale");
+    hide_ = box("admin_tariff_beta_hide_sale");
     if (!plan_.description.empty()) {
       auto* description = Gtk::make_managed<MyText>(UiText::plain(plan_.description));
       description->set_margin_top(8);
@@ -87,23 +94,24 @@ class TariffInfoContent : public FormSubmitScope {
   void press_save() { scope_.spawn(save(this)); }
 
  private:
-  void box(Gtk::CheckButton& check, const char* key) {
-    check.set_label(tr(TrKey(key)));
-    check.set_margin_bottom(6);
-    check.signal_toggled().connect([this, &check] { ticked(check); });
-    body_.pack_start(check, Gtk::PACK_SHRINK);
+  BroadcastLabeledCheckbox* box(const char* key) {
+    auto* check = Gtk::make_managed<BroadcastLabeledCheckbox>(false, UiText::key(key));
+    check->set_on_change([this, check](bool on) { ticked(check, on); });
+    check->set_margin_bottom(6);
+    check->set_halign(Gtk::ALIGN_START);
+    body_.pack_start(*check, Gtk::PACK_SHRINK);
+    return check;
   }
 
-  void ticked(Gtk::CheckButton& check) {
-    if (showing_) return;
-    const bool on = check.get_active();
-    if (&check == &active_) {
+  void ticked(BroadcastLabeledCheckbox* check, bool on) {
+    if (saving_) return;
+    if (check == active_) {
       card_.is_active = on;
       if (!on) card_.is_default = card_.is_beta = card_.hide_from_sale = false;
-    } else if (&check == &default_) {
+    } else if (check == default_) {
       card_.is_default = on;
       if (on) card_.is_beta = false, card_.is_active = true;
-    } else if (&check == &beta_) {
+    } else if (check == beta_) {
       card_.is_beta = on;
       if (on) card_.is_default = false, card_.is_active = true;
       if (!on) card_.hide_from_sale = false;
@@ -114,25 +122,31 @@ class TariffInfoContent : public FormSubmitScope {
   }
 
   void show_ticks() {
-    showing_ = true;
-    active_.set_active(card_.is_active);
-    default_.set_active(card_.is_default);
-    beta_.set_active(card_.is_beta);
-    hide_.set_active(card_.hide_from_sale);
-    active_.set_visible(!card_.is_default && !card_.is_beta);
-    default_.set_visible(card_.is_active && !card_.is_beta);
-    beta_.set_visible(card_.is_active && !card_.is_default);
+    active_->set_value(card_.is_active);
+    default_->set_value(card_.is_default);
+    beta_->set_value(card_.is_beta);
+    hide_->set_value(card_.hide_from_sale);
+    active_->set_visible(!card_.is_default && !card_.is_beta);
+    default_->set_visible(card_.is_active && !card_.is_beta);
+    beta_->set_visible(card_.is_active && !card_.is_default);
     days_row_->set_visible(card_.is_beta);
-    hide_.set_visible(card_.is_beta);
-    showing_ = false;
+    hide_->set_visible(card_.is_beta);
     show_changes();
   }
 
   void set_saving(bool saving) {
     saving_ = saving;
-    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(&active_), static_cast<Gtk::Widget*>(&default_),
-                           static_cast<Gtk::Widget*>(&beta_), static_cast<Gtk::Widget*>(&hide_),
-                           static_cast<Gtk::Widget*>(days_), static_cast<Gtk::Widget*>(create_),
+    // The boxes are inert while saving; the days field shows its read-only
+    // fill.
+    for (BroadcastLabeledCheckbox* check : {active_, default_, beta_, hide_}) {
+      if (saving) {
+        check->set_on_change({});
+      } else {
+        check->set_on_change([this, check](bool on) { ticked(check, on); });
+      }
+    }
+    broadcast_form_decoration(days_->fill(), saving);
+    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(days_), static_cast<Gtk::Widget*>(create_),
                            static_cast<Gtk::Widget*>(remove_)})
       w->set_sensitive(!saving);
     save_->set_loading(saving);
@@ -254,10 +268,12 @@ class TariffInfoContent : public FormSubmitScope {
   TariffInfoCallbacks callbacks_;
   bool saving_ = false;
   bool loading_ = true;
-  bool showing_ = false;
   std::vector<PlanRevision> changes_list_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
-  Gtk::CheckButton active_, default_, beta_, hide_;
+  BroadcastLabeledCheckbox* active_ = nullptr;
+  BroadcastLabeledCheckbox* default_ = nullptr;
+  BroadcastLabeledCheckbox* beta_ = nullptr;
+  BroadcastLabeledCheckbox* hide_ = nullptr;
   QuenloTextField* days_ = nullptr;
   Gtk::Widget* days_row_ = nullptr;
   Gtk::Box changes_{Gtk::ORIENTATION_VERTICAL};

@@ -11,6 +11,7 @@
 #include "app/helpers/widgets/admin/catalog_form_parts.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/helpers/widgets/round_icon_chip.h"
 #include "app/view/legal/legal_consents_dialog.h"
 #include "app/view/profile/profile_screen.h"
 
@@ -165,8 +166,8 @@ void UserFormContent::follow_controller() {
   save_->set_sensitive(!b);
   cancel_->set_sensitive(!b);
   if (password_) password_->set_sensitive(!b);
-  if (avatar_upload_) avatar_upload_->set_sensitive(!b);
-  if (avatar_delete_) avatar_delete_->set_sensitive(!b);
+  if (avatar_upload_) avatar_upload_->set_busy(b);
+  if (avatar_delete_) avatar_delete_->set_busy(b);
   // A patched avatar id shows at once.
   if (user_ && controller_) {
     if (const User* now = controller_->find(user_->id)) user_->avatar_id = now->avatar_id;
@@ -177,27 +178,25 @@ void UserFormContent::rebuild_avatar() {
   for (auto* child : avatar_box_.get_children()) avatar_box_.remove(*child);
   avatar_upload_ = nullptr;
   avatar_delete_ = nullptr;
-  if (avatar_.loading()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->set_size_request(kAvatarRadius * 2, kAvatarRadius * 2);
-    spinner->start();
-    avatar_box_.pack_start(*spinner, Gtk::PACK_SHRINK);
-  } else {
-    avatar_box_.pack_start(*Gtk::make_managed<ProfileAvatar>(kAvatarRadius, avatar_.bytes()),
-                           Gtk::PACK_SHRINK);
-  }
+  // While the picture loads, its disc shows a ring.
+  auto* picture = Gtk::make_managed<ProfileAvatar>(kAvatarRadius, avatar_.bytes());
+  picture->set_loading(avatar_.loading());
+  avatar_box_.pack_start(*picture, Gtk::PACK_SHRINK);
   const bool has_avatar = !avatar_.bytes().empty() || (!avatar_.loading() && user_ && user_->has_avatar());
   auto* chips = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   chips->set_halign(Gtk::ALIGN_CENTER);
-  avatar_upload_ = Gtk::make_managed<FormOutlinedButton>(FormButtonOptions{
-      .on_pressed = [this] { pick_avatar(); },
-      .label = UiText::key(has_avatar ? "profile_avatar_change" : "profile_avatar_upload")});
+  avatar_upload_ = Gtk::make_managed<RoundIconChip>(RoundIconChipOptions{
+      .icon = has_avatar ? "document-edit-symbolic" : "document-send-symbolic",
+      .color = "#1E88E5",
+      .tooltip = UiText::key(has_avatar ? "profile_avatar_change" : "profile_avatar_upload"),
+      .on_pressed = [this] { pick_avatar(); }});
   chips->pack_start(*avatar_upload_, Gtk::PACK_SHRINK);
   if (has_avatar) {
     avatar_delete_ =
-        Gtk::make_managed<FormOutlinedButton>(FormButtonOptions{.on_pressed = [this] { delete_avatar(); },
-                                                                .label = UiText::key("profile_avatar_delete"),
-                                                                .color = CssColor(kit_color::red)});
+        Gtk::make_managed<RoundIconChip>(RoundIconChipOptions{.icon = "user-trash-symbolic",
+                                                              .color = "#DC3545",
+                                                              .tooltip = UiText::key("profile_avatar_delete"),
+                                                              .on_pressed = [this] { delete_avatar(); }});
     chips->pack_start(*avatar_delete_, Gtk::PACK_SHRINK);
   }
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);

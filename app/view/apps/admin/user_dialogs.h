@@ -24,6 +24,7 @@
 #include "app/helpers/widgets/form_submit_scope.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/helpers/widgets/round_icon_chip.h"
 #include "app/helpers/widgets/tracked.h"
 #include "app/helpers/widgets/width_switch.h"
 
@@ -44,8 +45,8 @@ class UserFormContent : public FormSubmitScope {
   // Edit dialog only (null in the create dialog).
   FormTextActionButton* consents_button() { return consents_; }
   FormTextActionButton* password_button() { return password_; }
-  FormOutlinedButton* avatar_upload_button() { return avatar_upload_; }
-  FormOutlinedButton* avatar_delete_button() { return avatar_delete_; }
+  RoundIconChip* avatar_upload_button() { return avatar_upload_; }
+  RoundIconChip* avatar_delete_button() { return avatar_delete_; }
   const std::set<int>& ticked() const noexcept { return ticked_; }
   // The avatar column beside the form (else above it).
   bool side_by_side() const;
@@ -92,8 +93,8 @@ class UserFormContent : public FormSubmitScope {
   FormOutlinedButton* cancel_ = nullptr;
   FormTextActionButton* consents_ = nullptr;
   FormTextActionButton* password_ = nullptr;
-  FormOutlinedButton* avatar_upload_ = nullptr;
-  FormOutlinedButton* avatar_delete_ = nullptr;
+  RoundIconChip* avatar_upload_ = nullptr;
+  RoundIconChip* avatar_delete_ = nullptr;
   std::unique_ptr<FormModalTemplate> frame_;
   sigc::connection updates_;
   UiScope scope_;  // last: dies first

@@ -5,6 +5,7 @@
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/form_dialog.h"
+#include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/view/widget_route_content.h"
 
 namespace app {
@@ -138,8 +139,13 @@ WorkspaceCreateDialog::WorkspaceCreateDialog(WorkspaceListController& controller
   description_label_.set_halign(Gtk::ALIGN_START);
   name_ = Gtk::make_managed<QuenloTextField>(
       QuenloTextFieldOptions{.hint = UiText::key("workspace_name"), .autofocus = true});
-  description_ = Gtk::make_managed<QuenloTextField>(QuenloTextFieldOptions{
-      .hint = UiText::key("workspace_description"), .keyboard_type = KeyboardType::multiline});
+  // Up to three lines; Enter is the field's "done" (the dialog's save),
+  // Shift+Enter breaks the line.
+  description_ = Gtk::make_managed<ShiftEnterTextField>(
+      ShiftEnterTextFieldOptions{.on_submit = [this] { save(); },
+                                 .min_lines = 1,
+                                 .max_lines = 3,
+                                 .hint = UiText::key("workspace_description")});
   name_->set_margin_top(8);
   description_label_.set_margin_top(12);
   description_->set_margin_top(8);
@@ -168,7 +174,7 @@ void WorkspaceCreateDialog::save() {
   WorkspaceListController* controller = controller_.get();
   if (!controller || controller->create_submitting()) return;
   const std::string name = name_->text();
-  const std::string description = description_->text();
+  const std::string description = description_->controller()->text();
   dialog_.complete(true);
   controller->start_create(description, name);
 }

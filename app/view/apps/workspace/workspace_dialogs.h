@@ -22,6 +22,8 @@
 
 namespace app {
 
+class ShiftEnterTextField;
+
 struct WorkspaceTextDialogTexts {
   UiText title;
   UiText label;  // also the field's hint
@@ -80,7 +82,7 @@ class WorkspaceCreateDialog : public Gtk::Box {
 
   void save();
   QuenloTextField& name_field() noexcept { return *name_; }
-  QuenloTextField& description_field() noexcept { return *description_; }
+  ShiftEnterTextField& description_field() noexcept { return *description_; }
   FormPrimaryButton& save_button() noexcept { return *save_; }
   TwoButtonRow& buttons() noexcept { return *buttons_; }
 
@@ -90,7 +92,7 @@ class WorkspaceCreateDialog : public Gtk::Box {
   MyText name_label_;
   MyText description_label_;
   QuenloTextField* name_ = nullptr;
-  QuenloTextField* description_ = nullptr;
+  ShiftEnterTextField* description_ = nullptr;
   FormPrimaryButton* save_ = nullptr;
   FormOutlinedButton* cancel_ = nullptr;
   TwoButtonRow* buttons_ = nullptr;

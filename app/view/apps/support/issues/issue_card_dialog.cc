@@ -15,6 +15,7 @@
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/report_modal_template.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
+#include "app/helpers/widgets/width_share_row.h"
 #include "app/view/apps/support/issues/issue_compose_dialog.h"
 #include "app/view/apps/support/issues/issue_files_dialog.h"
 #include "app/view/apps/support/issues/issue_notification_dialog.h"
@@ -23,6 +24,8 @@ namespace app {
 namespace {
 
 constexpr double kNearBottom = 80;
+// A comment takes at most this share of the thread's width.
+constexpr double kCommentShare = 0.76;
 
 Gtk::Button* icon_button(const char* icon, const std::string& tooltip_key) {
   auto* button = Gtk::make_managed<Gtk::Button>();
@@ -97,7 +100,7 @@ IssueCardView::IssueCardView(std::unique_ptr<IssueCardController> controller, Di
 
   IssueCardController::ViewHooks hooks;
   hooks.near_thread_bottom = [this] { return near_bottom(); };
-  hooks.scroll_to_end = [this](bool) { scroll_to_end(); };
+  hooks.scroll_to_end = [this](bool instant) { scroll_to_end(instant); };
   hooks.close = [this] { dialog_.complete(true); };
   hooks.focus_composer = [this] {
     text_->set_text("");
@@ -112,7 +115,7 @@ IssueCardView::IssueCardView(std::unique_ptr<IssueCardController> controller, Di
   }
   rebuild();
   show_all();
-  if (controller_->issue()) scroll_to_end();
+  if (controller_->issue()) scroll_to_end(true);
   controller_->open();
 }
 
@@ -120,7 +123,7 @@ IssueCardView::~IssueCardView() {
   text_->remove_listener(text_listener_id_);
   updates_.disconnect();
   lifecycle_.disconnect();
-  scroll_idle_.disconnect();
+  scroll_end_.stop();
   controller_->detach();
   // An action the user started (a delete, a resolve, a comment) still runs:
   // the controller is kept until it ends, so the lists learn of it.
@@ -143,18 +146,8 @@ bool IssueCardView::near_bottom() const {
   return adj->get_upper() - adj->get_page_size() - adj->get_value() <= kNearBottom;
 }
 
-void IssueCardView::scroll_to_end() {
-  // After the next frame and once more after the one that follows: the new
-  // rows have their height only then.
-  scroll_idle_.disconnect();
-  auto turns = std::make_shared<int>(2);
-  scroll_idle_ = Glib::signal_timeout().connect(
-      [this, turns] {
-        auto adj = scroller_.get_vadjustment();
-        adj->set_value(adj->get_upper() - adj->get_page_size());
-        return --*turns > 0;
-      },
-      16);
+void IssueCardView::scroll_to_end(bool instant) {
+  scroll_end_.request(instant);
 }
 
 void IssueCardView::rebuild() {
@@ -228,9 +221,9 @@ Gtk::Widget* IssueCardView::bubble(const std::string& author, const std::string&
                                    bool full_width, bool own, bool watching,
                                    std::optional<std::string> delete_id) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  box->set_border_width(10);
-  set_widget_css(*box, own ? "background-color: rgba(30,136,229,0.14); border-radius: 12px;"
-                           : "background-color: rgba(128,128,128,0.14); border-radius: 12px;");
+  // The text keeps 10 inside the tinted bubble.
+  set_widget_css(*box, own ? "background-color: rgba(30,136,229,0.14); border-radius: 12px; padding: 10px;"
+                           : "background-color: rgba(128,128,128,0.14); border-radius: 12px; padding: 10px;");
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   auto* dot = Gtk::make_managed<Gtk::Label>(watching ? "\u25CF" : " ");
@@ -248,29 +241,39 @@ Gtk::Widget* IssueCardView::bubble(const std::string& author, const std::string&
     bubble_texts_.push_back(text);
   }
   box->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
-  if (files && !files->empty()) {
+  // At the right, one above the other: the files' paperclip (or, with only
+  // the delete control, an empty place of the paperclip's height), then the
+  // delete control.
+  const bool has_files = files && !files->empty();
+  auto* side = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  side->set_valign(Gtk::ALIGN_START);
+  if (has_files || delete_id) {
     auto* clip = Gtk::make_managed<Gtk::Button>();
     clip->set_relief(Gtk::RELIEF_NONE);
     clip->set_image_from_icon_name("mail-attachment-symbolic");
-    clip->set_label(std::to_string(files->size()));
+    clip->set_label(std::to_string(has_files ? files->size() : 0));
     clip->set_always_show_image(true);
-    clip->set_tooltip_text(tr("issue_files_title"));
-    clip->set_valign(Gtk::ALIGN_START);
-    std::vector<IssueFile> copy = *files;
-    clip->signal_clicked().connect([this, copy] { scope_.spawn(open_files(copy)); });
-    box->pack_start(*clip, Gtk::PACK_SHRINK);
+    if (has_files) {
+      clip->set_tooltip_text(tr("issue_files_title"));
+      std::vector<IssueFile> copy = *files;
+      clip->signal_clicked().connect([this, copy] { scope_.spawn(open_files(copy)); });
+    } else {
+      // The place keeps the paperclip's height and shows nothing.
+      clip->set_opacity(0);
+      clip->set_sensitive(false);
+      clip->set_can_focus(false);
+    }
+    side->pack_start(*clip, Gtk::PACK_SHRINK);
   }
   if (delete_id) {
     auto* remove = icon_button("user-trash-symbolic", "issue_comment_delete");
     set_widget_css(*remove, "color: #D32F2F;");
-    remove->set_valign(Gtk::ALIGN_START);
     remove->signal_clicked().connect([this, id = *delete_id] { scope_.spawn(confirm_delete_comment(id)); });
-    box->pack_start(*remove, Gtk::PACK_SHRINK);
+    side->pack_start(*remove, Gtk::PACK_SHRINK);
   }
-  if (!full_width) {
-    box->set_halign(own ? Gtk::ALIGN_END : Gtk::ALIGN_START);
-  }
-  return box;
+  if (has_files || delete_id) box->pack_start(*side, Gtk::PACK_SHRINK);
+  if (full_width) return box;
+  return Gtk::make_managed<WidthShareRow>(*box, kCommentShare, own);
 }
 
 void IssueCardView::rebuild_thread() {

@@ -18,6 +18,7 @@
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/modal_route.h"
+#include "app/helpers/widgets/scroll_to_end.h"
 
 namespace app {
 
@@ -50,7 +51,7 @@ class IssueCardView : public Gtk::Box {
                       std::optional<std::string> delete_id);
   void add_header_button(Gtk::Box& row, const std::string& key, Gtk::Button* button);
   bool near_bottom() const;
-  void scroll_to_end();
+  void scroll_to_end(bool instant);
   Task<void> pick_files();
   Task<void> open_files(std::vector<IssueFile> files);
   Task<void> confirm_delete_comment(std::string id);
@@ -75,7 +76,7 @@ class IssueCardView : public Gtk::Box {
   std::unique_ptr<ReportModalTemplate> frame_;
   sigc::connection updates_;
   sigc::connection lifecycle_;
-  sigc::connection scroll_idle_;
+  ScrollToEnd scroll_end_{scroller_};
   std::uint64_t text_listener_id_ = 0;
   UiScope scope_;  // last: dies first
 };
