@@ -67,17 +67,31 @@ TEST_F(MarkdownTextInputTest, PanelsMenusAndPrompts) {
   input_.toolbar().size_entry(3).clicked();
   EXPECT_EQ(text(), "x <span style=\"color:#DC3545;font-size:22px\">hi</span> y");
 
+  // The link and table commands ask their owner, starting from the
+  // selected text and from 3 by 3; the values handed back are applied.
+  std::vector<std::pair<MarkdownType, MarkdownCommandValues>> asked;
+  input_.toolbar().set_value_ask(
+      [&asked](MarkdownType type, MarkdownCommandValues initial) { asked.emplace_back(type, initial); });
   set("see docs", 4, 8);
   input_.toolbar().control(MarkdownType::link)->clicked();
-  EXPECT_EQ(input_.toolbar().link_text().get_text(), "docs");
-  input_.toolbar().link_url().set_text("https://a.example");
-  input_.toolbar().link_submit().clicked();
+  input_.toolbar().control(MarkdownType::table)->clicked();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].first, MarkdownType::link);
+  EXPECT_EQ(asked[0].second.selected_text, "docs");
+  EXPECT_EQ(asked[1].first, MarkdownType::table);
+  EXPECT_EQ(asked[1].second.table_rows, 3);
+  EXPECT_EQ(asked[1].second.table_cols, 3);
+  MarkdownCommandValues link;
+  link.link = "https://a.example";
+  link.selected_text = "docs";
+  input_.toolbar().apply(MarkdownType::link, link);
   EXPECT_EQ(text(), "see [docs](https://a.example)");
 
   set("", 0, 0);
-  input_.toolbar().table_rows().set_value(2);
-  input_.toolbar().table_cols().set_value(2);
-  input_.toolbar().table_submit().clicked();
+  MarkdownCommandValues table;
+  table.table_rows = 2;
+  table.table_cols = 2;
+  input_.toolbar().apply(MarkdownType::table, table);
   EXPECT_EQ(text(), "| Header 1 | Header 2 |\n| --- | --- |\n| Cell 2:1 | Cell 2:2 |\n");
   EXPECT_EQ(caret(), static_cast<int>(text().size()) - 2);
 

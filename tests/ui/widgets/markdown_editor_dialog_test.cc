@@ -7,6 +7,10 @@
 
 #include <chrono>
 
+#include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/form_modal_template.h"
+#include "app/helpers/widgets/markdown/markdown_value_dialogs.h"
+#include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/report_modal_template.h"
 #include "tests/ui/widgets/dialog_test_fixture.h"
 
@@ -125,6 +129,66 @@ TEST_F(MarkdownEditorTest, EditModeAndCancel) {
   test::click_button(find_all<ReportModalTemplate>(*top())[0]->close_button());
   ASSERT_TRUE(finish(closed));
   EXPECT_EQ(closed.value, std::nullopt);
+}
+
+// The link and table commands ask in form dialogs of their own, 440 wide,
+// the primary button above cancel in a 260 column; the table's size is
+// limited by the conversion, not by its dialog.
+TEST_F(MarkdownEditorTest, LinkAndTableAskInFormDialogs) {
+  DialogResult<std::string> result;
+  open({.title = UiText::plain("Body"), .text = "see docs", .initial_mode = MarkdownEditorMode::edit},
+       result);
+  ASSERT_NE(editor_->input(), nullptr);
+  auto& toolbar = editor_->input()->toolbar();
+  auto buffer = editor_->buffer();
+  const auto asked = [&]<typename Form>(Form*& form) {
+    return test::run_until([&] {
+      auto found = layer().empty() ? std::vector<Form*>{} : find_all<Form>(*top());
+      form = found.empty() ? nullptr : found[0];
+      return form && test::clickable(form->actions().cancel());
+    });
+  };
+
+  buffer->select_range(buffer->get_iter_at_offset(4), buffer->get_iter_at_offset(8));
+  test::click_button(*toolbar.control(MarkdownType::link));
+  MarkdownLinkForm* link = nullptr;
+  ASSERT_TRUE(asked(link)) << "no link dialog";
+  EXPECT_EQ(link->text_field().text(), "docs");
+  auto frames = find_all<FormModalTemplate>(*top());
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0]->get_allocated_width(), 440);
+  auto& save = link->actions().save();
+  auto& cancel = link->actions().cancel();
+  EXPECT_EQ(save.get_allocated_width(), 260);
+  EXPECT_EQ(cancel.get_allocated_width(), 260);
+  int x = 0, y = 0;
+  ASSERT_TRUE(cancel.translate_coordinates(save, 0, 0, x, y));
+  EXPECT_EQ(x, 0);
+  EXPECT_GE(y, save.get_allocated_height() + 12) << "cancel is not below the primary button";
+  link->url_field().entry().set_text("https://a.example");
+  test::click_button(save);
+  ASSERT_TRUE(test::run_until([&] { return editor_->current_text() != "see docs"; }));
+  EXPECT_EQ(editor_->current_text(), "see [docs](https://a.example)");
+
+  buffer->set_text("");
+  test::click_button(*toolbar.control(MarkdownType::table));
+  MarkdownTableForm* table = nullptr;
+  ASSERT_TRUE(asked(table)) << "no table dialog";
+  EXPECT_EQ(table->rows_field().text(), "3");
+  table->rows_field().entry().set_text("0");
+  table->rows_field().entry().set_text("x");  // no number: 0 stays
+  table->cols_field().entry().set_text("100");
+  test::click_button(table->actions().save());
+  ASSERT_TRUE(test::run_until([&] { return !editor_->current_text().empty(); }));
+  std::string header = "|";
+  std::string rule = "|";
+  for (int c = 1; c <= 20; ++c) {
+    header += " Header " + std::to_string(c) + " |";
+    rule += " --- |";
+  }
+  EXPECT_EQ(editor_->current_text(), header + "\n" + rule + "\n");
+  test::click_button(*editor_->cancel_button());
+  ASSERT_TRUE(finish(result));
 }
 
 TEST_F(MarkdownEditorTest, ReadOnlyOnlyViews) {

@@ -10,6 +10,7 @@
 #include "app/helpers/theme/icons.h"
 #include "app/helpers/utils/markdown/markdown_body.h"
 #include "app/helpers/widgets/kit_css.h"
+#include "app/helpers/widgets/markdown/markdown_value_dialogs.h"
 #include "app/helpers/widgets/modal_keyboard.h"
 #include "app/helpers/widgets/my_spacing.h"
 #include "app/helpers/widgets/report_modal_template.h"
@@ -217,7 +218,31 @@ Gtk::Widget* MarkdownEditorDialog::build_editor() {
   input_ = Gtk::make_managed<MarkdownTextInput>(buffer_, std::move(o));
   input_->set_hexpand(true);
   input_->set_vexpand(true);
+  input_->toolbar().set_value_ask([this](MarkdownType type, MarkdownCommandValues initial) {
+    scope_.spawn(ask_values(this, type, std::move(initial)));
+  });
   return input_;
+}
+
+Task<void> MarkdownEditorDialog::ask_values(MarkdownEditorDialog* self, MarkdownType type,
+                                            MarkdownCommandValues initial) {
+  // The dialog's fields take the primary selection, which collapses the
+  // text's selection: the command applies to the one made before asking.
+  Gtk::TextIter start, end;
+  self->buffer_->get_selection_bounds(start, end);
+  const int from = start.get_offset();
+  const int to = end.get_offset();
+  std::optional<MarkdownCommandValues> values;
+  if (type == MarkdownType::link) {
+    auto asked = ask_markdown_link(*self, initial.selected_text.value_or(std::string()));
+    values = co_await std::move(asked);
+  } else {
+    auto asked = ask_markdown_table(*self);
+    values = co_await std::move(asked);
+  }
+  if (!values || !self->input_) co_return;
+  self->buffer_->select_range(self->buffer_->get_iter_at_offset(from), self->buffer_->get_iter_at_offset(to));
+  self->input_->toolbar().apply(type, *values);
 }
 
 void MarkdownEditorDialog::on_text_changed(const std::string& text) {

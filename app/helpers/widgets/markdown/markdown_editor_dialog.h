@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/core/async/task.h"
+#include "app/core/async/ui_scope.h"
 #include "app/helpers/widgets/dialog_parts.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/markdown/broadcast_markdown_body.h"
@@ -78,6 +79,8 @@ class MarkdownEditorDialog : public Gtk::Box {
   Gtk::Widget* build_editor();
   void on_text_changed(const std::string& text);
   void refresh_preview();
+  // The values the link and table commands ask for, in their own dialogs.
+  static Task<void> ask_values(MarkdownEditorDialog* self, MarkdownType type, MarkdownCommandValues initial);
 
   MarkdownEditorOptions options_;
   DialogHandle<std::string> dialog_;
@@ -98,6 +101,7 @@ class MarkdownEditorDialog : public Gtk::Box {
   FormOutlinedButton* cancel_ = nullptr;
   FormPrimaryButton* close_ = nullptr;
   sigc::connection pending_preview_;
+  UiScope scope_;  // last: dies first
 };
 
 // The split body: the preview, an 8 px handle and the editor, sharing the

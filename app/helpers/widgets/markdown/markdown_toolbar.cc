@@ -168,9 +168,7 @@ MarkdownToolbar::MarkdownToolbar(const std::vector<MarkdownType>& commands, Mark
 
   build_color_menu();
   build_size_menu();
-  build_link_prompt();
-  build_table_prompt();
-  for (Gtk::Popover* popover : {&color_menu_, &size_menu_, &link_prompt_, &table_prompt_}) {
+  for (Gtk::Popover* popover : {&color_menu_, &size_menu_}) {
     popover->signal_closed().connect([this, popover] { on_popover_closed(*popover); });
   }
   for (MarkdownType type : commands) {
@@ -184,25 +182,18 @@ MarkdownToolbar::MarkdownToolbar(const std::vector<MarkdownType>& commands, Mark
       case MarkdownType::fontSize:
         add_menu(type, "", "markdown_editor_text_size", size_menu_);
         break;
-      case MarkdownType::link: {
-        auto& button = icon_button(type, tool_of(type)->icon, tool_of(type)->tooltip_key);
-        button.signal_clicked().connect([this, &button] {
-          link_text_.set_text(selected_text_ ? selected_text_() : std::string());
-          link_url_.set_text("");
-          open(link_prompt_, button);
-          link_url_.grab_focus();
+      case MarkdownType::link:
+        icon_button(type, tool_of(type)->icon, tool_of(type)->tooltip_key).signal_clicked().connect([this] {
+          MarkdownCommandValues initial;
+          initial.selected_text = selected_text_ ? selected_text_() : std::string();
+          if (ask_) ask_(MarkdownType::link, std::move(initial));
         });
         break;
-      }
-      case MarkdownType::table: {
-        auto& button = icon_button(type, tool_of(type)->icon, tool_of(type)->tooltip_key);
-        button.signal_clicked().connect([this, &button] {
-          table_rows_.set_value(3);
-          table_cols_.set_value(3);
-          open(table_prompt_, button);
+      case MarkdownType::table:
+        icon_button(type, tool_of(type)->icon, tool_of(type)->tooltip_key).signal_clicked().connect([this] {
+          if (ask_) ask_(MarkdownType::table, MarkdownCommandValues{});
         });
         break;
-      }
       default:
         if (const Tool* tool = tool_of(type)) {
           icon_button(type, tool->icon, tool->tooltip_key).signal_clicked().connect([this, type] {
@@ -361,86 +352,6 @@ void MarkdownToolbar::build_size_menu() {
   }
   list.show_all();
   size_menu_.add(list);
-}
-
-void MarkdownToolbar::build_link_prompt() {
-  auto& grid = *Gtk::make_managed<Gtk::Grid>();
-  grid.set_row_spacing(10);
-  grid.set_column_spacing(12);
-  grid.set_border_width(12);
-  auto& title = sized_label(translate_("markdown_editor_link_dialog"), 15, true);
-  title.set_halign(Gtk::ALIGN_START);
-  grid.attach(title, 0, 0, 2, 1);
-  grid.attach(*Gtk::make_managed<Gtk::Label>(translate_("markdown_editor_link_text"), Gtk::ALIGN_START), 0,
-              1);
-  grid.attach(link_text_, 1, 1);
-  grid.attach(*Gtk::make_managed<Gtk::Label>(translate_("markdown_editor_link_url"), Gtk::ALIGN_START), 0, 2);
-  link_url_.set_placeholder_text("https://");
-  link_url_.set_width_chars(32);
-  grid.attach(link_url_, 1, 2);
-  auto& actions = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  auto& cancel = *Gtk::make_managed<Gtk::Button>(translate_("cancel"));
-  link_submit_.set_label(translate_("ok"));
-  link_submit_.get_style_context()->add_class("suggested-action");
-  actions.pack_end(link_submit_, Gtk::PACK_SHRINK);
-  actions.pack_end(cancel, Gtk::PACK_SHRINK);
-  grid.attach(actions, 0, 3, 2, 1);
-  grid.show_all();
-  link_prompt_.add(grid);
-  // No address check here: which addresses open is the renderer's decision.
-  auto submit = [this] {
-    link_prompt_.popdown();
-    MarkdownCommandValues values;
-    values.link = link_url_.get_text();
-    values.selected_text = link_text_.get_text();
-    emit(MarkdownType::link, values);
-  };
-  link_submit_.signal_clicked().connect(submit);
-  link_url_.signal_activate().connect(submit);
-  link_text_.signal_activate().connect(submit);
-  cancel.signal_clicked().connect([this] { link_prompt_.popdown(); });
-}
-
-void MarkdownToolbar::build_table_prompt() {
-  auto& grid = *Gtk::make_managed<Gtk::Grid>();
-  grid.set_row_spacing(10);
-  grid.set_column_spacing(12);
-  grid.set_border_width(12);
-  auto& title = sized_label(translate_("markdown_editor_table"), 15, true);
-  title.set_halign(Gtk::ALIGN_START);
-  grid.attach(title, 0, 0, 2, 1);
-  // The command limits the size (50 rows, 20 columns); the fields accept
-  // only whole numbers and keep their last value otherwise.
-  for (auto [spin, key, column, max] : {std::tuple{&table_rows_, "markdown_editor_table_rows", 0, 50},
-                                        std::tuple{&table_cols_, "markdown_editor_table_columns", 1, 20}}) {
-    spin->set_adjustment(Gtk::Adjustment::create(3, 1, max, 1, 5));
-    spin->set_numeric(true);
-    spin->set_digits(0);
-    spin->signal_activate().connect([this] { table_submit_.clicked(); });
-    auto& field = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-    field.pack_start(*Gtk::make_managed<Gtk::Label>(translate_(key), Gtk::ALIGN_START), Gtk::PACK_SHRINK);
-    field.pack_start(*spin, Gtk::PACK_SHRINK);
-    grid.attach(field, column, 1);
-  }
-  auto& actions = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  auto& cancel = *Gtk::make_managed<Gtk::Button>(translate_("cancel"));
-  table_submit_.set_label(translate_("markdown_editor_table_insert"));
-  table_submit_.get_style_context()->add_class("suggested-action");
-  actions.pack_end(table_submit_, Gtk::PACK_SHRINK);
-  actions.pack_end(cancel, Gtk::PACK_SHRINK);
-  grid.attach(actions, 0, 2, 2, 1);
-  grid.show_all();
-  table_prompt_.add(grid);
-  table_submit_.signal_clicked().connect([this] {
-    table_rows_.update();
-    table_cols_.update();
-    table_prompt_.popdown();
-    MarkdownCommandValues values;
-    values.table_rows = table_rows_.get_value_as_int();
-    values.table_cols = table_cols_.get_value_as_int();
-    emit(MarkdownType::table, values);
-  });
-  cancel.signal_clicked().connect([this] { table_prompt_.popdown(); });
 }
 
 void MarkdownToolbar::emit(MarkdownType type, const MarkdownCommandValues& values) {

@@ -6,11 +6,9 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
-#include <gtkmm/entry.h>
 #include <gtkmm/popover.h>
 #include <gtkmm/revealer.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/spinbutton.h>
 
 #include <functional>
 #include <map>
@@ -43,13 +41,12 @@ class MarkdownToolbar : public Gtk::Box {
   Gtk::Button& color_entry(std::size_t index) { return *color_entries_.at(index); }
   Gtk::Button& size_entry(std::size_t index) { return *size_entries_.at(index); }
   Gtk::Revealer& heading_panel() { return heading_panel_; }
-  // The prompts of the link and table commands.
-  Gtk::Entry& link_text() { return link_text_; }
-  Gtk::Entry& link_url() { return link_url_; }
-  Gtk::Button& link_submit() { return link_submit_; }
-  Gtk::SpinButton& table_rows() { return table_rows_; }
-  Gtk::SpinButton& table_cols() { return table_cols_; }
-  Gtk::Button& table_submit() { return table_submit_; }
+  // The link and table commands ask for their values through the owner
+  // (a dialog of its own), starting from `initial`; the owner hands the
+  // chosen values back with apply(). Without an asker they do nothing.
+  using ValueAsk = std::function<void(MarkdownType type, MarkdownCommandValues initial)>;
+  void set_value_ask(ValueAsk ask) { ask_ = std::move(ask); }
+  void apply(MarkdownType type, const MarkdownCommandValues& values) { emit(type, values); }
   // The hints are brought up to date at the next idle moment.
   bool can_scroll_left() const { return left_hint_.get_visible(); }
   bool can_scroll_right() const { return right_hint_.get_visible(); }
@@ -63,8 +60,6 @@ class MarkdownToolbar : public Gtk::Box {
   void add_menu(MarkdownType type, const char* icon, const char* tooltip_key, Gtk::Popover& menu);
   void build_color_menu();
   void build_size_menu();
-  void build_link_prompt();
-  void build_table_prompt();
   void emit(MarkdownType type, const MarkdownCommandValues& values = {});
   void open(Gtk::Popover& popover, Gtk::Widget& anchor);
   void on_popover_closed(Gtk::Popover& popover);
@@ -93,14 +88,7 @@ class MarkdownToolbar : public Gtk::Box {
   std::vector<Gtk::Button*> color_entries_;
   std::vector<Gtk::Button*> size_entries_;
 
-  Gtk::Popover link_prompt_;
-  Gtk::Entry link_text_;
-  Gtk::Entry link_url_;
-  Gtk::Button link_submit_;
-  Gtk::Popover table_prompt_;
-  Gtk::SpinButton table_rows_;
-  Gtk::SpinButton table_cols_;
-  Gtk::Button table_submit_;
+  ValueAsk ask_;
 
   guint scroll_tick_ = 0;
   sigc::connection overflow_idle_;
