@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/helpers/widgets/kit_css.h"
+#include "app/helpers/widgets/plain_glyphs.h"
 
 namespace app {
 namespace {
@@ -41,6 +42,7 @@ ShiftEnterTextField::ShiftEnterTextField(ShiftEnterTextFieldOptions options)
   view_.set_top_margin(8);
   view_.set_bottom_margin(8);
   view_.set_input_hints(Gtk::INPUT_HINT_SPELLCHECK);
+  draw_own_characters(view_);
   add(view_);
   view_.show();
 

@@ -21,6 +21,7 @@
 #include "app/helpers/widgets/app_time_picker.h"
 #include "app/helpers/widgets/custom_popup_menu.h"
 #include "app/helpers/widgets/custom_switch.h"
+#include "app/helpers/widgets/markdown/markdown_text_input.h"
 #include "app/helpers/widgets/modal_keyboard.h"
 #include "app/helpers/widgets/my_button.h"
 #include "app/helpers/widgets/my_container.h"
@@ -29,6 +30,7 @@
 #include "app/helpers/widgets/on_demand_rows.h"
 #include "app/helpers/widgets/quenlo_text_field.h"
 #include "app/helpers/widgets/round_avatar.h"
+#include "app/helpers/widgets/shift_enter_text_field.h"
 #include "tests/support/camera_photo.h"
 #include "tests/support/main_loop.h"
 #include "tests/ui/widgets/widget_test_support.h"
@@ -90,6 +92,38 @@ TEST_F(KitWidgetsTest, OnDemandRowsAreBuiltAsTheListScrolls) {
   EXPECT_EQ(list.built(), 3u);
   EXPECT_EQ(rows.get_children().size(), 3u);
   window_.remove();
+}
+
+// The multi-line fields draw what is typed or set in them as its own
+// characters: the "x" between digits keeps the font's features that would
+// put a multiplication sign for it switched off, also after the text is
+// replaced.
+TEST_F(KitWidgetsTest, MultiLineFieldsDrawTheirTextAsItsOwnCharacters) {
+  app::ShiftEnterTextField field{app::ShiftEnterTextFieldOptions{}};
+  app::MarkdownTextInput markdown{Glib::RefPtr<Gtk::TextBuffer>()};
+  const struct {
+    const char* what;
+    Gtk::TextView& view;
+  } views[] = {{"the multi-line field", field.text_view()}, {"the markdown input", markdown.text_view()}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.what);
+    auto buffer = v.view.get_buffer();
+    for (const char* text : {"Cable VVG 3x2.5", "Брус 250x120x65"}) {
+      buffer->set_text(text);
+      buffer->insert(buffer->end(), " 4x4");
+      const Glib::ustring shown = buffer->get_text();
+      for (Glib::ustring::size_type at = shown.find('x'); at != Glib::ustring::npos;
+           at = shown.find('x', at + 1)) {
+        GtkTextIter iter;
+        gtk_text_buffer_get_iter_at_offset(buffer->gobj(), &iter, static_cast<gint>(at));
+        GtkTextAttributes* attrs = gtk_text_view_get_default_attributes(v.view.gobj());
+        gtk_text_iter_get_attributes(&iter, attrs);
+        const std::string features = attrs->font_features ? attrs->font_features : "";
+        gtk_text_attributes_unref(attrs);
+        EXPECT_NE(features.find("\"calt\" 0"), std::string::npos) << "the x at " << at << " of " << shown;
+      }
+    }
+  }
 }
 
 TEST_F(KitWidgetsTest, MyTextWeightsKeysAndPlainText) {

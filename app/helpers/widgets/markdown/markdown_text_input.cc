@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "app/helpers/widgets/plain_glyphs.h"
+
 namespace app {
 namespace {
 
@@ -57,6 +59,7 @@ MarkdownTextInput::MarkdownTextInput(Glib::RefPtr<Gtk::TextBuffer> buffer, Markd
 
   view_.set_buffer(buffer_);
   view_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+  draw_own_characters(view_);
   view_.set_left_margin(10);
   view_.set_right_margin(10);
   view_.set_top_margin(8);

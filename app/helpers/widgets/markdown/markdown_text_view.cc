@@ -6,6 +6,7 @@
 #include <gtkmm/stylecontext.h>
 
 #include "app/helpers/utils/markdown/markdown_link.h"
+#include "app/helpers/widgets/plain_glyphs.h"
 
 namespace app {
 
@@ -16,6 +17,7 @@ MarkdownTextView::MarkdownTextView(std::shared_ptr<MarkdownTags> tags, MarkdownL
   set_editable(false);
   set_cursor_visible(false);
   set_accepts_tab(false);
+  draw_own_characters(*this);
   add_events(Gdk::POINTER_MOTION_MASK | Gdk::BUTTON_RELEASE_MASK);
   auto style = get_style_context();
   style->add_class("markdown");
