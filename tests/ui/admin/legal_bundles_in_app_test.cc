@@ -21,6 +21,7 @@
 #include "app/view/apps/admin/legal_bundle_list_screen.h"
 #include "app/view/apps/admin/legal_document_dialogs.h"
 #include "app/view/notifications/broadcast_form_fields.h"
+#include "tests/support/destroy_watch.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/widgets/table_cell_click.h"
 
@@ -104,6 +105,16 @@ class LegalBundlesInTheApp : public test::AdminInAppTest {
     return state->uploads;
   }
 
+  // The date picker's own choice taken as the draft's effective date.
+  bool choose_effective_date(app::LegalDocumentDetailsContent& details) {
+    test::click_button(*details.date_button());
+    if (!top_dialog<app::AppDatePicker>()) return false;
+    auto* ok_date = top_button(app::tr("OK"));
+    if (!ok_date) return false;
+    test::click_button(*ok_date);
+    return test::run_until([&] { return details.effective_at().has_value(); });
+  }
+
   std::shared_ptr<ServerDocuments> state = std::make_shared<ServerDocuments>();
 };
 
@@ -151,12 +162,7 @@ TEST_F(LegalBundlesInTheApp, ForkEditSaveDownloadAndWriteANewDraft) {
   EXPECT_EQ(uploads().size(), 1u);
   notices().clear();
   painted_twice();
-  test::click_button(*details->date_button());
-  ASSERT_NE(top_dialog<app::AppDatePicker>(), nullptr);
-  auto* ok_date = top_button(app::tr("OK"));
-  ASSERT_NE(ok_date, nullptr);
-  test::click_button(*ok_date);
-  ASSERT_TRUE(test::run_until([&] { return details->effective_at().has_value(); }));
+  ASSERT_TRUE(choose_effective_date(*details));
   painted_twice();
   test::click_button(*details->publish_button());
   EXPECT_TRUE(shows_notice(app::LegalBundleListController::kSigningUnavailable));
@@ -225,6 +231,38 @@ TEST_F(LegalBundlesInTheApp, ForkEditSaveDownloadAndWriteANewDraft) {
   EXPECT_EQ(uploads()[2].data(), "# Personal data");
   painted_twice();
   test::save_png(window, "legal_bundles_list");
+  expect_no_not_found();
+}
+
+// The draft's dialog closed with Escape while its source is being saved:
+// the save and the publishing are one operation of the screen's controller,
+// so the publishing step still comes, and its word is told.
+TEST_F(LegalBundlesInTheApp, ADraftsDialogClosedWhileItIsSavedStillPublishes) {
+  state->documents.push_back(item("offer-draft", "offer", "draft", "", false));
+  auto* screen = sign_in_and_open<app::LegalBundleListScreen>("/app/admin/legal-bundles");
+  ASSERT_NE(screen, nullptr) << route();
+  auto& table = screen->table();
+  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 2u && table.get_mapped(); }));
+  painted_twice();
+  test::click_table_cell(table, row_of(table, "offer-draft"), 1);
+  auto* details = top_dialog<app::LegalDocumentDetailsContent>();
+  ASSERT_NE(details, nullptr);
+  ASSERT_TRUE(test::run_until([&] { return details->source().text() == "# Offer\n\nThe old text."; }));
+  painted_twice();
+  ASSERT_TRUE(choose_effective_date(*details));
+  server.hold("/quenlo.LegalService/UploadLegalDocument");
+  painted_twice();
+  test::click_button(*details->publish_button());
+  ASSERT_TRUE(test::run_until([&] { return server.held("/quenlo.LegalService/UploadLegalDocument") == 1u; }));
+  const test::DestroyWatch dialog(*details);
+  test::press_key(window, GDK_KEY_Escape);
+  // The dialog and its own tasks are gone before the answer comes.
+  ASSERT_TRUE(test::run_until([&] { return layer().empty() && dialog.gone(); }));
+  server.release("/quenlo.LegalService/UploadLegalDocument");
+  EXPECT_TRUE(shows_notice(app::LegalBundleListController::kSigningUnavailable))
+      << "the publishing step never came";
+  ASSERT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(uploads()[0].data(), "# Offer\n\nThe old text.");
   expect_no_not_found();
 }
 

@@ -714,7 +714,10 @@ const test::SweepCases& cases() {
        .submit = compose,
        .busy = issues_busy,
        .shown = issue_shows_status(a1, "resolved"),
-       .change = "change_issues_resolve"},
+       .change = "change_issues_resolve",
+       // A route's controller reaching the inbox, a service made later than
+       // the keeper.
+       .ends_application = true},
       {.name = "Issues: comment on the ticked",
        .route = kAdminIssues,
        .elsewhere = kConverter,

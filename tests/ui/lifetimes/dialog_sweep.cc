@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/app_startup.h"
 #include "app/core/async/work_keeper.h"
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -18,9 +19,15 @@ namespace test {
 
 using namespace std::chrono_literals;
 
-void DialogSweep::arrive() {
+void DialogSweep::arrive(bool through_sign_in) {
   script_workspace_replies(server, std::make_shared<std::atomic<bool>>(false));
-  start_signed_in();
+  if (through_sign_in) {
+    start();
+    if (::testing::Test::HasFatalFailure()) return;
+    sign_in();
+  } else {
+    start_signed_in();
+  }
   if (::testing::Test::HasFatalFailure()) return;
   // The landing comes after the frame: moving on before it would be undone.
   ASSERT_TRUE(run_until([&] { return route() == "/app/workspace/list"; }, kComesWithin)) << route();
@@ -268,11 +275,13 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   const bool returning = pass == SweepPass::after_return;
   // Only a change stated to show can be looked for on the screen come back to.
   if (returning && !dialog.shown) return;
+  const bool ending = pass == SweepPass::application_end;
   // Refused while the user is elsewhere; answered when on the route.
   const bool failing = pass == SweepPass::another_screen;
   pass_ = pass;
   SCOPED_TRACE(dialog.name + (again       ? ", then the same screen again"
                               : returning ? ", then " + dialog.elsewhere + " and back before the answer"
+                              : ending    ? ", then " + dialog.elsewhere + " and the application's end"
                                           : ", then " + dialog.elsewhere));
   if (dialog.script) dialog.script(*this);
   // A case starts on a new screen of its route, which reads the case's own
@@ -330,6 +339,10 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   // Every notice is told wherever the user is, a refused change's too, so
   // what shows on the screen moved to is not read as that screen's own load.
   notices().clear();
+  if (ending) {
+    end_while_kept(dialog);
+    return;
+  }
   if (returning) {
     // Back before the answer: a new screen of the route reads its data while
     // the change still runs, and has read them once settled.
@@ -369,10 +382,9 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
     pump_for(300ms);
   }
   idle_turns();
-  if (failing) {
-    check_told_elsewhere(dialog);
-    check_let_go(moved);
-  }
+  if (failing) check_told_elsewhere(dialog);
+  // Whatever pass: nothing is left kept once the answer came.
+  check_let_go(failing ? moved : nullptr);
   // Back to the screen: nothing of the closed dialog's call is left on it.
   Gtk::Widget* back = failing ? open_by(dialog, dialog.route) : current_screen();
   ASSERT_NE(back, nullptr);
@@ -407,6 +419,27 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
     press_key(window, GDK_KEY_Escape);
     run_until([&] { return layer().size() < open; }, kComesWithin);
   }
+}
+
+void DialogSweep::end_while_kept(const SubmittingDialog& dialog) {
+  const app::WorkKeeper& keeper = app::ServiceLocator::instance().get<app::WorkKeeper>();
+  EXPECT_GT(keeper.kept(), 0u) << "no controller is kept for the held change";
+  // The user closes the window before the answer.
+  app::Application::shut_down();
+  // The kept controller went with its call: the client cancelled it.
+  for (const std::string& path : dialog.held) {
+    if (https_request(path)) continue;
+    EXPECT_TRUE(run_until([&] { return server.held(path) == 0u; }, 10s))
+        << "the held call to " << path << " outlived the application";
+  }
+}
+
+const SubmittingDialog* application_end_case(const SweepCases& cases) {
+  for (const SubmittingDialog& c : cases)
+    if (c.ends_application) return &c;
+  for (const SubmittingDialog& c : cases)
+    if (DialogSweep::change_of(c)) return &c;
+  return nullptr;
 }
 
 void expect_each_case_states(const SweepCases& cases) {

@@ -10,7 +10,16 @@
 // program must not touch freed memory (the sanitizer stops it). A third
 // pass comes back before the answer, to a new screen of the route that has
 // read its data while the change still ran: once answered, the change must
-// show there.
+// show there. A fourth ends the application while one change of the area is
+// held and its controller kept: the kept controller goes first, its call
+// cancelled, before any service it may reach (the sanitizer stops a use
+// after free).
+//
+// The busy checks read the screen come back to, whose controller is a new
+// one; the controller kept for the change is read through the keeper: once
+// the answer came, every pass finds the keeper holding nothing (it lets a
+// controller go on the turn after its change ends, and no screen reads a
+// kept one), so no state can be left on it that a user would meet.
 #pragma once
 
 #include <gtkmm/spinner.h>
@@ -80,6 +89,9 @@ struct SubmittingDialog {
   // The held call is a read (a report, a search), no change: its failure
   // belongs to its screen and goes with it, so nothing is told elsewhere.
   bool reads = false;
+  // The case whose held change the pass that ends the application runs
+  // (unset in every case: the area's first change).
+  bool ends_application = false;
 };
 
 // `c`, whose answered change the screen shows as `shown` reads it.
@@ -110,13 +122,17 @@ inline SubmittingDialog reading(SubmittingDialog c) {
 
 // The same screen again before the answer (a route replaced by itself);
 // another screen while the answer comes, refused; another screen, then back
-// to a new screen of the route before the answer, which then comes.
-enum class SweepPass { same_screen_again, another_screen, after_return };
+// to a new screen of the route before the answer, which then comes; another
+// screen, then the application's end before the answer.
+enum class SweepPass { same_screen_again, another_screen, after_return, application_end };
 
 class DialogSweep : public AdminInAppTest {
  public:
-  // Signed in, the workspace entered, the frame settled.
-  void arrive();
+  // Signed in, the workspace entered, the frame settled. Started with the
+  // session stored, or signed out and then signed in as a user does: the
+  // services made at sign-in (the inbox) are then newer than the keeper,
+  // made with the window, and go before it.
+  void arrive(bool through_sign_in = false);
   // The stand-in servers, for the cases' replies.
   StandInGrpcServer& grpc() noexcept { return server; }
   StandInHttpsServer& rest() noexcept { return https; }
@@ -192,9 +208,12 @@ class DialogSweep : public AdminInAppTest {
   // After the answer, on the other screen: the change's failure told once,
   // or (unmarked) nothing told.
   void check_told_elsewhere(const SubmittingDialog& dialog);
-  // After the answer, on the other screen `here`: every controller kept
-  // for its work has been let go, and nothing turns on `here`.
+  // After the answer: every controller kept for its work has been let go,
+  // and nothing turns on `here` (the other screen, when given).
   void check_let_go(Gtk::Widget* here);
+  // The user has moved on while the change is held: the application ends
+  // with its controller kept.
+  void end_while_kept(const SubmittingDialog& dialog);
   // Closes the notice shown, as a user would, so the next one comes.
   void close_notice();
   std::size_t dialogs_run_ = 0;
@@ -215,6 +234,8 @@ inline std::string sweep_pass_name(const ::testing::TestParamInfo<SweepPass>& in
       return "same_screen";
     case SweepPass::another_screen:
       return "elsewhere";
+    case SweepPass::application_end:
+      return "application_end";
     case SweepPass::after_return:
       break;
   }
@@ -226,9 +247,15 @@ inline std::string sweep_pass_name(const ::testing::TestParamInfo<SweepPass>& in
 // or a read): a case stating neither would pass the sweep unseen.
 void expect_each_case_states(const SweepCases& cases);
 
+// The case the application's end is tried with: the one marked, else the
+// area's first marked change; null when the area has no change.
+const SubmittingDialog* application_end_case(const SweepCases& cases);
+
 // The cases `pass` runs: all of them, but only those that state what they
-// show when the user comes back before the answer.
+// show when the user comes back before the answer, and one change for the
+// application's end.
 inline std::size_t sweep_cases_run(const SweepCases& cases, SweepPass pass) {
+  if (pass == SweepPass::application_end) return application_end_case(cases) ? 1 : 0;
   if (pass != SweepPass::after_return) return cases.size();
   std::size_t n = 0;
   for (const SubmittingDialog& c : cases) n += c.shown ? 1 : 0;
@@ -245,14 +272,18 @@ inline std::size_t sweep_cases_run(const SweepCases& cases, SweepPass pass) {
   TEST_P(Fixture, EveryDialogsCallEndsInItsControllerAndLeavesTheScreenIdle) {                        \
     const std::size_t expected = ::test::sweep_cases_run(cases(), GetParam());                        \
     if (GetParam() == ::test::SweepPass::same_screen_again) ::test::expect_each_case_states(cases()); \
-    if (expected == 0) GTEST_SKIP() << "no case of this area states what it shows";                   \
-    arrive();                                                                                         \
+    if (expected == 0) GTEST_SKIP() << "no case of this area runs in this pass";                      \
+    arrive(GetParam() == ::test::SweepPass::application_end);                                         \
     ASSERT_FALSE(HasFatalFailure());                                                                  \
-    for (const ::test::SubmittingDialog& dialog : cases()) run(dialog, GetParam());                   \
+    if (GetParam() == ::test::SweepPass::application_end) {                                           \
+      run(*::test::application_end_case(cases()), GetParam());                                        \
+    } else {                                                                                          \
+      for (const ::test::SubmittingDialog& dialog : cases()) run(dialog, GetParam());                 \
+    }                                                                                                 \
     EXPECT_EQ(dialogs_run(), expected);                                                               \
   }                                                                                                   \
   INSTANTIATE_TEST_SUITE_P(                                                                           \
       Passes, Fixture,                                                                                \
       ::testing::Values(::test::SweepPass::same_screen_again, ::test::SweepPass::another_screen,      \
-                        ::test::SweepPass::after_return),                                             \
+                        ::test::SweepPass::after_return, ::test::SweepPass::application_end),         \
       ::test::sweep_pass_name)

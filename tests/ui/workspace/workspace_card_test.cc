@@ -27,6 +27,7 @@
 #include "quenlo/billing.pb.h"
 #include "quenlo/common.pb.h"
 #include "quenlo/workspaces.pb.h"
+#include "tests/support/destroy_watch.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
@@ -321,6 +322,18 @@ class WorkspaceCardTest : public test::AppRoadTest {
       return nullptr;
     painted_twice();
     return open_card(list->page().table_box().table());
+  }
+  // The card, the plan "Pro" picked in it and shown, nothing saved yet.
+  app::WorkspaceEditCard* card_with_pro_picked() {
+    app::WorkspaceEditCard* card = signed_in_card();
+    if (!card) return nullptr;
+    painted_twice();
+    test::click_button(*card->plan_edit_button());
+    press("Pro");
+    if (!test::run_until(
+            [&] { return on_top<app::WorkspaceEditCard>() == card && card->plan_name_shown() == "Pro"; }))
+      return nullptr;
+    return card;
   }
   // Presses the card's button `key` and waits for the `T` of the dialog it
   // opens.
@@ -688,13 +701,8 @@ TEST_F(WorkspaceCardTest, PaymentsAreColouredByDirectionAndFilteredByTheirTexts)
 }
 
 TEST_F(WorkspaceCardTest, AFailedNameSaveChangesNoPlanAndTheCardKeepsWhatWasEntered) {
-  app::WorkspaceEditCard* card = signed_in_card();
+  app::WorkspaceEditCard* card = card_with_pro_picked();
   ASSERT_NE(card, nullptr);
-  painted_twice();
-  test::click_button(*card->plan_edit_button());
-  press("Pro");
-  ASSERT_TRUE(test::run_until(
-      [&] { return on_top<app::WorkspaceEditCard>() == card && card->plan_name_shown() == "Pro"; }));
   struct Case {
     const char* name;
     bool refuse_update;
@@ -737,6 +745,28 @@ TEST_F(WorkspaceCardTest, AFailedNameSaveChangesNoPlanAndTheCardKeepsWhatWasEnte
   EXPECT_EQ(last_request<quenlo::ChangePlanRequest>("/quenlo.BillingService/ChangePlan").plan_id(), "p2");
   painted_twice();
   test::save_png(window, "workspace_card_save_refused");
+  expect_no_not_found();
+}
+
+// The card closed with Escape while the name is being saved: the save and
+// the plan picked are one operation of the list's controller, so the plan
+// is still sent once the name is saved.
+TEST_F(WorkspaceCardTest, ACardClosedWhileItsNameIsSavedStillSendsThePlan) {
+  app::WorkspaceEditCard* card = card_with_pro_picked();
+  ASSERT_NE(card, nullptr);
+  server.hold("/quenlo.WorkspaceService/Update");
+  card->name_field().entry().set_text("Site 9");
+  painted_twice();
+  test::click_button(card->save_button());
+  ASSERT_TRUE(test::run_until([&] { return server.held("/quenlo.WorkspaceService/Update") == 1u; }));
+  const test::DestroyWatch closed(*card);
+  test::press_key(window, GDK_KEY_Escape);
+  // The card and its own tasks are gone before the answer comes.
+  ASSERT_TRUE(test::run_until([&] { return layer().empty() && closed.gone(); }));
+  server.release("/quenlo.WorkspaceService/Update");
+  ASSERT_TRUE(test::run_until([&] { return calls_to("/quenlo.BillingService/ChangePlan") == 1u; }))
+      << "the plan was never sent";
+  EXPECT_EQ(last_request<quenlo::ChangePlanRequest>("/quenlo.BillingService/ChangePlan").plan_id(), "p2");
   expect_no_not_found();
 }
 

@@ -132,11 +132,8 @@ void LegalBundleListScreen::open(const LegalDocument& document) {
   callbacks.load_source = [&c, id = document.id] { return c.load_source(id); };
   callbacks.remove = [&c, id = document.id] { return c.delete_document(id); };
   callbacks.next_version = [&c, id = document.id, kind = document.kind] { return c.fork_document(id, kind); };
-  callbacks.publish = [&c, id = document.id, kind = document.kind](DateTime effective_at) {
-    return c.sign_and_publish(effective_at, id, kind);
-  };
-  callbacks.save_source = [&c, kind = document.kind](std::string text) {
-    return c.save_source(kind, std::move(text));
+  callbacks.publish = [&c, id = document.id, kind = document.kind](DateTime effective_at, std::string text) {
+    return c.save_and_publish(effective_at, id, kind, std::move(text));
   };
   scope_.spawn(show_legal_document_details_dialog(*this, document, std::move(callbacks)));
 }

@@ -249,25 +249,10 @@ void LegalDocumentDetailsContent::publish() {
     refuse_input();
     return;
   }
-  busy_ = true;
-  refresh();
-  scope_.spawn(run_publish(this, *effective_at_, std::move(source)));
-}
-
-Task<void> LegalDocumentDetailsContent::run_publish(LegalDocumentDetailsContent* self, DateTime at,
-                                                    std::string source) {
-  auto save = self->callbacks_.save_source(std::move(source));
-  const bool saved = co_await std::move(save);
-  if (saved) {
-    auto publish = self->callbacks_.publish(at);
-    const bool published = co_await std::move(publish);
-    if (published) {
-      self->dialog_.complete(true);
-      co_return;
-    }
-  }
-  self->busy_ = false;
-  self->refresh();
+  if (!callbacks_.publish) return;
+  // The dialog only waits: closing it does not cut the publishing short.
+  scope_.spawn(run_closing(this, [publish = callbacks_.publish, at = *effective_at_,
+                                  source = std::move(source)] { return publish(at, source); }));
 }
 
 void LegalDocumentDetailsContent::next_version() {

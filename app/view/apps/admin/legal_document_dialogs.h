@@ -68,8 +68,8 @@ struct LegalDocumentCallbacks {
   std::function<Task<std::optional<std::string>>()> load_source;
   std::function<Task<bool>()> remove;
   std::function<Task<bool>()> next_version;
-  std::function<Task<bool>(DateTime effective_at)> publish;
-  std::function<Task<bool>(std::string source)> save_source;
+  // Saves the source, then signs and publishes it (one operation).
+  std::function<Task<bool>(DateTime effective_at, std::string source)> publish;
 };
 
 class LegalDocumentDetailsContent : public Gtk::Box {
@@ -98,7 +98,6 @@ class LegalDocumentDetailsContent : public Gtk::Box {
   void refresh();
   static Task<void> run_load(LegalDocumentDetailsContent* self);
   static Task<void> run_pick_date(LegalDocumentDetailsContent* self);
-  static Task<void> run_publish(LegalDocumentDetailsContent* self, DateTime at, std::string source);
   static Task<void> run_remove(LegalDocumentDetailsContent* self);
   static Task<void> run_closing(LegalDocumentDetailsContent* self, std::function<Task<bool>()> action);
 

@@ -301,13 +301,26 @@ void WorkspaceEditCard::save() {
 }
 
 Task<void> WorkspaceEditCard::run_save(WorkspaceEditCard* self) {
-  // Closing the card ends this scope: nothing after an await then runs.
-  auto saved = self->actions_.save(self->name_->text(), self->description_->text());
-  bool ok = co_await std::move(saved);
-  if (ok && self->selected_ && self->selected_ != self->initial_ && self->actions_.change_plan) {
-    auto change = self->actions_.change_plan(*self, *self->selected_, self->refund_mode_);
-    ok = co_await std::move(change);
+  WorkspaceCardChange change;
+  change.name = self->name_->text();
+  change.description = self->description_->text();
+  if (self->selected_ && self->selected_ != self->initial_) {
+    change.plan_id = self->selected_;
+    change.refund_mode = self->refund_mode_;
+    if (self->actions_.confirm_plan) {
+      auto ask = self->actions_.confirm_plan(*self, *self->selected_);
+      const std::optional<bool> accepted = co_await std::move(ask);
+      if (!accepted) {
+        self->saving_ = false;
+        self->refresh_saving();
+        co_return;
+      }
+      change.refund_statement_accepted = *accepted;
+    }
   }
+  // Closing the card ends this scope, not the save it started.
+  auto saved = self->actions_.save(*self, std::move(change));
+  const bool ok = co_await std::move(saved);
   if (ok) {
     self->dialog_.complete(true);
     co_return;

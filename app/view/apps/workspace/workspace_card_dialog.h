@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controller/apps/workspace/workspace_list_controller.h"
 #include "app/core/async/task.h"
 #include "app/core/async/ui_scope.h"
 #include "app/domain/entities/workspace.h"
@@ -30,8 +31,13 @@ struct WorkspaceCardActions {
   // Answer true on success; `over` is the dialog to open further dialogs
   // over.
   using Transfer = std::function<Task<bool>(Gtk::Widget& over, std::string email)>;
-  std::function<Task<bool>(Gtk::Widget& over, std::string plan_id, std::string refund_mode)> change_plan;
-  std::function<Task<bool>(std::string name, std::string description)> save;
+  // Asked before a save that changes the plan (the user's refund
+  // statement): whether the statement was accepted, or none to go no
+  // further. Unset: nothing is asked.
+  std::function<Task<std::optional<bool>>(Gtk::Widget& over, std::string plan_id)> confirm_plan;
+  // Saves the name, the description and the plan picked, as one operation
+  // of the controller (a card closed meanwhile does not cut it short).
+  std::function<Task<bool>(Gtk::Widget& over, WorkspaceCardChange change)> save;
   // Each opens its dialog over the card.
   using Open = std::function<Task<void>(Gtk::Widget& card)>;
   Open show_members;

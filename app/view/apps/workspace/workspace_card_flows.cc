@@ -21,39 +21,35 @@ Task<bool> pay_invoice(TrackedWorkspaces controller, std::string invoice_id) {
   co_return paid;
 }
 
-// The user's plan change: the statement, the change, then the payment of
-// the invoice it produced or of the workspace's open one.
-Task<bool> change_plan_flow(Gtk::Widget* over, TrackedWorkspaces controller, Workspace workspace,
-                            std::string plan_id) {
-  auto ask = ask_refund_statement(*over, controller, RefundStatementAction::plan_change, workspace.id,
-                                  std::nullopt, plan_id);
-  RefundStatementAnswer statement = co_await std::move(ask);
-  if (!statement.proceed || !controller->get()) co_return false;
-  auto change = controller->get()->change_workspace_plan(workspace, plan_id, statement.accepted);
-  std::optional<PlanChangeResult> result = co_await std::move(change);
-  if (!result || !controller->get()) co_return false;
-  std::optional<BillingInvoice> invoice = result->invoice;
-  if (!invoice_needs_pay(invoice)) {
-    auto open = controller->get()->latest_open_invoice(workspace.id);
-    invoice = co_await std::move(open);
-  }
-  if (invoice_needs_pay(invoice)) {
-    const std::string id = invoice->id;
-    auto pay =
-        show_invoice_pay_dialog(*over, *invoice, [controller, id] { return pay_invoice(controller, id); });
+// The card's save, one operation of the controller; then, for a user's plan
+// change, the payment of the invoice it left to pay (the change went ahead
+// either way).
+Task<bool> save_flow(Gtk::Widget* over, TrackedWorkspaces controller, Workspace workspace,
+                     WorkspaceCardChange change) {
+  if (!controller->get()) co_return false;
+  auto save = controller->get()->save_workspace_card(std::move(workspace), std::move(change));
+  std::optional<WorkspaceCardSaved> saved = co_await std::move(save);
+  if (!saved) co_return false;
+  if (saved->to_pay && controller->get()) {
+    const std::string id = saved->to_pay->id;
+    auto pay = show_invoice_pay_dialog(*over, *saved->to_pay,
+                                       [controller, id] { return pay_invoice(controller, id); });
     const bool paid = co_await std::move(pay);
-    (void)paid;  // the change went ahead either way
+    (void)paid;
   }
   co_return true;
 }
 
-Task<bool> admin_plan(TrackedWorkspaces controller, Workspace workspace, std::string plan_id,
-                      std::string mode) {
-  if (!controller->get()) co_return false;
-  auto set = controller->get()->admin_set_workspace_plan(
-      std::move(workspace), std::move(plan_id), mode.empty() ? std::string("none") : std::move(mode));
-  const bool done = co_await std::move(set);
-  co_return done;
+// The refund statement before a user's plan change: whether it was
+// accepted, or none when the user does not go on.
+Task<std::optional<bool>> confirm_plan_flow(Gtk::Widget* over, TrackedWorkspaces controller,
+                                            std::string workspace_id, std::string plan_id) {
+  auto ask = ask_refund_statement(*over, controller, RefundStatementAction::plan_change,
+                                  std::move(workspace_id), std::nullopt, std::move(plan_id));
+  RefundStatementAnswer statement = co_await std::move(ask);
+  std::optional<bool> accepted;
+  if (statement.proceed && controller->get()) accepted = statement.accepted;
+  co_return accepted;
 }
 
 Task<bool> transfer_flow(Gtk::Widget* over, TrackedWorkspaces controller, std::string workspace_id,
@@ -65,15 +61,6 @@ Task<bool> transfer_flow(Gtk::Widget* over, TrackedWorkspaces controller, std::s
   auto transfer =
       controller->get()->transfer_ownership_for_workspace(workspace_id, email, statement.accepted);
   const bool done = co_await std::move(transfer);
-  co_return done;
-}
-
-Task<bool> save_flow(TrackedWorkspaces controller, Workspace workspace, std::string name,
-                     std::string description) {
-  if (!controller->get()) co_return false;
-  auto edit =
-      controller->get()->edit_workspace(std::move(description), std::move(name), std::move(workspace));
-  const bool done = co_await std::move(edit);
   co_return done;
 }
 
@@ -235,16 +222,12 @@ WorkspaceCardActions workspace_card_actions(TrackedWorkspaces controller, const 
   WorkspaceCardActions actions;
   const bool admin = controller->get() && controller->get()->admin_mode();
   const std::string id = workspace.id;
-  actions.save = [controller, workspace](std::string name, std::string description) {
-    return save_flow(controller, workspace, std::move(name), std::move(description));
+  actions.save = [controller, workspace](Gtk::Widget& over, WorkspaceCardChange change) {
+    return save_flow(&over, controller, workspace, std::move(change));
   };
-  if (admin) {
-    actions.change_plan = [controller, workspace](Gtk::Widget&, std::string plan, std::string mode) {
-      return admin_plan(controller, workspace, std::move(plan), std::move(mode));
-    };
-  } else {
-    actions.change_plan = [controller, workspace](Gtk::Widget& over, std::string plan, std::string) {
-      return change_plan_flow(&over, controller, workspace, std::move(plan));
+  if (!admin) {
+    actions.confirm_plan = [controller, id](Gtk::Widget& over, std::string plan) {
+      return confirm_plan_flow(&over, controller, id, std::move(plan));
     };
   }
   auto bind = [controller, id](Task<void> (*flow)(Gtk::Widget*, TrackedWorkspaces, std::string)) {
