@@ -6,9 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "app/core/async/sleep.h"
 #include "app/di/service_locator.h"
@@ -64,6 +66,49 @@ Task<FileBytes> read_local_at_most(std::string path, std::size_t limit) {
   std::optional<FileBytes> bytes = co_await std::move(read);
   if (!bytes) throw PlatformFileError("not_found", "the file cannot be read");
   co_return std::move(*bytes);
+}
+
+Task<FileBytes> read_local_or_nothing(std::string path, std::size_t limit) {
+  auto read = read_file_path_bytes_at_most(std::move(path), limit);
+  std::optional<FileBytes> bytes = co_await std::move(read);
+  co_return bytes ? std::move(*bytes) : FileBytes{};
+}
+
+// One way of reading a picked file. A quiet way's failure only lets the
+// next one run; another's is the one told when no way gives bytes.
+struct ReadWay {
+  std::function<Task<FileBytes>()> read;
+  bool quiet = false;
+};
+
+struct ReadOutcome {
+  std::optional<FileBytes> bytes;
+  std::exception_ptr last_error;
+};
+
+// Each way in turn until one gives bytes, the whole round tried again after
+// growing pauses.
+Task<ReadOutcome> read_by_ways(std::vector<ReadWay> ways, Clock& clock) {
+  ReadOutcome outcome;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) {
+      auto pause = sleep_for(clock, kPauseStep * attempt);
+      co_await pause;
+    }
+    for (const ReadWay& way : ways) {
+      try {
+        auto read = way.read();
+        FileBytes bytes = co_await std::move(read);
+        if (!bytes.empty()) {
+          outcome.bytes = std::move(bytes);
+          co_return outcome;
+        }
+      } catch (...) {
+        if (!way.quiet) outcome.last_error = std::current_exception();
+      }
+    }
+  }
+  co_return outcome;
 }
 
 class LocalPathFile final : public PlatformFile {
@@ -152,42 +197,19 @@ Task<std::optional<std::int64_t>> file_path_size(std::string path) {
 
 Task<std::optional<FileBytes>> read_platform_file_bytes(std::shared_ptr<PlatformFile> file, std::size_t limit,
                                                         Clock& clock) {
-  std::exception_ptr last_error;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (attempt > 0) {
-      auto pause = sleep_for(clock, kPauseStep * attempt);
-      co_await pause;
-    }
-    try {
-      auto read = file->read_content(limit);
-      FileBytes bytes = co_await std::move(read);
-      if (!bytes.empty()) co_return bytes;
-    } catch (...) {
-      last_error = std::current_exception();
-    }
-    {
-      // Failures of this way only let the next one run.
-      auto read = read_file_path_bytes_at_most(local_path_of(file->uri()).value_or(""), limit);
-      std::optional<FileBytes> bytes = co_await std::move(read);
-      if (bytes && !bytes->empty()) co_return bytes;
-    }
-    try {
-      auto read = file->read_held(limit);
-      FileBytes bytes = co_await std::move(read);
-      if (!bytes.empty()) co_return bytes;
-    } catch (...) {
-      last_error = std::current_exception();
-    }
-    try {
-      auto read = file->read_stream(limit);
-      FileBytes bytes = co_await std::move(read);
-      if (!bytes.empty()) co_return bytes;
-    } catch (...) {
-      last_error = std::current_exception();
-    }
-  }
-  if (!last_error) co_return std::nullopt;
-  throw PlatformFileReadException(read_failure(error_type(last_error)));
+  std::vector<ReadWay> ways;
+  ways.push_back({[file, limit] { return file->read_content(limit); }});
+  // Failures of this way only let the next one run.
+  ways.push_back(ReadWay{
+      .read = [file, limit] { return read_local_or_nothing(local_path_of(file->uri()).value_or(""), limit); },
+      .quiet = true});
+  ways.push_back({[file, limit] { return file->read_held(limit); }});
+  ways.push_back({[file, limit] { return file->read_stream(limit); }});
+  auto read = read_by_ways(std::move(ways), clock);
+  ReadOutcome outcome = co_await std::move(read);
+  if (outcome.bytes) co_return std::move(outcome.bytes);
+  if (!outcome.last_error) co_return std::nullopt;
+  throw PlatformFileReadException(read_failure(error_type(outcome.last_error)));
 }
 
 Task<FileBytes> require_platform_file_bytes(std::shared_ptr<PlatformFile> file, std::size_t limit,
@@ -303,21 +325,13 @@ Task<FileBytes> read_platform_file_bounded(std::shared_ptr<PlatformFile> file,
   }
   // No size to refuse it by: every attempt is a capped read, retried as
   // any other reading of a picked file.
-  std::exception_ptr last_error;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (attempt > 0) {
-      auto pause = sleep_for(clock, kPauseStep * attempt);
-      co_await pause;
-    }
-    try {
-      auto read = file->read_at_most(limit);
-      FileBytes bytes = co_await std::move(read);
-      if (!bytes.empty()) co_return bytes;
-    } catch (...) {
-      last_error = std::current_exception();
-    }
-  }
-  throw PlatformFileReadException(last_error ? read_failure(error_type(last_error)) : kFileReadFailedMessage);
+  std::vector<ReadWay> ways;
+  ways.push_back({[file, limit] { return file->read_at_most(limit); }});
+  auto read = read_by_ways(std::move(ways), clock);
+  ReadOutcome outcome = co_await std::move(read);
+  if (outcome.bytes) co_return std::move(*outcome.bytes);
+  throw PlatformFileReadException(outcome.last_error ? read_failure(error_type(outcome.last_error))
+                                                     : kFileReadFailedMessage);
 }
 
 std::string gallery_image_name(std::string_view path, std::int64_t now_ms) {
