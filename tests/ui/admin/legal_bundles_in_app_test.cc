@@ -1,6 +1,7 @@
 // The legal documents screen inside the running application against the
-// stand-in server, for a root administrator: the next version of the
-// document in force is started from its row, the new draft's source is
+// stand-in server, for a root administrator at 1280x720: the documents
+// stand as cards grouped by kind, with their chips in English and Russian;
+// the next version of the document in force is started from its card, the new draft's source is
 // edited in the Markdown editor and saved (publishing is refused on this
 // platform), the signed archive is downloaded and read back, and a new
 // draft of another kind is written in the upload dialog.
@@ -23,14 +24,14 @@
 #include "app/view/notifications/broadcast_form_fields.h"
 #include "tests/support/destroy_watch.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
-#include "tests/ui/widgets/table_cell_click.h"
+#include "tests/ui/window_sizes.h"
 
 namespace {
 
 using test::ok;
 
 quenlo::LegalDocumentItem item(std::string id, std::string kind, std::string status, std::string title,
-                               bool file) {
+                               bool file, bool signature) {
   quenlo::LegalDocumentItem d;
   d.set_id(std::move(id));
   d.set_kind(std::move(kind));
@@ -38,8 +39,13 @@ quenlo::LegalDocumentItem item(std::string id, std::string kind, std::string sta
   d.set_title(std::move(title));
   d.set_version("2026.1");
   d.set_has_file(file);
-  d.set_has_signature(file);
+  d.set_has_signature(signature);
   return d;
+}
+
+quenlo::LegalDocumentItem item(std::string id, std::string kind, std::string status, std::string title,
+                               bool file) {
+  return item(std::move(id), std::move(kind), std::move(status), std::move(title), file, file);
 }
 
 std::string read_command(const std::string& command) {
@@ -65,6 +71,7 @@ struct ServerDocuments {
 class LegalBundlesInTheApp : public test::AdminInAppTest {
  protected:
   LegalBundlesInTheApp() {
+    window.set_default_size(test::kOpeningSize.width, test::kOpeningSize.height);
     server.respond("/quenlo.LegalService/ListLegalDocuments", [this](const test::CapturedCall&) {
       std::lock_guard lock(state->mutex);
       quenlo::ListLegalDocumentsResponse answer;
@@ -100,6 +107,20 @@ class LegalBundlesInTheApp : public test::AdminInAppTest {
     });
   }
 
+  // A tap on the card of `id`, where its heading stands.
+  static bool tap_card(app::LegalBundleListScreen& screen, const std::string& id) {
+    auto* card = screen.card(id);
+    if (!card || !card->get_mapped()) return false;
+    test::click_center(card->heading());
+    return true;
+  }
+  static std::size_t index_of(const app::LegalBundleListScreen& screen, const std::string& id) {
+    const auto& cards = screen.cards();
+    for (std::size_t i = 0; i < cards.size(); ++i)
+      if (cards[i]->document().id == id) return i;
+    return cards.size();
+  }
+
   std::vector<quenlo::UploadLegalDocumentRequest> uploads() {
     std::lock_guard lock(state->mutex);
     return state->uploads;
@@ -127,17 +148,17 @@ TEST_F(LegalBundlesInTheApp, ForkEditSaveDownloadAndWriteANewDraft) {
   }
   auto* screen = sign_in_and_open<app::LegalBundleListScreen>("/app/admin/legal-bundles");
   ASSERT_NE(screen, nullptr) << route();
-  auto& table = screen->table();
-  const auto rows = [&] { return table.model().grid().row_count(); };
-  ASSERT_TRUE(test::run_until([&] { return rows() == 1u && table.get_mapped(); }));
+  const auto cards = [&] { return screen->cards().size(); };
+  ASSERT_TRUE(test::run_until([&] { return cards() == 1u && screen->cards()[0]->get_mapped(); }));
   // The server's title is plain text.
-  EXPECT_EQ(table.model().grid().row(0).text("title"), "Public offer <b>2026</b>");
-  EXPECT_EQ(table.model().grid().row(0).text("kind"), app::legal_kind_label("offer"));
+  EXPECT_EQ(screen->card("d-offer")->heading().get_text(), "Public offer <b>2026</b>");
+  ASSERT_EQ(screen->kind_headings().size(), 1u);
+  EXPECT_EQ(screen->kind_headings()[0]->get_text(), app::legal_kind_label("offer"));
   painted_twice();
 
-  // The next version, from the row.
-  ASSERT_TRUE(test::click_cell_button(table, 0, 3, app::tr("admin_legal_copy")));
-  ASSERT_TRUE(test::run_until([&] { return rows() == 2u && !screen->controller().busy(); }));
+  // The next version, from the card.
+  test::click_button(screen->card("d-offer")->copy_chip());
+  ASSERT_TRUE(test::run_until([&] { return cards() == 2u && !screen->controller().busy(); }));
   ASSERT_EQ(uploads().size(), 1u);
   EXPECT_EQ(uploads()[0].version(), "d-offer");
   EXPECT_EQ(uploads()[0].filename(), "fork");
@@ -145,7 +166,7 @@ TEST_F(LegalBundlesInTheApp, ForkEditSaveDownloadAndWriteANewDraft) {
   // The draft opens with its source; the text is edited in the Markdown
   // editor, the date chosen, and sign-and-publish saves it first.
   painted_twice();
-  test::click_table_cell(table, row_of(table, "offer-draft"), 1);
+  ASSERT_TRUE(tap_card(*screen, "offer-draft"));
   auto* details = top_dialog<app::LegalDocumentDetailsContent>();
   ASSERT_NE(details, nullptr);
   ASSERT_TRUE(test::run_until([&] { return details->source().text() == "# Offer\n\nThe old text."; }));
@@ -182,8 +203,7 @@ TEST_F(LegalBundlesInTheApp, ForkEditSaveDownloadAndWriteANewDraft) {
   const auto saved_to = dir / "saved.zip";
   plugins.files->saves.push_back({saved_to.string(), std::nullopt});
   painted_twice();
-  ASSERT_TRUE(
-      test::click_cell_button(table, row_of(table, "d-offer"), 3, app::tr("admin_legal_download_archive")));
+  test::click_button(screen->card("d-offer")->download_chip());
   ASSERT_TRUE(test::run_until([&] { return plugins.files->save_requests.size() == 1; }));
   const auto& request = plugins.files->save_requests[0];
   EXPECT_EQ(request.options.suggested_name, "offer.zip");
@@ -194,7 +214,7 @@ TEST_F(LegalBundlesInTheApp, ForkEditSaveDownloadAndWriteANewDraft) {
 
   // A document with a file opens its PDF; the heading names the file.
   painted_twice();
-  test::click_table_cell(table, row_of(table, "d-offer"), 1);
+  ASSERT_TRUE(tap_card(*screen, "d-offer"));
   app::DocumentPreviewDialogContent* preview = nullptr;
   ASSERT_TRUE(test::run_until([&] {
     preview = on_top<app::DocumentPreviewDialogContent>();
@@ -224,8 +244,8 @@ TEST_F(LegalBundlesInTheApp, ForkEditSaveDownloadAndWriteANewDraft) {
   painted_twice();
   test::save_png(window, "legal_document_upload");
   test::click_button(upload->save_button());
-  ASSERT_TRUE(
-      test::run_until([&] { return layer().empty() && rows() == 3u && row_of(table, "pdn-draft") == 2; }));
+  ASSERT_TRUE(test::run_until(
+      [&] { return layer().empty() && cards() == 3u && index_of(*screen, "pdn-draft") == 2; }));
   ASSERT_EQ(uploads().size(), 3u);
   EXPECT_EQ(uploads()[2].kind(), "pdn");
   EXPECT_EQ(uploads()[2].data(), "# Personal data");
@@ -241,10 +261,10 @@ TEST_F(LegalBundlesInTheApp, ADraftsDialogClosedWhileItIsSavedStillPublishes) {
   state->documents.push_back(item("offer-draft", "offer", "draft", "", false));
   auto* screen = sign_in_and_open<app::LegalBundleListScreen>("/app/admin/legal-bundles");
   ASSERT_NE(screen, nullptr) << route();
-  auto& table = screen->table();
-  ASSERT_TRUE(test::run_until([&] { return table.model().grid().row_count() == 2u && table.get_mapped(); }));
+  ASSERT_TRUE(
+      test::run_until([&] { return screen->cards().size() == 2u && screen->cards()[1]->get_mapped(); }));
   painted_twice();
-  test::click_table_cell(table, row_of(table, "offer-draft"), 1);
+  ASSERT_TRUE(tap_card(*screen, "offer-draft"));
   auto* details = top_dialog<app::LegalDocumentDetailsContent>();
   ASSERT_NE(details, nullptr);
   ASSERT_TRUE(test::run_until([&] { return details->source().text() == "# Offer\n\nThe old text."; }));
@@ -263,6 +283,106 @@ TEST_F(LegalBundlesInTheApp, ADraftsDialogClosedWhileItIsSavedStillPublishes) {
       << "the publishing step never came";
   ASSERT_EQ(uploads().size(), 1u);
   EXPECT_EQ(uploads()[0].data(), "# Offer\n\nThe old text.");
+  expect_no_not_found();
+}
+
+// The documents as the administrator sees them, in English and Russian:
+// kind groups in their order under their labels, a card per document with
+// what it allows, the document in force framed and marked green, 40×40
+// chips; while an action runs no card or chip answers, the header's and the
+// floating button do; an empty list says so.
+TEST_F(LegalBundlesInTheApp, DocumentsStandAsCardsGroupedByKind) {
+  state->documents = {item("t1", "tariffs", "current", "Tariffs 2026", true),
+                      item("c1", "cookie", "archived", "", false),
+                      item("o1", "offer", "draft", "Offer draft", false),
+                      item("o2", "offer", "draft", "Offer with file", true, false),
+                      item("x1", "zz-kind", "scheduled", "Other", true, false)};
+  auto* screen = sign_in_and_open<app::LegalBundleListScreen>("/app/admin/legal-bundles");
+  ASSERT_NE(screen, nullptr) << route();
+  ASSERT_TRUE(
+      test::run_until([&] { return screen->cards().size() == 5u && screen->cards()[0]->get_mapped(); }));
+  const struct Expected {
+    const char* id;
+    bool opens;
+    bool copy;
+    bool download;
+  } expected[] = {{"o1", true, false, false},
+                  {"o2", true, false, false},
+                  {"t1", true, true, true},
+                  {"c1", false, true, false},
+                  {"x1", true, true, false}};
+  for (const char* language : {"en", "ru"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(switch_language(language));
+    ASSERT_TRUE(test::run_until([&] {
+      return screen->kind_headings().size() == 4u &&
+             screen->kind_headings()[0]->get_text() == app::legal_kind_label("offer") &&
+             screen->cards()[0]->get_mapped() && test::shows_text(*screen, app::tr("admin_legal_bundles"));
+    }));
+    std::vector<std::string> headings;
+    for (auto* h : screen->kind_headings()) headings.push_back(h->get_text());
+    EXPECT_EQ(headings,
+              (std::vector<std::string>{app::legal_kind_label("offer"), app::legal_kind_label("tariffs"),
+                                        app::legal_kind_label("cookie"), "zz-kind"}));
+    EXPECT_EQ(screen->kind_headings()[0]->options().font_weight, 700);
+    ASSERT_EQ(screen->cards().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+      const Expected& e = expected[i];
+      SCOPED_TRACE(e.id);
+      auto& card = *screen->cards()[i];
+      EXPECT_EQ(card.document().id, e.id);
+      EXPECT_EQ(card.opens(), e.opens);
+      EXPECT_EQ(card.copy_chip().get_sensitive(), e.copy);
+      EXPECT_EQ(card.download_chip().get_sensitive(), e.download);
+      EXPECT_TRUE(card.delete_chip().get_sensitive());
+      EXPECT_EQ(card.copy_chip().get_tooltip_text(), app::tr("admin_legal_copy"));
+      EXPECT_EQ(card.download_chip().get_tooltip_text(), app::tr("admin_legal_download_archive"));
+      EXPECT_EQ(card.delete_chip().get_tooltip_text(), app::tr("delete"));
+      for (app::LegalActionChip* chip : {&card.copy_chip(), &card.download_chip(), &card.delete_chip()}) {
+        EXPECT_EQ(chip->get_allocated_width(), 40);
+        EXPECT_EQ(chip->get_allocated_height(), 40);
+      }
+      // Only the document in force is framed, and only its state is green.
+      const bool current = std::string(e.id) == "t1";
+      EXPECT_EQ(card.options().border.value_or(""), current ? "1.5px solid #2E7D32" : "");
+      std::vector<std::string> green;
+      for (auto* m : card.meta_items())
+        if (m->options().color == std::optional<app::CssColor>("#2E7D32")) green.push_back(m->get_text());
+      EXPECT_EQ(green, current ? std::vector<std::string>{app::tr("admin_legal_current")}
+                               : std::vector<std::string>{});
+    }
+    // Without a title the kind's label heads the card.
+    EXPECT_EQ(screen->card("c1")->heading().get_text(), app::legal_kind_label("cookie"));
+    painted_twice();
+    test::save_png(window, std::string("legal_bundles_cards_") + language);
+  }
+
+  // While the next version is being made nothing else can be started.
+  server.hold("/quenlo.LegalService/UploadLegalDocument");
+  test::click_button(screen->card("t1")->copy_chip());
+  ASSERT_TRUE(test::run_until([&] { return server.held("/quenlo.LegalService/UploadLegalDocument") == 1u; }));
+  ASSERT_TRUE(test::run_until([&] { return screen->controller().busy(); }));
+  for (auto* card : screen->cards()) {
+    SCOPED_TRACE(card->document().id);
+    EXPECT_FALSE(card->opens());
+    EXPECT_FALSE(card->copy_chip().get_sensitive());
+    EXPECT_FALSE(card->download_chip().get_sensitive());
+    EXPECT_FALSE(card->delete_chip().get_sensitive());
+  }
+  EXPECT_TRUE(screen->refresh_button().get_sensitive());
+  EXPECT_TRUE(screen->create_button().get_sensitive());
+  server.release("/quenlo.LegalService/UploadLegalDocument");
+  ASSERT_TRUE(test::run_until([&] { return !screen->controller().busy(); }));
+
+  // An empty list says so once it is read.
+  {
+    std::lock_guard lock(state->mutex);
+    state->documents.clear();
+  }
+  test::click_button(screen->refresh_button());
+  ASSERT_TRUE(test::run_until([&] { return screen->cards().empty() && screen->empty_text().get_visible(); }));
+  EXPECT_EQ(screen->empty_text().get_text(), app::tr("no_data"));
+  EXPECT_FALSE(screen->spinner().get_visible());
   expect_no_not_found();
 }
 

@@ -697,15 +697,15 @@ const test::SweepCases& cases() {
                         legal_busy},
                        "change_legal_draft"),
               new_draft_shown),
-      showing(changing({"Legal documents: delete a draft from its row",
+      showing(changing({"Legal documents: delete a draft from its card",
                         "/app/admin/legal-bundles",
                         "/app/admin/inbox",
                         {legal("DeleteLegalDocument")},
                         script_admin,
                         [](DialogSweep&, Gtk::Widget& s) {
-                          auto draft = listed_document(s, "offer-draft");
-                          if (!draft) return false;
-                          legal_screen(s).remove(*draft);
+                          auto* card = listed_card(s, "offer-draft");
+                          if (!card) return false;
+                          test::click_button(card->delete_chip());
                           return true;
                         },
                         [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
@@ -713,17 +713,12 @@ const test::SweepCases& cases() {
                        "change_legal_delete"),
               draft_gone),
       showing(
-          changing({"Legal documents: delete a draft from its card",
+          changing({"Legal documents: delete a draft from its dialog",
                     "/app/admin/legal-bundles",
                     "/app/contact/member_list",
                     {legal("DeleteLegalDocument")},
                     script_admin,
-                    [](DialogSweep&, Gtk::Widget& s) {
-                      auto draft = listed_document(s, "offer-draft");
-                      if (!draft) return false;
-                      legal_screen(s).open(*draft);
-                      return true;
-                    },
+                    [](DialogSweep&, Gtk::Widget& s) { return tap_card(s, "offer-draft"); },
                     [](DialogSweep& t) {
                       auto* details = in_dialog<app::LegalDocumentDetailsContent>(t);
                       if (!details || !test::run_until([&] { return !details->busy(); }, test::kComesWithin))
@@ -1088,14 +1083,16 @@ const test::SweepCases& cases() {
                         true},
                        "change_billing_policy"),
               default_plan_shows("p2")),
-      showing(changing({"Legal documents: the next version from a row",
+      showing(changing({"Legal documents: the next version from a card",
                         "/app/admin/legal-bundles",
                         "/app/admin/broadcasts",
                         {legal("UploadLegalDocument")},
                         script_admin,
                         [](DialogSweep&, Gtk::Widget& s) {
-                          return listed_document(s, "d-offer") &&
-                                 press_row(legal_screen(s).table(), "d-offer", "admin_legal_copy");
+                          auto* card = listed_card(s, "d-offer");
+                          if (!card) return false;
+                          test::click_button(card->copy_chip());
+                          return true;
                         },
                         nullptr,
                         legal_busy,

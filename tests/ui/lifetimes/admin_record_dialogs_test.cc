@@ -482,10 +482,11 @@ bool sign_and_publish(DialogSweep& t) {
 // The draft of the offer as the legal list on screen lists it: its new
 // version, saved before the signing.
 std::string draft_saved(DialogSweep&, Gtk::Widget& screen) {
-  const auto details = row_text(legal_screen(screen).table(), "offer-draft", "details");
-  if (!details) return "the offer's draft is not listed";
-  return details->find("2026.2") != std::string::npos ? std::string()
-                                                      : "the offer's draft is listed as " + *details;
+  auto* card = legal_screen(screen).card("offer-draft");
+  if (!card) return "the offer's draft is not listed";
+  std::string meta;
+  for (const auto* item : card->meta_items()) meta += item->get_text() + " ";
+  return meta.find("2026.2") != std::string::npos ? std::string() : "the offer's draft is listed as " + meta;
 }
 
 // --- the issues' inboxes ---------------------------------------------------------
@@ -750,13 +751,7 @@ const test::SweepCases& cases() {
        .elsewhere = kOrgs,
        .held = {legal("UploadLegalDocument")},
        .script = script_records,
-       .open =
-           [](DialogSweep&, Gtk::Widget& s) {
-             auto draft = listed_document(s, "offer-draft");
-             if (!draft) return false;
-             legal_screen(s).open(*draft);
-             return true;
-           },
+       .open = [](DialogSweep&, Gtk::Widget& s) { return tap_card(s, "offer-draft"); },
        .submit = sign_and_publish,
        .busy = legal_busy,
        .shown = draft_saved,

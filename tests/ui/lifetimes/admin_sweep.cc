@@ -683,6 +683,24 @@ std::optional<app::LegalDocument> listed_document(Gtk::Widget& screen, const std
   return *found;
 }
 
+app::LegalDocumentCard* listed_card(Gtk::Widget& screen, const std::string& id) {
+  if (!listed_document(screen, id)) return nullptr;
+  auto& s = legal_screen(screen);
+  app::LegalDocumentCard* card = nullptr;
+  if (!test::run_until([&] { return (card = s.card(id)) && card->get_mapped(); }, test::kComesWithin)) {
+    ADD_FAILURE() << "the card of " << id << " is not shown";
+    return nullptr;
+  }
+  return card;
+}
+
+bool tap_card(Gtk::Widget& screen, const std::string& id) {
+  auto* card = listed_card(screen, id);
+  if (!card) return false;
+  test::click_center(card->heading());
+  return true;
+}
+
 std::string legal_busy(DialogSweep&, Gtk::Widget& screen) {
   auto& s = legal_screen(screen);
   std::string out;

@@ -236,6 +236,10 @@ void script_legal(DialogSweep& t);
 app::LegalBundleListScreen& legal_screen(Gtk::Widget& screen);
 std::optional<app::LegalDocument> listed_document(Gtk::Widget& screen, const std::string& id);
 std::string legal_busy(DialogSweep&, Gtk::Widget& screen);
+// The card of the document `id` once it is listed, shown and the list idle.
+app::LegalDocumentCard* listed_card(Gtk::Widget& screen, const std::string& id);
+// A tap on that card, where its heading stands.
+bool tap_card(Gtk::Widget& screen, const std::string& id);
 
 // --- the money screens -----------------------------------------------------------
 

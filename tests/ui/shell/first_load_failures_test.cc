@@ -51,7 +51,7 @@ const std::map<std::string, FirstLoad> kScreens = {
     {"/app/admin/broadcast-templates", {{}, true}},
     {"/app/admin/inbox", {{}, true}},
     {"/app/admin/site-cookies", {{}, true}},
-    {"/app/admin/legal-bundles", {{}, true}},
+    {"/app/admin/legal-bundles", {{}, false}},
     {"/app/ws/users", {{}, true}},
     {"/app/ws/orgs", {{}, true}},
     {"/app/ws/units", {{}, true}},

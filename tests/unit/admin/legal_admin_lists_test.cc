@@ -104,6 +104,12 @@ TEST_F(LegalAdminLists, RowActionsFollowTheState) {
   EXPECT_EQ(meta, (std::vector<std::string>{app::legal_kind_label("offer"), "1.0"}));
   EXPECT_EQ(app::legal_document_meta(doc("f", "offer", "scheduled")).back(),
             app::tr("admin_legal_scheduled"));
+  // Only the state of the document in force is marked.
+  std::vector<std::string> marked;
+  for (const char* status : {"current", "scheduled", "draft", "archived"})
+    for (const auto& m : app::legal_document_meta_items(doc("g", "offer", status)))
+      if (m.current) marked.push_back(m.text);
+  EXPECT_EQ(marked, std::vector<std::string>{app::tr("admin_legal_current")});
 }
 
 TEST_F(LegalAdminLists, AFailedLoadKeepsTheDocumentsShown) {

@@ -36,15 +36,22 @@ std::string legal_document_heading(const LegalDocument& document) {
   return document.title.empty() ? legal_kind_label(document.kind) : document.title;
 }
 
-std::vector<std::string> legal_document_meta(const LegalDocument& document, bool with_scheduled) {
-  std::vector<std::string> items{legal_kind_label(document.kind), document.version};
-  if (document.is_current()) items.push_back(tr("admin_legal_current"));
-  if (document.is_scheduled() && with_scheduled) items.push_back(tr("admin_legal_scheduled"));
-  if (document.is_draft()) items.push_back(tr("admin_legal_draft"));
-  if (document.is_archived()) items.push_back(tr("admin_legal_archived"));
-  items.push_back(format_legal_date(document.document_date));
-  std::erase_if(items, [](const std::string& item) { return text::trim(item).empty(); });
+std::vector<LegalMetaItem> legal_document_meta_items(const LegalDocument& document, bool with_scheduled) {
+  std::vector<LegalMetaItem> items{{legal_kind_label(document.kind)}, {document.version}};
+  if (document.is_current()) items.push_back({tr("admin_legal_current"), true});
+  if (document.is_scheduled() && with_scheduled) items.push_back({tr("admin_legal_scheduled")});
+  if (document.is_draft()) items.push_back({tr("admin_legal_draft")});
+  if (document.is_archived()) items.push_back({tr("admin_legal_archived")});
+  items.push_back({format_legal_date(document.document_date)});
+  std::erase_if(items, [](const LegalMetaItem& item) { return text::trim(item.text).empty(); });
   return items;
+}
+
+std::vector<std::string> legal_document_meta(const LegalDocument& document, bool with_scheduled) {
+  std::vector<std::string> texts;
+  for (auto& item : legal_document_meta_items(document, with_scheduled))
+    texts.push_back(std::move(item.text));
+  return texts;
 }
 
 LegalDocumentActions legal_document_actions(const LegalDocument& document) {

@@ -39,6 +39,15 @@ std::string legal_document_heading(const LegalDocument& document);
 // `with_scheduled`: whether "scheduled" has an item (the dialogs show none).
 std::vector<std::string> legal_document_meta(const LegalDocument& document, bool with_scheduled = true);
 
+// The same items, the state item of the document in force marked.
+struct LegalMetaItem {
+  std::string text;
+  bool current = false;
+  bool operator==(const LegalMetaItem&) const = default;
+};
+std::vector<LegalMetaItem> legal_document_meta_items(const LegalDocument& document,
+                                                     bool with_scheduled = true);
+
 // What the document's row allows while the list is not busy.
 struct LegalDocumentActions {
   bool open = false;      // preview (has a file) or details (a draft)

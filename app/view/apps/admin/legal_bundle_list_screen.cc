@@ -13,37 +13,34 @@
 #include "app/view/layouts/layout.h"
 
 namespace app {
-namespace {
-
-constexpr TableColor kGreen = TableColor::hex(0x2E7D32);
-constexpr TableColor kBlue = TableColor::hex(0x1E88E5);
-constexpr TableColor kRed = TableColor::hex(0xDC3545);
-
-std::string joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (const auto& item : items) out += (out.empty() ? "" : " · ") + item;
-  return out;
-}
-
-}  // namespace
 
 LegalBundleListScreen::LegalBundleListScreen(FrameContext& frame)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      ThemeRebuildMixin(*this, frame.customizer),
       controller_(frame.registry.find_or_put<LegalBundleListController>(
           [&frame] { return std::make_unique<LegalBundleListController>(frame.customizer.notifier()); },
           LegalBundleListController::kTag)) {
   // The page's sides and bottom; its title stands as high as every page's.
   content_.set_margin_start(16);
   content_.set_margin_end(16);
-  content_.set_margin_bottom(16);
   refresh_.set_image_from_icon_name("view-refresh-symbolic", Gtk::ICON_SIZE_SMALL_TOOLBAR);
   refresh_.set_relief(Gtk::RELIEF_NONE);
   refresh_.set_tooltip_text(tr("refresh"));
   refresh_.signal_clicked().connect([this] { run_detached(controller_, controller_.refresh_list()); });
   content_.pack_start(*Gtk::make_managed<AppPageHeader>(UiText::key("admin_legal_bundles"), &refresh_),
                       Gtk::PACK_SHRINK);
-  table_ = make_admin_list_table();
-  content_.pack_start(*table_, Gtk::PACK_EXPAND_WIDGET);
+  spinner_.set_halign(Gtk::ALIGN_CENTER);
+  spinner_.set_size_request(32, 32);
+  spinner_.set_margin_top(24);
+  spinner_.set_no_show_all(true);
+  empty_ = Gtk::make_managed<MyText>(UiText::key("no_data"), MyTextOptions{.muted = true});
+  empty_->set_halign(Gtk::ALIGN_START);
+  empty_->set_no_show_all(true);
+  list_.pack_start(spinner_, Gtk::PACK_SHRINK);
+  list_.pack_start(*empty_, Gtk::PACK_SHRINK);
+  content_.pack_start(list_, Gtk::PACK_SHRINK);
+  // Room under the last card for the floating button.
+  content_.set_margin_bottom(96);
 
   style_floating_create_button(create_, tr("admin_legal_create_title"));
   create_.signal_clicked().connect([this] { create(); });
@@ -51,73 +48,73 @@ LegalBundleListScreen::LegalBundleListScreen(FrameContext& frame)
   updates_ = controller_.signal_update().connect([this](const std::vector<std::string>& ids) {
     if (Controller::targets(ids, LegalBundleListController::kListRegion)) rebuild();
   });
-  rebuild();
-  layout_ = std::make_unique<Layout>(frame, content_, LayoutOptions{.floating = &create_});
+  layout_ =
+      std::make_unique<Layout>(frame, content_, LayoutOptions{.scrollable = true, .floating = &create_});
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
+  rebuild();
 }
 
 LegalBundleListScreen::~LegalBundleListScreen() {
   updates_.disconnect();
   scope_.cancel_all();
   layout_.reset();
-  table_.reset();
+}
+
+LegalDocumentCard* LegalBundleListScreen::card(const std::string& id) const {
+  for (auto* c : cards_)
+    if (c->document().id == id) return c;
+  return nullptr;
 }
 
 void LegalBundleListScreen::rebuild() {
-  static const auto fields = TableFields::make({"kind", "title", "details", "action"});
+  // The old groups go on a later turn: a chip's press may be what rebuilds.
+  if (groups_) {
+    list_.remove(*groups_);
+    delete_later(std::move(groups_));
+  }
+  groups_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   shown_.clear();
-  auto rows = std::make_shared<std::vector<TableRow>>();
+  cards_.clear();
+  headings_.clear();
+  const bool busy = controller_.busy();
   for (const auto& group : legal_documents_by_kind(controller_.documents())) {
+    auto* heading = Gtk::make_managed<MyText>(UiText::plain(legal_kind_label(group.kind)),
+                                              MyTextOptions{.font_weight = 700});
+    heading->set_halign(Gtk::ALIGN_START);
+    heading->set_xalign(0);
+    if (!headings_.empty()) heading->set_margin_top(14);
+    heading->set_margin_bottom(6);
+    groups_->pack_start(*heading, Gtk::PACK_SHRINK);
+    headings_.push_back(heading);
+    auto* divider = Gtk::make_managed<Gtk::Box>();
+    divider->set_size_request(-1, 1);
+    divider->set_margin_bottom(8);
+    set_widget_css(*divider, "background-color: " + std::string(kit_color::divider) + ";");
+    groups_->pack_start(*divider, Gtk::PACK_SHRINK);
     for (const auto& d : group.documents) {
-      TableRow row(fields, std::vector<std::optional<std::string>>{
-                               legal_kind_label(group.kind), legal_document_heading(d),
-                               joined(legal_document_meta(d)), std::to_string(shown_.size())});
-      row.key = d.id;
-      rows->push_back(std::move(row));
+      LegalDocumentCardActions actions{.open = [this, d] { open(d); },
+                                       .copy = [this, d] { copy(d); },
+                                       .download = [this, d] { download(d); },
+                                       .remove = [this, d] { remove(d); }};
+      auto* card = Gtk::make_managed<LegalDocumentCard>(d, busy, std::move(actions));
+      card->set_margin_bottom(10);
+      groups_->pack_start(*card, Gtk::PACK_SHRINK);
+      cards_.push_back(card);
       shown_.push_back(d);
     }
   }
-  const bool busy = controller_.busy();
-  std::vector<TableColumn> columns{admin_list_column("kind", "admin_legal_kind", 160, 700),
-                                   admin_list_column("title", "admin_legal_col_title", 280, 600),
-                                   admin_list_column("details", "admin_legal_col_details", 360)};
-  // The document in force stands out in green.
-  columns[2].renderer = TextCell{[this](const TableCellContext& cell) -> std::optional<TableCellText> {
-    if (cell.row_index >= shown_.size() || !shown_[cell.row_index].is_current()) return std::nullopt;
-    return TableCellText{std::string(cell.row.text("details")), kGreen, 600};
-  }};
-  columns.push_back(admin_list_action_column(
-      150,
-      [this, busy](std::size_t row) {
-        std::vector<TableIconButton> buttons;
-        if (row >= shown_.size()) return buttons;
-        const auto allowed = legal_document_actions(shown_[row]);
-        buttons.push_back(
-            {"copy", "edit-copy-symbolic", tr("admin_legal_copy"), kGreen, allowed.copy && !busy});
-        buttons.push_back({"download", "folder-download-symbolic", tr("admin_legal_download_archive"), kBlue,
-                           allowed.download && !busy});
-        buttons.push_back({"delete", "user-trash-symbolic", tr("delete"), kRed, !busy});
-        return buttons;
-      },
-      [this](std::size_t row, std::string_view action) { act(row, action); }));
-
-  const bool first_load = controller_.loading() && rows->empty();
-  GenericTableParams p = admin_list_params(kTableId, std::move(columns), std::move(rows), first_load,
-                                           [this](std::size_t row) { act(row, "open"); });
-  p.show_toolbar = false;
-  p.load_failed = controller_.load_failed();
-  p.on_refresh = [this] { return controller_.refresh_list(); };
-  table_->update(std::move(p));
-}
-
-void LegalBundleListScreen::act(std::size_t row, std::string_view action) {
-  if (row >= shown_.size() || controller_.busy()) return;
-  const LegalDocument document = shown_[row];
-  if (action == "open") open(document);
-  if (action == "copy") copy(document);
-  if (action == "download") download(document);
-  if (action == "delete") remove(document);
+  list_.pack_start(*groups_, Gtk::PACK_SHRINK);
+  groups_->show_all();
+  const bool empty = shown_.empty();
+  const bool first_load = controller_.loading() && empty;
+  spinner_.set_visible(first_load);
+  if (first_load)
+    spinner_.start();
+  else
+    spinner_.stop();
+  empty_->set_visible(empty && !first_load);
+  groups_->set_visible(!empty);
 }
 
 void LegalBundleListScreen::open(const LegalDocument& document) {
