@@ -319,6 +319,7 @@ TEST_F(LegalBundlesInTheApp, DocumentsStandAsCardsGroupedByKind) {
              screen->kind_headings()[0]->get_text() == app::legal_kind_label("offer") &&
              screen->cards()[0]->get_mapped() && test::shows_text(*screen, app::tr("admin_legal_bundles"));
     }));
+    painted_twice();
     std::vector<std::string> headings;
     for (auto* h : screen->kind_headings()) headings.push_back(h->get_text());
     EXPECT_EQ(headings,
