@@ -156,26 +156,27 @@ app::AnonymousCookieListPage& cookie_page(Gtk::Widget& screen) {
   return dynamic_cast<app::AnonymousCookieListScreen&>(screen).page();
 }
 
+// Presses the card's withdraw (or delete) button of the consent `id`, as
+// the pointer would, once the card offers it.
 bool confirm_cookie(Gtk::Widget& screen, const std::string& id, bool withdrawal) {
   auto& page = cookie_page(screen);
-  const app::AnonymousCookieConsent* found = nullptr;
+  const std::string tooltip = DialogSweep::text(withdrawal ? "admin_anonymous_cookie_withdraw" : "delete");
+  Gtk::Button* action = nullptr;
   if (!test::run_until(
           [&] {
-            found = nullptr;
-            for (const auto& c : page.shown())
-              if (c.consent_id == id) found = &c;
-            return found && !page.controller().busy();
+            action = nullptr;
+            const auto& cards = page.cards();
+            for (std::size_t i = 0; i < cards.size() && i < page.shown().size(); ++i)
+              if (page.shown()[i].consent_id == id && cards[i]->action() &&
+                  cards[i]->action()->get_tooltip_text() == tooltip)
+                action = cards[i]->action();
+            return action && test::clickable(*action);
           },
           test::kComesWithin)) {
-    ADD_FAILURE() << "no cookie consent " << id;
+    ADD_FAILURE() << "no card with " << tooltip << " for the cookie consent " << id;
     return false;
   }
-  const app::AnonymousCookieConsent consent = *found;
-  if (withdrawal) {
-    page.withdraw(consent);
-  } else {
-    page.remove(consent);
-  }
+  test::click_button(*action);
   return true;
 }
 

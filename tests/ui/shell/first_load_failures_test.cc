@@ -50,7 +50,7 @@ const std::map<std::string, FirstLoad> kScreens = {
     {"/app/admin/broadcasts", {{}, true}},
     {"/app/admin/broadcast-templates", {{}, true}},
     {"/app/admin/inbox", {{}, true}},
-    {"/app/admin/site-cookies", {{}, true}},
+    {"/app/admin/site-cookies", {{}, false}},
     {"/app/admin/legal-bundles", {{}, false}},
     {"/app/ws/users", {{}, true}},
     {"/app/ws/orgs", {{}, true}},
