@@ -301,26 +301,28 @@ TEST_P(FloatingButton, TheMenuRunsItsActionOnceFolded) {
   EXPECT_FALSE(menu->action_shown(0) || menu->action_shown(1)) << "a folded menu shows its actions";
   // Seen while it moves: the lower action is never behind the upper one.
   bool ahead = true;
-  bool seen_between = false;
   const auto watch = [&] {
     const double v = menu->value();
     if (v > 0 && v < 1) {
-      seen_between = true;
       if (menu->action_value(1) < menu->action_value(0)) ahead = false;
     }
   };
+  // How long the run took, read off the clock: a busy machine may draw no
+  // frame between the first and the last, but it never makes the run shorter.
+  const gint64 clicked_at = g_get_monotonic_time();
   test::click_button(menu->main_button());
   ASSERT_TRUE(test::run_until([&] {
     watch();
     return menu->open() && !menu->moving();
   }));
+  const gint64 run_us = g_get_monotonic_time() - clicked_at;
   EXPECT_DOUBLE_EQ(menu->value(), 1.0);
   EXPECT_DOUBLE_EQ(menu->glyph().turn(), 0.75);
   EXPECT_TRUE(menu->glyph().cross());
   EXPECT_TRUE(menu->action_shown(0) && menu->action_shown(1));
   EXPECT_DOUBLE_EQ(menu->action_value(0), 1.0);
   EXPECT_DOUBLE_EQ(menu->action_value(1), 1.0);
-  EXPECT_TRUE(seen_between) << "the menu unfolded at once";
+  EXPECT_GE(run_us, 200'000) << "the menu unfolded at once";
   EXPECT_TRUE(ahead) << "the upper action came in before the lower one";
   picture("products_menu_open");
   // The menu's value when the dialog came.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/checkbutton.h>
 
+#include "app/helpers/widgets/broadcast_form_look.h"
 #include "app/view/apps/workspace/workspace_billing_dialogs.h"
 #include "app/view/apps/workspace/workspace_card_dialog.h"
 #include "quenlo/billing.pb.h"
@@ -267,15 +268,15 @@ bool open_plan_card(DialogSweep& t, Gtk::Widget& screen) {
 // The card's "active" unticked, then its save.
 bool deactivate_on_card(DialogSweep& t) {
   const std::string label = DialogSweep::text("admin_tariff_status_active");
-  Gtk::CheckButton* active = nullptr;
+  app::BroadcastLabeledCheckbox* active = nullptr;
   if (Gtk::Widget* card = t.dialog_card())
-    for (Gtk::CheckButton* c : test::find_all<Gtk::CheckButton>(*card))
-      if (c->get_mapped() && c->get_label() == label) active = c;
-  if (!active || !active->get_active()) {
+    for (app::BroadcastLabeledCheckbox* c : test::find_all<app::BroadcastLabeledCheckbox>(*card))
+      if (c->get_mapped() && c->label_text() == label) active = c;
+  if (!active || !active->value()) {
     ADD_FAILURE() << "the plan card offers no ticked " << label;
     return false;
   }
-  test::click_button(*active);
+  active->tap();
   return confirm(t, "save");
 }
 

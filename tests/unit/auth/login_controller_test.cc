@@ -16,6 +16,7 @@
 #include "app/helpers/services/url/url_service.h"
 #include "app/helpers/theme/theme_customizer.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/wait_limits.h"
 #include "tests/unit/auth/auth_test_support.h"
 
 namespace {
@@ -154,8 +155,8 @@ TEST_F(LoginControllerTest, LeavingForRegistrationDuringSignInStillStartsTheSess
   open_login();
   type("anna@mail.ru", "secret-pass-1");
   static_cast<void>(controller->on_login());
-  settle();
-  ASSERT_EQ(auth_repo->logins, 1);
+  ASSERT_TRUE(test::run_until([&] { return auth_repo->logins == 1; }, test::kComesWithin))
+      << "the sign-in did not reach the server";
 
   // "I don't have an account yet": the screen and its controller go.
   ASSERT_TRUE(controller->registration_open());
@@ -168,9 +169,11 @@ TEST_F(LoginControllerTest, LeavingForRegistrationDuringSignInStillStartsTheSess
       << "the controller went with its route";
 
   clock.advance(std::chrono::seconds(1));  // the server's answer arrives
-  settle();
   auto& auth = app::AuthService::instance();
-  EXPECT_TRUE(auth.is_logged_in());
+  ASSERT_TRUE(
+      test::run_until([&] { return auth.is_logged_in() && test::SessionTest::hooks.has("start_legal_gate"); },
+                      test::kComesWithin))
+      << "the session did not start";
   EXPECT_EQ(auth.current_user_id(), "u1");
   EXPECT_TRUE(app::SessionCheckService::instance().running());
   const test::HookLog& started = test::SessionTest::hooks;

@@ -9,9 +9,11 @@
 #include <algorithm>
 
 #include "app/core/async/work_keeper.h"
+#include "app/core/navigation/controller_registry.h"
 #include "app/domain/usecases/ws_stocks_use_cases.h"
 #include "app/helpers/utils/files/csv_header_controller.h"
 #include "app/helpers/utils/files/platform_file_bytes.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/warehouses/scripted_stocks_repository.h"
@@ -47,6 +49,11 @@ class WarehouseTree : public ::testing::Test {
     repo.levels["b"] = {stock("b1", "2.1")};
     repo.subtrees["b"] = {stock("b1", "2.1", "", true), stock("b11", "2.1.1")};
     repo.subtrees["a2"] = {};
+    controller = std::make_unique<app::WsStockListController>(appearance, environment());
+    run_task(controller->load_tree());
+  }
+
+  app::WsStockListEnvironment environment() {
     app::WsStockListEnvironment env;
     env.stocks = [this] { return &use_cases; };
     env.show_error = [this](std::exception_ptr, std::string key) { errors.push_back(key); };
@@ -58,8 +65,7 @@ class WarehouseTree : public ::testing::Test {
     env.show_notice = [this](bool warning, std::string text) {
       notices.push_back((warning ? "warn:" : "info:") + text);
     };
-    controller = std::make_unique<app::WsStockListController>(appearance, std::move(env));
-    run_task(controller->load_tree());
+    return env;
   }
 
   StockNodePtr node(const std::string& id) { return app::find_stock_node(controller->roots(), id); }
@@ -646,6 +652,31 @@ TEST_F(WarehouseTree, AManyMegabyteCsvImportIsRewrittenWhileTheMainLoopTurns) {
   ASSERT_EQ(screen_errors.size(), 1u) << "the wrong header is told on the screen itself";
   EXPECT_TRUE(errors.empty()) << "nothing through the pop-up notifier";
   EXPECT_EQ(repo.csv_imports.size(), 1u) << "nothing booked";
+}
+
+// A wrong header found once the user has left the warehouses (the import
+// kept for its change) shows no bar: the screen it belongs to is gone.
+TEST_F(WarehouseTree, AWrongHeaderFoundAfterTheScreenLeftShowsNoBar) {
+  test::FakeClock clock;
+  app::WorkKeeper keeper(clock);
+  app::ControllerRegistry registry;
+  registry.keep_changes_in(&keeper);
+  registry.set_active_route(1);
+  auto& c = registry.put(std::make_unique<app::WsStockListController>(appearance, environment()));
+  run_task(c.load_tree());
+  const std::string wrong = "no;header\n1;2\n";
+  app::run_detached(c, c.import_stock_csv(false, {wrong.begin(), wrong.end()}, std::nullopt, "a"));
+  registry.set_active_route(std::nullopt);
+  registry.remove_route(1);  // another menu entry before the file is read
+  ASSERT_EQ(keeper.kept(), 1u);
+  // The keeper lets go on its clock's next turn once the change has ended.
+  ASSERT_TRUE(test::run_until([&] {
+    clock.advance(1ms);
+    return keeper.kept() == 0u;
+  }));
+  EXPECT_TRUE(screen_errors.empty()) << "a bar told over another screen: " << screen_errors.front();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(repo.csv_imports.empty()) << "nothing booked";
 }
 
 // A picked file that cannot be read ends the import without a message.

@@ -412,7 +412,15 @@ Task<bool> WsStockListController::run_csv_import(bool inventory, std::shared_ptr
                                                  std::optional<std::vector<std::string>> document_ids,
                                                  std::string stock_id) {
   set_busy(true);
-  auto prepared = prepare_and_book_stock_csv(ws_env_, inventory, std::move(file), std::move(bytes),
+  // The wrong header's bar belongs to the screen: told only while it is
+  // still shown (not once its route has left, the import kept for its
+  // change).
+  WsStockListEnvironment env = ws_env_;
+  if (env.show_screen_error)
+    env.show_screen_error = [this, show = env.show_screen_error](std::string text) {
+      if (!kept() && !closed()) show(std::move(text));
+    };
+  auto prepared = prepare_and_book_stock_csv(std::move(env), inventory, std::move(file), std::move(bytes),
                                              std::move(document_ids), std::move(stock_id));
   const bool booked = co_await std::move(prepared);
   if (booked) {
