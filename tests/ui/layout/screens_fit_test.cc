@@ -608,9 +608,17 @@ TEST_P(ScreensFit, WideTablesShowTheirLastColumns) {
     if (opening()) picture(s.picture);
     auto columns = headers(*table);
     ASSERT_FALSE(columns.empty());
-    // Scrolled to the right end as far as the table lets the user.
+    // Scrolled to the right end as far as the table lets the user, again
+    // while the table still settles its widths (a scroll bar coming in
+    // narrows it).
     auto h = table->grid_view().scroller().get_hadjustment();
-    h->set_value(h->get_upper() - h->get_page_size());
+    test::run_until(
+        [&] {
+          h->set_value(h->get_upper() - h->get_page_size());
+          test::pump_for(20ms);
+          return test::hidden_part(*columns.back()).empty();
+        },
+        test::kComesWithin);
     painted_twice();
     EXPECT_EQ(hidden(*columns.back()), "") << "the last column's header";
   }
