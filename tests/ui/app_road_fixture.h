@@ -104,6 +104,14 @@ inline bool click_cell_button(app::GenericTable& table, std::size_t row, std::si
   return false;
 }
 
+// The index of the column showing `field`; the column count when none does.
+inline std::size_t column_of(app::GenericTable& table, const std::string& field) {
+  const auto& columns = table.model().columns();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].field == field) return i;
+  return columns.size();
+}
+
 // A click on the icon button `id` of a cell, found as the pointer would find
 // it; false when the cell shows no such button. Its tooltip, if any, in
 // `tooltip`.

@@ -129,12 +129,6 @@ class AccountsInTheApp : public test::AppRoadTest {
     g_free(buffer);
     return bytes;
   }
-  static std::size_t column_of(app::GenericTable& table, const std::string& field) {
-    const auto& columns = table.model().columns();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      if (columns[i].field == field) return i;
-    return columns.size();
-  }
   // A click in the middle of a cell, as the pointer gives it.
   static void click_cell(app::GenericTable& table, std::size_t row, std::size_t column) {
     const Gdk::Rectangle area = test::cell_area(table, row, column);
@@ -199,7 +193,7 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   const std::size_t vera = 2;
   ASSERT_EQ(table.model().grid().row(vera).text("action"), "a2");
   painted_twice();
-  click_cell(table, vera, column_of(table, "name"));
+  click_cell(table, vera, test::column_of(table, "name"));
   ASSERT_TRUE(
       test::run_until([&] { return (form = on_top<app::UserFormContent>()) && form->get_mapped(); }, 10s));
   EXPECT_EQ(form->email_field().entry().get_text(), "vera@mail.ru");
@@ -249,7 +243,7 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   ASSERT_TRUE(test::run_until([&] { return table.model().grid().row(vera).text("name") == "Vera Orlova"; }));
 
   // Block, then unblock, from the row's buttons.
-  const std::size_t action = column_of(table, "action");
+  const std::size_t action = test::column_of(table, "action");
   painted_twice();
   ASSERT_TRUE(test::click_cell_button(table, vera, action, app::tr("admin_action_block")));
   ASSERT_TRUE(test::run_until(
@@ -263,7 +257,7 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
 
   // The user's legal consents from the edit dialog.
   painted_twice();
-  click_cell(table, vera, column_of(table, "email"));
+  click_cell(table, vera, test::column_of(table, "email"));
   ASSERT_TRUE(
       test::run_until([&] { return (form = on_top<app::UserFormContent>()) && form->get_mapped(); }, 10s));
   ASSERT_NE(form->consents_button(), nullptr);
@@ -375,7 +369,7 @@ TEST_F(AccountsInTheApp, TheAuditFindsADeletedUserAndOpensItsCard) {
       test::run_until([&] { return rows() == 1u && table.model().grid().row(0).text("journal") == "2"; }));
 
   painted_twice();
-  click_cell(table, 0, column_of(table, "id"));
+  click_cell(table, 0, test::column_of(table, "id"));
   app::UserAuditCard* card = nullptr;
   ASSERT_TRUE(
       test::run_until([&] { return (card = on_top<app::UserAuditCard>()) && card->get_mapped(); }, 10s));

@@ -32,6 +32,7 @@
 #include "quenlo/ws_products.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/admin/admin_replies.h"
+#include "tests/ui/layout/layout_picture.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
 namespace {
@@ -52,13 +53,6 @@ app::Task<void> confirm_deleting(Gtk::Widget& at, std::string title_key) {
   auto shown = app::show_delete_confirm_dialog(at, app::UiText::key(title_key),
                                                app::UiText::key("admin_delete_org_warning"));
   co_await std::move(shown);
-}
-
-std::size_t column_of(app::GenericTable& table, const std::string& field) {
-  const auto& columns = table.model().columns();
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    if (columns[i].field == field) return i;
-  return columns.size();
 }
 
 class DialogsFirstLook : public test::AdminInAppTest, public ::testing::WithParamInterface<const char*> {
@@ -128,11 +122,7 @@ class DialogsFirstLook : public test::AdminInAppTest, public ::testing::WithPara
   void picture(const std::string& name) {
     painted_twice();
     const std::string file = name + "_opening_" + GetParam();
-    const auto saved = test::save_png(window, file);
-    const std::filesystem::path dir = QUENLO_SCREENSHOT_DIR;
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(saved, dir / (file + ".png"),
-                               std::filesystem::copy_options::overwrite_existing);
+    test::keep_layout_picture(window, file);
   }
   void close_all() {
     while (!layer().empty()) {
@@ -317,7 +307,7 @@ TEST_P(DialogsFirstLook, ServerNamesKeepTheirOwnCharacters) {
   } rows[] = {{"delete", "the delete confirmation"}, {"edit", "the edit form"}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    ASSERT_TRUE(test::click_cell_action(*table, 0, column_of(*table, "action"), r.id))
+    ASSERT_TRUE(test::click_cell_action(*table, 0, test::column_of(*table, "action"), r.id))
         << "no " << r.id << " button in the row";
     Gtk::Box* card = top_card();
     ASSERT_NE(card, nullptr);

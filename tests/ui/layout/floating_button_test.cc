@@ -28,6 +28,7 @@
 #include "quenlo/ws_products.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/admin/admin_replies.h"
+#include "tests/ui/layout/layout_picture.h"
 #include "tests/ui/runner/real_pointer.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
@@ -133,23 +134,13 @@ class FloatingButton : public test::AdminInAppTest, public ::testing::WithParamI
   void picture(const std::string& name) {
     painted_twice();
     const std::string file = name + "_opening_" + GetParam();
-    const auto saved = test::save_png(window, file);
-    const std::filesystem::path dir = QUENLO_SCREENSHOT_DIR;
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(saved, dir / (file + ".png"),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  static std::size_t column_of(app::GenericTable& table, const std::string& field) {
-    const auto& columns = table.model().columns();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      if (columns[i].field == field) return i;
-    return columns.size();
+    test::keep_layout_picture(window, file);
   }
   // The buttons of a row's action cell, by their ids: the part of each
   // one the table shows (in the window), none that lies out of its view.
   std::map<std::string, Gdk::Rectangle> row_buttons(app::GenericTable& table, std::size_t row) {
     std::map<std::string, Gdk::Rectangle> out;
-    const std::size_t column = column_of(table, "action");
+    const std::size_t column = test::column_of(table, "action");
     if (column >= table.model().columns().size()) return out;
     auto& grid = table.grid_view();
     Gtk::TreeView& view = *grid.view_of(column);

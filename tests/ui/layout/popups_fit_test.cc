@@ -32,6 +32,7 @@
 #include "quenlo/notifications.pb.h"
 #include "quenlo/root.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
+#include "tests/ui/layout/layout_picture.h"
 #include "tests/ui/popup_checks.h"
 #include "tests/ui/window_sizes.h"
 
@@ -139,11 +140,7 @@ class PopupsFit : public test::AdminInAppTest, public ::testing::WithParamInterf
   void picture(const std::string& what) {
     painted_twice();
     const std::string name = what + "_" + GetParam().size.name + "_" + GetParam().language;
-    const auto saved = test::save_png(window, name);
-    const std::filesystem::path dir = QUENLO_SCREENSHOT_DIR;
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(saved, dir / (name + ".png"),
-                               std::filesystem::copy_options::overwrite_existing);
+    test::keep_layout_picture(window, name);
   }
 
   // The pop-up open, settled, in a picture, then closed.

@@ -45,6 +45,7 @@
 #include "tests/support/wait_limits.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/admin/admin_replies.h"
+#include "tests/ui/layout/layout_picture.h"
 #include "tests/ui/layout_checks.h"
 #include "tests/ui/popup_checks.h"
 #include "tests/ui/runner/real_pointer.h"
@@ -197,11 +198,7 @@ class ScreensFit : public test::AdminInAppTest, public ::testing::WithParamInter
   void picture(const std::string& screen) {
     painted_twice();
     const std::string name = screen + "_" + GetParam().size.name + "_" + GetParam().language;
-    const auto saved = test::save_png(window, name);
-    const std::filesystem::path dir = QUENLO_SCREENSHOT_DIR;
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(saved, dir / (name + ".png"),
-                               std::filesystem::copy_options::overwrite_existing);
+    test::keep_layout_picture(window, name);
   }
   // The header buttons of a table's columns, left to right.
   static std::vector<Gtk::Widget*> headers(app::GenericTable& table) {
