@@ -12,6 +12,10 @@
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +34,55 @@ bool toolkit_domain(const char* domain) {
   return false;
 }
 
+// After a critical, names the scroll bars given less than their least
+// length: GTK's own message does not say which one it was.
+void name_short_scrollbars(GtkWidget* widget) {
+  if (GTK_IS_SCROLLBAR(widget) && gtk_widget_get_visible(widget) && gtk_widget_get_mapped(widget)) {
+    int min = 0;
+    int natural = 0;
+    const bool vertical = gtk_orientable_get_orientation(GTK_ORIENTABLE(widget)) == GTK_ORIENTATION_VERTICAL;
+    if (vertical) {
+      gtk_widget_get_preferred_height(widget, &min, &natural);
+    } else {
+      gtk_widget_get_preferred_width(widget, &min, &natural);
+    }
+    const int given =
+        vertical ? gtk_widget_get_allocated_height(widget) : gtk_widget_get_allocated_width(widget);
+    if (given < min) {
+      GtkWidgetPath* path = gtk_widget_get_path(widget);
+      char* text = gtk_widget_path_to_string(path);
+      std::fprintf(stderr, "  a scroll bar given %d of its least %d: %s\n", given, min, text);
+      g_free(text);
+      if (GtkWidget* up = gtk_widget_get_parent(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(up),
+            [](GtkWidget* part, gpointer) {
+              GtkAllocation a;
+              gtk_widget_get_allocation(part, &a);
+              std::fprintf(stderr, "    beside %s %d,%d %dx%d visible %d\n", G_OBJECT_TYPE_NAME(part), a.x,
+                           a.y, a.width, a.height, gtk_widget_get_visible(part));
+            },
+            nullptr);
+      }
+      for (GtkWidget* up = gtk_widget_get_parent(widget); up; up = gtk_widget_get_parent(up)) {
+        int least_width = 0;
+        int least_height = 0;
+        gtk_widget_get_preferred_width(up, &least_width, nullptr);
+        gtk_widget_get_preferred_height_for_width(up, gtk_widget_get_allocated_width(up), &least_height,
+                                                  nullptr);
+        std::fprintf(stderr, "    in %s %p %dx%d, least %dx%d\n", G_OBJECT_TYPE_NAME(up),
+                     static_cast<void*>(up), gtk_widget_get_allocated_width(up),
+                     gtk_widget_get_allocated_height(up), least_width, least_height);
+      }
+    }
+  }
+  // Internal children too: a scrolled window's bars are not among its children.
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { name_short_scrollbars(child); }, nullptr);
+  }
+}
+
 GLogWriterOutput fail_on_toolkit_complaints(GLogLevelFlags level, const GLogField* fields, gsize n_fields,
                                             gpointer) {
   const char* domain = nullptr;
@@ -42,6 +95,14 @@ GLogWriterOutput fail_on_toolkit_complaints(GLogLevelFlags level, const GLogFiel
   const bool toolkit_warning = (level & G_LOG_LEVEL_WARNING) != 0 && toolkit_domain(domain);
   if (critical || toolkit_warning) {
     ADD_FAILURE() << (domain ? domain : "program") << (critical ? "-CRITICAL: " : "-WARNING: ") << message;
+    if (critical && std::strstr(message, "gadget")) {
+#if defined(__SANITIZE_ADDRESS__)
+      __sanitizer_print_stack_trace();
+#endif
+      GList* windows = gtk_window_list_toplevels();
+      for (GList* w = windows; w; w = w->next) name_short_scrollbars(GTK_WIDGET(w->data));
+      g_list_free(windows);
+    }
   }
   return g_log_writer_default(level, fields, n_fields, nullptr);
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/helpers/widgets/generic_table/steady_scroller.h"
+
 namespace app {
 namespace {
 
@@ -52,11 +54,10 @@ AclRolesSelectorBox::AclRolesSelectorBox(AclRolesSelectorOptions options)
     return;
   }
 
-  scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller_ = Gtk::make_managed<SteadyScroller>();
   if (options_.scroll_adjustment) scroller_->set_vadjustment(options_.scroll_adjustment);
   scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
   // A scroll bar that stays visible and can be dragged.
-  scroller_->set_overlay_scrolling(false);
   scroller_->set_propagate_natural_height(true);
   scroller_->set_max_content_height(static_cast<int>(options_.max_height));
   auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);

@@ -20,6 +20,7 @@
 #include "app/helpers/widgets/documents/sheet_preview.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/form_dialog.h"
+#include "app/helpers/widgets/generic_table/steady_scroller.h"
 #include "app/helpers/widgets/markdown/broadcast_markdown_body.h"
 #include "app/helpers/widgets/my_text.h"
 
@@ -245,9 +246,8 @@ Gtk::Widget* DocumentPreviewDialogContent::text_view(const std::string& text, bo
   } else {
     buffer->set_text(text);
   }
-  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  auto* scroller = Gtk::make_managed<SteadyScroller>();
   scroller->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_ALWAYS);
-  scroller->set_overlay_scrolling(false);
   scroller->add(*view);
   scroller->set_vexpand(true);
   column->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);

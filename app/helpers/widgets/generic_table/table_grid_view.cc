@@ -77,10 +77,6 @@ TableGridView::TableGridView(GenericTableModel& model)
   frozen_scroll_.add(frozen_);
   frozen_scroll_.set_no_show_all(true);
   main_scroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
-  // Columns that cannot fit show a scroll bar that stays in sight: an
-  // overlay bar shows only under a moving pointer, and the table then reads
-  // as if its last columns were all there is.
-  main_scroll_.set_overlay_scrolling(false);
   main_scroll_.set_hexpand(true);
   main_scroll_.set_vexpand(true);
   main_scroll_.add(main_);

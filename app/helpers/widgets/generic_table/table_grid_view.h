@@ -19,6 +19,7 @@
 
 #include "app/helpers/widgets/generic_table/generic_table_model.h"
 #include "app/helpers/widgets/generic_table/row_index_model.h"
+#include "app/helpers/widgets/generic_table/steady_scroller.h"
 #include "app/helpers/widgets/generic_table/table_cell_renderers.h"
 
 namespace app {
@@ -157,7 +158,7 @@ class TableGridView : public Gtk::Box, public VerticalScroll {
   GenericTableModel& model_;
   RowIndexModel rows_;
   Gtk::ScrolledWindow frozen_scroll_;
-  Gtk::ScrolledWindow main_scroll_;
+  SteadyScroller main_scroll_;
   TableTreeView frozen_;
   TableTreeView main_;
   std::vector<std::unique_ptr<Binding>> bindings_;
