@@ -65,9 +65,16 @@ void RoundAvatar::set_loading(bool loading) {
   queue_draw();
 }
 
+void RoundAvatar::set_ring_size(double size) {
+  ring_size_ = size;
+  queue_draw();
+}
+
 bool RoundAvatar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  paint_round_picture(cr, *this, radius_, radius_, radius_,
-                      RoundPictureLook{picture_, loading_ ? std::optional<double>(spin_) : std::nullopt, {}});
+  RoundPictureLook look{.picture = picture_};
+  if (loading_) look.spin = spin_;
+  look.ring_size = ring_size_;
+  paint_round_picture(cr, *this, radius_, radius_, radius_, look);
   return true;
 }
 

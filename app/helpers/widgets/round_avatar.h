@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/core/async/task.h"
@@ -40,6 +41,8 @@ class RoundAvatar : public Gtk::DrawingArea {
   // its picture at once; others are decoded and then kept there.
   void set_picture(std::vector<std::uint8_t> bytes, std::shared_ptr<KeptRoundPicture> kept);
   void set_loading(bool loading);
+  // The side of the square the loading ring fills (else half the radius).
+  void set_ring_size(double size);
 
   bool shows_picture() const noexcept { return static_cast<bool>(picture_); }
   const Glib::RefPtr<Gdk::Pixbuf>& picture() const noexcept { return picture_; }
@@ -51,6 +54,7 @@ class RoundAvatar : public Gtk::DrawingArea {
  private:
   int radius_;
   bool loading_ = false;
+  std::optional<double> ring_size_;
   double spin_ = 0;
   static Task<void> decode(RoundAvatar* self, std::vector<std::uint8_t> bytes, std::uint64_t serial,
                            std::shared_ptr<KeptRoundPicture> kept);

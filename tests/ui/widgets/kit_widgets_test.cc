@@ -12,7 +12,9 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "app/helpers/utils/validators/phone_utils.h"
 #include "app/helpers/widgets/acl_roles_selector_box.h"
@@ -21,6 +23,7 @@
 #include "app/helpers/widgets/app_time_picker.h"
 #include "app/helpers/widgets/custom_popup_menu.h"
 #include "app/helpers/widgets/custom_switch.h"
+#include "app/helpers/widgets/generic_table/round_picture.h"
 #include "app/helpers/widgets/markdown/markdown_text_input.h"
 #include "app/helpers/widgets/modal_keyboard.h"
 #include "app/helpers/widgets/my_button.h"
@@ -423,6 +426,53 @@ TEST_F(KitWidgetsTest, RoundAvatarDecodesAPhotoOffTheMainLoopAtItsSize) {
   EXPECT_GT(ticks.count(), 0) << "the photo was decoded on the UI thread";
   EXPECT_EQ(avatar.picture()->get_height(), 160);
   EXPECT_EQ(avatar.picture()->get_width(), 240);
+}
+
+// The disc is blue at alpha 24; while the picture loads it shows a ring
+// filling the square it is given (by default half the radius), and with no
+// picture a person glyph of 0.78 of the radius.
+TEST_F(KitWidgetsTest, RoundPictureDrawsItsRingAndGlyphAtTheirSizes) {
+  Gtk::Label style_source;
+  window_.add(style_source);
+  test::show_window(window_, 200, 200);
+  // The width of the opaque marks along the middle row and column.
+  const auto opaque_span = [](const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
+    surface->flush();
+    const unsigned char* data = surface->get_data();
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < surface->get_height(); ++y) {
+      for (int x = 0; x < surface->get_width(); ++x) {
+        const unsigned char alpha = data[y * surface->get_stride() + x * 4 + 3];
+        if (alpha < 128) continue;
+        if (first < 0 || x < first) first = x;
+        last = std::max(last, x);
+      }
+    }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  struct Case {
+    const char* name;
+    std::optional<double> spin;
+    std::optional<double> ring;
+    int least, most;
+  };
+  for (const Case& c :
+       {Case{"default ring", 0.0, std::nullopt, 32, 34}, Case{"28-px ring", 0.0, 28.0, 27, 28},
+        Case{"glyph", std::nullopt, std::nullopt, 20, 50}}) {
+    SCOPED_TRACE(c.name);
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 128, 128);
+    auto cr = Cairo::Context::create(surface);
+    RoundPictureLook look;
+    look.spin = c.spin;
+    look.ring_size = c.ring;
+    paint_round_picture(cr, style_source, 64, 64, 64, look);
+    const int span = opaque_span(surface);
+    EXPECT_GE(span, c.least);
+    EXPECT_LE(span, c.most);
+    const unsigned char* data = surface->get_data();
+    EXPECT_NEAR(data[64 * surface->get_stride() + 4 * 4 + 3], 24, 1) << "the disc's alpha";
+  }
 }
 
 TEST_F(KitWidgetsTest, ScrollKeepsItsBottomWhenTheViewportShrinks) {

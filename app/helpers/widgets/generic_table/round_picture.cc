@@ -21,7 +21,7 @@ void paint_round_picture(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w
   cr->save();
   cr->arc(cx, cy, r, 0, 2 * M_PI);
   cr->clip();
-  cr->set_source_rgba(kBlue[0], kBlue[1], kBlue[2], 0.12);
+  cr->set_source_rgba(kBlue[0], kBlue[1], kBlue[2], 24 / 255.0);
   cr->paint();
   if (look.picture) {
     const auto& p = look.picture;
@@ -33,7 +33,8 @@ void paint_round_picture(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w
   } else if (look.spin) {
     cr->set_source_rgb(kBlue[0], kBlue[1], kBlue[2]);
     cr->set_line_width(2);
-    cr->arc(cx, cy, std::min(r / 2, std::max(r / 4, 6.0)), *look.spin, *look.spin + 1.5 * M_PI);
+    const double ring = look.ring_size ? (*look.ring_size - 2) / 2 : std::min(r / 2, std::max(r / 4, 6.0));
+    cr->arc(cx, cy, ring, *look.spin, *look.spin + 1.5 * M_PI);
     cr->stroke();
   } else if (!look.initials.empty()) {
     auto layout = widget.create_pango_layout(look.initials);  // plain text, never markup
@@ -47,7 +48,8 @@ void paint_round_picture(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w
     cr->move_to(cx - width / 2.0, cy - height / 2.0);
     layout->show_in_cairo_context(cr);
   } else {
-    const int size = static_cast<int>(r * 0.78 * 2);
+    // 0.78 of the radius, and no smaller than a 12-px icon.
+    const int size = static_cast<int>(std::max(12.0, r * 0.78));
     try {
       auto glyph = Gtk::IconTheme::get_default()->load_icon("avatar-default-symbolic", size,
                                                             Gtk::ICON_LOOKUP_FORCE_SIZE);

@@ -22,6 +22,8 @@ struct RoundPictureLook {
   Glib::RefPtr<Gdk::Pixbuf> picture;
   std::optional<double> spin;  // the arc's start angle while loading
   std::string initials;        // none: the glyph
+  // The side of the square the ring fills; none: half the radius.
+  std::optional<double> ring_size;
 };
 
 // Paints in the circle of radius `r` centred at (`cx`, `cy`).

@@ -120,8 +120,9 @@ StockTreeTile::StockTreeTile(const StockTreeNode& node, StockTreeTileOptions opt
   label->set_xalign(0);
   row->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
   if (level_zero && !stock.inn.empty()) {
-    auto* inn = Gtk::make_managed<MyText>(UiText::plain(stock.inn),
-                                          MyTextOptions{.type = MyTextType::bodySmall, .x_muted = true});
+    auto* inn = Gtk::make_managed<MyText>(
+        UiText::plain(stock.inn),
+        MyTextOptions{.type = MyTextType::bodySmall, .color = css_alpha(kit_color::on_surface, 100)});
     inn->set_margin_start(8);
     row->pack_start(*inn, Gtk::PACK_SHRINK);
   }

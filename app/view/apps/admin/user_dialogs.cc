@@ -180,6 +180,7 @@ void UserFormContent::rebuild_avatar() {
   avatar_delete_ = nullptr;
   // While the picture loads, its disc shows a ring.
   auto* picture = Gtk::make_managed<ProfileAvatar>(kAvatarRadius, avatar_.bytes());
+  picture->set_ring_size(28);
   picture->set_loading(avatar_.loading());
   avatar_box_.pack_start(*picture, Gtk::PACK_SHRINK);
   const bool has_avatar = !avatar_.bytes().empty() || (!avatar_.loading() && user_ && user_->has_avatar());
