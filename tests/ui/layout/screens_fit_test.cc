@@ -607,16 +607,17 @@ TEST_P(ScreensFit, WideTablesShowTheirLastColumns) {
     ASSERT_FALSE(columns.empty());
     // Scrolled to the right end as far as the table lets the user, again
     // while the table still settles its widths (a scroll bar coming in
-    // narrows it).
+    // narrows it and moves the end): until, two painted frames after the
+    // scroll, the end is still where it was scrolled to.
     auto h = table->grid_view().scroller().get_hadjustment();
     test::run_until(
         [&] {
           h->set_value(h->get_upper() - h->get_page_size());
-          test::pump_for(20ms);
-          return test::hidden_part(*columns.back()).empty();
+          painted_twice();
+          return h->get_value() == h->get_upper() - h->get_page_size() &&
+                 test::hidden_part(*columns.back()).empty();
         },
         test::kComesWithin);
-    painted_twice();
     EXPECT_EQ(hidden(*columns.back()), "") << "the last column's header";
   }
 }
