@@ -7,6 +7,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -17,7 +18,6 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/theme/theme_customizer.h"
-#include "app/helpers/theme/theme_style.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/journal/product_journal_dialog.h"
@@ -675,37 +675,31 @@ TEST_F(WarehousesInApp, PageGapFollowsTheWindowWidth) {
   EXPECT_EQ(wide.right - narrow.right, 12);
 }
 
-// A stock with no path is a level-0 one: its organisation's INN follows the
-// name in small text, the content colour at alpha 100; a stock with a path
-// shows none.
-TEST(WarehouseTiles, OnlyALevelZeroStockShowsItsInnFaded) {
-  app::ThemeStyle style(test::run_task(app::ThemeSheets::read(test::source_dir() / "assets" / "theme")));
-  style.apply(app::ThemeMode::light);
-  for (const std::string path : {"", "1"}) {
-    SCOPED_TRACE("path \"" + path + "\"");
-    app::StockTreeNode node(app::Stock{.id = "s0", .inn = "7701", .name = "Центральный склад", .path = path});
-    Gtk::Window window;
-    app::StockTreeTile tile(node, {});
-    window.add(tile);
-    window.show_all();
-    test::pump_for(50ms);
-    app::MyText* inn = nullptr;
-    app::MyText* name = nullptr;
-    for (auto* label : test::find_all<app::MyText>(tile)) {
-      if (label->get_text() == "7701") inn = label;
-      if (label->get_text() == "Центральный склад") name = label;
+// A stock with no path is a level-0 one: on the warehouses screen its
+// organisation's INN follows the name in small text, the content colour at
+// alpha 100; a stock with a path shows none.
+TEST_F(WarehousesInApp, OnlyALevelZeroStockShowsItsInnFaded) {
+  stocks->rows.push_back({"s0", "7799", "Головной склад", ""});
+  window.set_default_size(1280, 720);
+  start();
+  enter_workspace();
+  const auto labels_of = [&](const std::string& id) {
+    std::map<std::string, app::MyText*> shown;
+    if (auto* t = tile(id)) {
+      for (auto* label : test::find_all<app::MyText>(*t)) shown[label->get_text()] = label;
     }
-    ASSERT_NE(name, nullptr);
-    if (!path.empty()) {
-      EXPECT_EQ(inn, nullptr) << "a stock with a path shows an INN";
-      continue;
-    }
-    ASSERT_NE(inn, nullptr) << "the level-0 stock shows no INN";
-    const Gdk::RGBA shown = inn->get_style_context()->get_color(inn->get_state_flags());
-    const Gdk::RGBA content = name->get_style_context()->get_color(name->get_state_flags());
-    EXPECT_NEAR(shown.get_alpha(), 100 / 255.0, 0.005) << shown.to_string();
-    EXPECT_NEAR(shown.get_red(), content.get_red(), 0.01) << "not the content colour: " << shown.to_string();
-  }
+    return shown;
+  };
+  EXPECT_EQ(labels_of("s1").count("7701"), 0u) << "a stock with a path shows an INN";
+  auto level_zero = labels_of("s0");
+  ASSERT_EQ(level_zero.count("7799"), 1u) << "the level-0 stock shows no INN";
+  ASSERT_EQ(level_zero.count("Головной склад"), 1u);
+  app::MyText* inn = level_zero["7799"];
+  app::MyText* name = level_zero["Головной склад"];
+  const Gdk::RGBA shown = inn->get_style_context()->get_color(inn->get_state_flags());
+  const Gdk::RGBA content = name->get_style_context()->get_color(name->get_state_flags());
+  EXPECT_NEAR(shown.get_alpha(), 100 / 255.0, 0.005) << shown.to_string();
+  EXPECT_NEAR(shown.get_red(), content.get_red(), 0.01) << "not the content colour: " << shown.to_string();
 }
 
 // The body's split and what the tree card shows at a height: pure rules, so
