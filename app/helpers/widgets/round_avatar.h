@@ -47,6 +47,7 @@ class RoundAvatar : public Gtk::DrawingArea {
   bool shows_picture() const noexcept { return static_cast<bool>(picture_); }
   const Glib::RefPtr<Gdk::Pixbuf>& picture() const noexcept { return picture_; }
   bool loading() const noexcept { return loading_; }
+  std::optional<double> ring_size() const noexcept { return ring_size_; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;

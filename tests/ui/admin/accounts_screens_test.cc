@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/widgets/generic_table/table_cell_renderers.h"
+#include "app/helpers/widgets/round_avatar.h"
 #include "app/view/app_overlay.h"
 #include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/apps/admin/user_audit_card.h"
@@ -210,6 +212,10 @@ TEST_F(AccountsInTheApp, AnAdministratorLandsOnTheListAndManagesAUser) {
   EXPECT_TRUE(chip->get_tooltip_text() == "Upload a picture" ||
               chip->get_tooltip_text() == "Change the picture")
       << chip->get_tooltip_text();
+  // Its picture's disc shows a 28-px ring while the picture loads.
+  auto pictures = test::find_all<app::RoundAvatar>(form->avatar_column_box());
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures.front()->ring_size(), std::optional<double>(28));
   painted_twice();
   test::save_png(window, "member_list_edit_user");
   // A narrow window: the avatar column stands above the form.
