@@ -16,7 +16,15 @@ function(quenlo_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  # A helper used by its own file alone is file-local (an unnamed namespace
+  # or `static`): no two pieces can then define one name by accident.
+  target_compile_options(${name} PRIVATE -Werror=missing-declarations)
   quenlo_undefined_checks(${name})
+  # The application's pieces, for the check that no two define one name.
+  file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(where MATCHES "^app(/|$)")
+    set_property(GLOBAL APPEND PROPERTY QUENLO_APP_PIECES ${name})
+  endif()
 endfunction()
 
 # Undefined behaviour stops the program like a memory error does, in the

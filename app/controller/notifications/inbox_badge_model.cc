@@ -2,31 +2,12 @@
 
 #include <algorithm>
 
+#include "app/utils/motion/ease_out.h"
+
 namespace app {
 
 std::string badge_label(std::int64_t count) {
   return count >= 100 ? std::string("99+") : std::to_string(count);
-}
-
-double ease_out(double x) {
-  if (x <= 0) return 0;
-  if (x >= 1) return 1;
-  // x(s) = 3(1-s)s^2 * 0.58 + s^3 ... solved for s by bisection.
-  constexpr double x1 = 0, x2 = 0.58, y1 = 0, y2 = 1;
-  auto bezier = [](double s, double a, double b) {
-    const double r = 1 - s;
-    return 3 * r * r * s * a + 3 * r * s * s * b + s * s * s;
-  };
-  double lo = 0, hi = 1;
-  for (int i = 0; i < 60; ++i) {
-    const double mid = (lo + hi) / 2;
-    if (bezier(mid, x1, x2) < x) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return bezier((lo + hi) / 2, y1, y2);
 }
 
 double badge_pulse(double t) {

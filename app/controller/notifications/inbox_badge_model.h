@@ -18,8 +18,6 @@ std::string badge_label(std::int64_t count);
 inline bool badge_ripples(std::int64_t previous, std::int64_t current) {
   return current > previous;
 }
-// The standard ease-out curve: cubic Bézier through (0,0), (0.58,1).
-double ease_out(double x);
 // The mark's scale at progress t: up to 1.28 in the first 28 percent, back
 // to 1 by the end.
 double badge_pulse(double t);

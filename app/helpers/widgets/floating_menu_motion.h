@@ -18,10 +18,6 @@ struct FloatingMenuMotion {
 // 1 open), at the run's speed; it stops at `to`.
 double floating_menu_value(double from, double to, double ms);
 
-// The ease-out curve (a cubic from (0, 0) to (1, 1) through the control
-// points (0, 0) and (0.58, 1)) at `t` in [0, 1].
-double ease_out(double t);
-
 // An action's value for the run's value `v`: its curve over the interval
 // [begin, end] of the run, 0 before it and 1 after.
 double floating_action_value(double v, double begin, double end);

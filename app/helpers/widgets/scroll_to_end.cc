@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/helpers/widgets/floating_menu_motion.h"
+#include "app/utils/motion/ease_out.h"
 
 namespace app {
 

@@ -8,6 +8,7 @@
 #include "app/controller/notifications/broadcast_dialog_controller.h"
 #include "app/controller/notifications/inbox_badge_model.h"
 #include "app/helpers/services/notifications/notification_payload.h"
+#include "app/utils/motion/ease_out.h"
 #include "tests/support/main_loop.h"
 
 namespace {
