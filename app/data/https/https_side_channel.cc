@@ -116,6 +116,21 @@ std::string HttpsSideChannel::url_of(const HttpsRequest& request) const {
   return url;
 }
 
+void HttpsSideChannel::SessionUnref::operator()(SoupSession* session) const {
+  g_object_unref(session);
+}
+
+HttpsSideChannel::Session HttpsSideChannel::new_call_session() const {
+  const std::string user_agent = std::string("Quenlo/") + quenlo::config::kAppVersion + " (linux)";
+  // Without a configured root the session keeps GIO's default database: the
+  // system's trusted roots.
+  return Session(trust_ ? SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", 0u, "idle-timeout", 0u,
+                                                    "user-agent", user_agent.c_str(), "tls-database",
+                                                    trust_.get(), nullptr))
+                        : SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", 0u, "idle-timeout", 0u,
+                                                    "user-agent", user_agent.c_str(), nullptr)));
+}
+
 Task<WireJson> HttpsSideChannel::send(HttpsRequest request) {
   if (trust_broken_) {
     HttpFailure failure;
@@ -138,14 +153,7 @@ Task<WireJson> HttpsSideChannel::send(HttpsRequest request) {
     soup_message_set_request_body_from_bytes(message.get(), "application/json", bytes.get());
   }
 
-  const std::string user_agent = std::string("Quenlo/") + quenlo::config::kAppVersion + " (linux)";
-  // Without a configured root the session keeps GIO's default database: the
-  // system's trusted roots. No I/O or idle time limit is set.
-  std::unique_ptr<SoupSession, Unref> session(
-      trust_ ? SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", 0u, "idle-timeout", 0u, "user-agent",
-                                         user_agent.c_str(), "tls-database", trust_.get(), nullptr))
-             : SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", 0u, "idle-timeout", 0u, "user-agent",
-                                         user_agent.c_str(), nullptr)));
+  const Session session = new_call_session();
 
   SoupSession* raw_session = session.get();
   SoupMessage* raw_message = message.get();

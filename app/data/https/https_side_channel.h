@@ -3,10 +3,9 @@
 // anonymous cookie consents, upcoming legal documents).
 //
 // Every call uses a session of its own (no connection is reused), verifies
-// TLS against the system roots or the configured trust root, gives up
-// connecting or waiting for data after 20 s and the whole call after its
-// time limit, and turns every failure into ApiException. These calls are not
-// written to the network log.
+// TLS against the system roots or the configured trust root, sets no time
+// limit on connecting, sending or waiting for the reply, and turns every
+// failure into ApiException. These calls are not written to the network log.
 #pragma once
 
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "app/data/models/wire_json.h"
 
 typedef struct _GTlsDatabase GTlsDatabase;
+typedef struct _SoupSession SoupSession;
 
 namespace app {
 
@@ -59,6 +59,14 @@ class HttpsSideChannel {
   // failure throws ApiException; a body that is not a JSON object throws
   // WireFormatError.
   Task<WireJson> send(HttpsRequest request);
+
+  struct SessionUnref {
+    void operator()(SoupSession* session) const;
+  };
+  using Session = std::unique_ptr<SoupSession, SessionUnref>;
+  // The session one call runs on: the configured trust root (or the
+  // system's roots), the program's user agent, no I/O or idle time limit.
+  Session new_call_session() const;
 
  private:
   struct TlsDatabaseUnref {

@@ -387,34 +387,22 @@ TEST_F(SideChannel, UnreachableServerIsANetworkError) {
   }
 }
 
-struct Outcome {
-  bool done = false;
-  std::optional<std::string> client_key;
-  static app::Task<void> run(app::HttpsSideChannel& http, app::HttpsRequest request, Outcome* out) {
-    try {
-      auto call = http.send(std::move(request));
-      co_await std::move(call);
-    } catch (const app::ApiException& e) {
-      out->client_key = e.client_key;
-    }
-    out->done = true;
-  }
-};
-
-// No connect, send or receive time limit ends a call: a server that says
-// nothing keeps it waiting past the 20 s a session would otherwise allow.
+// No connect, send or receive time limit ends a call: the session a call
+// runs on has neither an I/O nor an idle limit (a session left to its
+// defaults gives up after 60 s of either).
 TEST_F(SideChannel, NoTimeLimitEndsACall) {
-  SilentServer silent;
-  app::ServerConfig silent_config = config;
-  silent_config.rest_base_url = "https://127.0.0.1:" + std::to_string(silent.port()) + "/api/";
-  app::HttpsSideChannel slow(silent_config);
-
-  Outcome plain;
-  app::UiScope scope;
-  scope.spawn(Outcome::run(slow, app::HttpsRequest{}, &plain));
-  ASSERT_TRUE(test::run_until([&] { return silent.accepted() == 1; }));
-  test::pump_for(25s);
-  EXPECT_FALSE(plain.done) << plain.client_key.value_or("");
+  app::ServerConfig system_roots = config;
+  system_roots.ca_pem.clear();
+  app::HttpsSideChannel plain_roots(system_roots);
+  for (const app::HttpsSideChannel* channel : {&http, &plain_roots}) {
+    const app::HttpsSideChannel::Session session = channel->new_call_session();
+    ASSERT_TRUE(session);
+    guint io_limit = 1;
+    guint idle_limit = 1;
+    g_object_get(session.get(), "timeout", &io_limit, "idle-timeout", &idle_limit, nullptr);
+    EXPECT_EQ(io_limit, 0u) << "a call gives up after " << io_limit << " s without data";
+    EXPECT_EQ(idle_limit, 0u) << "a call gives up after " << idle_limit << " s idle";
+  }
 }
 
 }  // namespace

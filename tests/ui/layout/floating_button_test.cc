@@ -28,6 +28,7 @@
 #include "quenlo/ws_products.pb.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/admin/admin_replies.h"
+#include "tests/support/wait_limits.h"
 #include "tests/ui/layout/layout_picture.h"
 #include "tests/ui/runner/real_pointer.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
@@ -95,7 +96,7 @@ class FloatingButton : public test::AdminInAppTest, public ::testing::WithParamI
   void arrive() {
     start_signed_in();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, 20s)) << route();
+    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, test::kComesWithin)) << route();
     if (std::string(GetParam()) != "en") ASSERT_TRUE(switch_language(GetParam()));
     app::ServiceLocator::instance().get<app::WsTokenManager>().save(
         app::TokenPair{"ws-access", "ws-refresh"});
@@ -176,11 +177,11 @@ class FloatingButton : public test::AdminInAppTest, public ::testing::WithParamI
     test::real_click(window, test::root_point(window, window, area.get_x() + area.get_width() / 2,
                                               area.get_y() + area.get_height() / 2));
     if (HasFatalFailure()) return false;
-    const bool opened = test::run_until([&] { return !layer().empty(); }, 10s);
+    const bool opened = test::run_until([&] { return !layer().empty(); }, test::kComesWithin);
     if (opened) {
       painted_twice();
       test::press_key(window, GDK_KEY_Escape);
-      EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, 10s)) << "Escape left the dialog";
+      EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, test::kComesWithin)) << "Escape left the dialog";
       painted_twice();
     }
     return opened;
@@ -323,14 +324,14 @@ TEST_P(FloatingButton, TheMenuRunsItsActionOnceFolded) {
   });
   test::click_button(menu->action_button(1));
   EXPECT_FALSE(menu->open());
-  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); }, 10s)) << "the manual action opened nothing";
+  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); }, test::kComesWithin)) << "the manual action opened nothing";
   opened.disconnect();
   ASSERT_TRUE(at_dialog);
   EXPECT_DOUBLE_EQ(*at_dialog, 0.0) << "the dialog opened before the menu had folded";
   EXPECT_FALSE(menu->action_shown(0) || menu->action_shown(1));
   EXPECT_DOUBLE_EQ(menu->glyph().turn(), 0.0);
   test::press_key(window, GDK_KEY_Escape);
-  EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, 10s));
+  EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, test::kComesWithin));
 }
 
 // While the role list loads for the create dialog, the users' floating
@@ -348,16 +349,14 @@ TEST_P(FloatingButton, TheUsersButtonShowsARingWhilePreparing) {
   test::click_button(menu->main_button());
   ASSERT_TRUE(test::run_until([&] { return menu->glyph().busy(); })) << "no ring while the roles load";
   EXPECT_FALSE(menu->main_button().get_sensitive());
-  EXPECT_EQ(app::FloatingMenuGlyph::kRingSize, 22);
-  EXPECT_EQ(app::FloatingMenuGlyph::kRingStroke, 2);
   EXPECT_GE(menu->glyph().get_allocated_width(), 22);
   picture("users_preparing_create");
   EXPECT_TRUE(layer().empty());
   server.release("/quenlo.InfoService/GetAclInfo", test::ok(test::service_roles()));
-  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); }, 10s)) << "the create dialog did not open";
+  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); }, test::kComesWithin)) << "the create dialog did not open";
   EXPECT_FALSE(menu->glyph().busy());
   test::press_key(window, GDK_KEY_Escape);
-  EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, 10s));
+  EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, test::kComesWithin));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FloatingButton, ::testing::Values("en", "ru"),

@@ -429,7 +429,7 @@ void DialogSweep::end_while_kept(const SubmittingDialog& dialog) {
   // The kept controller went with its call: the client cancelled it.
   for (const std::string& path : dialog.held) {
     if (https_request(path)) continue;
-    EXPECT_TRUE(run_until([&] { return server.held(path) == 0u; }, 10s))
+    EXPECT_TRUE(run_until([&] { return server.held(path) == 0u; }, kComesWithin))
         << "the held call to " << path << " outlived the application";
   }
 }

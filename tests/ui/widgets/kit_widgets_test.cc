@@ -36,6 +36,7 @@
 #include "app/helpers/widgets/shift_enter_text_field.h"
 #include "tests/support/camera_photo.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/wait_limits.h"
 #include "tests/ui/widgets/widget_test_support.h"
 
 namespace app {
@@ -76,16 +77,19 @@ TEST_F(KitWidgetsTest, OnDemandRowsAreBuiltAsTheListScrolls) {
     return row;
   });
   window_.show_all();
-  ASSERT_TRUE(test::run_until([&] { return scroller.get_mapped() && !list.pending(); }));
-  test::pump_for(50ms);
-  EXPECT_GE(list.built(), 10u) << "the first screen is not filled";
+  EXPECT_TRUE(test::run_until([&] { return scroller.get_mapped() && !list.pending() && list.built() >= 10u; },
+                              test::kComesWithin))
+      << "the first screen is not filled: " << list.built() << " rows";
   EXPECT_LE(list.built(), 4 * OnDemandRows::kBatch) << "rows far below the view were built";
+  // Dragged to the end again each time the list grows, as a user would.
   auto adjustment = scroller.get_vadjustment();
-  for (int i = 0; i < 200 && list.built() < 1000; ++i) {
-    adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
-    test::pump_for(5ms);
-  }
-  EXPECT_EQ(list.built(), 1000u) << "the end of the list was never built";
+  EXPECT_TRUE(test::run_until(
+      [&] {
+        adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+        return list.built() == 1000u;
+      },
+      test::kComesWithin))
+      << "the end of the list was never built: " << list.built() << " rows";
   ASSERT_EQ(asked.size(), 1000u);
   for (std::size_t i = 0; i < asked.size(); ++i) ASSERT_EQ(asked[i], i);
   EXPECT_EQ(rows.get_children().size(), 1000u);
