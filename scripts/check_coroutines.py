@@ -1,21 +1,29 @@
 #!/usr/bin/env python3
 """Finds the coroutine forms GCC 12 miscompiles (docs/architecture.md).
 
-  - co_await inside the condition of if, while, do ... while or switch, or a
-    for header;
+  - co_await inside the condition of if, while, do ... while or switch, a
+    switch's or an if's init-statement, or a for header;
   - co_await in an expression with ?: (its operands or its condition);
   - co_await as an operand of && or ||, left or right;
   - a lambda, an aggregate or a temporary (a class object built by a
-    constructor other than a copy or a move, written or implicit) built inside
-    a co_await expression;
+    constructor other than a copy or a move, written or implicit; in a
+    template's pattern, any class object built of a written type, `Page<T>(1)`,
+    `T{a}`, a copy too, before its constructor is known) built inside a
+    co_await expression;
   - a lambda with captures (anything in its brackets) whose own body is a
-    coroutine, in a template's pattern too.
+    coroutine, in a template's pattern too, in a function, a default member
+    initialiser or a variable's initialiser at namespace scope.
 
 The rules are read on the compiler's reading of the code (libclang over the
 build's compile commands, scripts/clang_reading.py): an await is what the
-compiler makes of `co_await`, whatever macro spells it, a temporary is a
-constructor call whatever the case of its name, a condition is the
-statement's own.
+compiler makes of `co_await`, whatever macro spells it (a macro defined with
+another such macro too), a temporary is a constructor call whatever the case
+of its name, a condition is the statement's own. What a macro's expansion
+spells is read from the tree's shape, its tokens being the macro's: there, a
+statement's body is its last part (an if's branch before an else is taken
+for its head), and an operator on two bools giving a bool is taken for && or
+||. libclang 14 does not show a switch's init-statement: its tokens are read
+for the words and the macros that await.
 
 Usage: check_coroutines.py [--self-test] PATH...  (files or directories)
 Prints each finding as file:line: what, and exits 1 when there is one.
@@ -75,7 +83,11 @@ def await_operand(cursor, children):
         if len(parts) > 1 and any(c.kind == K.OVERLOADED_DECL_REF and c.spelling == "await_transform"
                                   for c in parts[0].walk_preorder()):
             return written(parts[-1])
-        return written(children[0]) if first_token(cursor) in ("co_await", "co_yield") else None
+        # Otherwise an await is only left a unary operator when its operand
+        # depends on a template's parameter.
+        if cursor.type.kind == cr.cindex.TypeKind.DEPENDENT and first_token(cursor) in ("co_await", "co_yield"):
+            return written(children[0])
+        return None
     if len(children) == 2 and is_co_await_lookup(children[1]) or \
             len(children) <= 2 and first_token(cursor) == "co_await":
         return written(children[0])  # an await that depends on a template's parameter

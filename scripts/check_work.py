@@ -9,18 +9,24 @@ rule where the type system cannot, on the compiler's reading of the code
 
 An owner is a class that derives, directly or not, from app::Controller, that
 lends a work scope (a member `work_scope()` returning app::UiScope&), or that
-holds an app::UiScope as a member, directly or through a pointer or a holder
-such as std::unique_ptr (a service). An owner offers publicly (its own members,
-members it brings in with `using`, friends it declares, and every member when
-it befriends a class):
-  - no non-static member function whose return type is app::Task<...>, however
-    spelled (an alias, a trailing return type, attributes);
-  - no static member function returning app::Task<...> that is handed an
-    owner (by reference or pointer): the owner's operation, run elsewhere;
+holds an app::UiScope as a member, directly, through a pointer or a holder
+such as std::unique_ptr (a service), or inside a struct of its own it holds
+by value; or that derives, however far down, from such a class. An owner
+offers publicly (its own members, members it brings in with `using`, friends
+it declares, and every member when it befriends a class):
+  - no non-static member function returning app::Task<...>, however spelled
+    (an alias, a trailing return type, attributes), or a type carrying one
+    (std::optional<Task<...>>, std::pair<Task<...>, ...>, a callable
+    returning one such as std::function<Task<...>()>);
+  - no static member function returning such a type that is handed an owner
+    (by reference or pointer, or in a holder such as std::shared_ptr): the
+    owner's operation, run elsewhere;
   - no member function taking an app::Task<...> to run (a `spawn(Task)`: a
-    caller's task would run as the owner's work), a callable making one
-    (other than a hook setter, `set_...` returning nothing, whose hook the
-    owner calls in its own operations), or any type at all (a template);
+    caller's task would run as the owner's work), tasks in a holder (a
+    std::vector of them), a callable making one (other than a hook setter:
+    `set_...` returning nothing and taking the hook alone, of the type of a
+    non-public data member it is stored in, a hook the owner calls in its own
+    operations), or any type at all (a template, a pack of them too);
   - no data member holding a callable that returns app::Task<...>;
   - no friend function returning app::Task<...>.
 A header declares no free function returning app::Task<...> that is handed an
