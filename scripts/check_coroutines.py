@@ -1,21 +1,29 @@
 #!/usr/bin/env python3
 """Finds the coroutine forms GCC 12 miscompiles (docs/architecture.md).
 
-  - co_await inside the condition of if, while, do ... while or switch, or a
-    for header;
+  - co_await inside the condition of if, while, do ... while or switch, a
+    switch's or an if's init-statement, or a for header;
   - co_await in an expression with ?: (its operands or its condition);
   - co_await as an operand of && or ||, left or right;
   - a lambda, an aggregate or a temporary (a class object built by a
-    constructor other than a copy or a move, written or implicit) built inside
-    a co_await expression;
+    constructor other than a copy or a move, written or implicit; in a
+    template's pattern, any class object built of a written type, `Page<T>(1)`,
+    `T{a}`, a copy too, before its constructor is known) built inside a
+    co_await expression;
   - a lambda with captures (anything in its brackets) whose own body is a
-    coroutine, in a template's pattern too.
+    coroutine, in a template's pattern too, in a function, a default member
+    initialiser or a variable's initialiser at namespace scope.
 
 The rules are read on the compiler's reading of the code (libclang over the
 build's compile commands, scripts/clang_reading.py): an await is what the
-compiler makes of `co_await`, whatever macro spells it, a temporary is a
-constructor call whatever the case of its name, a condition is the
-statement's own.
+compiler makes of `co_await`, whatever macro spells it (a macro defined with
+another such macro too), a temporary is a constructor call whatever the case
+of its name, a condition is the statement's own. What a macro's expansion
+spells is read from the tree's shape, its tokens being the macro's: there, a
+statement's body is its last part (an if's branch before an else is taken
+for its head), and an operator on two bools giving a bool is taken for && or
+||. libclang 14 does not show a switch's init-statement: its tokens are read
+for the words and the macros that await.
 
 Usage: check_coroutines.py [--self-test] PATH...  (files or directories)
 Prints each finding as file:line: what, and exits 1 when there is one.
@@ -56,7 +64,7 @@ def first_token(cursor):
 
 def await_operand(cursor, children):
     """The awaited operand when `cursor` is a written co_await (or co_yield), else None."""
-    if cursor.kind != K.UNEXPOSED_EXPR or len(children) < 2:
+    if cursor.kind not in (K.UNEXPOSED_EXPR, K.UNARY_OPERATOR) or cursor.kind == K.UNEXPOSED_EXPR and len(children) < 2:
         return None
     names = [called(c) for c in children[1:]]
     if "await_resume" in names and "await_ready" in names:
@@ -65,9 +73,32 @@ def await_operand(cursor, children):
         if name in ("initial_suspend", "final_suspend"):
             return None  # the ones the compiler adds around the body
         return written(operand)
-    if len(children) <= 2 and first_token(cursor) == "co_await":
+    if cursor.kind == K.UNARY_OPERATOR and len(children) == 1:
+        # In a template, an await on a dependent operand whose promise is
+        # known: the promise's await_transform called on it, not yet resolved.
+        call = children[0]
+        while call.kind == K.UNEXPOSED_EXPR and len(list(call.get_children())) == 1:
+            call = next(call.get_children())
+        parts = list(call.get_children()) if call.kind == K.CALL_EXPR else []
+        if len(parts) > 1 and any(c.kind == K.OVERLOADED_DECL_REF and c.spelling == "await_transform"
+                                  for c in parts[0].walk_preorder()):
+            return written(parts[-1])
+        # Otherwise an await is only left a unary operator when its operand
+        # depends on a template's parameter.
+        if cursor.type.kind == cr.cindex.TypeKind.DEPENDENT and first_token(cursor) in ("co_await", "co_yield"):
+            return written(children[0])
+        return None
+    if len(children) == 2 and is_co_await_lookup(children[1]) or \
+            len(children) <= 2 and first_token(cursor) == "co_await":
         return written(children[0])  # an await that depends on a template's parameter
     return None
+
+
+def is_co_await_lookup(cursor):
+    """Whether a cursor is the lookup of `operator co_await` a dependent
+    await carries (whatever macro spells the await)."""
+    return cursor.kind == K.DECL_REF_EXPR and any(
+        c.kind == K.OVERLOADED_DECL_REF and c.spelling == "operator co_await" for c in cursor.get_children())
 
 
 def written(operand):
@@ -137,20 +168,41 @@ def lambda_captures(lam):
     return len(tokens) == 2 and tokens[0] == "[" and tokens[1] != "]"
 
 
+def written_tokens(cursor):
+    """A cursor's tokens, or None when they are not its own: a construct a
+    macro's expansion spells (libclang gives it the expansion's extent and
+    tokens taken from elsewhere)."""
+    tokens = list(cursor.get_tokens())
+    if not tokens or tokens[0].extent.start.offset != cursor.extent.start.offset:
+        return None
+    return tokens
+
+
 def binary_operator(cursor):
     """The operator's token: the last before its right operand (libclang 14
     gives an await only its keyword's extent, so the left operand's end may
-    fall short of the operator)."""
+    fall short of the operator); "?" when a macro's expansion hides it."""
     children = list(cursor.get_children())
     if len(children) != 2:
         return None
+    tokens = written_tokens(cursor)
+    if tokens is None:
+        return "?"
     rhs_start = children[1].extent.start.offset
     found = None
-    for token in cursor.get_tokens():
+    for token in tokens:
         if token.extent.start.offset >= rhs_start:
             break
         found = token.spelling
     return found
+
+
+def maybe_logical(cursor):
+    """Whether an operator a macro's expansion hides may be && or ||: bool
+    from bool operands (a comparison of two bools is taken for one)."""
+    bool_kind = cr.cindex.TypeKind.BOOL
+    return cursor.type.get_canonical().kind == bool_kind and all(
+        c.type.get_canonical().kind == bool_kind for c in cursor.get_children())
 
 
 def is_copy_or_move(constructor):
@@ -159,20 +211,45 @@ def is_copy_or_move(constructor):
     return constructor.is_copy_constructor() or constructor.is_move_constructor()
 
 
+def dependent_construct(cursor):
+    """The type a class object is built of in a template's pattern, before
+    the constructor is known (`Page<T>(1)`, `Range(r, r)`, `T{a}`), or None:
+    a call whose callee is a written type."""
+    if cursor.kind != K.CALL_EXPR or cursor.referenced is not None:
+        return None
+    for child in cursor.get_children():
+        if child.kind == K.NAMESPACE_REF:
+            continue
+        if child.kind not in (K.TYPE_REF, K.TEMPLATE_REF):
+            return None
+        spelled = cursor.type.spelling
+        if not spelled or spelled in ("void", "<dependent type>"):
+            words = []
+            for token in cursor.get_tokens():
+                if token.spelling in ("(", "{"):
+                    break
+                words.append(token.spelling)
+            spelled = "".join(words) or child.spelling
+        return spelled
+    return None
+
+
 def built_inside(operand):
     """What is built in place inside an awaited operand (the operand itself,
-    the awaitable, may be built there)."""
+    the awaitable, may be built there: the operand and what wraps it, read
+    from the tree's shape, not from extents, which a macro's expansion makes
+    one)."""
     found = []
-    whole = (operand.extent.start.offset, operand.extent.end.offset)
 
     def visit(cursor, top):
-        # What spans the whole operand is the awaitable itself.
-        top = top or (cursor.extent.start.offset, cursor.extent.end.offset) == whole
         kind = cursor.kind
         if kind == K.LAMBDA_EXPR:
             found.append("a lambda built inside a co_await expression")
             return
-        if kind == K.INIT_LIST_EXPR and not top:
+        made = dependent_construct(cursor)
+        if made is not None and not top:
+            found.append("a temporary (%s) built inside a co_await expression" % made)
+        elif kind == K.INIT_LIST_EXPR and not top:
             found.append("an aggregate (%s) built inside a co_await expression" % cursor.type.spelling)
         elif kind == K.CONDITIONAL_OPERATOR:
             found.append("co_await in an expression with ?:")
@@ -181,20 +258,40 @@ def built_inside(operand):
             if target is not None and target.kind == K.CONSTRUCTOR and not is_copy_or_move(target):
                 if not cursor.type.get_canonical().is_pod():
                     found.append("a temporary (%s) built inside a co_await expression" % cursor.type.spelling)
-        for child in cursor.get_children():
-            # A top construct's own braces (T{...}) are no aggregate of their own.
-            braces = kind == K.CALL_EXPR and child.kind == K.INIT_LIST_EXPR and \
-                child.extent.end.offset == cursor.extent.end.offset
-            visit(child, top and (kind in (K.UNEXPOSED_EXPR, K.CXX_FUNCTIONAL_CAST_EXPR, K.INIT_LIST_EXPR) or braces))
+        children = list(cursor.get_children())
+        for child in children:
+            # A construct's own braces (T{...}) are no aggregate of their own.
+            braces = kind == K.CALL_EXPR and child.kind == K.INIT_LIST_EXPR and (
+                made is not None or child.extent.end.offset == cursor.extent.end.offset)
+            visit(child, braces and (top or made is not None) or top and (
+                kind in (K.UNEXPOSED_EXPR, K.CXX_FUNCTIONAL_CAST_EXPR, K.INIT_LIST_EXPR)))
 
     visit(operand, True)
     return found
 
 
+def switch_init(statement):
+    """The tokens of a switch's init-statement (`switch (init; condition)`),
+    which libclang 14 does not show among the statement's children."""
+    tokens = written_tokens(statement) or []
+    depth = 0
+    for i, token in enumerate(tokens[1:], 1):
+        if token.spelling in ("(", "[", "{"):
+            depth += 1
+        elif token.spelling in (")", "]", "}"):
+            depth -= 1
+            if depth == 0:
+                return []
+        elif token.spelling == ";" and depth == 1:
+            return tokens[2:i]
+    return []
+
+
 class Walk:
-    def __init__(self, path):
+    def __init__(self, path, awaits=COROUTINE_WORDS):
         self.path = path
         self.found = []
+        self.awaits = awaits  # the words (and macros) that await
 
     def add(self, cursor, what):
         self.found.append((self.path, cursor.location.line, what))
@@ -211,6 +308,9 @@ class Walk:
             return
         if cursor.kind == K.LAMBDA_EXPR and is_coroutine_body(body_of(cursor)) and lambda_captures(cursor):
             self.add(cursor, "a capturing lambda that is a coroutine")
+        elif cursor.kind == K.SWITCH_STMT and any(
+                self.awaits.fullmatch(t.spelling) and t.spelling != "co_return" for t in switch_init(cursor)):
+            self.add(cursor, "co_await in the init-statement of switch")
         chain = ancestors + [cursor]
         for child in children:
             self.visit(child, chain)
@@ -232,8 +332,10 @@ class Walk:
                 break
             if a.kind == K.CONDITIONAL_OPERATOR:
                 self.add(where, "co_await in an expression with ?:")
-            elif a.kind == K.BINARY_OPERATOR and binary_operator(a) in ("&&", "||", "and", "or"):
-                self.add(where, "co_await as an operand of && or ||")
+            elif a.kind == K.BINARY_OPERATOR:
+                operator = binary_operator(a)
+                if operator in ("&&", "||", "and", "or") or operator == "?" and maybe_logical(a):
+                    self.add(where, "co_await as an operand of && or ||")
         for what in built_inside(operand):
             self.add(where, what)
 
@@ -243,7 +345,11 @@ class Walk:
         its body or branches)."""
         if statement.kind == K.DO_STMT:  # do body while (condition);
             return next(statement.get_children()) != child
-        tokens = list(statement.get_tokens())
+        tokens = written_tokens(statement)
+        if tokens is None:
+            # A statement a macro's expansion spells: its body is its last
+            # child; an if's branch before an else is taken for its head.
+            return list(statement.get_children())[-1] != child
         depth = 0
         close = None
         for t in tokens[1:]:
@@ -260,16 +366,34 @@ class Walk:
 
 
 def functions_in(tu, path):
-    """The function definitions a file holds, found from the tokens naming them."""
+    """The function definitions a file holds, and its variables and members
+    declared outside a function (a lambda may be their initialiser), found
+    from the tokens naming them."""
     word = (cr.cindex.TokenKind.IDENTIFIER, cr.cindex.TokenKind.KEYWORD)
-    return cr.defined_by_tokens(
-        tu, path, lambda token: token.kind in word,
-        lambda cursor: (cursor.kind in FUNCTION_KINDS and cursor.is_definition() and cursor.location.file is not None
-                        and os.path.realpath(cursor.location.file.name) == path))
+
+    def wanted(cursor):
+        if cursor.kind in FUNCTION_KINDS:
+            wanted_kind = cursor.is_definition()
+        elif cursor.kind == K.FIELD_DECL:
+            wanted_kind = True
+        elif cursor.kind == K.VAR_DECL:
+            parent = cursor.semantic_parent
+            wanted_kind = parent is not None and parent.kind not in FUNCTION_KINDS
+        else:
+            return False
+        return wanted_kind and cursor.location.file is not None and \
+            os.path.realpath(cursor.location.file.name) == path
+
+    return cr.defined_by_tokens(tu, path, lambda token: token.kind in word, wanted)
+
+
+# The words that await or return from a coroutine, with the macros that
+# spell them (check_paths finds them before the files are read).
+AWAITS = COROUTINE_WORDS
 
 
 def findings_in(tu, path):
-    walk = Walk(path)
+    walk = Walk(path, AWAITS)
     for fn in functions_in(tu, path):
         walk.function(fn)
     return walk.found
@@ -281,12 +405,25 @@ def read_one(reader, path):
 
 
 def coroutine_macros(texts):
-    names = set()
+    """The macros whose expansion awaits or returns from a coroutine: those
+    defined with the words, and those defined with such a macro."""
+    definitions = {}
     for text in texts.values():
         for m in re.finditer(r"^\s*#\s*define\s+([A-Za-z_]\w*)[^\n]*(?:\\\n[^\n]*)*", text, re.M):
-            if COROUTINE_WORDS.search(m.group(0)):
-                names.add(m.group(1))
-    return names
+            definitions.setdefault(m.group(1), []).append(m.group(0))
+    names = set()
+    words = COROUTINE_WORDS
+    while True:
+        more = {name for name, texts_of in definitions.items()
+                if name not in names and any(words.search(t) for t in texts_of)}
+        if not more:
+            return names
+        names |= more
+        words = spelling_words(names)
+
+
+def spelling_words(macros):
+    return re.compile(r"\b(co_await|co_return|co_yield%s)\b" % "".join("|" + re.escape(m) for m in sorted(macros)))
 
 
 def check_paths(paths):
@@ -297,8 +434,8 @@ def check_paths(paths):
             texts[f] = handle.read()
     # Only a file whose text awaits or returns from a coroutine, by the
     # words or by a macro that holds them, can hold a coroutine.
-    macros = coroutine_macros(texts)
-    spelled = re.compile(r"\b(co_await|co_return|co_yield%s)\b" % "".join("|" + re.escape(m) for m in macros))
+    global AWAITS
+    spelled = AWAITS = spelling_words(coroutine_macros(texts))
     wanted = [f for f in files if spelled.search(texts[f])]
     results, _ = cr.run_over(wanted, read_one)
     return cr.gathered(results)
@@ -335,6 +472,7 @@ template <> struct Task<void>::promise_type {
 }
 using namespace app;
 #include <string>
+#include <functional>
 struct Request { int a; int b; };
 struct Range { Range(int, int); ~Range(); };
 template <typename T> struct Page { Page(int); ~Page(); };
@@ -396,6 +534,31 @@ BAD = {
     "a template's capturing coroutine lambda without an await": """
         template <typename T> auto make(T a) { return [&a]() -> Task<int> { co_return a; }; }""",
     "[=] capturing one byte": "auto f(bool a) { return [=]() -> Task<bool> { co_return a; }; }",
+    # Spellings the code base's own shapes use that the check let pass once.
+    "an await in a switch's init-statement":
+        "Task<void> f() { switch (int k = co_await kind(); k) { default: break; } }",
+    "an await a macro of a macro spells in a switch's init-statement": """
+        #define TRY(e) AWAIT(e)
+        Task<void> f() { switch (int k = TRY(kind()); k) { default: break; } }""",
+    "a template-dependent temporary in a class template's await": """
+        template <typename T> struct List { Task<void> go(Request r) { co_await load(std::move(r), Page<T>(1)); } };""",
+    "a template-dependent braced temporary in a function template's await": """
+        template <typename T> Task<void> go(Request r) { co_await load(std::move(r), Page<T>{1}); }""",
+    "a temporary of a known class built from a template's values in an await": """
+        template <typename T> Task<void> go(T a) { co_await load(Range(a, a)); }""",
+    "a capturing coroutine lambda as a default member initialiser": """
+        struct Holder { int a; std::function<Task<void>()> run = [this]() -> Task<void> { co_await g(a); }; };""",
+    "a capturing coroutine lambda as a namespace-scope variable":
+        "auto runner = [a = 1]() -> Task<int> { co_return a; };",
+    "an if a macro's expansion spells around an await": """
+        #define CHECK_OK(e) if (!co_await (e)) co_return
+        Task<void> f() { CHECK_OK(g()); }""",
+    "&& a macro's expansion spells around an await": """
+        #define BOTH(a, e) (a && co_await e)
+        Task<bool> f(bool a) { const bool ok = BOTH(a, g()); co_return ok; }""",
+    "a temporary a macro's expansion builds in an await": """
+        #define LOAD(x) co_await load(Range(x, x))
+        Task<void> f() { LOAD(1); }""",
 }
 GOOD = {
     "awaits named values": """
@@ -429,12 +592,26 @@ GOOD = {
           auto plain(int a) { return [a] { return a; }; }
         };
         template <typename T> Task<T> twice(T a) { auto b = [a] { return a; }; co_return b(); }""",
+    "a switch's init-statement without an await": """
+        Task<void> f() { switch (int k = x(); k) { default: co_await h(); } }""",
+    "a macro's if awaiting in its branch": """
+        #define WHEN(c, e) if (c) { co_await e; }
+        Task<void> f(bool a) { WHEN(a, h()); }""",
+    "template awaits of named values": """
+        template <typename T> struct List {
+          Task<void> go(Request r, T a) { auto page = Page<T>(1); co_await load(std::move(r), std::move(page));
+                                          co_await g(a.n, T::size()); co_await step(a.template get<int>()); }
+        };""",
+    "a captureless coroutine lambda as a namespace-scope variable":
+        "auto maker = [](int a) -> Task<int> { co_return a; };",
     "local class inside a capturing lambda": """
         auto f(int a) { return [a] { struct Run { static Task<int> go(int b) { co_return b; } }; return Run::go(a); }; }""",
 }
 
 
 def check_snippet(text):
+    global AWAITS
+    AWAITS = spelling_words(coroutine_macros({"": PRELUDE + text}))
     tu, path = cr.read_snippet(PRELUDE + text, name="check_coroutines_case.cc", bodies=True)
     errors = [e for e in cr.errors_of(tu) if "check_coroutines_case.cc" in e]
     return findings_in(tu, path), errors

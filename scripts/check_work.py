@@ -9,18 +9,24 @@ rule where the type system cannot, on the compiler's reading of the code
 
 An owner is a class that derives, directly or not, from app::Controller, that
 lends a work scope (a member `work_scope()` returning app::UiScope&), or that
-holds an app::UiScope as a member, directly or through a pointer or a holder
-such as std::unique_ptr (a service). An owner offers publicly (its own members,
-members it brings in with `using`, friends it declares, and every member when
-it befriends a class):
-  - no non-static member function whose return type is app::Task<...>, however
-    spelled (an alias, a trailing return type, attributes);
-  - no static member function returning app::Task<...> that is handed an
-    owner (by reference or pointer): the owner's operation, run elsewhere;
+holds an app::UiScope as a member, directly, through a pointer or a holder
+such as std::unique_ptr (a service), or inside a struct of its own it holds
+by value; or that derives, however far down, from such a class. An owner
+offers publicly (its own members, members it brings in with `using`, friends
+it declares, and every member when it befriends a class):
+  - no non-static member function returning app::Task<...>, however spelled
+    (an alias, a trailing return type, attributes), or a type carrying one
+    (std::optional<Task<...>>, std::pair<Task<...>, ...>, a callable
+    returning one such as std::function<Task<...>()>);
+  - no static member function returning such a type that is handed an owner
+    (by reference or pointer, or in a holder such as std::shared_ptr): the
+    owner's operation, run elsewhere;
   - no member function taking an app::Task<...> to run (a `spawn(Task)`: a
-    caller's task would run as the owner's work), a callable making one
-    (other than a hook setter, `set_...` returning nothing, whose hook the
-    owner calls in its own operations), or any type at all (a template);
+    caller's task would run as the owner's work), tasks in a holder (a
+    std::vector of them), a callable making one (other than a hook setter:
+    `set_...` returning nothing and taking the hook alone, of the type of a
+    non-public data member it is stored in, a hook the owner calls in its own
+    operations), or any type at all (a template, a pack of them too);
   - no data member holding a callable that returns app::Task<...>;
   - no friend function returning app::Task<...>.
 A header declares no free function returning app::Task<...> that is handed an
@@ -81,23 +87,47 @@ def lends_scope(cls):
     return False
 
 
-def holds_ui_scope(type_, depth=0):
+def holds_ui_scope(type_, depth=0, by_value=True):
     """Whether a type is a UiScope or holds one: through a pointer, a
-    reference, or as a template's argument (std::unique_ptr<UiScope>,
-    std::optional<UiScope>)."""
+    reference, as a template's argument (std::unique_ptr<UiScope>,
+    std::optional<UiScope>) or as a member of a class of the program's own
+    held by value (a struct of the owner's state; a class it only points
+    to is another's, whose scope it does not hold)."""
     if depth > 4:
         return False
     canonical = type_.get_canonical()
     if canonical.kind in (cr.cindex.TypeKind.POINTER, cr.cindex.TypeKind.LVALUEREFERENCE,
                           cr.cindex.TypeKind.RVALUEREFERENCE):
-        return holds_ui_scope(canonical.get_pointee(), depth + 1)
+        return holds_ui_scope(canonical.get_pointee(), depth + 1, False)
     if is_ui_scope(canonical):
         return True
     for i in range(max(canonical.get_num_template_arguments(), 0)):
         argument = canonical.get_template_argument_type(i)
-        if argument.kind != cr.cindex.TypeKind.INVALID and holds_ui_scope(argument, depth + 1):
+        if argument.kind != cr.cindex.TypeKind.INVALID and holds_ui_scope(argument, depth + 1, False):
             return True
+    decl = canonical.get_declaration()
+    if by_value and decl.kind in CLASS_KINDS and not outside_program(decl):
+        held = definition_of(decl)
+        key = held.get_usr() or held.hash
+        if key not in HOLDS_SCOPE:
+            HOLDS_SCOPE[key] = False  # a class holding itself through a pointer
+            HOLDS_SCOPE[key] = any(c.kind == K.FIELD_DECL and holds_ui_scope(c.type, depth + 1)
+                                   for c in held.get_children())
+        return HOLDS_SCOPE[key]
     return False
+
+
+HOLDS_SCOPE = {}
+
+
+def outside_program(decl):
+    """Whether a class is the library's or the toolkit's, not the program's
+    own (std::, Gtk::, Glib::, grpc::, google::)."""
+    top = decl
+    while top.semantic_parent is not None and top.semantic_parent.kind != K.TRANSLATION_UNIT:
+        top = top.semantic_parent
+    return top.kind == K.NAMESPACE and top.spelling in ("std", "__gnu_cxx", "Gtk", "Gdk", "Glib", "Gio", "sigc",
+                                                       "grpc", "google", "nlohmann", "boost", "fmt", "testing")
 
 
 def holds_scope(cls):
@@ -120,12 +150,20 @@ def owner_kind(cls):
         return "a controller"
     if derives_from(cls, "Gtk::Widget", set()):
         return None  # a view: its scope runs its own steps
-    if lends_scope(cls) or holds_scope(cls):
+    if any(lends_scope(c) or holds_scope(c) for c in lineage(cls, set())):
         return "a work owner"
-    for base in bases_of(cls):
-        if lends_scope(base) or holds_scope(base):
-            return "a work owner"
     return None
+
+
+def lineage(cls, seen):
+    """The class and every class it derives from, however far down."""
+    key = cls.get_usr() or cls.spelling
+    if key in seen:
+        return
+    seen.add(key)
+    yield cls
+    for base in bases_of(cls):
+        yield from lineage(base, seen)
 
 
 def function_type_of(type_):
@@ -143,7 +181,34 @@ def function_type_of(type_):
     return held if held.kind == cr.cindex.TypeKind.FUNCTIONPROTO else None
 
 
-TEMPLATE_PARAMETER = re.compile(r"^(const\s+)?(volatile\s+)?type-parameter-\d+-\d+(\s*&{1,2})?$")
+def carried_task(type_, depth=0):
+    """How a type carries an app::Task: "task" (the Task itself or inside a
+    holder: std::optional, std::pair, std::vector), "maker" (a callable
+    returning one), or None."""
+    if depth > 4:
+        return None
+    if cr.is_task_type(type_):
+        return "task"
+    held = function_type_of(type_)
+    if held is not None:
+        return "maker" if carried_task(held.get_result(), depth + 1) else None
+    canonical = without_reference(type_.get_canonical())
+    if canonical.kind == cr.cindex.TypeKind.POINTER:
+        return carried_task(canonical.get_pointee(), depth + 1)
+    for i in range(max(canonical.get_num_template_arguments(), 0)):
+        argument = canonical.get_template_argument_type(i)
+        if argument.kind == cr.cindex.TypeKind.FUNCTIONPROTO:
+            if carried_task(argument.get_result(), depth + 1):
+                return "maker"
+        elif argument.kind != cr.cindex.TypeKind.INVALID:
+            found = carried_task(argument, depth + 1)
+            if found:
+                return found
+    return None
+
+
+# A template's parameter, a pack of them too (`T... tasks`, `T&&... tasks`).
+TEMPLATE_PARAMETER = re.compile(r"^(const\s+)?(volatile\s+)?type-parameter-\d+-\d+(\s*&{1,2})?(\.\.\.)?$")
 
 
 def parameters_of(fn):
@@ -157,40 +222,79 @@ def without_reference(type_):
 
 
 def takes_owner(fn):
-    """The owner class a function takes by reference or pointer, or None."""
+    """The owner class a function takes by reference or pointer, or inside
+    a holder (std::shared_ptr, std::weak_ptr, std::reference_wrapper), or
+    None."""
     for arg in parameters_of(fn):
-        t = arg.type.get_canonical()
-        if t.kind in (cr.cindex.TypeKind.RVALUEREFERENCE, cr.cindex.TypeKind.LVALUEREFERENCE,
-                      cr.cindex.TypeKind.POINTER):
-            decl = definition_of(t.get_pointee().get_declaration())
-            if decl is not None and decl.kind in CLASS_KINDS and owner_kind(decl) is not None:
-                return decl
+        found = owner_in(arg.type, False, 0)
+        if found is not None:
+            return found
+    return None
+
+
+def owner_in(type_, held, depth):
+    """The owner class a parameter's type reaches (`held`: through a
+    reference, a pointer or a holder), or None."""
+    if depth > 4:
+        return None
+    t = type_.get_canonical()
+    if t.kind in (cr.cindex.TypeKind.RVALUEREFERENCE, cr.cindex.TypeKind.LVALUEREFERENCE,
+                  cr.cindex.TypeKind.POINTER):
+        return owner_in(t.get_pointee(), True, depth + 1)
+    decl = definition_of(t.get_declaration())
+    if held and decl is not None and decl.kind in CLASS_KINDS and owner_kind(decl) is not None:
+        return decl
+    for i in range(max(t.get_num_template_arguments(), 0)):
+        argument = t.get_template_argument_type(i)
+        if argument.kind != cr.cindex.TypeKind.INVALID:
+            found = owner_in(argument, True, depth + 1)
+            if found is not None:
+                return found
     return None
 
 
 def is_hook_setter(fn):
-    """A setter handing the owner a hook it calls in its own operations
-    (set_..., returning nothing): not a caller's task run there."""
-    return fn.spelling.startswith("set_") and fn.result_type.kind == cr.cindex.TypeKind.VOID
+    """A setter handing the owner a hook it calls in its own operations, not
+    a caller's task run there: named set_..., returning nothing, taking the
+    hook alone, of the very type of a data member the class keeps to itself
+    (where the hook is stored)."""
+    if not fn.spelling.startswith("set_") or fn.result_type.kind != cr.cindex.TypeKind.VOID:
+        return False
+    parameters = parameters_of(fn)
+    if len(parameters) != 1:
+        return False
+    hook = plain_spelling(parameters[0].type)
+    owner = fn.semantic_parent
+    return owner is not None and any(
+        c.kind == K.FIELD_DECL and c.access_specifier != ACCESS.PUBLIC and plain_spelling(c.type) == hook
+        for c in owner.get_children())
+
+
+def plain_spelling(type_):
+    """A type's canonical spelling without a reference or a const."""
+    spelled = without_reference(type_.get_canonical()).get_canonical().spelling
+    return re.sub(r"^const\s+", "", spelled)
 
 
 def function_problems(fn):
     """What a member function a view reaches does wrong, as short texts."""
     found = []
+    returned = carried_task(fn.result_type)
     if fn.kind == K.CXX_METHOD and fn.is_static_method():
         # No owner to run in (a factory or a helper), unless it is handed one.
-        if cr.is_task_type(fn.result_type) and takes_owner(fn) is not None:
+        if returned and takes_owner(fn) is not None:
             found.append("is static and returns a Task working on an owner; an owner's operation returns Work")
         return found
-    if cr.is_task_type(fn.result_type):
+    if returned == "task":
         found.append("returns a Task; an owner's operation returns Work")
+    elif returned == "maker":
+        found.append("returns a callable making a Task; an owner's operation returns Work")
     for arg in parameters_of(fn):
-        t = without_reference(arg.type)
-        if cr.is_task_type(t):
+        carried = carried_task(arg.type)
+        if carried == "task":
             found.append("takes a Task to run in the owner's scope; run it with as_work in an operation instead")
             break
-        held = function_type_of(t)
-        if held is not None and cr.is_task_type(held.get_result()) and not is_hook_setter(fn):
+        if carried == "maker" and not is_hook_setter(fn):
             found.append("takes a callable making a Task to run in the owner's scope; an owner's operation returns Work")
             break
         if fn.kind == K.FUNCTION_TEMPLATE and TEMPLATE_PARAMETER.match(arg.type.get_canonical().spelling):
@@ -214,7 +318,7 @@ def free_function_problems(fn):
     """What a free function a header declares does wrong, as short texts: a
     Task working on an owner is the owner's operation run in the caller's
     scope, unless it is a view's step (given the widget it shows on)."""
-    if cr.is_task_type(fn.result_type) and not takes_widget(fn):
+    if carried_task(fn.result_type) and not takes_widget(fn):
         owner = takes_owner(fn)
         if owner is not None:
             return ["returns a Task working on %s; an owner's operation returns Work" % (owner.spelling or "an owner")]
@@ -241,7 +345,7 @@ def class_findings(cls):
     for child in cls.get_children():
         if child.kind == K.FRIEND_DECL:
             for fn in child.get_children():
-                if fn.kind in (K.FUNCTION_DECL, K.FUNCTION_TEMPLATE) and cr.is_task_type(fn.result_type):
+                if fn.kind in (K.FUNCTION_DECL, K.FUNCTION_TEMPLATE) and carried_task(fn.result_type):
                     add(fn, "is a friend returning a Task; an owner's operation returns Work")
             continue
         reached = ""
@@ -263,8 +367,7 @@ def class_findings(cls):
                         for what in function_problems(fn):
                             add(child, "(brought in by using) " + what)
         elif child.kind in (K.FIELD_DECL, K.VAR_DECL):
-            held = function_type_of(child.type)
-            if held is not None and cr.is_task_type(held.get_result()):
+            if carried_task(child.type) == "maker":
                 add(child, "is a public callable returning a Task; an owner's operation returns Work")
     return found
 
@@ -342,6 +445,10 @@ namespace std {
 template <typename F> class function;
 template <typename R, typename... A> class function<R(A...)> { public: R operator()(A...) const; };
 class string { public: string(const char*); };
+template <typename T> class optional { public: optional(); };
+template <typename A, typename B> struct pair { A first; B second; };
+template <typename T> class vector { public: vector(); };
+template <typename T> class shared_ptr { public: T* get() const; };
 }
 namespace app {
 template <typename T = void> class Task { public: Task(Task&&); ~Task(); };
@@ -411,6 +518,34 @@ BAD = {
         class Service { public: Task<void> refresh(); private: std::unique_ptr<UiScope> scope_; };""",
     "a public run of a caller's task maker": """
         class C : public Controller { public: void run(std::function<Task<>()> make); };""",
+    # Spellings the code base's own shapes use that the check let pass once.
+    "a public optional task": """
+        class C : public Controller { public: std::optional<Task<void>> load(); };""",
+    "a public pair holding a task": """
+        class C : public Controller { public: std::pair<Task<int>, int> load(); };""",
+    "a public function returning a task maker": """
+        class C : public Controller { public: std::function<Task<>()> loader(); };""",
+    "a scope held inside a member struct": """
+        class Service { public: Task<void> refresh(); private: struct State { UiScope scope; }; State state_; };""",
+    "an owner two bases down": """
+        class A { public: UiScope& work_scope(); private: UiScope s_; };
+        class B : public A {};
+        class C : public B { public: Task<void> load(); };""",
+    "an owner passed by shared_ptr to a free task": """
+        class C : public Controller {};
+        Task<void> load(std::shared_ptr<C> c);""",
+    "an owner passed by shared_ptr to a static task": """
+        class C : public Controller { public: static Task<void> load(std::shared_ptr<C> c); };""",
+    "a variadic runner": """
+        class C : public Controller { public: template <class... T> void spawn(T&&... tasks); };""",
+    "a vector-of-tasks runner": """
+        class C : public Controller { public: void run_all(std::vector<Task<void>> tasks); };""",
+    "a set_ runner storing no hook": """
+        class C : public Controller { public: void set_off(std::function<Task<>()> make); };""",
+    "a set_ runner taking more than its hook": """
+        class C : public Controller {
+         public: void set_and_run(std::function<Task<>()> make, int times);
+         private: std::function<Task<>()> hook_; };""",
 }
 GOOD = {
     "work and private tasks": """
@@ -428,6 +563,12 @@ GOOD = {
           struct Step { Task<int> go(); };
         };""",
     "a plain class": "class Repository { public: Task<int> count(); };",
+    "a plain class holding a struct of its own": """
+        class Repository { public: Task<int> count(); private: struct State { int n; }; State state_; };""",
+    "a hook setter taking its hook by reference": """
+        class C : public Controller {
+         public: void set_hook(const std::function<Task<void>()>& hook);
+         private: std::function<Task<void>()> hook_; };""",
     "a free task on no owner": "class Repository; Task<int> count(Repository& r); Task<void> wait(int ms);",
     "a view's dialog over a controller": """
         namespace Gtk { class Widget { public: virtual ~Widget(); }; }

@@ -121,11 +121,7 @@ NotificationsListEnvironment notifications_list_environment() {
 NotificationsListController::NotificationsListController(AppearanceNotifier& appearance,
                                                          NotificationsInboxService& inbox,
                                                          NotificationsListEnvironment env)
-    : ControllerFedList(appearance, kTableRegion, kToolbarRegion,
-                        [](std::exception_ptr error) {
-                          // Failures of the view's actions have been shown where they arose.
-                          (void)error;
-                        }),
+    : ControllerFedList(appearance, kTableRegion, kToolbarRegion),
       inbox_(inbox),
       env_(std::move(env)) {}
 
@@ -292,9 +288,12 @@ Task<void> refresh_inbox(NotificationsInboxService* inbox) {
 
 }  // namespace
 
-Work<void> NotificationsListController::mark_read(std::string id) {
+Work<bool> NotificationsListController::mark_read(std::string id) {
   const AppNotification* found = find_by_key(id);
-  if (!found || found->read_at) co_return;
+  if (!found || found->read_at) co_return true;
+  // Kept until it ends when the screen goes; its refusal is told wherever
+  // the user is by then, once: here, not by whoever awaited it.
+  co_await changes(kMarkReadChange);
   std::exception_ptr failure;
   {
     FlagHold mute(inbox_mute_);
@@ -313,10 +312,9 @@ Work<void> NotificationsListController::mark_read(std::string id) {
     }
   }
   update_all();
-  if (failure) {
-    report_error(failure);
-    std::rethrow_exception(failure);
-  }
+  if (!failure) co_return true;
+  report_error(failure);
+  co_return false;
 }
 
 Work<void> NotificationsListController::mark_selected_read() {
@@ -325,7 +323,7 @@ Work<void> NotificationsListController::mark_selected_read() {
   if (rows.empty()) co_return;
   // Kept until it ends when the screen goes; its refusal is told wherever
   // the user is by then.
-  co_await changes("change_notifications_mark_read");
+  co_await changes(kMarkReadChange);
   auto many = mark_many(std::move(rows));
   co_await std::move(many);
 }
@@ -370,7 +368,7 @@ Task<void> NotificationsListController::mark_many(std::vector<AppNotification> r
 }
 
 Task<void> open_notification_from_list(InboxOpenEnvironment env,
-                                       std::function<Work<void>(std::string id)> mark_read,
+                                       std::function<Work<bool>(std::string id)> mark_read,
                                        AppNotification item) {
   std::exception_ptr failure;
   try {
@@ -380,14 +378,9 @@ Task<void> open_notification_from_list(InboxOpenEnvironment env,
       co_return;
     }
     if (!item.read_at) {
-      bool marked = false;
-      try {
-        auto mark = mark_read(item.id);
-        co_await std::move(mark);
-        marked = true;
-      } catch (...) {
-        // Shown by the controller already.
-      }
+      // A refusal was shown by the controller already.
+      auto mark = mark_read(item.id);
+      const bool marked = co_await std::move(mark);
       if (!marked) co_return;
     }
     if (item.is_admin_broadcast()) {

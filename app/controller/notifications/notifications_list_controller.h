@@ -62,6 +62,8 @@ class NotificationsListController : public ControllerFedList<AppNotification> {
   static constexpr const char* kTableRegion = "notifications_list_table";
   static constexpr const char* kToolbarRegion = "notifications_list_toolbar";
   static constexpr const char* kUnreadOnlyFilter = "notifications_unread_only";
+  // The change every marking is: one row or the selection.
+  static constexpr const char* kMarkReadChange = "change_notifications_mark_read";
 
   NotificationsListController(AppearanceNotifier& appearance, NotificationsInboxService& inbox,
                               NotificationsListEnvironment env);
@@ -78,8 +80,10 @@ class NotificationsListController : public ControllerFedList<AppNotification> {
   void toggle_show_unread_only();
   std::vector<AppNotification> selected_unread() const;
   Work<void> mark_selected_read();
-  // Fails with the server's error after showing it.
-  Work<void> mark_read(std::string id);
+  // Marks one row read; false when the server refused it, after showing
+  // the refusal (true when there was nothing to mark). Both markings are
+  // changes: they end, and tell their refusal, also when the screen goes.
+  Work<bool> mark_read(std::string id);
   void start_mark_selected_read();
 
   // Marking the selected rows is the list's one action.
@@ -122,12 +126,12 @@ class NotificationsListController : public ControllerFedList<AppNotification> {
 
 // Opening a row of the list, a step of the list's view: legal items go to
 // the legal gate (unmarked), otherwise an unread row is marked read first by
-// the list's `mark_read` (a failed marking ends the flow, already shown),
+// the list's `mark_read` (a refused marking ends the flow, already shown),
 // then a broadcast shows its dialog and an item of a support issue its card.
 // Failures of the legal gate, the dialog and the card are shown through the
 // environment.
 Task<void> open_notification_from_list(InboxOpenEnvironment env,
-                                       std::function<Work<void>(std::string id)> mark_read,
+                                       std::function<Work<bool>(std::string id)> mark_read,
                                        AppNotification item);
 
 }  // namespace app

@@ -25,7 +25,7 @@ void WorkKeeper::end() {
 
 bool WorkKeeper::keep_until_changes_end(std::shared_ptr<void> owner, UiScope& scope,
                                         std::function<void()> after) {
-  if (!owner || ended_ || scope.changes() == 0) return false;
+  if (!owner || !takes_changes_of(scope)) return false;
   add(std::move(owner), scope, true, std::move(after));
   return true;
 }

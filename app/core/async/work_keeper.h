@@ -47,9 +47,13 @@ class WorkKeeper {
   }
 
   // Takes `owner`, whose work runs in `scope`, until the changes running in
-  // `scope` end; false (nothing taken) when none runs. `after`, when set,
-  // runs once the owner is let go and deleted (never when the keeper goes).
+  // `scope` end; false (nothing taken) when none runs or the keeper has
+  // ended. `after`, when set, runs once the owner is let go and deleted
+  // (never when the keeper goes).
   bool keep_until_changes_end(std::shared_ptr<void> owner, UiScope& scope, std::function<void()> after = {});
+  // Whether keep_until_changes_end would take an owner whose work runs in
+  // `scope`: asked before the owner is handed over.
+  bool takes_changes_of(const UiScope& scope) const noexcept { return !ended_ && scope.changes() > 0; }
 
   // The owners still kept.
   std::size_t kept() const noexcept { return kept_.size(); }

@@ -90,7 +90,10 @@ void ControllerRegistry::remove_route(RouteInstanceId route) {
 }
 
 bool ControllerRegistry::keep_for_its_changes(Entry& entry) {
-  if (!keeper_ || !entry.scope || entry.scope->changes() == 0) return false;
+  // Asked before the controller leaves the entry: one the keeper refuses
+  // (none of its changes runs, or the application is ending) stays the
+  // entry's, for the caller to close and delete.
+  if (!keeper_ || !entry.scope || !keeper_->takes_changes_of(*entry.scope)) return false;
   UiScope& scope = *entry.scope;
   entry.controller->kept_ = true;
   // Closed only when it goes: a controller's on_close may stop its scope.
@@ -99,10 +102,12 @@ bool ControllerRegistry::keep_for_its_changes(Entry& entry) {
     owned->close_once();
   });
   std::weak_ptr<int> alive = alive_;
-  return keeper_->keep_until_changes_end(
+  keeper_->keep_until_changes_end(
       std::move(kept), scope, [this, alive = std::move(alive), type = entry.type, tag = entry.tag] {
         if (!alive.expired()) reload_after_change(type, tag);
       });
+  // The entry holds nothing now: the keeper has the controller.
+  return true;
 }
 
 void ControllerRegistry::reload_after_change(std::type_index type, const std::string& tag) const {

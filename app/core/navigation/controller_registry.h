@@ -13,7 +13,8 @@
 // registry at once (a screen opened later builds a fresh one, which reads
 // fresh data) and is closed and deleted when its changes end, so their
 // reloads and failure notices happen. One running only reads or polls goes
-// at once, as does any when no keeper is given. When a kept controller goes,
+// at once, as does any when no keeper is given or the keeper has ended (the
+// application's end). When a kept controller goes,
 // the one registered under its type and tag by then (the route's new
 // screen) reloads its data (Controller::reload_after_change): it read them
 // while the change was still running.
@@ -140,7 +141,8 @@ class ControllerRegistry {
   std::unique_ptr<Controller> take_entry(std::type_index type, const std::string& tag);
   static void close_and_delete(Entry entry);
   // Hands a leaving route's controller to the keeper when a change of it
-  // runs; false when it is to be deleted now.
+  // runs and the keeper takes it; false, the entry untouched, when it is
+  // to be deleted now.
   bool keep_for_its_changes(Entry& entry);
   // The kept controller of this type and tag went: the one registered now
   // reloads.

@@ -15,9 +15,11 @@
 namespace app {
 
 // Where opening flows, markings and desktop work run beyond the views that
-// start them.
+// start them. The flows show their own failures and the markings started
+// without waiting drop theirs (`spawn_quietly`); nothing else is dropped:
+// any other failure reaches the default handler.
 struct NotificationsWorkScope {
-  UiScope scope{[](std::exception_ptr) {}};
+  UiScope scope;
 };
 
 // The opening of inbox items with the window's services.

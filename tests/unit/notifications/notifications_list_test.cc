@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/controller/notifications/notifications_list_controller.h"
+#include "app/core/async/work_keeper.h"
 #include "app/core/async/work_origin.h"
+#include "app/core/navigation/controller_registry.h"
 #include "app/domain/usecases/notifications_use_cases.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/main_loop.h"
@@ -70,6 +72,12 @@ struct ListRig {
   }
 
   void start() {
+    c = make_controller();
+    c->on_init();
+    settle();
+  }
+  // Not yet initialised: for a registry that does it.
+  std::unique_ptr<NotificationsListController> make_controller() {
     app::NotificationsListEnvironment env;
     env.use_cases = [this]() -> app::NotificationsUseCases* { return &use_cases; };
     env.load_unread_only = [this] { return stored_filter; };
@@ -80,14 +88,14 @@ struct ListRig {
       told_under.push_back(change ? change : "");
     };
     env.show_error_text = [this](std::string text) { errors.push_back(text); };
-    c = std::make_unique<NotificationsListController>(appearance, *inbox, std::move(env));
-    c->on_init();
-    settle();
+    return std::make_unique<NotificationsListController>(appearance, *inbox, std::move(env));
   }
   app::Task<void> store(bool flag) {
+    if (fail_store) throw std::runtime_error("the disk is full");
     stored.push_back(flag);
     co_return;
   }
+  bool fail_store = false;
   void settle() { test::pump_for(5ms); }
   void run(app::Task<void> task) { test::run_task(std::move(task)); }
   void run(app::Work<void> work) { test::run_task(std::move(work)); }
@@ -266,19 +274,19 @@ TEST(NotificationsList, MarkingOneRowHidesItAtOnceUnderTheFilterAndReportsFailur
   rig.stored_filter = true;
   rig.start();
   rig.repo.mark_hold = 100ms;
-  app::UiScope scope;
-  scope.spawn(rig.c->mark_read("n1"));
+  auto marking = rig.c->mark_read("n1");
   rig.settle();
   EXPECT_TRUE(rig.repo.marked.empty());  // the server has not answered
   EXPECT_EQ(ids_of(rig.c->filtered_items()), (std::vector<std::string>{"n0", "n2"}));
   rig.clock.advance(100ms);
-  rig.settle();
+  EXPECT_TRUE(test::run_task(std::move(marking)));
   EXPECT_EQ(rig.repo.marked, std::vector<std::string>{"n1"});
 
   rig.repo.mark_hold = 0ms;
   rig.repo.fail_marks = true;
-  EXPECT_THROW(rig.run(rig.c->mark_read("n2")), std::runtime_error);
+  EXPECT_FALSE(test::run_task(rig.c->mark_read("n2")));
   EXPECT_EQ(rig.errors, std::vector<std::string>{"error"});
+  EXPECT_EQ(rig.told_under, std::vector<std::string>{NotificationsListController::kMarkReadChange});
   // Refused: the row stays shown read while the user stays signed in.
   EXPECT_TRUE(rig.inbox->was_marked_read("n2"));
   EXPECT_EQ(ids_of(rig.c->filtered_items()), (std::vector<std::string>{"n0"}));
@@ -297,6 +305,68 @@ TEST(NotificationsList, ARefusedMarkingOfTheSelectionIsAChangeAndLeavesTheRowsRe
   EXPECT_EQ(rig.told_under, std::vector<std::string>{"change_notifications_mark_read"});
   for (const auto& item : rig.c->items()) EXPECT_EQ(item.read_at.has_value(), item.id != "n1") << item.id;
   EXPECT_FALSE(rig.c->marking());
+}
+
+// Opening an unread row marks it read as a change: the screen left before
+// the server answers keeps its controller until the marking ends, so the
+// server marks the row, and a refusal is told once, under the marking's
+// name, wherever the user is by then.
+TEST(NotificationsList, OpeningARowMarksItReadAlsoWhenTheScreenIsLeftMidCall) {
+  struct Case {
+    const char* name;
+    bool refused;
+    std::vector<std::string> marked;
+    std::vector<std::string> told_under;
+  };
+  const Case cases[] = {{"answered", false, {"n1"}, {}},
+                        {"refused", true, {}, {NotificationsListController::kMarkReadChange}}};
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    std::vector<std::string> unclaimed;
+    app::UiScope::set_default_error_handler([&unclaimed](std::exception_ptr) { unclaimed.push_back("told"); });
+    ListRig rig(3);
+    app::WorkKeeper keeper(rig.clock);
+    app::ControllerRegistry registry;
+    registry.keep_changes_in(&keeper);
+    registry.set_active_route(1);
+    auto& c = registry.put(rig.make_controller());
+    rig.settle();
+    ASSERT_EQ(c.items().size(), 3u);
+    rig.repo.mark_hold = 100ms;
+    rig.repo.fail_marks = tc.refused;
+    {
+      app::UiScope screen;
+      screen.spawn(app::open_notification_from_list(
+          app::InboxOpenEnvironment{}, [&c](std::string id) { return c.mark_read(std::move(id)); },
+          c.items()[1]));
+      rig.settle();
+    }  // the user went to another menu entry
+    registry.set_active_route(std::nullopt);
+    registry.remove_route(1);
+    EXPECT_EQ(keeper.kept(), 1u) << "the marking went with its screen";
+    rig.clock.advance(100ms);
+    rig.clock.advance(0ms);
+    rig.settle();
+    EXPECT_EQ(keeper.kept(), 0u);
+    EXPECT_EQ(rig.repo.marked, tc.marked);
+    EXPECT_EQ(rig.told_under, tc.told_under);
+    EXPECT_EQ(unclaimed, std::vector<std::string>{}) << "told a second time";
+    app::UiScope::set_default_error_handler({});
+  }
+}
+
+// The list's scope drops nothing: a failure no action shows (the filter
+// not stored) reaches the default handler instead of vanishing.
+TEST(NotificationsList, AFailureNoActionShowsReachesTheDefaultHandler) {
+  std::vector<std::string> told;
+  app::UiScope::set_default_error_handler([&told](std::exception_ptr) { told.push_back("told"); });
+  ListRig rig(2);
+  rig.start();
+  rig.fail_store = true;
+  rig.c->toggle_show_unread_only();
+  rig.settle();
+  EXPECT_EQ(told, std::vector<std::string>{"told"});
+  app::UiScope::set_default_error_handler({});
 }
 
 TEST(NotificationsList, AfterReadingAllInTheInboxLaterRowsShowRead) {

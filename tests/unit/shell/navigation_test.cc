@@ -363,6 +363,25 @@ TEST(ControllerRegistry, ARouteLeftWhileItsControllerSavesKeepsItUntilTheSaveEnd
   EXPECT_EQ(keeper.kept(), 0u);
 }
 
+// At the application's end the keeper takes nothing more: a route left then
+// while its controller saves closes and deletes that controller once, with
+// its save, and leaves the registry sound.
+TEST(ControllerRegistry, ARouteLeftAfterTheKeepersEndTakesItsSavingControllerAlong) {
+  KeepingShell shell;
+  auto& [clock, log, keeper, registry, navigator, shown] = shell;
+  ASSERT_TRUE(navigator.to("/home"));
+  ASSERT_TRUE(navigator.to("/saving"));
+  { auto dropped = shown->save(); }
+  keeper.end();
+  log.clear();
+  ASSERT_TRUE(navigator.back());
+  EXPECT_EQ(log, (std::vector<std::string>{"close saving", "delete saving"}));
+  EXPECT_EQ(keeper.kept(), 0u);
+  EXPECT_EQ(registry.size(), 0u);
+  shell.answer();
+  EXPECT_EQ(log, (std::vector<std::string>{"close saving", "delete saving"})) << "the save outlived its owner";
+}
+
 // The user saves, leaves the route before the answer and, in some cases,
 // comes back to it: its new screen read its data while the save still ran.
 // When the kept controller's change ends, the controller registered under
