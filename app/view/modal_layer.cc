@@ -155,6 +155,26 @@ void ModalLayer::give_back(Dialog& dialog) {
       true);
 }
 
+bool ModalLayer::on_focus(Gtk::DirectionType direction) {
+  if (dialogs_.empty()) return false;
+  Gtk::Box& card = *dialogs_.back().card;
+  if (card.child_focus(direction)) return true;
+  // Off the card's end: round to its other end, as a window goes round
+  // its own controls. The containers forget the way to the focused widget,
+  // so the card is entered afresh from that end.
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    Gtk::Widget* focus = window->get_focus();
+    for (Gtk::Widget* w = focus ? focus->get_parent() : nullptr; w && w != this; w = w->get_parent()) {
+      if (auto* container = dynamic_cast<Gtk::Container*>(w)) gtk_container_set_focus_child(container->gobj(), nullptr);
+    }
+  }
+  if (card.child_focus(direction)) return true;
+  // A card with no control: the layer keeps the focus, which still
+  // answers Escape.
+  if (!has_focus()) grab_focus();
+  return true;
+}
+
 bool ModalLayer::on_scrim_press(GdkEventButton* event) {
   if (dialogs_.empty()) return false;
   // The card has no window of its own: its allocation, in the scrim

@@ -56,6 +56,11 @@ class ModalLayer : public Gtk::EventBox {
     std::optional<Left> left;
   };
 
+  // Tab and Shift+Tab while a dialog is open: the focus moves through the
+  // top card's controls in reading order and goes round at its ends; it
+  // never leaves the card for the screen beneath.
+  bool on_focus(Gtk::DirectionType direction) override;
+
   static Left left_of(Gtk::Box& card);
   void give_back(Dialog& dialog);
   void restack();

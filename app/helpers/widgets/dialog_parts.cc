@@ -23,6 +23,10 @@ FocusSink::FocusSink() {
   set_valign(Gtk::ALIGN_START);
 }
 
+bool FocusSink::on_focus(Gtk::DirectionType) {
+  return false;
+}
+
 namespace {
 
 FocusSink* first_sink(Gtk::Widget& w) {

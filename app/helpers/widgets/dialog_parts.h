@@ -20,10 +20,14 @@ namespace app {
 
 // Takes the keyboard focus when a dialog opens, so that Enter reaches the
 // dialog's FormSubmitScope and no button is pressed by Enter by accident.
-// It draws nothing and takes no room; Tab moves on into the dialog.
+// It draws nothing and takes no room; Tab and Shift+Tab pass it by: from
+// it Tab moves on into the dialog, and no key brings the focus back to it.
 class FocusSink : public Gtk::EventBox {
  public:
   FocusSink();
+
+ private:
+  bool on_focus(Gtk::DirectionType direction) override;
 };
 
 // Gives the focus to the first FocusSink inside `root` unless a text field

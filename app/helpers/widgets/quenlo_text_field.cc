@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 
+#include "app/helpers/widgets/one_line_entry.h"
 #include "app/helpers/widgets/plain_glyphs.h"
 
 namespace app {
@@ -64,6 +65,8 @@ QuenloTextField::QuenloTextField(QuenloTextFieldOptions options)
   error_label_.hide();
 
   show_value(controller_->value());
+  // Before the formatters: they see the text without its line breaks.
+  keep_one_line(entry_);
   entry_.signal_insert_text().connect(sigc::mem_fun(*this, &QuenloTextField::on_insert_text), false);
   entry_.signal_delete_text().connect(sigc::mem_fun(*this, &QuenloTextField::on_delete_text), false);
   entry_.signal_changed().connect(sigc::mem_fun(*this, &QuenloTextField::on_entry_changed));

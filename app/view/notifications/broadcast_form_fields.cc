@@ -15,6 +15,7 @@
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/markdown/markdown_editor_dialog.h"
+#include "app/helpers/widgets/one_line_entry.h"
 #include "app/helpers/widgets/picker_dialogs.h"
 
 namespace app {
@@ -255,6 +256,7 @@ MyText* hint_text(const char* key) {
 
 // The entry shows the holder's text and writes its edits back.
 TextController::ListenerId bind_entry(Gtk::Entry& entry, TextController& holder) {
+  keep_one_line(entry);
   entry.set_text(holder.text());
   entry.signal_changed().connect([&entry, &holder] {
     if (entry.get_text() != holder.text()) holder.set_text(entry.get_text());

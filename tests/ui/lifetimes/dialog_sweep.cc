@@ -13,6 +13,8 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/view/layouts/left_bar.h"
+#include "tests/ui/focus_keys.h"
+#include "tests/ui/window_sizes.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
 namespace test {
@@ -268,6 +270,62 @@ void DialogSweep::release_call(const std::string& held, bool failing) {
   refused.code = grpc::StatusCode::UNAVAILABLE;
   refused.message = "the server is restarting";
   server.release(held, failing ? std::optional<ScriptedReply>(refused) : std::nullopt);
+}
+
+void DialogSweep::tab_keys(const std::vector<SubmittingDialog>& cases, const char* code) {
+  window.set_default_size(kOpeningSize.width, kOpeningSize.height);
+  script_workspace_replies(server, std::make_shared<std::atomic<bool>>(false));
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  focus_window(window);
+  if (std::string(code) != "en") {
+    ASSERT_TRUE(switch_language(code));
+  }
+  if (auto* login = screen_as<app::LoginScreen>()) {
+    SCOPED_TRACE("the sign-in form");
+    EXPECT_EQ(tab_keys_problem(window, *login), "");
+  }
+  sign_in();
+  ASSERT_TRUE(run_until([&] { return route() == "/app/workspace/list"; }, kComesWithin)) << route();
+  app::ServiceLocator::instance().get<app::WsTokenManager>().save(app::TokenPair{"ws-access", "ws-refresh"});
+  std::vector<std::string> filtered;
+  for (const SubmittingDialog& dialog : cases) {
+    if (dialog.direct) continue;
+    SCOPED_TRACE(dialog.name);
+    if (dialog.script) dialog.script(*this);
+    if (route() == dialog.route) show(dialog.elsewhere);
+    Gtk::Widget* screen = dialog.reach ? open_by(dialog, dialog.route) : show(dialog.route);
+    ASSERT_NE(screen, nullptr) << "not shown: " << dialog.route << " (shown: " << route() << ")";
+    // The page's filter, once a route: Tab from it to the table's next control.
+    if (std::find(filtered.begin(), filtered.end(), dialog.route) == filtered.end()) {
+      filtered.push_back(dialog.route);
+      for (app::GenericTable* table : find_all<app::GenericTable>(*screen)) {
+        if (!table->filter_entry().get_mapped()) continue;
+        EXPECT_EQ(tab_keys_problem(window, *table), "") << "the filter of " << dialog.route;
+        // The rows come back for the dialog's opening.
+        table->filter_entry().set_text("");
+        settled(*screen);
+        break;
+      }
+    }
+    if (!dialog.open(*this, *screen)) continue;
+    Gtk::Widget* card = dialog_card();
+    if (!card) {
+      ADD_FAILURE() << "the dialog did not open";
+      continue;
+    }
+    EXPECT_EQ(tab_keys_problem(window, *card), "") << top_shown();
+    while (!layer().empty()) {
+      const auto open = layer().size();
+      press_key(window, GDK_KEY_Escape);
+      if (!run_until([&] { return layer().size() < open; }, kComesWithin)) {
+        ADD_FAILURE() << "Escape left the dialog open";
+        return;
+      }
+    }
+    idle_turns();
+    notices().clear();
+  }
 }
 
 void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {

@@ -138,6 +138,12 @@ class DialogSweep : public AdminInAppTest {
   StandInHttpsServer& rest() noexcept { return https; }
   // Runs one dialog through one pass; failures are reported with its name.
   void run(const SubmittingDialog& dialog, SweepPass pass);
+  // Signed in through the sign-in form in the language of `code` ("en",
+  // "ru"), at the window's opening size; then, in the form and in each
+  // case's dialog (opened as `run` opens it, its calls answered), the first
+  // field clicked, Tab pressed and typed into the next control, Shift+Tab
+  // back (tests/ui/focus_keys.h).
+  void tab_keys(const std::vector<SubmittingDialog>& cases, const char* code);
 
   // Opens `route` from the left menu as a user would (the entry's button);
   // the screen once shown and settled, or null.
@@ -282,6 +288,8 @@ inline std::size_t sweep_cases_run(const SweepCases& cases, SweepPass pass) {
     }                                                                                                 \
     EXPECT_EQ(dialogs_run(), expected);                                                               \
   }                                                                                                   \
+  TEST_F(Fixture, TabAndShiftTabMoveTheFocusInEnglish) { tab_keys(cases(), "en"); }                   \
+  TEST_F(Fixture, TabAndShiftTabMoveTheFocusInRussian) { tab_keys(cases(), "ru"); }                   \
   INSTANTIATE_TEST_SUITE_P(                                                                           \
       Passes, Fixture,                                                                                \
       ::testing::Values(::test::SweepPass::same_screen_again, ::test::SweepPass::another_screen,      \

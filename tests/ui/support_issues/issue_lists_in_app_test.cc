@@ -6,6 +6,8 @@
 // list about an issue; a notification row of an issue opens its card; an
 // issue's stored files are saved one by one and as an archive and previewed.
 #include <gtest/gtest.h>
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/clipboard.h>
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
@@ -19,16 +21,19 @@
 #include "app/helpers/widgets/shift_enter_text_field.h"
 #include "app/helpers/widgets/width_share_row.h"
 #include "app/my_app.h"
+#include "app/view/apps/support/issues/create_issue_dialog.h"
 #include "app/view/apps/support/issues/issue_card_dialog.h"
 #include "app/view/apps/support/issues/issue_compose_dialog.h"
 #include "app/view/apps/support/issues/issue_files_dialog.h"
 #include "app/view/apps/support/issues/issue_list_screen.h"
 #include "app/view/apps/support/issues/issue_notification_dialog.h"
 #include "app/view/layouts/home_screen.h"
+#include "app/view/layouts/layout.h"
 #include "app/view/notifications/broadcast_form_fields.h"
 #include "app/view/notifications/broadcast_user_picker_dialog.h"
 #include "app/view/notifications/notifications_list_screen.h"
 #include "app/view/widget_route_content.h"
+#include "quenlo/check.pb.h"
 #include "quenlo/info.pb.h"
 #include "quenlo/issues.pb.h"
 #include "quenlo/legal.pb.h"
@@ -542,6 +547,49 @@ TEST_F(IssuesInApp, ANotificationRowOfAnIssueOpensItsCard) {
   EXPECT_EQ(card.controller().issue()->summary, "Printer jams");
   EXPECT_FALSE(card.controller().reviewer_view());  // a user's comment item: the reporter's side
   test::save_png(window, "issue_card_from_notification");
+}
+
+}  // namespace
+
+namespace {
+
+// A summary pasted with line breaks into the support form, as a user pastes
+// it: the form's one-line field drops the breaks, and the form's summary is
+// one line.
+TEST_F(IssuesInApp, ASummaryPastedWithLineBreaksStaysOnOneLine) {
+  quenlo::HealthResponse health;
+  health.set_status("ok");
+  health.set_version("2.4.1");
+  server.reply("/quenlo.CheckService/Health", health);
+  start(std::int64_t{1} << 3);
+  ASSERT_FALSE(HasFatalFailure());
+
+  auto layouts = test::find_all<app::Layout>(*screen());
+  ASSERT_FALSE(layouts.empty());
+  app::Layout& layout = *layouts.front();
+  ASSERT_TRUE(test::run_until([&] { return test::clickable(layout.top_bar().account_button()); }));
+  test::click_button(layout.top_bar().account_button());
+  const std::size_t support_request = 2;
+  ASSERT_TRUE(test::run_until([&] {
+    return layout.account_panel() && layout.account_panel_entries().size() > support_request &&
+           test::clickable(*layout.account_panel_entries()[support_request]);
+  }));
+  test::click_button(*layout.account_panel_entries()[support_request]);
+  app::CreateIssueDialogContent* form = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    form = on_top<app::CreateIssueDialogContent>();
+    return form && test::clickable(form->summary_field().entry());
+  }));
+  painted_twice();
+
+  test::click_center(form->summary_field().entry());
+  ASSERT_TRUE(test::run_until([&] { return form->summary_field().entry().has_focus(); }));
+  auto clipboard = Gtk::Clipboard::get();
+  clipboard->set_text("Totals are wrong\r\nafter the import\n");
+  test::press_key(window, GDK_KEY_v, GDK_CONTROL_MASK);
+  ASSERT_TRUE(test::run_until([&] { return !form->summary_field().text().empty(); }));
+  EXPECT_EQ(form->summary_field().text(), "Totals are wrongafter the import");
+  EXPECT_EQ(form->controller().summary(), "Totals are wrongafter the import");
 }
 
 }  // namespace

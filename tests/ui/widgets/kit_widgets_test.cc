@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/clipboard.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
@@ -226,6 +227,39 @@ TEST_F(KitWidgetsTest, PhoneFieldKeepsTheMaskWhileTyping) {
   // A leading 7 becomes 8.
   test::type_text(window_, "79");
   EXPECT_EQ(entry.get_text(), "8 (9");
+}
+
+// A text with line breaks pasted through the clipboard into the one-line
+// field joins up: the breaks are dropped, whichever kind they are, and the
+// caret stands after the pasted text.
+TEST_F(KitWidgetsTest, OneLineFieldDropsPastedLineBreaks) {
+  struct Paste {
+    const char* pasted;
+    const char* kept;
+  };
+  const Paste pastes[] = {{"Totals\nare wrong", "Totalsare wrong"},
+                          {"Totals\r\nare\r\nwrong\r\n", "Totalsarewrong"},
+                          {"\rTotals\r", "Totals"}};
+  auto controller = std::make_shared<TextController>();
+  QuenloTextField field(QuenloTextFieldOptions{.hint = UiText::key("issue_summary_hint"), .controller = controller});
+  window_.add(field);
+  test::show_window(window_, 400, 120);
+  test::focus_window(window_);
+  field.entry().grab_focus();
+  auto clipboard = Gtk::Clipboard::get();
+  for (const Paste& p : pastes) {
+    SCOPED_TRACE(testing::PrintToString(std::string(p.pasted)));
+    controller->set_text("[]");
+    field.entry().set_position(1);
+    clipboard->set_text(p.pasted);
+    ASSERT_TRUE(test::run_until([&] { return clipboard->wait_is_text_available(); }));
+    test::press_key(window_, GDK_KEY_v, GDK_CONTROL_MASK);
+    ASSERT_TRUE(test::run_until([&] { return field.text() != "[]"; }));
+    // The caret stands after the pasted text.
+    test::type_text(window_, "|");
+    EXPECT_EQ(field.text(), std::string("[") + p.kept + "|]");
+    EXPECT_EQ(field.entry().get_text(), field.text());
+  }
 }
 
 TEST_F(KitWidgetsTest, FieldShowsErrorsFromTheFormRegistry) {

@@ -21,6 +21,7 @@
 #include "app/helpers/widgets/confirm_dialogs.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/modal_route.h"
+#include "app/helpers/widgets/one_line_entry.h"
 
 namespace app {
 namespace {
@@ -277,6 +278,7 @@ class RequisiteListContent : public FormSubmitScope {
     filter_.set_placeholder_text(tr("filter"));
     filter_.set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
     filter_.set_hexpand(true);
+    keep_one_line(filter_);
     filter_.signal_changed().connect([this] { on_filter(); });
     spinner_.set_size_request(16, 16);
     spinner_.set_no_show_all(true);

@@ -7,6 +7,7 @@
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/kit_css.h"
+#include "app/helpers/widgets/one_line_entry.h"
 #include "app/helpers/widgets/plain_glyphs.h"
 
 namespace app {
@@ -29,6 +30,7 @@ OrgSearchContent::OrgSearchContent(DialogHandle<Org> dialog, OrgSearchDialogOpti
   query_.set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
   query_.set_hexpand(true);
   draw_own_characters(query_);
+  keep_one_line(query_);
   query_.signal_changed().connect([this] { on_changed(); });
   spinner_.set_size_request(16, 16);
   spinner_.set_no_show_all(true);

@@ -11,6 +11,7 @@
 #include "app/helpers/widgets/generic_table/table_guard.h"
 #include "app/helpers/widgets/generic_table/table_style.h"
 #include "app/helpers/widgets/generic_table/table_text_column.h"
+#include "app/helpers/widgets/one_line_entry.h"
 #include "app/helpers/widgets/plain_glyphs.h"
 
 namespace app {
@@ -128,6 +129,7 @@ void GenericTable::build() {
   filter_entry_.set_has_frame(false);
   filter_entry_.set_hexpand(true);
   draw_own_characters(filter_entry_);
+  keep_one_line(filter_entry_);
   filter_spinner_.get_style_context()->add_class("generic-table-spinner");
   filter_spinner_.set_size_request(16, 16);
   filter_spinner_.set_no_show_all(true);

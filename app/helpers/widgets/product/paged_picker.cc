@@ -7,6 +7,7 @@
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/helpers/widgets/one_line_entry.h"
 #include "app/helpers/widgets/plain_glyphs.h"
 #include "app/helpers/widgets/search_failure.h"
 
@@ -44,6 +45,7 @@ PagedPickerBase::PagedPickerBase(DialogCloser dialog, Clock* clock, std::functio
       clock_(clock ? *clock : Clock::system()) {
   filter_.set_placeholder_text(tr("filter"));
   draw_own_characters(filter_);
+  keep_one_line(filter_);
   filter_.grab_focus();
   filter_.signal_changed().connect([this] { on_changed(); });
   clear_.set_image_from_icon_name("edit-clear-symbolic");

@@ -13,6 +13,7 @@
 #include "app/helpers/widgets/kit_css.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/my_text.h"
+#include "app/helpers/widgets/one_line_entry.h"
 #include "app/view/apps/admin/legal_document_card.h"
 #include "app/view/layouts/frame_context.h"
 #include "app/view/layouts/layout.h"
@@ -128,6 +129,7 @@ AnonymousCookieListPage::AnonymousCookieListPage(AnonymousCookieListController& 
              Gtk::PACK_SHRINK);
 
   search_.set_icon_from_icon_name("edit-find-symbolic", Gtk::ENTRY_ICON_PRIMARY);
+  keep_one_line(search_);
   search_.set_margin_top(12);
   search_.set_margin_bottom(12);
   set_widget_css(search_, std::string("min-height: 32px; padding-top: 2px; padding-bottom: 2px; "
