@@ -13,6 +13,8 @@ typedef struct {
 } QuenloRowIndexModelClass;
 
 static void quenlo_row_index_model_tree_model_init(GtkTreeModelIface* iface);
+// The type's getter, which the type macro defines with outside linkage.
+GType quenlo_row_index_model_get_type(void);
 
 G_DEFINE_TYPE_WITH_CODE(QuenloRowIndexModel, quenlo_row_index_model, G_TYPE_OBJECT,
                         G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_MODEL, quenlo_row_index_model_tree_model_init))
