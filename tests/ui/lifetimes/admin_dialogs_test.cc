@@ -538,14 +538,7 @@ const test::SweepCases& cases() {
                         "/app/admin/unit_list",
                         {notices("DeleteBroadcastsBatch")},
                         script_admin,
-                        [](DialogSweep&, Gtk::Widget& s) {
-                          if (!show_sent(s) || !listed_broadcast(s, "b-sent")) return false;
-                          auto& screen = broadcast_screen(s);
-                          screen.controller().deselect_all_filtered();
-                          screen.controller().set_selected("b-sent", true);
-                          test::click_button(screen.page().page().second_action());
-                          return true;
-                        },
+                        [](DialogSweep&, Gtk::Widget& s) { return delete_sent_broadcast(s); },
                         [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
                         broadcast_busy},
                        "change_broadcasts_delete"),
@@ -605,14 +598,7 @@ const test::SweepCases& cases() {
                         "/app/admin/legal-bundles",
                         {notices("DeleteBroadcastTemplatesBatch")},
                         script_admin,
-                        [](DialogSweep&, Gtk::Widget& s) {
-                          if (!templates_listed(s)) return false;
-                          auto& screen = template_screen(s);
-                          screen.controller().deselect_all_filtered();
-                          screen.controller().set_selected("t1", true);
-                          test::click_button(screen.page().page().first_action());
-                          return true;
-                        },
+                        [](DialogSweep&, Gtk::Widget& s) { return delete_template(s); },
                         [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
                         template_busy},
                        "change_templates_delete"),
@@ -624,14 +610,7 @@ const test::SweepCases& cases() {
                         "/app/admin/broadcasts",
                         {notices("AdminPurgeRecipientsBatch")},
                         script_admin,
-                        [](DialogSweep&, Gtk::Widget& s) {
-                          auto& screen = inbox_screen(s);
-                          if (!fed_listed(screen.controller(), "n1|u7", "inbox entry")) return false;
-                          screen.controller().deselect_all_filtered();
-                          screen.controller().set_selected("n1|u7", true);
-                          test::click_button(screen.page().purge_button());
-                          return true;
-                        },
+                        [](DialogSweep&, Gtk::Widget& s) { return purge_inbox_entry(s); },
                         [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
                         inbox_busy},
                        "change_inbox_purge"),

@@ -950,4 +950,31 @@ bool confirm_cookie(Gtk::Widget& screen, const std::string& id, bool withdrawal)
   return true;
 }
 
+bool delete_sent_broadcast(Gtk::Widget& s) {
+  if (!show_sent(s) || !listed_broadcast(s, "b-sent")) return false;
+  auto& screen = broadcast_screen(s);
+  screen.controller().deselect_all_filtered();
+  screen.controller().set_selected("b-sent", true);
+  test::click_button(screen.page().page().second_action());
+  return true;
+}
+
+bool delete_template(Gtk::Widget& s) {
+  if (!templates_listed(s)) return false;
+  auto& screen = template_screen(s);
+  screen.controller().deselect_all_filtered();
+  screen.controller().set_selected("t1", true);
+  test::click_button(screen.page().page().first_action());
+  return true;
+}
+
+bool purge_inbox_entry(Gtk::Widget& s) {
+  auto& screen = inbox_screen(s);
+  if (!fed_listed(screen.controller(), "n1|u7", "inbox entry")) return false;
+  screen.controller().deselect_all_filtered();
+  screen.controller().set_selected("n1|u7", true);
+  test::click_button(screen.page().purge_button());
+  return true;
+}
+
 }  // namespace test::admin_sweep

@@ -233,6 +233,11 @@ app::AdminBroadcastTemplateListScreen& template_screen(Gtk::Widget& screen);
 // The template t1 is listed.
 bool templates_listed(Gtk::Widget& screen);
 app::AdminInboxListScreen& inbox_screen(Gtk::Widget& screen);
+// Selects only the sent broadcast b-sent, the template t1 or the inbox entry
+// n1|u7 once listed, and presses the selection's delete or purge.
+bool delete_sent_broadcast(Gtk::Widget& screen);
+bool delete_template(Gtk::Widget& screen);
+bool purge_inbox_entry(Gtk::Widget& screen);
 
 // --- legal documents -----------------------------------------------------------
 

@@ -81,37 +81,16 @@ std::vector<DeleteCase> cases() {
        "admin_tariff_delete_title", billing("DeletePlanBatch"),
        [](Gtk::Widget& s) { return listed_plan(s, "p2") ? "" : "plan p2 gone"; }},
       {"the selected broadcasts", "/app/admin/broadcasts", admin,
-       [](DialogSweep&, Gtk::Widget& s) {
-         if (!show_sent(s) || !listed_broadcast(s, "b-sent")) return false;
-         auto& screen = broadcast_screen(s);
-         screen.controller().deselect_all_filtered();
-         screen.controller().set_selected("b-sent", true);
-         test::click_button(screen.page().page().second_action());
-         return true;
-       },
-       "admin_broadcast_delete_title", notices("DeleteBroadcastsBatch"),
+       [](DialogSweep&, Gtk::Widget& s) { return delete_sent_broadcast(s); }, "admin_broadcast_delete_title",
+       notices("DeleteBroadcastsBatch"),
        [](Gtk::Widget& s) { return listed_broadcast(s, "b-sent") ? "" : "broadcast b-sent gone"; }},
       {"the selected broadcast templates", "/app/admin/broadcast-templates", admin,
-       [](DialogSweep&, Gtk::Widget& s) {
-         if (!templates_listed(s)) return false;
-         auto& screen = template_screen(s);
-         screen.controller().deselect_all_filtered();
-         screen.controller().set_selected("t1", true);
-         test::click_button(screen.page().page().first_action());
-         return true;
-       },
+       [](DialogSweep&, Gtk::Widget& s) { return delete_template(s); },
        "admin_broadcast_template_delete_title", notices("DeleteBroadcastTemplatesBatch"),
        [](Gtk::Widget& s) { return templates_listed(s) ? "" : "template t1 gone"; }},
       {"the selected inbox entries", "/app/admin/inbox", admin,
-       [](DialogSweep&, Gtk::Widget& s) {
-         auto& screen = inbox_screen(s);
-         if (!fed_listed(screen.controller(), "n1|u7", "inbox entry")) return false;
-         screen.controller().deselect_all_filtered();
-         screen.controller().set_selected("n1|u7", true);
-         test::click_button(screen.page().purge_button());
-         return true;
-       },
-       "admin_inbox_purge_title", notices("AdminPurgeRecipientsBatch"),
+       [](DialogSweep&, Gtk::Widget& s) { return purge_inbox_entry(s); }, "admin_inbox_purge_title",
+       notices("AdminPurgeRecipientsBatch"),
        [](Gtk::Widget& s) {
          return fed_listed(inbox_screen(s).controller(), "n1|u7", "inbox entry") ? "" : "inbox entry gone";
        }},
@@ -193,12 +172,7 @@ class DeleteConfirmations : public DialogSweep, public ::testing::WithParamInter
 
 TEST_P(DeleteConfirmations, EnterDeletesNothing) {
   arrive();
-  const std::string language = GetParam();
-  if (language != "en") {
-    root().frame().actions.change_language(app::Language::from_code(language));
-    ASSERT_TRUE(
-        test::run_until([&] { return root().frame().customizer.current_language().code == language; }));
-  }
+  ASSERT_TRUE(speak(GetParam()));
   for (const DeleteCase& c : cases()) {
     SCOPED_TRACE(c.name);
     c.script(*this);

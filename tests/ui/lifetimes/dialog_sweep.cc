@@ -537,6 +537,12 @@ const char* DialogSweep::change_of(const SubmittingDialog& dialog) {
   return nullptr;
 }
 
+bool DialogSweep::speak(const std::string& code) {
+  if (root().frame().customizer.current_language().code == code) return true;
+  root().frame().actions.change_language(app::Language::from_code(code));
+  return run_until([&] { return root().frame().customizer.current_language().code == code; });
+}
+
 std::string DialogSweep::failure_title() {
   return app::tr("msg_error");
 }

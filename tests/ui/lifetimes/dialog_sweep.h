@@ -136,6 +136,8 @@ class DialogSweep : public AdminInAppTest {
   // The stand-in servers, for the cases' replies.
   StandInGrpcServer& grpc() noexcept { return server; }
   StandInHttpsServer& rest() noexcept { return https; }
+  // Switches the interface to the language `code`; true once it speaks it.
+  bool speak(const std::string& code);
   // Runs one dialog through one pass; failures are reported with its name.
   void run(const SubmittingDialog& dialog, SweepPass pass);
 
