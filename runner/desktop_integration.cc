@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "embedding/project.h"
@@ -187,8 +188,43 @@ std::optional<fs::path> find_app_icon_file() {
 }
 
 std::string desktop_exec_quote(const std::string& argument) {
-  GCharPtr quoted(g_shell_quote(argument.c_str()));
-  return quoted ? std::string(quoted.get()) : std::string();
+  // The characters that oblige an argument of "Exec" to be quoted.
+  static constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+  const bool quoted = argument.empty() || argument.find_first_of(kReserved) != std::string::npos;
+  // The argument as "Exec" reads it: inside double quotes a backslash keeps
+  // '"', '`', '$' and itself literal; a literal '%' is doubled.
+  std::string exec;
+  if (quoted) exec += '"';
+  for (const char c : argument) {
+    if (c == '%') {
+      exec += "%%";
+      continue;
+    }
+    if (quoted && (c == '"' || c == '`' || c == '$' || c == '\\')) exec += '\\';
+    exec += c;
+  }
+  if (quoted) exec += '"';
+  // The value as a key file string holds it: its own escapes come first.
+  std::string value;
+  for (const char c : exec) {
+    switch (c) {
+      case '\\':
+        value += "\\\\";
+        break;
+      case '\n':
+        value += "\\n";
+        break;
+      case '\t':
+        value += "\\t";
+        break;
+      case '\r':
+        value += "\\r";
+        break;
+      default:
+        value += c;
+    }
+  }
+  return value;
 }
 
 std::string desktop_entry_text(const fs::path& exe) {

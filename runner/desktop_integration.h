@@ -46,8 +46,10 @@ std::optional<std::filesystem::path> find_app_icon_file(const std::filesystem::p
 // The same for the running executable.
 std::optional<std::filesystem::path> find_app_icon_file();
 
-// One argument of the desktop entry's "Exec" key, quoted for the shell
-// (g_shell_quote).
+// One argument of the desktop entry's "Exec" key as the entry's file holds
+// it: in double quotes when it has a reserved character, with '"', '`', '$'
+// and '\' escaped by a backslash and '%' doubled, then escaped as a key file
+// string (a backslash doubled, a line break written "\n").
 std::string desktop_exec_quote(const std::string& argument);
 
 // The text of the user's desktop entry for the executable at `exe`.

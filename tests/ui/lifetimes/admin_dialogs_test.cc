@@ -95,10 +95,6 @@ app::GenericTable& unit_table(Gtk::Widget& screen) {
   return unit_page(screen).table_box().table();
 }
 
-app::AdminBroadcastTemplateListScreen& template_screen(Gtk::Widget& screen) {
-  return dynamic_cast<app::AdminBroadcastTemplateListScreen&>(screen);
-}
-
 app::GenericTable& template_table(Gtk::Widget& screen) {
   return template_screen(screen).page().table_box().table();
 }
@@ -118,17 +114,9 @@ std::string draft_gone(DialogSweep&, Gtk::Widget& screen) {
   return "";
 }
 
-bool templates_listed(Gtk::Widget& screen) {
-  return fed_listed(template_screen(screen).controller(), "t1", "template").has_value();
-}
-
 std::string template_busy(DialogSweep&, Gtk::Widget& screen) {
   auto& s = template_screen(screen);
   return fed_busy(s, &s.page().add_button(), "the template list");
-}
-
-app::AdminInboxListScreen& inbox_screen(Gtk::Widget& screen) {
-  return dynamic_cast<app::AdminInboxListScreen&>(screen);
 }
 
 app::GenericTable& inbox_table(Gtk::Widget& screen) {
@@ -151,34 +139,6 @@ bool press_workspace_row(Gtk::Widget& screen, const char* tooltip_key) {
 }
 
 // --- promo codes, tariffs and cookie consents ------------------------------
-
-app::AnonymousCookieListPage& cookie_page(Gtk::Widget& screen) {
-  return dynamic_cast<app::AnonymousCookieListScreen&>(screen).page();
-}
-
-// Presses the card's withdraw (or delete) button of the consent `id`, as
-// the pointer would, once the card offers it.
-bool confirm_cookie(Gtk::Widget& screen, const std::string& id, bool withdrawal) {
-  auto& page = cookie_page(screen);
-  const std::string tooltip = DialogSweep::text(withdrawal ? "admin_anonymous_cookie_withdraw" : "delete");
-  Gtk::Button* action = nullptr;
-  if (!test::run_until(
-          [&] {
-            action = nullptr;
-            const auto& cards = page.cards();
-            for (std::size_t i = 0; i < cards.size() && i < page.shown().size(); ++i)
-              if (page.shown()[i].consent_id == id && cards[i]->action() &&
-                  cards[i]->action()->get_tooltip_text() == tooltip)
-                action = cards[i]->action();
-            return action && test::clickable(*action);
-          },
-          test::kComesWithin)) {
-    ADD_FAILURE() << "no card with " << tooltip << " for the cookie consent " << id;
-    return false;
-  }
-  test::click_button(*action);
-  return true;
-}
 
 // The cookie consent `id` shows as `action` among those listed; with
 // `action` empty, it is gone from them.
@@ -578,14 +538,7 @@ const test::SweepCases& cases() {
                         "/app/admin/unit_list",
                         {notices("DeleteBroadcastsBatch")},
                         script_admin,
-                        [](DialogSweep&, Gtk::Widget& s) {
-                          if (!show_sent(s) || !listed_broadcast(s, "b-sent")) return false;
-                          auto& screen = broadcast_screen(s);
-                          screen.controller().deselect_all_filtered();
-                          screen.controller().set_selected("b-sent", true);
-                          test::click_button(screen.page().page().second_action());
-                          return true;
-                        },
+                        [](DialogSweep&, Gtk::Widget& s) { return delete_sent_broadcast(s); },
                         [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
                         broadcast_busy},
                        "change_broadcasts_delete"),
@@ -645,14 +598,7 @@ const test::SweepCases& cases() {
                         "/app/admin/legal-bundles",
                         {notices("DeleteBroadcastTemplatesBatch")},
                         script_admin,
-                        [](DialogSweep&, Gtk::Widget& s) {
-                          if (!templates_listed(s)) return false;
-                          auto& screen = template_screen(s);
-                          screen.controller().deselect_all_filtered();
-                          screen.controller().set_selected("t1", true);
-                          test::click_button(screen.page().page().first_action());
-                          return true;
-                        },
+                        [](DialogSweep&, Gtk::Widget& s) { return delete_template(s); },
                         [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
                         template_busy},
                        "change_templates_delete"),
@@ -664,14 +610,7 @@ const test::SweepCases& cases() {
                         "/app/admin/broadcasts",
                         {notices("AdminPurgeRecipientsBatch")},
                         script_admin,
-                        [](DialogSweep&, Gtk::Widget& s) {
-                          auto& screen = inbox_screen(s);
-                          if (!fed_listed(screen.controller(), "n1|u7", "inbox entry")) return false;
-                          screen.controller().deselect_all_filtered();
-                          screen.controller().set_selected("n1|u7", true);
-                          test::click_button(screen.page().purge_button());
-                          return true;
-                        },
+                        [](DialogSweep&, Gtk::Widget& s) { return purge_inbox_entry(s); },
                         [](DialogSweep& t) { return t.press(DialogSweep::text("delete")); },
                         inbox_busy},
                        "change_inbox_purge"),

@@ -912,4 +912,69 @@ void script_admin(DialogSweep& t) {
   script_billing(t);
 }
 
+app::AdminBroadcastTemplateListScreen& template_screen(Gtk::Widget& screen) {
+  return dynamic_cast<app::AdminBroadcastTemplateListScreen&>(screen);
+}
+
+bool templates_listed(Gtk::Widget& screen) {
+  return fed_listed(template_screen(screen).controller(), "t1", "template").has_value();
+}
+
+app::AdminInboxListScreen& inbox_screen(Gtk::Widget& screen) {
+  return dynamic_cast<app::AdminInboxListScreen&>(screen);
+}
+
+app::AnonymousCookieListPage& cookie_page(Gtk::Widget& screen) {
+  return dynamic_cast<app::AnonymousCookieListScreen&>(screen).page();
+}
+
+bool confirm_cookie(Gtk::Widget& screen, const std::string& id, bool withdrawal) {
+  auto& page = cookie_page(screen);
+  const std::string tooltip = DialogSweep::text(withdrawal ? "admin_anonymous_cookie_withdraw" : "delete");
+  Gtk::Button* action = nullptr;
+  if (!test::run_until(
+          [&] {
+            action = nullptr;
+            const auto& cards = page.cards();
+            for (std::size_t i = 0; i < cards.size() && i < page.shown().size(); ++i)
+              if (page.shown()[i].consent_id == id && cards[i]->action() &&
+                  cards[i]->action()->get_tooltip_text() == tooltip)
+                action = cards[i]->action();
+            return action && test::clickable(*action);
+          },
+          test::kComesWithin)) {
+    ADD_FAILURE() << "no card with " << tooltip << " for the cookie consent " << id;
+    return false;
+  }
+  test::click_button(*action);
+  return true;
+}
+
+bool delete_sent_broadcast(Gtk::Widget& s) {
+  if (!show_sent(s) || !listed_broadcast(s, "b-sent")) return false;
+  auto& screen = broadcast_screen(s);
+  screen.controller().deselect_all_filtered();
+  screen.controller().set_selected("b-sent", true);
+  test::click_button(screen.page().page().second_action());
+  return true;
+}
+
+bool delete_template(Gtk::Widget& s) {
+  if (!templates_listed(s)) return false;
+  auto& screen = template_screen(s);
+  screen.controller().deselect_all_filtered();
+  screen.controller().set_selected("t1", true);
+  test::click_button(screen.page().page().first_action());
+  return true;
+}
+
+bool purge_inbox_entry(Gtk::Widget& s) {
+  auto& screen = inbox_screen(s);
+  if (!fed_listed(screen.controller(), "n1|u7", "inbox entry")) return false;
+  screen.controller().deselect_all_filtered();
+  screen.controller().set_selected("n1|u7", true);
+  test::click_button(screen.page().purge_button());
+  return true;
+}
+
 }  // namespace test::admin_sweep

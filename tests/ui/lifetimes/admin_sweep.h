@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "app/helpers/widgets/quenlo_text_field.h"
+#include "app/view/apps/admin/admin_inbox_list_screen.h"
+#include "app/view/apps/admin/anonymous_cookie_list_screen.h"
 #include "app/view/apps/admin/broadcast_list_screen.h"
+#include "app/view/apps/admin/broadcast_template_list_screen.h"
 #include "app/view/apps/admin/legal_bundle_list_screen.h"
 #include "app/view/apps/admin/member_list_screen.h"
 #include "app/view/apps/admin/org_list_screen.h"
@@ -226,6 +229,15 @@ bool show_sent(Gtk::Widget& screen);
 // The view dialog of the broadcast `id`, the sent ones listed.
 bool view_broadcast(Gtk::Widget& screen, const std::string& id);
 std::string broadcast_busy(DialogSweep&, Gtk::Widget& screen);
+app::AdminBroadcastTemplateListScreen& template_screen(Gtk::Widget& screen);
+// The template t1 is listed.
+bool templates_listed(Gtk::Widget& screen);
+app::AdminInboxListScreen& inbox_screen(Gtk::Widget& screen);
+// Selects only the sent broadcast b-sent, the template t1 or the inbox entry
+// n1|u7 once listed, and presses the selection's delete or purge.
+bool delete_sent_broadcast(Gtk::Widget& screen);
+bool delete_template(Gtk::Widget& screen);
+bool purge_inbox_entry(Gtk::Widget& screen);
 
 // --- legal documents -----------------------------------------------------------
 
@@ -242,6 +254,11 @@ app::LegalDocumentCard* listed_card(Gtk::Widget& screen, const std::string& id);
 bool tap_card(Gtk::Widget& screen, const std::string& id);
 
 // --- the money screens -----------------------------------------------------------
+
+app::AnonymousCookieListPage& cookie_page(Gtk::Widget& screen);
+// Presses the card's withdraw (or delete) button of the consent `id`, as
+// the pointer would, once the card offers it.
+bool confirm_cookie(Gtk::Widget& screen, const std::string& id, bool withdrawal);
 
 // "Site 7" (w1) and "Depot North" (w2, its billing off); their billing
 // switches answered.

@@ -130,11 +130,7 @@ std::vector<std::string> shown_texts(Gtk::Widget& card) {
 TEST_P(BulkConfirmations, EachGivesItsWarningAlone) {
   arrive();
   const std::string language = GetParam();
-  if (language != "en") {
-    root().frame().actions.change_language(app::Language::from_code(language));
-    ASSERT_TRUE(
-        test::run_until([&] { return root().frame().customizer.current_language().code == language; }));
-  }
+  ASSERT_TRUE(speak(language));
   for (const BulkCase& c : cases()) {
     SCOPED_TRACE(c.list);
     c.script(*this);

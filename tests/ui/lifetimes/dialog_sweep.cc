@@ -2,7 +2,6 @@
 
 #include <gtkmm/entry.h>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -596,7 +595,13 @@ const char* DialogSweep::change_of(const SubmittingDialog& dialog) {
   return nullptr;
 }
 
-std::string DialogSweep::change_failed(const char*) {
+bool DialogSweep::speak(const std::string& code) {
+  if (root().frame().customizer.current_language().code == code) return true;
+  root().frame().actions.change_language(app::Language::from_code(code));
+  return run_until([&] { return root().frame().customizer.current_language().code == code; });
+}
+
+std::string DialogSweep::failure_title() {
   return app::tr("msg_error");
 }
 
@@ -627,12 +632,12 @@ void DialogSweep::check_told_elsewhere(const SubmittingDialog& dialog) {
   });
   // Every failure is told in turn wherever the user is, a read's too.
   if (!change) return;
-  const std::string title = change_failed(change);
-  const auto under_title = [&](const std::string& error) { return error.rfind(title + ": ", 0) == 0; };
-  if (errors.empty() || !std::all_of(errors.begin(), errors.end(), under_title)) {
+  // The refused change is told once, under its status's title.
+  const std::string title = failure_title();
+  if (errors.size() != 1u || errors.front().rfind(title + ": ", 0) != 0) {
     std::string seen;
     for (const std::string& error : errors) seen += "[" + error + "] ";
-    ADD_FAILURE() << "the refused change was not told on " << route() << " under \"" << title
+    ADD_FAILURE() << "the refused change was not told once on " << route() << " under \"" << title
                   << "\"; told: " << (seen.empty() ? "nothing" : seen);
   }
 }

@@ -136,6 +136,8 @@ class DialogSweep : public AdminInAppTest {
   // The stand-in servers, for the cases' replies.
   StandInGrpcServer& grpc() noexcept { return server; }
   StandInHttpsServer& rest() noexcept { return https; }
+  // Switches the interface to the language `code`; true once it speaks it.
+  bool speak(const std::string& code);
   // Runs one dialog through one pass; failures are reported with its name.
   void run(const SubmittingDialog& dialog, SweepPass pass);
   // Signed in through the sign-in form in the language of `code` ("en",
@@ -187,8 +189,8 @@ class DialogSweep : public AdminInAppTest {
   std::size_t dialogs_run() const noexcept { return dialogs_run_; }
   // The notices shown since the held answers were released, in order.
   const std::vector<app::SnackBar>& told() const noexcept { return told_; }
-  // The title a change's failure is told under: the error status's.
-  static std::string change_failed(const char* change_key);
+  // The title every failure is told under: the error status's.
+  static std::string failure_title();
   // The case's `change`, else the one its first held call stands for (the
   // calls only one marked operation sends), else null.
   static const char* change_of(const SubmittingDialog& dialog);

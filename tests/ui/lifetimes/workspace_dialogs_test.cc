@@ -161,42 +161,6 @@ bool open_fab(DialogSweep&, Gtk::Widget& screen, bool create) {
 
 // --- the documents of a journal entry ---------------------------------------------
 
-// One receipt in the journal with one document; the user may attach (the
-// workspace's owner), and every change of a document is answered. The
-// journal lists the entry's documents as the case's answered changes left
-// them: the one attached added, the one deleted gone.
-void script_documents(DialogSweep& t) {
-  auto& s = t.grpc();
-  const std::string stocks = "/quenlo.WsStocksService/";
-  quenlo::ListJournalFullResponse journal;
-  auto* entry = journal.add_entries();
-  entry->set_id("j1");
-  entry->set_product_name("Bolt M8");
-  entry->set_quantity("3");
-  entry->set_is_active(true);
-  document(*entry->add_documents(), "d1", "Invoice.pdf");
-  journal.set_total(1);
-  journal.set_page(1);
-  journal.set_total_pages(1);
-  s.respond(stocks + "ListJournalFull",
-            [calls = test::admin_sweep::CaseCalls(t), journal](const test::CapturedCall&) {
-              quenlo::ListJournalFullResponse now = journal;
-              auto* listed = now.mutable_entries(0)->mutable_documents();
-              for (const test::CapturedCall& change : calls.answered()) {
-                if (change.path == documents("Upload")) document(*listed->Add(), "d2", "Waybill.pdf");
-                if (change.path == documents("Delete")) listed->Clear();
-              }
-              return test::ok(now);
-            });
-  quenlo::UUIDArrayResponse ids;
-  ids.add_ids("j1");
-  s.reply(stocks + "ListJournalIDs", ids);
-  script_document_replies(t);
-  // The owner's rights in the workspace: attaching, renaming and deleting.
-  app::WorkspaceSessionService::instance().set_connected("Site 7");
-  test::run_task(app::WorkspaceSessionService::instance().load_acl_ws_info("w1"));
-}
-
 // The journal's entry j1 listed, counting `count` documents in its row.
 test::admin_sweep::Shown documents_counted(std::size_t count) {
   return [count](DialogSweep&, Gtk::Widget& screen) -> std::string {
@@ -208,34 +172,6 @@ test::admin_sweep::Shown documents_counted(std::size_t count) {
     return "j1 counts " + std::to_string(entry->documents.size()) + " documents, not " +
            std::to_string(count);
   };
-}
-
-// The documents dialog of the journal's first entry, opened from its row's
-// documents cell (whose closing and answered changes read the journal
-// again), its documents listed.
-app::DocumentsDialogContent* open_documents(DialogSweep& t, Gtk::Widget& screen) {
-  auto& table = dynamic_cast<app::WsJournalListScreen&>(screen).page().table_box().table();
-  if (!test::run_until([&] { return table.model().grid().row_count() > 0 && table.grid_view().get_mapped(); },
-                       test::kComesWithin)) {
-    ADD_FAILURE() << "the journal shows no rows";
-    return nullptr;
-  }
-  t.settled(screen);
-  const auto& columns = table.model().columns();
-  std::size_t column = 0;
-  while (column < columns.size() && columns[column].field != "documents") ++column;
-  const std::string tooltip = DialogSweep::text("ws_document_title");
-  if (!test::run_until([&] { return test::click_cell_button(table, 0, column, tooltip); },
-                       test::kComesWithin)) {
-    ADD_FAILURE() << "the journal entry offers no documents";
-    return nullptr;
-  }
-  return listed_documents(t);
-}
-
-// Presses a button of the first document's row.
-bool press_tile(DialogSweep& t, Gtk::Widget& screen, Gtk::Widget* app::DocumentTileButtons::*which) {
-  return open_documents(t, screen) && press_document(t, which);
 }
 
 std::string journal_busy(DialogSweep&, Gtk::Widget& screen) {

@@ -3,6 +3,7 @@
 #include "runner/desktop_integration.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <signal.h>
@@ -11,10 +12,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_limits.h"
 
 namespace {
 
@@ -310,20 +315,112 @@ TEST(DesktopIcon, CandidatesInOrder) {
   }
 }
 
-TEST(DesktopExec, QuotedForTheShell) {
-  EXPECT_EQ(quenlo::runner::desktop_exec_quote("/opt/app/quenlo"), "'/opt/app/quenlo'");
-  EXPECT_EQ(quenlo::runner::desktop_exec_quote("/home/me/it's/quenlo"), "'/home/me/it'\\''s/quenlo'");
-  // The shell reads back the path itself, whatever it holds.
-  for (const std::string path : {"/home/me/Мои программы/quenlo", "/tmp/it's \"quoted\"/quenlo",
-                                 "/tmp/$HOME/`cmd`/back\\slash/quenlo"}) {
-    const std::string quoted = quenlo::runner::desktop_exec_quote(path);
-    EXPECT_NE(quenlo::runner::desktop_entry_text(path).find("\nExec=" + quoted + "\n"), std::string::npos);
-    gint argc = 0;
-    gchar** argv = nullptr;
-    ASSERT_TRUE(g_shell_parse_argv(quoted.c_str(), &argc, &argv, nullptr)) << quoted;
-    ASSERT_EQ(argc, 1) << quoted;
-    EXPECT_EQ(argv[0], path);
-    g_strfreev(argv);
+// The "Exec" value of a desktop entry read by the format's rules: first the
+// key file string's escapes, then the arguments, each plain (no reserved
+// character) or in double quotes (a backslash before '"', '`', '$' or '\'
+// only), then "%%" for a literal '%'. Nothing when the value breaks a rule.
+std::optional<std::vector<std::string>> exec_arguments(const std::string& value) {
+  std::string exec;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\') {
+      exec += value[i];
+      continue;
+    }
+    if (++i == value.size()) return std::nullopt;
+    switch (value[i]) {
+      case 's':
+        exec += ' ';
+        break;
+      case 'n':
+        exec += '\n';
+        break;
+      case 't':
+        exec += '\t';
+        break;
+      case 'r':
+        exec += '\r';
+        break;
+      case '\\':
+        exec += '\\';
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+  std::vector<std::string> arguments;
+  std::size_t i = 0;
+  while (i < exec.size()) {
+    if (exec[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::string argument;
+    if (exec[i] == '"') {
+      for (++i;; ++i) {
+        if (i == exec.size() || exec[i] == '`' || exec[i] == '$') return std::nullopt;
+        if (exec[i] == '"') break;
+        if (exec[i] == '\\') {
+          if (++i == exec.size() || std::string_view("\"`$\\").find(exec[i]) == std::string_view::npos)
+            return std::nullopt;
+        }
+        argument += exec[i];
+      }
+      if (++i < exec.size() && exec[i] != ' ') return std::nullopt;
+    } else {
+      for (; i < exec.size() && exec[i] != ' '; ++i) {
+        if (kReserved.find(exec[i]) != std::string_view::npos) return std::nullopt;
+        argument += exec[i];
+      }
+    }
+    std::string literal;
+    for (std::size_t j = 0; j < argument.size(); ++j) {
+      // A '%' not doubled is a field code, none of which the entry gives.
+      if (argument[j] == '%' && (++j == argument.size() || argument[j] != '%')) return std::nullopt;
+      literal += argument[j];
+    }
+    arguments.push_back(literal);
+  }
+  return arguments;
+}
+
+// Each bundle path comes back from the entry's "Exec" line: by the format's
+// rules, and as the program GIO's reader of the entry starts.
+TEST(DesktopExec, TheEntryStartsTheBundleWhateverItsPathHolds) {
+  test::TempDir dir("quenlo-exec");
+  const fs::path record = dir / "started";
+  ScopedEnv recorded("QUENLO_EXEC_RECORD", record.string());
+  for (const std::string folder :
+       {"plain", "Мои программы", "100% ready", "%f and %%", "it's", "\"quoted\"", "`cmd`",
+        "$HOME and ${PATH}", "back\\slash\\", "tab\there", "all: ' \" ` $ \\ % é"}) {
+    const fs::path exe = dir / folder / "quenlo";
+    SCOPED_TRACE(exe.string());
+    const std::string text = quenlo::runner::desktop_entry_text(exe);
+    const std::size_t at = text.find("\nExec=");
+    ASSERT_NE(at, std::string::npos);
+    const std::string exec = text.substr(at + 6, text.find('\n', at + 6) - at - 6);
+    EXPECT_EQ(exec_arguments(exec), std::vector<std::string>{exe.string()}) << "Exec=" << exec;
+    // GIO looks for the program before it undoes "%%", so it starts no path
+    // holding a '%', however quoted: such a path is read by the rules alone.
+    if (exe.string().find('%') != std::string::npos) continue;
+
+    // The bundle's program records how it was named when started.
+    write_file(exe, "#!/bin/sh\nprintf '%s' \"$0\" > \"$QUENLO_EXEC_RECORD\"\n");
+    fs::permissions(exe, fs::perms::owner_all);
+    const fs::path entry = dir / "quenlo.desktop";
+    write_file(entry, text);
+    fs::remove(record);
+    std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)> info(
+        g_desktop_app_info_new_from_filename(entry.c_str()), &g_object_unref);
+    ASSERT_TRUE(info) << "GIO refuses the entry: Exec=" << exec;
+    GError* error = nullptr;
+    EXPECT_TRUE(g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, &error))
+        << (error ? error->message : "") << "; Exec=" << exec;
+    g_clear_error(&error);
+    EXPECT_TRUE(
+        test::run_until([&] { return fs::exists(record) && !read_file(record).empty(); }, test::kComesWithin))
+        << "nothing started; Exec=" << exec;
+    EXPECT_EQ(read_file(record), exe.string()) << "Exec=" << exec;
   }
 }
 

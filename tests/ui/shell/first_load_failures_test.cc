@@ -8,6 +8,7 @@
 #include <gtkmm/button.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,8 +51,8 @@ const std::map<std::string, FirstLoad> kScreens = {
     {"/app/admin/broadcasts", {{}, true}},
     {"/app/admin/broadcast-templates", {{}, true}},
     {"/app/admin/inbox", {{}, true}},
-    {"/app/admin/site-cookies", {{}, false}},
-    {"/app/admin/legal-bundles", {{}, false}},
+    {"/app/admin/site-cookies", {{}, true}},
+    {"/app/admin/legal-bundles", {{}, true}},
     {"/app/ws/users", {{}, true}},
     {"/app/ws/orgs", {{}, true}},
     {"/app/ws/units", {{}, true}},
@@ -151,6 +152,52 @@ TEST_F(FirstLoadFailures, EveryScreenTellsItsRefusedFirstLoad) {
     if (HasFatalFailure()) return;
   }
   expect_no_not_found();
+}
+
+// The lists of cards: "Try again" after a refused first load reads the list
+// again, and the answer then takes the failure's place.
+TEST_F(FirstLoadFailures, TryAgainReadsACardListAgain) {
+  struct Retry {
+    const char* route;
+    std::function<std::size_t()> reads;
+    std::function<void()> answer;  // the next read succeeds, listing nothing
+  };
+  const std::string legal = "/quenlo.LegalService/ListLegalDocuments";
+  const std::string cookies = "/api/v1/root/cookie-consents";
+  const std::vector<Retry> retries = {
+      {"/app/admin/legal-bundles",
+       [&] {
+         std::size_t n = 0;
+         for (const auto& call : server.calls()) n += call.path == legal;
+         return n;
+       },
+       [&] { server.script(legal, test::ScriptedReply{}); }},
+      {"/app/admin/site-cookies", [&] { return https.requests_to("GET", cookies); },
+       [&] {
+         https.reply_json("GET", cookies, 200, {{"items", nlohmann::json::array()}});
+       }},
+  };
+  start_signed_in();
+  ASSERT_FALSE(HasFatalFailure());
+  for (const Retry& r : retries) {
+    SCOPED_TRACE(r.route);
+    ASSERT_TRUE(root().navigator().off_all(r.route));
+    Gtk::Widget* shown = nullptr;
+    ASSERT_TRUE(
+        test::run_until([&] { return route() == r.route && (shown = screen_as<Gtk::Widget>()); }, 20s));
+    ASSERT_TRUE(test::run_until([&] { return shows_try_again(*shown); }, 20s)) << "no \"Try again\"";
+    const std::size_t reads = r.reads();
+    r.answer();
+    Gtk::Button* again = nullptr;
+    for (auto* b : test::find_all<Gtk::Button>(*shown))
+      if (b->get_mapped() && b->get_label() == app::tr("table_retry")) again = b;
+    ASSERT_NE(again, nullptr);
+    test::click_button(*again);
+    EXPECT_TRUE(test::run_until([&] { return r.reads() > reads && !shows_try_again(*shown); }, 20s))
+        << "reads: " << r.reads() << " after " << reads;
+    EXPECT_TRUE(test::run_until([&] { return test::shows_text(*shown, app::tr("no_data")); }, 20s))
+        << "the empty answer is not shown";
+  }
 }
 
 }  // namespace

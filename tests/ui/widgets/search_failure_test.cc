@@ -5,8 +5,6 @@
 // so. Where nothing tells it (a listing that passes its failure on, as the
 // analogs dialog's), the result area says the search failed, with a retry,
 // and never that nothing was found.
-#include "app/helpers/widgets/search_failure.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,6 +24,7 @@
 #include "app/helpers/services/messages/app_tooltip_notifier.h"
 #include "app/helpers/widgets/admin/org_search_dialog.h"
 #include "app/helpers/widgets/form_buttons.h"
+#include "app/helpers/widgets/load_failure.h"
 #include "app/helpers/widgets/product/product_form_sections.h"
 #include "app/helpers/widgets/product/product_search_dialog.h"
 #include "app/helpers/widgets/product/ws_copy_unit_dialog.h"
@@ -229,8 +228,8 @@ TEST_F(SearchFailures, ATellingCallerGivesTheEmptyAnswerAnUntoldFailureSaysSoWit
     EXPECT_TRUE(shown_keys());
     EXPECT_EQ(*searches, 1);
     EXPECT_EQ(notice_told(), c.told);
-    std::vector<app::SearchFailure*> failures;
-    for (auto* failure : test::find_all<app::SearchFailure>(*top()))
+    std::vector<app::LoadFailure*> failures;
+    for (auto* failure : test::find_all<app::LoadFailure>(*top()))
       if (failure->get_mapped()) failures.push_back(failure);
     if (c.told) {
       EXPECT_TRUE(failures.empty()) << "a failure told by a notice is told again in the list";

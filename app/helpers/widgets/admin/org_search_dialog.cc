@@ -25,7 +25,7 @@ OrgSearchContent::OrgSearchContent(DialogHandle<Org> dialog, OrgSearchDialogOpti
       options_(std::move(options)),
       clock_(options_.clock ? *options_.clock : Clock::system()),
       empty_(UiText::key("search"), MyTextOptions{.muted = true}),
-      failure_([this] { start_search(searched_); }) {
+      failure_(UiText::key("search_failed"), [this] { start_search(searched_); }) {
   query_.set_placeholder_text(tr("search"));
   query_.set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
   query_.set_hexpand(true);

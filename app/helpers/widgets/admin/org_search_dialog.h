@@ -38,7 +38,7 @@
 #include "app/helpers/widgets/form_submit_scope.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/my_text.h"
-#include "app/helpers/widgets/search_failure.h"
+#include "app/helpers/widgets/load_failure.h"
 
 namespace app {
 
@@ -68,7 +68,7 @@ class OrgSearchContent : public FormSubmitScope {
   bool searching() const { return searching_; }
   // The last search failed: its notice and retry are shown.
   bool failed() const { return failed_; }
-  SearchFailure& failure() { return failure_; }
+  LoadFailure& failure() { return failure_; }
   // Whether the result at `index` can be picked.
   bool pickable(std::size_t index) const;
   void pick(std::size_t index);
@@ -98,7 +98,7 @@ class OrgSearchContent : public FormSubmitScope {
   Gtk::Button clear_;
   Gtk::ListBox list_;
   MyText empty_;
-  SearchFailure failure_;
+  LoadFailure failure_;
   std::unique_ptr<FormModalTemplate> frame_;
   std::unique_ptr<TimerHandle> timer_;
   UiScope scope_;  // last: dies first

@@ -6,10 +6,10 @@
 
 #include "app/helpers/services/localizations/localization_extension.h"
 #include "app/helpers/utils/validators/unicode_text.h"
+#include "app/helpers/widgets/load_failure.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/one_line_entry.h"
 #include "app/helpers/widgets/plain_glyphs.h"
-#include "app/helpers/widgets/search_failure.h"
 
 namespace app {
 namespace {
@@ -160,7 +160,7 @@ void PagedPickerBase::show_state() {
     list_.append(*spinner);
   } else if (failed_ && !loading_) {
     for (std::size_t i = 0; i < count(); ++i) list_.append(*build_row(i));
-    list_.append(*Gtk::make_managed<SearchFailure>([this] {
+    list_.append(*Gtk::make_managed<LoadFailure>(UiText::key("search_failed"), [this] {
       if (failed_page_ <= 1) {
         reload_first_page();
       } else {

@@ -11,6 +11,7 @@
 #include "app/helpers/widgets/form_buttons.h"
 #include "app/helpers/widgets/form_dialog.h"
 #include "app/helpers/widgets/kit_css.h"
+#include "app/helpers/widgets/load_failure.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/my_text.h"
 #include "app/helpers/widgets/one_line_entry.h"
@@ -170,6 +171,9 @@ void AnonymousCookieListPage::rebuild() {
     spinner->set_halign(Gtk::ALIGN_CENTER);
     spinner->set_margin_top(24);
     spinner->start();
+  } else if (controller_.consents().empty() && controller_.load_failed()) {
+    own(std::make_unique<LoadFailure>(UiText::key("table_load_failed"),
+                                      [this] { run_detached(controller_, controller_.refresh_list()); }));
   } else if (shown_.empty()) {
     auto* none = own(std::make_unique<MyText>(UiText::key("no_data"), MyTextOptions{.muted = true}));
     none->set_halign(Gtk::ALIGN_CENTER);

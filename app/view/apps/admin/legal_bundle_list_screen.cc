@@ -36,8 +36,12 @@ LegalBundleListScreen::LegalBundleListScreen(FrameContext& frame)
   empty_ = Gtk::make_managed<MyText>(UiText::key("no_data"), MyTextOptions{.muted = true});
   empty_->set_halign(Gtk::ALIGN_START);
   empty_->set_no_show_all(true);
+  failure_ = Gtk::make_managed<LoadFailure>(
+      UiText::key("table_load_failed"), [this] { run_detached(controller_, controller_.refresh_list()); });
+  failure_->set_no_show_all(true);
   list_.pack_start(spinner_, Gtk::PACK_SHRINK);
   list_.pack_start(*empty_, Gtk::PACK_SHRINK);
+  list_.pack_start(*failure_, Gtk::PACK_SHRINK);
   content_.pack_start(list_, Gtk::PACK_SHRINK);
   // Room under the last card for the floating button.
   content_.set_margin_bottom(96);
@@ -113,7 +117,9 @@ void LegalBundleListScreen::rebuild() {
     spinner_.start();
   else
     spinner_.stop();
-  empty_->set_visible(empty && !first_load);
+  const bool failed = empty && !first_load && controller_.load_failed();
+  empty_->set_visible(empty && !first_load && !failed);
+  failure_->set_visible(failed);
   groups_->set_visible(!empty);
 }
 

@@ -18,6 +18,7 @@
 #include "app/controller/apps/admin/legal_bundle_list_controller.h"
 #include "app/core/async/ui_scope.h"
 #include "app/helpers/theme/theme_rebuild_mixin.h"
+#include "app/helpers/widgets/load_failure.h"
 #include "app/view/apps/admin/legal_document_card.h"
 
 namespace app {
@@ -40,6 +41,8 @@ class LegalBundleListScreen : public Gtk::Box, private ThemeRebuildMixin {
   const Gtk::Spinner& spinner() const noexcept { return spinner_; }
   // The "no_data" text, shown for an empty list once loading has ended.
   const MyText& empty_text() const noexcept { return *empty_; }
+  // The failed first load with its "Try again", shown instead of the text.
+  LoadFailure& load_failure() noexcept { return *failure_; }
   Gtk::Button& refresh_button() noexcept { return refresh_; }
   Gtk::Button& create_button() noexcept { return create_; }
   // The documents as the cards show them, grouped.
@@ -65,6 +68,7 @@ class LegalBundleListScreen : public Gtk::Box, private ThemeRebuildMixin {
   std::unique_ptr<Gtk::Box> groups_;  // headings, dividers and cards
   Gtk::Spinner spinner_;
   MyText* empty_ = nullptr;
+  LoadFailure* failure_ = nullptr;
   std::vector<LegalDocument> shown_;
   std::vector<LegalDocumentCard*> cards_;
   std::vector<MyText*> headings_;

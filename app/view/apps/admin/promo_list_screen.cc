@@ -93,44 +93,28 @@ void PromoListPage::start_edit(PromoCode promo) {
   scope_.spawn(show_promo_edit_dialog(*this, std::move(on_save), std::move(promo)));
 }
 
-Work<void> PromoListPage::delete_and_close(PromoListController* controller, std::string id,
-                                           DialogCloser closer) {
-  if (controller->is_busy(id)) co_return;
-  auto remove = controller->remove(id);
-  const bool deleted = co_await std::move(remove);
-  if (deleted) closer.close();
-}
-
-Work<void> PromoListPage::delete_selected_and_close(PromoListController* controller, DialogCloser closer) {
-  if (controller->selected_count() == 0 || controller->any_busy()) co_return;
-  auto remove = controller->remove_batch(controller->selected_keys());
-  const bool deleted = co_await std::move(remove);
-  (void)deleted;
-  closer.close();
+// A plain confirmation: Enter does nothing, only "delete" deletes.
+Task<void> PromoListPage::confirm_delete(PromoListPage* self, std::optional<std::string> one) {
+  auto ask = show_delete_confirm_dialog(*self, UiText::key("admin_promo_delete_title"),
+                                        UiText::key("admin_promo_delete_warning"));
+  const std::optional<bool> answer = co_await std::move(ask);
+  if (!answer.value_or(false)) co_return;
+  PromoListController& c = self->controller_;
+  if (one) {
+    run_detached(c, c.remove(std::move(*one)));
+    co_return;
+  }
+  std::vector<std::string> ids(c.selected_keys().begin(), c.selected_keys().end());
+  if (!ids.empty()) run_detached(c, c.remove_batch(std::move(ids)));
 }
 
 void PromoListPage::start_delete(PromoCode promo) {
-  const std::string id = promo.id;
-  scope_.spawn(show_reactive_delete_confirm_dialog<PromoListController>(
-      *this, registry_, PromoListController::kDialogsRegion,
-      [id](PromoListController& c) { return c.is_busy(id); },
-      [id](PromoListController& c, DialogCloser closer) {
-        run_detached(c, delete_and_close(&c, id, std::move(closer)));
-      },
-      UiText::key("admin_promo_delete_title"), UiText::key("admin_promo_delete_warning"),
-      ReactiveDeleteConfirmOptions<PromoListController>{.tag = PromoListController::kTag}));
+  scope_.spawn(confirm_delete(this, promo.id));
 }
 
 void PromoListPage::start_delete_selected() {
-  if (controller_.selected_count() == 0 || controller_.any_busy()) return;
-  scope_.spawn(show_reactive_delete_confirm_dialog<PromoListController>(
-      *this, registry_, PromoListController::kDialogsRegion,
-      [](PromoListController& c) { return c.any_busy(); },
-      [](PromoListController& c, DialogCloser closer) {
-        run_detached(c, delete_selected_and_close(&c, std::move(closer)));
-      },
-      UiText::key("admin_promo_delete_title"), UiText::key("admin_promo_delete_warning"),
-      ReactiveDeleteConfirmOptions<PromoListController>{.tag = PromoListController::kTag}));
+  if (controller_.selected_count() == 0) return;
+  scope_.spawn(confirm_delete(this, std::nullopt));
 }
 
 }  // namespace app

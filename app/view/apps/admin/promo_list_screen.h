@@ -9,6 +9,8 @@
 #include <gtkmm/entrybuffer.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/controller/apps/admin/promo_list_controller.h"
 #include "app/core/async/ui_scope.h"
@@ -39,8 +41,9 @@ class PromoListPage : public Gtk::Box {
   void start_delete_selected();
 
  private:
-  static Work<void> delete_and_close(PromoListController* controller, std::string id, DialogCloser closer);
-  static Work<void> delete_selected_and_close(PromoListController* controller, DialogCloser closer);
+  // Asks first; deletes the promo code `one`, else the selection, on an
+  // explicit "delete" only.
+  static Task<void> confirm_delete(PromoListPage* self, std::optional<std::string> one);
   void update_toolbar();
 
   PromoListController& controller_;

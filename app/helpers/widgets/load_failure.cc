@@ -1,10 +1,10 @@
-#include "app/helpers/widgets/search_failure.h"
+#include "app/helpers/widgets/load_failure.h"
 
 namespace app {
 
-SearchFailure::SearchFailure(std::function<void()> retry)
+LoadFailure::LoadFailure(UiText what, std::function<void()> retry)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
-      text_(UiText::key("search_failed"), MyTextOptions{.muted = true, .text_align = Gtk::JUSTIFY_CENTER}) {
+      text_(std::move(what), MyTextOptions{.muted = true, .text_align = Gtk::JUSTIFY_CENTER}) {
   set_halign(Gtk::ALIGN_CENTER);
   set_valign(Gtk::ALIGN_CENTER);
   set_margin_top(24);
