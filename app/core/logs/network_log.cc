@@ -53,7 +53,13 @@ std::string format_network_log_entry(const NetworkLogEntry& entry) {
     text += *entry.status;
     text += ']';
   }
-  if (!entry.body.empty()) {
+  if (entry.payload) {
+    const std::string body = LogRedaction::to_text(*entry.payload);
+    if (!body.empty()) {
+      text += '\n';
+      text += body;
+    }
+  } else if (!entry.body.empty()) {
     text += '\n';
     text += entry.body;
   }
@@ -64,20 +70,34 @@ NetworkDebugLogStore::NetworkDebugLogStore(NetworkLogSink& sink, const Clock& cl
     : sink_(sink), clock_(clock) {}
 
 void NetworkDebugLogStore::add(NetworkLogEntry entry) {
-  sink_.append(format_network_log_entry(entry));
+  sink_.append_entry(std::move(entry));
 }
 
 void NetworkDebugLogStore::log_request(std::string_view method, std::string_view path, LogValue payload,
                                        std::string_view transport) {
-  add({clock_.now(), NetworkLogType::kRequest, std::string(transport), std::string(method), std::string(path),
-       LogRedaction::to_text(payload), std::nullopt, false});
+  add({clock_.now(),
+       NetworkLogType::kRequest,
+       std::string(transport),
+       std::string(method),
+       std::string(path),
+       {},
+       std::move(payload),
+       std::nullopt,
+       false});
 }
 
 void NetworkDebugLogStore::log_response(std::string_view method, std::string_view path, LogValue payload,
                                         std::string_view transport, std::optional<std::string> status,
                                         bool failed) {
-  add({clock_.now(), NetworkLogType::kResponse, std::string(transport), std::string(method),
-       std::string(path), LogRedaction::to_text(payload), std::move(status), failed});
+  add({clock_.now(),
+       NetworkLogType::kResponse,
+       std::string(transport),
+       std::string(method),
+       std::string(path),
+       {},
+       std::move(payload),
+       std::move(status),
+       failed});
 }
 
 void NetworkDebugLogStore::add_error(std::string body, std::string_view method, std::string_view path,
@@ -90,7 +110,7 @@ void NetworkDebugLogStore::add_error(std::string body, std::string_view method, 
   std::optional<std::string> status;
   if (status_code) status = std::to_string(*status_code);
   add({clock_.now(), NetworkLogType::kError, std::string(transport), std::string(method), std::string(path),
-       std::move(body), std::move(status), false});
+       std::move(body), std::nullopt, std::move(status), false});
 }
 
 void NetworkDebugLogStore::log_error(const LogValue& error, std::string_view method, std::string_view path,
@@ -113,7 +133,7 @@ void NetworkDebugLogStore::log_ui_message(std::string_view kind, std::string_vie
   body += '\n';
   body += text;
   add({clock_.now(), NetworkLogType::kUi, "UI", std::string(kind), "", LogRedaction::to_text(LogValue(body)),
-       std::nullopt, false});
+       std::nullopt, std::nullopt, false});
 }
 
 }  // namespace app

@@ -1,7 +1,9 @@
 // The network log: every gRPC call, token refresh step and user-visible
 // message, as one text entry with secrets masked, handed to the support log
-// writer. Each log operation formats its entry at once and queues the text;
-// the store itself keeps nothing in memory.
+// writer. Each log operation takes its time and queues the entry at once, so
+// entries keep the order of the log calls; a call's payload is masked and
+// rendered where the sink formats the entry (the support log writer does so
+// on its own thread, off the call's path). The store keeps nothing in memory.
 #pragma once
 
 #include <optional>
@@ -25,6 +27,8 @@ struct NetworkLogEntry {
   std::string method;
   std::string path;
   std::string body;  // rendered and masked
+  // Masked and rendered in place of `body` when the entry is formatted.
+  std::optional<LogValue> payload;
   std::optional<std::string> status;
   // Recorded for the caller; the entry text does not show it.
   bool failed = false;
@@ -33,7 +37,8 @@ struct NetworkLogEntry {
 // Local time as "dd.MM.yyyy HH:mm:ss.ffffff000".
 std::string format_network_log_timestamp(Clock::TimePoint time);
 
-// The entry text, without a trailing line break.
+// The entry text, without a trailing line break; a payload is masked and
+// rendered as the body.
 std::string format_network_log_entry(const NetworkLogEntry& entry);
 
 // Where rendered entries go: the support log writer, or a test's recorder.
@@ -42,6 +47,10 @@ class NetworkLogSink {
   virtual ~NetworkLogSink() = default;
   // Queues the entry text; never blocks on the file and never fails.
   virtual void append(std::string entry_text) = 0;
+  // Queues an entry still to be formatted, in the same order as the texts.
+  // This one formats it at once; a sink with a thread of its own formats it
+  // there.
+  virtual void append_entry(NetworkLogEntry entry) { append(format_network_log_entry(entry)); }
 };
 
 class NetworkDebugLogStore {

@@ -179,14 +179,19 @@ void SupportLogWriter::enqueue(Item item) {
     const bool job = static_cast<bool>(item.job);
     queue_.push_back(std::move(item));
     if (job) ++urgent_;
-    // An idle writer needs waking.
+    // An idle writer needs waking; one that is gathering a burst wakes by
+    // itself, unless someone now waits for the queue.
     wake = queue_.size() == 1 || job;
   }
   if (wake) wake_.notify_one();
 }
 
 void SupportLogWriter::append(std::string entry_text) {
-  enqueue({std::move(entry_text), nullptr});
+  enqueue({std::move(entry_text), std::nullopt, nullptr});
+}
+
+void SupportLogWriter::append_entry(NetworkLogEntry entry) {
+  enqueue({{}, std::move(entry), nullptr});
 }
 
 void SupportLogWriter::flush() {
@@ -205,12 +210,21 @@ bool SupportLogWriter::directory_ready() {
 void SupportLogWriter::write_entries(std::vector<std::string>& entries) {
   if (entries.empty() || !directory_ready()) return;
   prune_support_log_files(directory_, clock_.now());
-  // Each entry is its own append; the hour is taken when it is written, not
-  // when it was logged.
+  // The hour is taken for each entry when it is written, not when it was
+  // logged; consecutive entries for the same hour go out in one append.
+  std::string file_name;
+  std::string pending;
   for (auto& entry : entries) {
-    entry += "\n\n";
-    append_to_file(directory_ / support_log_file_name(clock_.now()), entry);
+    std::string name = support_log_file_name(clock_.now());
+    if (name != file_name && !pending.empty()) {
+      append_to_file(directory_ / file_name, pending);
+      pending.clear();
+    }
+    file_name = std::move(name);
+    pending += entry;
+    pending += "\n\n";
   }
+  if (!pending.empty()) append_to_file(directory_ / file_name, pending);
   entries.clear();
 }
 
@@ -226,6 +240,10 @@ void SupportLogWriter::run() {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
       }
+      // Let a burst of entries gather, so it costs one prune and one append
+      // instead of one per entry; a job, a flush or the end cuts the wait short.
+      wake_.wait_for(lock, kGatherTime,
+                     [this] { return stopping_ || urgent_ > 0 || queue_.size() >= kGatherMax; });
       busy_ = true;
       batch.swap(queue_);
     }
@@ -236,6 +254,15 @@ void SupportLogWriter::run() {
       }
       try {
         if (!item.job) {
+          if (item.pending) {
+            // An entry that cannot be rendered is lost alone, as a failed
+            // write loses it.
+            try {
+              entries.push_back(format_network_log_entry(*item.pending));
+            } catch (...) {
+            }
+            continue;
+          }
           entries.push_back(std::move(item.entry));
           continue;
         }
@@ -257,7 +284,7 @@ void SupportLogWriter::run() {
 Task<std::vector<NamedBytes>> SupportLogWriter::read_files() {
   auto made = CrossThreadResult<std::vector<NamedBytes>>::make();
   auto done = made.second;
-  enqueue({{}, [this, done] {
+  enqueue({{}, std::nullopt, [this, done] {
              directory_ready();
              done.set_value(read_support_log_files(directory_, clock_.now()));
            }});
@@ -267,7 +294,7 @@ Task<std::vector<NamedBytes>> SupportLogWriter::read_files() {
 Task<SupportLogArchive> SupportLogWriter::build_daily_archive(std::string server_version) {
   auto made = CrossThreadResult<SupportLogArchive>::make();
   auto done = made.second;
-  enqueue({{}, [this, done, server_version] {
+  enqueue({{}, std::nullopt, [this, done, server_version] {
              try {
                directory_ready();
                done.set_value(build_support_log_archive(directory_, clock_.now(), server_version));

@@ -5,8 +5,11 @@
 //
 // All file work happens on one writer thread fed by one queue, so the UI
 // thread never waits for the disk and entries reach a file whole and in the
-// order they were queued, whichever thread queued them. Entries come
-// formatted; each one is its own append.
+// order they were queued, whichever thread queued them. Network entries are
+// formatted (their payloads masked and rendered) on that thread too. The
+// writer lets a burst gather for up to 20 ms and writes it with one prune and
+// one append per hour's file: the files get the same text, entry by entry, as
+// if each had been its own append.
 #pragma once
 
 #include <condition_variable>
@@ -68,8 +71,10 @@ class SupportLogWriter final : public NetworkLogSink {
   SupportLogWriter& operator=(const SupportLogWriter&) = delete;
 
   // Queues one entry for the current hour's file; thread-safe. A failed
-  // write loses that entry only.
+  // write loses the entries of that one append only.
   void append(std::string entry_text) override;
+  // Queues an entry; it is formatted on the writer thread.
+  void append_entry(NetworkLogEntry entry) override;
 
   // The current support files, read after every entry queued before.
   Task<std::vector<NamedBytes>> read_files();
@@ -84,8 +89,11 @@ class SupportLogWriter final : public NetworkLogSink {
 
  private:
   using Job = std::function<void()>;
+  static constexpr std::chrono::milliseconds kGatherTime{20};
+  static constexpr std::size_t kGatherMax = 512;
   struct Item {
-    std::string entry;  // written when job is empty
+    std::string entry;                       // written when job is empty
+    std::optional<NetworkLogEntry> pending;  // formatted, then written, in place of entry
     Job job;
   };
 
