@@ -13,6 +13,7 @@ typedef struct {
 } QuenloRowIndexModelClass;
 
 static void quenlo_row_index_model_tree_model_init(GtkTreeModelIface* iface);
+GType quenlo_row_index_model_get_type(void);
 
 G_DEFINE_TYPE_WITH_CODE(QuenloRowIndexModel, quenlo_row_index_model, G_TYPE_OBJECT,
                         G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_MODEL, quenlo_row_index_model_tree_model_init))
