@@ -330,6 +330,9 @@ class WorkspaceListController : public MyController {
   // without a key).
   template <typename T>
   Task<std::vector<T>> listing(Task<std::vector<T>> call, const char* fallback_key);
+  // After the workspace's pair was saved: its rights (none when `id` is
+  // unknown), the session marked connected, and the warehouses.
+  Task<void> finish_entering(std::string id, std::string name);
   // The seat-limit notice for code 40003, else the error with the key.
   Task<void> report_entry_failure(std::exception_ptr failure, const char* fallback_key);
 
