@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "app/controller/apps/workspace/workspace_card_texts.h"
@@ -238,10 +239,10 @@ TEST_F(CardOperationsTest, ChangesAnsweredWithTheCardOpenWaitForItsClosingRead) 
       {"pay", [c] { return c->pay_workspace_invoice("inv1"); }},
   };
   for (const auto& [op, run] : changes) {
-    controller->card_opened();
+    std::optional<app::WorkspaceListController::OpenCard> card(controller->card_opened());
     EXPECT_TRUE(test::run_task(run())) << op;
     EXPECT_FALSE(controller->take_reload_requested()) << op << ": the card's closing reads the list";
-    controller->card_closed();
+    card.reset();
     EXPECT_TRUE(test::run_task(run())) << op;
     EXPECT_TRUE(controller->take_reload_requested()) << op << ": answered after the card closed";
   }
