@@ -470,7 +470,13 @@ void DialogSweep::across_sign_out(const SubmittingDialog& dialog, const std::fun
     return;
   }
   sign_in();
-  if (!run_until([&] { return route() == "/app/workspace/list"; }, kComesWithin)) {
+  // Landed past the sign-in screens (where the user last was, or the list).
+  if (!run_until(
+          [&] {
+            const std::string now = route();
+            return !now.empty() && now.rfind("/auth/", 0) != 0 && !screen_as<app::LoginScreen>();
+          },
+          kComesWithin)) {
     ADD_FAILURE() << "not signed in again: " << route();
     release(false);
     return;
