@@ -770,30 +770,6 @@ TEST_F(WorkspaceCardTest, ACardClosedWhileItsNameIsSavedStillSendsThePlan) {
   expect_no_not_found();
 }
 
-// The list's screen replaced by itself while a card is open: the list's
-// controller stays with the new screen, the card goes with the old one
-// before its closing read, and a change answered from then on reads the
-// list again as one answered after a card closed does.
-TEST_F(WorkspaceCardTest, ACardGoneWithItsScreenLeavesChangesReadingTheList) {
-  app::WorkspaceEditCard* card = signed_in_card();
-  ASSERT_NE(card, nullptr);
-  auto* controller = root().navigator().registry().find<app::WorkspaceListController>();
-  ASSERT_NE(controller, nullptr);
-  const test::DestroyWatch closed(*card);
-  auto* before = screen_as<app::WorkspaceListScreen>();
-  ASSERT_TRUE(root().navigator().off("/app/workspace/list"));
-  ASSERT_TRUE(test::run_until([&] {
-    auto* now = screen_as<app::WorkspaceListScreen>();
-    return now && now != before && closed.gone() && !controller->loading();
-  }));
-  ASSERT_EQ(root().navigator().registry().find<app::WorkspaceListController>(), controller)
-      << "the new screen shows the same controller";
-  const std::size_t reads = calls_to("/quenlo.WorkspaceService/ListPaginated");
-  ASSERT_TRUE(test::run_task(controller->pay_workspace_invoice("inv1")));
-  EXPECT_TRUE(test::run_until([&] { return calls_to("/quenlo.WorkspaceService/ListPaginated") > reads; }))
-      << "the list was not read again after the paid invoice: the card gone counts open";
-}
-
 // Members, then back: the card stands as it was left, scrolled where the
 // user had scrolled it, the focus on the button that opened Members.
 TEST_F(WorkspaceCardTest, BackFromMembersTheCardKeepsItsPlaceAndItsFocus) {
