@@ -136,6 +136,7 @@ struct PromiseBase {
   };
   Start initial_suspend() noexcept {
     track.origin = origin.empty() ? nullptr : &origin;
+    track.session = WorkOrigin::started_in();
     return {&track};
   }
   // `co_await changes(…)`: from here on, this operation is a change.

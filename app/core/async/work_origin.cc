@@ -8,6 +8,10 @@ namespace {
 // The UI thread's execution context, like errno: which operation's code runs.
 thread_local const std::string* current_origin = nullptr;
 thread_local const char* current_change_key = nullptr;
+thread_local WorkOrigin::Session current_session_of = 0;
+// The live session, counted from 1 (0 stands for no operation): one for
+// the whole process, moved on on the UI thread.
+WorkOrigin::Session live_session = 1;
 
 std::function<std::string()>& origin_source() {
   static std::function<std::string()> source;
@@ -38,6 +42,30 @@ const char* WorkOrigin::current_change() noexcept {
 
 void WorkOrigin::set_current_change(const char* change) noexcept {
   current_change_key = change;
+}
+
+WorkOrigin::Session WorkOrigin::session() noexcept {
+  return live_session;
+}
+
+void WorkOrigin::end_session() noexcept {
+  ++live_session;
+}
+
+WorkOrigin::Session WorkOrigin::current_session() noexcept {
+  return current_session_of;
+}
+
+void WorkOrigin::set_current_session(Session session) noexcept {
+  current_session_of = session;
+}
+
+WorkOrigin::Session WorkOrigin::started_in() noexcept {
+  return current_session_of ? current_session_of : live_session;
+}
+
+bool WorkOrigin::outlived() noexcept {
+  return current_session_of != 0 && current_session_of != live_session;
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 // exactly while coroutine code of an operation runs on the UI thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,25 @@ class WorkOrigin {
   // the mark with its origin.
   static const char* current_change() noexcept;
   static void set_current_change(const char* change) noexcept;
+
+  // The signed-in session an operation belongs to: the one live when it
+  // started, or, started by another operation's code, that operation's.
+  // Ending a session (a sign-out, an expired session) makes every operation
+  // of it outlived: a change still running may finish on the server, but
+  // what its code does on the answer is told to nobody (snack_bar_queue.h),
+  // reloads nothing (controller_registry.h) and takes no one anywhere: a
+  // later session, whoever signs in, hears nothing of it.
+  using Session = std::uint64_t;
+  static Session session() noexcept;
+  static void end_session() noexcept;
+  // The session of the operation whose code runs now; 0 outside any.
+  static Session current_session() noexcept;
+  static void set_current_session(Session session) noexcept;
+  // What a new operation belongs to: the running operation's session, else
+  // the live one.
+  static Session started_in() noexcept;
+  // The code running now is an operation's whose session has ended.
+  static bool outlived() noexcept;
 };
 
 namespace detail {
@@ -44,27 +64,34 @@ namespace detail {
 struct OriginTrack {
   const std::string* origin = nullptr;
   const char* change = nullptr;
+  WorkOrigin::Session session = 0;
   const std::string* found = nullptr;
   const char* found_change = nullptr;
+  WorkOrigin::Session found_session = 0;
   bool running = false;
 
   void enter() noexcept {
     if (!running) {
       found = WorkOrigin::current();
       found_change = WorkOrigin::current_change();
+      found_session = WorkOrigin::current_session();
       running = true;
     }
     WorkOrigin::set_current(origin);
     WorkOrigin::set_current_change(change);
+    WorkOrigin::set_current_session(session);
   }
   void leave() noexcept {
     if (!running) return;
     running = false;
     WorkOrigin::set_current(found);
     WorkOrigin::set_current_change(found_change);
+    WorkOrigin::set_current_session(found_session);
   }
-  // Takes up the origin (and change) of the operation that awaits it.
+  // Takes up the origin (and change, and session) of the operation that
+  // awaits it.
   void inherit(const OriginTrack& from) noexcept {
+    if (!session) session = from.session;
     if (origin) return;
     origin = from.origin;
     change = from.change;

@@ -48,8 +48,9 @@ class Controller : public sigc::trackable {
   bool closed() const noexcept { return closed_; }
   // Handed to the WorkKeeper after its route left, for a change still
   // running (controller_registry.h): its work finishes that change and tells
-  // its failure, but no longer navigates, opens a dialog or changes what
-  // the user is looking at.
+  // its failure, but no longer opens a dialog or changes what the user is
+  // looking at; only a change whose end is a move (entering a workspace)
+  // still makes it.
   bool kept() const noexcept { return kept_; }
 
  private:

@@ -103,14 +103,17 @@ bool ControllerRegistry::keep_for_its_changes(Entry& entry) {
   });
   std::weak_ptr<int> alive = alive_;
   keeper_->keep_until_changes_end(
-      std::move(kept), scope, [this, alive = std::move(alive), type = entry.type, tag = entry.tag] {
-        if (!alive.expired()) reload_after_change(type, tag);
+      std::move(kept), scope,
+      [this, alive = std::move(alive), type = entry.type, tag = entry.tag, session = entry.session] {
+        if (!alive.expired()) reload_after_change(type, tag, session);
       });
   // The entry holds nothing now: the keeper has the controller.
   return true;
 }
 
-void ControllerRegistry::reload_after_change(std::type_index type, const std::string& tag) const {
+void ControllerRegistry::reload_after_change(std::type_index type, const std::string& tag,
+                                             WorkOrigin::Session session) const {
+  if (session != WorkOrigin::session()) return;
   if (Controller* live = find_entry(type, tag)) live->reload_after_change();
 }
 

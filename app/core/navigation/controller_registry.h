@@ -17,7 +17,8 @@
 // application's end). When a kept controller goes,
 // the one registered under its type and tag by then (the route's new
 // screen) reloads its data (Controller::reload_after_change): it read them
-// while the change was still running.
+// while the change was still running. A change of a session that ended
+// meanwhile (a sign-out) reloads nothing.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/async/work_origin.h"
 #include "app/core/navigation/controller.h"
 
 namespace app {
@@ -106,8 +108,8 @@ class ControllerRegistry {
   template <typename T>
   std::function<void()> reloader(std::string tag = {}) {
     static_assert(std::is_base_of_v<Controller, T>);
-    return [this, alive = std::weak_ptr<int>(alive_), tag = std::move(tag)] {
-      if (alive.lock()) reload_after_change(typeid(T), tag);
+    return [this, alive = std::weak_ptr<int>(alive_), tag = std::move(tag), session = WorkOrigin::session()] {
+      if (alive.lock()) reload_after_change(typeid(T), tag, session);
     };
   }
 
@@ -129,6 +131,7 @@ class ControllerRegistry {
     std::vector<RouteInstanceId> owners;  // empty: put outside any route
     bool permanent = false;
     UiScope* scope = nullptr;  // the controller's work scope, when it has one
+    WorkOrigin::Session session = WorkOrigin::session();  // the one it was made in
   };
 
   void add(std::type_index type, std::string tag, std::unique_ptr<Controller> controller, bool permanent,
@@ -144,9 +147,10 @@ class ControllerRegistry {
   // runs and the keeper takes it; false, the entry untouched, when it is
   // to be deleted now.
   bool keep_for_its_changes(Entry& entry);
-  // The kept controller of this type and tag went: the one registered now
-  // reloads.
-  void reload_after_change(std::type_index type, const std::string& tag) const;
+  // The kept controller of this type and tag, made in `session`, went: the
+  // one registered now reloads, unless that session has ended since (a
+  // change of an earlier session reloads nothing in a later one).
+  void reload_after_change(std::type_index type, const std::string& tag, WorkOrigin::Session session) const;
 
   std::vector<Entry> entries_;  // in registration order
   std::optional<RouteInstanceId> active_route_;

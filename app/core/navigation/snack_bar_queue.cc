@@ -1,6 +1,7 @@
 #include "app/core/navigation/snack_bar_queue.h"
 
 #include "app/core/async/ui_thread.h"
+#include "app/core/async/work_origin.h"
 
 namespace app {
 
@@ -11,6 +12,9 @@ SnackBarQueue::~SnackBarQueue() = default;
 
 void SnackBarQueue::show(SnackBar bar) {
   UiThread::expect("a notice");
+  // Raised by an operation of a session that has ended since: not for
+  // whoever uses the program now.
+  if (WorkOrigin::outlived()) return;
   waiting_.push_back(std::move(bar));
   if (!current_) present_next();
 }

@@ -2,8 +2,9 @@
 // for its display time plus the animations in and out, the rest waiting in
 // order, errors as well, whichever screen is shown when they come: a new one
 // never replaces the one shown nor drops those waiting, so each failure is
-// read in turn (an import's row errors and then its failure). Display-free;
-// the overlay's view follows signal_changed().
+// read in turn (an import's row errors and then its failure). A notice an
+// operation raises after its session ended (work_origin.h) is not shown.
+// Display-free; the overlay's view follows signal_changed().
 #pragma once
 
 #include <sigc++/sigc++.h>

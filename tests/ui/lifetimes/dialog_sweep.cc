@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/app_startup.h"
+#include "app/controller/layout/frame_actions.h"
 #include "app/core/async/work_keeper.h"
 #include "app/data/tokens/auth_token_manager.h"
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -328,18 +329,33 @@ void DialogSweep::tab_keys(const std::vector<SubmittingDialog>& cases, const cha
 }
 
 void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
+  if (pass != SweepPass::sign_out) {
+    run_once(dialog, pass, false);
+    return;
+  }
+  if (!dialog.signs_out) return;
+  for (const bool refused : {false, true}) {
+    run_once(dialog, pass, refused);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+void DialogSweep::run_once(const SubmittingDialog& dialog, SweepPass pass, bool refused_across_sign_out) {
   const bool again = pass == SweepPass::same_screen_again;
   const bool returning = pass == SweepPass::after_return;
   // Only a change stated to show can be looked for on the screen come back to.
   if (returning && !dialog.shown) return;
   const bool ending = pass == SweepPass::application_end;
+  const bool signing_out = pass == SweepPass::sign_out;
   // Refused while the user is elsewhere; answered when on the route.
-  const bool failing = pass == SweepPass::another_screen;
+  const bool failing = pass == SweepPass::another_screen || (signing_out && refused_across_sign_out);
   pass_ = pass;
-  SCOPED_TRACE(dialog.name + (again       ? ", then the same screen again"
-                              : returning ? ", then " + dialog.elsewhere + " and back before the answer"
-                              : ending    ? ", then " + dialog.elsewhere + " and the application's end"
-                                          : ", then " + dialog.elsewhere));
+  SCOPED_TRACE(dialog.name + (again         ? ", then the same screen again"
+                              : returning   ? ", then " + dialog.elsewhere + " and back before the answer"
+                              : ending      ? ", then " + dialog.elsewhere + " and the application's end"
+                              : signing_out ? std::string(", then a sign-out and a sign-in, then ") +
+                                                  (failing ? "refused" : "answered")
+                                            : ", then " + dialog.elsewhere));
   if (dialog.script) dialog.script(*this);
   // A case starts on a new screen of its route, which reads the case's own
   // replies: one left shown by the case before would keep its controller.
@@ -389,6 +405,10 @@ void DialogSweep::run(const SubmittingDialog& dialog, SweepPass pass) {
   // do between a user's Escape and the next click: from here on only an owner
   // that outlives them can finish their work.
   idle_turns();
+  if (signing_out) {
+    across_sign_out(dialog, release_all, failing);
+    return;
+  }
   // Back on its own screen while the call is held, the call's spinner turns by right.
   held_here_ = again;
   Gtk::Widget* moved = open_by(dialog, again ? dialog.route : dialog.elsewhere);
@@ -489,6 +509,67 @@ void DialogSweep::end_while_kept(const SubmittingDialog& dialog) {
     EXPECT_TRUE(run_until([&] { return server.held(path) == 0u; }, kComesWithin))
         << "the held call to " << path << " outlived the application";
   }
+}
+
+void DialogSweep::across_sign_out(const SubmittingDialog& dialog, const std::function<void(bool)>& release,
+                                  bool failing) {
+  const auto quiet = [&] {
+    std::size_t calls = server.call_count();
+    calm_for([&] {
+      const std::size_t now = server.call_count();
+      return std::exchange(calls, now) != now;
+    });
+  };
+  root().frame().actions.log_out();
+  if (!run_until([&] { return screen_as<app::LoginScreen>() != nullptr; }, kComesWithin)) {
+    ADD_FAILURE() << "not signed out: " << route();
+    release(false);
+    return;
+  }
+  sign_in();
+  // Landed past the sign-in screens (where the user last was, or the list).
+  if (!run_until(
+          [&] {
+            const std::string now = route();
+            return !now.empty() && now.rfind("/auth/", 0) != 0 && !screen_as<app::LoginScreen>();
+          },
+          kComesWithin)) {
+    ADD_FAILURE() << "not signed in again: " << route();
+    release(false);
+    return;
+  }
+  app::ServiceLocator::instance().get<app::WsTokenManager>().save(app::TokenPair{"ws-access", "ws-refresh"});
+  // The next session shows the route and has read its data.
+  Gtk::Widget* screen = show(dialog.route);
+  if (!screen) {
+    ADD_FAILURE() << "the next session did not show " << dialog.route;
+    release(false);
+    return;
+  }
+  quiet();
+  settled(*screen);
+  notices().clear();
+  told_.clear();
+  sigc::connection telling = notices().signal_changed().connect([this] {
+    if (notices().current() && !notices().leaving()) told_.push_back(*notices().current());
+  });
+  const std::shared_ptr<void> stop_telling(nullptr, [&telling](void*) { telling.disconnect(); });
+  const std::size_t calls = server.call_count();
+  const std::size_t sent_before = https.requests().size();
+  release(failing);
+  const app::WorkKeeper& keeper = app::ServiceLocator::instance().get<app::WorkKeeper>();
+  if (!run_until([&] { return keeper.kept() == 0u; }, kComesWithin))
+    ADD_FAILURE() << "the controller kept for the change of the session before never let go";
+  idle_turns();
+  quiet();
+  std::string seen;
+  for (const app::SnackBar& bar : told_) seen += "[" + bar.title + ": " + bar.message + "] ";
+  EXPECT_EQ(seen, "") << "the change of the session before was told in the next";
+  std::string read;
+  const std::vector<CapturedCall> all = server.calls();
+  for (std::size_t i = calls; i < all.size(); ++i) read += all[i].path + " ";
+  EXPECT_EQ(read, "") << "the change of the session before made the next one call the server";
+  EXPECT_EQ(https.requests().size(), sent_before) << "the change of the session before sent more";
 }
 
 const SubmittingDialog* application_end_case(const SweepCases& cases) {

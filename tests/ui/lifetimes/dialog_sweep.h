@@ -92,6 +92,8 @@ struct SubmittingDialog {
   // The case whose held change the pass that ends the application runs
   // (unset in every case: the area's first change).
   bool ends_application = false;
+  // The pass that signs out and in again runs this case.
+  bool signs_out = false;
 };
 
 // `c`, whose answered change the screen shows as `shown` reads it.
@@ -114,6 +116,12 @@ inline SubmittingDialog showing_nothing(SubmittingDialog c, const char* why) {
   return c;
 }
 
+// `c`, tried across a sign-out too.
+inline SubmittingDialog signing_out(SubmittingDialog c) {
+  c.signs_out = true;
+  return c;
+}
+
 // `c`, whose held call is a read, not a change.
 inline SubmittingDialog reading(SubmittingDialog c) {
   c.reads = true;
@@ -123,8 +131,10 @@ inline SubmittingDialog reading(SubmittingDialog c) {
 // The same screen again before the answer (a route replaced by itself);
 // another screen while the answer comes, refused; another screen, then back
 // to a new screen of the route before the answer, which then comes; another
-// screen, then the application's end before the answer.
-enum class SweepPass { same_screen_again, another_screen, after_return, application_end };
+// screen, then the application's end before the answer; a sign-out and a
+// sign-in again, the new session's screen of the route shown, before the
+// answer, which comes once as a success and once as a refusal.
+enum class SweepPass { same_screen_again, another_screen, after_return, application_end, sign_out };
 
 class DialogSweep : public AdminInAppTest {
  public:
@@ -139,6 +149,7 @@ class DialogSweep : public AdminInAppTest {
   // Switches the interface to the language `code`; true once it speaks it.
   bool speak(const std::string& code);
   // Runs one dialog through one pass; failures are reported with its name.
+  // The sign-out pass runs it twice: answered, then refused.
   void run(const SubmittingDialog& dialog, SweepPass pass);
   // Signed in through the sign-in form in the language of `code` ("en",
   // "ru"), at the window's opening size; then, in the form and in each
@@ -222,6 +233,12 @@ class DialogSweep : public AdminInAppTest {
   // The user has moved on while the change is held: the application ends
   // with its controller kept.
   void end_while_kept(const SubmittingDialog& dialog);
+  // The dialog closed while its change is held: the user signs out and in
+  // again and shows the route; then the answer comes (refused when
+  // `failing`): the new session hears nothing of it and reads nothing again.
+  void across_sign_out(const SubmittingDialog& dialog, const std::function<void(bool)>& release,
+                       bool failing);
+  void run_once(const SubmittingDialog& dialog, SweepPass pass, bool refused_across_sign_out);
   // Closes the notice shown, as a user would, so the next one comes.
   void close_notice();
   std::size_t dialogs_run_ = 0;
@@ -244,6 +261,8 @@ inline std::string sweep_pass_name(const ::testing::TestParamInfo<SweepPass>& in
       return "elsewhere";
     case SweepPass::application_end:
       return "application_end";
+    case SweepPass::sign_out:
+      return "sign_out";
     case SweepPass::after_return:
       break;
   }
@@ -264,6 +283,11 @@ const SubmittingDialog* application_end_case(const SweepCases& cases);
 // application's end.
 inline std::size_t sweep_cases_run(const SweepCases& cases, SweepPass pass) {
   if (pass == SweepPass::application_end) return application_end_case(cases) ? 1 : 0;
+  if (pass == SweepPass::sign_out) {
+    std::size_t n = 0;
+    for (const SubmittingDialog& c : cases) n += c.signs_out ? 2 : 0;
+    return n;
+  }
   if (pass != SweepPass::after_return) return cases.size();
   std::size_t n = 0;
   for (const SubmittingDialog& c : cases) n += c.shown ? 1 : 0;
@@ -295,5 +319,6 @@ inline std::size_t sweep_cases_run(const SweepCases& cases, SweepPass pass) {
   INSTANTIATE_TEST_SUITE_P(                                                                           \
       Passes, Fixture,                                                                                \
       ::testing::Values(::test::SweepPass::same_screen_again, ::test::SweepPass::another_screen,      \
-                        ::test::SweepPass::after_return, ::test::SweepPass::application_end),         \
+                        ::test::SweepPass::after_return, ::test::SweepPass::application_end,          \
+                        ::test::SweepPass::sign_out),                                                 \
       ::test::sweep_pass_name)

@@ -474,7 +474,7 @@ const test::SweepCases& cases() {
                },
                products_busy},
               [](DialogSweep&, Gtk::Widget& s) { return catalogue_shows(s, "p3", "Washer 8"); }),
-      showing({"Products: edit a product",
+      test::signing_out(showing({"Products: edit a product",
                catalogue_route,
                journal_route,
                {products("Update")},
@@ -492,7 +492,7 @@ const test::SweepCases& cases() {
                  return true;
                },
                products_busy},
-              [](DialogSweep&, Gtk::Widget& s) { return catalogue_shows(s, "p1", "Bolt M8 zinc"); }),
+              [](DialogSweep&, Gtk::Widget& s) { return catalogue_shows(s, "p1", "Bolt M8 zinc"); })),
       showing({"Products: delete a product",
                catalogue_route,
                supply,

@@ -590,7 +590,7 @@ const test::SweepCases& cases() {
                 const std::string copy = DialogSweep::text("admin_unit_copy_prefix") + " Тонна";
                 return units_show(s, 3, copy.c_str());
               }),
-      showing({"Units: edit",
+      test::signing_out(showing({"Units: edit",
                kUnits,
                kOrgs,
                {ws_units("Update")},
@@ -600,7 +600,7 @@ const test::SweepCases& cases() {
                },
                [](DialogSweep& t) { return fill_unit(t, "Килограммы", nullptr); },
                units_busy},
-              [](DialogSweep&, Gtk::Widget& s) { return units_show(s, 1, "Килограммы"); }),
+              [](DialogSweep&, Gtk::Widget& s) { return units_show(s, 1, "Килограммы"); })),
       showing({"Units: delete",
                kUnits,
                kOrgs,

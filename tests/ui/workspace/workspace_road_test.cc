@@ -10,6 +10,7 @@
 
 #include "app/controller/layout/frame_actions.h"
 #include "app/core/navigation/snack_bar_queue.h"
+#include "app/data/tokens/auth_token_manager.h"
 #include "app/di/service_locator.h"
 #include "app/helpers/services/session/workspace_session_service.h"
 #include "app/helpers/widgets/shift_enter_text_field.h"
@@ -149,6 +150,54 @@ TEST_F(WorkspaceRoadTest, SignInListCreateAndEnterAWorkspace) {
   }
   ASSERT_TRUE(connect);
   EXPECT_EQ(connect->request<quenlo::ConnectWorkspaceRequest>().workspace_id(), "w1");
+  expect_no_not_found();
+}
+
+// A row clicked while the server holds the entering, a workspace created
+// meanwhile (its change keeps the list's controller), the user moved on to
+// another screen: the late answer saves the workspace's pair and enters it
+// as from the list, its rights read, the session connected to it and the
+// warehouses shown, never a session left under another workspace's name.
+TEST_F(WorkspaceRoadTest, AnEnteringAnsweredAfterTheListWentStillEntersTheWorkspace) {
+  quenlo::TokenPairResponse entered;
+  entered.set_access_token("w1-access");
+  entered.set_refresh_token("w1-refresh");
+  server.reply("/quenlo.WorkspaceService/Connect", entered);
+  start();
+  sign_in();
+  app::WorkspaceListScreen* list = list_with(2);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(test::run_until([&] { return !list->page().table_box().table().model().fetching(); }));
+  server.hold("/quenlo.WorkspaceService/Connect");
+  server.hold("/quenlo.WorkspaceService/CreateAndConnect");
+  painted_twice();
+  test::click_table_cell(list->page().table_box().table(), 0, 1);
+  ASSERT_TRUE(test::run_until([&] { return server.held("/quenlo.WorkspaceService/Connect") == 1u; }));
+  list->show_create_dialog();
+  app::WorkspaceCreateDialog* create = nullptr;
+  ASSERT_TRUE(test::run_until([&] {
+    create = find_widget<app::WorkspaceCreateDialog>(window);
+    return create && test::clickable(create->save_button());
+  }));
+  create->name_field().entry().set_text("Bridge 12");
+  test::click_button(create->save_button());
+  ASSERT_TRUE(
+      test::run_until([&] { return server.held("/quenlo.WorkspaceService/CreateAndConnect") == 1u; }));
+  root().frame().actions.open_menu_route("/app/issues/mine");
+  ASSERT_TRUE(test::run_until([&] { return route() == "/app/issues/mine"; }));
+
+  server.release("/quenlo.WorkspaceService/Connect");
+  const auto& pair = app::ServiceLocator::instance().get<app::WsTokenManager>().cached();
+  ASSERT_TRUE(test::run_until([&] { return pair && pair->access_token == "w1-access"; }));
+  EXPECT_TRUE(test::run_until([&] { return route() == "/app/ws/warehouses"; }))
+      << "left on " << route() << " with the workspace's pair saved";
+  auto& session = app::WorkspaceSessionService::instance();
+  EXPECT_TRUE(session.connected());
+  EXPECT_EQ(session.workspace_id(), "w1");
+  EXPECT_EQ(session.workspace_name(), "Site 7");
+  EXPECT_EQ(session.member_acl(), std::optional<std::int64_t>(std::int64_t{1} << 3)) << "no rights read";
+  EXPECT_EQ(root().navigator().history(), std::vector<std::string>{"/app/ws/warehouses"});
+  server.release("/quenlo.WorkspaceService/CreateAndConnect");
   expect_no_not_found();
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -203,6 +204,44 @@ TEST(Work, ItsCodeRunsForTheScreenThatStartedItWhateverIsShownWhenTheAnswerComes
   EXPECT_EQ(owner.seen, (std::vector<std::string>{"/app/stocks", "/app/stocks", "/app/stocks", "view -"}));
   EXPECT_EQ(app::WorkOrigin::current(), nullptr);
   app::WorkOrigin::set_source({});
+}
+
+// Whether the code of an operation, and of one it starts, runs outlived.
+class SessionRecorder {
+ public:
+  explicit SessionRecorder(test::FakeClock& clock) : clock_(clock) {}
+  app::Work<void> save() {
+    co_await app::sleep_for(clock_, 10ms);
+    seen.push_back(std::string("save ") + (app::WorkOrigin::outlived() ? "outlived" : "live"));
+    auto inner = step();
+    co_await std::move(inner);
+  }
+  app::Work<void> step() {
+    co_await app::sleep_for(clock_, 10ms);
+    seen.push_back(std::string("step ") + (app::WorkOrigin::outlived() ? "outlived" : "live"));
+  }
+  std::vector<std::string> seen;
+  app::UiScope& work_scope() noexcept { return scope_; }
+
+ private:
+  test::FakeClock& clock_;
+  app::UiScope scope_;
+};
+
+TEST(Work, AnOperationOfAnEndedSessionRunsOutlivedAndSoDoesOneItStarts) {
+  test::FakeClock clock;
+  SessionRecorder owner(clock);
+  auto before = owner.save();
+  app::WorkOrigin::end_session();
+  auto after = owner.step();
+  clock.advance(10ms);
+  clock.advance(10ms);
+  ASSERT_TRUE(before.done() && after.done());
+  // The one started after the end is live; the one of the session that
+  // ended, and the step it started, are outlived.
+  std::sort(owner.seen.begin(), owner.seen.end());
+  EXPECT_EQ(owner.seen, (std::vector<std::string>{"save outlived", "step live", "step outlived"}));
+  EXPECT_FALSE(app::WorkOrigin::outlived()) << "outside any operation nothing is outlived";
 }
 
 // An owner whose scope has no handler of its own.

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "app/controller/apps/workspace/workspace_card_texts.h"
 #include "app/controller/apps/workspace/workspace_list_controller.h"
 #include "app/core/async/sleep.h"
+#include "app/core/async/ui_scope.h"
 #include "app/core/async/work_origin.h"
 #include "app/data/errors/api_exception.h"
 #include "tests/support/fake_clock.h"
@@ -238,14 +240,35 @@ TEST_F(CardOperationsTest, ChangesAnsweredWithTheCardOpenWaitForItsClosingRead) 
       {"pay", [c] { return c->pay_workspace_invoice("inv1"); }},
   };
   for (const auto& [op, run] : changes) {
-    controller->card_opened();
+    std::optional<app::WorkspaceListController::OpenCard> card(controller->card_opened());
     EXPECT_TRUE(test::run_task(run())) << op;
     EXPECT_FALSE(controller->take_reload_requested()) << op << ": the card's closing reads the list";
-    controller->card_closed();
+    card.reset();
     EXPECT_TRUE(test::run_task(run())) << op;
     EXPECT_TRUE(controller->take_reload_requested()) << op << ": answered after the card closed";
   }
   EXPECT_FALSE(controller->has_busy());
+}
+
+// A card whose task never ends (its screen went while it was open, the
+// controller stayed): it counts closed once its task is gone, so changes
+// answered from then on read the list again.
+app::Task<void> card_open_for_an_hour(app::WorkspaceListController& c, test::FakeClock& clock) {
+  const app::WorkspaceListController::OpenCard open = c.card_opened();
+  co_await app::sleep_for(clock, std::chrono::hours(1));
+}
+
+TEST_F(CardOperationsTest, ACardWhoseTaskIsCutShortCountsClosed) {
+  make();
+  test::FakeClock clock;
+  {
+    app::UiScope screen;
+    screen.spawn(card_open_for_an_hour(*controller, clock));
+    EXPECT_TRUE(test::run_task(controller->pay_workspace_invoice("inv1")));
+    EXPECT_FALSE(controller->take_reload_requested()) << "the card's closing reads the list";
+  }
+  EXPECT_TRUE(test::run_task(controller->pay_workspace_invoice("inv1")));
+  EXPECT_TRUE(controller->take_reload_requested()) << "the card gone with its screen still counts open";
 }
 
 TEST_F(CardOperationsTest, ListingsSendNoEmptySearchAndAnswerEmptyOnFailure) {

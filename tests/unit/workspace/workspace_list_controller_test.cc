@@ -12,6 +12,7 @@
 #include "app/controller/apps/workspace/workspace_rows.h"
 #include "app/core/async/sleep.h"
 #include "app/core/async/work_keeper.h"
+#include "app/core/async/work_origin.h"
 #include "app/core/navigation/controller_registry.h"
 #include "app/data/errors/api_exception.h"
 #include "app/helpers/services/localizations/localization_extension.h"
@@ -283,9 +284,10 @@ TEST_F(WorkspaceListControllerTest, EnteringConnectsOrReportsTheFailure) {
 
 // The list left while a workspace is being created keeps its controller
 // for that change; a row entered and an invitation used just before answer
-// meanwhile: neither takes the user anywhere nor opens a dialog, and the
-// refused join is told as a notice.
-TEST_F(WorkspaceListControllerTest, AControllerKeptForAChangeNeitherEntersNorOpensADialog) {
+// meanwhile: the entered workspace's pair is saved, so the entering ends as
+// from the list (rights, connected, the warehouses), and the refused join
+// is told as a notice, no dialog opened.
+TEST_F(WorkspaceListControllerTest, AControllerKeptForAChangeFinishesEnteringButOpensNoDialog) {
   server.pages[""] = {{row("w1", "Site 1")}};
   server.all_ids = {"w1"};
   test::FakeClock clock;
@@ -304,12 +306,32 @@ TEST_F(WorkspaceListControllerTest, AControllerKeptForAChangeNeitherEntersNorOpe
   registry.set_active_route(std::nullopt);
   registry.remove_route(1);  // another menu entry
   ASSERT_EQ(keeper.kept(), 1u);
-  clock.advance(1s);
-  ASSERT_TRUE(test::run_until([&] { return keeper.kept() == 0u; }));
-  EXPECT_EQ(routes, std::vector<std::string>{}) << "a kept controller took the user into a workspace";
-  EXPECT_EQ(connected, std::vector<std::string>{});
+  // Each answer, the rights' too, comes a second later.
+  ASSERT_TRUE(test::run_until([&] {
+    clock.advance(1s);
+    return keeper.kept() == 0u;
+  }));
+  EXPECT_EQ(routes, std::vector<std::string>{"/app/ws/warehouses"});
+  EXPECT_EQ(connected, std::vector<std::string>{"Site 1"});
+  EXPECT_EQ(std::count(server.calls.begin(), server.calls.end(), "rights:w1"), 1);
   EXPECT_EQ(seat_notices, 0) << "a kept controller opened a dialog";
   EXPECT_EQ(errors, std::vector<std::string>{"root.join_workspace.failed"});
+}
+
+// Signed out while the entering is held: its answer belongs to the session
+// that ended and takes no one anywhere.
+TEST_F(WorkspaceListControllerTest, AnEnteringAnsweredAfterASignOutEntersNothing) {
+  server.pages[""] = {{row("w1", "Site 1")}};
+  make();
+  test::FakeClock clock;
+  server.op_gate = &clock;
+  controller->start_connect(row("w1", "Site 1").workspace);
+  ASSERT_TRUE(controller->is_busy("w1"));
+  app::WorkOrigin::end_session();
+  clock.advance(1s);
+  ASSERT_TRUE(test::run_until([&] { return !controller->is_busy("w1"); }));
+  EXPECT_EQ(routes, std::vector<std::string>{});
+  EXPECT_EQ(connected, std::vector<std::string>{});
   EXPECT_EQ(std::count(server.calls.begin(), server.calls.end(), "rights:w1"), 0);
 }
 

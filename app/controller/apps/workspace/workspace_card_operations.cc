@@ -22,7 +22,7 @@ void WorkspaceListController::patch_row(const std::string& id,
 }
 
 void WorkspaceListController::reload_listed() {
-  if (open_cards_ > 0) return;
+  if (*open_cards_ > 0) return;
   reload_requested_ = true;
   update_table();
 }

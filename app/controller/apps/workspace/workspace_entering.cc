@@ -3,6 +3,7 @@
 // prepare a workspace session.
 
 #include "app/controller/apps/workspace/workspace_list_controller.h"
+#include "app/core/async/work_origin.h"
 #include "app/data/errors/api_exception.h"
 #include "app/helpers/utils/validators/unicode_text.h"
 
@@ -38,11 +39,34 @@ Task<void> WorkspaceListController::report_entry_failure(std::exception_ptr fail
   }
 }
 
+Task<void> WorkspaceListController::finish_entering(std::string id, std::string name) {
+  // The workspace's pair is saved by now and the previous workspace session
+  // revoked: the session follows it, the rights and the mark connected, and
+  // the user goes to its warehouses, even from a screen left meanwhile (a
+  // half-entered session would send every call with the new pair under the
+  // old workspace's screens). Unless the user signed out meanwhile: then
+  // nobody is taken anywhere.
+  if (WorkOrigin::outlived()) co_return;
+  if (!id.empty()) {
+    auto rights = env_.load_rights(id);
+    co_await std::move(rights);
+  } else if (env_.clear_rights) {
+    // Which workspace it is cannot be told: no rights until they can be
+    // read, never another workspace's.
+    env_.clear_rights();
+  }
+  if (WorkOrigin::outlived()) co_return;
+  env_.set_connected(name);
+  env_.replace_route(kWarehousesRoute);
+}
+
 void WorkspaceListController::start_connect(Workspace workspace) {
   scope_.spawn(connect_workspace(std::move(workspace)));
 }
 
 Work<void> WorkspaceListController::connect_workspace(Workspace workspace) {
+  // A change of the session: entered to its end even when the list goes.
+  co_await changes("change_workspace_enter");
   const std::string id = workspace.id;
   if (is_busy(id)) co_return;
   begin_busy(id);
@@ -50,17 +74,8 @@ Work<void> WorkspaceListController::connect_workspace(Workspace workspace) {
   try {
     auto connect = env_.connect(id);
     co_await std::move(connect);
-    // Entered only from the list still shown: a controller kept for another
-    // change takes no one anywhere, nor sets the rights of a workspace the
-    // user may be working in by now.
-    if (!kept()) {
-      auto rights = env_.load_rights(id);
-      co_await std::move(rights);
-    }
-    if (!kept()) {
-      env_.set_connected(workspace.name);
-      env_.replace_route(kWarehousesRoute);
-    }
+    auto finish = finish_entering(id, workspace.name);
+    co_await std::move(finish);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -138,21 +153,8 @@ Work<bool> WorkspaceListController::join_workspace_by_invite(std::string text) {
     co_await std::move(reload);
     auto pick = pick_joined(std::move(before));
     Joined joined = co_await std::move(pick);
-    if (kept()) {
-      // Joined; entered only from the list still shown (the list come back
-      // to reads the joined workspace).
-    } else if (!joined.id.empty()) {
-      auto rights = env_.load_rights(joined.id);
-      co_await std::move(rights);
-    } else if (env_.clear_rights) {
-      // Which workspace it is cannot be told: no rights until they can be
-      // read, never another workspace's.
-      env_.clear_rights();
-    }
-    if (!kept()) {
-      env_.set_connected(joined.name);
-      env_.replace_route(kWarehousesRoute);
-    }
+    auto finish = finish_entering(joined.id, joined.name);
+    co_await std::move(finish);
     joined_ok = true;
   } catch (...) {
     failure = std::current_exception();

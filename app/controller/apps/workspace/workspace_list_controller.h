@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -244,11 +245,25 @@ class WorkspaceListController : public MyController {
   Work<std::vector<WorkspaceInvite>> fetch_workspace_invites(std::string workspace_id,
                                                              std::optional<std::string> search);
   // The card's life: while a card is open its changes wait for the read
-  // that follows its closing; an answer after it closed reads the list.
-  void card_opened() noexcept { ++open_cards_; }
-  void card_closed() noexcept {
-    if (open_cards_ > 0) --open_cards_;
-  }
+  // that follows its closing; an answer after it closed reads the list. A
+  // card counts as open while its handle lives, so one whose task was cut
+  // short (its screen went, this controller stayed) counts closed as well.
+  class OpenCard {
+   public:
+    OpenCard(OpenCard&& other) noexcept = default;
+    OpenCard& operator=(OpenCard&&) = delete;
+    OpenCard(const OpenCard&) = delete;
+    OpenCard& operator=(const OpenCard&) = delete;
+    ~OpenCard() {
+      if (auto count = count_.lock()) --*count;
+    }
+
+   private:
+    friend class WorkspaceListController;
+    explicit OpenCard(const std::shared_ptr<int>& count) : count_(count) { ++*count; }
+    std::weak_ptr<int> count_;
+  };
+  [[nodiscard]] OpenCard card_opened() { return OpenCard(open_cards_); }
 
   // The administrators' billing. The switches and the plan assignment are
   // row operations (busy, patched row, notice); the hold operations hand
@@ -330,6 +345,9 @@ class WorkspaceListController : public MyController {
   // without a key).
   template <typename T>
   Task<std::vector<T>> listing(Task<std::vector<T>> call, const char* fallback_key);
+  // After the workspace's pair was saved: its rights (none when `id` is
+  // unknown), the session marked connected, and the warehouses.
+  Task<void> finish_entering(std::string id, std::string name);
   // The seat-limit notice for code 40003, else the error with the key.
   Task<void> report_entry_failure(std::exception_ptr failure, const char* fallback_key);
 
@@ -350,7 +368,7 @@ class WorkspaceListController : public MyController {
   Generation rows_generation_;
   bool rows_changed_ = false;
   bool reload_requested_ = false;
-  int open_cards_ = 0;
+  std::shared_ptr<int> open_cards_ = std::make_shared<int>(0);
   bool selecting_all_ = false;
   std::int64_t selection_version_ = 0;
   UiScope scope_;  // last: dies first

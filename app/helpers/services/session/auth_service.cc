@@ -86,6 +86,8 @@ void AuthService::apply_user(const User& user) {
 
 void AuthService::clear_user_state() {
   sessions_.invalidate();
+  // What the session's operations still do on their answers is for nobody.
+  WorkOrigin::end_session();
   logged_in_ = false;
   user_id_.reset();
   user_name_.reset();

@@ -274,12 +274,11 @@ Task<void> open_workspace_card(Gtk::Widget& context, WorkspaceListController& co
   if (!plans || !tracked->get()) co_return;
   auto card = show_workspace_admin_edit_dialog(context, std::move(*plans), row,
                                                workspace_card_actions(tracked, row.workspace));
-  controller.card_opened();
-  co_await std::move(card);
-  if (auto* c = tracked->get()) {
-    c->card_closed();
-    c->start_load();
+  {
+    const WorkspaceListController::OpenCard open = controller.card_opened();
+    co_await std::move(card);
   }
+  if (auto* c = tracked->get()) c->start_load();
 }
 
 }  // namespace app
