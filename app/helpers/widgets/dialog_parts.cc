@@ -45,8 +45,11 @@ bool take_initial_focus(Gtk::Widget& root) {
   auto* window = dynamic_cast<Gtk::Window*>(root.get_toplevel());
   if (window) {
     Gtk::Widget* focus = window->get_focus();
-    if (focus && !dynamic_cast<FocusSink*>(focus) && (focus == &root || focus->is_ancestor(root)))
-      return true;
+    // A field focused on opening keeps it; anything else the way into the
+    // card happened to reach (a link, a button) gives it to the sink, which
+    // leaves Enter and Escape to the dialog.
+    const bool field = dynamic_cast<Gtk::Editable*>(focus) || dynamic_cast<Gtk::TextView*>(focus);
+    if (field && (focus == &root || focus->is_ancestor(root))) return true;
   }
   if (FocusSink* sink = first_sink(root)) {
     sink->grab_focus();

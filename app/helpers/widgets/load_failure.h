@@ -19,6 +19,9 @@ class LoadFailure : public Gtk::Box {
   LoadFailure(UiText what, std::function<void()> retry);
 
   Gtk::Button& retry_button() noexcept { return retry_; }
+  // The retry's caption in the language now shown (the text follows by
+  // itself); a screen that keeps its box across a language switch calls it.
+  void retranslate();
 
  private:
   MyText text_;

@@ -52,6 +52,8 @@ OrgSearchContent::OrgSearchContent(DialogHandle<Org> dialog, OrgSearchDialogOpti
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->set_propagate_natural_height(true);
   scroller->set_max_content_height(360);
+  // Tab goes to the found rows' controls, never to the empty list's frame.
+  scroller->set_can_focus(false);
   scroller->add(list_);
   body_.pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   empty_.set_halign(Gtk::ALIGN_CENTER);

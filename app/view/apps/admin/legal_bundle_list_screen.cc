@@ -119,6 +119,7 @@ void LegalBundleListScreen::rebuild() {
     spinner_.stop();
   const bool failed = empty && !first_load && controller_.load_failed();
   empty_->set_visible(empty && !first_load && !failed);
+  failure_->retranslate();
   failure_->set_visible(failed);
   groups_->set_visible(!empty);
 }
