@@ -794,5 +794,6 @@ const test::SweepCases& cases() {
 class AccountDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
 
 QUENLO_DIALOG_SWEEP(AccountDialogs);
+QUENLO_TAB_SWEEP(AccountDialogs)
 
 }  // namespace

@@ -580,5 +580,6 @@ const test::SweepCases& cases() {
 class AdminBillingDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
 
 QUENLO_DIALOG_SWEEP(AdminBillingDialogs);
+QUENLO_TAB_SWEEP(AdminBillingDialogs)
 
 }  // namespace

@@ -1047,5 +1047,6 @@ const test::SweepCases& cases() {
 class AdminDialogs : public DialogSweep, public ::testing::WithParamInterface<SweepPass> {};
 
 QUENLO_DIALOG_SWEEP(AdminDialogs);
+QUENLO_TAB_SWEEP(AdminDialogs)
 
 }  // namespace

@@ -314,11 +314,15 @@ inline std::size_t sweep_cases_run(const SweepCases& cases, SweepPass pass) {
     }                                                                                                 \
     EXPECT_EQ(dialogs_run(), expected);                                                               \
   }                                                                                                   \
-  TEST_F(Fixture, TabAndShiftTabMoveTheFocusInEnglish) { tab_keys(cases(), "en"); }                   \
-  TEST_F(Fixture, TabAndShiftTabMoveTheFocusInRussian) { tab_keys(cases(), "ru"); }                   \
   INSTANTIATE_TEST_SUITE_P(                                                                           \
       Passes, Fixture,                                                                                \
       ::testing::Values(::test::SweepPass::same_screen_again, ::test::SweepPass::another_screen,      \
                         ::test::SweepPass::after_return, ::test::SweepPass::application_end,          \
                         ::test::SweepPass::sign_out),                                                 \
       ::test::sweep_pass_name)
+
+// Tab and Shift+Tab from the sign-in form's first field, each page's filter
+// and every dialog of the area, in English and in Russian.
+#define QUENLO_TAB_SWEEP(Fixture)                                                   \
+  TEST_F(Fixture, TabAndShiftTabMoveTheFocusInEnglish) { tab_keys(cases(), "en"); } \
+  TEST_F(Fixture, TabAndShiftTabMoveTheFocusInRussian) { tab_keys(cases(), "ru"); }

@@ -765,5 +765,6 @@ const test::SweepCases& cases() {
 }
 
 QUENLO_DIALOG_SWEEP(WorkspaceDialogs);
+QUENLO_TAB_SWEEP(WorkspaceDialogs)
 
 }  // namespace
