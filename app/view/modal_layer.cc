@@ -165,7 +165,8 @@ bool ModalLayer::on_focus(Gtk::DirectionType direction) {
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
     Gtk::Widget* focus = window->get_focus();
     for (Gtk::Widget* w = focus ? focus->get_parent() : nullptr; w && w != this; w = w->get_parent()) {
-      if (auto* container = dynamic_cast<Gtk::Container*>(w)) gtk_container_set_focus_child(container->gobj(), nullptr);
+      if (auto* container = dynamic_cast<Gtk::Container*>(w))
+        gtk_container_set_focus_child(container->gobj(), nullptr);
     }
   }
   if (card.child_focus(direction)) return true;

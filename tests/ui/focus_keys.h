@@ -73,7 +73,8 @@ inline std::vector<Gtk::Widget*> controls_in_reading_order(Gtk::Widget& form) {
   for (std::size_t i = 0; i < placed.size();) {
     std::size_t end = i + 1;
     while (end < placed.size() && placed[end].y + placed[end].h / 2 < placed[i].y + placed[i].h) ++end;
-    std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(i), placed.begin() + static_cast<std::ptrdiff_t>(end),
+    std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(i),
+                     placed.begin() + static_cast<std::ptrdiff_t>(end),
                      [](const Placed& a, const Placed& b) { return a.x < b.x; });
     for (; i < end; ++i) out.push_back(placed[i].widget);
   }
@@ -107,8 +108,8 @@ inline bool shows_focus_on(Gtk::Window& window, Gtk::Widget& control) {
   GtkStyleContext* style = focus->get_style_context()->gobj();
   GtkBorderStyle ring = GTK_BORDER_STYLE_NONE;
   gint width = 0;
-  gtk_style_context_get(style, gtk_style_context_get_state(style), "outline-style", &ring, "outline-width", &width,
-                        nullptr);
+  gtk_style_context_get(style, gtk_style_context_get_state(style), "outline-style", &ring, "outline-width",
+                        &width, nullptr);
   return ring != GTK_BORDER_STYLE_NONE && width > 0;
 }
 
@@ -117,7 +118,8 @@ inline bool shows_focus_on(Gtk::Window& window, Gtk::Widget& control) {
 // field answers "" after the same steps from its first control.
 inline std::string tab_keys_problem(Gtk::Window& window, Gtk::Widget& form) {
   const std::vector<Gtk::Widget*> controls = controls_in_reading_order(form);
-  const auto first = std::find_if(controls.begin(), controls.end(), [](Gtk::Widget* w) { return editable_field(*w); });
+  const auto first =
+      std::find_if(controls.begin(), controls.end(), [](Gtk::Widget* w) { return editable_field(*w); });
   if (first == controls.end()) return "";
   if (first + 1 == controls.end()) return "";  // a single control: Tab has nowhere else to go
   Gtk::Widget& field = **first;
@@ -129,11 +131,12 @@ inline std::string tab_keys_problem(Gtk::Window& window, Gtk::Widget& form) {
   const std::string next_text = field_text(next);
   press_key(window, GDK_KEY_Tab);
   if (!run_until([&] { return shows_focus_on(window, next); }, kComesWithin))
-    return "Tab from the first field: the focus is on " + focus_described(window) + ", not shown on the next control (" +
-           G_OBJECT_TYPE_NAME(next.gobj()) + ")";
+    return "Tab from the first field: the focus is on " + focus_described(window) +
+           ", not shown on the next control (" + G_OBJECT_TYPE_NAME(next.gobj()) + ")";
   type_text(window, "42");
   if (editable_field(next) && field_text(next) == next_text)
-    return "typed after Tab, \"42\" did not land in the next field (the focus is on " + focus_described(window) + ")";
+    return "typed after Tab, \"42\" did not land in the next field (the focus is on " +
+           focus_described(window) + ")";
   if (field_text(field) != first_text) return "typed after Tab, \"42\" went into the first field";
   press_key(window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
   if (!run_until([&] { return shows_focus_on(window, field); }, kComesWithin))

@@ -121,9 +121,7 @@ NotificationsListEnvironment notifications_list_environment() {
 NotificationsListController::NotificationsListController(AppearanceNotifier& appearance,
                                                          NotificationsInboxService& inbox,
                                                          NotificationsListEnvironment env)
-    : ControllerFedList(appearance, kTableRegion, kToolbarRegion),
-      inbox_(inbox),
-      env_(std::move(env)) {}
+    : ControllerFedList(appearance, kTableRegion, kToolbarRegion), inbox_(inbox), env_(std::move(env)) {}
 
 NotificationsListController::~NotificationsListController() {
   scope_.cancel_all();

@@ -130,7 +130,7 @@ class ControllerRegistry {
     std::unique_ptr<Controller> controller;
     std::vector<RouteInstanceId> owners;  // empty: put outside any route
     bool permanent = false;
-    UiScope* scope = nullptr;  // the controller's work scope, when it has one
+    UiScope* scope = nullptr;                             // the controller's work scope, when it has one
     WorkOrigin::Session session = WorkOrigin::session();  // the one it was made in
   };
 

@@ -124,11 +124,11 @@ HttpsSideChannel::Session HttpsSideChannel::new_call_session() const {
   const std::string user_agent = std::string("Quenlo/") + quenlo::config::kAppVersion + " (linux)";
   // Without a configured root the session keeps GIO's default database: the
   // system's trusted roots.
-  return Session(trust_ ? SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", 0u, "idle-timeout", 0u,
-                                                    "user-agent", user_agent.c_str(), "tls-database",
-                                                    trust_.get(), nullptr))
-                        : SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", 0u, "idle-timeout", 0u,
-                                                    "user-agent", user_agent.c_str(), nullptr)));
+  return Session(
+      trust_ ? SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", 0u, "idle-timeout", 0u, "user-agent",
+                                         user_agent.c_str(), "tls-database", trust_.get(), nullptr))
+             : SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "timeout", 0u, "idle-timeout", 0u, "user-agent",
+                                         user_agent.c_str(), nullptr)));
 }
 
 Task<WireJson> HttpsSideChannel::send(HttpsRequest request) {

@@ -13,7 +13,8 @@ namespace app {
 
 // `text` without its line break characters.
 inline std::string without_line_breaks(std::string text) {
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+             text.end());
   return text;
 }
 
@@ -23,10 +24,12 @@ inline std::string without_line_breaks(std::string text) {
 // handler as a typed text is.
 inline void keep_one_line(Gtk::Entry& entry) {
   const auto drop = +[](GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer) {
-    const std::string inserted = length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(length));
+    const std::string inserted =
+        length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(length));
     if (inserted.find_first_of("\r\n") == std::string::npos) return;
     const std::string kept = without_line_breaks(inserted);
-    if (!kept.empty()) gtk_editable_insert_text(editable, kept.c_str(), static_cast<gint>(kept.size()), position);
+    if (!kept.empty())
+      gtk_editable_insert_text(editable, kept.c_str(), static_cast<gint>(kept.size()), position);
     g_signal_stop_emission_by_name(editable, "insert-text");
   };
   g_signal_connect(entry.gobj(), "insert-text", G_CALLBACK(drop), nullptr);

@@ -30,9 +30,9 @@
 #include "app/view/layouts/layout.h"
 #include "quenlo/units.pb.h"
 #include "quenlo/ws_products.pb.h"
+#include "tests/support/wait_limits.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/admin/admin_replies.h"
-#include "tests/support/wait_limits.h"
 #include "tests/ui/layout/layout_picture.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
 
@@ -85,14 +85,16 @@ class DialogsFirstLook : public test::AdminInAppTest, public ::testing::WithPara
   void arrive() {
     start_signed_in();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, test::kComesWithin)) << route();
+    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, test::kComesWithin))
+        << route();
     if (std::string(GetParam()) != "en") ASSERT_TRUE(switch_language(GetParam()));
   }
   Gtk::Widget* open(const std::string& path) {
     if (!root().navigator().off_all(path)) return nullptr;
     Gtk::Widget* screen = nullptr;
     test::run_until(
-        [&] { return route() == path && (screen = screen_as<Gtk::Widget>()) && screen->get_mapped(); }, test::kComesWithin);
+        [&] { return route() == path && (screen = screen_as<Gtk::Widget>()) && screen->get_mapped(); },
+        test::kComesWithin);
     if (screen) painted_twice();
     return screen;
   }
@@ -129,7 +131,8 @@ class DialogsFirstLook : public test::AdminInAppTest, public ::testing::WithPara
     while (!layer().empty()) {
       const auto before = layer().top();
       test::press_key(window, GDK_KEY_Escape);
-      ASSERT_TRUE(test::run_until([&] { return layer().empty() || layer().top() != before; }, test::kComesWithin))
+      ASSERT_TRUE(
+          test::run_until([&] { return layer().empty() || layer().top() != before; }, test::kComesWithin))
           << "Escape left the dialog";
     }
     painted_twice();

@@ -26,9 +26,9 @@
 #include "quenlo/root.pb.h"
 #include "quenlo/units.pb.h"
 #include "quenlo/ws_products.pb.h"
+#include "tests/support/wait_limits.h"
 #include "tests/ui/admin/admin_in_app_fixture.h"
 #include "tests/ui/admin/admin_replies.h"
-#include "tests/support/wait_limits.h"
 #include "tests/ui/layout/layout_picture.h"
 #include "tests/ui/runner/real_pointer.h"
 #include "tests/ui/workspace/workspace_road_replies.h"
@@ -96,7 +96,8 @@ class FloatingButton : public test::AdminInAppTest, public ::testing::WithParamI
   void arrive() {
     start_signed_in();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, test::kComesWithin)) << route();
+    ASSERT_TRUE(test::run_until([&] { return route() == "/app/workspace/list"; }, test::kComesWithin))
+        << route();
     if (std::string(GetParam()) != "en") ASSERT_TRUE(switch_language(GetParam()));
     app::ServiceLocator::instance().get<app::WsTokenManager>().save(
         app::TokenPair{"ws-access", "ws-refresh"});
@@ -181,7 +182,8 @@ class FloatingButton : public test::AdminInAppTest, public ::testing::WithParamI
     if (opened) {
       painted_twice();
       test::press_key(window, GDK_KEY_Escape);
-      EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, test::kComesWithin)) << "Escape left the dialog";
+      EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, test::kComesWithin))
+          << "Escape left the dialog";
       painted_twice();
     }
     return opened;
@@ -324,7 +326,8 @@ TEST_P(FloatingButton, TheMenuRunsItsActionOnceFolded) {
   });
   test::click_button(menu->action_button(1));
   EXPECT_FALSE(menu->open());
-  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); }, test::kComesWithin)) << "the manual action opened nothing";
+  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); }, test::kComesWithin))
+      << "the manual action opened nothing";
   opened.disconnect();
   ASSERT_TRUE(at_dialog);
   EXPECT_DOUBLE_EQ(*at_dialog, 0.0) << "the dialog opened before the menu had folded";
@@ -353,7 +356,8 @@ TEST_P(FloatingButton, TheUsersButtonShowsARingWhilePreparing) {
   picture("users_preparing_create");
   EXPECT_TRUE(layer().empty());
   server.release("/quenlo.InfoService/GetAclInfo", test::ok(test::service_roles()));
-  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); }, test::kComesWithin)) << "the create dialog did not open";
+  ASSERT_TRUE(test::run_until([&] { return !layer().empty(); }, test::kComesWithin))
+      << "the create dialog did not open";
   EXPECT_FALSE(menu->glyph().busy());
   test::press_key(window, GDK_KEY_Escape);
   EXPECT_TRUE(test::run_until([&] { return layer().empty(); }, test::kComesWithin));

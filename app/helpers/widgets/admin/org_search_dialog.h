@@ -36,9 +36,9 @@
 #include "app/domain/entities/org.h"
 #include "app/helpers/widgets/form_modal_template.h"
 #include "app/helpers/widgets/form_submit_scope.h"
+#include "app/helpers/widgets/load_failure.h"
 #include "app/helpers/widgets/modal_route.h"
 #include "app/helpers/widgets/my_text.h"
-#include "app/helpers/widgets/load_failure.h"
 
 namespace app {
 
